@@ -1,0 +1,63 @@
+#include "HaldenCore/HUD/HaldenHUD.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHUD, "com.quorlin.HaldenCore.HaldenHUD")
+
+void HaldenHUDState::setMessage(const QString& message) {
+    if (m_message == message) return;
+    m_message = message;
+    Q_EMIT messageChanged();
+}
+
+void HaldenHUDState::setSpinning(bool spinning) {
+    if (m_isSpinning == spinning) return;
+    m_isSpinning = spinning;
+    Q_EMIT isSpinningChanged();
+}
+
+HaldenHUD::HaldenHUD() {
+    m_dismissTimer.setSingleShot(true);
+    m_dismissTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dismissTimer, &QTimer::timeout, this, [this] {
+        if (m_presenter) m_presenter->hide();
+    });
+}
+
+HaldenHUD& HaldenHUD::shared() {
+    static HaldenHUD* hud = new HaldenHUD; // lives for the process
+    return *hud;
+}
+
+void HaldenHUD::setPresenter(HUDPresenter* presenter) { m_presenter = presenter; }
+
+void HaldenHUD::showSuccess(const QString& message) { showTimed(message, successDurationMs); }
+
+void HaldenHUD::showError(const QString& message) {
+    qCInfo(lcHUD) << "error shown:" << message;
+    showTimed(message, errorDurationMs);
+}
+
+void HaldenHUD::showTimed(const QString& message, int durationMs) {
+    m_dismissTimer.stop();
+    m_state.setMessage(message);
+    m_state.setSpinning(false);
+    present();
+    m_dismissTimer.start(durationMs);
+}
+
+void HaldenHUD::show(const QString& message, bool spinning) {
+    m_dismissTimer.stop();
+    m_state.setMessage(message);
+    m_state.setSpinning(spinning);
+    present();
+}
+
+void HaldenHUD::dismiss() {
+    m_dismissTimer.stop();
+    if (m_presenter) m_presenter->hide();
+}
+
+void HaldenHUD::present() {
+    if (m_presenter) m_presenter->present(m_state);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// What the heads-up display shows.
+class HaldenHUDState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool isSpinning READ isSpinning NOTIFY isSpinningChanged)
+public:
+    QString message() const { return m_message; }
+    bool isSpinning() const { return m_isSpinning; }
+    void setMessage(const QString& message);
+    void setSpinning(bool spinning);
+
+Q_SIGNALS:
+    void messageChanged();
+    void isSpinningChanged();
+
+private:
+    QString m_message;
+    bool m_isSpinning = false;
+};
+
+// The window side of the display: the interface kit provides the real panel; tests record calls.
+class HUDPresenter {
+public:
+    virtual ~HUDPresenter() = default;
+    // Size to the content, place above the middle of the main screen and show without taking focus.
+    virtual void present(const HaldenHUDState& state) = 0;
+    virtual void hide() = 0;
+};
+
+// The one heads-up display for short outcomes. Main thread only.
+class HaldenHUD : public QObject {
+    Q_OBJECT
+public:
+    static HaldenHUD& shared();
+
+    static constexpr int successDurationMs = 1500;
+    static constexpr int errorDurationMs = 2000;
+
+    void showSuccess(const QString& message);
+    void showError(const QString& message);
+    // Stays until dismiss() or a later timed message.
+    void show(const QString& message, bool spinning = false);
+    void dismiss();
+
+    const HaldenHUDState& hudState() const { return m_state; }
+    bool isDismissPending() const { return m_dismissTimer.isActive(); }
+
+    // The shared display starts without a presenter (nothing visible) until the interface kit installs one.
+    void setPresenter(HUDPresenter* presenter);
+    HUDPresenter* presenter() const { return m_presenter; }
+
+    HaldenHUD();
+
+private:
+    void showTimed(const QString& message, int durationMs);
+    void present();
+
+    HaldenHUDState m_state;
+    QTimer m_dismissTimer;
+    HUDPresenter* m_presenter = nullptr;
+};

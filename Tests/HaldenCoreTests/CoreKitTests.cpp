@@ -1,0 +1,130 @@
+#include "HaldenCore/Core/Logging.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Palette/CommandItem.h"
+#include "HaldenCore/Sections/DecimalSeparatorMode.h"
+#include "HaldenCore/Sections/OutputMode.h"
+#include "HaldenCore/Web/WebURL.h"
+
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+TEST(WebURL, ValidatedAndExactAddresses) {
+    EXPECT_EQ(WebURL::exactWebURLString(" https://example.com/a \n"), std::optional<QString>("https://example.com/a"));
+    EXPECT_TRUE(WebURL::validatedHTTPURL("HTTPS://example.com"));
+    for (const char* bad : {"ftp://example.com", "file:///tmp/x", "http://", "https://exa mple.com", "example.com", "", "   "})
+        EXPECT_FALSE(WebURL::validatedHTTPURL(bad)) << bad;
+}
+
+TEST(WebURL, BareDomains) {
+    struct Case { const char* text; const char* result; };
+    const Case cases[] = {
+        {"example.com", "https://example.com"},
+        {"  example.com/docs\n", "https://example.com/docs"},
+        {"sub.example.org", "https://sub.example.org"},
+        {"readme.MDX", "https://readme.MDX"},
+        {"münchen.de", "https://münchen.de"},
+        {"notes.md", nullptr}, {"script.PY", nullptr}, {"a@b.com", nullptr}, {"https://example.com", nullptr},
+        {"1.2.3.4", nullptr}, {"foo_bar.com", nullptr}, {"example", nullptr}, {"example.c0m", nullptr},
+        {"example.com.", nullptr}, {"example..com", nullptr}, {"example.c", nullptr}, {"exa mple.com", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto r = WebURL::bareDomainURLString(QString::fromUtf8(c.text));
+        if (c.result) EXPECT_EQ(r, std::optional<QString>(QString::fromUtf8(c.result))) << c.text;
+        else EXPECT_FALSE(r) << c.text;
+    }
+    EXPECT_EQ(WebURL::fileExtensions().size(), 45);
+}
+
+TEST(CommandItemCategory, RawValues) {
+    EXPECT_EQ(Json::fromRawValue<CommandItem::Category>("ai"), CommandItem::Category::ai);
+    EXPECT_FALSE(Json::fromRawValue<CommandItem::Category>("App"));
+    EXPECT_FALSE(Json::fromRawValue<CommandItem::Category>(""));
+    constexpr auto all = Json::allCases<CommandItem::Category>();
+    EXPECT_EQ(all.size(), 8u);
+    EXPECT_EQ(all.front(), CommandItem::Category::app);
+    EXPECT_EQ(all.back(), CommandItem::Category::system);
+}
+
+TEST(SmallEnumerations, OutputModeAndDecimalSeparator) {
+    EXPECT_EQ(outputModeFromConfigValue("showPreview"), OutputMode::showPreview);
+    EXPECT_EQ(outputModeFromConfigValue("explainedPreview"), OutputMode::explainedPreview);
+    for (const char* other : {"", "ShowPreview", "replaceClipboard", "x"})
+        EXPECT_EQ(outputModeFromConfigValue(other), OutputMode::replaceClipboard) << other;
+    EXPECT_EQ(rawConfigValue(OutputMode::explainedPreview), "explainedPreview");
+    EXPECT_EQ(decimalSeparatorModeOrBoth("comma"), DecimalSeparatorMode::comma);
+    EXPECT_EQ(decimalSeparatorModeOrBoth("Comma"), DecimalSeparatorMode::both);
+    EXPECT_EQ(decimalSeparatorModeOrBoth("dot"), DecimalSeparatorMode::dot);
+}
+
+TEST(NotificationCenter, DeliversSynchronouslyAndFromOtherThreads) {
+    QObject context;
+    QStringList seen;
+    NotificationCenter::shared().observe(Notifications::configChanged, &context, [&](const QVariantMap& info) {
+        seen << info.value("k").toString();
+    });
+    NotificationCenter::shared().post(Notifications::shortcutsChanged);
+    NotificationCenter::shared().post(Notifications::configChanged, {{"k", "main"}});
+    EXPECT_EQ(seen, QStringList{"main"}); // delivered before post() returned
+
+    QThread* worker = QThread::create([] { NotificationCenter::shared().post(Notifications::configChanged, {{"k", "worker"}}); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen.last(), "worker");
+}
+
+TEST(HaldenHUD, TimedMessagesHideThemselvesAndNewCallsCancelPendingHiding) {
+    HaldenHUD hud;
+    RecordingHUDPresenter presenter(hud);
+    hud.showSuccess("Saved");
+    EXPECT_EQ(hud.hudState().message(), "Saved");
+    EXPECT_TRUE(presenter.visible);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitUntil([&] { return !presenter.visible; }, 3000));
+    EXPECT_GE(t.elapsed(), 1400);
+    EXPECT_LT(t.elapsed(), 1900);
+
+    hud.showError("Failed");
+    hud.show("Working", true); // cancels the error's hiding
+    EXPECT_TRUE(hud.hudState().isSpinning());
+    EXPECT_FALSE(hud.isDismissPending());
+    QTest::qWait(2200);
+    EXPECT_TRUE(presenter.visible);
+    hud.dismiss();
+    EXPECT_FALSE(presenter.visible);
+    EXPECT_EQ(hud.hudState().message(), "Working"); // the state keeps its last message
+    EXPECT_EQ(presenter.messages, (QStringList{"Saved", "Failed", "Working"}));
+}
+
+TEST(UserDefaultsAndLogging, PersistAndWriteTheLogFile) {
+    TemporaryAppFolder folder;
+    {
+        UserDefaults defaults(folder.file("defaults.ini"));
+        defaults.setValue("timer.savedState", "x");
+        defaults.sync();
+    }
+    UserDefaults again(folder.file("defaults.ini"));
+    EXPECT_EQ(again.value("timer.savedState").toString(), "x");
+    EXPECT_FALSE(again.contains("other"));
+
+    Logging::installFileLog(folder.file("Logs/quorlin.log"));
+    QLoggingCategory category("com.quorlin.HaldenCore.Test");
+    qCWarning(category) << "hello log";
+    Logging::uninstallFileLog();
+    const QByteArray log = readFileBytes(folder.file("Logs/quorlin.log"));
+    EXPECT_TRUE(log.contains("warning com.quorlin.HaldenCore.Test: hello log")) << log.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Platform/SecretStore.h"
+
+#include <QMap>
+#include <QPair>
+
+// An in-memory secret store; can be told to be unavailable.
+class FakeSecretStore : public SecretStore {
+public:
+    Result<std::optional<QString>, PlatformError> read(const QString& service, const QString& account) override;
+    Result<void, PlatformError> write(const QString& service, const QString& account, const QString& secret) override;
+    Result<void, PlatformError> remove(const QString& service, const QString& account) override;
+    Result<QStringList, PlatformError> accounts(const QString& service) override;
+
+    bool unavailable = false;
+    QMap<QPair<QString, QString>, QString> items; // (service, account) -> secret
+    int writes = 0;
+};

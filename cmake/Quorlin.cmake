@@ -1,0 +1,33 @@
+# quorlin_library(NAME <target> DIR <folder> [EXCLUDE <subfolder>...] [PUBLIC_LIBS ...])
+# A static library from every .cpp/.h below DIR (recursively), minus the excluded subfolders.
+# Headers are included as "<Module>/<File>.h" relative to Sources/.
+function(quorlin_library)
+  cmake_parse_arguments(Q "" "NAME;DIR" "EXCLUDE;PUBLIC_LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h ${Q_DIR}/*.qrc)
+  foreach(ex ${Q_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${Q_DIR}/${ex}/")
+  endforeach()
+  add_library(${Q_NAME} STATIC ${srcs})
+  target_include_directories(${Q_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
+  target_link_libraries(${Q_NAME} PUBLIC ${Q_PUBLIC_LIBS})
+endfunction()
+
+# quorlin_tests(NAME <target> DIR <folder> LIBS ... [X11])
+# One GoogleTest executable from every .cpp in DIR; tests are discovered at test time.
+# X11 tests run each executable under its own virtual display (scripts/with-xvfb).
+function(quorlin_tests)
+  cmake_parse_arguments(Q "X11" "NAME;DIR" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h)
+  add_executable(${Q_NAME} ${srcs})
+  target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} QuorlinTestSupport QuorlinTestMain GTest::gmock)
+  if(Q_X11)
+    set_target_properties(${Q_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb)
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "x11" TIMEOUT 300
+      ENVIRONMENT "QUORLIN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORLIN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  else()
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORLIN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORLIN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endfunction()
