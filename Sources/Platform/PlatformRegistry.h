@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeindex>
 
-// The platform interfaces in use, set up once at start (Linux backends) or by tests (fakes).
+// The platform interfaces in use, set up once at start (each backend library's install function) or by tests (fakes).
 // Feature code asks for an interface by type; nullptr means none was installed.
 class PlatformRegistry {
 public:
@@ -30,8 +30,3 @@ private:
     mutable QMutex m_mutex;
     QHash<std::type_index, std::shared_ptr<void>> m_entries;
 };
-
-namespace Platform {
-// Installs this machine's backends for every interface into the shared registry.
-void installLinuxBackends();
-} // namespace Platform

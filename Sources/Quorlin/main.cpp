@@ -1,6 +1,5 @@
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
-#include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -49,7 +48,6 @@ int main(int argc, char** argv) {
 
     Logging::installFileLog(AppPaths::logFile());
     qCInfo(lcApp) << "Quorlin" << QUORLIN_VERSION << "starting";
-    Platform::installLinuxBackends();
     routeSignalsToQuit(app);
 
     QMenu menu;

@@ -1,0 +1,43 @@
+#include "HaldenCore/Services/KeychainManager.h"
+
+#include "Platform/PlatformRegistry.h"
+
+KeychainManager& KeychainManager::shared() {
+    static KeychainManager* manager = new KeychainManager; // never released
+    return *manager;
+}
+
+KeychainManager::KeychainManager(std::shared_ptr<SecretStore> store) : m_store(std::move(store)) {}
+
+std::shared_ptr<SecretStore> KeychainManager::store() const {
+    return m_store ? m_store : PlatformRegistry::shared().get<SecretStore>();
+}
+
+std::optional<QString> KeychainManager::getKey(const QString& account) const {
+    auto s = store();
+    if (!s) return std::nullopt;
+    auto result = s->read(serviceName, account);
+    if (!result) return std::nullopt;
+    return *result;
+}
+
+bool KeychainManager::saveKey(const QString& secret, const QString& account) const {
+    auto s = store();
+    return s && s->write(serviceName, account, secret).has_value();
+}
+
+bool KeychainManager::deleteKey(const QString& account) const {
+    auto s = store();
+    return s && s->remove(serviceName, account).has_value();
+}
+
+QStringList KeychainManager::allProviderIds() const {
+    auto s = store();
+    if (!s) return {};
+    return s->accounts(serviceName).value_or(QStringList());
+}
+
+bool KeychainManager::isAvailable() const {
+    auto s = store();
+    return s && s->accounts(serviceName).has_value();
+}
