@@ -1,9 +1,12 @@
+#include "QuorlinTasksMCP/MCPServer.h"
+
 #include <QCoreApplication>
 
-#include <cstdio>
+#include <iostream>
 
+// An MCP server for AI agents: requests on standard input, replies on standard output, one per line.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    fputs("QuorlinTasksMCP: not built yet\n", stderr);
-    return 1;
+    MCPServer server{TaskHTTPClient(TaskHTTPClient::processEnvironment())};
+    return server.run(std::cin, stdout);
 }

@@ -1,0 +1,97 @@
+#include "QuorlinTasksMCP/MCPServer.h"
+
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QJsonDocument>
+
+#include <string>
+
+namespace {
+
+const QString jsonrpcVersion = QStringLiteral("2.0");
+
+} // namespace
+
+QJsonObject MCPServer::protocolError(const QJsonValue& id, int code, const QString& message) {
+    return QJsonObject{
+        {QStringLiteral("jsonrpc"), jsonrpcVersion},
+        {QStringLiteral("id"), id},
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
+    };
+}
+
+QJsonObject MCPServer::success(const QJsonValue& id, const QJsonObject& result) {
+    return QJsonObject{{QStringLiteral("jsonrpc"), jsonrpcVersion}, {QStringLiteral("id"), id}, {QStringLiteral("result"), result}};
+}
+
+QJsonObject MCPServer::serverInfo() {
+    return QJsonObject{{QStringLiteral("name"), serverName}, {QStringLiteral("version"), serverVersion}};
+}
+
+QJsonObject MCPServer::capabilities() { return QJsonObject{{QStringLiteral("tools"), QJsonObject()}}; }
+
+QJsonObject MCPServer::initializeResult(const QJsonObject* params) {
+    QString version = defaultProtocolVersion;
+    if (params) {
+        const QJsonValue asked = params->value(QStringLiteral("protocolVersion"));
+        if (asked.isString() && initializeVersions.contains(asked.toString())) version = asked.toString();
+    }
+    return QJsonObject{
+        {QStringLiteral("protocolVersion"), version},
+        {QStringLiteral("capabilities"), capabilities()},
+        {QStringLiteral("serverInfo"), serverInfo()},
+        {QStringLiteral("instructions"), instructions},
+    };
+}
+
+QJsonObject MCPServer::discoverResult() {
+    return QJsonObject{
+        {QStringLiteral("resultType"), QStringLiteral("complete")},
+        {QStringLiteral("supportedVersions"), QJsonArray::fromStringList(discoverVersions)},
+        {QStringLiteral("capabilities"), capabilities()},
+        {QStringLiteral("serverInfo"), serverInfo()},
+        {QStringLiteral("instructions"), instructions},
+    };
+}
+
+std::optional<QJsonObject> MCPServer::handle(const QByteArray& line) {
+    auto parsed = Json::parse(line);
+    if (!parsed) return protocolError(QJsonValue::Null, parseError, invalidRequestMessage);
+    if (!parsed->isObject() || !parsed->toObject().value(QStringLiteral("method")).isString())
+        return protocolError(QJsonValue::Null, invalidRequest, invalidRequestMessage);
+
+    const QJsonObject message = parsed->toObject();
+    const QString method = message.value(QStringLiteral("method")).toString();
+    if (!message.contains(QStringLiteral("id"))) return std::nullopt; // a notification: no reply, no work
+    const QJsonValue id = message.value(QStringLiteral("id"));
+    const QJsonValue params = message.value(QStringLiteral("params"));
+    const QJsonObject paramsObject = params.isObject() ? params.toObject() : QJsonObject();
+
+    if (method == QLatin1String("notifications/initialized")) return std::nullopt;
+    if (method == QLatin1String("initialize")) return success(id, initializeResult(params.isObject() ? &paramsObject : nullptr));
+    if (method == QLatin1String("server/discover")) return success(id, discoverResult());
+    if (method == QLatin1String("ping")) return success(id, QJsonObject());
+    if (method == QLatin1String("tools/list"))
+        return success(id, QJsonObject{
+                               {QStringLiteral("resultType"), QStringLiteral("complete")},
+                               {QStringLiteral("tools"), tools()},
+                               {QStringLiteral("ttlMs"), 60000},
+                               {QStringLiteral("cacheScope"), QStringLiteral("public")},
+                           });
+    if (method == QLatin1String("tools/call")) return callTool(id, paramsObject);
+    return protocolError(id, methodNotFound, QStringLiteral("Method not found"));
+}
+
+int MCPServer::run(std::istream& input, std::FILE* output) {
+    std::string line;
+    while (std::getline(input, line)) {
+        // getline drops the "\n"; a "\r" before it belongs to the line ending too.
+        if (!input.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+        const auto reply = handle(QByteArray::fromStdString(line));
+        if (!reply) continue;
+        const QByteArray bytes = QJsonDocument(*reply).toJson(QJsonDocument::Compact) + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), output);
+        std::fflush(output);
+    }
+    return 0;
+}
