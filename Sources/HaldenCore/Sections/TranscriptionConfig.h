@@ -1,0 +1,86 @@
+#pragma once
+
+#include "HaldenCore/Json/JsonCoding.h"
+#include "HaldenCore/Sections/DictationProfile.h"
+#include "HaldenCore/Sections/TranscriptionModes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The microphone to record from: {"systemDefault":{}}, {"builtIn":{}} or {"device":{"uid":..,"name":..}}.
+struct TranscriptionMicrophone {
+    enum class Kind { systemDefault, builtIn, device };
+
+    Kind kind = Kind::systemDefault;
+    QString uid;  // device only
+    QString name; // device only
+
+    static TranscriptionMicrophone systemDefault() { return {}; }
+    static TranscriptionMicrophone builtIn() { return {Kind::builtIn, {}, {}}; }
+    static TranscriptionMicrophone device(const QString& uid, const QString& name) { return {Kind::device, uid, name}; }
+
+    static TranscriptionMicrophone fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const TranscriptionMicrophone&) const = default;
+};
+
+size_t qHash(const TranscriptionMicrophone& m, size_t seed = 0);
+
+// One term of the personal vocabulary; every key is required.
+struct VocabularyEntry {
+    QString id;
+    QString term;
+    QStringList spokenForms; // what the recogniser may write instead of the term
+    bool enabled = true;
+
+    static VocabularyEntry fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const VocabularyEntry&) const = default;
+};
+
+// Settings of the earlier built-in dictation engine, waiting to be applied to the engine; every key is required.
+struct LegacyEngineSettings {
+    QString selectedModelId; // empty: none
+    QString language = QStringLiteral("auto");
+    QList<VocabularyEntry> vocabulary;
+    TranscriptionMicrophone microphone;
+    bool playSounds = true;
+    bool muteAudioWhenDictating = true;
+
+    static LegacyEngineSettings fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const LegacyEngineSettings&) const = default;
+};
+
+// A speech model whose installation in the dictation engine has still to finish.
+struct PendingModelImport {
+    QString model;
+    std::optional<QString> language;
+
+    static PendingModelImport fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const PendingModelImport&) const = default;
+};
+
+// The "transcription" section. Files without "profiles" are in the older flat form and are read into this one.
+struct TranscriptionConfig {
+    bool enabled = false;
+    QList<DictationProfile> profiles = defaultProfiles();
+    double maxRecordingDuration = 180; // seconds; not bounded here
+    std::optional<LegacyEngineSettings> pendingEngineImport;
+    std::optional<PendingModelImport> pendingModelImport;
+
+    // Dictate, then Screen-Aware Writing.
+    static QList<DictationProfile> defaultProfiles();
+
+    // Takes over the profiles of the old root member "ondel": a true flag switches the section on;
+    // profiles whose id is already listed are skipped, the others get "ondel.profile.<ID>" and are appended.
+    void mergeLegacyOndelIntegration(bool enabled, const QList<DictationProfile>& profiles);
+
+    static TranscriptionConfig fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const TranscriptionConfig&) const = default;
+};
