@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HaldenCore/Sections/AIProcessingConfig.h"
+#include "HaldenCore/Sections/OutputMode.h"
+
+#include <QList>
+
+#include <optional>
+
+// Which configured provider entry each AI feature uses, and the built-in actions every configuration carries.
+namespace AIWiring {
+
+// The active entry named by `defaultProviderId`, or the first active entry when none is named.
+// A named entry that is inactive or missing gives nothing (no other entry is taken in its place).
+std::optional<AIProviderEntry> defaultAIProviderEntry(const AIProcessingConfig& config);
+
+// The entry of the palette's AI chat: the active chat override, else the active default, else the first active
+// entry; nothing when the AI section or its palette chat is off.
+std::optional<AIProviderEntry> paletteChatEntry(const AIProcessingConfig& config);
+
+// The entry for one action: its active override when there is one, else `fallback`.
+std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, const CustomAIAction& action,
+                                              const std::optional<AIProviderEntry>& fallback);
+
+// A built-in action template as the editable action it is seeded as.
+struct BuiltInTemplate {
+    QString id;
+    QString displayName;
+    QString actionDescription;
+    QString systemPrompt;
+    OutputMode outputMode = OutputMode::replaceClipboard;
+    quint16 keyCode = 0;
+    ModifierSet modifiers;
+};
+CustomAIAction seededAction(const BuiltInTemplate& builtIn);
+
+// `actions` with every catalogue action whose id it lacks put at the front, in catalogue order;
+// nothing when none was missing.
+std::optional<QList<CustomAIAction>> withMissingBuiltIns(const QList<CustomAIAction>& actions,
+                                                         const QList<BuiltInTemplate>& catalogue);
+
+} // namespace AIWiring
