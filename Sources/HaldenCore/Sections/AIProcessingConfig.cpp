@@ -1,0 +1,194 @@
+#include "HaldenCore/Sections/AIProcessingConfig.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+// --- provider entry -----------------------------------------------------------------------------
+
+AIProviderEntry AIProviderEntry::withModel(const QString& id, const QString& name, const QString& endpointURL,
+                                           const QString& model, bool isActive) {
+    return {id, name, endpointURL, QStringList{model}, model, isActive};
+}
+
+AIProviderEntry AIProviderEntry::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AIProviderEntry e;
+    e.id = o.required<QString>(u"id"_s);
+    e.name = o.required<QString>(u"name"_s);
+    e.endpointURL = o.required<QString>(u"endpointURL"_s);
+    e.isActive = o.value(u"isActive"_s, true);
+    // The older layout kept one model under "model"; it fills whichever of the two keys is missing.
+    if (auto models = o.optional<QStringList>(u"models"_s)) {
+        e.models = *models;
+    } else if (auto legacy = o.optional<QString>(u"model"_s)) {
+        e.models = QStringList{*legacy};
+    }
+    if (auto defaultModel = o.optional<QString>(u"defaultModel"_s)) {
+        e.defaultModel = *defaultModel;
+    } else if (auto legacy = o.optional<QString>(u"model"_s)) {
+        e.defaultModel = *legacy;
+    } else {
+        e.defaultModel = e.models.isEmpty() ? QString() : e.models.first();
+    }
+    return e;
+}
+
+QJsonValue AIProviderEntry::toJson() const {
+    return Json::Writer()
+        .set(u"id"_s, id)
+        .set(u"name"_s, name)
+        .set(u"endpointURL"_s, endpointURL)
+        .set(u"models"_s, models)
+        .set(u"defaultModel"_s, defaultModel)
+        .set(u"isActive"_s, isActive);
+}
+
+// --- action -------------------------------------------------------------------------------------
+
+CustomAIAction CustomAIAction::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    CustomAIAction a;
+    a.id = o.required<QString>(u"id"_s);
+    a.displayName = o.required<QString>(u"displayName"_s);
+    o.read(u"actionDescription"_s, a.actionDescription);
+    a.systemPrompt = o.required<QString>(u"systemPrompt"_s);
+    o.read(u"outputMode"_s, a.outputMode);
+    a.keyCode = o.optional<quint16>(u"keyCode"_s);
+    a.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
+    a.providerOverrideId = o.optional<QString>(u"providerOverrideId"_s);
+    a.modelOverride = o.optional<QString>(u"modelOverride"_s);
+    o.read(u"promptForInput"_s, a.promptForInput);
+    o.read(u"askQuestions"_s, a.askQuestions);
+    o.read(u"numberOfVersions"_s, a.numberOfVersions);
+    a.constantIds = o.optional<QStringList>(u"constantIds"_s);
+    return a;
+}
+
+QJsonValue CustomAIAction::toJson() const {
+    return Json::Writer()
+        .set(u"id"_s, id)
+        .set(u"displayName"_s, displayName)
+        .set(u"actionDescription"_s, actionDescription)
+        .set(u"systemPrompt"_s, systemPrompt)
+        .set(u"outputMode"_s, outputMode)
+        .set(u"keyCode"_s, keyCode)
+        .set(u"modifiers"_s, modifiers)
+        .set(u"providerOverrideId"_s, providerOverrideId)
+        .set(u"modelOverride"_s, modelOverride)
+        .set(u"promptForInput"_s, promptForInput)
+        .set(u"askQuestions"_s, askQuestions)
+        .set(u"numberOfVersions"_s, numberOfVersions)
+        .set(u"constantIds"_s, constantIds);
+}
+
+// --- user constant ------------------------------------------------------------------------------
+
+UserConstant UserConstant::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    UserConstant c;
+    c.id = o.required<QString>(u"id"_s);
+    c.key = o.required<QString>(u"key"_s);
+    c.value = o.required<QString>(u"value"_s);
+    return c;
+}
+
+QJsonValue UserConstant::toJson() const {
+    return Json::Writer().set(u"id"_s, id).set(u"key"_s, key).set(u"value"_s, value);
+}
+
+// --- built-in constants -------------------------------------------------------------------------
+
+QString label(BuiltInConstantKey key) {
+    switch (key) {
+    case BuiltInConstantKey::date: return u"Date"_s;
+    case BuiltInConstantKey::time: return u"Time"_s;
+    case BuiltInConstantKey::home: return u"Home"_s;
+    }
+    return {};
+}
+
+QString icon(BuiltInConstantKey key) {
+    switch (key) {
+    case BuiltInConstantKey::date: return u"calendar"_s;
+    case BuiltInConstantKey::time: return u"clock"_s;
+    case BuiltInConstantKey::home: return u"house"_s;
+    }
+    return {};
+}
+
+QString subtitle(BuiltInConstantKey key) {
+    switch (key) {
+    case BuiltInConstantKey::date: return u"Today's date"_s;
+    case BuiltInConstantKey::time: return u"Current time"_s;
+    case BuiltInConstantKey::home: return u"Home directory path"_s;
+    }
+    return {};
+}
+
+QString resolvedValue(BuiltInConstantKey key) {
+    const QLocale locale;
+    switch (key) {
+    case BuiltInConstantKey::date: return locale.toString(QDate::currentDate(), QLocale::LongFormat);
+    case BuiltInConstantKey::time: return locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    case BuiltInConstantKey::home: return QDir::homePath();
+    }
+    return {};
+}
+
+// --- section ------------------------------------------------------------------------------------
+
+QString AIProcessingConfig::defaultGlobalStyleRules() {
+    return u"Never use em dashes (\u2014) or semicolons. Use plain punctuation (commas, periods, colons) instead."_s;
+}
+
+QString AIProcessingConfig::defaultPaletteChatSystemPrompt() {
+    return u"You are a helpful assistant integrated into a macOS productivity app. Answer concisely in a few sentences. Use plain text formatting."_s;
+}
+
+AIProcessingConfig AIProcessingConfig::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AIProcessingConfig c;
+    o.read(u"enabled"_s, c.enabled);
+    o.read(u"providers"_s, c.providers);
+    c.defaultProviderId = o.optional<QString>(u"defaultProviderId"_s);
+    o.read(u"customActions"_s, c.customActions);
+    o.read(u"userConstants"_s, c.userConstants);
+    o.read(u"enabledBuiltInConstants"_s, c.enabledBuiltInConstants);
+    o.read(u"globalStyleRules"_s, c.globalStyleRules);
+    o.read(u"enableAIChatInPalette"_s, c.enableAIChatInPalette);
+    o.read(u"paletteChatSystemPrompt"_s, c.paletteChatSystemPrompt);
+    c.paletteChatProviderOverrideId = o.optional<QString>(u"paletteChatProviderOverrideId"_s);
+    c.paletteChatModelOverride = o.optional<QString>(u"paletteChatModelOverride"_s);
+    o.read(u"pasteWhenNoSelection"_s, c.pasteWhenNoSelection);
+    o.read(u"keepResultInClipboard"_s, c.keepResultInClipboard);
+    o.read(u"autoCopyPreviewOutput"_s, c.autoCopyPreviewOutput);
+    o.read(u"didUpgradeTerminalCommandsOutput"_s, c.didUpgradeTerminalCommandsOutput);
+    o.read(u"didUpgradeExplainInput"_s, c.didUpgradeExplainInput);
+    o.read(u"logRequests"_s, c.logRequests);
+    return c;
+}
+
+QJsonValue AIProcessingConfig::toJson() const {
+    return Json::Writer()
+        .set(u"enabled"_s, enabled)
+        .set(u"providers"_s, providers)
+        .set(u"defaultProviderId"_s, defaultProviderId)
+        .set(u"customActions"_s, customActions)
+        .set(u"userConstants"_s, userConstants)
+        .set(u"enabledBuiltInConstants"_s, enabledBuiltInConstants)
+        .set(u"globalStyleRules"_s, globalStyleRules)
+        .set(u"enableAIChatInPalette"_s, enableAIChatInPalette)
+        .set(u"paletteChatSystemPrompt"_s, paletteChatSystemPrompt)
+        .set(u"paletteChatProviderOverrideId"_s, paletteChatProviderOverrideId)
+        .set(u"paletteChatModelOverride"_s, paletteChatModelOverride)
+        .set(u"pasteWhenNoSelection"_s, pasteWhenNoSelection)
+        .set(u"keepResultInClipboard"_s, keepResultInClipboard)
+        .set(u"autoCopyPreviewOutput"_s, autoCopyPreviewOutput)
+        .set(u"didUpgradeTerminalCommandsOutput"_s, didUpgradeTerminalCommandsOutput)
+        .set(u"didUpgradeExplainInput"_s, didUpgradeExplainInput)
+        .set(u"logRequests"_s, logRequests);
+}

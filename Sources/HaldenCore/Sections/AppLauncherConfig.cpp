@@ -1,0 +1,85 @@
+#include "HaldenCore/Sections/AppLauncherConfig.h"
+
+#include "HaldenCore/Shortcuts/KeyCode.h"
+
+using namespace Qt::StringLiterals;
+
+AppLauncherBinding AppLauncherBinding::make(std::optional<QString> id, std::optional<quint16> keyCode,
+                                            std::optional<ModifierSet> modifiers, const QString& bundleId,
+                                            const QString& displayName, std::optional<QString> folderPath,
+                                            std::optional<QString> websiteURL, std::optional<QByteArray> logoData,
+                                            std::optional<QString> alias) {
+    return {id.value_or(bundleId), keyCode, modifiers, bundleId, std::move(folderPath), std::move(websiteURL),
+            std::move(logoData), displayName, std::move(alias)};
+}
+
+AppLauncherBinding::Kind AppLauncherBinding::kind() const {
+    if (folderPath) return Kind::folder;
+    if (websiteURL) return Kind::website;
+    return Kind::application;
+}
+
+ModifierSet AppLauncherBinding::effectiveModifiers() const {
+    if (modifiers) return modifiers->sideNormalized();
+    if (folderPath) return ModifierSet::shift | ModifierSet::command;
+    return ModifierSet::control | ModifierSet::option | ModifierSet::command;
+}
+
+AppLauncherBinding AppLauncherBinding::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AppLauncherBinding b;
+    b.id = o.required<QString>(u"id"_s);
+    b.keyCode = o.optional<quint16>(u"keyCode"_s);
+    b.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
+    b.bundleId = o.required<QString>(u"bundleId"_s);
+    b.folderPath = o.optional<QString>(u"folderPath"_s);
+    b.websiteURL = o.optional<QString>(u"websiteURL"_s);
+    b.logoData = o.optional<QByteArray>(u"logoData"_s);
+    b.displayName = o.required<QString>(u"displayName"_s);
+    b.alias = o.optional<QString>(u"alias"_s);
+    return b;
+}
+
+QJsonValue AppLauncherBinding::toJson() const {
+    return Json::Writer()
+        .set(u"id"_s, id)
+        .set(u"keyCode"_s, keyCode)
+        .set(u"modifiers"_s, modifiers)
+        .set(u"bundleId"_s, bundleId)
+        .set(u"folderPath"_s, folderPath)
+        .set(u"websiteURL"_s, websiteURL)
+        .set(u"logoData"_s, logoData)
+        .set(u"displayName"_s, displayName)
+        .set(u"alias"_s, alias);
+}
+
+QList<AppLauncherBinding> AppLauncherConfig::defaultBindings() {
+    static const QList<AppLauncherBinding> bindings = [] {
+        const auto app = [](const QString& bundleId, quint16 keyCode, const QString& name) {
+            return AppLauncherBinding::make(std::nullopt, keyCode, std::nullopt, bundleId, name);
+        };
+        return QList<AppLauncherBinding>{
+            app(u"com.apple.Safari"_s, KeyCode::s, u"Safari"_s),
+            app(u"com.apple.finder"_s, KeyCode::f, u"Finder"_s),
+            app(u"com.apple.Terminal"_s, KeyCode::t, u"Terminal"_s),
+            app(u"com.apple.mail"_s, KeyCode::m, u"Mail"_s),
+            app(u"com.apple.Notes"_s, KeyCode::n, u"Notes"_s),
+            app(u"com.apple.iCal"_s, KeyCode::c, u"Calendar"_s),
+            app(u"com.apple.MobileSMS"_s, KeyCode::i, u"Messages"_s),
+            app(u"com.apple.systempreferences"_s, KeyCode::p, u"System Settings"_s),
+        };
+    }();
+    return bindings;
+}
+
+AppLauncherConfig AppLauncherConfig::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AppLauncherConfig c;
+    c.enabled = o.required<bool>(u"enabled"_s);
+    c.bindings = o.required<QList<AppLauncherBinding>>(u"bindings"_s);
+    return c;
+}
+
+QJsonValue AppLauncherConfig::toJson() const {
+    return Json::Writer().set(u"enabled"_s, enabled).set(u"bindings"_s, bindings);
+}

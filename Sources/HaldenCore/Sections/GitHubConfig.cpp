@@ -1,0 +1,51 @@
+#include "HaldenCore/Sections/GitHubConfig.h"
+
+using namespace Qt::StringLiterals;
+
+QString displayName(GitHubQuickAction action) {
+    switch (action) {
+    case GitHubQuickAction::openLocalFolder: return u"Open Local Folder"_s;
+    case GitHubQuickAction::openOnGitHub: return u"Open on GitHub"_s;
+    case GitHubQuickAction::gitPull: return u"Git Pull"_s;
+    case GitHubQuickAction::gitPush: return u"Git Push"_s;
+    case GitHubQuickAction::gitCommitPush: return u"Git Commit & Push"_s;
+    case GitHubQuickAction::openInTerminal: return u"Open in Terminal"_s;
+    case GitHubQuickAction::copyRepoURL: return u"Copy Repo URL"_s;
+    }
+    return {};
+}
+
+QString actionIdPrefix(GitHubQuickAction action) {
+    switch (action) {
+    case GitHubQuickAction::openLocalFolder: return u"github.open-local."_s;
+    case GitHubQuickAction::openOnGitHub: return u"github.open."_s;
+    case GitHubQuickAction::gitPull: return u"github.pull."_s;
+    case GitHubQuickAction::gitPush: return u"github.push."_s;
+    case GitHubQuickAction::gitCommitPush: return u"github.commit."_s;
+    case GitHubQuickAction::openInTerminal: return u"github.terminal."_s;
+    case GitHubQuickAction::copyRepoURL: return u"github.copyurl."_s;
+    }
+    return {};
+}
+
+bool matches(GitHubQuickAction action, const CommandItem& item) {
+    return item.actionId.startsWith(actionIdPrefix(action), Qt::CaseSensitive);
+}
+
+GitHubConfig GitHubConfig::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    GitHubConfig c;
+    o.read(u"enabled"_s, c.enabled);
+    o.read(u"projectDirectories"_s, c.projectDirectories); // a present empty list stays empty
+    o.read(u"cmdReturnAction"_s, c.cmdReturnAction);
+    o.read(u"shiftReturnAction"_s, c.shiftReturnAction);
+    return c;
+}
+
+QJsonValue GitHubConfig::toJson() const {
+    return Json::Writer()
+        .set(u"enabled"_s, enabled)
+        .set(u"projectDirectories"_s, projectDirectories)
+        .set(u"cmdReturnAction"_s, cmdReturnAction)
+        .set(u"shiftReturnAction"_s, shiftReturnAction);
+}

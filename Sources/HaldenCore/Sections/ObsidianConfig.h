@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QString>
+
+#include <optional>
+
+// The "obsidian" section.
+struct ObsidianConfig {
+    // Where captured text goes; stored as "daily" and "quick".
+    enum class QuickCaptureMode { dailyNote, quickNote };
+
+    bool enabled = false;
+    std::optional<QString> preferredVault; // none: the vault open in Obsidian
+    QuickCaptureMode quickCaptureMode = QuickCaptureMode::dailyNote;
+
+    static ObsidianConfig fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const ObsidianConfig&) const = default;
+};
+
+template <> struct Json::EnumTraits<ObsidianConfig::QuickCaptureMode> {
+    using M = ObsidianConfig::QuickCaptureMode;
+    static constexpr std::string_view name = "QuickCaptureMode";
+    static constexpr std::array<std::pair<M, std::string_view>, 2> cases{{
+        {M::dailyNote, "daily"}, {M::quickNote, "quick"},
+    }};
+};
+
+QString displayName(ObsidianConfig::QuickCaptureMode mode);

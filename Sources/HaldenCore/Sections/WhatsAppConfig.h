@@ -1,0 +1,27 @@
+#pragma once
+
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QList>
+#include <QString>
+
+// One contact the palette offers; all three keys are required.
+struct WhatsAppContact {
+    QString id;
+    QString name;
+    QString phone; // as entered
+
+    static WhatsAppContact fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const WhatsAppContact&) const = default;
+};
+
+// The "whatsapp" section.
+struct WhatsAppConfig {
+    bool enabled = false;
+    QList<WhatsAppContact> contacts;
+
+    static WhatsAppConfig fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const WhatsAppConfig&) const = default;
+};
