@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QHashFunctions>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One onboard profile of one mouse; both keys are required in JSON.
+struct MouseProfileRef {
+    QString deviceId; // the MouseDevice id
+    qint64 profile = 1; // counted from 1
+
+    static MouseProfileRef fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const MouseProfileRef&) const = default;
+};
+
+inline size_t qHash(const MouseProfileRef& r, size_t seed = 0) { return qHashMulti(seed, r.deviceId, r.profile); }
+
+// The "mouse" section.
+struct MouseConfig {
+    bool enabled = false;
+    QMap<QString, QStringList> profileNames; // per mouse id; profile n's name at position n - 1
+
+    // The user's name of the profile, trimmed of spaces and tabs; none when missing or blank.
+    std::optional<QString> name(const MouseProfileRef& ref) const;
+
+    static MouseConfig fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const MouseConfig&) const = default;
+};
