@@ -6,22 +6,16 @@
 
 #include <string>
 
-namespace {
-
-const QString jsonrpcVersion = QStringLiteral("2.0");
-
-} // namespace
-
 QJsonObject MCPServer::protocolError(const QJsonValue& id, int code, const QString& message) {
     return QJsonObject{
-        {QStringLiteral("jsonrpc"), jsonrpcVersion},
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
         {QStringLiteral("id"), id},
         {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
     };
 }
 
 QJsonObject MCPServer::success(const QJsonValue& id, const QJsonObject& result) {
-    return QJsonObject{{QStringLiteral("jsonrpc"), jsonrpcVersion}, {QStringLiteral("id"), id}, {QStringLiteral("result"), result}};
+    return QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), id}, {QStringLiteral("result"), result}};
 }
 
 QJsonObject MCPServer::serverInfo() {

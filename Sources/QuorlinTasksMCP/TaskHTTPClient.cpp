@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString noTokenMessage = QStringLiteral("No Tasks bearer token is available");
-
 // The "error" text of a refusal, when the body is an object of strings only.
 std::optional<QString> refusalText(const QByteArray& body) {
     QJsonParseError parseError{};
@@ -84,7 +82,7 @@ std::optional<QString> TaskHTTPClient::token() const {
 Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, const QString& path,
                                                       const std::optional<QJsonObject>& body) const {
     const auto bearer = token();
-    if (!bearer) return failure(ToolError(MCPError::connection(noTokenMessage)));
+    if (!bearer) return failure(ToolError(MCPError::connection(QStringLiteral("No Tasks bearer token is available"))));
 
     const QUrl relative(path);
     const QUrl url = relative.isValid() ? m_baseURL.resolved(relative) : QUrl();
@@ -115,7 +113,7 @@ Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, con
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray replyBody = reply->readAll();
+    const QByteArray replyBody = reply->isOpen() ? reply->readAll() : QByteArray();
     const auto networkError = reply->error();
     const QString networkErrorText = reply->errorString();
     reply->deleteLater();

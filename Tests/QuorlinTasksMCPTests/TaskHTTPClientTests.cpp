@@ -1,0 +1,225 @@
+#include "FakeTaskAPI.h"
+
+#include "JsonPrinters.h"
+#include "QuorlinTasksMCP/TaskHTTPClient.h"
+
+#include "HaldenCore/Services/KeychainManager.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeSecretStore.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+namespace {
+
+const QString kToken = QStringLiteral("token-123");
+
+// Installs an in-memory secret store for the test's lifetime.
+struct StoredToken {
+    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
+    explicit StoredToken(const std::optional<QString>& token) {
+        if (token) store->items.insert({KeychainManager::serviceName, TaskHTTPClient::tokenAccount}, *token);
+        PlatformRegistry::shared().set<SecretStore>(store);
+    }
+    ~StoredToken() { PlatformRegistry::shared().reset<SecretStore>(); }
+};
+
+TaskHTTPClient clientFor(const FakeTaskAPI& api, const std::optional<QString>& token = kToken) {
+    TaskHTTPClient::Environment env{{TaskHTTPClient::urlVariable, api.baseURL()}};
+    if (token) env.insert(TaskHTTPClient::tokenVariable, *token);
+    return TaskHTTPClient(env);
+}
+
+QString failureText(const Result<QJsonValue, ToolError>& result) {
+    return result ? QStringLiteral("<success>") : errorDescription(result.error());
+}
+
+// A loopback port with nothing listening on it.
+int closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+TEST(TaskHTTPClientLocation, EnvironmentURLOnlyWhenWellFormed) {
+    TemporaryAppFolder folder; // no configuration file: the default port
+    const QString fallback = QStringLiteral("http://127.0.0.1:17384");
+    const struct { QString value; QString expected; } cases[] = {
+        {QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("http://127.0.0.1:9000")},
+        {QStringLiteral("https://tasks.example.com/api"), QStringLiteral("https://tasks.example.com/api")},
+        {QString(), fallback},
+        {QStringLiteral("not a url"), fallback},
+        {QStringLiteral("relative/path"), fallback},
+        {QStringLiteral("ftp://127.0.0.1/"), fallback},
+        {QStringLiteral("http://"), fallback},
+    };
+    for (const auto& c : cases) {
+        TaskHTTPClient client({{TaskHTTPClient::urlVariable, c.value}});
+        EXPECT_EQ(client.baseURL().toString(), c.expected) << c.value.toStdString();
+    }
+    EXPECT_EQ(TaskHTTPClient({}).baseURL().toString(), fallback);
+}
+
+TEST(TaskHTTPClientLocation, TokenVariableKeptAsGivenEvenWhenEmpty) {
+    EXPECT_EQ(TaskHTTPClient({{TaskHTTPClient::tokenVariable, QString()}}).environmentToken(), QString());
+    EXPECT_EQ(TaskHTTPClient({{TaskHTTPClient::tokenVariable, QStringLiteral(" a ")}}).environmentToken(), QStringLiteral(" a "));
+    EXPECT_FALSE(TaskHTTPClient({}).environmentToken().has_value());
+}
+
+TEST(TaskHTTPClientLocation, LoopbackHosts) {
+    for (const char* host : {"localhost", "LOCALHOST", "127.0.0.1", "127.8.9.10", "::1"})
+        EXPECT_TRUE(TaskAPILocation::isLoopbackHost(QLatin1String(host))) << host;
+    for (const char* host : {"192.168.1.2", "example.com", "localhost.example.com", "0.0.0.0", ""})
+        EXPECT_FALSE(TaskAPILocation::isLoopbackHost(QLatin1String(host))) << host;
+}
+
+TEST(TaskHTTPClientToken, EnvironmentTokenIsSentAsBearer) {
+    FakeTaskAPI api;
+    StoredToken stored(QStringLiteral("from-keychain"));
+    api.setJsonReply(200, QJsonArray());
+    ASSERT_TRUE(clientFor(api).request(QStringLiteral("GET"), QStringLiteral("/v1/tasks")));
+    ASSERT_EQ(api.requests().size(), 1);
+    EXPECT_EQ(api.requests()[0].headers.value(QStringLiteral("authorization")), QStringLiteral("Bearer ") + kToken);
+}
+
+TEST(TaskHTTPClientToken, StoredTokenIsReadOnEveryRequest) {
+    FakeTaskAPI api;
+    StoredToken stored(QStringLiteral("first"));
+    api.setJsonReply(200, QJsonArray());
+    const TaskHTTPClient client = clientFor(api, std::nullopt);
+    ASSERT_TRUE(client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks")));
+    stored.store->items.insert({KeychainManager::serviceName, TaskHTTPClient::tokenAccount}, QStringLiteral("second"));
+    ASSERT_TRUE(client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks")));
+    ASSERT_EQ(api.requests().size(), 2);
+    EXPECT_EQ(api.requests()[0].headers.value(QStringLiteral("authorization")), QStringLiteral("Bearer first"));
+    EXPECT_EQ(api.requests()[1].headers.value(QStringLiteral("authorization")), QStringLiteral("Bearer second"));
+}
+
+TEST(TaskHTTPClientToken, MissingTokenSendsNothing) {
+    FakeTaskAPI api;
+    const struct { const char* name; std::optional<QString> environment; std::optional<QString> stored; bool unavailable; } cases[] = {
+        {"empty environment token does not fall back", QString(), QStringLiteral("stored"), false},
+        {"no token anywhere", std::nullopt, std::nullopt, false},
+        {"empty stored token", std::nullopt, QString(), false},
+        {"secret store unavailable", std::nullopt, QStringLiteral("stored"), true},
+    };
+    for (const auto& c : cases) {
+        StoredToken stored(c.stored);
+        stored.store->unavailable = c.unavailable;
+        const auto result = clientFor(api, c.environment).request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), ToolError(MCPError::connection(QStringLiteral("No Tasks bearer token is available")))) << c.name;
+    }
+    EXPECT_TRUE(api.requests().isEmpty());
+}
+
+TEST(TaskHTTPClientToken, StoredTokenNeverLeavesThisComputer) {
+    StoredToken stored(QStringLiteral("stored"));
+    // A documentation address: nothing is sent, so nothing has to listen there.
+    TaskHTTPClient remote({{TaskHTTPClient::urlVariable, QStringLiteral("http://192.0.2.1:9/")}});
+    EXPECT_FALSE(remote.mayUseStoredToken());
+    EXPECT_EQ(failureText(remote.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"))),
+              QStringLiteral("No Tasks bearer token is available"));
+    EXPECT_TRUE(TaskHTTPClient({{TaskHTTPClient::urlVariable, QStringLiteral("http://localhost:9/")}}).mayUseStoredToken());
+}
+
+TEST(TaskHTTPClientRequest, GetSendsNoBodyAndNoContentType) {
+    FakeTaskAPI api;
+    api.setJsonReply(200, QJsonArray());
+    ASSERT_TRUE(clientFor(api).request(QStringLiteral("GET"), QStringLiteral("/v1/tasks?status=open")));
+    const auto sent = api.requests().value(0);
+    EXPECT_EQ(sent.method, QStringLiteral("GET"));
+    EXPECT_EQ(sent.target, QStringLiteral("/v1/tasks?status=open"));
+    EXPECT_TRUE(sent.body.isEmpty());
+    EXPECT_FALSE(sent.headers.contains(QStringLiteral("content-type")));
+    EXPECT_FALSE(sent.headers.contains(QStringLiteral("accept")));
+}
+
+TEST(TaskHTTPClientRequest, BodyIsCompactJson) {
+    FakeTaskAPI api;
+    api.setJsonReply(200, QJsonObject{{QStringLiteral("id"), QStringLiteral("X")}});
+    const QJsonObject body{{QStringLiteral("title"), QStringLiteral("A b")}, {QStringLiteral("dueAt"), QJsonValue::Null}};
+    ASSERT_TRUE(clientFor(api).request(QStringLiteral("PATCH"), QStringLiteral("/v1/tasks/abc"), body));
+    const auto sent = api.requests().value(0);
+    EXPECT_EQ(sent.method, QStringLiteral("PATCH"));
+    EXPECT_EQ(sent.headers.value(QStringLiteral("content-type")), QStringLiteral("application/json"));
+    EXPECT_FALSE(sent.body.contains('\n'));
+    EXPECT_EQ(QJsonDocument::fromJson(sent.body).object(), body);
+}
+
+TEST(TaskHTTPClientRequest, PathReplacesTheBaseURLsPath) {
+    FakeTaskAPI api;
+    api.setJsonReply(200, QJsonArray());
+    TaskHTTPClient client({{TaskHTTPClient::urlVariable, api.baseURL() + QStringLiteral("/api")},
+                           {TaskHTTPClient::tokenVariable, kToken}});
+    ASSERT_TRUE(client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks?status=all")));
+    EXPECT_EQ(api.requests().value(0).target, QStringLiteral("/v1/tasks?status=all"));
+}
+
+TEST(TaskHTTPClientRequest, RepliesAndRefusals) {
+    FakeTaskAPI api;
+    const QJsonObject task{{QStringLiteral("id"), QStringLiteral("A")}, {QStringLiteral("title"), QStringLiteral("t")}};
+    const struct { const char* name; FakeTaskAPI::Reply reply; std::optional<QJsonValue> value; QString error; } cases[] = {
+        {"object", {200, R"({"id":"A","title":"t"})"}, QJsonValue(task), {}},
+        {"array", {200, R"([{"id":"A","title":"t"}])"}, QJsonValue(QJsonArray{task}), {}},
+        {"created", {201, R"({"id":"A","title":"t"})"}, QJsonValue(task), {}},
+        {"no content", {204, {}}, QJsonValue(QJsonObject{{QStringLiteral("deleted"), true}}), {}},
+        {"error text", {404, R"({"error":"Task not found."})"}, std::nullopt, QStringLiteral("Task not found.")},
+        {"plain text", {500, "boom", "text/plain"}, std::nullopt, QStringLiteral("Tasks request failed with status 500")},
+        {"not all strings", {400, R"({"error":"Bad","code":3})"}, std::nullopt, QStringLiteral("Tasks request failed with status 400")},
+        {"no error member", {409, R"({"message":"Conflict"})"}, std::nullopt, QStringLiteral("Tasks request failed with status 409")},
+        {"array refusal", {400, R"(["error"])"}, std::nullopt, QStringLiteral("Tasks request failed with status 400")},
+        {"empty refusal", {401, {}}, std::nullopt, QStringLiteral("Tasks request failed with status 401")},
+        {"redirect not followed", {302, {}}, std::nullopt, QStringLiteral("Tasks request failed with status 302")},
+    };
+    for (const auto& c : cases) {
+        api.setReply(c.reply);
+        const auto result = clientFor(api).request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+        if (c.value) {
+            ASSERT_TRUE(result) << c.name << ": " << failureText(result).toStdString();
+            EXPECT_EQ(*result, *c.value) << c.name;
+        } else {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error(), ToolError(MCPError::connection(c.error))) << c.name;
+        }
+    }
+}
+
+TEST(TaskHTTPClientRequest, SuccessBodyThatIsNotAJsonContainerIsAJsonError) {
+    FakeTaskAPI api;
+    for (const QByteArray& body : {QByteArray("not json"), QByteArray("5"), QByteArray("{\"a\":")}) {
+        api.setReply({200, body});
+        const auto result = clientFor(api).request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+        ASSERT_FALSE(result) << body.constData();
+        EXPECT_TRUE(std::holds_alternative<JsonError>(result.error())) << body.constData();
+        EXPECT_FALSE(failureText(result).isEmpty());
+    }
+}
+
+TEST(TaskHTTPClientRequest, TransportFailuresPassThrough) {
+    TaskHTTPClient refused({{TaskHTTPClient::urlVariable, QStringLiteral("http://127.0.0.1:%1").arg(closedPort())},
+                            {TaskHTTPClient::tokenVariable, kToken}});
+    const auto result = refused.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(std::holds_alternative<TransportError>(result.error()));
+    EXPECT_TRUE(failureText(result).contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << failureText(result).toStdString();
+}
+
+TEST(TaskHTTPClientRequest, SlowReplyTimesOut) {
+    FakeTaskAPI api;
+    api.setReply({200, "[]", "application/json", 800});
+    TaskHTTPClient client = clientFor(api);
+    client.setTimeoutMs(100);
+    const auto result = client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ToolError(TransportError{QStringLiteral("The request timed out.")}));
+}
