@@ -1,0 +1,210 @@
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace SymbolIcons {
+
+namespace {
+
+// Symbol name -> freedesktop symbolic icon name.
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> t{
+        {"gearshape", "emblem-system-symbolic"},
+        {"gearshape.fill", "emblem-system-symbolic"},
+        {"chevron.right", "go-next-symbolic"},
+        {"chevron.left", "go-previous-symbolic"},
+        {"chevron.down", "go-down-symbolic"},
+        {"chevron.up", "go-up-symbolic"},
+        {"checkmark", "object-select-symbolic"},
+        {"checkmark.circle.fill", "emblem-ok-symbolic"},
+        {"eye", "view-reveal-symbolic"},
+        {"eye.slash", "view-conceal-symbolic"},
+        {"pencil", "document-edit-symbolic"},
+        {"trash", "user-trash-symbolic"},
+        {"plus", "list-add-symbolic"},
+        {"minus", "list-remove-symbolic"},
+        {"xmark", "window-close-symbolic"},
+        {"info.circle", "dialog-information-symbolic"},
+        {"exclamationmark.triangle", "dialog-warning-symbolic"},
+        {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+        {"magnifyingglass", "system-search-symbolic"},
+        {"arrow.clockwise", "view-refresh-symbolic"},
+        {"doc.on.doc", "edit-copy-symbolic"},
+        {"link", "insert-link-symbolic"},
+        {"star", "non-starred-symbolic"},
+        {"star.fill", "starred-symbolic"},
+        {"play.fill", "media-playback-start-symbolic"},
+        {"pause.fill", "media-playback-pause-symbolic"},
+        {"stop.fill", "media-playback-stop-symbolic"},
+        {"speaker.wave.2", "audio-volume-high-symbolic"},
+        {"speaker.slash", "audio-volume-muted-symbolic"},
+        {"mic", "audio-input-microphone-symbolic"},
+        {"mic.fill", "audio-input-microphone-symbolic"},
+        {"keyboard", "input-keyboard-symbolic"},
+        {"computermouse", "input-mouse-symbolic"},
+        {"lock", "changes-prevent-symbolic"},
+        {"key", "dialog-password-symbolic"},
+        {"bell", "preferences-system-notifications-symbolic"},
+        {"clock", "preferences-system-time-symbolic"},
+        {"calendar", "x-office-calendar-symbolic"},
+        {"doc", "text-x-generic-symbolic"},
+        {"doc.text", "text-x-generic-symbolic"},
+        {"photo", "image-x-generic-symbolic"},
+        {"camera", "camera-photo-symbolic"},
+        {"person", "avatar-default-symbolic"},
+        {"person.2", "system-users-symbolic"},
+        {"power", "system-shutdown-symbolic"},
+        {"moon", "weather-clear-night-symbolic"},
+        {"sun.max", "weather-clear-symbolic"},
+        {"paintbrush", "preferences-desktop-appearance-symbolic"},
+        {"envelope", "mail-unread-symbolic"},
+        {"paperplane", "mail-send-symbolic"},
+        {"wifi", "network-wireless-symbolic"},
+        {"list.bullet", "view-list-bullet-symbolic"},
+        {"square.grid.2x2", "view-grid-symbolic"},
+        {"printer", "printer-symbolic"},
+        // Palette search sources and web sites.
+        {"app.badge.checkmark", "view-app-grid-symbolic"},
+        {"terminal", "utilities-terminal-symbolic"},
+        {"doc.on.clipboard", "edit-paste-symbolic"},
+        {"folder", "folder-symbolic"},
+        {"globe", "web-browser-symbolic"},
+        {"timer", "alarm-symbolic"},
+        {"chevron.left.forwardslash.chevron.right", "applications-engineering-symbolic"},
+        {"message", "chat-message-new-symbolic"},
+        {"book.closed", "accessories-dictionary-symbolic"},
+        {"house", "user-home-symbolic"},
+        {"figure.wave", "system-users-symbolic"},
+        {"display", "video-display-symbolic"},
+    };
+    return t;
+}
+
+// Our own drawings (16 x 16, black; tinted when drawn) for symbols the theme lacks.
+const QHash<QString, QByteArray>& ownDrawings() {
+    static const QHash<QString, QByteArray> d{
+        {"questionmark.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5.9 6.1a2.1 2.1 0 1 1 3 1.9c-.6.3-.9.7-.9 1.3v.4" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round"/><circle cx="8" cy="11.6" r="0.95" fill="#000"/></svg>)"},
+        {"xmark.circle.fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#000" fill-rule="evenodd" d="M8 0.5a7.5 7.5 0 1 1 0 15a7.5 7.5 0 0 1 0-15zM5.2 4.2l-1 1L7 8l-2.8 2.8l1 1L8 9l2.8 2.8l1-1L9 8l2.8-2.8l-1-1L8 7z"/></svg>)"},
+        {"plus.circle.fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#000" fill-rule="evenodd" d="M8 0.5a7.5 7.5 0 1 1 0 15a7.5 7.5 0 0 1 0-15zM7.25 4v3.25H4v1.5h3.25V12h1.5V8.75H12v-1.5H8.75V4z"/></svg>)"},
+        {"chevron.up.chevron.down",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4.5 6L8 2.5L11.5 6M4.5 10L8 13.5L11.5 10" fill="none" stroke="#000" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"text.cursor",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M5 2h1.5c.8 0 1.5.7 1.5 1.5M11 2H9.5C8.7 2 8 2.7 8 3.5v9c0 .8-.7 1.5-1.5 1.5H5M11 14H9.5C8.7 14 8 13.3 8 12.5M6 8h4" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
+        {"sparkles",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#000" d="M6 1.5l1.3 3.7L11 6.5L7.3 7.8L6 11.5L4.7 7.8L1 6.5l3.7-1.3zM12 9l.7 1.8l1.8.7l-1.8.7L12 14l-.7-1.8l-1.8-.7l1.8-.7z"/></svg>)"},
+        {"equal.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5 6.5h6M5 9.5h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
+    };
+    return d;
+}
+
+// A plain ring for names nobody knows.
+const QByteArray fallbackDrawing =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="5.5" fill="none" stroke="#000" stroke-width="1.5"/><circle cx="8" cy="8" r="1.5" fill="#000"/></svg>)";
+
+QString& currentThemeName() {
+    static QString name = QStringLiteral("Adwaita");
+    return name;
+}
+
+QStringList themeRoots() {
+    QStringList roots = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        roots << dir + QStringLiteral("/icons");
+    roots.removeDuplicates();
+    return roots;
+}
+
+std::shared_ptr<QSvgRenderer> rendererFor(const QString& symbol) {
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    if (auto it = cache.constFind(symbol); it != cache.constEnd()) return *it;
+    std::shared_ptr<QSvgRenderer> renderer;
+    const QString file = themeFile(freedesktopName(symbol));
+    if (!file.isEmpty()) renderer = std::make_shared<QSvgRenderer>(file);
+    if (!renderer || !renderer->isValid()) {
+        const auto own = ownDrawings().constFind(symbol);
+        renderer = std::make_shared<QSvgRenderer>(own != ownDrawings().constEnd() ? *own : fallbackDrawing);
+    }
+    cache.insert(symbol, renderer);
+    return renderer;
+}
+
+} // namespace
+
+QString freedesktopName(const QString& symbol) { return table().value(symbol); }
+
+QString themeFile(const QString& iconName) {
+    if (iconName.isEmpty()) return {};
+    static QHash<QString, QString> cache;
+    const QString key = currentThemeName() + u'/' + iconName;
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    QString found;
+    for (const QString& root : themeRoots()) {
+        const QDir scalable(root + u'/' + currentThemeName() + QStringLiteral("/scalable"));
+        if (!scalable.exists()) continue;
+        for (const QString& context : scalable.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString candidate = scalable.filePath(context + u'/' + iconName + QStringLiteral(".svg"));
+            if (QFileInfo::exists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+        if (!found.isEmpty()) break;
+    }
+    cache.insert(key, found);
+    return found;
+}
+
+bool isFromTheme(const QString& symbol) { return !themeFile(freedesktopName(symbol)).isEmpty(); }
+
+bool hasOwnDrawing(const QString& symbol) { return ownDrawings().contains(symbol); }
+
+QPixmap pixmap(const QString& symbol, qreal size, const QColor& color, qreal devicePixelRatio) {
+    const int px = qMax(1, qRound(size * devicePixelRatio));
+    const QString key = QStringLiteral("qnsym:%1:%2:%3").arg(symbol).arg(px).arg(color.rgba(), 8, 16);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
+
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        auto renderer = rendererFor(symbol);
+        // Keep the drawing's aspect ratio inside the square.
+        QSizeF natural = renderer->defaultSize();
+        if (natural.isEmpty()) natural = QSizeF(16, 16);
+        QSizeF fitted = natural.scaled(px, px, Qt::KeepAspectRatio);
+        renderer->render(&p, QRectF(QPointF((px - fitted.width()) / 2, (px - fitted.height()) / 2), fitted));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const QString& symbol, qreal size, const QColor& color) {
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pm = pixmap(symbol, size, color, dpr);
+    const QRectF target(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    painter.drawPixmap(target, pm, QRectF(pm.rect()));
+}
+
+void setThemeName(const QString& name) { currentThemeName() = name; }
+
+} // namespace SymbolIcons

@@ -1,0 +1,25 @@
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
+
+QNLabel::QNLabel(const QString& text, const QFont& font, const QNColorToken& color, QWidget* parent)
+    : QLabel(parent), m_color(color) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+}
+
+void QNLabel::setColor(const QNColorToken& color) {
+    m_color = color;
+    update();
+}
+
+void QNLabel::paintEvent(QPaintEvent* event) {
+    qnSyncPalette(this, QPalette::WindowText, m_color(this));
+    QLabel::paintEvent(event);
+}
+
+void qnSyncPalette(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    if (widget->palette().color(role) == color) return;
+    QPalette p = widget->palette();
+    p.setColor(role, color);
+    widget->setPalette(p);
+}

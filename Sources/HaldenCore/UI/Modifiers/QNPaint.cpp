@@ -1,0 +1,85 @@
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace QNPaint {
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    const qreal r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    path.addRoundedRect(rect, std::max<qreal>(r, 0), std::max<qreal>(r, 0));
+    return path;
+}
+
+QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
+
+void fill(QPainter& p, const QPainterPath& shape, const QColor& color) {
+    if (color.alpha() == 0) return;
+    p.fillPath(shape, color);
+}
+
+void strokeInside(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal width) {
+    const qreal h = width / 2;
+    strokeCentred(p, rect.adjusted(h, h, -h, -h), std::max<qreal>(radius - h, 0), color, width);
+}
+
+void strokeCentred(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal width) {
+    if (color.alpha() == 0 || width <= 0) return;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, width));
+    p.drawPath(roundedRect(rect, radius));
+    p.restore();
+}
+
+void glassChrome(QPainter& p, const QRectF& rect, qreal radius, qreal borderWidth, const QWidget* view) {
+    fill(p, roundedRect(rect, radius), QNColors::glass(view));
+    strokeInside(p, rect, radius, QNColors::glassBorder(view), borderWidth);
+}
+
+void softShadow(QPainter& p, const QRectF& rect, qreal radius, qreal blur, QPointF offset, const QColor& color) {
+    if (blur <= 0 || color.alpha() == 0) return;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    const int layers = 12;
+    const qreal step = blur / layers;
+    const QRectF base = rect.translated(offset);
+    for (int i = 0; i < layers; ++i) {
+        const qreal grow = step * (i + 0.5) - blur / 2;
+        const qreal weight = 1.0 - qreal(i) / layers;
+        QColor c = color;
+        c.setAlphaF(float(color.alphaF() * weight * weight * 2.2 / layers));
+        p.setPen(QPen(c, step));
+        p.drawPath(roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow));
+    }
+    p.restore();
+}
+
+void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, const QWidget* view) {
+    const qreal radius = QNLayout::panelCornerRadius;
+    if (showShadow)
+        softShadow(p, panelRect, radius, QNLayout::shadowRadius, QPointF(0, QNLayout::shadowY), QColor::fromRgbF(0, 0, 0, 0.55f));
+    const QPainterPath shape = roundedRect(panelRect, radius);
+    // No blur material here: a translucent layer of the background stands in for it.
+    QColor material = QNColors::bg(view);
+    material.setAlphaF(0.5f);
+    fill(p, shape, material);
+    QColor front = QNColors::bg(view);
+    front.setAlphaF(0.92f);
+    fill(p, shape, front);
+    strokeInside(p, panelRect, radius, QNColors::panelBorder(view), QNLayout::borderWidth);
+}
+
+void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view) {
+    fill(p, capsule(rect), QNColors::bg(view));
+    const qreal h = 0.5;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QNColors::glassBorder(view), 1));
+    p.drawPath(capsule(rect.adjusted(h, h, -h, -h)));
+    p.restore();
+}
+
+} // namespace QNPaint

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+// Shape helpers shared by the kit's painted components.
+namespace QNPaint {
+
+// A rounded rectangle; radius is capped at half the shorter side.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+QPainterPath capsule(const QRectF& rect);
+void fill(QPainter& p, const QPainterPath& shape, const QColor& color);
+// Strokes the rounded rectangle inside its edge, so the outer size does not grow with the line width.
+void strokeInside(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+// Strokes with the line centred on the edge.
+void strokeCentred(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+// Glass field chrome: `QNColors::glass` fill and a `QNColors::glassBorder` inner border.
+void glassChrome(QPainter& p, const QRectF& rect, qreal radius, qreal borderWidth, const QWidget* view);
+
+// Floating panel look: material and `QNColors::bg` at 0.92, a `QNColors::panelBorder` border, and an optional
+// soft black shadow drawn outside `panelRect` (the widget must leave room for it).
+void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, const QWidget* view);
+// Heads-up look: a capsule of `QNColors::bg` with a 1 pt `QNColors::glassBorder` border.
+void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view);
+
+// A soft shadow of a rounded rectangle, approximated with layered translucent strokes.
+void softShadow(QPainter& p, const QRectF& rect, qreal radius, qreal blur, QPointF offset, const QColor& color);
+
+} // namespace QNPaint

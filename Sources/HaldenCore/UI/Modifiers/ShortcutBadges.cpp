@@ -1,0 +1,97 @@
+#include "HaldenCore/UI/Modifiers/ShortcutBadges.h"
+
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+namespace {
+constexpr qreal minFrame = 20;
+constexpr qreal sidePadding = 4;
+
+bool isModifierGlyph(QStringView grapheme) {
+    static const QString glyphs[] = {QStringLiteral(u"\u2303"), QStringLiteral(u"\u2325"), QStringLiteral(u"\u21E7"),
+                                     QStringLiteral(u"\u2318")};
+    for (const QString& g : glyphs)
+        if (grapheme == g) return true;
+    return false;
+}
+} // namespace
+
+KbdBadge::KbdBadge(const QString& key, bool isSelected, QWidget* parent)
+    : QWidget(parent), m_key(key), m_isSelected(isSelected) {
+    setFont(QNFonts::system(11, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void KbdBadge::setSelected(bool selected) {
+    if (m_isSelected == selected) return;
+    m_isSelected = selected;
+    update();
+}
+
+QSize KbdBadge::sizeHint() const {
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(m_key);
+    return {int(std::ceil(std::max(minFrame, textWidth) + 2 * sidePadding)), int(minFrame)};
+}
+
+void KbdBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    QNPaint::fill(p, QNPaint::roundedRect(r, QNLayout::kbdCornerRadius),
+                  m_isSelected ? QNColors::selectedGlass(this) : QNColors::glass(this));
+    QNPaint::strokeInside(p, r, QNLayout::kbdCornerRadius,
+                          m_isSelected ? QNColors::selectedBorder(this) : QNColors::glassBorder(this), 1);
+    p.setFont(font());
+    p.setPen(m_isSelected ? QNColors::text(this) : QNColors::textMuted(this));
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_key);
+}
+
+ShortcutBadgeRow::ShortcutBadgeRow(const QStringList& keys, bool isSelected, QWidget* parent)
+    : QWidget(parent), m_isSelected(isSelected) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setKeys(keys);
+}
+
+ShortcutBadgeRow* ShortcutBadgeRow::fromHint(const QString& hint, bool isSelected, QWidget* parent) {
+    return new ShortcutBadgeRow(parseHint(hint), isSelected, parent);
+}
+
+QStringList ShortcutBadgeRow::parseHint(const QString& hint) {
+    QStringList result;
+    QString pending;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, hint);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const QStringView grapheme = QStringView(hint).mid(start, end - start);
+        start = end;
+        if (isModifierGlyph(grapheme)) {
+            if (!pending.isEmpty()) result.append(std::exchange(pending, QString()));
+            result.append(grapheme.toString());
+        } else {
+            pending += grapheme;
+        }
+    }
+    if (!pending.isEmpty()) result.append(pending);
+    return result;
+}
+
+void ShortcutBadgeRow::setKeys(const QStringList& keys) {
+    m_keys = keys;
+    for (KbdBadge* badge : badges()) delete badge;
+    for (const QString& key : keys) layout()->addWidget(new KbdBadge(key, m_isSelected, this));
+    updateGeometry();
+}
+
+void ShortcutBadgeRow::setSelected(bool selected) {
+    m_isSelected = selected;
+    for (KbdBadge* badge : badges()) badge->setSelected(selected);
+}
+
+QList<KbdBadge*> ShortcutBadgeRow::badges() const { return findChildren<KbdBadge*>(Qt::FindDirectChildrenOnly); }

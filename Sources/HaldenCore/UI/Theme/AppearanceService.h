@@ -1,0 +1,66 @@
+#pragma once
+
+#include "HaldenCore/UI/Theme/QNTheme.h"
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Which appearance the interface is drawn in: the configured "dark", "light" or "auto"; auto follows the
+// desktop's colour-scheme preference (the settings portal) and, without one, the application palette.
+// A widget (usually a window) can force an appearance on itself and everything inside it.
+// Tokens ask this service at paint time, so a change only repaints.
+class AppearanceService : public QObject {
+    Q_OBJECT
+public:
+    static AppearanceService& shared();
+
+    // Watches the settings portal on `bus` when it is connected; otherwise follows the palette only.
+    explicit AppearanceService(const QDBusConnection& bus, QObject* parent = nullptr);
+    // Follows the palette only.
+    explicit AppearanceService(QObject* parent = nullptr);
+
+    // "auto", "light" or "dark"; any other text counts as "auto".
+    QString appearanceSetting() const { return m_setting; }
+    void setAppearanceSetting(const QString& setting);
+
+    // The desktop's preference from the portal, when it has stated one.
+    std::optional<QNAppearance> portalAppearance() const { return m_portal; }
+    QNAppearance systemAppearance() const;
+    QNAppearance effectiveAppearance() const;
+    // The appearance in effect for `view`: the nearest forced one among it and its ancestors, else the effective one.
+    QNAppearance appearanceFor(const QWidget* view) const;
+
+    static void forceAppearance(QWidget* view, std::optional<QNAppearance> appearance);
+    static std::optional<QNAppearance> forcedAppearance(const QWidget* view);
+
+    // The portal's "color-scheme" value (1 dark, 2 light, 0 no preference), possibly wrapped in variants.
+    static std::optional<QNAppearance> appearanceFromPortalValue(const QVariant& value);
+    static QNAppearance appearanceFromPalette(const QPalette& palette);
+
+Q_SIGNALS:
+    void effectiveAppearanceChanged(QNAppearance appearance);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void onPortalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+
+private:
+    void watchPalette();
+    void watchPortal(QDBusConnection bus);
+    void setPortalAppearance(std::optional<QNAppearance> appearance);
+    void reevaluate();
+    static void repaintAll();
+
+    QString m_setting = QStringLiteral("auto");
+    std::optional<QNAppearance> m_portal;
+    QNAppearance m_effective = QNAppearance::light;
+};
