@@ -1,0 +1,14 @@
+#include "Platform/Linux/LinuxPlatform.h"
+
+#include "Platform/Linux/InotifyFileEvents.h"
+#include "Platform/Linux/KeychainSecretStore.h"
+#include "Platform/Linux/ProcProcessTable.h"
+#include "Platform/Linux/XTestAccessibilityTrust.h"
+#include "Platform/PlatformRegistry.h"
+
+void installLinuxPlatformBackends(PlatformRegistry& registry) {
+    registry.set<SecretStore>(std::make_shared<KeychainSecretStore>());
+    registry.set<FileEvents>(std::make_shared<InotifyFileEvents>());
+    registry.set<ProcessTable>(std::make_shared<ProcProcessTable>());
+    registry.set<AccessibilityTrust>(std::make_shared<XTestAccessibilityTrust>());
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Platform/FileEvents.h"
+
+#include <QList>
+
+#include <memory>
+
+// File events told by the test: records each watch and delivers batches to the live ones.
+class FakeFileEvents : public FileEvents {
+public:
+    Result<std::unique_ptr<FileEventSubscription>, PlatformError>
+    watch(const QList<WatchedFolder>& folders, int latencyMs, Handler handler) override;
+
+    // Delivers one batch to every live watch.
+    void deliver(const QList<FileEvent>& batch);
+    int liveWatches() const;
+
+    bool failWatch = false;
+    QList<QList<WatchedFolder>> requests; // every watch asked for, in order
+    QList<int> latencies;
+
+private:
+    struct Entry {
+        Handler handler;
+        bool alive = true;
+    };
+    QList<std::shared_ptr<Entry>> m_entries;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/ProcessTable.h"
+
+#include <QMap>
+#include <QPair>
+
+#include <functional>
+
+// A process table told by the test. Signals are recorded; `onSignal` may end a process.
+class FakeProcessTable : public ProcessTable {
+public:
+    struct Process {
+        std::optional<QString> executablePath;
+        std::optional<double> startTime;
+        std::optional<QStringList> arguments;
+        bool alive = true;
+        bool ignoresTerminate = false;
+    };
+
+    QList<qint32> allProcessIds() override { return processes.keys(); }
+    qint32 currentProcessId() override { return selfPid; }
+    std::optional<QString> executablePath(qint32 pid) override;
+    std::optional<double> startTime(qint32 pid) override;
+    std::optional<QStringList> arguments(qint32 pid) override;
+    bool isAlive(qint32 pid) override;
+    void sendSignal(qint32 pid, Signal signal) override;
+
+    QMap<qint32, Process> processes;
+    qint32 selfPid = 1000;
+    QList<QPair<qint32, Signal>> signalsSent;
+    int startTimeReads = 0;
+};
