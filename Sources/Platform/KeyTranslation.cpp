@@ -53,6 +53,18 @@ constexpr ModifierKey modifierKeys[] = {
     {0x10, 0xffe9}, {0x20, 0xffea}, {0x40, 0xffeb}, {0x80, 0xffec},
 };
 
+struct DeviceFlag {
+    quint16 bit;
+    quint64 device;
+    quint64 family;
+};
+
+constexpr DeviceFlag deviceFlags[] = {
+    {0x01, 0x1, eventFlagControl}, {0x02, 0x2000, eventFlagControl}, {0x04, 0x2, eventFlagShift},
+    {0x08, 0x4, eventFlagShift},   {0x10, 0x20, eventFlagOption},    {0x20, 0x40, eventFlagOption},
+    {0x40, 0x8, eventFlagCommand}, {0x80, 0x10, eventFlagCommand},
+};
+
 quint32 lowerLatin(quint32 keysym) { return (keysym >= 0x41 && keysym <= 0x5a) ? keysym + 0x20 : keysym; }
 
 } // namespace
@@ -104,6 +116,19 @@ std::optional<quint32> keysymForModifierBit(quint16 bit) {
     for (const ModifierKey& m : modifierKeys)
         if (m.bit == bit) return m.keysym;
     return std::nullopt;
+}
+
+quint64 deviceFlagForModifierBit(quint16 bit) {
+    for (const DeviceFlag& f : deviceFlags)
+        if (f.bit == bit) return f.device;
+    return 0;
+}
+
+quint64 eventFlagsForModifiers(quint16 modifierBits) {
+    quint64 flags = 0;
+    for (const DeviceFlag& f : deviceFlags)
+        if (modifierBits & f.bit) flags |= f.device | f.family;
+    return flags;
 }
 
 } // namespace KeyTranslation

@@ -30,4 +30,17 @@ std::optional<quint16> modifierBitForKeysym(quint32 keysym);
 // The keysym of one side-specific modifier bit.
 std::optional<quint32> keysymForModifierBit(quint16 bit);
 
+// Keyboard taps report modifiers as an event flag word: one family flag per modifier kind, the Caps Lock flag,
+// and one device flag per side.
+inline constexpr quint64 eventFlagCapsLock = 0x10000;
+inline constexpr quint64 eventFlagShift = 0x20000;
+inline constexpr quint64 eventFlagControl = 0x40000;
+inline constexpr quint64 eventFlagOption = 0x80000;
+inline constexpr quint64 eventFlagCommand = 0x100000;
+
+// The device flag of one side-specific modifier bit (left Control 0x1 ... right Control 0x2000); 0 for other bits.
+quint64 deviceFlagForModifierBit(quint16 bit);
+// The flag word of held modifier bits: every side's device flag and its family's flag.
+quint64 eventFlagsForModifiers(quint16 modifierBits);
+
 } // namespace KeyTranslation

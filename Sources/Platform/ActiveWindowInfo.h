@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The application whose window has the keyboard focus.
+struct FrontmostApplication {
+    qint64 pid = 0;
+    bool isRegular = true; // an ordinary application window, not a panel, dock or desktop
+    bool operator==(const FrontmostApplication&) const = default;
+};
+
+// Which application is in front and what its focused window is called.
+class ActiveWindowInfo {
+public:
+    using ActivationHandler = std::function<void(std::optional<FrontmostApplication>)>;
+
+    virtual ~ActiveWindowInfo() = default;
+
+    // Main thread. None when no window has the focus.
+    virtual Result<std::optional<FrontmostApplication>, PlatformError> frontmostApplication() = 0;
+    // Calls `handler` on the main thread whenever another window comes to the front, while `context` lives.
+    virtual Result<void, PlatformError> observeActivation(QObject* context, ActivationHandler handler) = 0;
+    // Any thread. The title of the focused window of process `pid`; none when it has none, when another process
+    // is in front, or when no answer came within `timeoutMs`.
+    virtual std::optional<QString> focusedWindowTitle(qint64 pid, int timeoutMs) = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+// Why a hot key was refused. `status` is the system's own code: on X11 the X error code (10, BadAccess, when
+// another client already holds the combination), or one of the negative codes below.
+struct HotKeyRefusal {
+    static constexpr qint32 badAccessStatus = 10;
+    static constexpr qint32 notAvailableStatus = -1; // the session has no global hot keys (no X server)
+    static constexpr qint32 noSuchKeyStatus = -2;    // the keyboard has no key for the key code
+
+    qint32 status = 0;
+    PlatformError error;
+};
+
+// Session-wide hot keys: key combinations taken from every other application and reported by number.
+// Main thread only; events arrive on the main thread.
+class GlobalHotKeys {
+public:
+    enum class Event { pressed, released };
+    using Handler = std::function<void(quint32 hotKeyId, Event event)>;
+
+    virtual ~GlobalHotKeys() = default;
+
+    // Starts reporting presses and releases of installed hot keys. A held key reports one press and one release.
+    virtual Result<void, PlatformError> installHandler(Handler handler) = 0;
+    virtual void removeHandler() = 0;
+
+    // Takes the combination of a virtual key code and modifier bits (either side of a modifier selects its
+    // family; Caps Lock and Num Lock do not matter) under the number `hotKeyId`.
+    virtual Result<void, HotKeyRefusal> registerHotKey(quint32 hotKeyId, quint16 keyCode, quint16 modifierBits) = 0;
+    // Gives the combination back; when this returns, the next press reaches the focused application.
+    virtual void unregisterHotKey(quint32 hotKeyId) = 0;
+
+    // Whether the system itself uses the combination for one of its own shortcuts.
+    virtual bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) = 0;
+};

@@ -1,0 +1,130 @@
+#include "Platform/X11/X11ActiveWindowInfo.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString feature = QStringLiteral("Reading the active window");
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+X11ActiveWindowInfo::X11ActiveWindowInfo() = default;
+X11ActiveWindowInfo::~X11ActiveWindowInfo() = default;
+
+bool X11ActiveWindowInfo::connect() {
+    QMutexLocker lock(&m_mutex);
+    if (m_queries.isOpen()) return true;
+    if (!m_queries.open()) return false;
+    xcb_connection_t* c = m_queries.get();
+    m_atoms.activeWindow = internAtom(c, "_NET_ACTIVE_WINDOW");
+    m_atoms.wmPid = internAtom(c, "_NET_WM_PID");
+    m_atoms.wmName = internAtom(c, "_NET_WM_NAME");
+    m_atoms.utf8String = internAtom(c, "UTF8_STRING");
+    m_atoms.windowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
+    m_atoms.typeNormal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    m_atoms.typeDialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    return true;
+}
+
+Result<std::optional<FrontmostApplication>, PlatformError> X11ActiveWindowInfo::frontmostApplication() {
+    if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
+    return applicationOf(activeWindow());
+}
+
+Result<void, PlatformError> X11ActiveWindowInfo::observeActivation(QObject* context, ActivationHandler handler) {
+    if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
+    if (!m_events.open()) return failure(PlatformError::notAvailable(feature, m_events.failure()));
+    m_observers.append({context, std::move(handler)});
+    if (!m_notifier) {
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_events.get(), m_events.root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_events.get());
+        m_notifier = std::make_unique<QSocketNotifier>(m_events.fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    }
+    return {};
+}
+
+// The X server answers property reads itself, so no application can stall them: no time-out is needed.
+std::optional<QString> X11ActiveWindowInfo::focusedWindowTitle(qint64 pid, int) {
+    if (!connect()) return std::nullopt;
+    const xcb_window_t window = activeWindow();
+    if (!window || windowPid(window) != pid) return std::nullopt;
+    return windowTitle(window);
+}
+
+XcbPtr<xcb_get_property_reply_t> X11ActiveWindowInfo::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                                               quint32 longs) {
+    xcb_connection_t* c = m_queries.get();
+    return XcbPtr<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
+}
+
+xcb_window_t X11ActiveWindowInfo::activeWindow() {
+    auto reply = property(m_queries.root(), m_atoms.activeWindow, XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
+    return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::optional<FrontmostApplication> X11ActiveWindowInfo::applicationOf(xcb_window_t window) {
+    if (!window) return std::nullopt;
+    const auto pid = windowPid(window);
+    if (!pid) return std::nullopt;
+    return FrontmostApplication{*pid, isRegularWindow(window)};
+}
+
+std::optional<qint64> X11ActiveWindowInfo::windowPid(xcb_window_t window) {
+    auto reply = property(window, m_atoms.wmPid, XCB_ATOM_CARDINAL, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return qint64(*static_cast<quint32*>(xcb_get_property_value(reply.get())));
+}
+
+bool X11ActiveWindowInfo::isRegularWindow(xcb_window_t window) {
+    auto reply = property(window, m_atoms.windowType, XCB_ATOM_ATOM, 32);
+    if (!reply || reply->format != 32) return true; // no type: a normal window
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    if (count == 0) return true;
+    const auto* types = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    return std::any_of(types, types + count,
+                       [this](xcb_atom_t t) { return t == m_atoms.typeNormal || t == m_atoms.typeDialog; });
+}
+
+std::optional<QString> X11ActiveWindowInfo::windowTitle(xcb_window_t window) {
+    if (auto reply = property(window, m_atoms.wmName, m_atoms.utf8String, 4096);
+        reply && reply->format == 8 && reply->type == m_atoms.utf8String)
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
+    if (auto reply = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 4096);
+        reply && reply->format == 8 && reply->type == XCB_ATOM_STRING)
+        return QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                   xcb_get_property_value_length(reply.get()));
+    return std::nullopt;
+}
+
+void X11ActiveWindowInfo::readEvents() {
+    bool activated = false;
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(m_events.get())}) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+        const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (notify->window == m_events.root() && notify->atom == m_atoms.activeWindow) activated = true;
+    }
+    if (m_events.hasError()) {
+        m_notifier.release()->deleteLater();
+        return;
+    }
+    if (!activated) return;
+    m_observers.removeIf([](const Observer& o) { return o.context.isNull(); });
+    const std::optional<FrontmostApplication> front = applicationOf(activeWindow());
+    const QList<Observer> observers = m_observers;
+    for (const Observer& o : observers)
+        if (o.context) o.handler(front);
+}

@@ -1,0 +1,161 @@
+#include "Platform/X11/X11GlobalHotKeys.h"
+
+#include "Platform/KeyTranslation.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include "Platform/X11/XcbXkb.h"
+
+namespace {
+const QString feature = QStringLiteral("Global shortcuts");
+constexpr quint16 grabbedMasks = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+} // namespace
+
+X11GlobalHotKeys::X11GlobalHotKeys() = default;
+
+X11GlobalHotKeys::~X11GlobalHotKeys() {
+    m_notifier.reset();
+    if (!m_connection.isOpen()) return;
+    for (const Grab& grab : std::as_const(m_grabs)) ungrab(grab, false);
+    xcb_flush(m_connection.get());
+}
+
+bool X11GlobalHotKeys::connect() {
+    if (m_connection.isOpen()) return true;
+    if (!m_connection.open()) return false;
+    // Held keys repeat as presses only, so a repeat is told apart from a new press.
+    if (m_connection.useXkb()) {
+        const quint32 flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        XcbPtr<xcb_xkb_per_client_flags_reply_t>(xcb_xkb_per_client_flags_reply(
+            m_connection.get(),
+            xcb_xkb_per_client_flags(m_connection.get(), XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    }
+    return true;
+}
+
+Result<void, PlatformError> X11GlobalHotKeys::installHandler(Handler handler) {
+    if (!connect()) return failure(PlatformError::notAvailable(feature, m_connection.failure()));
+    m_handler = std::move(handler);
+    if (!m_notifier) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_connection.fileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    }
+    scheduleRead();
+    return {};
+}
+
+void X11GlobalHotKeys::removeHandler() {
+    m_handler = nullptr;
+    dropNotifier();
+}
+
+void X11GlobalHotKeys::dropNotifier() {
+    // May run inside the notifier's own signal.
+    if (m_notifier) m_notifier.release()->deleteLater();
+}
+
+QList<quint16> X11GlobalHotKeys::lockVariants() const {
+    const quint16 numLock = m_connection.numLockMask();
+    return {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
+}
+
+Result<void, HotKeyRefusal> X11GlobalHotKeys::registerHotKey(quint32 hotKeyId, quint16 keyCode,
+                                                             quint16 modifierBits) {
+    if (!connect())
+        return failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
+                                     PlatformError::notAvailable(feature, m_connection.failure())});
+    unregisterHotKey(hotKeyId);
+
+    Grab grab{m_connection.keycodesForKeyCode(keyCode), KeyTranslation::x11MaskForModifiers(modifierBits)};
+    if (grab.keycodes.isEmpty())
+        return failure(HotKeyRefusal{HotKeyRefusal::noSuchKeyStatus,
+                                     PlatformError::failed(feature, QStringLiteral("no key for key code %1").arg(keyCode))});
+    for (xcb_keycode_t code : grab.keycodes)
+        if (m_combos.contains(comboKey(code, grab.mask)))
+            return failure(HotKeyRefusal{HotKeyRefusal::badAccessStatus,
+                                         PlatformError::failed(feature, QStringLiteral("combination already taken"))});
+
+    QList<xcb_void_cookie_t> cookies;
+    for (xcb_keycode_t code : grab.keycodes)
+        for (quint16 variant : lockVariants())
+            cookies.append(xcb_grab_key_checked(m_connection.get(), 0, m_connection.root(), grab.mask | variant, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    qint32 status = 0;
+    for (xcb_void_cookie_t cookie : cookies)
+        if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(m_connection.get(), cookie)}; error && !status)
+            status = error->error_code;
+    scheduleRead();
+    if (status) {
+        // Another client holds some variant: give back the ones that were taken.
+        ungrab(grab, true);
+        return failure(HotKeyRefusal{status, PlatformError::failed(feature, QStringLiteral("X error %1").arg(status))});
+    }
+    for (xcb_keycode_t code : grab.keycodes) m_combos.insert(comboKey(code, grab.mask), hotKeyId);
+    m_grabs.insert(hotKeyId, grab);
+    return {};
+}
+
+void X11GlobalHotKeys::unregisterHotKey(quint32 hotKeyId) {
+    const auto it = m_grabs.constFind(hotKeyId);
+    if (it == m_grabs.constEnd()) return;
+    const Grab grab = *it;
+    m_grabs.erase(it);
+    for (xcb_keycode_t code : grab.keycodes) {
+        m_combos.remove(comboKey(code, grab.mask));
+        if (m_pressed.value(code) == hotKeyId) m_pressed.remove(code);
+    }
+    ungrab(grab, true);
+}
+
+void X11GlobalHotKeys::ungrab(const Grab& grab, bool waitForServer) {
+    xcb_void_cookie_t last{};
+    for (xcb_keycode_t code : grab.keycodes)
+        for (quint16 variant : lockVariants())
+            last = xcb_ungrab_key_checked(m_connection.get(), code, m_connection.root(), grab.mask | variant);
+    if (waitForServer)
+        XcbPtr<xcb_generic_error_t>(xcb_request_check(m_connection.get(), last));
+    else
+        xcb_discard_reply(m_connection.get(), last.sequence);
+}
+
+bool X11GlobalHotKeys::isSystemShortcut(quint16, quint16) {
+    return false; // X11 keeps no list of the desktop's own shortcuts
+}
+
+void X11GlobalHotKeys::scheduleRead() {
+    // Events that arrived while waiting for a reply sit in xcb's queue; the socket does not announce them.
+    if (m_notifier) QMetaObject::invokeMethod(m_notifier.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+}
+
+void X11GlobalHotKeys::readEvents() {
+    if (!m_connection.isOpen()) return;
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS: handleKey(event.get(), true); break;
+        case XCB_KEY_RELEASE: handleKey(event.get(), false); break;
+        case XCB_MAPPING_NOTIFY: m_connection.refreshKeyboardMapping(event.get()); break;
+        default: break;
+        }
+    }
+    if (m_connection.hasError()) dropNotifier(); // the server went away; nothing more will come
+}
+
+void X11GlobalHotKeys::handleKey(xcb_generic_event_t* generic, bool pressed) {
+    const auto* event = reinterpret_cast<xcb_key_press_event_t*>(generic);
+    const xcb_keycode_t code = event->detail;
+    quint32 hotKeyId = 0;
+    if (pressed) {
+        if (m_pressed.contains(code)) return; // a repeat of a held key
+        const auto it = m_combos.constFind(comboKey(code, event->state & grabbedMasks));
+        if (it == m_combos.constEnd()) return;
+        hotKeyId = *it;
+        m_pressed.insert(code, hotKeyId);
+    } else {
+        const auto it = m_pressed.constFind(code);
+        if (it == m_pressed.constEnd()) return;
+        hotKeyId = *it;
+        m_pressed.erase(it);
+    }
+    if (m_handler) m_handler(hotKeyId, pressed ? Event::pressed : Event::released);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/GlobalHotKeys.h"
+#include "Platform/X11/XcbConnection.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// Global hot keys as passive key grabs on the root window, one per X key code and Caps Lock / Num Lock variant.
+// A combination another client holds is refused with BadAccess. Key repeats are not reported: a held key gives
+// one press and one release. Events are read on the main thread.
+class X11GlobalHotKeys : public GlobalHotKeys {
+public:
+    X11GlobalHotKeys();
+    ~X11GlobalHotKeys() override;
+
+    Result<void, PlatformError> installHandler(Handler handler) override;
+    void removeHandler() override;
+    Result<void, HotKeyRefusal> registerHotKey(quint32 hotKeyId, quint16 keyCode, quint16 modifierBits) override;
+    void unregisterHotKey(quint32 hotKeyId) override;
+    bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
+
+private:
+    struct Grab {
+        QList<xcb_keycode_t> keycodes;
+        quint16 mask = 0;
+    };
+
+    bool connect();
+    QList<quint16> lockVariants() const;
+    void ungrab(const Grab& grab, bool waitForServer);
+    void scheduleRead();
+    void dropNotifier();
+    void readEvents();
+    void handleKey(xcb_generic_event_t* event, bool pressed);
+    static quint32 comboKey(xcb_keycode_t keycode, quint16 mask) { return quint32(keycode) << 16 | mask; }
+
+    XcbConnection m_connection;
+    Handler m_handler;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QHash<quint32, Grab> m_grabs;             // hot-key number -> its grabs
+    QHash<quint32, quint32> m_combos;         // (key code, mask) -> hot-key number
+    QHash<xcb_keycode_t, quint32> m_pressed;  // key held now -> hot-key number it fired
+};
