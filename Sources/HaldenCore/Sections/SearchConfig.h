@@ -3,7 +3,6 @@
 #include "HaldenCore/Json/JsonCoding.h"
 #include "HaldenCore/Palette/CommandItem.h"
 
-#include <QHashFunctions>
 #include <QSet>
 #include <QString>
 
@@ -23,8 +22,6 @@ template <> struct Json::EnumTraits<GeneralSearchSource> {
         {E::reachy, "reachy"}, {E::betterDisplay, "betterDisplay"}, {E::systemSettings, "systemSettings"},
     }};
 };
-
-inline size_t qHash(GeneralSearchSource s, size_t seed = 0) { return ::qHash(int(s), seed); }
 
 QString displayName(GeneralSearchSource source);
 QString iconName(GeneralSearchSource source); // a system symbol name
