@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <array>
 #include <cstdlib>
@@ -14,8 +15,6 @@ struct XcbFree {
     void operator()(void* p) const { std::free(p); }
 };
 template <class T> using XcbPtr = std::unique_ptr<T, XcbFree>;
-
-#include <xcb/xcb_keysyms.h>
 
 // One client connection to the X server named by DISPLAY, with the keyboard map it needs to turn virtual key
 // codes into X key codes. Connects lazily; without an X server `isOpen()` stays false.
