@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLocale>
 
 using namespace SectionTesting;
 
@@ -199,8 +200,15 @@ TEST(BuiltInConstantKey, Attributes) {
     EXPECT_EQ(icon(BuiltInConstantKey::time), "clock");
     EXPECT_EQ(subtitle(BuiltInConstantKey::home), "Home directory path");
     EXPECT_EQ(resolvedValue(BuiltInConstantKey::home), QDir::homePath());
-    EXPECT_TRUE(resolvedValue(BuiltInConstantKey::date).contains(QString::number(QDate::currentDate().year())));
-    EXPECT_FALSE(resolvedValue(BuiltInConstantKey::time).isEmpty());
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDate today = QDate::currentDate();
+    const QString date = resolvedValue(BuiltInConstantKey::date);
+    EXPECT_TRUE(date.contains(QString::number(today.year())) && date.contains(QLocale().monthName(today.month())))
+        << qPrintable(date);
+    EXPECT_TRUE(resolvedValue(BuiltInConstantKey::time).contains(QLatin1Char(':')));
+    QLocale::setDefault(saved);
 }
 
 } // namespace

@@ -20,6 +20,12 @@ template <> struct Json::EnumTraits<AppAppearance> {
 
 // The "general" section: application-wide preferences.
 struct GeneralConfig {
+    // What applies while the section stores no combination of its own.
+    static constexpr quint16 defaultPaletteShortcutKeyCode = 49;                      // Space
+    static constexpr ModifierSet defaultPaletteShortcutModifiers{quint16(0x10)};      // left Option
+    static constexpr quint16 defaultSettingsShortcutKeyCode = 43;                     // comma
+    static constexpr ModifierSet defaultSettingsShortcutModifiers{quint16(0xF0)};     // Option and Command
+
     bool launchAtLogin = false;
     AppAppearance appearance = AppAppearance::automatic;
     std::optional<QString> defaultBrowserBundleId;     // none: the system's default browser
