@@ -17,6 +17,12 @@ public:
         bool alive = true;
         bool ignoresTerminate = false;
     };
+    static Process running(std::optional<QString> path, std::optional<double> startTime = std::nullopt) {
+        Process p;
+        p.executablePath = std::move(path);
+        p.startTime = startTime;
+        return p;
+    }
 
     QList<qint32> allProcessIds() override { return processes.keys(); }
     qint32 currentProcessId() override { return selfPid; }

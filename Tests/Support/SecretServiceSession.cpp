@@ -1,5 +1,6 @@
 #include "Support/SecretServiceSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 
 SecretServiceSession& SecretServiceSession::shared() {
     static SecretServiceSession session;
@@ -18,9 +18,19 @@ SecretServiceSession& SecretServiceSession::shared() {
 
 SecretServiceSession::SecretServiceSession() : m_home(std::make_unique<QTemporaryDir>()) { m_running = start(); }
 
-SecretServiceSession::~SecretServiceSession() {
-    if (m_keyringPid > 0) ::kill(pid_t(m_keyringPid), SIGTERM);
-    if (m_busPid > 0) ::kill(pid_t(m_busPid), SIGTERM);
+SecretServiceSession::~SecretServiceSession() = default;
+
+// The bus must outlive this process: GLib's session connection ends the process when its bus goes away.
+// A small watcher stops both daemons once this process has ended, however it ends.
+void SecretServiceSession::stopWhenThisProcessEnds() {
+    QStringList pids;
+    for (const qint64 pid : {m_keyringPid, m_busPid})
+        if (pid > 0) pids << QString::number(pid);
+    if (pids.isEmpty()) return;
+    const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done; kill %2 2>/dev/null")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(pids.join(QLatin1Char(' ')));
+    QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script});
 }
 
 bool SecretServiceSession::start() {
@@ -59,6 +69,7 @@ bool SecretServiceSession::start() {
         return false;
     }
     m_busPid = pid.captured(1).toLongLong();
+    stopWhenThisProcessEnds();
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.captured(1).toLocal8Bit());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address.captured(1));
 
@@ -96,5 +107,6 @@ bool SecretServiceSession::start() {
     }
     const auto keyringPid = QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(askBus(QStringLiteral("GetConnectionUnixProcessID")));
     if (keyringPid.hasMatch()) m_keyringPid = keyringPid.captured(1).toLongLong();
+    stopWhenThisProcessEnds();
     return true;
 }

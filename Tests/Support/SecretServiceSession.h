@@ -21,6 +21,7 @@ public:
 private:
     SecretServiceSession();
     bool start();
+    void stopWhenThisProcessEnds();
 
     bool m_running = false;
     QString m_problem;
