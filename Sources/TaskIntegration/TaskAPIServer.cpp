@@ -1,0 +1,188 @@
+#include "TaskIntegration/TaskAPIServer.h"
+
+#include "TaskIntegration/TaskAPIWorker.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
+                             TaskAPILimits limits, QObject* parent)
+    : QObject(parent), m_store(store) {
+    m_thread.setObjectName(QStringLiteral("com.quorlin.tasks.api"));
+    // The worker reports to this object through queued calls; the thread is joined before this object goes,
+    // so no report can arrive after it.
+    TaskAPIWorker::Callbacks callbacks;
+    callbacks.stateChanged = [this](const TaskAPIState& state) {
+        QMetaObject::invokeMethod(this, [this, state] {
+            m_state = state;
+            if (onStateChange) onStateChange(state);
+        }, Qt::QueuedConnection);
+    };
+    callbacks.request = [this](quint64 connection, const HTTPRequest& request) {
+        QMetaObject::invokeMethod(this, [this, connection, request] { handleRequest(connection, request); }, Qt::QueuedConnection);
+    };
+    m_worker = new TaskAPIWorker(std::move(tokenProvider), keepaliveInterval, limits, std::move(callbacks));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+
+    if (m_store) {
+        store->onChange = [server = QPointer<TaskAPIServer>(this)](const TaskChange& change) {
+            if (server) server->publish(change);
+        };
+    }
+}
+
+TaskAPIServer::~TaskAPIServer() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void TaskAPIServer::start(quint16 port, bool allowLocalNetwork) {
+    stop();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, port, allowLocalNetwork] { worker->start(port, allowLocalNetwork); },
+                              Qt::QueuedConnection);
+}
+
+void TaskAPIServer::stop() {
+    // Synchronous, so that the port is free again when this returns.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
+}
+
+int TaskAPIServer::subscriberCount() const {
+    int count = 0;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { return worker->subscriberCount(); },
+                              Qt::BlockingQueuedConnection, &count);
+    return count;
+}
+
+int TaskAPIServer::connectionCount() const {
+    int count = 0;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { return worker->connectionCount(); },
+                              Qt::BlockingQueuedConnection, &count);
+    return count;
+}
+
+void TaskAPIServer::publish(const TaskChange& change) {
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, change] { worker->broadcast(change); }, Qt::QueuedConnection);
+}
+
+void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request) {
+    auto respond = [this, connection](const QByteArray& bytes) {
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, bytes] { worker->respond(connection, bytes); },
+                                  Qt::QueuedConnection);
+    };
+    if (!m_store) {
+        respond({}); // no list to serve: the connection is closed without an answer
+        return;
+    }
+    if (request.path == QLatin1String("/v1/tasks/events")) {
+        if (request.method != QLatin1String("GET")) {
+            respond(HTTPResponse::error(HTTPFailure::from(APIError::methodNotAllowed())));
+            return;
+        }
+        const auto revision = request.eventRevision();
+        if (!revision) {
+            respond(HTTPResponse::error(HTTPFailure::from(revision.error())));
+            return;
+        }
+        // Taken here, on the main thread, in the same job that queues the subscription: no change is lost or
+        // sent twice between the replay and the live events.
+        const QList<TaskChange> replay = *revision ? m_store->changes(**revision) : QList<TaskChange>();
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, replay] { worker->subscribe(connection, replay); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    auto response = route(request, *m_store);
+    respond(response ? *response : HTTPResponse::error(response.error()));
+}
+
+namespace {
+
+using RouteResult = Result<QByteArray, HTTPFailure>;
+
+QJsonArray taskArray(const QList<QuorlinTask>& tasks) {
+    QJsonArray array;
+    for (const QuorlinTask& t : tasks) array.append(t.toJson());
+    return array;
+}
+
+RouteResult taskResponse(int status, const Result<QuorlinTask, TaskStoreError>& result) {
+    if (!result) return failure(HTTPFailure::from(result.error()));
+    return HTTPResponse::json(status, result->toJson());
+}
+
+RouteResult listTasks(const HTTPRequest& request, TaskStore& store) {
+    const QString status = request.query.value(QStringLiteral("status"), QStringLiteral("open"));
+    const bool includeDeleted = request.query.value(QStringLiteral("includeDeleted")) == QLatin1String("true");
+
+    QList<QuorlinTask> list;
+    if (status == QLatin1String("all")) {
+        for (const QuorlinTask& t : store.tasks())
+            if (includeDeleted || !t.deletedAt) list.append(t);
+    } else if (status == QLatin1String("completed")) {
+        for (const QuorlinTask& t : store.tasks())
+            if (t.completedAt && (includeDeleted || !t.deletedAt)) list.append(t);
+    } else {
+        list = store.openTasks();
+    }
+
+    if (request.query.contains(QStringLiteral("updatedSince"))) {
+        if (const auto since = TaskDates::parse(request.query.value(QStringLiteral("updatedSince")))) // unreadable: ignored
+            list.removeIf([&](const QuorlinTask& t) { return !(t.updatedAt > *since); });
+    }
+    if (request.query.contains(QStringLiteral("changedAfter"))) {
+        const auto after = TaskRevisions::parseDecimal(request.query.value(QStringLiteral("changedAfter")));
+        if (!after) return failure(HTTPFailure::from(APIError::badRequest(QStringLiteral("changedAfter must be a non-negative integer"))));
+        list.removeIf([&](const QuorlinTask& t) { return t.revision <= *after; });
+        std::stable_sort(list.begin(), list.end(), [](const QuorlinTask& a, const QuorlinTask& b) { return a.revision < b.revision; });
+    }
+    return HTTPResponse::json(200, taskArray(list));
+}
+
+} // namespace
+
+RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.size() < 2 || segments[0] != QLatin1String("v1") || segments[1] != QLatin1String("tasks"))
+        return failure(HTTPFailure::from(APIError::notFound()));
+    const QString& method = request.method;
+
+    if (segments.size() == 2) {
+        if (method == QLatin1String("GET")) return listTasks(request, store);
+        if (method == QLatin1String("POST")) {
+            const auto input = Json::decode<TaskInput>(request.body);
+            if (!input) return failure(HTTPFailure::from(input.error()));
+            return taskResponse(201, store.create(*input));
+        }
+        return failure(HTTPFailure::from(APIError::methodNotAllowed()));
+    }
+
+    const auto id = Json::parseUuid(segments[2]);
+    if (!id || segments.size() > 4) return failure(HTTPFailure::from(APIError::notFound()));
+
+    if (segments.size() == 4) {
+        TaskPatch patch;
+        if (segments[3] == QLatin1String("complete") && method == QLatin1String("POST")) patch.completed = true;
+        else if (segments[3] == QLatin1String("reopen") && method == QLatin1String("POST")) patch.completed = false;
+        else return failure(HTTPFailure::from(APIError::notFound()));
+        return taskResponse(200, store.update(*id, patch));
+    }
+
+    if (method == QLatin1String("GET")) {
+        const auto task = store.task(*id);
+        if (!task) return failure(HTTPFailure::from(TaskStoreError::notFound));
+        return HTTPResponse::json(200, task->toJson());
+    }
+    if (method == QLatin1String("PATCH")) {
+        const auto patch = Json::decode<TaskPatch>(request.body);
+        if (!patch) return failure(HTTPFailure::from(patch.error()));
+        return taskResponse(200, store.update(*id, *patch));
+    }
+    if (method == QLatin1String("DELETE")) {
+        if (auto deleted = store.deleteTask(*id); !deleted) return failure(HTTPFailure::from(deleted.error()));
+        return HTTPResponse::build(204, {});
+    }
+    return failure(HTTPFailure::from(APIError::methodNotAllowed()));
+}

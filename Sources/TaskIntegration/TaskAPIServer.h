@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Platform/Result.h"
+#include "TaskIntegration/HTTPMessage.h"
+#include "TaskIntegration/TaskStore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <optional>
+
+class TaskAPIWorker;
+
+// What the settings show of the task API.
+struct TaskAPIState {
+    enum class Kind { running, failed, stopped };
+    Kind kind = Kind::stopped;
+    quint16 port = 0;  // running
+    QString message;   // failed
+
+    static TaskAPIState running(quint16 port) { return {Kind::running, port, {}}; }
+    static TaskAPIState failed(const QString& message) { return {Kind::failed, 0, message}; }
+    static TaskAPIState stopped() { return {}; }
+    bool operator==(const TaskAPIState&) const = default;
+};
+
+// Limits that keep one client from tying up the server.
+struct TaskAPILimits {
+    int readTimeoutMs = 10'000;                 // a connection that sends nothing for this long is closed
+    int maximumConnections = 256;               // beyond this, new connections wait in the listen queue
+    qsizetype maximumStreamBacklog = 1'048'576; // an event stream whose reader falls this far behind is dropped
+};
+
+// The local HTTP task API: one request per connection, a bearer token on every route but "/health",
+// and the event stream "/v1/tasks/events". Connections are read, framed, parsed and checked on the server's
+// own thread ("com.quorlin.tasks.api"); everything that touches the store runs on the main thread.
+// Created, started and stopped on the main thread.
+class TaskAPIServer : public QObject {
+    Q_OBJECT
+public:
+    using TokenProvider = std::function<std::optional<QString>()>; // called on the server's thread
+
+    static inline const QString loopbackAddress = QStringLiteral("127.0.0.1");
+
+    // Takes over the store's change slot: changes go to the open event streams.
+    TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
+                  TaskAPILimits limits = {}, QObject* parent = nullptr);
+    ~TaskAPIServer() override;
+
+    // Called on the main thread with every state the listener reports.
+    std::function<void(const TaskAPIState&)> onStateChange;
+
+    // Listens on every interface, or on 127.0.0.1 only when local-network access is off; port 0 picks a free
+    // port. The outcome arrives through onStateChange (running with the actual port, or failed).
+    void start(quint16 port, bool allowLocalNetwork);
+    // Stops listening at once and closes every event stream; safe when not started.
+    void stop();
+
+    // The last state reported (stopped before the first report).
+    const TaskAPIState& state() const { return m_state; }
+    // Open event streams and connections (for tests and diagnostics; waits for the server's thread).
+    int subscriberCount() const;
+    int connectionCount() const;
+
+    // The resource layer: one authorised request against the store.
+    static Result<QByteArray, HTTPFailure> route(const HTTPRequest& request, TaskStore& store);
+
+private:
+    void handleRequest(quint64 connection, const HTTPRequest& request);
+    void publish(const TaskChange& change);
+
+    QPointer<TaskStore> m_store;
+    QThread m_thread;
+    TaskAPIWorker* m_worker = nullptr;
+    TaskAPIState m_state;
+};

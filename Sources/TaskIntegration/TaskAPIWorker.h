@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TaskIntegration/HTTPMessage.h"
+#include "TaskIntegration/TaskAPIServer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TaskAPIConnection;
+
+// The task API's side on its own thread: the listener, the connections with their framing, parsing and token
+// check, the event-stream subscribers and the keep-alive timer. Lives on the server's thread only.
+class TaskAPIWorker : public QObject {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const TaskAPIState&)> stateChanged;               // listener reports
+        std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests
+    };
+
+    TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval, TaskAPILimits limits,
+                  Callbacks callbacks);
+    ~TaskAPIWorker() override;
+
+    void start(quint16 port, bool allowLocalNetwork);
+    void stop();
+
+    // Writes a response and closes the connection.
+    void respond(quint64 connection, const QByteArray& response);
+    // Registers an event stream: head, reconnection hint and replay, then live events.
+    void subscribe(quint64 connection, const QList<TaskChange>& replay);
+    void broadcast(const TaskChange& change);
+
+    int subscriberCount() const { return int(m_subscribers.size()); }
+    int connectionCount() const { return int(m_connections.size()); }
+
+private:
+    enum class Phase { reading, answering, streaming };
+    struct Entry {
+        TaskAPIConnection* connection = nullptr;
+        HTTPRequestFramer framer;
+        QTimer* readTimer = nullptr;
+        Phase phase = Phase::reading;
+    };
+
+    void accept(qintptr descriptor);
+    void received(quint64 id, const QByteArray& bytes);
+    void readFinished(quint64 id);
+    void closed(quint64 id);
+    void handle(Entry& entry);
+    bool isAuthorised(const HTTPRequest& request) const;
+    void sendStreamData(Entry& entry, const QByteArray& bytes);
+    void sendKeepalive();
+    void stopListening();
+
+    TaskAPIServer::TokenProvider m_tokenProvider;
+    TaskAPILimits m_limits;
+    Callbacks m_callbacks;
+    QTcpServer* m_listener = nullptr;
+    QHash<quint64, std::shared_ptr<Entry>> m_connections;
+    QSet<quint64> m_subscribers;
+    QTimer m_keepaliveTimer;
+    quint64 m_nextId = 0;
+};

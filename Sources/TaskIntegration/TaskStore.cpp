@@ -1,0 +1,296 @@
+#include "TaskIntegration/TaskStore.h"
+
+#include "HaldenCore/Core/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcTaskStore, "com.quorlin.TaskIntegration.Store")
+
+QString description(TaskStoreError error) {
+    switch (error) {
+    case TaskStoreError::emptyTitle: return QStringLiteral("Task title cannot be empty.");
+    case TaskStoreError::notFound: return QStringLiteral("Task not found.");
+    case TaskStoreError::invalidBlocker: return QStringLiteral("Blocking task not found.");
+    case TaskStoreError::dependencyCycle: return QStringLiteral("Tasks cannot block each other in a cycle.");
+    case TaskStoreError::taskBlocked: return QStringLiteral("Complete the blocking task first.");
+    case TaskStoreError::revisionConflict: return QStringLiteral("Task changed since it was read.");
+    case TaskStoreError::saveFailed: return QStringLiteral("Tasks could not be saved.");
+    }
+    return {};
+}
+
+QString TaskStore::defaultDirectory() { return AppPaths::applicationFolder(); }
+
+TaskStore::TaskStore(const QString& directory, TaskClock clock, TaskCalendar calendar, QObject* parent)
+    : QObject(parent),
+      m_filePath(QDir(directory.isEmpty() ? defaultDirectory() : directory).filePath(fileName)),
+      m_clock(std::move(clock)),
+      m_calendar(std::move(calendar)) {
+    load();
+}
+
+void TaskStore::load() {
+    QFile file(m_filePath);
+    if (!file.exists()) return;
+    QString problem;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        auto decoded = Json::decode<QList<QuorlinTask>>(bytes);
+        if (decoded) {
+            m_tasks = std::move(*decoded);
+            for (const QuorlinTask& t : std::as_const(m_tasks)) m_currentRevision = std::max(m_currentRevision, t.revision);
+            return;
+        }
+        problem = decoded.error().description();
+    }
+    qCCritical(lcTaskStore, "Could not load tasks: %s", qUtf8Printable(problem));
+
+    // Keep the unreadable list: it is moved aside, never written over.
+    const QString aside = QStringLiteral("%1.corrupt-%2").arg(m_filePath).arg(m_clock().toSecsSinceEpoch());
+    if (QFile::rename(m_filePath, aside)) {
+        m_loadFailure = QStringLiteral("The task list could not be read (%1); it was kept as %2.")
+                            .arg(problem, QFileInfo(aside).fileName());
+    } else {
+        m_writeBlocked = true;
+        m_loadFailure = QStringLiteral("The task list could not be read (%1) and could not be moved aside; "
+                                       "changes will not be saved.").arg(problem);
+    }
+    qCCritical(lcTaskStore, "%s", qUtf8Printable(*m_loadFailure));
+}
+
+bool TaskStore::persist() {
+    if (m_writeBlocked) {
+        m_lastSaveError = QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath);
+        qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*m_lastSaveError));
+        return false;
+    }
+    const auto written = Json::writeFileAtomically(m_filePath, Json::prettyPrinted(Json::encode(m_tasks)));
+    if (!written) {
+        m_lastSaveError = written.error().description();
+        qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*m_lastSaveError));
+        return false;
+    }
+    m_lastSaveError.reset();
+    return true;
+}
+
+Result<void, TaskStoreError> TaskStore::commit(Snapshot before, const QList<TaskChange>& changes) {
+    if (!persist()) {
+        m_tasks = std::move(before.tasks);
+        m_currentRevision = before.revision;
+        return failure(TaskStoreError::saveFailed);
+    }
+    Q_EMIT tasksChanged();
+    const auto callback = onChange; // a callback may replace the slot
+    if (callback)
+        for (const TaskChange& change : changes) callback(change);
+    return {};
+}
+
+int TaskStore::indexOf(const QUuid& id) const {
+    for (qsizetype i = 0; i < m_tasks.size(); ++i)
+        if (m_tasks[i].id == id) return int(i);
+    return -1;
+}
+
+std::optional<QuorlinTask> TaskStore::task(const QUuid& id) const {
+    const int i = indexOf(id);
+    if (i < 0) return std::nullopt;
+    return m_tasks[i];
+}
+
+Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
+    const QString title = input.title.trimmed();
+    if (title.isEmpty()) return failure(TaskStoreError::emptyTitle);
+
+    if (input.source && !input.source->isEmpty() && input.externalId && !input.externalId->isEmpty()) {
+        for (const QuorlinTask& existing : std::as_const(m_tasks)) {
+            if (existing.source == input.source && existing.externalId == input.externalId) {
+                TaskPatch patch;
+                patch.title = title;
+                patch.notes = input.notes;
+                patch.dueAt = input.dueAt;
+                patch.dueHasTime = input.dueHasTime;
+                patch.priority = input.priority;
+                patch.estimatedMinutes = input.estimatedMinutes;
+                patch.remindDaysBefore = input.remindDaysBefore;
+                patch.source = input.source;
+                patch.externalId = input.externalId;
+                patch.blockedByTaskId = input.blockedByTaskId;
+                patch.deleted = false;
+                return update(existing.id, patch);
+            }
+        }
+    }
+
+    const QDateTime now = m_clock();
+    std::optional<QDateTime> dueAt = input.dueAt;
+    if (!dueAt) dueAt = m_calendar.settingTime(now, 12, 0, 0);
+    const bool dueHasTime = input.dueAt.has_value() && input.dueHasTime.value_or(false);
+
+    if (input.blockedByTaskId)
+        if (auto valid = validateBlocker(*input.blockedByTaskId); !valid) return failure(valid.error());
+
+    Snapshot before{m_tasks, m_currentRevision};
+    ++m_currentRevision;
+    QuorlinTask task;
+    task.id = QUuid::createUuid();
+    task.title = title;
+    task.notes = input.notes;
+    task.dueAt = dueAt;
+    task.dueHasTime = dueHasTime;
+    task.priority = input.priority;
+    task.estimatedMinutes = input.estimatedMinutes;
+    task.remindDaysBefore = input.remindDaysBefore;
+    task.source = input.source;
+    task.externalId = input.externalId;
+    task.blockedByTaskId = input.blockedByTaskId;
+    task.createdAt = now;
+    task.updatedAt = now;
+    task.revision = m_currentRevision;
+    m_tasks.append(task);
+
+    if (auto committed = commit(std::move(before), {{task.id, task.revision, TaskChangeAction::created}}); !committed)
+        return failure(committed.error());
+    return task;
+}
+
+Result<QuorlinTask, TaskStoreError> TaskStore::update(const QUuid& id, const TaskPatch& patch) {
+    const int index = indexOf(id);
+    if (index < 0) return failure(TaskStoreError::notFound);
+    const QuorlinTask before = m_tasks[index];
+    if (patch.expectedRevision && *patch.expectedRevision != before.revision) return failure(TaskStoreError::revisionConflict);
+
+    std::optional<QString> title;
+    if (patch.title) {
+        title = patch.title->trimmed();
+        if (title->isEmpty()) return failure(TaskStoreError::emptyTitle);
+    }
+    if (patch.blockedByTaskId)
+        if (auto valid = validateDependency(before.id, *patch.blockedByTaskId); !valid) return failure(valid.error());
+
+    std::optional<QUuid> effectiveBlocker = before.blockedByTaskId;
+    if (patch.clearBlockedByTaskId.value_or(false)) effectiveBlocker.reset();
+    else if (patch.blockedByTaskId) effectiveBlocker = patch.blockedByTaskId;
+    if (patch.completed.value_or(false) && effectiveBlocker) {
+        const auto blocker = task(*effectiveBlocker);
+        if (blocker && !blocker->completedAt && !blocker->deletedAt) return failure(TaskStoreError::taskBlocked);
+    }
+
+    Snapshot snapshot{m_tasks, m_currentRevision};
+    const QDateTime now = m_clock();
+    QuorlinTask t = before;
+    if (title) t.title = *title;
+    if (patch.notes) t.notes = patch.notes;
+    if (patch.dueAt) t.dueAt = patch.dueAt;
+    if (patch.dueHasTime) t.dueHasTime = patch.dueHasTime;
+    if (patch.clearNotes.value_or(false)) t.notes.reset();
+    if (patch.clearDueAt.value_or(false)) {
+        t.dueAt.reset();
+        t.dueHasTime.reset();
+    }
+    if (patch.priority) t.priority = patch.priority;
+    if (patch.estimatedMinutes) t.estimatedMinutes = patch.estimatedMinutes;
+    if (patch.remindDaysBefore) t.remindDaysBefore = patch.remindDaysBefore;
+    if (patch.clearPriority.value_or(false)) t.priority.reset();
+    if (patch.clearEstimatedMinutes.value_or(false)) t.estimatedMinutes.reset();
+    if (patch.clearRemindDaysBefore.value_or(false)) t.remindDaysBefore.reset();
+    if (patch.source) t.source = patch.source;
+    if (patch.externalId) t.externalId = patch.externalId;
+    if (patch.blockedByTaskId) t.blockedByTaskId = patch.blockedByTaskId;
+    if (patch.clearBlockedByTaskId.value_or(false)) t.blockedByTaskId.reset();
+    if (patch.completed) {
+        if (!*patch.completed) t.completedAt.reset();
+        else if (!t.completedAt) t.completedAt = now;
+    }
+    if (patch.deleted) {
+        if (!*patch.deleted) t.deletedAt.reset();
+        else if (!t.deletedAt) t.deletedAt = now;
+    }
+    t.updatedAt = now;
+    t.revision = ++m_currentRevision;
+    m_tasks[index] = t;
+
+    QList<TaskChange> changes{{t.id, t.revision, changeAction(before, t)}};
+    if (patch.deleted.value_or(false))
+        for (const QuorlinTask& detached : detachDependents(t.id, t.updatedAt))
+            changes.append({detached.id, detached.revision, TaskChangeAction::updated});
+
+    if (auto committed = commit(std::move(snapshot), changes); !committed) return failure(committed.error());
+    return m_tasks[index];
+}
+
+Result<void, TaskStoreError> TaskStore::deleteTask(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0) return failure(TaskStoreError::notFound);
+    Snapshot snapshot{m_tasks, m_currentRevision};
+    const QDateTime now = m_clock();
+    QuorlinTask& t = m_tasks[index];
+    t.deletedAt = now;
+    t.updatedAt = now;
+    t.revision = ++m_currentRevision;
+    QList<TaskChange> changes{{t.id, t.revision, TaskChangeAction::deleted}};
+    for (const QuorlinTask& detached : detachDependents(id, now))
+        changes.append({detached.id, detached.revision, TaskChangeAction::updated});
+    return commit(std::move(snapshot), changes);
+}
+
+QList<QuorlinTask> TaskStore::detachDependents(const QUuid& id, const QDateTime& date) {
+    QList<QuorlinTask> detached;
+    for (QuorlinTask& t : m_tasks) {
+        if (t.blockedByTaskId != id) continue;
+        t.blockedByTaskId.reset();
+        t.updatedAt = date;
+        t.revision = ++m_currentRevision;
+        detached.append(t);
+    }
+    return detached;
+}
+
+Result<void, TaskStoreError> TaskStore::validateBlocker(const QUuid& blockerId) const {
+    const auto blocker = task(blockerId);
+    if (!blocker || blocker->deletedAt) return failure(TaskStoreError::invalidBlocker);
+    return {};
+}
+
+Result<void, TaskStoreError> TaskStore::validateDependency(const QUuid& taskId, const QUuid& blockerId) const {
+    if (auto valid = validateBlocker(blockerId); !valid) return valid;
+    QSet<QUuid> visited;
+    std::optional<QUuid> cursor = blockerId;
+    while (cursor) {
+        if (visited.contains(*cursor)) return {}; // a loop that does not pass through the task
+        visited.insert(*cursor);
+        if (*cursor == taskId) return failure(TaskStoreError::dependencyCycle);
+        const int i = indexOf(*cursor);
+        cursor = i < 0 ? std::nullopt : m_tasks[i].blockedByTaskId;
+    }
+    return {};
+}
+
+TaskChangeAction TaskStore::changeAction(const QuorlinTask& before, const QuorlinTask& after) {
+    if (before.deletedAt && !after.deletedAt) return TaskChangeAction::restored;
+    if (!before.deletedAt && after.deletedAt) return TaskChangeAction::deleted;
+    if (!before.completedAt && after.completedAt) return TaskChangeAction::completed;
+    if (before.completedAt && !after.completedAt) return TaskChangeAction::reopened;
+    return TaskChangeAction::updated;
+}
+
+QList<TaskChange> TaskStore::changes(quint64 revision) const {
+    QList<const QuorlinTask*> changed;
+    for (const QuorlinTask& t : m_tasks)
+        if (t.revision > revision) changed.append(&t);
+    std::stable_sort(changed.begin(), changed.end(), [](auto a, auto b) { return a->revision < b->revision; });
+    QList<TaskChange> out;
+    out.reserve(changed.size());
+    for (const QuorlinTask* t : changed) out.append({t->id, t->revision, TaskChangeAction::changed});
+    return out;
+}

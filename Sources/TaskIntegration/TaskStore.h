@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Platform/Result.h"
+#include "TaskIntegration/TaskCalendar.h"
+#include "TaskIntegration/TaskModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The store's refusals. `saveFailed`: the list file could not be written, so the change was not kept.
+enum class TaskStoreError { emptyTitle, notFound, invalidBlocker, dependencyCycle, taskBlocked, revisionConflict, saveFailed };
+
+QString description(TaskStoreError error);
+
+// The one task list of the application and its file "tasks.json". Deleted tasks stay as tombstones;
+// every change takes the next store-wide revision and is reported through `onChange`. Main thread only.
+class TaskStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString fileName = QStringLiteral("tasks.json");
+
+    // The application folder.
+    static QString defaultDirectory();
+
+    // Loads "<directory>/tasks.json" (an empty directory means the default one). A file that cannot be read or
+    // decoded is moved aside as "tasks.json.corrupt-<seconds since 1970>" and reported by loadFailure().
+    explicit TaskStore(const QString& directory = {}, TaskClock clock = systemTaskClock(),
+                       TaskCalendar calendar = TaskCalendar::current(), QObject* parent = nullptr);
+
+    const QList<QuorlinTask>& tasks() const { return m_tasks; }
+    quint64 currentRevision() const { return m_currentRevision; }
+    QString filePath() const { return m_filePath; }
+    // Why the stored list could not be loaded, and where it was kept; none after a clean load.
+    const std::optional<QString>& loadFailure() const { return m_loadFailure; }
+    // The reason of the last failed write; none once a write succeeded.
+    const std::optional<QString>& lastSaveError() const { return m_lastSaveError; }
+
+    // One slot: the last assignment wins. Called after the file was written, once per change, in revision order.
+    std::function<void(const TaskChange&)> onChange;
+
+    std::optional<QuorlinTask> task(const QUuid& id) const;
+
+    // Creates a task, or updates the one with the same non-empty source and external id (upsert).
+    Result<QuorlinTask, TaskStoreError> create(const TaskInput& input);
+    Result<QuorlinTask, TaskStoreError> update(const QUuid& id, const TaskPatch& patch);
+    // Marks the task deleted and detaches the tasks it blocked.
+    Result<void, TaskStoreError> deleteTask(const QUuid& id);
+
+    // One `changed` record per task whose revision is above `revision`, in revision order.
+    QList<TaskChange> changes(quint64 revision) const;
+
+    // --- views (computed on each call) ---
+    QList<QuorlinTask> openTasks() const;      // open tasks, each blocker pulled ahead of the tasks it blocks
+    QList<QuorlinTask> completedTasks() const; // completed, not deleted; latest completion first
+    std::optional<QuorlinTask> blockingTask(const QuorlinTask& task) const; // the blocker while it is open
+    bool isBlocked(const QuorlinTask& task) const { return blockingTask(task).has_value(); }
+    QList<QuorlinTask> tasksForToday(const QDateTime& now, const TaskCalendar& calendar) const;
+    QList<QuorlinTask> tasksForTomorrow(const QDateTime& now, const TaskCalendar& calendar) const;
+    QList<QuorlinTask> actionableTasks(const QDateTime& now, const TaskCalendar& calendar) const;
+    bool isOverdue(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
+
+    // The base order of open tasks: due date, then priority, then creation.
+    static bool sortTasks(const QuorlinTask& a, const QuorlinTask& b);
+    static qint64 defaultReminderLeadDays(std::optional<TaskPriority> priority);
+
+Q_SIGNALS:
+    // The list changed (after the file was written).
+    void tasksChanged();
+
+private:
+    struct Snapshot {
+        QList<QuorlinTask> tasks;
+        quint64 revision;
+    };
+
+    void load();
+    bool persist();
+    int indexOf(const QUuid& id) const;
+    Result<void, TaskStoreError> validateBlocker(const QUuid& blockerId) const;
+    Result<void, TaskStoreError> validateDependency(const QUuid& taskId, const QUuid& blockerId) const;
+    QList<QuorlinTask> detachDependents(const QUuid& id, const QDateTime& date);
+    static TaskChangeAction changeAction(const QuorlinTask& before, const QuorlinTask& after);
+    // Writes the file; on failure puts the snapshot back. Then publishes and reports the changes.
+    Result<void, TaskStoreError> commit(Snapshot before, const QList<TaskChange>& changes);
+
+    QList<QuorlinTask> dependencyOrdered(const QList<QuorlinTask>& list) const;
+    bool qualifies(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
+
+    QString m_filePath;
+    TaskClock m_clock;
+    TaskCalendar m_calendar;
+    QList<QuorlinTask> m_tasks;
+    quint64 m_currentRevision = 0;
+    std::optional<QString> m_loadFailure;
+    std::optional<QString> m_lastSaveError;
+    bool m_writeBlocked = false; // an unreadable file could not be moved aside: never write over it
+};
