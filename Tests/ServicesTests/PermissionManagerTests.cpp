@@ -31,7 +31,8 @@ class VirtualDisplay {
 public:
     explicit VirtualDisplay(bool withXTest) {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
-        QStringList arguments{"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        // No reset when the last client leaves, so each question finds the server ready.
+        QStringList arguments{"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
         if (!withXTest) arguments << "-extension" << "XTEST";
         m_server.start("Xvfb", arguments);
         if (!m_server.waitForReadyRead(10000)) return;
