@@ -1,12 +1,9 @@
 #include "TaskIntegration/TaskAPIWorker.h"
 
 #include "TaskIntegration/TaskAPIConnection.h"
-
-#include <QLoggingCategory>
+#include "TaskIntegration/TaskLogging.h"
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcTaskAPI, "com.quorlin.TaskIntegration.TaskAPIServer")
 
 namespace {
 

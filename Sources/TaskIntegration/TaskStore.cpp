@@ -1,16 +1,14 @@
 #include "TaskIntegration/TaskStore.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "TaskIntegration/TaskLogging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcTaskStore, "com.quorlin.TaskIntegration.Store")
 
 QString description(TaskStoreError error) {
     switch (error) {

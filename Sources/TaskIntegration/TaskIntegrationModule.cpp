@@ -1,0 +1,242 @@
+#include "TaskIntegration/TaskIntegrationModule.h"
+
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "TaskIntegration/TaskLogging.h"
+#include "TaskIntegration/TaskTextParser.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace {
+
+QString priorityName(TaskPriority priority) {
+    switch (priority) {
+    case TaskPriority::low: return QStringLiteral("Low");
+    case TaskPriority::normal: return QStringLiteral("Normal");
+    case TaskPriority::high: return QStringLiteral("High");
+    }
+    return {};
+}
+
+} // namespace
+
+TaskIntegrationModule::TaskIntegrationModule() : TaskIntegrationModule(Environment()) {}
+
+TaskIntegrationModule::TaskIntegrationModule(Environment environment)
+    : m_keychain(environment.keychain ? *environment.keychain : KeychainManager::shared()),
+      m_hud(environment.hud ? environment.hud : &HaldenHUD::shared()),
+      m_clock(environment.clock),
+      m_calendar(environment.calendar ? *environment.calendar : TaskCalendar::current()),
+      m_apiLimits(environment.apiLimits),
+      m_keepaliveInterval(environment.keepaliveInterval),
+      m_overlayFactory(std::move(environment.overlayFactory)) {
+    m_store = std::make_unique<TaskStore>(environment.directory, m_clock, m_calendar);
+    VarnelTransport transport = environment.transport ? environment.transport : VarnelClient::liveTransport();
+    m_varnelSync = std::make_unique<VarnelTaskSync>(*m_store, environment.directory, std::move(transport),
+                                                    environment.syncTiming, m_calendar, m_clock);
+
+    m_varnelStatus = m_varnelSync->status();
+    connect(m_varnelSync.get(), &VarnelTaskSync::statusChanged, this, [this](const VarnelSyncStatus& status) {
+        m_varnelStatus = status;
+        Q_EMIT varnelStatusChanged(status);
+    });
+    connect(m_store.get(), &TaskStore::tasksChanged, this, [this] {
+        // After the store has finished the change.
+        QTimer::singleShot(0, this, [this] {
+            if (onTasksChanged) onTasksChanged();
+        });
+    });
+}
+
+TaskIntegrationModule::~TaskIntegrationModule() = default;
+
+void TaskIntegrationModule::apply(const TaskIntegrationConfig& config) {
+    m_config = config;
+    if (!m_active) return;
+    restartAPI();
+    configureSync();
+    if (m_config.showOverlay) showOverlay();
+    else hideOverlay();
+}
+
+void TaskIntegrationModule::activate() {
+    m_active = true;
+    if (const auto& failure = m_store->loadFailure(); failure && !m_loadFailureShown) {
+        m_loadFailureShown = true;
+        m_hud->showError(*failure);
+    }
+    if (!m_keychain.getKey(apiTokenAccount)) generateAPIToken();
+    restartAPI();
+    configureSync();
+    m_varnelSync->start();
+    if (m_config.showOverlay) showOverlay();
+}
+
+void TaskIntegrationModule::deactivate() {
+    m_active = false;
+    m_varnelSync->stop();
+    if (m_apiServer) {
+        m_apiServer->onStateChange = nullptr;
+        m_apiServer->stop();
+        m_apiServer.reset();
+    }
+    hideOverlay();
+    setAPIState(TaskAPIState::stopped());
+}
+
+void TaskIntegrationModule::restartAPI() {
+    if (m_apiServer) {
+        m_apiServer->onStateChange = nullptr; // the old server's last reports must not reach apiState
+        m_apiServer->stop();
+    }
+    // The token is read at every request, so a new token takes effect without a restart.
+    auto tokenProvider = [keychain = m_keychain] { return keychain.getKey(apiTokenAccount); };
+    m_apiServer = std::make_unique<TaskAPIServer>(m_store.get(), m_keepaliveInterval, std::move(tokenProvider), m_apiLimits);
+    m_apiServer->onStateChange = [self = QPointer<TaskIntegrationModule>(this)](const TaskAPIState& state) {
+        if (self) self->setAPIState(state);
+    };
+    m_apiServer->start(m_config.apiPort, m_config.allowLocalNetwork);
+}
+
+void TaskIntegrationModule::configureSync() {
+    m_varnelSync->configure(m_config.varnelServerURL, m_keychain.getKey(varnelTokenAccount));
+}
+
+void TaskIntegrationModule::setAPIState(const TaskAPIState& state) {
+    if (m_apiState == state) return;
+    m_apiState = state;
+    Q_EMIT apiStateChanged(state);
+}
+
+void TaskIntegrationModule::showOverlay() {
+    if (!m_overlay && m_overlayFactory) m_overlay = m_overlayFactory(*m_store);
+    if (m_overlay) m_overlay->show();
+}
+
+void TaskIntegrationModule::hideOverlay() {
+    if (m_overlay) m_overlay->hide();
+}
+
+void TaskIntegrationModule::showTodayTasks() {
+    if (!m_overlay && m_overlayFactory) m_overlay = m_overlayFactory(*m_store);
+    if (m_overlay) m_overlay->showExpanded();
+}
+
+QList<CommandItem> TaskIntegrationModule::commandPaletteItems() {
+    QList<CommandItem> items;
+    for (const QuorlinTask& task : m_store->openTasks()) {
+        if (m_store->blockingTask(task)) continue; // waits on an open task
+        const QString id = Json::uuidText(task.id);
+        CommandItem item;
+        item.id = QStringLiteral("task.") + id;
+        item.title = task.title;
+        item.subtitle = QStringLiteral("Task");
+        item.iconSystemName = QStringLiteral("circle");
+        item.category = CommandItem::Category::command;
+        item.moduleId = moduleId;
+        item.actionId = completeActionPrefix + id;
+        items.append(item);
+    }
+    return items;
+}
+
+std::optional<CommandItem> TaskIntegrationModule::creationItem(const QString& text) const {
+    const auto input = TaskTextParser::parse(text, m_clock(), m_calendar);
+    if (!input || input->title.isEmpty()) return std::nullopt;
+
+    QStringList parts;
+    if (input->dueAt) {
+        const QDateTime local = input->dueAt->toTimeZone(m_calendar.timeZone());
+        QString due = m_calendar.locale().toString(local.date(), QLocale::ShortFormat);
+        if (input->dueHasTime.value_or(false)) due += QLatin1Char(' ') + m_calendar.locale().toString(local.time(), QLocale::ShortFormat);
+        parts.append(due);
+    }
+    if (input->priority) parts.append(priorityName(*input->priority) + QStringLiteral(" priority"));
+    if (input->estimatedMinutes) parts.append(QString::number(*input->estimatedMinutes) + QStringLiteral(" min"));
+    if (input->remindDaysBefore) parts.append(QStringLiteral("remind %1d early").arg(*input->remindDaysBefore));
+
+    CommandItem item;
+    item.id = createActionPrefix + input->title;
+    item.title = QStringLiteral("Create task: ") + input->title;
+    item.subtitle = parts.isEmpty() ? QStringLiteral("Add to Tasks") : parts.join(QStringLiteral(" \u00B7 "));
+    item.iconSystemName = QStringLiteral("plus.circle.fill");
+    item.category = CommandItem::Category::command;
+    item.moduleId = moduleId;
+    item.actionId = createActionPrefix + text;
+    return item;
+}
+
+void TaskIntegrationModule::handleShortcut(const QString& actionId) {
+    if (actionId.startsWith(createActionPrefix)) {
+        const auto input = TaskTextParser::parse(actionId.mid(createActionPrefix.size()), m_clock(), m_calendar);
+        if (!input) return;
+        const auto created = m_store->create(*input);
+        if (created) m_hud->showSuccess(QStringLiteral("Task added: ") + created->title);
+        else reportStoreFailure(created.error());
+    } else if (actionId.startsWith(completeActionPrefix)) {
+        const auto id = Json::parseUuid(actionId.mid(completeActionPrefix.size()));
+        if (!id) return;
+        TaskPatch patch;
+        patch.completed = true;
+        const auto updated = m_store->update(*id, patch);
+        if (updated) m_hud->showSuccess(QStringLiteral("Task completed"));
+        else reportStoreFailure(updated.error());
+    }
+}
+
+// Refusals of the store stay silent; a list that could not be saved is reported.
+void TaskIntegrationModule::reportStoreFailure(TaskStoreError error) {
+    if (error == TaskStoreError::saveFailed) m_hud->showError(description(error));
+}
+
+void TaskIntegrationModule::createFromDictation(const QString& text, std::function<void(bool)> done) {
+    QMetaObject::invokeMethod(this, [this, text, done = std::move(done)] {
+        const bool created = createFromDictationNow(text);
+        if (done) done(created);
+    }, Qt::AutoConnection);
+}
+
+bool TaskIntegrationModule::createFromDictationNow(const QString& text) {
+    // Only while the task integration is switched on.
+    if (!isEnabled() || !m_config.createTasksFromDictation) return false;
+    auto input = TaskTextParser::obviousDictationTask(text, m_clock(), m_calendar);
+    if (!input) return false;
+    input->source = QStringLiteral("dictation");
+    const auto created = m_store->create(*input);
+    if (!created) {
+        reportStoreFailure(created.error());
+        return false;
+    }
+    m_hud->showSuccess(QStringLiteral("Task added: ") + created->title);
+    return true;
+}
+
+std::optional<QString> TaskIntegrationModule::apiToken() const { return m_keychain.getKey(apiTokenAccount); }
+
+std::optional<QString> TaskIntegrationModule::generateAPIToken() {
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / int(sizeof(quint32)));
+    const QString token = QString::fromLatin1(bytes.toHex());
+    if (!m_keychain.saveKey(token, apiTokenAccount)) {
+        qCWarning(lcTaskModule, "The task API token could not be stored in the secret store");
+        return std::nullopt; // never shown: it would not open the API
+    }
+    return token;
+}
+
+std::optional<QString> TaskIntegrationModule::varnelToken() const { return m_keychain.getKey(varnelTokenAccount); }
+
+bool TaskIntegrationModule::saveVarnelToken(const QString& token) {
+    const bool saved = m_keychain.saveKey(token, varnelTokenAccount);
+    configureSync(); // with the token read back, so a failed store keeps the old one in use
+    return saved;
+}
+
+bool TaskIntegrationModule::removeVarnelToken() {
+    const bool removed = m_keychain.deleteKey(varnelTokenAccount);
+    configureSync();
+    return removed;
+}
+
+void TaskIntegrationModule::syncVarnelNow() { m_varnelSync->syncNow(); }

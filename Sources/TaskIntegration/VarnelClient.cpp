@@ -1,0 +1,146 @@
+#include "TaskIntegration/VarnelClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+#include <memory>
+
+VarnelTask VarnelTask::fromJson(const Json::Value& value) {
+    const Json::Object o = value.object();
+    VarnelTask t;
+    t.id = o.required<qint64>(QStringLiteral("id"));
+    t.title = o.required<QString>(QStringLiteral("title"));
+    t.notes = o.optional<QString>(QStringLiteral("notes"));
+    t.due = o.optional<QString>(QStringLiteral("due"));
+    t.link = o.optional<QString>(QStringLiteral("link"));
+    t.status = o.required<QString>(QStringLiteral("status"));
+    t.savedAt = o.optional<QString>(QStringLiteral("savedAt"));
+    return t;
+}
+
+QJsonValue VarnelTask::toJson() const {
+    return Json::Writer()
+        .set(QStringLiteral("id"), id)
+        .set(QStringLiteral("title"), title)
+        .set(QStringLiteral("notes"), notes)
+        .set(QStringLiteral("due"), due)
+        .set(QStringLiteral("link"), link)
+        .set(QStringLiteral("status"), status)
+        .set(QStringLiteral("savedAt"), savedAt);
+}
+
+VarnelTaskPage VarnelTaskPage::fromJson(const Json::Value& value) {
+    const Json::Object o = value.object();
+    VarnelTaskPage page;
+    page.tasks = o.required<QList<VarnelTask>>(QStringLiteral("tasks"));
+    page.nextSince = o.required<qint64>(QStringLiteral("nextSince"));
+    page.more = o.required<bool>(QStringLiteral("more"));
+    return page;
+}
+
+QJsonValue VarnelTaskPage::toJson() const {
+    return Json::Writer()
+        .set(QStringLiteral("tasks"), tasks)
+        .set(QStringLiteral("nextSince"), nextSince)
+        .set(QStringLiteral("more"), more);
+}
+
+QString VarnelSyncError::description() const {
+    switch (kind) {
+    case Kind::http: return QStringLiteral("Varnel answered HTTP %1.").arg(code);
+    case Kind::invalidURL: return QStringLiteral("The server URL must start with http:// or https://.");
+    case Kind::unauthorized: return QStringLiteral("Varnel rejected the token.");
+    case Kind::forbidden: return QStringLiteral("The Varnel token lacks the tasks scope.");
+    }
+    return {};
+}
+
+namespace {
+
+// Appends a path below the base path with exactly one "/" between them; the base's query stays.
+QUrl appendingPath(QUrl base, const QString& component) {
+    QString path = base.path();
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    base.setPath(path + component);
+    return base;
+}
+
+} // namespace
+
+VarnelClient::VarnelClient(QUrl baseURL, QString token, VarnelTransport transport)
+    : m_baseURL(std::move(baseURL)), m_token(std::move(token)), m_transport(std::move(transport)) {}
+
+VarnelTransport VarnelClient::liveTransport() {
+    auto manager = std::make_shared<QNetworkAccessManager>();
+    return [manager](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
+        QNetworkRequest networkRequest(request.url);
+        for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+        networkRequest.setTransferTimeout(request.timeoutMs);
+        QNetworkReply* reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid()) done(VarnelHTTPResponse{true, status.toInt(), reply->readAll()});
+            else done(failure(reply->errorString()));
+        });
+    };
+}
+
+std::optional<QUrl> VarnelClient::listURL(qint64 since, qint64 limit) const {
+    QUrl url = appendingPath(m_baseURL, QStringLiteral("v1/tasks"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("since"), QString::number(since));
+    query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    url.setQuery(query);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    return url;
+}
+
+QUrl VarnelClient::statusURL(qint64 taskId) const {
+    return appendingPath(m_baseURL, QStringLiteral("v1/tasks/") + QString::number(taskId));
+}
+
+void VarnelClient::tasks(qint64 since, qint64 limit, std::function<void(Result<VarnelTaskPage, VarnelCallError>)> done) const {
+    const auto url = listURL(since, limit);
+    if (!url) {
+        done(failure(VarnelCallError::from({VarnelSyncError::Kind::invalidURL})));
+        return;
+    }
+    send({"GET", *url, {}, {}, 0}, false, [done = std::move(done)](Result<std::optional<QByteArray>, VarnelCallError> body) {
+        if (!body) return done(failure(body.error()));
+        auto page = Json::decode<VarnelTaskPage>(body->value_or(QByteArray()));
+        if (!page) return done(failure(VarnelCallError::other(page.error().description())));
+        done(*page);
+    });
+}
+
+void VarnelClient::setStatus(const QString& status, qint64 taskId,
+                             std::function<void(Result<std::optional<VarnelTask>, VarnelCallError>)> done) const {
+    VarnelHTTPRequest request{"PATCH", statusURL(taskId), {{"Content-Type", "application/json"}},
+                              Json::compact(QJsonObject{{QStringLiteral("status"), status}}), 0};
+    send(std::move(request), true, [done = std::move(done)](Result<std::optional<QByteArray>, VarnelCallError> body) {
+        if (!body) return done(failure(body.error()));
+        if (!*body) return done(std::optional<VarnelTask>()); // the server no longer has the task
+        auto task = Json::decode<VarnelTask>(**body);
+        if (!task) return done(failure(VarnelCallError::other(task.error().description())));
+        done(std::optional<VarnelTask>(*task));
+    });
+}
+
+void VarnelClient::send(VarnelHTTPRequest request, bool allowNotFound,
+                        std::function<void(Result<std::optional<QByteArray>, VarnelCallError>)> done) const {
+    request.headers.append({"Authorization", "Bearer " + m_token.toUtf8()});
+    request.timeoutMs = timeoutMs;
+    m_transport(request, [allowNotFound, done = std::move(done)](Result<VarnelHTTPResponse, QString> response) {
+        if (!response) return done(failure(VarnelCallError::other(response.error())));
+        if (!response->isHTTP) return done(failure(VarnelCallError::from(VarnelSyncError::http(0))));
+        const int status = response->status;
+        if (status >= 200 && status <= 299) return done(std::optional<QByteArray>(response->body));
+        if (status == 401) return done(failure(VarnelCallError::from({VarnelSyncError::Kind::unauthorized})));
+        if (status == 403) return done(failure(VarnelCallError::from({VarnelSyncError::Kind::forbidden})));
+        if (status == 404 && allowNotFound) return done(std::optional<QByteArray>());
+        done(failure(VarnelCallError::from(VarnelSyncError::http(status))));
+    });
+}
