@@ -12,7 +12,7 @@
 // One keyboard event as a tap sees it. `flags` is the event flag word of KeyTranslation (family, side and
 // Caps Lock flags; the Caps Lock flag is set while the Caps Lock key is down).
 struct KeyTapEvent {
-    enum class Type { keyDown, keyUp, flagsChanged, tapDisabled };
+    enum class Type { keyDown, keyUp, flagsChanged };
     static constexpr quint16 unknownKeyCode = 0xFFFF; // a key the key table has no virtual key code for
 
     Type type = Type::keyDown;
