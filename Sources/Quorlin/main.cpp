@@ -1,5 +1,8 @@
+#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
+#include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
     Logging::installFileLog(AppPaths::logFile());
     qCInfo(lcApp) << "Quorlin" << QUORLIN_VERSION << "starting";
     routeSignalsToQuit(app);
+
+    installLinuxPlatformBackends(PlatformRegistry::shared());
+    ConfigManager& configManager = ConfigManager::shared(); // reads config.json and shortcuts.json
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&configManager] { configManager.save(); });
 
     QMenu menu;
     menu.addAction(QStringLiteral("Quit Quorlin"), &app, &QApplication::quit);

@@ -1,0 +1,263 @@
+#include "HaldenCore/Config/ConfigManager.h"
+
+#include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcConfigManager, "com.quorlin.HaldenCore.ConfigManager")
+
+const QSet<QString> ConfigManager::removedShortcutIds = {QStringLiteral("voiceTranscription.recordLiveTyping")};
+
+namespace {
+
+QList<ShortcutBinding> withoutRetired(const QList<ShortcutBinding>& overrides) {
+    QList<ShortcutBinding> kept;
+    for (const ShortcutBinding& b : overrides)
+        if (!ConfigManager::removedShortcutIds.contains(b.id)) kept.append(b);
+    return kept;
+}
+
+} // namespace
+
+ConfigManager& ConfigManager::shared() {
+    // Set before loading, so a use from inside the load finds this manager instead of making another.
+    static ConfigManager* instance = nullptr;
+    if (!instance) {
+        instance = new ConfigManager(AppPaths::applicationFolder(), DeferLoad{});
+        instance->load();
+    }
+    return *instance;
+}
+
+ConfigManager::ConfigManager(const QString& baseDirectory, QObject* parent)
+    : ConfigManager(baseDirectory, DeferLoad{}, parent) {
+    load();
+}
+
+ConfigManager::ConfigManager(const QString& baseDirectory, DeferLoad, QObject* parent)
+    : QObject(parent), m_baseDirectory(QDir::cleanPath(baseDirectory)),
+      m_configFile(m_baseDirectory + QStringLiteral("/config.json")),
+      m_shortcutsFile(m_baseDirectory + QStringLiteral("/shortcuts.json")),
+      m_aiActionsDirectory(m_baseDirectory + QStringLiteral("/ai_actions")) {
+    m_writer.setMaxThreadCount(1);
+    m_writer.setExpiryTimeout(-1);
+    for (StoredFile* file : {&m_configStore, &m_shortcutsStore}) {
+        file->timer.setSingleShot(true);
+        file->timer.setInterval(saveDelayMs);
+        connect(&file->timer, &QTimer::timeout, this, [this, file] { dispatchWrite(*file); });
+    }
+    m_configStore.path = m_configFile;
+    m_configStore.label = QStringLiteral("config.json");
+    m_shortcutsStore.path = m_shortcutsFile;
+    m_shortcutsStore.label = QStringLiteral("shortcuts.json");
+}
+
+ConfigManager::~ConfigManager() { m_writer.waitForDone(); }
+
+QString ConfigManager::keyboardProfilesDirectory() const { return m_baseDirectory + QStringLiteral("/keyboard_profiles"); }
+
+void ConfigManager::ensureDirectoriesExist() {
+    QDir().mkpath(m_baseDirectory);
+    QDir().mkpath(m_aiActionsDirectory);
+}
+
+// --- reading --------------------------------------------------------------------------------------
+
+Result<HaldenConfig, ConfigStoreError> ConfigManager::readConfiguration(const QString& baseDirectory) {
+    const QString path = QDir::cleanPath(baseDirectory) + QStringLiteral("/config.json");
+    QFile file(path);
+    if (!file.exists()) return HaldenConfig::defaultConfig();
+    if (!file.open(QIODevice::ReadOnly)) return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
+    auto decoded = Json::decode<HaldenConfig>(bytes);
+    if (!decoded) return failure(ConfigStoreError{ConfigStoreError::Kind::decode, decoded.error().description()});
+    return *decoded;
+}
+
+template <class T> ConfigManager::ReadOutcome ConfigManager::readFile(StoredFile& file, T& value) {
+    QFile in(file.path);
+    if (!in.exists()) {
+        file.writeBlocked = false;
+        return ReadOutcome::missing;
+    }
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
+    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
+        blockWrites(file, in.errorString(), true);
+        return ReadOutcome::unreadable;
+    }
+    auto decoded = Json::decode<T>(bytes);
+    if (!decoded) {
+        backupCorruptFile(file, decoded.error().description());
+        return ReadOutcome::corrupt;
+    }
+    file.writeBlocked = false;
+    value = std::move(*decoded);
+    return ReadOutcome::decoded;
+}
+
+void ConfigManager::blockWrites(StoredFile& file, const QString& reason, bool tellUser) {
+    file.writeBlocked = true;
+    qCCritical(lcConfigManager, "%s cannot be read, keeping it and not saving over it: %s", qUtf8Printable(file.label),
+               qUtf8Printable(reason));
+    if (tellUser && !file.userTold) {
+        file.userTold = true;
+        HaldenHUD::shared().showError(
+            QStringLiteral("Quorlin could not read %1. Settings changes are not saved until it can be read.").arg(file.label));
+    }
+}
+
+void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeError) {
+    qCCritical(lcConfigManager, "%s failed to decode, resetting to defaults: %s", qUtf8Printable(file.label),
+               qUtf8Printable(decodeError));
+    const QString target = file.path + QStringLiteral(".corrupt-%1").arg(QDateTime::currentSecsSinceEpoch());
+    QFile corrupt(file.path);
+    if (corrupt.rename(target)) {
+        file.writeBlocked = false;
+        qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label),
+                   qUtf8Printable(QFileInfo(target).fileName()));
+        return;
+    }
+    qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
+               qUtf8Printable(corrupt.errorString()));
+    // The only copy of the user's settings stays where it is.
+    file.writeBlocked = true;
+}
+
+void ConfigManager::load() {
+    ensureDirectoriesExist();
+    m_isLoading = true;
+
+    HaldenConfig config = HaldenConfig::defaultConfig();
+    readFile(m_configStore, config);
+    assignConfig(config);
+
+    QList<ShortcutBinding> overrides;
+    if (readFile(m_shortcutsStore, overrides) == ReadOutcome::decoded) overrides = withoutRetired(overrides);
+    else overrides.clear();
+    assignShortcutOverrides(overrides);
+
+    m_isLoading = false;
+
+    migrateWebsiteBindings();
+    migrateTerminalCommandsOutputMode();
+    migrateExplainInput();
+    dropModifierOnlyShortcuts();
+}
+
+// --- publishing -----------------------------------------------------------------------------------
+
+void ConfigManager::setConfig(const HaldenConfig& config) { assignConfig(config); }
+
+void ConfigManager::updateConfig(const std::function<void(HaldenConfig&)>& change) {
+    HaldenConfig copy = m_config;
+    change(copy);
+    assignConfig(copy);
+}
+
+void ConfigManager::setShortcutOverrides(const QList<ShortcutBinding>& overrides) { assignShortcutOverrides(overrides); }
+
+void ConfigManager::updateShortcutOverrides(const std::function<void(QList<ShortcutBinding>&)>& change) {
+    QList<ShortcutBinding> copy = m_shortcutOverrides;
+    change(copy);
+    assignShortcutOverrides(copy);
+}
+
+void ConfigManager::assignConfig(const HaldenConfig& config) {
+    Q_EMIT configWillChange();
+    m_config = config;
+    if (!m_isLoading) {
+        const HaldenConfig copy = m_config;
+        scheduleSave(m_configStore, [copy] { return Json::prettyPrinted(copy.toJson()); });
+    }
+    Q_EMIT configChanged(m_config);
+    NotificationCenter::shared().post(Notifications::configChanged);
+}
+
+void ConfigManager::assignShortcutOverrides(const QList<ShortcutBinding>& overrides) {
+    Q_EMIT shortcutOverridesWillChange();
+    m_shortcutOverrides = overrides;
+    if (!m_isLoading) {
+        const QList<ShortcutBinding> copy = m_shortcutOverrides;
+        scheduleSave(m_shortcutsStore, [copy] { return Json::prettyPrinted(Json::encode(copy)); });
+    }
+    Q_EMIT shortcutOverridesChanged(m_shortcutOverrides);
+    NotificationCenter::shared().post(Notifications::shortcutsChanged);
+}
+
+void ConfigManager::resetToDefaults() {
+    assignConfig(HaldenConfig::defaultConfig());
+    assignShortcutOverrides({});
+}
+
+// --- saving ---------------------------------------------------------------------------------------
+
+void ConfigManager::scheduleSave(StoredFile& file, std::function<QByteArray()> encoder) {
+    file.pendingEncoder = std::move(encoder);
+    file.timer.start(); // restarts: 0.3 s after the last change
+}
+
+// Encoding and writing happen on the writer thread. Each write carries a generation number; one that a newer
+// write or the quit-time save has overtaken is dropped, so the file never goes back to an older value.
+void ConfigManager::dispatchWrite(StoredFile& file) {
+    if (!file.pendingEncoder) return;
+    auto encoder = std::exchange(file.pendingEncoder, nullptr);
+    if (file.writeBlocked) {
+        qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept",
+                   qUtf8Printable(file.label));
+        return;
+    }
+    const quint64 generation = ++*file.generation;
+    const auto latest = file.generation;
+    const QString path = file.path, label = file.label;
+    QPointer<ConfigManager> self(this);
+    m_writer.start([encoder, generation, latest, path, label, self] {
+        if (latest->load() != generation) return;
+        const QByteArray bytes = encoder();
+        if (latest->load() != generation) return;
+        if (auto written = Json::writeFileAtomically(path, bytes); !written) {
+            qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(label),
+                       qUtf8Printable(written.error().description()));
+            return;
+        }
+        QMetaObject::invokeMethod(self, [self, path] { if (self) Q_EMIT self->fileSaved(path); }, Qt::QueuedConnection);
+    });
+}
+
+void ConfigManager::writeNow(StoredFile& file, const QByteArray& bytes) {
+    if (file.writeBlocked) {
+        qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept",
+                   qUtf8Printable(file.label));
+        return;
+    }
+    if (auto written = Json::writeFileAtomically(file.path, bytes); !written) {
+        qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(file.label),
+                   qUtf8Printable(written.error().description()));
+        return;
+    }
+    Q_EMIT fileSaved(file.path);
+}
+
+void ConfigManager::save() {
+    ensureDirectoriesExist();
+    for (StoredFile* file : {&m_configStore, &m_shortcutsStore}) {
+        file->timer.stop();
+        file->pendingEncoder = nullptr;
+        ++*file->generation; // queued writes are now stale
+    }
+    m_writer.waitForDone(); // a write already under way finishes before ours
+    writeNow(m_configStore, Json::prettyPrinted(m_config.toJson()));
+    writeNow(m_shortcutsStore, Json::prettyPrinted(Json::encode(m_shortcutOverrides)));
+}
+
+void ConfigManager::waitForBackgroundWrites() { m_writer.waitForDone(); }
