@@ -2,23 +2,12 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 #include "TaskIntegration/TaskModel.h"
-
-namespace {
-
-// TEMPORARY until the task text parser lands.
-std::optional<TaskInput> parseTaskText(const QString& text, const QDateTime&) {
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    TaskInput input;
-    input.title = text.trimmed();
-    return input;
-}
-
-} // namespace
+#include "TaskIntegration/TaskTextParser.h"
 
 Result<QJsonValue, ToolError> MCPServer::createTask(const QJsonObject& arguments) {
     const QJsonValue text = arguments.value(QStringLiteral("text"));
     if (!text.isString()) return failure(ToolError(MCPError::invalidArguments(QStringLiteral("text is required"))));
-    std::optional<TaskInput> input = parseTaskText(text.toString(), now());
+    std::optional<TaskInput> input = TaskTextParser::parse(text.toString(), now(), calendar());
     if (!input) return failure(ToolError(MCPError::invalidArguments(QStringLiteral("text is required"))));
 
     const QJsonValue notes = arguments.value(QStringLiteral("notes"));

@@ -3,6 +3,7 @@
 #include "QuorlinTasksMCP/MCPError.h"
 #include "QuorlinTasksMCP/TaskHTTPClient.h"
 #include "Platform/Result.h"
+#include "TaskIntegration/TaskCalendar.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,8 +46,9 @@ public:
     explicit MCPServer(TaskHTTPClient client) : client(std::move(client)) {}
 
     TaskHTTPClient client;
-    // The current moment for task_create's date phrases.
+    // The current moment and the user's calendar for task_create's date phrases.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<TaskCalendar()> calendar = [] { return TaskCalendar::current(); };
 
     // One line of input; the reply, or none for a notification or a message without an id.
     std::optional<QJsonObject> handle(const QByteArray& line);

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QTimeZone>
 
 namespace {
 
@@ -249,4 +251,68 @@ TEST(MCPToolResult, NonObjectRepliesAreWrappedAndTextIsPretty) {
     EXPECT_TRUE(content.value(QStringLiteral("text")).toString().contains(QLatin1Char('\n')));
     EXPECT_EQ(QJsonDocument::fromJson(content.value(QStringLiteral("text")).toString().toUtf8()).object(),
               wrapped.value(QStringLiteral("structuredContent")).toObject());
+}
+
+namespace {
+
+// Wednesday 12 March 2025, 10:00 in Amsterdam (UTC+1).
+class MCPCreateTaskTest : public MCPToolsTest {
+protected:
+    void SetUp() override {
+        const QTimeZone zone("Europe/Amsterdam");
+        server.now = [zone] { return QDateTime(QDate(2025, 3, 12), QTime(10, 0), zone); };
+        server.calendar = [zone] { return TaskCalendar(zone, QLocale(QLocale::English, QLocale::UnitedStates)); };
+        api.setJsonReply(201, sampleTask());
+    }
+    QJsonObject sentBody() const { return QJsonDocument::fromJson(api.requests().last().body).object(); }
+};
+
+} // namespace
+
+TEST_F(MCPCreateTaskTest, ParsesTheTextIntoTheTaskInput) {
+    const QJsonObject reply = call(QStringLiteral("task_create"), QJsonObject{{QStringLiteral("text"), QStringLiteral("task call mom tomorrow at 5pm p1")}});
+    EXPECT_EQ(result(reply).value(QStringLiteral("structuredContent")).toObject(), sampleTask());
+    EXPECT_EQ(api.requests().last().method, QStringLiteral("POST"));
+    EXPECT_EQ(api.requests().last().target, QStringLiteral("/v1/tasks"));
+    EXPECT_EQ(sentBody(), (QJsonObject{{QStringLiteral("title"), QStringLiteral("call mom")},
+                                      {QStringLiteral("dueAt"), QStringLiteral("2025-03-13T16:00:00Z")},
+                                      {QStringLiteral("dueHasTime"), true},
+                                      {QStringLiteral("priority"), QStringLiteral("high")},
+                                      {QStringLiteral("source"), QStringLiteral("mcp")}}));
+}
+
+TEST_F(MCPCreateTaskTest, OptionalArguments) {
+    const QString blocker = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const struct { const char* name; QJsonObject extra; QJsonObject expected; } cases[] = {
+        {"defaults", {}, {{QStringLiteral("source"), QStringLiteral("mcp")}}},
+        {"notes", {{QStringLiteral("notes"), QStringLiteral("See https://example.com")}},
+         {{QStringLiteral("source"), QStringLiteral("mcp")}, {QStringLiteral("notes"), QStringLiteral("See https://example.com")}}},
+        {"notes not text", {{QStringLiteral("notes"), 3}}, {{QStringLiteral("source"), QStringLiteral("mcp")}}},
+        {"empty source kept", {{QStringLiteral("source"), QString()}}, {{QStringLiteral("source"), QString()}}},
+        {"source not text", {{QStringLiteral("source"), true}}, {{QStringLiteral("source"), QStringLiteral("mcp")}}},
+        {"external id", {{QStringLiteral("source"), QStringLiteral("agent")}, {QStringLiteral("external_id"), QStringLiteral("ext-1")}},
+         {{QStringLiteral("source"), QStringLiteral("agent")}, {QStringLiteral("externalId"), QStringLiteral("ext-1")}}},
+        {"external id not text", {{QStringLiteral("external_id"), 7}}, {{QStringLiteral("source"), QStringLiteral("mcp")}}},
+        {"blocker in upper case", {{QStringLiteral("blocked_by_task_id"), blocker}},
+         {{QStringLiteral("source"), QStringLiteral("mcp")}, {QStringLiteral("blockedByTaskId"), blocker.toUpper()}}},
+        {"blocker not text", {{QStringLiteral("blocked_by_task_id"), 5}}, {{QStringLiteral("source"), QStringLiteral("mcp")}}},
+    };
+    for (const auto& c : cases) {
+        QJsonObject arguments = c.extra;
+        arguments.insert(QStringLiteral("text"), QStringLiteral("Buy milk"));
+        EXPECT_FALSE(isError(call(QStringLiteral("task_create"), arguments))) << c.name;
+        QJsonObject expected = c.expected;
+        expected.insert(QStringLiteral("title"), QStringLiteral("Buy milk"));
+        expected.insert(QStringLiteral("dueAt"), QStringLiteral("2025-03-12T11:00:00Z"));
+        expected.insert(QStringLiteral("dueHasTime"), false);
+        EXPECT_EQ(sentBody(), expected) << c.name;
+    }
+}
+
+TEST_F(MCPCreateTaskTest, TextWithoutATitleIsRefused) {
+    for (const char* text : {"tomorrow at 5", "", " \n "}) {
+        EXPECT_EQ(result(call(QStringLiteral("task_create"), QJsonObject{{QStringLiteral("text"), QLatin1String(text)}})),
+                  MCPServer::failureResult(QStringLiteral("text is required"))) << text;
+    }
+    EXPECT_TRUE(api.requests().isEmpty());
 }
