@@ -26,7 +26,6 @@ const QHash<QString, QString>& table() {
         {"chevron.down", "go-down-symbolic"},
         {"chevron.up", "go-up-symbolic"},
         {"checkmark", "object-select-symbolic"},
-        {"checkmark.circle.fill", "emblem-ok-symbolic"},
         {"eye", "view-reveal-symbolic"},
         {"eye.slash", "view-conceal-symbolic"},
         {"pencil", "document-edit-symbolic"},
@@ -34,7 +33,6 @@ const QHash<QString, QString>& table() {
         {"plus", "list-add-symbolic"},
         {"minus", "list-remove-symbolic"},
         {"xmark", "window-close-symbolic"},
-        {"info.circle", "dialog-information-symbolic"},
         {"exclamationmark.triangle", "dialog-warning-symbolic"},
         {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
         {"magnifyingglass", "system-search-symbolic"},
@@ -66,8 +64,10 @@ const QHash<QString, QString>& table() {
         {"power", "system-shutdown-symbolic"},
         {"moon", "weather-clear-night-symbolic"},
         {"sun.max", "weather-clear-symbolic"},
-        {"paintbrush", "preferences-desktop-appearance-symbolic"},
+        {"paintbrush", "applications-graphics-symbolic"},
         {"envelope", "mail-unread-symbolic"},
+        {"square.and.arrow.down", "document-save-symbolic"},
+        {"square.and.arrow.up", "document-send-symbolic"},
         {"paperplane", "mail-send-symbolic"},
         {"wifi", "network-wireless-symbolic"},
         {"list.bullet", "view-list-bullet-symbolic"},
@@ -105,6 +105,10 @@ const QHash<QString, QByteArray>& ownDrawings() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M5 2h1.5c.8 0 1.5.7 1.5 1.5M11 2H9.5C8.7 2 8 2.7 8 3.5v9c0 .8-.7 1.5-1.5 1.5H5M11 14H9.5C8.7 14 8 13.3 8 12.5M6 8h4" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
         {"sparkles",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#000" d="M6 1.5l1.3 3.7L11 6.5L7.3 7.8L6 11.5L4.7 7.8L1 6.5l3.7-1.3zM12 9l.7 1.8l1.8.7l-1.8.7L12 14l-.7-1.8l-1.8-.7l1.8-.7z"/></svg>)"},
+        {"checkmark.circle.fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="#000" fill-rule="evenodd" d="M8 0.5a7.5 7.5 0 1 1 0 15a7.5 7.5 0 0 1 0-15zM11.2 5.1L7 9.3L4.8 7.1L3.7 8.2L7 11.5l5.3-5.3z"/></svg>)"},
+        {"info.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M8 7.2v4.3" stroke="#000" stroke-width="1.6" stroke-linecap="round"/><circle cx="8" cy="4.9" r="0.95" fill="#000"/></svg>)"},
         {"equal.circle",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5 6.5h6M5 9.5h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
     };
@@ -130,7 +134,8 @@ QStringList themeRoots() {
 
 std::shared_ptr<QSvgRenderer> rendererFor(const QString& symbol) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-    if (auto it = cache.constFind(symbol); it != cache.constEnd()) return *it;
+    const QString key = currentThemeName() + u'/' + symbol;
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     std::shared_ptr<QSvgRenderer> renderer;
     const QString file = themeFile(freedesktopName(symbol));
     if (!file.isEmpty()) renderer = std::make_shared<QSvgRenderer>(file);
@@ -138,7 +143,7 @@ std::shared_ptr<QSvgRenderer> rendererFor(const QString& symbol) {
         const auto own = ownDrawings().constFind(symbol);
         renderer = std::make_shared<QSvgRenderer>(own != ownDrawings().constEnd() ? *own : fallbackDrawing);
     }
-    cache.insert(symbol, renderer);
+    cache.insert(key, renderer);
     return renderer;
 }
 
@@ -172,9 +177,15 @@ bool isFromTheme(const QString& symbol) { return !themeFile(freedesktopName(symb
 
 bool hasOwnDrawing(const QString& symbol) { return ownDrawings().contains(symbol); }
 
+QStringList knownSymbols() {
+    QStringList names = table().keys() + ownDrawings().keys();
+    names.sort();
+    return names;
+}
+
 QPixmap pixmap(const QString& symbol, qreal size, const QColor& color, qreal devicePixelRatio) {
     const int px = qMax(1, qRound(size * devicePixelRatio));
-    const QString key = QStringLiteral("qnsym:%1:%2:%3").arg(symbol).arg(px).arg(color.rgba(), 8, 16);
+    const QString key = QStringLiteral("qnsym:%1:%2:%3:%4").arg(currentThemeName(), symbol).arg(px).arg(color.rgba(), 8, 16);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached)) return cached;
 

@@ -20,6 +20,8 @@ QString themeFile(const QString& iconName);
 bool isFromTheme(const QString& symbol);
 // Whether we ship our own drawing for the symbol.
 bool hasOwnDrawing(const QString& symbol);
+// Every symbol name with a theme icon or a drawing of our own, sorted.
+QStringList knownSymbols();
 
 // The glyph fitted into a square of `size` points, tinted with `color`.
 QPixmap pixmap(const QString& symbol, qreal size, const QColor& color, qreal devicePixelRatio = 1.0);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,7 +68,8 @@ void QNLineEdit::paintEvent(QPaintEvent* event) {
     }
 }
 
-QNTextEditor::QNTextEditor(qreal minHeight, QWidget* parent) : QWidget(parent), m_editor(new QPlainTextEdit(this)) {
+QNTextEditor::QNTextEditor(qreal minHeight, QWidget* parent)
+    : QWidget(parent), m_editor(new QPlainTextEdit(this)), m_minHeight(minHeight) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_editor);
@@ -78,8 +80,13 @@ QNTextEditor::QNTextEditor(qreal minHeight, QWidget* parent) : QWidget(parent), 
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
     m_editor->document()->setDocumentMargin(0);
+    // The editor's own size hint is large; this widget sizes itself from its text instead.
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_editor->setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(int(minHeight));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        updateGeometry();
         if (!m_settingText) Q_EMIT textEdited(text());
     });
 }
@@ -92,6 +99,14 @@ void QNTextEditor::setText(const QString& text) {
     m_editor->setPlainText(text);
     m_settingText = false;
 }
+
+QSize QNTextEditor::sizeHint() const {
+    const int lines = std::max(1, m_editor->document()->blockCount());
+    const int content = lines * m_editor->fontMetrics().lineSpacing() + 16 + 8;
+    return {200, std::max(int(m_minHeight), content)};
+}
+
+QSize QNTextEditor::minimumSizeHint() const { return {40, int(m_minHeight)}; }
 
 void QNTextEditor::paintEvent(QPaintEvent*) {
     syncFieldPalette(m_editor);

@@ -44,6 +44,10 @@ public:
     QPlainTextEdit* editor() const { return m_editor; }
     QString text() const;
     void setText(const QString& text);
+    qreal minimumEditorHeight() const { return m_minHeight; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // Every edit, keystroke by keystroke.
@@ -54,6 +58,7 @@ protected:
 
 private:
     QPlainTextEdit* m_editor;
+    qreal m_minHeight;
     bool m_settingText = false;
 };
 

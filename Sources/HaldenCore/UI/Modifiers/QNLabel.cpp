@@ -3,6 +3,8 @@
 QNLabel::QNLabel(const QString& text, const QFont& font, const QNColorToken& color, QWidget* parent)
     : QLabel(parent), m_color(color) {
     setTextFormat(Qt::PlainText);
+    // Inside buttons a label would otherwise inherit the button-text role.
+    setForegroundRole(QPalette::WindowText);
     setText(text);
     setFont(font);
 }

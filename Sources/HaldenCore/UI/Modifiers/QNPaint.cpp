@@ -59,9 +59,16 @@ void softShadow(QPainter& p, const QRectF& rect, qreal radius, qreal blur, QPoin
 
 void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, const QWidget* view) {
     const qreal radius = QNLayout::panelCornerRadius;
-    if (showShadow)
-        softShadow(p, panelRect, radius, QNLayout::shadowRadius, QPointF(0, QNLayout::shadowY), QColor::fromRgbF(0, 0, 0, 0.55f));
     const QPainterPath shape = roundedRect(panelRect, radius);
+    if (showShadow) {
+        // Only outside the panel: its fill is not fully opaque.
+        p.save();
+        QPainterPath outside;
+        outside.addRect(panelRect.adjusted(-200, -200, 200, 200));
+        p.setClipPath(outside.subtracted(shape), Qt::IntersectClip);
+        softShadow(p, panelRect, radius, QNLayout::shadowRadius, QPointF(0, QNLayout::shadowY), QColor::fromRgbF(0, 0, 0, 0.55f));
+        p.restore();
+    }
     // No blur material here: a translucent layer of the background stands in for it.
     QColor material = QNColors::bg(view);
     material.setAlphaF(0.5f);

@@ -1,0 +1,234 @@
+#include "HaldenCore/UI/Sheets/QNPageStackHost.h"
+
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+// The back control: chevron.left and a title in `QNColors::accent`.
+class BackButton : public QAbstractButton {
+public:
+    BackButton() {
+        setFont(QNFonts::system(13));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return {12 + 5 + fm.horizontalAdvance(text()), fm.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor c = QNColors::accent(this);
+        if (isDown()) c.setAlphaF(0.6f);
+        SymbolIcons::paint(p, QRectF(0, 0, 12, height()), QStringLiteral("chevron.left"), 12, c);
+        p.setFont(font());
+        p.setPen(c);
+        p.drawText(QRectF(17, 0, width() - 17, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
+// One page: back bar, divider, content, on the window background. Escape goes back.
+class PageFrame : public QWidget {
+public:
+    PageFrame(QNSettingsPageNavigation* navigation, QWidget* content) : m_navigation(navigation) {
+        setFocusPolicy(Qt::ClickFocus);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* bar = new QWidget;
+        auto* barLayout = new QHBoxLayout(bar);
+        barLayout->setContentsMargins(20, 13, 20, 13);
+        back = new BackButton;
+        barLayout->addWidget(back);
+        barLayout->addStretch(1);
+        column->addWidget(bar);
+        column->addWidget(new QNDivider);
+        column->addWidget(content, 1);
+        this->content = content;
+        QObject::connect(back, &QAbstractButton::clicked, navigation, &QNSettingsPageNavigation::dismissTop);
+    }
+
+    BackButton* back;
+    QPointer<QWidget> content;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            m_navigation->dismissTop();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QNSettingsPageNavigation* m_navigation;
+};
+
+} // namespace
+
+QNPageStackHost::QNPageStackHost(QNSettingsPageNavigation* navigation, QWidget* parent)
+    : QWidget(parent), m_navigation(navigation) {
+    QNSettingsPageNavigation::install(this, navigation);
+    connect(navigation, &QNSettingsPageNavigation::pagesAboutToChange, this, [this] {
+        if (QWidget* top = topFrame(); top && top->isVisible()) m_leaving = top->grab();
+    });
+    connect(navigation, &QNSettingsPageNavigation::pagesChanged, this, &QNPageStackHost::sync);
+}
+
+void QNPageStackHost::setPane(QWidget* pane) {
+    if (m_pane) m_pane->deleteLater();
+    m_pane = pane;
+    if (pane) {
+        pane->setParent(this);
+        pane->setGeometry(rect());
+        pane->lower();
+    }
+    sync();
+}
+
+void QNPageStackHost::setSectionTitle(const QString& title) {
+    m_sectionTitle = title;
+    sync();
+}
+
+QString QNPageStackHost::backTitle() const { return m_navigation->pages().size() == 1 ? m_sectionTitle : tr("Back"); }
+
+QWidget* QNPageStackHost::topFrame() const {
+    for (auto it = m_frames.crbegin(); it != m_frames.crend(); ++it)
+        if (*it) return *it;
+    return nullptr;
+}
+
+void QNPageStackHost::sync() {
+    const auto& pages = m_navigation->pages();
+    QWidget* previousTop = topFrame();
+    // Drop frames of pages that left (their content is deleted by the stack).
+    QList<QPointer<QWidget>> kept;
+    for (const auto& frame : std::as_const(m_frames)) {
+        auto* f = static_cast<PageFrame*>(frame.data());
+        const bool onStack = f && std::any_of(pages.begin(), pages.end(), [f](const auto& page) { return page.content == f->content; });
+        if (onStack) kept.append(frame);
+        else if (frame) {
+            if (f->content) f->content->setParent(nullptr); // the stack deletes it later
+            frame->deleteLater();
+        }
+    }
+    // Add frames for new pages, in order.
+    QList<QPointer<QWidget>> frames;
+    for (const auto& page : pages) {
+        QWidget* found = nullptr;
+        for (const auto& frame : std::as_const(kept))
+            if (static_cast<PageFrame*>(frame.data())->content == page.content) found = frame;
+        if (!found && page.content) {
+            found = new PageFrame(m_navigation, page.content);
+            found->setParent(this);
+            found->setGeometry(rect());
+        }
+        if (found) frames.append(found);
+    }
+    m_frames = frames;
+
+    QWidget* top = topFrame();
+    for (const auto& frame : std::as_const(m_frames)) {
+        const bool isTop = frame == top;
+        frame->setEnabled(isTop);
+        frame->setVisible(isTop);
+        if (isTop) {
+            frame->raise();
+            static_cast<PageFrame*>(frame.data())->back->setText(backTitle());
+            frame->layout()->activate();
+        }
+    }
+    if (m_pane) {
+        const bool paneShown = m_frames.isEmpty();
+        m_pane->setEnabled(paneShown);
+        m_pane->setVisible(paneShown);
+    }
+    if (top && top != previousTop && isVisible()) {
+        animateIn(top);
+        top->setFocus();
+    } else if (!m_leaving.isNull() && isVisible()) {
+        animateOut(m_leaving);
+    }
+    m_leaving = QPixmap();
+}
+
+void QNPageStackHost::animateIn(QWidget* frame) {
+    const QNTransition t = QNMotion::pageTransition();
+    const QNAnimation& a = QNMotion::page();
+    auto* effect = new QGraphicsOpacityEffect(frame);
+    frame->setGraphicsEffect(effect);
+    auto* group = new QParallelAnimationGroup(frame);
+    auto* fade = new QPropertyAnimation(effect, "opacity");
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    auto* slide = new QPropertyAnimation(frame, "pos");
+    slide->setStartValue(QPoint(int(t.offset.x()), int(t.offset.y())));
+    slide->setEndValue(QPoint(0, 0));
+    for (auto* anim : {fade, slide}) {
+        anim->setDuration(a.durationMs);
+        anim->setEasingCurve(a.curve);
+        group->addAnimation(anim);
+    }
+    QPointer<QWidget> guard(frame);
+    connect(group, &QAbstractAnimation::finished, frame, [guard] {
+        if (guard) guard->setGraphicsEffect(nullptr);
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QNPageStackHost::animateOut(const QPixmap& snapshot) {
+    const QNTransition t = QNMotion::pageTransition();
+    const QNAnimation& a = QNMotion::page();
+    auto* ghost = new QLabel(this);
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(snapshot);
+    ghost->setGeometry(rect());
+    ghost->show();
+    ghost->raise();
+    auto* effect = new QGraphicsOpacityEffect(ghost);
+    ghost->setGraphicsEffect(effect);
+    auto* group = new QParallelAnimationGroup(ghost);
+    auto* fade = new QPropertyAnimation(effect, "opacity");
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    auto* slide = new QPropertyAnimation(ghost, "pos");
+    slide->setStartValue(QPoint(0, 0));
+    slide->setEndValue(QPoint(int(t.offset.x()), int(t.offset.y())));
+    for (auto* anim : {fade, slide}) {
+        anim->setDuration(a.durationMs);
+        anim->setEasingCurve(a.curve);
+        group->addAnimation(anim);
+    }
+    connect(group, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QNPageStackHost::resizeEvent(QResizeEvent*) {
+    if (m_pane) m_pane->setGeometry(rect());
+    for (const auto& frame : std::as_const(m_frames))
+        if (frame) frame->setGeometry(rect());
+}
+
+void QNPageStackHost::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QNColors::bg(this));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// One page of the gallery, built anew for each appearance.
+struct GallerySection {
+    QString name;
+    QSize size;
+    std::function<QWidget*()> build;
+};
+
+QList<GallerySection> gallerySections();
+
+// Renders every section in both appearances to "<dir>/gallery-<name>-<appearance>.png". Returns the files written.
+QStringList renderGallery(const QString& dir);
+
+// The interactive window: one tab per section, dark and light side by side.
+QWidget* makeGalleryWindow();
