@@ -1,0 +1,112 @@
+#include "Halden/App/AppDelegate.h"
+
+#include "Halden/App/AppearanceManager.h"
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Services/ConfigFileWatcher.h"
+#include "HaldenCore/Services/InstallationStatistics.h"
+#include "HaldenCore/Services/PermissionManager.h"
+#include "HaldenCore/Services/UsageAnalytics.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <ctime>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcAppDelegate, "com.quorlin.app.AppDelegate")
+
+AppDelegate::AppDelegate(ConfigManager& configManager, QObject* parent)
+    : QObject(parent), m_configManager(configManager), m_updateManager(UpdateManager::shared()) {}
+
+AppDelegate::~AppDelegate() = default;
+
+qint64 AppDelegate::millisecondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat: start time in clock ticks after boot (the boot-time clock).
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20) return -1;
+    const double startSeconds = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64((double(now.tv_sec) + now.tv_nsec / 1e9 - startSeconds) * 1000.0);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    const QString version = QCoreApplication::applicationVersion();
+    qCInfo(lcAppDelegate).noquote() << QStringLiteral("Launched Quorlin %1").arg(version.isEmpty() ? QStringLiteral("unknown") : version);
+    UsageAnalytics::setSharedEnabledSource([this] { return m_configManager.config().general.enableAnalytics; });
+    InstallationStatistics::shared().start();
+
+    m_menuBarManager = std::make_unique<MenuBarManager>(m_configManager, m_updateManager);
+    m_menuBarManager->quitApplication = [] { QCoreApplication::quit(); };
+    m_menuBarManager->setup();
+
+    AppearanceManager::apply(m_configManager.config().general.appearance);
+    startModules();
+    watchConfigurationFiles();
+
+    if (PermissionManager::shared().hasAccessibilityPermission()) return;
+    qCInfo(lcAppDelegate) << "Accessibility not granted — prompting";
+    PermissionManager::shared().requestAccessibilityPermission();
+}
+
+void AppDelegate::startModules() {
+    if (m_moduleCoordinator) return;
+    qCInfo(lcAppDelegate) << "Starting modules";
+    m_moduleCoordinator = std::make_unique<ModuleCoordinator>(m_configManager);
+    QPointer<AppDelegate> self = this;
+    m_moduleCoordinator->onShowSettings = [self] {
+        if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings();
+    };
+    m_moduleCoordinator->start();
+    qCInfo(lcAppDelegate).noquote()
+        << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
+    if (m_menuBarManager) m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+    qCInfo(lcAppDelegate) << "Startup complete";
+}
+
+// Edits made to config.json or shortcuts.json outside the application take effect like edits in the settings.
+void AppDelegate::watchConfigurationFiles() {
+    m_configWatcher = std::make_unique<ConfigFileWatcher>(
+        QStringList{m_configManager.configFileURL(), m_configManager.shortcutsFileURL()}, QStringList{}, false,
+        QSet<QString>{}, 0.3, [this] { reloadConfigurationFromDisk(); });
+}
+
+// A file that does not decode (an edit in progress) leaves the running configuration as it is.
+void AppDelegate::reloadConfigurationFromDisk() {
+    auto config = ConfigManager::readConfiguration(m_configManager.baseDirectory());
+    if (!config) {
+        qCWarning(lcAppDelegate).noquote() << QStringLiteral("config.json changed on disk but was not applied: %1").arg(config.error().description());
+    } else if (*config != m_configManager.config()) {
+        qCInfo(lcAppDelegate) << "config.json changed on disk; applying it";
+        m_configManager.setConfig(*config);
+    }
+    QFile shortcuts(m_configManager.shortcutsFileURL());
+    if (!shortcuts.open(QIODevice::ReadOnly)) return;
+    auto overrides = Json::decode<QList<ShortcutBinding>>(shortcuts.readAll());
+    if (overrides && *overrides != m_configManager.shortcutOverrides()) {
+        qCInfo(lcAppDelegate) << "shortcuts.json changed on disk; applying it";
+        m_configManager.setShortcutOverrides(*overrides);
+    }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (m_terminated) return;
+    m_terminated = true;
+    qCInfo(lcAppDelegate) << "Terminating gracefully";
+    m_configWatcher.reset();
+    InstallationStatistics::shared().stop();
+    m_configManager.save();
+    UsageAnalytics::shared().flushSynchronously();
+    if (m_moduleCoordinator) {
+        m_moduleCoordinator->stop();
+        // Modules may change the configuration while they deactivate; keep those changes too.
+        m_configManager.save();
+    }
+}

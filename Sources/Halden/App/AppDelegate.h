@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class ConfigFileWatcher;
+class ConfigManager;
+class MenuBarManager;
+class ModuleCoordinator;
+class UpdateManager;
+
+// Runs the application's start-up and quit sequences and owns the tray item, the module coordinator and the
+// update wrapper for the life of the process. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(ConfigManager& configManager, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    MenuBarManager* menuBarManager() const { return m_menuBarManager.get(); }
+    ModuleCoordinator* moduleCoordinator() const { return m_moduleCoordinator.get(); }
+
+    // Milliseconds from process start to the coordinator's start, when known.
+    static qint64 millisecondsSinceProcessStart();
+
+private:
+    void startModules();
+    void watchConfigurationFiles();
+    void reloadConfigurationFromDisk();
+
+    ConfigManager& m_configManager;
+    UpdateManager& m_updateManager;
+    std::unique_ptr<MenuBarManager> m_menuBarManager;
+    std::unique_ptr<ModuleCoordinator> m_moduleCoordinator;
+    std::unique_ptr<ConfigFileWatcher> m_configWatcher;
+    bool m_terminated = false;
+};

@@ -1,0 +1,155 @@
+// The coordinator's reaction to configuration and override changes.
+#include "Halden/Coordinator/ModuleCoordinator.h"
+
+#include "Halden/App/AppearanceManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HotkeyEngine/EventTapManager.h"
+#include "HotkeyEngine/RemoteControlPassthroughDetector.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCoordinator)
+
+void ModuleCoordinator::configDidChange() { m_configReloadTimer.start(); }
+
+void ModuleCoordinator::shortcutsDidChange() { m_shortcutsReloadTimer.start(); }
+
+void ModuleCoordinator::runOverridesPass() {
+    m_shortcutRegistry->replaceOverrides(m_configManager.shortcutOverrides());
+    applyPaletteShortcutOverride(currentConfig().general);
+}
+
+void ModuleCoordinator::runConfigReloadPass() {
+    qCInfo(lcCoordinator) << "Configuration reload pass";
+    reloadBindingsFollowingEnabled(QStringLiteral("windowManagement"));
+    reloadBindingsFollowingEnabled(QStringLiteral("applicationLauncher"));
+    reloadWebSearchSiteBindings();
+    reloadAIActions();
+    reloadGeneralSettings();
+    runOverridesPass();
+    reloadWhatsAppModule();
+    reloadYourlsModule();
+    reloadTimeTrackingModule();
+    reloadShortcutsModule();
+    reloadTaskIntegrationModule();
+    reloadWritingTools();
+}
+
+// A module's bindings are live only while the module is enabled; the module's own flag is not changed here.
+void ModuleCoordinator::reloadBindingsFollowingEnabled(const QString& moduleId) {
+    const auto m = module(moduleId);
+    if (!m) return;
+    m_shortcutRegistry->unregisterAll(moduleId);
+    if (m->isEnabled()) registerModuleShortcuts(m);
+}
+
+void ModuleCoordinator::reloadWebSearchSiteBindings() {
+    m_shortcutRegistry->unregisterAll(QStringLiteral("webSearch"));
+    for (const WebSearchSite& site : currentConfig().webSearch.sites) {
+        if (!site.keyCode) continue;
+        const ShortcutBinding binding{QStringLiteral("webSearch.") + site.id, QStringLiteral("webSearch"),
+                                      site.displayName, site.keyCode, site.effectiveModifiers(),
+                                      ModifierMatchStrategy::sideAgnostic};
+        m_shortcutRegistry->registerBinding(binding, [open = m_environment.openURL, site] {
+            if (auto url = site.url(QString())) open(*url);
+        });
+    }
+}
+
+void ModuleCoordinator::reloadAIActions() {
+    if (!module(QStringLiteral("aiTextProcessing"))) return;
+    seedBuiltInActionsIfNeeded();
+    const AIProcessingConfig section = currentConfig().aiProcessing;
+    if (!m_lastAppliedAIConfig || *m_lastAppliedAIConfig != section) m_lastAppliedAIConfig = section;
+    reloadBindingsFollowingEnabled(QStringLiteral("aiTextProcessing"));
+}
+
+void ModuleCoordinator::reloadGeneralSettings() {
+    const HaldenConfig config = currentConfig();
+    if (m_eventTapManager) m_eventTapManager->setHoldDelay(config.general.cheatSheetHoldDelay);
+    if (m_remoteControlDetector) m_remoteControlDetector->setEnabled(config.general.remoteControlPassthrough);
+    AppearanceManager::apply(config.general.appearance);
+    if (m_eventTapManager) m_eventTapManager->setHyperKeyConfig(config.hyperKey.enabled, config.hyperKey.triggerKey);
+    applyPaletteShortcutOverride(config.general);
+    m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));
+    registerOpenSettingsBinding(config.general);
+}
+
+void ModuleCoordinator::reloadWhatsAppModule() {
+    const auto m = module(QStringLiteral("whatsapp"));
+    if (!m) return;
+    const bool was = m->isEnabled();
+    const bool now = currentConfig().whatsapp.enabled;
+    m->setEnabled(now);
+    if (!was && now) m->activate();
+}
+
+void ModuleCoordinator::reloadYourlsModule() {
+    const auto m = module(QStringLiteral("yourls"));
+    if (!m) return;
+    const bool now = currentConfig().yourls.enabled;
+    m->setEnabled(now);
+    if (now) {
+        reRegister(m->id());
+        applyStoredOverrides(m->id());
+    } else {
+        m_shortcutRegistry->unregisterAll(m->id());
+    }
+}
+
+void ModuleCoordinator::reloadTimeTrackingModule() {
+    const auto m = module(QStringLiteral("timeTracking"));
+    if (!m) return;
+    const TimeTrackingConfig section = currentConfig().timeTracking;
+    if (m_lastAppliedTimeTrackingConfig && *m_lastAppliedTimeTrackingConfig == section) return;
+    m_lastAppliedTimeTrackingConfig = section;
+    const bool was = m->isEnabled();
+    m->setEnabled(section.enabled);
+    if (was) m->deactivate();
+    if (section.enabled) m->activate();
+}
+
+void ModuleCoordinator::reloadShortcutsModule() {
+    const auto m = module(QStringLiteral("shortcuts"));
+    if (!m) return;
+    const bool was = m->isEnabled();
+    const bool now = currentConfig().shortcuts.enabled;
+    m->setEnabled(now);
+    if (!was && now) m->activate();
+    if (was && !now) m->deactivate();
+}
+
+void ModuleCoordinator::reloadWritingTools() {
+    const HaldenConfig config = currentConfig();
+    if (auto m = module(QStringLiteral("typingSimulator"))) reload(m, config.typingSimulator.enabled);
+    if (auto m = module(QStringLiteral("textCleanup"))) reload(m, config.textCleanup.enabled);
+}
+
+bool ModuleCoordinator::reload(const std::shared_ptr<HaldenModule>& m, bool enabled) {
+    if (m->isEnabled() == enabled) return false;
+    m->setEnabled(enabled);
+    m_shortcutRegistry->unregisterAll(m->id());
+    if (!enabled) {
+        m->deactivate();
+        return true;
+    }
+    registerModuleShortcuts(m);
+    applyStoredOverrides(m->id());
+    return true;
+}
+
+void ModuleCoordinator::reloadTaskIntegrationModule() {
+    if (!taskIntegrationModule) return;
+    const TaskIntegrationConfig section = currentConfig().tasks;
+    if (m_lastAppliedTaskConfig && *m_lastAppliedTaskConfig == section) return;
+    m_lastAppliedTaskConfig = section;
+    const bool was = taskIntegrationModule->isEnabled();
+    taskIntegrationModule->setEnabled(section.enabled);
+    taskIntegrationModule->apply(section);
+    if (!was && section.enabled) taskIntegrationModule->activate();
+    if (was && !section.enabled) taskIntegrationModule->deactivate();
+}

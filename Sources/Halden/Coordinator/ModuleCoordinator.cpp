@@ -1,0 +1,351 @@
+#include "Halden/Coordinator/ModuleCoordinator.h"
+
+#include "Halden/App/AppearanceManager.h"
+#include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Services/UsageAnalytics.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HotkeyEngine/EventTapManager.h"
+#include "HotkeyEngine/RemoteControlPassthroughDetector.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+
+Q_LOGGING_CATEGORY(lcCoordinator, "com.quorlin.app.ModuleCoordinator")
+
+namespace {
+
+// The `enabled` flag of a module's section; false for an unknown section key.
+bool sectionEnabled(const HaldenConfig& c, const QString& section) {
+    static const QHash<QString, std::function<bool(const HaldenConfig&)>> flags{
+        {QStringLiteral("windowManagement"), [](const HaldenConfig& c) { return c.windowManagement.enabled; }},
+        {QStringLiteral("clipboard"), [](const HaldenConfig& c) { return c.clipboard.enabled; }},
+        {QStringLiteral("applicationLauncher"), [](const HaldenConfig& c) { return c.applicationLauncher.enabled; }},
+        {QStringLiteral("aiProcessing"), [](const HaldenConfig& c) { return c.aiProcessing.enabled; }},
+        {QStringLiteral("github"), [](const HaldenConfig& c) { return c.github.enabled; }},
+        {QStringLiteral("whatsapp"), [](const HaldenConfig& c) { return c.whatsapp.enabled; }},
+        {QStringLiteral("obsidian"), [](const HaldenConfig& c) { return c.obsidian.enabled; }},
+        {QStringLiteral("betterDisplay"), [](const HaldenConfig& c) { return c.betterDisplay.enabled; }},
+        {QStringLiteral("homeAssistant"), [](const HaldenConfig& c) { return c.homeAssistant.enabled; }},
+        {QStringLiteral("reachy"), [](const HaldenConfig& c) { return c.reachy.enabled; }},
+        {QStringLiteral("yourls"), [](const HaldenConfig& c) { return c.yourls.enabled; }},
+        {QStringLiteral("timeTracking"), [](const HaldenConfig& c) { return c.timeTracking.enabled; }},
+        {QStringLiteral("shortcuts"), [](const HaldenConfig& c) { return c.shortcuts.enabled; }},
+        {QStringLiteral("tasks"), [](const HaldenConfig& c) { return c.tasks.enabled; }},
+        {QStringLiteral("transcription"), [](const HaldenConfig& c) { return c.transcription.enabled; }},
+        {QStringLiteral("typingSimulator"), [](const HaldenConfig& c) { return c.typingSimulator.enabled; }},
+        {QStringLiteral("textCleanup"), [](const HaldenConfig& c) { return c.textCleanup.enabled; }},
+        {QStringLiteral("routine"), [](const HaldenConfig& c) { return c.routine.enabled; }},
+        {QStringLiteral("modes"), [](const HaldenConfig& c) { return c.modes.enabled; }},
+    };
+    const auto flag = flags.find(section);
+    return flag != flags.end() && (*flag)(c);
+}
+
+} // namespace
+
+// --- construction -------------------------------------------------------------------------------------------------
+
+ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
+    return [](const QString& id) -> std::shared_ptr<HaldenModule> {
+        if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        return nullptr; // modules of later builds join here, each at its place in the module table
+    };
+}
+
+ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
+    Environment env;
+    env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.hasSchemeHandler = [](const QString& scheme) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                 QStringLiteral("x-scheme-handler/") + scheme});
+        if (!query.waitForFinished(2000)) {
+            query.kill();
+            return false;
+        }
+        return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    };
+    env.copyText = [](const QString& text) {
+        if (auto* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(text);
+        }
+    };
+    env.recordEvent = [](const QString& name) { UsageAnalytics::shared().recordEvent(name); };
+    return env;
+}
+
+ModuleCoordinator::ModuleCoordinator(ConfigManager& configManager, ModuleFactory makeModule, Environment environment,
+                                     QObject* parent)
+    : QObject(parent), m_configManager(configManager), m_makeModule(std::move(makeModule)),
+      m_environment(std::move(environment)), m_shortcutRegistry(std::make_unique<ShortcutRegistry>()) {
+    m_configReloadTimer.setSingleShot(true);
+    m_configReloadTimer.setInterval(reloadDebounceMs);
+    connect(&m_configReloadTimer, &QTimer::timeout, this, &ModuleCoordinator::runConfigReloadPass);
+    m_shortcutsReloadTimer.setSingleShot(true);
+    m_shortcutsReloadTimer.setInterval(reloadDebounceMs);
+    connect(&m_shortcutsReloadTimer, &QTimer::timeout, this, &ModuleCoordinator::runOverridesPass);
+}
+
+ModuleCoordinator::~ModuleCoordinator() = default;
+
+HaldenConfig ModuleCoordinator::currentConfig() const { return m_configManager.config(); }
+
+std::shared_ptr<HaldenModule> ModuleCoordinator::module(const QString& id) const {
+    for (const auto& m : m_modules)
+        if (m->id() == id) return m;
+    return nullptr;
+}
+
+// --- start-up -------------------------------------------------------------------------------------------------------
+
+void ModuleCoordinator::createModules(const HaldenConfig&) {
+    QHash<QString, std::shared_ptr<HaldenModule>> created;
+    for (const ModuleTable::Row& row : ModuleTable::creationOrder())
+        if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
+    taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
+    // Kept aside until the wiring is done; `modules` is filled in activation order afterwards.
+    m_modules.clear();
+    for (const ModuleTable::Row& row : ModuleTable::rows())
+        if (created.contains(row.id)) m_modules.append(created.value(row.id));
+}
+
+void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
+    for (const auto& m : m_modules) {
+        const ModuleTable::Row* row = ModuleTable::row(m->id());
+        if (!row) continue;
+        switch (row->enabledSource) {
+        case ModuleTable::EnabledSource::section: m->setEnabled(sectionEnabled(config, row->section)); break;
+        case ModuleTable::EnabledSource::always: m->setEnabled(true); break;
+        case ModuleTable::EnabledSource::keepsOwn: break;
+        }
+    }
+    if (taskIntegrationModule) {
+        taskIntegrationModule->apply(config.tasks);
+        m_lastAppliedTaskConfig = config.tasks;
+    }
+    m_lastAppliedTimeTrackingConfig = config.timeTracking;
+}
+
+void ModuleCoordinator::start() {
+    const HaldenConfig config = currentConfig();
+    createModules(config);
+    applyEnabledFlags(config);
+    seedBuiltInActionsIfNeeded();
+    activateModules();
+    NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
+                                         [this](const QVariantMap& info) { handlePaletteExecution(info); });
+    for (const ShortcutBinding& override : m_configManager.shortcutOverrides()) m_shortcutRegistry->applyOverride(override);
+    applyPaletteShortcutOverride(config.general);
+    startHotkeys();
+    startEventTap(config);
+    startRemoteControlDetector(config.general);
+    registerOpenSettingsBinding(config.general);
+    observeNotifications();
+    qCInfo(lcCoordinator).noquote() << QStringLiteral("ModuleCoordinator started — %1 total shortcuts registered")
+                                           .arg(m_shortcutRegistry->bindings().size());
+}
+
+void ModuleCoordinator::activateModules() {
+    for (const auto& m : m_modules) {
+        if (!m->isEnabled()) continue;
+        m->activate();
+        const QList<ShortcutBinding> bindings = m->registerShortcuts();
+        std::weak_ptr<HaldenModule> weak = m;
+        for (const ShortcutBinding& binding : bindings) {
+            m_shortcutRegistry->registerBinding(binding, [this, weak, id = binding.id] {
+                m_environment.recordEvent(QStringLiteral("shortcut.") + id);
+                if (auto module = weak.lock()) module->handleShortcut(id);
+            });
+        }
+        qCInfo(lcCoordinator).noquote()
+            << QStringLiteral("Activated module '%1' — registered %2 shortcuts").arg(m->id()).arg(bindings.size());
+    }
+}
+
+void ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<HaldenModule>& m) {
+    std::weak_ptr<HaldenModule> weak = m;
+    for (const ShortcutBinding& binding : m->registerShortcuts()) {
+        m_shortcutRegistry->registerBinding(binding, [this, weak, id = binding.id] {
+            m_environment.recordEvent(QStringLiteral("shortcut.") + id);
+            if (auto module = weak.lock()) module->handleShortcut(id);
+        });
+    }
+}
+
+void ModuleCoordinator::reRegister(const QString& moduleId) {
+    m_shortcutRegistry->unregisterAll(moduleId);
+    if (auto m = module(moduleId)) registerModuleShortcuts(m);
+}
+
+void ModuleCoordinator::applyStoredOverrides(const QString& moduleId) {
+    for (const ShortcutBinding& override : m_configManager.shortcutOverrides())
+        if (override.moduleId == moduleId) m_shortcutRegistry->applyOverride(override);
+}
+
+void ModuleCoordinator::seedBuiltInActionsIfNeeded() {
+    if (!builtInAIActions) return;
+    HaldenConfig config = currentConfig();
+    if (auto seeded = AIWiring::withMissingBuiltIns(config.aiProcessing.customActions, builtInAIActions())) {
+        config.aiProcessing.customActions = *seeded;
+        m_configManager.setConfig(config);
+    }
+}
+
+std::optional<ShortcutBinding> ModuleCoordinator::paletteToggleOverride(const GeneralConfig& general) {
+    if (!general.paletteShortcutKeyCode) return std::nullopt;
+    return ShortcutBinding{QStringLiteral("palette.toggle"), QStringLiteral("commandPalette"),
+                           QStringLiteral("Toggle Command Palette"), general.paletteShortcutKeyCode,
+                           general.paletteShortcutModifiers.value_or(ModifierSet::leftOption),
+                           ModifierMatchStrategy::sideAgnostic};
+}
+
+void ModuleCoordinator::applyPaletteShortcutOverride(const GeneralConfig& general) {
+    if (auto override = paletteToggleOverride(general)) m_shortcutRegistry->applyOverride(*override);
+    // The palette module takes the combination for its panel once it joins the module list.
+}
+
+ShortcutBinding ModuleCoordinator::openSettingsBinding(const GeneralConfig& general) {
+    return ShortcutBinding{QStringLiteral("quorlin.openSettings"), QStringLiteral("quorlin"),
+                           QStringLiteral("Open Settings"), general.settingsShortcutKeyCode.value_or(KeyCode::comma),
+                           general.settingsShortcutModifiers.value_or(ModifierSet::command | ModifierSet::option),
+                           ModifierMatchStrategy::sideAgnostic};
+}
+
+void ModuleCoordinator::registerOpenSettingsBinding(const GeneralConfig& general) {
+    QPointer<ModuleCoordinator> self = this;
+    m_shortcutRegistry->registerBinding(openSettingsBinding(general), [self] {
+        if (self && self->onShowSettings) self->onShowSettings();
+    });
+}
+
+void ModuleCoordinator::startHotkeys() {
+    m_carbonHotkeyManager = std::make_unique<CarbonHotkeyManager>();
+    m_shortcutRegistry->setCarbonHotkeyManager(m_carbonHotkeyManager.get());
+    QPointer<ModuleCoordinator> self = this;
+    m_carbonHotkeyManager->setOnProblem([self](const QString& id, const CarbonHotkeyManager::Problem& problem) {
+        if (!self) return;
+        self->reportShortcutProblem(id, problem.kind == CarbonHotkeyManager::Problem::Kind::usedByMacOS
+                                            ? QStringLiteral("macOS already uses it (System Settings > Keyboard > Keyboard Shortcuts)")
+                                            : QStringLiteral("it is already in use"));
+    });
+    m_carbonHotkeyManager->start(
+        [self](const QString& id) { if (self) self->m_shortcutRegistry->executeHandler(id); },
+        [self](const QString& id) { if (self) self->m_shortcutRegistry->executeKeyUpHandler(id); });
+    for (const ShortcutBinding& b : m_shortcutRegistry->bindings())
+        if (b.keyCode) m_carbonHotkeyManager->registerBinding(b.id, *b.keyCode, b.modifiers);
+}
+
+void ModuleCoordinator::startEventTap(const HaldenConfig& config) {
+    m_eventTapManager = std::make_unique<EventTapManager>(*m_shortcutRegistry);
+    m_eventTapManager->setHoldDelay(config.general.cheatSheetHoldDelay);
+    // The cheat sheet follows the modifier hold once the cheat sheet window joins the hotkey engine.
+    m_eventTapManager->setHyperKeyConfig(config.hyperKey.enabled, config.hyperKey.triggerKey);
+    m_eventTapManager->start();
+}
+
+void ModuleCoordinator::startRemoteControlDetector(const GeneralConfig& general) {
+    QPointer<ModuleCoordinator> self = this;
+    m_remoteControlDetector = std::make_unique<RemoteControlPassthroughDetector>([self](bool active) {
+        if (!self) return;
+        if (self->m_eventTapManager) self->m_eventTapManager->setRemoteControlActive(active);
+        if (self->m_carbonHotkeyManager) {
+            if (active) self->m_carbonHotkeyManager->suspend(SuspensionReason::remoteControl);
+            else self->m_carbonHotkeyManager->resume(SuspensionReason::remoteControl);
+        }
+    });
+    m_remoteControlDetector->setEnabled(general.remoteControlPassthrough);
+    m_remoteControlDetector->start();
+}
+
+void ModuleCoordinator::observeNotifications() {
+    auto& center = NotificationCenter::shared();
+    auto suspendFor = [this](SuspensionReason reason, bool suspended) {
+        if (!m_carbonHotkeyManager) return;
+        if (suspended) m_carbonHotkeyManager->suspend(reason);
+        else m_carbonHotkeyManager->resume(reason);
+    };
+    m_notificationTokens << center.observe(Notifications::paletteDidShow, this, [this, suspendFor](const QVariantMap&) {
+        if (m_eventTapManager) m_eventTapManager->setPaletteFocused(true);
+        suspendFor(SuspensionReason::palette, true);
+    });
+    m_notificationTokens << center.observe(Notifications::paletteDidHide, this, [this, suspendFor](const QVariantMap&) {
+        if (m_eventTapManager) m_eventTapManager->setPaletteFocused(false);
+        suspendFor(SuspensionReason::palette, false);
+    });
+    m_notificationTokens << center.observe(Notifications::shortcutRecordingDidBegin, this,
+                                           [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, true); });
+    m_notificationTokens << center.observe(Notifications::shortcutRecordingDidEnd, this,
+                                           [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, false); });
+    m_notificationTokens << center.observe(Notifications::configChanged, this, [this](const QVariantMap&) { configDidChange(); });
+    m_notificationTokens << center.observe(Notifications::shortcutsChanged, this, [this](const QVariantMap&) { shortcutsDidChange(); });
+}
+
+void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QString& problemText) {
+    const auto bindings = m_shortcutRegistry->bindings();
+    const auto binding = bindings.find(bindingId);
+    if (binding == bindings.end()) return;
+    HaldenHUD::shared().showError(binding->displayName + QStringLiteral(" shortcut ") + binding->shortcutHintString() +
+                                  QStringLiteral(" won't work: ") + problemText);
+}
+
+// --- shutdown -------------------------------------------------------------------------------------------------------
+
+void ModuleCoordinator::stop() {
+    if (m_remoteControlDetector) m_remoteControlDetector->stop();
+    if (m_carbonHotkeyManager) m_carbonHotkeyManager->stop();
+    if (m_eventTapManager) m_eventTapManager->stop();
+    for (const auto& m : m_modules)
+        if (m->isEnabled()) m->deactivate();
+    NotificationCenter::shared().disconnect(this);
+    for (const QMetaObject::Connection& token : std::as_const(m_notificationTokens)) disconnect(token);
+    m_notificationTokens.clear();
+}
+
+// --- palette items --------------------------------------------------------------------------------------------------
+
+CommandItem ModuleCoordinator::openSettingsItem() {
+    CommandItem item;
+    item.id = QStringLiteral("quorlin.settings");
+    item.title = QStringLiteral("Open Settings");
+    item.subtitle = QStringLiteral("Quorlin preferences");
+    item.iconSystemName = QStringLiteral("gear");
+    item.category = CommandItem::Category::system;
+    item.shortcutHint = QStringLiteral("⌘,");
+    item.moduleId = QStringLiteral("quorlin");
+    item.actionId = QStringLiteral("settings.open");
+    return item;
+}
+
+QList<CommandItem> ModuleCoordinator::gatherAllItems() const {
+    QList<CommandItem> items;
+    for (const auto& m : m_modules)
+        if (m->isEnabled() && m->id() != QLatin1String("commandPalette")) items += m->commandPaletteItems();
+    items.append(openSettingsItem());
+    for (const WebSearchSite& site : currentConfig().webSearch.sites) {
+        if (site.urlTemplate.contains(QLatin1String("{query}"))) continue;
+        CommandItem item;
+        item.id = QStringLiteral("palette.webSite.") + site.id;
+        item.title = site.displayName;
+        item.subtitle = site.urlTemplate;
+        if (site.logoData) item.imagePreview = site.logoData;
+        else item.iconSystemName = QStringLiteral("globe");
+        item.category = CommandItem::Category::app;
+        item.shortcutHint = site.shortcutHint();
+        item.moduleId = QStringLiteral("webSearch");
+        item.actionId = QStringLiteral("web.openSite.") + site.id;
+        item.alias = site.alias;
+        items.append(item);
+    }
+    return items;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Coordinator/GitRunner.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Palette/HaldenModule.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CarbonHotkeyManager;
+class ConfigManager;
+class EventTapManager;
+class RemoteControlPassthroughDetector;
+class ShortcutRegistry;
+class TaskIntegrationModule;
+
+// Turns the configuration into a running application: creates the feature modules in the fixed order,
+// switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
+// routes executed palette items, and reloads modules when the configuration or the overrides change.
+// Main thread only.
+class ModuleCoordinator : public QObject {
+    Q_OBJECT
+public:
+    // Makes the module with a given id; nullptr for a module this build does not have.
+    using ModuleFactory = std::function<std::shared_ptr<HaldenModule>(const QString& id)>;
+
+    // What the coordinator does to the world outside the application; tests replace parts of it.
+    struct Environment {
+        std::function<bool(const QUrl&)> openURL;                  // web addresses through the default browser
+        std::function<bool(const QString& scheme)> hasSchemeHandler; // an application handles the scheme
+        std::function<void(const QString& text)> copyText;         // plain text onto the clipboard
+        std::function<void(const QString& name)> recordEvent;      // usage events
+        static Environment standard();
+    };
+
+    // The modules of this build (the tasks module and those that later join it).
+    static ModuleFactory standardModules();
+
+    ModuleCoordinator(ConfigManager& configManager, ModuleFactory makeModule = standardModules(),
+                      Environment environment = Environment::standard(), QObject* parent = nullptr);
+    ~ModuleCoordinator() override;
+
+    void start();
+    void stop();
+
+    // Opens the settings window; set by the application delegate.
+    std::function<void()> onShowSettings;
+    // The built-in AI actions every configuration carries; installed by the AI text actions when present.
+    std::function<QList<AIWiring::BuiltInTemplate>()> builtInAIActions;
+
+    const QList<std::shared_ptr<HaldenModule>>& modules() const { return m_modules; }
+    std::shared_ptr<HaldenModule> module(const QString& id) const;
+    ShortcutRegistry& shortcutRegistry() { return *m_shortcutRegistry; }
+    CarbonHotkeyManager* carbonHotkeyManager() const { return m_carbonHotkeyManager.get(); }
+    EventTapManager* eventTapManager() const { return m_eventTapManager.get(); }
+    GitRunner& gitRunner() { return m_gitRunner; }
+
+    // Typed handles of the modules the shell calls beyond the module protocol.
+    std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+
+    // The palette's items of every enabled module plus the application's own items.
+    QList<CommandItem> gatherAllItems() const;
+    static CommandItem openSettingsItem();
+
+    // One executed palette item ("moduleId", "actionId").
+    void handlePaletteExecution(const QVariantMap& userInfo);
+
+    // Debounced entry points of the configuration and overrides reloads.
+    void configDidChange();
+    void shortcutsDidChange();
+    static constexpr int reloadDebounceMs = 400;
+    void runConfigReloadPass();
+    void runOverridesPass();
+
+    // The binding of the open-settings shortcut from the general section.
+    static ShortcutBinding openSettingsBinding(const GeneralConfig& general);
+    static std::optional<ShortcutBinding> paletteToggleOverride(const GeneralConfig& general);
+
+private:
+    void createModules(const HaldenConfig& config);
+    void applyEnabledFlags(const HaldenConfig& config);
+    void activateModules();
+    void registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
+    void reRegister(const QString& moduleId);
+    void applyStoredOverrides(const QString& moduleId);
+    void seedBuiltInActionsIfNeeded();
+    void applyPaletteShortcutOverride(const GeneralConfig& general);
+    void registerOpenSettingsBinding(const GeneralConfig& general);
+    void startHotkeys();
+    void startEventTap(const HaldenConfig& config);
+    void startRemoteControlDetector(const GeneralConfig& general);
+    void observeNotifications();
+    void reportShortcutProblem(const QString& bindingId, const QString& problemText);
+    void setSuspended(int reason, bool suspended);
+
+    // Reload steps.
+    void reloadBindingsFollowingEnabled(const QString& moduleId);
+    void reloadWebSearchSiteBindings();
+    void reloadAIActions();
+    void reloadGeneralSettings();
+    void reloadWhatsAppModule();
+    void reloadYourlsModule();
+    void reloadTimeTrackingModule();
+    void reloadShortcutsModule();
+    void reloadTaskIntegrationModule();
+    void reloadWritingTools();
+    bool reload(const std::shared_ptr<HaldenModule>& module, bool enabled);
+
+    // Palette routes.
+    void openWebURL(const QString& text);
+    void copyText(const QString& text);
+    void routeGitHub(const QString& actionId);
+    void routeWhatsApp(const QString& actionId);
+
+    HaldenConfig currentConfig() const;
+
+    ConfigManager& m_configManager;
+    ModuleFactory m_makeModule;
+    Environment m_environment;
+    QList<std::shared_ptr<HaldenModule>> m_modules;
+    std::unique_ptr<ShortcutRegistry> m_shortcutRegistry;
+    std::unique_ptr<EventTapManager> m_eventTapManager;
+    std::unique_ptr<CarbonHotkeyManager> m_carbonHotkeyManager;
+    std::unique_ptr<RemoteControlPassthroughDetector> m_remoteControlDetector;
+    QTimer m_configReloadTimer;
+    QTimer m_shortcutsReloadTimer;
+    std::optional<AIProcessingConfig> m_lastAppliedAIConfig;
+    std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
+    std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
+    QList<QMetaObject::Connection> m_notificationTokens;
+    GitRunner m_gitRunner;
+};

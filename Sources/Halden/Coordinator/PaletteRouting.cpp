@@ -1,0 +1,121 @@
+// Executed palette items: the coordinator's built-in actions and the hand-over to the owning module.
+#include "Halden/Coordinator/ModuleCoordinator.h"
+
+#include "Halden/Coordinator/ActionPayload.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Web/WebURL.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+
+#include <QPointer>
+
+using ActionPayload::after;
+
+void ModuleCoordinator::openWebURL(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty()) m_environment.openURL(url);
+}
+
+void ModuleCoordinator::copyText(const QString& text) {
+    m_environment.copyText(text);
+    HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + text);
+}
+
+void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
+    const QVariant moduleValue = userInfo.value(QStringLiteral("moduleId"));
+    const QVariant actionValue = userInfo.value(QStringLiteral("actionId"));
+    if (moduleValue.typeId() != QMetaType::QString || actionValue.typeId() != QMetaType::QString) return;
+    const QString moduleId = moduleValue.toString();
+    const QString actionId = actionValue.toString();
+    m_environment.recordEvent(QStringLiteral("palette.") + moduleId + QLatin1Char('.') + actionId);
+
+    if (moduleId == QLatin1String("quorlin")) {
+        if (actionId == QLatin1String("settings.open") && onShowSettings) onShowSettings();
+        return;
+    }
+    if (moduleId == QLatin1String("calculator")) {
+        if (auto value = after(actionId, QStringLiteral("calculator.copy."))) copyText(*value);
+        return;
+    }
+    if (moduleId == QLatin1String("github")) return routeGitHub(actionId);
+    if (moduleId == QLatin1String("whatsapp")) return routeWhatsApp(actionId);
+    if (moduleId == QLatin1String("webSearch")) {
+        const QList<WebSearchSite> sites = currentConfig().webSearch.sites;
+        if (auto payload = after(actionId, QStringLiteral("web.openURL."))) {
+            if (auto url = WebURL::exactWebURLString(*payload)) openWebURL(*url);
+        } else if (auto siteId = after(actionId, QStringLiteral("web.openSite."))) {
+            for (const WebSearchSite& site : sites) {
+                if (site.id != *siteId) continue;
+                if (auto url = site.url(QString())) m_environment.openURL(*url);
+                break;
+            }
+        } else if (auto search = after(actionId, QStringLiteral("web.open."))) {
+            const QStringList parts = ActionPayload::splitOnce(*search, QLatin1Char('.'));
+            if (parts.isEmpty()) return;
+            const QString trigger = parts[0].toLower();
+            std::optional<WebSearchSite> chosen;
+            for (const WebSearchSite& site : sites)
+                if (site.trigger.toLower() == trigger) { chosen = site; break; }
+            if (!chosen) {
+                WebSearchSite google;
+                google.id = Json::newUuidText();
+                google.trigger = QStringLiteral("google");
+                google.displayName = QStringLiteral("Google");
+                google.urlTemplate = ActionPayload::googleSearchTemplate;
+                google.iconName = QStringLiteral("magnifyingglass");
+                chosen = google;
+            }
+            if (auto url = chosen->url(parts.value(1))) m_environment.openURL(*url);
+        }
+        return;
+    }
+    if (moduleId == QLatin1String("tasks")) {
+        if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
+        return;
+    }
+    // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
+    static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("timer"), QStringLiteral("fileSearch"),
+                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay"),
+                                             QStringLiteral("homeAssistant"), QStringLiteral("reachy")};
+    if (routedElsewhere.contains(moduleId)) return;
+    if (auto m = module(moduleId)) m->handleShortcut(actionId);
+}
+
+void ModuleCoordinator::routeGitHub(const QString& actionId) {
+    if (auto payload = after(actionId, QStringLiteral("github.open-local."))) {
+        m_environment.openURL(QUrl::fromLocalFile(*payload));
+    } else if (auto path = after(actionId, QStringLiteral("github.pull."))) {
+        m_gitRunner.run({QStringLiteral("pull")}, *path, QStringLiteral("Pull"));
+    } else if (auto path = after(actionId, QStringLiteral("github.push."))) {
+        m_gitRunner.run({QStringLiteral("push")}, *path, QStringLiteral("Push"));
+    } else if (auto payload = after(actionId, QStringLiteral("github.commit."))) {
+        const QStringList parts = ActionPayload::splitOnce(*payload, QLatin1Char('\n'));
+        if (parts.isEmpty()) return;
+        const QString folder = parts[0];
+        const QString message = parts.value(1, QStringLiteral("Update"));
+        QPointer<ModuleCoordinator> self = this;
+        m_gitRunner.run({QStringLiteral("add"), QStringLiteral("-A")}, folder, QStringLiteral("Stage"), [self, folder, message](bool staged) {
+            if (!staged || !self) return;
+            self->m_gitRunner.run({QStringLiteral("commit"), QStringLiteral("-m"), message}, folder, QStringLiteral("Commit"),
+                                  [self, folder](bool committed) {
+                                      if (!committed || !self) return;
+                                      self->m_gitRunner.run({QStringLiteral("push")}, folder, QStringLiteral("Push"));
+                                  });
+        });
+    } else if (auto url = after(actionId, QStringLiteral("github.copyurl."))) {
+        copyText(*url);
+    } else if (auto url = after(actionId, QStringLiteral("github.open."))) {
+        openWebURL(*url);
+    }
+    // "github.terminal." needs the terminal launcher of the application-launching module.
+}
+
+void ModuleCoordinator::routeWhatsApp(const QString& actionId) {
+    const auto phone = after(actionId, QStringLiteral("whatsapp.open."));
+    if (!phone) return;
+    const QUrl app = ActionPayload::whatsAppAppURL(*phone);
+    if (!app.isValid()) return;
+    if (m_environment.hasSchemeHandler(app.scheme())) m_environment.openURL(app);
+    else m_environment.openURL(ActionPayload::whatsAppWebURL(*phone));
+}

@@ -1,0 +1,184 @@
+#include "Halden/Menu/MenuBarManager.h"
+
+#include "Halden/Settings/AlarmPanel.h"
+#include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/SettingsView.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Services/PermissionManager.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMenuBar, "com.quorlin.app.MenuBarManager")
+
+MenuBarManager::MenuBarManager(ConfigManager& configManager, UpdateManager& updateManager, QObject* parent)
+    : QObject(parent), m_configManager(configManager), m_updateManager(updateManager) {}
+
+MenuBarManager::~MenuBarManager() {
+    if (m_settingsWindow) delete m_settingsWindow.data();
+    if (m_alarmWindow) delete m_alarmWindow.data();
+}
+
+void MenuBarManager::setup() {
+    m_defaultIcon = QIcon(SymbolIcons::pixmap(QStringLiteral("hammer.fill"), 18, QColor(Qt::white), 2.0));
+    m_statusItem = std::make_unique<QSystemTrayIcon>(m_defaultIcon);
+    m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+    m_menu = std::make_unique<QMenu>();
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarManager::rebuildMenu);
+    rebuildMenu();
+    m_statusItem->setContextMenu(m_menu.get());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) m_statusItem->show();
+    else qCInfo(lcMenuBar) << "No system tray on this desktop; running without a menu-bar item";
+}
+
+bool MenuBarManager::isTrayVisible() const { return m_statusItem && m_statusItem->isVisible(); }
+
+MenuState MenuBarManager::menuState() const {
+    const HaldenConfig config = m_configManager.config();
+    MenuState state;
+    state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
+    state.dictationRecording = false;
+    if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
+        state.tasks = MenuState::Tasks{config.tasks.showOverlay};
+    return state;
+}
+
+void MenuBarManager::rebuildMenu() {
+    m_menu->clear();
+    fill(m_menu.get(), menuEntries());
+}
+
+void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (!entry.submenu.isEmpty()) {
+            QMenu* sub = menu->addMenu(entry.title);
+            fill(sub, entry.submenu);
+            action = sub->menuAction();
+        } else {
+            action = menu->addAction(entry.title);
+            if (!entry.action.isEmpty())
+                connect(action, &QAction::triggered, this, [this, entry] { perform(entry); });
+        }
+        action->setEnabled(entry.enabled);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!entry.toolTip.isEmpty()) action->setToolTip(entry.toolTip);
+        if (!entry.keyEquivalent.isEmpty()) action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + entry.keyEquivalent));
+    }
+    menu->setToolTipsVisible(true);
+}
+
+void MenuBarManager::perform(const MenuEntry& entry) {
+    const QString& a = entry.action;
+    if (a == QLatin1String("openCommandPalette")) {
+        if (openCommandPalette) openCommandPalette();
+    } else if (a == QLatin1String("showPreferences")) {
+        showSettings();
+    } else if (a == QLatin1String("checkForUpdates")) {
+        m_updateManager.checkForUpdates();
+    } else if (a == QLatin1String("showAbout")) {
+        auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorlin"),
+                                      QStringLiteral("Quorlin %1").arg(QCoreApplication::applicationVersion()));
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->show();
+        about->raise();
+        about->activateWindow();
+    } else if (a == QLatin1String("quit")) {
+        qCInfo(lcMenuBar) << "Quit requested from the menu bar";
+        if (quitApplication) quitApplication();
+    } else if (a == QLatin1String("toggleTaskIndicator")) {
+        HaldenConfig config = m_configManager.config();
+        config.tasks.showOverlay = !config.tasks.showOverlay;
+        m_configManager.setConfig(config);
+    } else if (a == QLatin1String("showTodayTasks")) {
+        if (taskIntegrationModule) taskIntegrationModule->showTodayTasks();
+    } else if (a == QLatin1String("showTaskSettings")) {
+        showSettings(SettingsSection::tasks);
+    } else if (a == QLatin1String("showDisplaySettings")) {
+        showSettings(SettingsSection::betterDisplay);
+    } else if (a == QLatin1String("showRoutineSettings")) {
+        showSettings(SettingsSection::routine);
+    } else if (a == QLatin1String("openAccessibilitySettings")) {
+        PermissionManager::shared().requestAccessibilityPermission();
+    }
+    // The timer, dictation, display, routine and keyboard actions belong to modules this build lacks:
+    // their entries never appear, so there is nothing to run for them.
+}
+
+void MenuBarManager::updateTimerDisplay() {
+    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+}
+
+void MenuBarManager::setRecordingIndicator(bool recording) {
+    m_isRecording = recording;
+    if (!m_statusItem) return;
+    if (recording) {
+        const QColor red = QNSystemColors::red.resolve(QNAppearance::light);
+        m_statusItem->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("mic.fill"), 18, red, 2.0)));
+    } else {
+        m_statusItem->setIcon(m_defaultIcon);
+    }
+}
+
+void MenuBarManager::showSettings(const std::optional<QString>& section) {
+    if (m_settingsWindow && m_settingsWindow->isVisible()) {
+        if (section) NotificationCenter::shared().post(Notifications::settingsSectionRequested, {{QStringLiteral("object"), *section}});
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+        return;
+    }
+    if (m_settingsWindow) m_settingsWindow->deleteLater();
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Quorlin Settings"));
+    window->setMinimumSize(700, 500);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SettingsView(section.value_or(SettingsSection::general), window));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->setGeometry(QRect(area.topLeft(), QSize(std::max(area.width() / 2, 700), area.height())));
+    } else {
+        window->resize(860, 580);
+    }
+    m_settingsWindow = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MenuBarManager::showAlarmPanel(const QString& label, std::function<void()> stopAction) {
+    if (m_alarmWindow) m_alarmWindow->close();
+    QPointer<MenuBarManager> self = this;
+    auto* panel = new AlarmPanel(label, {});
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(panel->stopButton(), &QPushButton::clicked, panel, [self, panel, stopAction] {
+        if (stopAction) stopAction();
+        panel->close();
+        if (self) self->m_alarmWindow = nullptr;
+    });
+    panel->placeOnScreen();
+    m_alarmWindow = panel;
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Halden/Menu/MenuModel.h"
+#include "Halden/Settings/AlarmPanel.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QWidget>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AlarmPanel;
+class ConfigManager;
+class QMenu;
+class QSystemTrayIcon;
+class TaskIntegrationModule;
+class UpdateManager;
+
+// The application's item in the desktop's tray: its icon (plain or recording), the menu rebuilt from the live
+// state every time it opens, the settings window and the timer alarm panel. Where the desktop has no tray the
+// item stays hidden and everything else works. Main thread only.
+class MenuBarManager : public QObject {
+    Q_OBJECT
+public:
+    MenuBarManager(ConfigManager& configManager, UpdateManager& updateManager, QObject* parent = nullptr);
+    ~MenuBarManager() override;
+
+    void setup();
+    bool isTrayVisible() const;
+    QMenu* menu() const { return m_menu.get(); }
+
+    // Modules the menu and the settings window reach; absent ones leave their parts out.
+    std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    // Opens the command palette; installed once the palette module exists.
+    std::function<void()> openCommandPalette;
+
+    // What the menu shows right now, and the entries built from it.
+    MenuState menuState() const;
+    QList<MenuEntry> menuEntries() const { return MenuModel::build(menuState()); }
+    // Runs a menu action by name, as a click on an entry with that action does.
+    void perform(const MenuEntry& entry);
+
+    void updateTimerDisplay();
+    void setRecordingIndicator(bool recording);
+    bool isRecording() const { return m_isRecording; }
+
+    // Opens (or fronts) the settings window; `section` switches an open window to that section.
+    void showSettings(const std::optional<QString>& section = std::nullopt);
+    QWidget* settingsWindow() const { return m_settingsWindow; }
+    void showAlarmPanel(const QString& label, std::function<void()> stopAction);
+    AlarmPanel* alarmWindow() const { return m_alarmWindow; }
+
+    // Ends the application through the normal quit sequence.
+    std::function<void()> quitApplication;
+
+private:
+    void rebuildMenu();
+    void fill(QMenu* menu, const QList<MenuEntry>& entries);
+
+    ConfigManager& m_configManager;
+    UpdateManager& m_updateManager;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<QMenu> m_menu;
+    QIcon m_defaultIcon;
+    bool m_isRecording = false;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<AlarmPanel> m_alarmWindow;
+};

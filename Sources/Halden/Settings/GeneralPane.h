@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Halden/Settings/DesktopApplications.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class ConfigManager;
+class QComboBox;
+class QLabel;
+class QSlider;
+class QStackedWidget;
+class QNSettingsRow;
+class QNSettingsToggle;
+class QVBoxLayout;
+class ShortcutRecorderView;
+class UpdateManager;
+
+// The General section of the settings window: palette and settings shortcuts, launch at login, appearance,
+// updates, default applications, the cheat sheet, remote-control pass-through, installation statistics.
+// Every edit copies the configuration, changes one field and assigns the copy back.
+class GeneralPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit GeneralPane(QWidget* parent = nullptr);
+    GeneralPane(ConfigManager& configManager, UpdateManager& updateManager, ApplicationLookup lookup,
+                QWidget* parent = nullptr);
+
+    // Widgets tests drive.
+    QNSettingsToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
+    QNSettingsToggle* cheatSheetToggle() const { return m_cheatSheet; }
+    QWidget* holdDelayRow() const { return m_holdDelayRow; }
+    QSlider* holdDelaySlider() const { return m_holdDelay; }
+    QComboBox* browserMenu() const { return m_browser; }
+    QLabel* appearanceValue() const { return m_appearanceValue; }
+    QWidget* permissionCard() const { return m_permissionCard; }
+    ShortcutRecorderView* paletteRecorder() const { return m_paletteRecorder; }
+    QWidget* advancedContent() const { return m_advanced; }
+    void showAppearancePage();
+    void chooseAppearance(AppAppearance appearance);
+    void closePage();
+    QWidget* currentPage() const;
+
+    // The user switched "Launch at Login": stores the flag and registers or removes the login item;
+    // when that fails the stored flag flips back.
+    void applyLaunchAtLogin(bool on);
+
+    static const QString disclosureKey;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildMainPage();
+    QWidget* buildAppearancePage();
+    void edit(const std::function<void(HaldenConfig&)>& change);
+    void refresh();
+    QNSettingsRow* shortcutRow(const QString& id, const QString& icon, const QString& title,
+                               std::optional<quint16> GeneralConfig::*keyCode,
+                               std::optional<ModifierSet> GeneralConfig::*modifiers, quint16 defaultKeyCode,
+                               ModifierSet defaultModifiers, ShortcutRecorderView** recorder);
+    QNSettingsRow* appRow(const QString& icon, const QString& title, QString FinderConfig::*bundleId);
+    void comeOnScreen();
+
+    ConfigManager& m_configManager;
+    UpdateManager& m_updateManager;
+    ApplicationLookup m_lookup;
+    bool m_accessibilityGranted = false;
+
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_permissionCard = nullptr;
+    QWidget* m_grantedRow = nullptr;
+    QWidget* m_grantedDivider = nullptr;
+    ShortcutRecorderView* m_paletteRecorder = nullptr;
+    ShortcutRecorderView* m_settingsRecorder = nullptr;
+    QNSettingsToggle* m_launchAtLogin = nullptr;
+    QLabel* m_appearanceValue = nullptr;
+    QNSettingsToggle* m_autoCheck = nullptr;
+    QNSettingsToggle* m_autoDownload = nullptr;
+    QComboBox* m_browser = nullptr;
+    QList<std::pair<QLabel*, QString FinderConfig::*>> m_appNames;
+    QNSettingsToggle* m_cheatSheet = nullptr;
+    QWidget* m_holdDelayRow = nullptr;
+    QWidget* m_holdDelayDivider = nullptr;
+    QSlider* m_holdDelay = nullptr;
+    QLabel* m_holdDelayValue = nullptr;
+    QNSettingsToggle* m_remoteControl = nullptr;
+    QNSettingsToggle* m_statistics = nullptr;
+    QWidget* m_advanced = nullptr;
+    bool m_refreshing = false;
+};

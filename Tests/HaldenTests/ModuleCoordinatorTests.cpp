@@ -1,0 +1,320 @@
+#include "Halden/Coordinator/ModuleCoordinator.h"
+
+#include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/FakeModule.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ShortcutBinding binding(const QString& id, const QString& moduleId, quint16 key) {
+    return ShortcutBinding{id, moduleId, id, key, ModifierSet::leftControl, ModifierMatchStrategy::exact};
+}
+
+// A coordinator over fake modules (one per module id) and a configuration in a temporary folder.
+struct CoordinatorFixture {
+    TemporaryAppFolder folder;
+    ConfigManager config{folder.path()};
+    std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+    QHash<QString, std::shared_ptr<FakeModule>> fakes;
+    QStringList events;
+    QStringList copied;
+    QList<QUrl> opened;
+    bool whatsAppInstalled = false;
+    std::unique_ptr<ModuleCoordinator> coordinator;
+
+    explicit CoordinatorFixture(const std::function<void(HaldenConfig&)>& setUp = {}) {
+        HaldenConfig c = config.config();
+        if (setUp) setUp(c);
+        config.setConfig(c);
+        ModuleCoordinator::Environment env;
+        env.openURL = [this](const QUrl& url) { opened.append(url); return true; };
+        env.hasSchemeHandler = [this](const QString&) { return whatsAppInstalled; };
+        env.copyText = [this](const QString& text) { copied.append(text); };
+        env.recordEvent = [this](const QString& name) { events.append(name); };
+        coordinator = std::make_unique<ModuleCoordinator>(
+            config,
+            [this](const QString& id) {
+                auto m = std::make_shared<FakeModule>(id, ModuleTable::row(id)->displayName, log);
+                m->bindings = {binding(id + ".one", id, 0), binding(id + ".two", id, 1)};
+                CommandItem item;
+                item.id = id + ".item";
+                item.moduleId = id;
+                m->items = {item};
+                fakes.insert(id, m);
+                return m;
+            },
+            env);
+    }
+    QStringList logOf(const QString& prefix) const {
+        QStringList out;
+        for (const QString& line : *log)
+            if (line.startsWith(prefix)) out << line.mid(prefix.size());
+        return out;
+    }
+    void post(const QString& moduleId, const QString& actionId) {
+        NotificationCenter::shared().post(Notifications::paletteItemExecuted,
+                                          {{"moduleId", moduleId}, {"actionId", actionId}});
+    }
+};
+
+void disableEverySection(HaldenConfig& c) {
+    c.windowManagement.enabled = c.clipboard.enabled = c.applicationLauncher.enabled = c.aiProcessing.enabled = false;
+    c.github.enabled = c.whatsapp.enabled = c.obsidian.enabled = c.betterDisplay.enabled = false;
+    c.homeAssistant.enabled = c.reachy.enabled = c.yourls.enabled = c.timeTracking.enabled = false;
+    c.shortcuts.enabled = c.tasks.enabled = c.transcription.enabled = c.typingSimulator.enabled = false;
+    c.textCleanup.enabled = c.routine.enabled = c.modes.enabled = c.keyboard.enabled = false;
+}
+
+} // namespace
+
+TEST(ModuleCoordinator, WithEverySectionOffOnlyTheAlwaysOnModulesActivate) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    EXPECT_EQ(f.logOf("activate:"), (QStringList{"commandPalette", "downloadsPaste", "timer", "systemSettings"}));
+    EXPECT_EQ(f.logOf("shortcuts:"), (QStringList{"commandPalette", "downloadsPaste", "timer", "systemSettings"}));
+    QStringList ids;
+    for (const auto& m : f.coordinator->modules()) ids << m->id();
+    QStringList expected;
+    for (const auto& row : ModuleTable::rows()) expected << row.id;
+    EXPECT_EQ(ids, expected);
+
+    QStringList items;
+    for (const CommandItem& item : f.coordinator->gatherAllItems()) items << item.id;
+    EXPECT_EQ(items, (QStringList{"downloadsPaste.item", "timer.item", "systemSettings.item", "quorlin.settings"}));
+
+    const auto& registered = f.coordinator->shortcutRegistry().bindings();
+    EXPECT_TRUE(registered.contains("timer.one"));
+    EXPECT_FALSE(registered.contains("github.one"));
+    EXPECT_TRUE(registered.contains("quorlin.openSettings"));
+    f.coordinator->stop();
+    EXPECT_EQ(f.logOf("deactivate:"), (QStringList{"commandPalette", "downloadsPaste", "timer", "systemSettings"}));
+}
+
+TEST(ModuleCoordinator, EnabledModulesActivateInTableOrder) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.tasks.enabled = c.windowManagement.enabled = c.textCleanup.enabled = true;
+    });
+    f.coordinator->start();
+    EXPECT_EQ(f.logOf("activate:"), (QStringList{"windowManagement", "commandPalette", "downloadsPaste", "timer",
+                                                 "systemSettings", "tasks", "textCleanup"}));
+}
+
+TEST(ModuleCoordinator, ModuleShortcutsRecordTheirUseAndReachTheModule) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    f.coordinator->shortcutRegistry().executeHandler("timer.two");
+    EXPECT_EQ(f.events, QStringList{"shortcut.timer.two"});
+    EXPECT_EQ(f.logOf("handle:"), QStringList{"timer:timer.two"});
+
+    int settingsOpened = 0;
+    f.coordinator->onShowSettings = [&] { ++settingsOpened; };
+    f.coordinator->shortcutRegistry().executeHandler("quorlin.openSettings");
+    EXPECT_EQ(settingsOpened, 1);
+    const ShortcutBinding openSettings = f.coordinator->shortcutRegistry().bindings().value("quorlin.openSettings");
+    EXPECT_EQ(openSettings.keyCode, quint16(43));
+    EXPECT_EQ(openSettings.modifiers, ModifierSet::command | ModifierSet::option);
+    EXPECT_EQ(openSettings.matchStrategy, ModifierMatchStrategy::sideAgnostic);
+}
+
+TEST(ModuleCoordinator, PaletteRoutingBuiltInActions) {
+    RecordingHUDPresenter hud;
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    int settingsOpened = 0;
+    f.coordinator->onShowSettings = [&] { ++settingsOpened; };
+
+    f.post("calculator", "calculator.copy.42");
+    EXPECT_EQ(f.copied, QStringList{"42"});
+    EXPECT_EQ(hud.messages.last(), "Copied 42");
+    EXPECT_EQ(f.events.last(), "palette.calculator.calculator.copy.42");
+
+    // No action identifier: nothing at all, not even the usage event.
+    const qsizetype eventsBefore = f.events.size();
+    NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "calculator"}});
+    EXPECT_EQ(f.events.size(), eventsBefore);
+
+    f.post("calculator", "calculator.paste.1");
+    EXPECT_EQ(f.copied.size(), 1);
+
+    f.post("quorlin", "settings.open");
+    EXPECT_EQ(settingsOpened, 1);
+
+    // The generic lookup reaches a module whether or not it is enabled; an unknown module does nothing.
+    f.post("clipboardManager", "clipboard.pasteMulti.A,B");
+    f.post("nobody", "x");
+    EXPECT_EQ(f.logOf("handle:"), QStringList{"clipboardManager:clipboard.pasteMulti.A,B"});
+}
+
+TEST(ModuleCoordinator, WhatsAppOpensTheAppOrTheWebPageWithAnEncodedNumber) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    f.post("whatsapp", "whatsapp.open.+49 170&x=1");
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(f.opened[0].scheme(), "https");
+    EXPECT_EQ(f.opened[0].path(), "/send");
+    EXPECT_EQ(f.opened[0].query(QUrl::FullyEncoded), "phone=%2B49%20170%26x%3D1");
+    f.whatsAppInstalled = true;
+    f.post("whatsapp", "whatsapp.open.12345");
+    EXPECT_EQ(f.opened[1].toString(), "whatsapp://send?phone=12345");
+}
+
+TEST(ModuleCoordinator, WebSearchRoutesByTriggerSiteAndAddress) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        WebSearchSite ddg;
+        ddg.id = "ddg";
+        ddg.trigger = "dd";
+        ddg.displayName = "DuckDuckGo";
+        ddg.urlTemplate = "https://duckduckgo.com/?q={query}";
+        WebSearchSite docs;
+        docs.id = "docs";
+        docs.trigger = "docs";
+        docs.displayName = "Docs";
+        docs.urlTemplate = "https://docs.example.test/";
+        c.webSearch.sites = {ddg, docs};
+    });
+    f.coordinator->start();
+    f.post("webSearch", "web.open.DD.rust lang");
+    f.post("webSearch", "web.open.nope.rust");
+    f.post("webSearch", "web.openSite.docs");
+    f.post("webSearch", "web.openSite.missing");
+    f.post("webSearch", "web.openURL. https://example.test/a ");
+    ASSERT_EQ(f.opened.size(), 4);
+    EXPECT_EQ(f.opened[0].toString(QUrl::FullyEncoded), "https://duckduckgo.com/?q=rust%20lang");
+    EXPECT_EQ(f.opened[1].host(), "www.google.com");
+    EXPECT_EQ(f.opened[1].path(), "/search");
+    EXPECT_EQ(f.opened[2].toString(), "https://docs.example.test/");
+    EXPECT_EQ(f.opened[3].toString(), "https://example.test/a");
+
+    // Fixed sites are palette items; search engines are not.
+    QStringList items;
+    for (const CommandItem& item : f.coordinator->gatherAllItems())
+        if (item.moduleId == "webSearch") items << item.id + "|" + item.iconSystemName.value_or("");
+    EXPECT_EQ(items, QStringList{"palette.webSite.docs|globe"});
+}
+
+TEST(ModuleCoordinator, GitHubCommitStagesCommitsAndPushes) {
+    QTemporaryDir dir;
+    auto git = [](const QString& folder, const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start("git", args);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString remote = dir.filePath("remote.git"), repo = dir.filePath("repo");
+    QDir().mkpath(remote);
+    QDir().mkpath(repo);
+    git(remote, {"init", "-q", "--bare"});
+    git(repo, {"init", "-q"});
+    git(repo, {"config", "user.email", "t@example.test"});
+    git(repo, {"config", "user.name", "Test"});
+    git(repo, {"remote", "add", "origin", remote});
+    writeFileBytes(repo + "/a.txt", "one");
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-qm", "first"});
+    git(repo, {"push", "-q", "-u", "origin", "HEAD"});
+
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    writeFileBytes(repo + "/b.txt", "two");
+    f.post("github", "github.commit." + repo);
+    ASSERT_TRUE(waitUntil([&] { return git(remote, {"log", "-1", "--format=%s"}) == "Update"; }, 20000));
+    writeFileBytes(repo + "/c.txt", "three");
+    f.post("github", "github.commit." + repo + "\nFix the thing");
+    ASSERT_TRUE(waitUntil([&] { return git(remote, {"log", "-1", "--format=%s"}) == "Fix the thing"; }, 20000));
+
+    // Staging in a folder that is no repository ends the chain.
+    f.post("github", "github.commit." + dir.filePath("nothing") + "\nNever");
+    QTest::qWait(500);
+    EXPECT_EQ(git(remote, {"log", "-1", "--format=%s"}), "Fix the thing");
+}
+
+TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+    });
+    f.coordinator->start();
+    f.log->clear();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        HaldenConfig c = f.config.config();
+        c.general.cheatSheetHoldDelay = 1.0 + i;
+        f.config.setConfig(c);
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !f.logOf("shortcuts:").isEmpty(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 600);
+    QTest::qWait(600);
+    EXPECT_EQ(f.logOf("shortcuts:"), QStringList{"windowManagement"});
+
+    // An overrides change right after a configuration change cancels neither pass.
+    f.log->clear();
+    HaldenConfig c = f.config.config();
+    c.general.cheatSheetHoldDelay = 4.0;
+    f.config.setConfig(c);
+    QTest::qWait(100);
+    f.config.setShortcutOverrides({binding("windowManagement.one", "windowManagement", 7)});
+    ASSERT_TRUE(waitUntil([&] { return f.coordinator->shortcutRegistry().bindings().value("windowManagement.one").keyCode == 7; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f.logOf("shortcuts:").isEmpty(); }, 3000));
+    QTest::qWait(600);
+    EXPECT_EQ(f.logOf("shortcuts:"), QStringList{"windowManagement"});
+    // The configuration pass laid the stored override over the bindings it registered afresh.
+    EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("windowManagement.one").keyCode, quint16(7));
+}
+
+TEST(ModuleCoordinator, ReloadKeepsShortcutsOfSwitchedOffModulesOff) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+    });
+    f.coordinator->start();
+    EXPECT_TRUE(f.coordinator->shortcutRegistry().bindings().contains("windowManagement.one"));
+    HaldenConfig c = f.config.config();
+    c.windowManagement.enabled = false;
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    f.fakes["windowManagement"]->setEnabled(false); // the module's own switch follows its section elsewhere
+    f.coordinator->runConfigReloadPass();
+    EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("windowManagement.one"));
+    EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("aiTextProcessing.one"));
+    EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("applicationLauncher.one"));
+}
+
+TEST(ModuleCoordinator, WritingToolsSwitchWithTheirOwnOverrides) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    ShortcutBinding mine = binding("textCleanup.one", "textCleanup", 9);
+    ShortcutBinding other = binding("typingSimulator.one", "typingSimulator", 9);
+    f.config.setShortcutOverrides({mine, other});
+    HaldenConfig c = f.config.config();
+    c.textCleanup.enabled = true;
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    const auto bindings = f.coordinator->shortcutRegistry().bindings();
+    EXPECT_EQ(bindings.value("textCleanup.one").keyCode, quint16(9));
+    EXPECT_FALSE(bindings.contains("typingSimulator.one"));
+    f.log->clear();
+    f.coordinator->runConfigReloadPass();
+    EXPECT_TRUE(f.logOf("shortcuts:textCleanup").isEmpty());
+    c.textCleanup.enabled = false;
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.logOf("deactivate:"), QStringList{"textCleanup"});
+    EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("textCleanup.one"));
+}
