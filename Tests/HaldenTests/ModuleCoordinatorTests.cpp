@@ -250,16 +250,16 @@ TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
     });
     f.coordinator->start();
     f.log->clear();
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer sinceLastChange;
     for (int i = 0; i < 3; ++i) {
         HaldenConfig c = f.config.config();
         c.general.cheatSheetHoldDelay = 1.0 + i;
         f.config.setConfig(c);
-        QTest::qWait(100);
+        sinceLastChange.start();
+        if (i < 2) QTest::qWait(100);
     }
     ASSERT_TRUE(waitUntil([&] { return !f.logOf("shortcuts:").isEmpty(); }, 3000));
-    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_GE(sinceLastChange.elapsed(), 395);
     QTest::qWait(600);
     EXPECT_EQ(f.logOf("shortcuts:"), QStringList{"windowManagement"});
 

@@ -89,9 +89,11 @@ ModuleCoordinator::ModuleCoordinator(ConfigManager& configManager, ModuleFactory
                                      QObject* parent)
     : QObject(parent), m_configManager(configManager), m_makeModule(std::move(makeModule)),
       m_environment(std::move(environment)), m_shortcutRegistry(std::make_unique<ShortcutRegistry>()) {
+    m_configReloadTimer.setTimerType(Qt::PreciseTimer);
     m_configReloadTimer.setSingleShot(true);
     m_configReloadTimer.setInterval(reloadDebounceMs);
     connect(&m_configReloadTimer, &QTimer::timeout, this, &ModuleCoordinator::runConfigReloadPass);
+    m_shortcutsReloadTimer.setTimerType(Qt::PreciseTimer);
     m_shortcutsReloadTimer.setSingleShot(true);
     m_shortcutsReloadTimer.setInterval(reloadDebounceMs);
     connect(&m_shortcutsReloadTimer, &QTimer::timeout, this, &ModuleCoordinator::runOverridesPass);
