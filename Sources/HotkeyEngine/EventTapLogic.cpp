@@ -50,7 +50,8 @@ EventTapOutcome EventTapLogic::handle(const KeyTapEvent& event, const EventTapSh
             } else {
                 outcome.triggerWrite = TriggerWrite::released;
                 outcome.verdict = KeyTapVerdict::swallow();
-                if (!state.triggerUsedAsModifier) outcome.tapKey = trigger.tapKey();
+                // Only a press seen by this tap makes a tap: a release after a reset posts nothing.
+                if (state.triggerDown && !state.triggerUsedAsModifier) outcome.tapKey = trigger.tapKey();
             }
             return outcome;
         }

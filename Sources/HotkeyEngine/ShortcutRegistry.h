@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
 
 #include <QHash>
 #include <QList>
@@ -11,8 +12,6 @@
 
 #include <functional>
 #include <optional>
-
-class CarbonHotkeyManager;
 
 // The one table of the application's global shortcuts: each module's bindings with the user's overrides laid
 // over them, the handlers they run, and the hot keys kept in step through the attached manager.

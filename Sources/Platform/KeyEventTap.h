@@ -29,6 +29,7 @@ struct KeyTapVerdict {
     static KeyTapVerdict pass() { return {}; }
     static KeyTapVerdict swallow() { return {Kind::swallow, 0}; }
     static KeyTapVerdict modify(quint64 flags) { return {Kind::modify, flags}; }
+    bool operator==(const KeyTapVerdict&) const = default;
 };
 
 // A running tap: delivers every keyboard event of the session, in order, on the thread that created it (which
