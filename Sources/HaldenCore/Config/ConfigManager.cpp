@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcConfigManager, "com.quorlin.HaldenCore.ConfigManager")
 
@@ -134,8 +135,23 @@ void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeErr
     file.writeBlocked = true;
 }
 
+// An atomic write links its finished temporary file as "<name>.XXXXXX" (six random letters of both cases) and
+// renames it over the target; a process killed between the two leaves that name behind. Load removes them.
+void ConfigManager::removeStaleTemporaryFiles() {
+    static const QRegularExpression temporaryName(QStringLiteral("^(config|shortcuts)\\.json\\.[A-Za-z]{6}$"));
+    static const QRegularExpression upper(QStringLiteral("[A-Z]")), lower(QStringLiteral("[a-z]"));
+    const QFileInfoList entries = QDir(m_baseDirectory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QString suffix = name.right(6);
+        if (temporaryName.match(name).hasMatch() && suffix.contains(upper) && suffix.contains(lower))
+            QFile::remove(entry.filePath());
+    }
+}
+
 void ConfigManager::load() {
     ensureDirectoriesExist();
+    removeStaleTemporaryFiles();
     m_isLoading = true;
 
     HaldenConfig config = HaldenConfig::defaultConfig();

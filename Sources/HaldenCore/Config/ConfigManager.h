@@ -112,6 +112,7 @@ private:
     };
 
     void ensureDirectoriesExist();
+    void removeStaleTemporaryFiles();
     void scheduleSave(StoredFile& file, std::function<QByteArray()> encoder);
     void dispatchWrite(StoredFile& file);
     void writeNow(StoredFile& file, const QByteArray& bytes);

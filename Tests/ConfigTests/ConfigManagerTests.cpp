@@ -1,0 +1,299 @@
+#include "HaldenCore/Config/ConfigManager.h"
+
+#include "Support/NotificationRecorder.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class ConfigManagerTest : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    Result<HaldenConfig, Json::CodingError> onDisk() const { return Json::decode<HaldenConfig>(readFileBytes(file("config.json"))); }
+
+    QTemporaryDir dir;
+    NotificationRecorder notifications;
+};
+
+TEST_F(ConfigManagerTest, FirstStartCreatesFoldersUsesDefaultsAndSavesTheMigrationFlagsLater) {
+    const QString base = file("fresh/Quorlin");
+    ConfigManager manager(base);
+    EXPECT_TRUE(QFileInfo(base).isDir());
+    EXPECT_TRUE(QFileInfo(base + "/ai_actions").isDir());
+    EXPECT_FALSE(QFile::exists(base + "/config.json")) << "loading itself writes nothing";
+
+    HaldenConfig expected = HaldenConfig::defaultConfig();
+    expected.aiProcessing.didUpgradeTerminalCommandsOutput = true;
+    expected.aiProcessing.didUpgradeExplainInput = true;
+    EXPECT_EQ(manager.config(), expected);
+    EXPECT_TRUE(manager.shortcutOverrides().isEmpty());
+    // Loading posts each notification once; the two one-time migrations post one more each.
+    EXPECT_EQ(notifications.count(Notifications::configChanged), 3);
+    EXPECT_EQ(notifications.count(Notifications::shortcutsChanged), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(base + "/config.json"); }, 3000));
+    EXPECT_EQ(Json::decode<HaldenConfig>(readFileBytes(base + "/config.json")).value(), expected);
+    EXPECT_FALSE(QFile::exists(base + "/shortcuts.json")) << "only a change or save() writes the overrides";
+    manager.save();
+    EXPECT_EQ(readFileBytes(base + "/shortcuts.json").simplified(), "[ ]");
+}
+
+TEST_F(ConfigManagerTest, FilesAreWrittenPrettyWithSortedKeys) {
+    ConfigManager manager(dir.path());
+    manager.save();
+    const QByteArray text = readFileBytes(file("config.json"));
+    EXPECT_TRUE(text.startsWith("{\n    \"aiProcessing\": {")) << text.left(60).toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    EXPECT_EQ(object.keys().size(), 28);
+}
+
+TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads) {
+    const QByteArray broken = "{oops";
+    writeFileBytes(file("config.json"), broken);
+    writeFileBytes(file("shortcuts.json"), R"([{"id": "window.leftHalf", "moduleId": "windowManagement",
+        "displayName": "Left Half", "keyCode": 0, "modifiers": 3, "matchStrategy": {"sideAgnostic": {}}}])");
+    ConfigManager manager(dir.path());
+
+    QStringList corrupt = entries().filter(QRegularExpression("^config\\.json\\.corrupt-\\d{10}$"));
+    ASSERT_EQ(corrupt.size(), 1) << entries().join(", ").toStdString();
+    EXPECT_EQ(readFileBytes(file(corrupt.first())), broken);
+    EXPECT_EQ(manager.shortcutOverrides().size(), 1);
+    HaldenConfig defaultsAfterMigration = HaldenConfig::defaultConfig();
+    defaultsAfterMigration.aiProcessing.didUpgradeTerminalCommandsOutput = true;
+    defaultsAfterMigration.aiProcessing.didUpgradeExplainInput = true;
+    EXPECT_EQ(manager.config(), defaultsAfterMigration);
+
+    // A strict section that fails makes the whole file undecodable too.
+    QTemporaryDir other;
+    writeFileBytes(other.filePath("config.json"), R"({"applicationLauncher": {}})");
+    ConfigManager strict(other.path());
+    EXPECT_FALSE(QFile::exists(other.filePath("config.json")) && readFileBytes(other.filePath("config.json")).contains("applicationLauncher\": {}"));
+    EXPECT_EQ(QDir(other.path()).entryList({"config.json.corrupt-*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(ConfigManagerTest, RetiredOverridesAreDroppedOnReadButStayInTheFileUntilSaved) {
+    const QByteArray overrides = R"([
+        {"id": "voiceTranscription.recordLiveTyping", "moduleId": "voiceTranscription", "displayName": "Live",
+         "keyCode": 2, "modifiers": 3, "matchStrategy": {"exact": {}}},
+        {"id": "window.leftHalf", "moduleId": "windowManagement", "displayName": "Left Half",
+         "keyCode": 0, "modifiers": 3, "matchStrategy": {"sideAgnostic": {}}},
+        {"id": "window.rightHalf", "moduleId": "windowManagement", "displayName": "Right Half",
+         "keyCode": 2, "modifiers": 3, "matchStrategy": {"sideAgnostic": {}}}])";
+    writeFileBytes(file("shortcuts.json"), overrides);
+    ConfigManager manager(dir.path());
+    ASSERT_EQ(manager.shortcutOverrides().size(), 2);
+    EXPECT_EQ(manager.shortcutOverrides()[0].id, "window.leftHalf");
+    EXPECT_EQ(manager.shortcutOverrides()[1].id, "window.rightHalf");
+    manager.waitForBackgroundWrites();
+    QTest::qWait(ConfigManager::saveDelayMs + 150);
+    EXPECT_EQ(readFileBytes(file("shortcuts.json")), overrides);
+    manager.save();
+    EXPECT_FALSE(readFileBytes(file("shortcuts.json")).contains("recordLiveTyping"));
+}
+
+TEST_F(ConfigManagerTest, BurstOfAssignmentsGivesOneWriteOfTheLastValue) {
+    ConfigManager manager(dir.path());
+    QTest::qWait(ConfigManager::saveDelayMs + 200);
+    manager.waitForBackgroundWrites();
+    QSignalSpy saved(&manager, &ConfigManager::fileSaved);
+    notifications.names.clear();
+    QElapsedTimer sinceLast;
+    for (int i = 1; i <= 10; ++i) {
+        if (i > 1) QTest::qWait(50);
+        manager.updateConfig([i](HaldenConfig& c) { c.general.cheatSheetHoldDelay = i; });
+        sinceLast.start();
+    }
+    EXPECT_EQ(notifications.count(Notifications::configChanged), 10);
+    ASSERT_TRUE(waitUntil([&] { return saved.count() >= 1; }, 3000));
+    const qint64 delay = sinceLast.elapsed();
+    QTest::qWait(400);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_GE(delay, ConfigManager::saveDelayMs - 20);
+    EXPECT_LT(delay, ConfigManager::saveDelayMs + 400);
+    EXPECT_EQ(onDisk()->general.cheatSheetHoldDelay, 10);
+}
+
+TEST_F(ConfigManagerTest, AssigningAnEqualValueStillNotifiesAndSaves) {
+    ConfigManager manager(dir.path());
+    manager.save();
+    QSignalSpy willChange(&manager, &ConfigManager::configWillChange);
+    QSignalSpy saved(&manager, &ConfigManager::fileSaved);
+    notifications.names.clear();
+    manager.setConfig(manager.config());
+    EXPECT_EQ(willChange.count(), 1);
+    EXPECT_EQ(notifications.names, QStringList{Notifications::configChanged});
+    EXPECT_TRUE(waitUntil([&] { return saved.count() == 1; }, 3000));
+}
+
+TEST_F(ConfigManagerTest, ObserversHearBeforeTheChangeAndTheNotificationAfterIt) {
+    ConfigManager manager(dir.path());
+    QStringList order;
+    QObject::connect(&manager, &ConfigManager::configWillChange, [&] {
+        order << QStringLiteral("will:%1").arg(manager.config().general.enableAnalytics);
+    });
+    NotificationCenter::shared().observe(Notifications::configChanged, &manager, [&](const QVariantMap&) {
+        order << QStringLiteral("posted:%1").arg(manager.config().general.enableAnalytics);
+    });
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    EXPECT_EQ(order, (QStringList{"will:0", "posted:1"}));
+}
+
+TEST_F(ConfigManagerTest, SaveRightAfterAnAssignmentWritesAtOnceAndNoLateWriteFollows) {
+    ConfigManager manager(dir.path());
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    manager.setShortcutOverrides({ShortcutBinding{"window.center", "windowManagement", "Center", 8, ModifierSet(3),
+                                                  ModifierMatchStrategy::exact}});
+    QSignalSpy saved(&manager, &ConfigManager::fileSaved);
+    manager.save();
+    EXPECT_EQ(saved.count(), 2);
+    EXPECT_TRUE(onDisk()->general.enableAnalytics);
+    QTest::qWait(ConfigManager::saveDelayMs + 300);
+    EXPECT_EQ(saved.count(), 2);
+}
+
+// The quit-time save is the last word: a delayed write of an older value that is already queued or running never
+// lands after it.
+TEST_F(ConfigManagerTest, OlderDelayedWritesNeverLandAfterNewerOnes) {
+    ConfigManager manager(dir.path());
+    HaldenConfig heavy = manager.config();
+    for (int i = 0; i < 300; ++i) {
+        CustomAIAction action;
+        action.id = QStringLiteral("action.%1").arg(i);
+        action.systemPrompt = QString(2000, QLatin1Char('x'));
+        heavy.aiProcessing.customActions.append(action);
+    }
+    for (int round = 0; round < 20; ++round) {
+        heavy.general.cheatSheetHoldDelay = round;
+        manager.setConfig(heavy);
+        QTest::qWait(ConfigManager::saveDelayMs + (round % 4)); // the delayed write is starting now
+        manager.updateConfig([round](HaldenConfig& c) { c.general.cheatSheetHoldDelay = 1000 + round; });
+        manager.save();
+        manager.waitForBackgroundWrites();
+        ASSERT_EQ(onDisk()->general.cheatSheetHoldDelay, 1000 + round) << "round " << round;
+    }
+}
+
+TEST_F(ConfigManagerTest, ResetPostsConfigurationThenShortcutsAndRewritesBoth) {
+    ConfigManager manager(dir.path());
+    manager.updateConfig([](HaldenConfig& c) { c.tasks.enabled = true; });
+    manager.save();
+    QSignalSpy saved(&manager, &ConfigManager::fileSaved);
+    notifications.names.clear();
+    manager.resetToDefaults();
+    EXPECT_EQ(notifications.names, (QStringList{Notifications::configChanged, Notifications::shortcutsChanged}));
+    EXPECT_EQ(manager.config(), HaldenConfig::defaultConfig());
+    EXPECT_TRUE(waitUntil([&] { return saved.count() == 2; }, 3000));
+    EXPECT_FALSE(onDisk()->tasks.enabled);
+}
+
+TEST_F(ConfigManagerTest, ReadOnlyFolderKeepsTheValuesInMemory) {
+    QTemporaryDir locked;
+    ConfigManager manager(locked.path());
+    manager.save();
+    // A folder where config.json belongs: every write fails, whatever rights the test runs with.
+    QFile::remove(locked.filePath("config.json"));
+    QDir().mkpath(locked.filePath("config.json"));
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    manager.save();
+    EXPECT_TRUE(manager.config().general.enableAnalytics);
+    EXPECT_TRUE(QFileInfo(locked.filePath("config.json")).isDir());
+}
+
+// Only a missing file means defaults. A file that exists but cannot be read is never replaced until a later load
+// reads it, and the user hears of it once.
+TEST_F(ConfigManagerTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
+    RecordingHUDPresenter hud;
+    QDir().mkpath(file("config.json")); // exists, cannot be read as a file
+    ConfigManager manager(dir.path());
+    EXPECT_EQ(hud.messages.size(), 1);
+    EXPECT_TRUE(hud.messages.value(0).contains("config.json"));
+
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    QTest::qWait(ConfigManager::saveDelayMs + 200);
+    manager.save();
+    manager.waitForBackgroundWrites();
+    EXPECT_TRUE(QFileInfo(file("config.json")).isDir()) << "nothing was written over it";
+    EXPECT_TRUE(QFile::exists(file("shortcuts.json"))) << "the other file is saved as usual";
+    EXPECT_EQ(hud.messages.size(), 1) << "told once";
+
+    // Once the file reads again, saving resumes.
+    QDir(file("config.json")).removeRecursively();
+    writeFileBytes(file("config.json"), R"({"general": {"enableAnalytics": false}})");
+    manager.load();
+    manager.updateConfig([](HaldenConfig& c) { c.general.debugLogging = true; });
+    manager.save();
+    EXPECT_TRUE(onDisk()->general.debugLogging);
+}
+
+TEST_F(ConfigManagerTest, UndecodableFileThatCannotBeMovedIsNotOverwritten) {
+    QTemporaryDir folder;
+    writeFileBytes(folder.filePath("config.json"), "{oops");
+    // The move aside fails when the name it would take is already a non-empty folder.
+    for (qint64 t = QDateTime::currentSecsSinceEpoch(); t < QDateTime::currentSecsSinceEpoch() + 5; ++t)
+        writeFileBytes(folder.filePath(QStringLiteral("config.json.corrupt-%1/keep").arg(t)), "x");
+    ConfigManager manager(folder.path());
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    manager.save();
+    EXPECT_EQ(readFileBytes(folder.filePath("config.json")), "{oops");
+}
+
+TEST_F(ConfigManagerTest, LoadRemovesTemporaryFilesLeftByAnInterruptedWrite) {
+    writeFileBytes(file("config.json.ERnfEx"), "{}");
+    writeFileBytes(file("shortcuts.json.qWxYzA"), "[]");
+    const QStringList kept = {"config.json.backup", "config.json.Backup1", "config.json.corrupt-1700000000",
+                              "notes.json.ABcdEF"};
+    for (const QString& name : kept) writeFileBytes(file(name), "mine");
+    ConfigManager manager(dir.path());
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+}
+
+TEST(ConfigManagerShared, TheReadOnlyLoaderNeverWrites) {
+    QTemporaryDir dir;
+    const auto missing = ConfigManager::readConfiguration(dir.path());
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(*missing, HaldenConfig::defaultConfig());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    writeFileBytes(dir.filePath("config.json"), R"({"tasks": {"enabled": true, "apiPort": 18000}})");
+    const auto read = ConfigManager::readConfiguration(dir.path());
+    ASSERT_TRUE(read.has_value()) << read.error().description().toStdString();
+    EXPECT_EQ(read->tasks.apiPort, 18000);
+
+    writeFileBytes(dir.filePath("config.json"), "{oops");
+    const auto broken = ConfigManager::readConfiguration(dir.path());
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error().kind, ConfigStoreError::Kind::decode);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"config.json"}) << "nothing moved or written";
+    EXPECT_EQ(readFileBytes(dir.filePath("config.json")), "{oops");
+}
+
+// A notification observer that asks for the shared manager while it is still loading gets that same manager.
+TEST(ConfigManagerShared, ObserversDuringTheFirstLoadReachTheSameManager) {
+    TemporaryAppFolder app;
+    QObject context;
+    QList<ConfigManager*> seen;
+    NotificationCenter::shared().observe(Notifications::configChanged, &context,
+                                         [&](const QVariantMap&) { seen.append(&ConfigManager::shared()); });
+    ConfigManager& manager = ConfigManager::shared();
+    ASSERT_FALSE(seen.isEmpty());
+    for (ConfigManager* m : seen) EXPECT_EQ(m, &manager);
+    EXPECT_EQ(manager.baseDirectory(), app.path());
+    // Let the migrations' delayed write land while the folder still exists.
+    QTest::qWait(ConfigManager::saveDelayMs + 200);
+    manager.waitForBackgroundWrites();
+}
+
+} // namespace
