@@ -137,7 +137,8 @@ Result<std::optional<quint64>, APIError> HTTPRequest::eventRevision() const {
 void HTTPRequestFramer::append(const QByteArray& bytes) {
     const qsizetype searchFrom = std::max<qsizetype>(0, m_bytes.size() - 3);
     m_bytes.append(bytes);
-    (void)m_decoder.decode(bytes); // keeps its state across pieces; remembers any invalid sequence
+    const QString decoded = m_decoder.decode(bytes); // keeps its state across pieces; remembers any invalid sequence
+    Q_UNUSED(decoded);
     if (m_headerLength < 0) {
         const qsizetype end = m_bytes.indexOf(headerEnd, searchFrom);
         if (end >= 0) {

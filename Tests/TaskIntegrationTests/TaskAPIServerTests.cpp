@@ -1,0 +1,303 @@
+// Black-box tests of the task API: raw sockets where the bytes matter, curl for the routes.
+#include "TaskAPIFixture.h"
+
+#include "Support/TestFolders.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkInterface>
+
+namespace {
+
+using TaskTest::exchange;
+using TaskTest::RawConnection;
+
+const QByteArray healthReply =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\nConnection: close\r\n\r\n{\"status\":\"ok\"}";
+const QByteArray unauthorizedBody = "{\"error\":\"Missing or invalid bearer token.\"}";
+
+class TaskAPIServerTest : public TaskAPIFixture {};
+
+TEST_F(TaskAPIServerTest, HealthAnswersEveryMethodWithoutAToken) {
+    setToken(std::nullopt);
+    for (const QByteArray method : {"GET", "POST", "DELETE", "BREW"})
+        EXPECT_EQ(exchange(port, method + " /health HTTP/1.1\r\n\r\n"), healthReply) << method.toStdString();
+    EXPECT_EQ(call("GET", "/health/", {}, {}, {}).status, 401);
+}
+
+TEST_F(TaskAPIServerTest, BearerTokenRules) {
+    struct Case { QByteArray authorization; int status; };
+    const QList<Case> cases{
+        {{}, 401},
+        {"Authorization: Bearer " + token, 200},
+        {"AUTHORIZATION: BEARER " + token, 200},
+        {"authorization: bearer " + token, 200},
+        {"Authorization: Bearer  " + token, 401}, // the second space belongs to the token
+        {"Authorization: Basic " + token, 401},
+        {"Authorization: Bearer " + token + "x", 401},
+        {"Authorization: Bearer", 401},
+        {"Authorization: " + token, 401},
+    };
+    for (const Case& c : cases) {
+        QList<QByteArray> headers;
+        if (!c.authorization.isEmpty()) headers.append(c.authorization);
+        const auto reply = call("GET", "/v1/tasks", {}, headers, {});
+        EXPECT_EQ(reply.status, c.status) << c.authorization.toStdString();
+        if (c.status == 401) {
+            EXPECT_EQ(reply.body, unauthorizedBody);
+            EXPECT_EQ(reply.statusLine, "HTTP/1.1 401 Unauthorized");
+        }
+    }
+    // Without a stored token nothing but /health is served, however the header looks.
+    for (const std::optional<QString>& stored : {std::optional<QString>(), std::optional<QString>("")}) {
+        setToken(stored);
+        EXPECT_EQ(call("GET", "/v1/tasks", {}, {"Authorization: Bearer "}, {}).status, 401);
+        EXPECT_EQ(call("GET", "/v1/tasks").status, 401);
+    }
+    // A new token takes effect at the next request.
+    setToken(QStringLiteral("rotated"));
+    EXPECT_EQ(call("GET", "/v1/tasks", {}, {}, "rotated").status, 200);
+}
+
+TEST_F(TaskAPIServerTest, EveryRouteAndStatusThroughCurl) {
+    if (!TaskTest::haveProgram("curl")) GTEST_SKIP() << "curl is not installed";
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QStringList auth{"-H", "Authorization: Bearer " + QString::fromLatin1(token)};
+    auto curl = [&](const QString& method, const QString& path, const QByteArray& body = {}) {
+        QStringList args = auth + QStringList{"-X", method, base + path};
+        if (!body.isEmpty()) args += {"-H", "Content-Type: application/json", "--data-binary", QString::fromUtf8(body)};
+        const auto reply = TaskTest::curl(args);
+        EXPECT_TRUE(reply) << method.toStdString() << ' ' << path.toStdString();
+        return reply.value_or(TaskTest::HTTPReply());
+    };
+
+    auto created = curl("POST", "/v1/tasks", R"({"title":"  Buy milk  ","id":"ignored"})");
+    ASSERT_EQ(created.status, 201);
+    EXPECT_EQ(created.statusLine, "HTTP/1.1 201 Created");
+    EXPECT_EQ(created.header("Content-Type"), "application/json");
+    EXPECT_EQ(created.header("Connection"), "close");
+    const QJsonObject task = json(created).toObject();
+    EXPECT_EQ(task.value("title").toString(), "Buy milk");
+    EXPECT_TRUE(task.value("dueAt").toString().endsWith("Z"));
+    const QString id = task.value("id").toString();
+    EXPECT_EQ(id, id.toUpper());
+
+    EXPECT_EQ(curl("GET", "/v1/tasks/" + id.toLower()).status, 200);
+    EXPECT_EQ(errorOf(curl("POST", "/v1/tasks", R"({"title":"   "})")), "Task title cannot be empty.");
+    EXPECT_EQ(curl("POST", "/v1/tasks", R"({"title":"x","priority":"High"})").status, 400);
+    EXPECT_EQ(curl("PATCH", "/v1/tasks/" + id, R"({"notes":"n"})").status, 200);
+    const auto stale = curl("PATCH", "/v1/tasks/" + id, R"({"expectedRevision":1,"title":"late"})");
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(stale.statusLine, "HTTP/1.1 409 Conflict");
+    EXPECT_EQ(errorOf(stale), "Task changed since it was read.");
+    EXPECT_EQ(json(curl("POST", "/v1/tasks/" + id + "/complete")).toObject().contains("completedAt"), true);
+    EXPECT_EQ(json(curl("POST", "/v1/tasks/" + id + "/reopen")).toObject().contains("completedAt"), false);
+
+    const auto notFound = curl("GET", "/v1/tasks/abc");
+    EXPECT_EQ(notFound.status, 404);
+    EXPECT_EQ(errorOf(notFound), "Endpoint not found.");
+    EXPECT_EQ(errorOf(curl("GET", "/v1/tasks/8D2F3A52-1C4B-4E7A-9F00-1234567890AB")), "Task not found.");
+    const auto put = curl("PUT", "/v1/tasks/" + id);
+    EXPECT_EQ(put.statusLine, "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(errorOf(put), "Method not allowed.");
+    EXPECT_EQ(curl("GET", "/v1/tasks/" + id + "/complete").status, 404);
+    EXPECT_EQ(curl("GET", "/V1/tasks").status, 404);
+    EXPECT_EQ(curl("GET", "/v1//tasks/").status, 200);
+
+    const auto deleted = curl("DELETE", "/v1/tasks/" + id);
+    EXPECT_EQ(deleted.statusLine, "HTTP/1.1 204 No Content");
+    EXPECT_EQ(deleted.header("Content-Length"), "0");
+    EXPECT_TRUE(deleted.body.isEmpty());
+    EXPECT_EQ(curl("DELETE", "/v1/tasks/" + id).status, 204);
+    EXPECT_TRUE(json(curl("GET", "/v1/tasks/" + id)).toObject().contains("deletedAt"));
+    EXPECT_EQ(json(curl("GET", "/v1/tasks?status=all")).toArray().size(), 0);
+    EXPECT_EQ(json(curl("GET", "/v1/tasks?status=all&includeDeleted=true")).toArray().size(), 1);
+
+    const auto first = json(curl("POST", "/v1/tasks", R"({"title":"Linked","source":"agent","externalId":"7"})")).toObject();
+    const auto second = json(curl("POST", "/v1/tasks", R"({"title":"Linked again","source":"agent","externalId":"7"})")).toObject();
+    EXPECT_EQ(first.value("id"), second.value("id"));
+    EXPECT_GT(second.value("revision").toInteger(), first.value("revision").toInteger());
+}
+
+TEST_F(TaskAPIServerTest, ListFilters) {
+    const QString a = createTask(R"({"title":"a","dueAt":"2030-01-02T10:00:00Z"})").value("id").toString();
+    const QString b = createTask(R"({"title":"b","dueAt":"2030-01-01T10:00:00Z"})").value("id").toString();
+    const QString c = createTask(R"({"title":"c"})").value("id").toString();
+    ASSERT_EQ(call("POST", "/v1/tasks/" + b.toLatin1() + "/complete").status, 200);
+    ASSERT_EQ(call("DELETE", "/v1/tasks/" + c.toLatin1()).status, 204);
+    ASSERT_EQ(call("PATCH", "/v1/tasks/" + a.toLatin1(), "{}").status, 200);
+
+    auto titles = [&](const QByteArray& target) {
+        QStringList out;
+        for (const QJsonValue& v : json(call("GET", target)).toArray()) out.append(v.toObject().value("title").toString());
+        return out;
+    };
+    EXPECT_EQ(titles("/v1/tasks"), (QStringList{"a"}));
+    EXPECT_EQ(titles("/v1/tasks?status=Completed"), (QStringList{"a"}));
+    EXPECT_EQ(titles("/v1/tasks?status=completed"), (QStringList{"b"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all"), (QStringList{"a", "b"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&includeDeleted=TRUE"), (QStringList{"a", "b"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&includeDeleted=true"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&includeDeleted=true&changedAfter=0"), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&includeDeleted=true&changedAfter=%2B4"), (QStringList{"c", "a"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&changedAfter=-0"), (QStringList{"b", "a"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&updatedSince=2000-01-01T00:00:00.5Z"), (QStringList{"a", "b"}));
+    EXPECT_EQ(titles("/v1/tasks?status=all&updatedSince=2999-01-01T00:00:00%2B01:00"), QStringList());
+    for (const QByteArray bad : {"-1", "abc", ""}) {
+        const auto reply = call("GET", "/v1/tasks?changedAfter=" + bad);
+        EXPECT_EQ(reply.status, 400) << bad.toStdString();
+        EXPECT_EQ(errorOf(reply), "changedAfter must be a non-negative integer");
+    }
+    EXPECT_EQ(call("GET", "/v1/tasks?status=all&includeDeleted=true").body.count("\"id\""), 3);
+    EXPECT_EQ(json(call("GET", "/v1/tasks?status=completed&changedAfter=99")).toArray(), QJsonArray());
+}
+
+TEST_F(TaskAPIServerTest, RequestSizeLimitIsExactlyOneMebibyte) {
+    auto requestOfSize = [&](qsizetype total) {
+        const QByteArray head = "POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\nContent-Length: ";
+        const QByteArray prefix = "{\"title\":\"", suffix = "\"}";
+        // Find the title length that makes the whole request `total` bytes long.
+        for (qsizetype titleLength = total - 200; titleLength < total; ++titleLength) {
+            const qsizetype bodySize = prefix.size() + titleLength + suffix.size();
+            const QByteArray request = head + QByteArray::number(bodySize) + "\r\n\r\n" + prefix + QByteArray(titleLength, 'x') + suffix;
+            if (request.size() == total) return request;
+        }
+        return QByteArray();
+    };
+    const QByteArray exact = requestOfSize(HTTPRequest::maximumSize);
+    ASSERT_EQ(exact.size(), 1'048'576);
+    EXPECT_EQ(TaskTest::parseReply(exchange(port, exact))->status, 201);
+    const QByteArray over = requestOfSize(HTTPRequest::maximumSize + 1);
+    ASSERT_EQ(over.size(), 1'048'577);
+    const auto reply = TaskTest::parseReply(exchange(port, over));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 400);
+    EXPECT_EQ(errorOf(*reply), "Request too large");
+    // Far more than the limit: refused without reading it all.
+    RawConnection flood(port);
+    flood.send("POST /v1/tasks HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n");
+    QByteArray chunk(65536, 'x');
+    for (int i = 0; i < 40 && !flood.poll(); ++i) flood.send(chunk);
+    EXPECT_TRUE(flood.waitFor("Request too large"));
+}
+
+TEST_F(TaskAPIServerTest, MalformedRequests) {
+    struct Case { QByteArray bytes; bool halfClose; int status; const char* error; };
+    const QList<Case> cases{
+        {"GET /v1/tasks HTTP/1.1\nAuthorization: Bearer " + token + "\n\n", true, 400, "Malformed HTTP request"},
+        {"", true, 400, "Malformed HTTP request"},
+        {"GET\r\n\r\n", false, 400, "Malformed request line"},
+        {"GET /v1/tasks%zz HTTP/1.1\r\n\r\n", false, 400, "Invalid URL"},
+        {"POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\nnot json", false, 400, nullptr},
+        {"POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\nContent-Length: 0\r\n\r\n", false, 400, nullptr},
+        // A body shorter than its Content-Length is handled once the peer ends its side.
+        {"POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\nContent-Length: 100\r\n\r\n{\"title\":\"short\"}", true, 201, nullptr},
+        {"get /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n", false, 200, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto reply = TaskTest::parseReply(exchange(port, c.bytes, c.halfClose));
+        ASSERT_TRUE(reply) << c.bytes.toStdString();
+        EXPECT_EQ(reply->status, c.status) << c.bytes.toStdString();
+        if (c.error) {
+            EXPECT_EQ(errorOf(*reply), c.error);
+        }
+    }
+}
+
+TEST_F(TaskAPIServerTest, ARequestInPiecesIsAnsweredWhenCompleteAndOnlyOnce) {
+    RawConnection connection(port);
+    const QByteArray body = R"({"title":"pieces"})";
+    connection.send("POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n");
+    waitUntil([] { return false; }, 100);
+    EXPECT_FALSE(connection.poll());
+    EXPECT_TRUE(connection.received().isEmpty());
+    connection.send(body);
+    ASSERT_TRUE(connection.waitForClose());
+    EXPECT_EQ(TaskTest::parseReply(connection.received())->status, 201);
+
+    // Two requests back to back get one answer, to the first.
+    const QByteArray twice = exchange(port, "GET /health HTTP/1.1\r\n\r\nGET /v1/tasks HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(twice, healthReply);
+    // With a body, the first request's body also holds the second, so it does not decode.
+    const QByteArray both = "POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n" + body +
+                            "GET /health HTTP/1.1\r\n\r\n";
+    EXPECT_EQ(TaskTest::parseReply(exchange(port, both))->status, 400);
+}
+
+TEST_F(TaskAPIServerTest, FailedSaveAnswers500) {
+    QDir().mkpath(dir.filePath("tasks.json")); // a folder where the file should be: no write can succeed
+    const auto reply = call("POST", "/v1/tasks", R"({"title":"x"})");
+    EXPECT_EQ(reply.statusLine, "HTTP/1.1 500 Error");
+    EXPECT_EQ(errorOf(reply), "Tasks could not be saved.");
+    EXPECT_EQ(json(call("GET", "/v1/tasks?status=all")).toArray().size(), 0);
+}
+
+class TaskAPILimitsTest : public TaskAPIFixture {
+protected:
+    TaskAPILimits limits() const override {
+        TaskAPILimits l;
+        l.readTimeoutMs = 300;
+        l.maximumConnections = 3;
+        return l;
+    }
+};
+
+TEST_F(TaskAPILimitsTest, SilentConnectionsAreClosedAfterTheReadTimeout) {
+    QElapsedTimer timer;
+    timer.start();
+    RawConnection idle(port);
+    ASSERT_TRUE(idle.waitForClose(3000));
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_TRUE(idle.received().isEmpty());
+    RawConnection partial(port);
+    partial.send("GET /v1/tas");
+    ASSERT_TRUE(partial.waitForClose(3000));
+    EXPECT_TRUE(partial.received().isEmpty());
+}
+
+TEST_F(TaskAPILimitsTest, ConnectionsBeyondTheLimitWaitForAFreeSlot) {
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawConnection>(port));
+    waitUntil([&] { return host->server().connectionCount() == 3; }, 2000);
+    EXPECT_EQ(host->server().connectionCount(), 3);
+    RawConnection waiting(port); // accepted by the kernel, not yet by the server
+    waiting.send("GET /health HTTP/1.1\r\n\r\n");
+    waitUntil([] { return false; }, 100);
+    EXPECT_FALSE(waiting.poll());
+    EXPECT_TRUE(waiting.received().isEmpty());
+    // The idle ones time out, which frees the slots.
+    ASSERT_TRUE(waiting.waitForClose(3000));
+    EXPECT_EQ(waiting.received(), healthReply);
+}
+
+TEST_F(TaskAPIServerTest, LocalNetworkAccessFollowsTheFlag) {
+    QString lanAddress;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) lanAddress = address.toString();
+    if (lanAddress.isEmpty()) GTEST_SKIP() << "this machine has no network address besides loopback";
+    const QByteArray health = "GET /health HTTP/1.1\r\n\r\n";
+
+    EXPECT_FALSE(RawConnection(port, lanAddress).isConnected());
+    EXPECT_EQ(exchange(port, health), healthReply);
+
+    startHost(0, true);
+    RawConnection lan(port, lanAddress);
+    ASSERT_TRUE(lan.isConnected());
+    lan.send(health);
+    ASSERT_TRUE(lan.waitForClose());
+    EXPECT_EQ(lan.received(), healthReply);
+}
+
+TEST_F(TaskAPIServerTest, PortInUseIsReportedAsFailed) {
+    TaskAPIHost::Options options;
+    options.folder = dir.path();
+    options.port = port;
+    TaskAPIHost second(options);
+    const auto started = second.start();
+    ASSERT_FALSE(started);
+    EXPECT_FALSE(started.error().isEmpty());
+    EXPECT_EQ(exchange(port, "GET /health HTTP/1.1\r\n\r\n"), healthReply); // the first one is unaffected
+}
+
+} // namespace
