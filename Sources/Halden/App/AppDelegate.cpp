@@ -48,8 +48,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_menuBarManager->setup();
 
     AppearanceManager::apply(m_configManager.config().general.appearance);
-    startModules();
     watchConfigurationFiles();
+    startModules();
 
     if (PermissionManager::shared().hasAccessibilityPermission()) return;
     qCInfo(lcAppDelegate) << "Accessibility not granted — prompting";
@@ -76,6 +76,7 @@ void AppDelegate::watchConfigurationFiles() {
     m_configWatcher = std::make_unique<ConfigFileWatcher>(
         QStringList{m_configManager.configFileURL(), m_configManager.shortcutsFileURL()}, QStringList{}, false,
         QSet<QString>{}, 0.3, [this] { reloadConfigurationFromDisk(); });
+    qCInfo(lcAppDelegate).noquote() << QStringLiteral("Watching %1 for changes").arg(m_configManager.configFileURL());
 }
 
 // A file that does not decode (an edit in progress) leaves the running configuration as it is.

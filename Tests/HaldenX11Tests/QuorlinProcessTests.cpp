@@ -1,0 +1,114 @@
+// The built Quorlin executable, started as a user would, on this test's own virtual display.
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QString quorlinExecutable() { return QStringLiteral(QUORLIN_EXECUTABLE); }
+
+// A private home: configuration, data, cache and runtime folders all inside one temporary folder.
+QProcessEnvironment isolatedEnvironment(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+class RunningQuorlin {
+public:
+    explicit RunningQuorlin(const QTemporaryDir& home) {
+        process.setProcessEnvironment(isolatedEnvironment(home));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, [this] { output += QString::fromUtf8(process.readAll()); });
+        clock.start();
+        process.start(quorlinExecutable(), {});
+    }
+    ~RunningQuorlin() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool waitForOutput(const QString& text, int timeoutMs = 15000) {
+        return waitUntil([&] { return output.contains(text); }, timeoutMs);
+    }
+    qsizetype count(const QString& text) const { return output.count(text); }
+
+    QProcess process;
+    QString output;
+    QElapsedTimer clock;
+};
+
+QJsonObject readJson(const QString& path) { return QJsonDocument::fromJson(readFileBytes(path)).object(); }
+
+} // namespace
+
+TEST(QuorlinProcess, StartsLoadsReloadsOnDiskChangesAndQuitsCleanlyOnSigterm) {
+    ASSERT_TRUE(QFile::exists(quorlinExecutable())) << quorlinExecutable().toStdString();
+    QTemporaryDir home;
+    const QString folder = home.filePath("data/Quorlin");
+    QDir().mkpath(folder);
+    const QString configFile = folder + "/config.json";
+    QJsonObject general{{"cheatSheetHoldDelay", 2.5}, {"enableCheatSheet", false}};
+    writeFileBytes(configFile, QJsonDocument(QJsonObject{{"general", general}}).toJson());
+
+    RunningQuorlin app(home);
+    ASSERT_TRUE(app.waitForOutput("ModuleCoordinator started")) << app.output.toStdString();
+    const qint64 startupMs = app.clock.elapsed();
+    std::printf("[ startup  ] exec to \"ModuleCoordinator started\": %lld ms\n", static_cast<long long>(startupMs));
+    EXPECT_TRUE(app.output.contains("Launched Quorlin")) << app.output.toStdString();
+    ASSERT_TRUE(app.waitForOutput("Startup complete")) << app.output.toStdString();
+    EXPECT_TRUE(app.output.contains("Watching " + configFile + " for changes")) << app.output.toStdString();
+
+    // The application writes the file back once after loading it (defaults filled in); an edit made before
+    // that write would be replaced by it, as it would for a user.
+    waitUntil([&] { return readJson(configFile).contains("webSearch"); }, 3000);
+    // A change on disk reaches the running application as one reload pass.
+    general["cheatSheetHoldDelay"] = 3.5;
+    writeFileBytes(configFile, QJsonDocument(QJsonObject{{"general", general}}).toJson());
+    ASSERT_TRUE(app.waitForOutput("Configuration reload pass")) << app.output.toStdString();
+
+    ::kill(app.process.processId(), SIGTERM);
+    ASSERT_TRUE(app.process.waitForFinished(15000));
+    app.output += QString::fromUtf8(app.process.readAll());
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0) << app.output.toStdString();
+    EXPECT_TRUE(app.output.contains("Terminating gracefully")) << app.output.toStdString();
+    // Saved at quit: the value loaded from the file the user edited, the untouched values kept.
+    const QJsonObject saved = readJson(configFile).value("general").toObject();
+    EXPECT_EQ(saved.value("cheatSheetHoldDelay").toDouble(), 3.5);
+    EXPECT_EQ(saved.value("enableCheatSheet").toBool(true), false);
+    EXPECT_TRUE(QFile::exists(folder + "/shortcuts.json"));
+}
+
+TEST(QuorlinProcess, SigintEndsThroughTheSameQuitSequence) {
+    QTemporaryDir home;
+    RunningQuorlin app(home);
+    ASSERT_TRUE(app.waitForOutput("ModuleCoordinator started")) << app.output.toStdString();
+    ::kill(app.process.processId(), SIGINT);
+    ASSERT_TRUE(app.process.waitForFinished(15000));
+    app.output += QString::fromUtf8(app.process.readAll());
+    EXPECT_EQ(app.process.exitCode(), 0);
+    EXPECT_TRUE(app.output.contains("Terminating gracefully")) << app.output.toStdString();
+    // A first start writes the configuration with its defaults.
+    EXPECT_TRUE(readJson(home.filePath("data/Quorlin/config.json")).contains("general"));
+}
