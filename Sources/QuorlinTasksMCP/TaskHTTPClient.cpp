@@ -1,5 +1,7 @@
 #include "QuorlinTasksMCP/TaskHTTPClient.h"
 
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QEventLoop>
@@ -38,6 +40,12 @@ std::optional<QUrl> urlFromEnvironment(const QString& value) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
     return url;
+}
+
+quint16 configuredPort() {
+    // A missing file or section gives the default port; so does a file that cannot be read or decoded.
+    const auto config = ConfigManager::readConfiguration(AppPaths::applicationFolder());
+    return config ? config->tasks.apiPort : TaskHTTPClient::defaultPort;
 }
 
 bool isLoopbackHost(const QString& host) {
@@ -138,6 +146,3 @@ Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, con
     if (doc.isObject()) return QJsonValue(doc.object());
     return failure(ToolError(JsonError{QStringLiteral("The Tasks reply is not a JSON object or array")}));
 }
-
-// TEMPORARY until the configuration loader lands.
-quint16 TaskAPILocation::configuredPort() { return TaskHTTPClient::defaultPort; }

@@ -54,7 +54,7 @@ TEST(MCPEndToEnd, OfficialClientManagesTasksThroughTheTaskAPI) {
     const QJsonObject config{{QStringLiteral("tasks"), QJsonObject{{QStringLiteral("apiPort"), int(state.port)}}}};
     writeFileBytes(dataHome.filePath(QStringLiteral("Quorlin/config.json")), QJsonDocument(config).toJson());
 
-    QJsonObject serverEnvironment{{QStringLiteral("XDG_DATA_HOME"), dataHome.path()}, {QStringLiteral("QUORLIN_TASKS_TOKEN"), token}, {QStringLiteral("QUORLIN_TASKS_URL"), QStringLiteral("http://127.0.0.1:%1").arg(state.port)}};
+    QJsonObject serverEnvironment{{QStringLiteral("XDG_DATA_HOME"), dataHome.path()}, {QStringLiteral("QUORLIN_TASKS_TOKEN"), token}};
     const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
     if (ours.contains(QStringLiteral("TZ"))) serverEnvironment.insert(QStringLiteral("TZ"), ours.value(QStringLiteral("TZ")));
     QProcessEnvironment environment = ours;

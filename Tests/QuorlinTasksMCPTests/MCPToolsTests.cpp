@@ -58,8 +58,11 @@ TEST(MCPToolDescriptors, FiveToolsInOrderWithClosedSchemas) {
         EXPECT_EQ(schema.value(QStringLiteral("type")).toString(), QStringLiteral("object"));
         EXPECT_EQ(schema.value(QStringLiteral("additionalProperties")), QJsonValue(false));
         EXPECT_EQ(schema.value(QStringLiteral("properties")).toObject().size(), propertyCounts[i]) << names[i].toStdString();
-        if (required[i].isEmpty()) EXPECT_FALSE(schema.contains(QStringLiteral("required"))) << names[i].toStdString();
-        else EXPECT_EQ(schema.value(QStringLiteral("required")).toArray(), QJsonArray::fromStringList(required[i]));
+        if (required[i].isEmpty()) {
+            EXPECT_FALSE(schema.contains(QStringLiteral("required"))) << names[i].toStdString();
+        } else {
+            EXPECT_EQ(schema.value(QStringLiteral("required")).toArray(), QJsonArray::fromStringList(required[i]));
+        }
     }
     const QJsonObject update = tools.at(3).toObject().value(QStringLiteral("inputSchema")).toObject().value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(update.value(QStringLiteral("estimated_minutes")).toObject(),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +68,38 @@ TEST(TaskHTTPClientLocation, EnvironmentURLOnlyWhenWellFormed) {
         EXPECT_EQ(client.baseURL().toString(), c.expected) << c.value.toStdString();
     }
     EXPECT_EQ(TaskHTTPClient({}).baseURL().toString(), fallback);
+}
+
+// Without a usable URL variable the port comes from the configuration, which is only read.
+TEST(TaskHTTPClientLocation, PortFromTheConfigurationFile) {
+    const struct { const char* name; std::optional<QByteArray> config; int port; } cases[] = {
+        {"no file", std::nullopt, 17384},
+        {"configured port", QByteArray(R"({"tasks":{"apiPort":18000}})"), 18000},
+        {"no tasks section", QByteArray(R"({"general":{}})"), 17384},
+        {"no port in the section", QByteArray(R"({"tasks":{"enabled":true}})"), 17384},
+        {"not JSON", QByteArray("port = 18000"), 17384},
+        {"port out of range", QByteArray(R"({"tasks":{"apiPort":70000}})"), 17384},
+        {"section of the wrong type", QByteArray(R"({"tasks":"18000"})"), 17384},
+    };
+    for (const auto& c : cases) {
+        TemporaryAppFolder folder;
+        if (c.config) writeFileBytes(folder.file(QStringLiteral("config.json")), *c.config);
+        const TaskHTTPClient client({{TaskHTTPClient::urlVariable, QString()}});
+        EXPECT_EQ(client.baseURL().toString(), QStringLiteral("http://127.0.0.1:%1").arg(c.port)) << c.name;
+        // Read only: the file is unchanged and nothing is added beside it.
+        if (c.config) {
+            EXPECT_EQ(readFileBytes(folder.file(QStringLiteral("config.json"))), *c.config) << c.name;
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  c.config ? QStringList{QStringLiteral("config.json")} : QStringList()) << c.name;
+    }
+}
+
+TEST(TaskHTTPClientLocation, URLVariableWinsOverTheConfiguration) {
+    TemporaryAppFolder folder;
+    writeFileBytes(folder.file(QStringLiteral("config.json")), R"({"tasks":{"apiPort":18000}})");
+    EXPECT_EQ(TaskHTTPClient({{TaskHTTPClient::urlVariable, QStringLiteral("http://127.0.0.1:9000")}}).baseURL().toString(),
+              QStringLiteral("http://127.0.0.1:9000"));
 }
 
 TEST(TaskHTTPClientLocation, TokenVariableKeptAsGivenEvenWhenEmpty) {
