@@ -2,7 +2,6 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-#include <QJsonDocument>
 
 #include <array>
 #include <utility>

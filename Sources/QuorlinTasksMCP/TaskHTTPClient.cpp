@@ -67,7 +67,7 @@ TaskHTTPClient::TaskHTTPClient(const Environment& environment)
     if (environment.contains(tokenVariable)) m_environmentToken = environment.value(tokenVariable);
     m_mayUseStoredToken = TaskAPILocation::isLoopbackHost(m_baseURL.host());
 
-    // The API is on this computer: no proxy may see the token, and redirects are not followed.
+    // No proxy gets to see the token, and redirects are not followed: the task API never sends one.
     m_session->setProxy(QNetworkProxy::NoProxy);
     m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }

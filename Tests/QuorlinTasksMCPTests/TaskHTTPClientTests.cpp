@@ -198,6 +198,14 @@ TEST(TaskHTTPClientRequest, PathReplacesTheBaseURLsPath) {
     EXPECT_EQ(api.requests().value(0).target, QStringLiteral("/v1/tasks?status=all"));
 }
 
+TEST(TaskHTTPClientRequest, UnresolvablePathSendsNothing) {
+    FakeTaskAPI api;
+    const auto result = clientFor(api).request(QStringLiteral("GET"), QStringLiteral("http://[::1"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ToolError(MCPError::connection(QStringLiteral("Invalid Tasks URL"))));
+    EXPECT_TRUE(api.requests().isEmpty());
+}
+
 TEST(TaskHTTPClientRequest, RepliesAndRefusals) {
     FakeTaskAPI api;
     const QJsonObject task{{QStringLiteral("id"), QStringLiteral("A")}, {QStringLiteral("title"), QStringLiteral("t")}};
