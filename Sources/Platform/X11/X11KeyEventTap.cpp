@@ -123,17 +123,26 @@ void X11KeyEventTap::handleRawKey(const xcb_input_raw_key_press_event_t* event, 
     if (consumeEcho(pressed ? m_echoRawPress : m_echoRawRelease, code)) return;
     const bool filtered = m_filteredCodes.contains(code);
     if (filtered && pressed) return; // the grab reports it, and waits for the verdict
-    if (filtered) m_filteredDown = false;
+    if (filtered && !m_filteredDown) return; // its release was already found by handleGrabbedPress
     if (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) {
         if (!track(code, true)) deliver(KeyTapEvent::Type::keyDown, code);
+        return;
+    }
+    if (filtered) {
+        releaseFilteredKey(code);
         return;
     }
     KeyTapEvent::Type type = pressed ? KeyTapEvent::Type::keyDown : KeyTapEvent::Type::keyUp;
     if (track(code, pressed)) type = KeyTapEvent::Type::flagsChanged;
     else if (!pressed && m_mode == KeyEventTaps::Mode::listenOnly) return;
-    const KeyTapVerdict verdict = deliver(type, code);
-    // The release of a swallowed key was held back by the grab already; only its lock is left to undo.
-    if (filtered && verdict.kind == KeyTapVerdict::Kind::swallow) undoLock();
+    deliver(type, code);
+}
+
+void X11KeyEventTap::releaseFilteredKey(xcb_keycode_t code) {
+    m_filteredDown = false;
+    const KeyTapEvent::Type type = track(code, false) ? KeyTapEvent::Type::flagsChanged : KeyTapEvent::Type::keyUp;
+    // The release of a swallowed key is the grab's; only a lock it toggled is left to undo.
+    if (deliver(type, code).kind == KeyTapVerdict::Kind::swallow) undoLock();
 }
 
 void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
@@ -147,14 +156,31 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
     if (m_filteredDown) return; // a repeat while the grab is already thawed
     m_filteredDown = true;
     const KeyTapEvent::Type type = track(code, true) ? KeyTapEvent::Type::flagsChanged : KeyTapEvent::Type::keyDown;
+    // The keyboard is frozen until the verdict: what the client posts meanwhile must follow the thaw, or it
+    // would queue behind the freeze and lose its raw events.
+    m_deferOutput = true;
     const KeyTapVerdict verdict = deliver(type, code);
-    if (verdict.kind == KeyTapVerdict::Kind::swallow) {
-        xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, event->time);
-        undoLock();
-    } else {
+    m_deferOutput = false;
+    if (verdict.kind != KeyTapVerdict::Kind::swallow) {
         xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, event->time);
+        flushDeferred();
+        return;
     }
-    xcb_flush(c);
+    // Consumed; ending the grab at once lets the keys typed while it is held reach the focused window (which
+    // then sees the trigger's release alone).
+    xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, event->time);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    undoLock();
+    flushDeferred();
+    // Events that queued up behind the freeze come without raw events: a quick release would go unseen.
+    XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (keymap && !(keymap->keys[code / 8] & (1 << (code % 8)))) releaseFilteredKey(code);
+}
+
+void X11KeyEventTap::flushDeferred() {
+    const QList<std::function<void()>> deferred = std::exchange(m_deferred, {});
+    for (const auto& output : deferred) output();
+    xcb_flush(m_connection.get());
 }
 
 bool X11KeyEventTap::track(xcb_keycode_t code, bool pressed) {
@@ -187,6 +213,10 @@ void X11KeyEventTap::undoLock() {
 }
 
 void X11KeyEventTap::holdModifiers(quint16 modifierBits) {
+    if (m_deferOutput) {
+        m_deferred.append([this, modifierBits] { holdModifiers(modifierBits); });
+        return;
+    }
     for (quint16 bit = 1; bit <= 0x80; bit <<= 1) {
         const bool want = modifierBits & bit;
         const auto held = m_heldByTap.constFind(bit);
@@ -208,6 +238,10 @@ void X11KeyEventTap::holdModifiers(quint16 modifierBits) {
 }
 
 void X11KeyEventTap::postKey(quint16 keyCode) {
+    if (m_deferOutput) {
+        m_deferred.append([this, keyCode] { postKey(keyCode); });
+        return;
+    }
     const QList<xcb_keycode_t> codes = m_connection.keycodesForKeyCode(keyCode);
     if (codes.isEmpty()) return;
     const xcb_keycode_t code = codes.first();

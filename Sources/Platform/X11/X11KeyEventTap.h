@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -32,6 +33,8 @@ private:
     void readEvents();
     void handleRawKey(const xcb_input_raw_key_press_event_t* event, bool pressed);
     void handleGrabbedPress(const xcb_key_press_event_t* event);
+    void releaseFilteredKey(xcb_keycode_t code);
+    void flushDeferred();
     // Notes a key going down or up; true when it is a modifier or Caps Lock (a flags change).
     bool track(xcb_keycode_t code, bool pressed);
     KeyTapVerdict deliver(KeyTapEvent::Type type, xcb_keycode_t code);
@@ -53,6 +56,8 @@ private:
     QHash<xcb_keycode_t, quint16> m_downModifierKeys; // modifier keys down now -> their modifier bit
     bool m_capsLockDown = false;
 
+    bool m_deferOutput = false;
+    QList<std::function<void()>> m_deferred; // posts asked for while the keyboard is frozen
     QHash<quint16, xcb_keycode_t> m_heldByTap; // modifier bit -> key code the tap keeps pressed
     // Events of our own XTEST input still to come back, per key code.
     QHash<xcb_keycode_t, int> m_echoRawPress, m_echoRawRelease, m_echoGrabbedPress;

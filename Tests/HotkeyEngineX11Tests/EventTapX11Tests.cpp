@@ -1,0 +1,151 @@
+#include "HotkeyEngine/EventTapManager.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/X11/X11KeyEventTaps.h"
+#include "Support/TestFolders.h"
+#include "X11TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+using T = HyperKeyConfig::TriggerKey;
+
+constexpr quint32 superL = 0xffeb, capsLock = 0xffe5, tab = 0xff09, escape = 0xff1b, letterH = 0x68, letterC = 0x63;
+constexpr quint16 hyperMask = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+// The event tap on the X11 backend, with a user typing through XTEST into a focused window.
+class EventTapX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager.setOnModifierHeld([this](ModifierSet m) { held.append(m); });
+        manager.setOnModifierReleased([this] { ++released; });
+    }
+    void startTap(std::optional<T> hyperTrigger = std::nullopt) {
+        if (hyperTrigger) {
+            ASSERT_TRUE(manager.setHyperKeyConfig(true, *hyperTrigger));
+        }
+        manager.start();
+        ASSERT_TRUE(waitUntil([&] { return manager.isTapInstalled(); }));
+        user.createFocusWindow();
+    }
+    // Keys typed by a person are far apart compared to the tap's round trip to the server.
+    void typeWhileHeld(quint32 trigger, quint32 key) {
+        user.press(trigger);
+        QTest::qWait(50);
+        user.tap(key);
+        QTest::qWait(50);
+        user.release(trigger);
+    }
+    bool settle(const std::function<bool()>& condition, int timeoutMs = 2000) {
+        return waitUntil([&] {
+            user.pump();
+            return condition();
+        }, timeoutMs);
+    }
+    // Waits until the window got the release of `keysym` (everything typed before it has arrived too).
+    bool windowGotRelease(quint32 keysym) {
+        return settle([&] {
+            return std::any_of(user.keys.cbegin(), user.keys.cend(),
+                               [&](const X11TestClient::Key& k) { return !k.press && k.keysym == keysym; });
+        });
+    }
+
+    X11TestClient user;
+    ShortcutRegistry registry;
+    EventTapManager manager{registry, std::make_shared<X11KeyEventTaps>()};
+    QList<ModifierSet> held;
+    int released = 0;
+};
+
+TEST_F(EventTapX11Test, HoldingAModifierShowsAndLettingGoHides) {
+    manager.setHoldDelay(0.3);
+    startTap();
+    QElapsedTimer clock;
+    clock.start();
+    user.press(superL);
+    ASSERT_TRUE(settle([&] { return !held.isEmpty(); }));
+    EXPECT_GE(clock.elapsed(), 280);
+    EXPECT_EQ(held, QList{ModifierSet::leftCommand});
+    user.release(superL);
+    EXPECT_TRUE(settle([&] { return released == 1; }));
+}
+
+TEST_F(EventTapX11Test, TypingDuringTheDelayCancelsTheHold) {
+    manager.setHoldDelay(0.3);
+    startTap();
+    user.press(superL);
+    QTest::qWait(100);
+    user.tap(letterC);
+    QTest::qWait(500);
+    user.release(superL);
+    EXPECT_TRUE(settle([&] { return released == 1; }));
+    EXPECT_TRUE(held.isEmpty());
+}
+
+TEST_F(EventTapX11Test, HyperKeyOnCapsLock) {
+    startTap(T::capsLock);
+    ASSERT_TRUE(manager.isTapFiltering());
+    typeWhileHeld(capsLock, letterH);
+    ASSERT_TRUE(windowGotRelease(letterH));
+    const auto h = user.firstPress(letterH);
+    ASSERT_TRUE(h);
+    // Control, Option and Command held for it; the held Caps Lock still adds its Lock while down.
+    EXPECT_EQ(h->state & hyperMask, hyperMask);
+    EXPECT_FALSE(user.firstPress(capsLock));
+
+    // Alone, Caps Lock is Escape; the lock it toggles is undone and the held modifiers let go.
+    user.keys.clear();
+    user.tap(capsLock);
+    ASSERT_TRUE(windowGotRelease(escape));
+    EXPECT_EQ(user.pressedKeysyms().count(escape), 1);
+    EXPECT_FALSE(user.firstPress(capsLock));
+    EXPECT_EQ(user.firstPress(escape)->state & hyperMask, 0);
+    QTest::qWait(100);
+    EXPECT_EQ(user.modifierState() & (hyperMask | XCB_MOD_MASK_LOCK), 0);
+
+    // The tap's own modifier presses are behind it: the user's own Command key is still seen.
+    manager.setHoldDelay(0.1);
+    user.press(superL);
+    EXPECT_TRUE(settle([&] { return held == QList{ModifierSet::leftCommand}; }));
+    user.release(superL);
+}
+
+TEST_F(EventTapX11Test, HyperKeyOnTab) {
+    startTap(T::tab);
+    user.tap(tab);
+    ASSERT_TRUE(windowGotRelease(tab));
+    // The window sees the hyper modifiers go down and up around the tap, then one Tab on its own.
+    EXPECT_EQ(user.pressedKeysyms().count(tab), 1);
+    EXPECT_EQ(user.firstPress(tab)->state & hyperMask, 0);
+
+    user.keys.clear();
+    typeWhileHeld(tab, letterH);
+    ASSERT_TRUE(windowGotRelease(letterH));
+    QTest::qWait(100);
+    user.pump();
+    EXPECT_EQ(user.firstPress(letterH)->state & hyperMask, hyperMask);
+    EXPECT_FALSE(user.firstPress(tab));
+}
+
+TEST_F(EventTapX11Test, TriggerPassesUntouchedWhileThePaletteIsFocused) {
+    startTap(T::capsLock);
+    manager.setPaletteFocused(true);
+    typeWhileHeld(capsLock, letterH);
+    ASSERT_TRUE(windowGotRelease(letterH));
+    EXPECT_TRUE(user.firstPress(capsLock));
+    EXPECT_EQ(user.firstPress(letterH)->state & hyperMask, 0);
+    EXPECT_EQ(user.modifierState() & XCB_MOD_MASK_LOCK, XCB_MOD_MASK_LOCK); // Caps Lock did its own work
+    user.tap(capsLock);
+}
+
+TEST_F(EventTapX11Test, RightShiftCannotBeHeldBackAsTheHyperKey) {
+    const auto refused = manager.setHyperKeyConfig(true, T::rightShift);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, PlatformError::Kind::notAvailable);
+    EXPECT_TRUE(manager.setHyperKeyConfig(true, T::rightControl));
+}
+
+} // namespace
