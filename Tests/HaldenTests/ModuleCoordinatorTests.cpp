@@ -47,7 +47,10 @@ struct CoordinatorFixture {
             config,
             [this](const QString& id) {
                 auto m = std::make_shared<FakeModule>(id, ModuleTable::row(id)->displayName, log);
-                m->bindings = {binding(id + ".one", id, 0), binding(id + ".two", id, 1)};
+                // Distinct combinations per module: window management has ⌃A and ⌃S.
+                quint16 index = 0;
+                while (ModuleTable::rows()[index].id != id) ++index;
+                m->bindings = {binding(id + ".one", id, 2 * index), binding(id + ".two", id, 2 * index + 1)};
                 CommandItem item;
                 item.id = id + ".item";
                 item.moduleId = id;
@@ -317,4 +320,81 @@ TEST(ModuleCoordinator, WritingToolsSwitchWithTheirOwnOverrides) {
     f.coordinator->runConfigReloadPass();
     EXPECT_EQ(f.logOf("deactivate:"), QStringList{"textCleanup"});
     EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("textCleanup.one"));
+}
+
+#include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeGlobalHotKeys.h"
+
+namespace {
+// Global hot keys of the test, in the shared platform registry while it lives.
+struct InstalledFakeHotKeys {
+    std::shared_ptr<FakeGlobalHotKeys> hotKeys = std::make_shared<FakeGlobalHotKeys>();
+    InstalledFakeHotKeys() { PlatformRegistry::shared().set<GlobalHotKeys>(hotKeys); }
+    ~InstalledFakeHotKeys() { PlatformRegistry::shared().reset<GlobalHotKeys>(); }
+};
+} // namespace
+
+TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
+    InstalledFakeHotKeys fake;
+    RecordingHUDPresenter hud;
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+    });
+    fake.hotKeys->heldElsewhere.insert({1, FakeGlobalHotKeys::kinds(ModifierSet::leftControl.rawValue)});
+    f.coordinator->start();
+
+    const quint16 control = ModifierSet::leftControl.rawValue;
+    EXPECT_TRUE(fake.hotKeys->isInstalled(0, control));
+    EXPECT_TRUE(fake.hotKeys->isInstalled(43, (ModifierSet::command | ModifierSet::option).rawValue));
+    ASSERT_TRUE(fake.hotKeys->press(0, control));
+    EXPECT_EQ(f.logOf("handle:windowManagement:"), QStringList{"windowManagement.one"});
+    EXPECT_TRUE(f.events.contains("shortcut.windowManagement.one"));
+    // A combination another application holds is reported once, by the binding's name and keys.
+    EXPECT_EQ(hud.messages.count("windowManagement.two shortcut ⌃S won't work: it is already in use"), 1);
+
+    // The palette and a shortcut recording each suspend every hot key until the last of them ends.
+    NotificationCenter::shared().post(Notifications::paletteDidShow);
+    EXPECT_FALSE(fake.hotKeys->isInstalled(0, control));
+    NotificationCenter::shared().post(Notifications::shortcutRecordingDidBegin);
+    NotificationCenter::shared().post(Notifications::paletteDidHide);
+    EXPECT_FALSE(fake.hotKeys->isInstalled(0, control));
+    NotificationCenter::shared().post(Notifications::shortcutRecordingDidEnd);
+    EXPECT_TRUE(fake.hotKeys->isInstalled(0, control));
+
+    f.coordinator->stop();
+    EXPECT_FALSE(fake.hotKeys->isInstalled(0, control));
+    NotificationCenter::shared().post(Notifications::paletteDidShow);
+    EXPECT_TRUE(f.coordinator->carbonHotkeyManager()->suspensions().active.isEmpty());
+}
+
+TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSection) {
+    InstalledFakeHotKeys fake;
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.general.settingsShortcutKeyCode = 1;
+        c.general.settingsShortcutModifiers = ModifierSet::leftShift;
+    });
+    f.fakes.clear();
+    f.coordinator->start();
+    EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("quorlin.openSettings").keyCode, quint16(1));
+    HaldenConfig c = f.config.config();
+    c.general.settingsShortcutKeyCode.reset();
+    c.general.settingsShortcutModifiers.reset();
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    const ShortcutBinding openSettings = f.coordinator->shortcutRegistry().bindings().value("quorlin.openSettings");
+    EXPECT_EQ(openSettings.keyCode, quint16(43));
+    EXPECT_TRUE(fake.hotKeys->isInstalled(43, (ModifierSet::command | ModifierSet::option).rawValue));
+    EXPECT_FALSE(fake.hotKeys->isInstalled(1, ModifierSet::leftShift.rawValue));
+
+    // The palette toggle override: the stored key with left Option when no modifiers are stored.
+    GeneralConfig general;
+    EXPECT_FALSE(ModuleCoordinator::paletteToggleOverride(general).has_value());
+    general.paletteShortcutKeyCode = 49;
+    const auto override = ModuleCoordinator::paletteToggleOverride(general);
+    ASSERT_TRUE(override.has_value());
+    EXPECT_EQ(override->id, "palette.toggle");
+    EXPECT_EQ(override->modifiers, ModifierSet::leftOption);
 }
