@@ -20,10 +20,13 @@ protected:
 
 TaskAPIWorker::TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval,
                              TaskAPILimits limits, Callbacks callbacks)
-    : m_tokenProvider(std::move(tokenProvider)), m_limits(limits), m_callbacks(std::move(callbacks)) {
-    m_keepaliveTimer.setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
-    m_keepaliveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_keepaliveTimer, &QTimer::timeout, this, &TaskAPIWorker::sendKeepalive);
+    : m_tokenProvider(std::move(tokenProvider)),
+      m_limits(limits),
+      m_callbacks(std::move(callbacks)),
+      m_keepaliveTimer(new QTimer(this)) {
+    m_keepaliveTimer->setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
+    m_keepaliveTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_keepaliveTimer, &QTimer::timeout, this, &TaskAPIWorker::sendKeepalive);
 }
 
 TaskAPIWorker::~TaskAPIWorker() {
@@ -65,7 +68,7 @@ void TaskAPIWorker::stop() {
     stopListening();
     const QList<quint64> streams = m_subscribers.values();
     m_subscribers.clear();
-    m_keepaliveTimer.stop();
+    m_keepaliveTimer->stop();
     for (quint64 id : streams)
         if (auto entry = m_connections.value(id)) entry->connection->abort();
 }
@@ -118,7 +121,7 @@ void TaskAPIWorker::closed(quint64 id) {
     if (!entry) return;
     entry->connection->deleteLater();
     m_subscribers.remove(id);
-    if (m_subscribers.isEmpty()) m_keepaliveTimer.stop();
+    if (m_subscribers.isEmpty()) m_keepaliveTimer->stop();
     if (m_listener && m_connections.size() < m_limits.maximumConnections) m_listener->resumeAccepting();
 }
 
@@ -165,7 +168,7 @@ void TaskAPIWorker::subscribe(quint64 connection, const QList<TaskChange>& repla
     if (!entry || !entry->connection->isOpen()) return;
     entry->phase = Phase::streaming;
     m_subscribers.insert(connection);
-    if (!m_keepaliveTimer.isActive()) m_keepaliveTimer.start();
+    if (!m_keepaliveTimer->isActive()) m_keepaliveTimer->start();
     QByteArray opening = HTTPResponse::eventStreamHeader + HTTPResponse::reconnectionHint;
     for (const TaskChange& change : replay) opening += HTTPResponse::event(change);
     sendStreamData(*entry, opening);

@@ -65,6 +65,6 @@ private:
     QTcpServer* m_listener = nullptr;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
-    QTimer m_keepaliveTimer;
+    QTimer* m_keepaliveTimer; // a child, so that it moves to the server's thread with the worker
     quint64 m_nextId = 0;
 };

@@ -20,6 +20,12 @@ namespace TaskTest {
 
 // Europe/Amsterdam with English month names: the calendar of the tests.
 TaskCalendar calendar();
+inline TaskInput titled(const QString& title) {
+    TaskInput input;
+    input.title = title;
+    return input;
+}
+
 // A local wall-clock moment in that calendar.
 QDateTime local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
