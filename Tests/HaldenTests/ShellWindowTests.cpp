@@ -1,0 +1,246 @@
+// The tray menu, the settings window and the General pane, offscreen.
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/SettingsView.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeAccessibilityTrust.h"
+#include "Support/FakeLoginItems.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QLabel>
+#include <QSlider>
+
+namespace {
+
+// Platform fakes in the shared registry for one test.
+struct ShellPlatform {
+    std::shared_ptr<FakeLoginItems> loginItems = std::make_shared<FakeLoginItems>();
+    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
+    explicit ShellPlatform(bool trusted = true) {
+        trust->answer = trusted;
+        PlatformRegistry::shared().set<LoginItems>(loginItems);
+        PlatformRegistry::shared().set<AccessibilityTrust>(trust);
+    }
+    ~ShellPlatform() {
+        PlatformRegistry::shared().reset<LoginItems>();
+        PlatformRegistry::shared().reset<AccessibilityTrust>();
+    }
+};
+
+QStringList titles(const QList<MenuEntry>& menu) {
+    QStringList out;
+    for (const MenuEntry& e : menu) out << (e.isSeparator() ? QStringLiteral("---") : e.title);
+    return out;
+}
+
+ApplicationLookup browsersInstalled(QMap<QString, QString> apps) {
+    ApplicationLookup lookup;
+    lookup.find = [apps](const QString& id) -> std::optional<InstalledApplication> {
+        if (!apps.contains(id)) return std::nullopt;
+        return InstalledApplication{apps.value(id), {}};
+    };
+    lookup.defaultWebBrowser = [] { return std::optional<InstalledApplication>(); };
+    return lookup;
+}
+
+} // namespace
+
+TEST(MenuBarManager, MenuFollowsTheModulesAndTheConfiguration) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.setup();
+    EXPECT_EQ(titles(menu.menuEntries()), (QStringList{"Open Command Palette", "---", "Settings...", "Check for Updates...",
+                                                        "About Quorlin", "---", "Quit Quorlin"}));
+    platform.trust->answer = false;
+    EXPECT_EQ(menu.menuEntries()[2].title, "Grant Accessibility Permission");
+    platform.trust->answer = true;
+
+    TaskIntegrationModule::Environment env;
+    env.directory = folder.path();
+    menu.taskIntegrationModule = std::make_shared<TaskIntegrationModule>(env);
+    menu.taskIntegrationModule->setEnabled(true);
+    EXPECT_FALSE(titles(menu.menuEntries()).contains("Tasks")); // the section is still off
+    config.updateConfig([](HaldenConfig& c) { c.tasks.enabled = true; c.tasks.showOverlay = false; });
+    const QList<MenuEntry> entries = menu.menuEntries();
+    ASSERT_EQ(entries[2].title, "Tasks");
+    EXPECT_FALSE(entries[2].submenu[0].checked);
+    menu.perform(entries[2].submenu[0]); // Show Task Indicator
+    EXPECT_TRUE(config.config().tasks.showOverlay);
+
+    // The real menu is rebuilt from the same entries when it opens.
+    Q_EMIT menu.menu()->aboutToShow();
+    QStringList shown;
+    for (QAction* a : menu.menu()->actions()) shown << (a->isSeparator() ? QStringLiteral("---") : a->text());
+    EXPECT_EQ(shown, titles(menu.menuEntries()));
+}
+
+TEST(MenuBarManager, QuitAndUpdateActions) {
+    ShellPlatform platform;
+    RecordingHUDPresenter hud;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    int quits = 0;
+    menu.quitApplication = [&] { ++quits; };
+    menu.perform(MenuEntry::item("Check for Updates...", "checkForUpdates"));
+    EXPECT_EQ(hud.messages, QStringList{"Software updates is not available on this system."});
+    menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
+    EXPECT_EQ(quits, 1);
+    // Actions of modules this build does not have change nothing.
+    menu.perform(MenuEntry::item("Pause for 30 Minutes", "pauseBetterDisplay"));
+    EXPECT_EQ(hud.messages.size(), 1);
+}
+
+TEST(MenuBarManager, SettingsOpensOnGeneralAndFollowsSectionRequests) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.perform(MenuEntry::item("Settings...", "showPreferences"));
+    QWidget* window = menu.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Quorlin Settings");
+    EXPECT_GE(window->minimumWidth(), 700);
+    auto* view = window->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->selectedSection(), SettingsSection::general);
+    EXPECT_NE(qobject_cast<GeneralPane*>(view->currentPane()), nullptr);
+
+    QStringList requested;
+    QObject context;
+    NotificationCenter::shared().observe(Notifications::settingsSectionRequested, &context,
+                                         [&](const QVariantMap& info) { requested << info.value("object").toString(); });
+    menu.showSettings(SettingsSection::tasks);
+    menu.showSettings();
+    EXPECT_EQ(menu.settingsWindow(), window); // fronted, not rebuilt
+    EXPECT_EQ(requested, QStringList{"tasks"});
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menu.settingsWindow(), nullptr);
+    menu.showSettings();
+    EXPECT_NE(menu.settingsWindow(), nullptr);
+}
+
+TEST(MenuBarManager, OnlyOneAlarmPanelAtATime) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    int stopped = 0;
+    menu.showAlarmPanel("First", [&] { ++stopped; });
+    QPointer<AlarmPanel> first = menu.alarmWindow();
+    menu.showAlarmPanel("Second", [&] { stopped += 10; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    ASSERT_NE(menu.alarmWindow(), nullptr);
+    EXPECT_EQ(menu.alarmWindow()->label(), "Second");
+    menu.alarmWindow()->stopButton()->click();
+    EXPECT_EQ(stopped, 10);
+    EXPECT_EQ(menu.alarmWindow(), nullptr);
+}
+
+TEST(GeneralPane, LaunchAtLoginRegistersAndFlipsBackWhenRefused) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({}));
+    pane.applyLaunchAtLogin(true);
+    EXPECT_TRUE(platform.loginItems->registered);
+    EXPECT_TRUE(config.config().general.launchAtLogin);
+    EXPECT_TRUE(pane.launchAtLoginToggle()->isOn());
+
+    platform.loginItems->failWith = PlatformError::failed("Launch at login");
+    pane.applyLaunchAtLogin(false);
+    EXPECT_TRUE(platform.loginItems->registered);
+    EXPECT_TRUE(config.config().general.launchAtLogin);
+    EXPECT_TRUE(pane.launchAtLoginToggle()->isOn());
+
+    // Coming on screen aligns the stored flag with the system's answer without asking the system to change.
+    platform.loginItems->failWith.reset();
+    platform.loginItems->registered = false;
+    platform.loginItems->calls.clear();
+    pane.show();
+    EXPECT_FALSE(config.config().general.launchAtLogin);
+    EXPECT_TRUE(platform.loginItems->calls.isEmpty());
+}
+
+TEST(GeneralPane, EditsWriteTheConfiguration) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({{"org.mozilla.firefox", "Firefox ESR"}}));
+    pane.show();
+
+    // The shortcut rows show the defaults when nothing is stored.
+    EXPECT_EQ(pane.paletteRecorder()->text(), "⌥Space");
+
+    // Cheat sheet off hides the hold delay but keeps it.
+    EXPECT_TRUE(pane.holdDelayRow()->isVisible());
+    EXPECT_EQ(pane.holdDelaySlider()->value(), 15);
+    Q_EMIT pane.cheatSheetToggle()->isOnEdited(false);
+    EXPECT_FALSE(config.config().general.enableCheatSheet);
+    EXPECT_FALSE(pane.holdDelayRow()->isVisible());
+    EXPECT_EQ(config.config().general.cheatSheetHoldDelay, 1.5);
+    Q_EMIT pane.cheatSheetToggle()->isOnEdited(true);
+    pane.holdDelaySlider()->setValue(32);
+    EXPECT_DOUBLE_EQ(config.config().general.cheatSheetHoldDelay, 3.2);
+
+    // The browser menu: system default first; choosing it stores no browser.
+    QComboBox* browser = pane.browserMenu();
+    ASSERT_EQ(browser->count(), 2);
+    EXPECT_EQ(browser->itemText(0), "System Default");
+    EXPECT_EQ(browser->itemText(1), "Firefox ESR");
+    Q_EMIT browser->activated(1);
+    EXPECT_EQ(config.config().general.defaultBrowserBundleId, "org.mozilla.firefox");
+    Q_EMIT browser->activated(0);
+    EXPECT_EQ(config.config().general.defaultBrowserBundleId, std::nullopt);
+
+    // Appearance applies at once.
+    pane.showAppearancePage();
+    pane.chooseAppearance(AppAppearance::dark);
+    EXPECT_EQ(config.config().general.appearance, AppAppearance::dark);
+    EXPECT_EQ(AppearanceService::shared().appearanceSetting(), "dark");
+    EXPECT_EQ(pane.appearanceValue()->text(), "Dark");
+    pane.closePage();
+    pane.chooseAppearance(AppAppearance::automatic);
+    EXPECT_EQ(AppearanceService::shared().appearanceSetting(), "auto");
+}
+
+TEST(GeneralPane, PermissionCardOnlyWhileNotGranted) {
+    ShellPlatform platform(false);
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({}));
+    pane.show();
+    EXPECT_TRUE(pane.permissionCard()->isVisible());
+    platform.trust->answer = true;
+    pane.hide();
+    pane.show();
+    EXPECT_FALSE(pane.permissionCard()->isVisible());
+}
