@@ -1,8 +1,8 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include <QApplication>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -39,7 +39,7 @@ void AppearanceService::watchPalette() {
 
 void AppearanceService::watchPortal(QDBusConnection bus) {
     bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onPortalSettingChanged(QDBusMessage)));
     auto call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
     call << appearanceNamespace << colorSchemeKey;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
@@ -54,9 +54,10 @@ void AppearanceService::watchPortal(QDBusConnection bus) {
     });
 }
 
-void AppearanceService::onPortalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
-    if (nameSpace != appearanceNamespace || key != colorSchemeKey) return;
-    setPortalAppearance(appearanceFromPortalValue(QVariant::fromValue(value)));
+void AppearanceService::onPortalSettingChanged(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != appearanceNamespace || args[1].toString() != colorSchemeKey) return;
+    setPortalAppearance(appearanceFromPortalValue(args[2]));
 }
 
 void AppearanceService::setPortalAppearance(std::optional<QNAppearance> appearance) {
