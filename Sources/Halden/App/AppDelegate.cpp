@@ -19,8 +19,9 @@
 
 Q_LOGGING_CATEGORY(lcAppDelegate, "com.quorlin.app.AppDelegate")
 
-AppDelegate::AppDelegate(ConfigManager& configManager, QObject* parent)
-    : QObject(parent), m_configManager(configManager), m_updateManager(UpdateManager::shared()) {}
+AppDelegate::AppDelegate(ConfigManager& configManager, ModuleCoordinator::ModuleFactory makeModule, QObject* parent)
+    : QObject(parent), m_configManager(configManager), m_updateManager(UpdateManager::shared()),
+      m_makeModule(std::move(makeModule)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -59,7 +60,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::startModules() {
     if (m_moduleCoordinator) return;
     qCInfo(lcAppDelegate) << "Starting modules";
-    m_moduleCoordinator = std::make_unique<ModuleCoordinator>(m_configManager);
+    m_moduleCoordinator = std::make_unique<ModuleCoordinator>(m_configManager, m_makeModule);
     QPointer<AppDelegate> self = this;
     m_moduleCoordinator->onShowSettings = [self] {
         if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/Coordinator/ModuleCoordinator.h"
+
 #include <QObject>
 
 #include <memory>
@@ -7,7 +9,6 @@
 class ConfigFileWatcher;
 class ConfigManager;
 class MenuBarManager;
-class ModuleCoordinator;
 class UpdateManager;
 
 // Runs the application's start-up and quit sequences and owns the tray item, the module coordinator and the
@@ -15,7 +16,9 @@ class UpdateManager;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(ConfigManager& configManager, QObject* parent = nullptr);
+    explicit AppDelegate(ConfigManager& configManager,
+                         ModuleCoordinator::ModuleFactory makeModule = ModuleCoordinator::standardModules(),
+                         QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
@@ -34,6 +37,7 @@ private:
 
     ConfigManager& m_configManager;
     UpdateManager& m_updateManager;
+    ModuleCoordinator::ModuleFactory m_makeModule;
     std::unique_ptr<MenuBarManager> m_menuBarManager;
     std::unique_ptr<ModuleCoordinator> m_moduleCoordinator;
     std::unique_ptr<ConfigFileWatcher> m_configWatcher;
