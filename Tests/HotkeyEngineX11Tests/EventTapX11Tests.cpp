@@ -1,3 +1,6 @@
+#include "HotkeyEngine/CheatSheetContentView.h"
+#include "HotkeyEngine/CheatSheetManager.h"
+#include "HotkeyEngine/CheatSheetOverlay.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/X11/X11KeyEventTaps.h"
@@ -7,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -83,6 +88,42 @@ TEST_F(EventTapX11Test, TypingDuringTheDelayCancelsTheHold) {
     user.release(superL);
     EXPECT_TRUE(settle([&] { return released == 1; }));
     EXPECT_TRUE(held.isEmpty());
+}
+
+TEST(CheatSheetX11, OpensWhileModifiersAreHeldAndClosesOnRelease) {
+    X11TestClient user;
+    ShortcutRegistry registry;
+    registry.registerBinding({"clip.1", "clipboard", "Paste item 1", 18, ModifierSet::leftControl | ModifierSet::leftOption,
+                              ModifierMatchStrategy::exact}, {});
+    registry.registerBinding({"palette.toggle", "commandPalette", "Toggle Command Palette", 49, ModifierSet::leftOption,
+                              ModifierMatchStrategy::exact}, {});
+    EventTapManager tap(registry, std::make_shared<X11KeyEventTaps>());
+    CheatSheetManager cheatSheet;
+    // Wired as the coordinator does.
+    tap.setOnModifierHeld([&](ModifierSet held) {
+        tap.setCheatSheetIsVisible(true);
+        cheatSheet.show(registry.bindings().values(), {{"clipboard", "Clipboard"}}, held);
+    });
+    tap.setOnModifierReleased([&] {
+        tap.setCheatSheetIsVisible(false);
+        cheatSheet.dismiss();
+    });
+    tap.setHoldDelay(0.2);
+    tap.start();
+    ASSERT_TRUE(waitUntil([&] { return tap.isTapInstalled(); }));
+
+    user.press(0xffe3); // Control
+    user.press(0xffe9); // Option
+    ASSERT_TRUE(waitUntil([&] { return cheatSheet.overlay() && cheatSheet.overlay()->windowHandle() &&
+                                       cheatSheet.overlay()->windowHandle()->isExposed(); }));
+    QPointer<CheatSheetOverlay> shown = cheatSheet.overlay();
+    EXPECT_EQ(shown->content()->title(), "Control + Option Shortcuts");
+    EXPECT_EQ(shown->content()->groups().size(), 1); // only the Control-Option binding
+    EXPECT_NE(QGuiApplication::focusWindow(), shown->windowHandle());
+
+    user.release(0xffe9);
+    user.release(0xffe3);
+    EXPECT_TRUE(waitUntil([&] { return shown.isNull(); }));
 }
 
 TEST_F(EventTapX11Test, HyperKeyOnCapsLock) {

@@ -1,0 +1,105 @@
+#include "HotkeyEngine/CheatSheetContentView.h"
+
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace
+
+CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, QWidget* parent)
+    : QWidget(parent), m_title(title), m_groups(groups), m_columns(distributeGroups(groups, columnCount(groups))) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(stackSpacing);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+    stack->addWidget(label(m_title, QNFonts::system(15, QFont::DemiBold), QNColors::textMuted(this), this));
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(columnSpacing);
+    for (const QList<CheatSheetGroup>& column : std::as_const(m_columns)) {
+        auto* columnStack = new QVBoxLayout;
+        columnStack->setSpacing(stackSpacing);
+        for (const CheatSheetGroup& group : column) columnStack->addWidget(groupView(group));
+        columnStack->addStretch();
+        columns->addLayout(columnStack);
+    }
+    stack->addLayout(columns);
+}
+
+QWidget* CheatSheetContentView::groupView(const CheatSheetGroup& group) {
+    auto* view = new QWidget(this);
+    auto* rows = new QVBoxLayout(view);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(rowSpacing);
+    QLabel* header = label(group.moduleName, QNFonts::system(13, QFont::Bold), QNColors::text(this), view);
+    header->setContentsMargins(0, 0, 0, 2);
+    rows->addWidget(header);
+    for (const CheatSheetEntry& entry : group.entries) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        QLabel* shortcut = label(entry.shortcutText, QNFonts::monospaced(13, QFont::Medium), QNColors::text(this), view);
+        shortcut->setMinimumWidth(shortcutMinWidth);
+        shortcut->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        row->addWidget(shortcut);
+        row->addWidget(label(entry.actionName, QNFonts::system(13), QNColors::textMuted(this), view));
+        row->addStretch();
+        rows->addLayout(row);
+    }
+    return view;
+}
+
+void CheatSheetContentView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = QNPaint::roundedRect(QRectF(rect()), cornerRadius);
+    // A translucent layer of the background stands in for the thick material.
+    QColor material = QNColors::bg(this);
+    material.setAlphaF(0.92f);
+    QNPaint::fill(p, shape, material);
+    QNPaint::strokeInside(p, QRectF(rect()), cornerRadius, QNColors::panelBorder(this), 1);
+}
+
+int CheatSheetContentView::columnCount(const QList<CheatSheetGroup>& groups) {
+    qsizetype lines = 0;
+    for (const CheatSheetGroup& g : groups) lines += g.entries.size();
+    if (lines < 7) return 1;
+    if (lines <= 18) return 2;
+    return 3;
+}
+
+QList<QList<CheatSheetGroup>> CheatSheetContentView::distributeGroups(const QList<CheatSheetGroup>& groups,
+                                                                      int columnCount) {
+    if (columnCount <= 0 || groups.isEmpty()) return {};
+    QList<QList<CheatSheetGroup>> columns(columnCount);
+    QList<qsizetype> heights(columnCount, 0);
+    QList<CheatSheetGroup> bySize = groups;
+    std::stable_sort(bySize.begin(), bySize.end(), [](const CheatSheetGroup& a, const CheatSheetGroup& b) {
+        return a.entries.size() > b.entries.size();
+    });
+    for (const CheatSheetGroup& group : std::as_const(bySize)) {
+        const auto lowest = std::min_element(heights.begin(), heights.end()) - heights.begin();
+        columns[lowest].append(group);
+        heights[lowest] += group.entries.size() + 1; // its lines and its header
+    }
+    columns.removeIf([](const QList<CheatSheetGroup>& c) { return c.isEmpty(); });
+    return columns;
+}

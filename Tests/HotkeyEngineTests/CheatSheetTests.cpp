@@ -1,0 +1,182 @@
+#include "HotkeyEngine/CheatSheetContentView.h"
+#include "HotkeyEngine/CheatSheetDisplayHelper.h"
+#include "HotkeyEngine/CheatSheetManager.h"
+#include "HotkeyEngine/CheatSheetOverlay.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+namespace {
+
+using namespace CheatSheetDisplayHelper;
+
+const ModifierSet ctrl = ModifierSet::leftControl, opt = ModifierSet::leftOption, shift = ModifierSet::leftShift,
+                  cmd = ModifierSet::leftCommand;
+const quint16 digitKeys[] = {29, 18, 19, 20, 21, 23, 22, 26, 28, 25}; // 0 to 9
+
+CheatSheetEntry entry(const QString& id, const QString& text, const QString& name) { return {id, text, name}; }
+
+ShortcutBinding binding(const QString& id, const QString& module, std::optional<quint16> key, ModifierSet mods,
+                        const QString& name) {
+    return {id, module, name, key, mods, ModifierMatchStrategy::exact};
+}
+
+QStringList texts(const QList<CheatSheetEntry>& entries) {
+    QStringList out;
+    for (const CheatSheetEntry& e : entries) out << e.shortcutText + " " + e.actionName;
+    return out;
+}
+
+QList<CheatSheetGroup> groupsOfSizes(std::initializer_list<int> sizes) {
+    QList<CheatSheetGroup> groups;
+    int n = 0;
+    for (int size : sizes) {
+        CheatSheetGroup g{QStringLiteral("Module %1").arg(n++), {}};
+        for (int i = 0; i < size; ++i) g.entries.append(entry(QString::number(i), "x", "y"));
+        groups.append(g);
+    }
+    return groups;
+}
+
+TEST(CheatSheetTexts, ShortcutTextsAndTitles) {
+    EXPECT_EQ(displayString(122, shift), QStringLiteral("⇧Key(122)"));
+    EXPECT_EQ(displayString(18, ctrl | opt), QStringLiteral("⌃⌥1"));
+    EXPECT_EQ(displayString(49, ModifierSet::rightCommand), QStringLiteral("⌘Space"));
+    EXPECT_EQ(displayString(0, ModifierSet::rightControl | opt | ModifierSet::rightShift | cmd), QStringLiteral("⌃⌥⇧⌘A"));
+    EXPECT_EQ(displayString(49, {}), QStringLiteral("Space"));
+
+    EXPECT_EQ(modifierTitle({}), "Shortcuts");
+    EXPECT_EQ(modifierTitle(ModifierSet::rightControl | shift), "Control + Shift Shortcuts");
+    EXPECT_EQ(modifierTitle(cmd | shift | opt | ctrl), "Control + Option + Shift + Command Shortcuts");
+    EXPECT_EQ(modifierTitle(ModifierSet::rightCommand), "Command Shortcuts");
+
+    EXPECT_TRUE(textLess("Zebra", "apple")); // capitals first
+    EXPECT_FALSE(textLess(QStringLiteral("e\u0301"), QStringLiteral("\u00e9")));
+    EXPECT_FALSE(textLess(QStringLiteral("\u00e9"), QStringLiteral("e\u0301")));
+}
+
+TEST(CheatSheetTexts, RunsOfDigitShortcutsFold) {
+    struct Case {
+        const char* what;
+        QList<CheatSheetEntry> input;
+        QStringList expected;
+    };
+    QList<CheatSheetEntry> nine;
+    for (int d = 1; d <= 9; ++d)
+        nine.append(entry(QStringLiteral("paste.%1").arg(d), QStringLiteral("⌃⌥%1").arg(d), QStringLiteral("Paste item %1").arg(d)));
+    const QList<Case> cases = {
+        {"one to nine", nine, {"⌃⌥1–9 Paste item 1–9"}},
+        {"a gap", {entry("a", "⌃1", "Item 1"), entry("b", "⌃2", "Item 2"), entry("c", "⌃4", "Item 4")},
+         {"⌃1 Item 1", "⌃2 Item 2", "⌃4 Item 4"}},
+        {"fewer than three", {entry("a", "⌃1", "Item 1"), entry("b", "⌃2", "Item 2")}, {"⌃1 Item 1", "⌃2 Item 2"}},
+        {"from zero", {entry("b", "⌃1", "Tab 1"), entry("a", "⌃0", "Tab 0"), entry("c", "⌃2", "Tab 2")}, {"⌃0–2 Tab 0–2"}},
+        {"a repeated digit",
+         {entry("a", "⌃1", "A 1"), entry("b", "⌃2", "B 2"), entry("c", "⌃2", "C 2"), entry("d", "⌃3", "D 3")},
+         {"⌃1 A 1", "⌃2 B 2", "⌃2 C 2", "⌃3 D 3"}},
+        {"no digit in the name",
+         {entry("a", "⌃1", "Recent files"), entry("b", "⌃2", "Recent files"), entry("c", "⌃3", "Recent files")},
+         {"⌃1–3 Recent files"}},
+        {"two prefixes",
+         {entry("a", "⌃1", "Left 1"), entry("b", "⌃2", "Left 2"), entry("c", "⌃3", "Left 3"), entry("d", "⌥1", "Right 1"),
+          entry("e", "⌥2", "Right 2"), entry("f", "⌥3", "Right 3"), entry("g", "⌘Space", "Palette"),
+          entry("h", "⇧Key(122)", "Help")},
+         {"⇧Key(122) Help", "⌃1–3 Left 1–3", "⌘Space Palette", "⌥1–3 Right 1–3"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(collapseSequentialEntries(c.input)), c.expected) << c.what;
+    EXPECT_EQ(collapseSequentialEntries(nine).first().id, "paste.1.group");
+}
+
+TEST(CheatSheetLayout, ColumnsByLineCount) {
+    for (const auto& [lines, columns] : {std::pair{6, 1}, {7, 2}, {18, 2}, {19, 3}})
+        EXPECT_EQ(CheatSheetContentView::columnCount(groupsOfSizes({lines - lines / 2, lines / 2})), columns) << lines;
+}
+
+TEST(CheatSheetLayout, GroupsGoToTheLowestColumn) {
+    auto columns = CheatSheetContentView::distributeGroups(groupsOfSizes({3, 5, 3}), 2);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[0].size(), 1);
+    EXPECT_EQ(columns[0][0].entries.size(), 5);
+    ASSERT_EQ(columns[1].size(), 2);
+    EXPECT_EQ(columns[1][0].moduleName, "Module 0"); // equal sizes keep their order
+    EXPECT_EQ(columns[1][1].moduleName, "Module 2");
+
+    EXPECT_EQ(CheatSheetContentView::distributeGroups(groupsOfSizes({2, 2}), 3).size(), 2);
+    EXPECT_TRUE(CheatSheetContentView::distributeGroups(groupsOfSizes({2}), 0).isEmpty());
+    EXPECT_TRUE(CheatSheetContentView::distributeGroups({}, 2).isEmpty());
+}
+
+TEST(CheatSheetGroups, GroupedByModuleNameWithFoldedRuns) {
+    QList<ShortcutBinding> bindings;
+    for (int d = 1; d <= 9; ++d)
+        bindings.append(binding(QStringLiteral("clip.%1").arg(d), "clipboard", digitKeys[d], ctrl | opt,
+                                QStringLiteral("Paste item %1").arg(d)));
+    bindings.append(binding("palette.toggle", "commandPalette", 49, opt, "Toggle Command Palette"));
+    bindings.append(binding("win.unbound", "windowManagement", std::nullopt, ctrl | opt, "Center"));
+    bindings.append(binding("ext.run", "zzz.external", 15, ctrl | opt, "Run"));
+    const auto groups = CheatSheetOverlay::buildGroups(bindings, {{"clipboard", "Clipboard"},
+                                                                  {"commandPalette", "Command Palette"},
+                                                                  {"windowManagement", "Window Management"}});
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0].moduleName, "Clipboard");
+    EXPECT_EQ(texts(groups[0].entries), QStringList{"⌃⌥1–9 Paste item 1–9"});
+    EXPECT_EQ(groups[1].moduleName, "Command Palette");
+    EXPECT_EQ(groups[2].moduleName, "Window Management");
+    EXPECT_TRUE(groups[2].entries.isEmpty()); // a header without rows
+    EXPECT_EQ(groups[3].moduleName, "zzz.external"); // no display name: the identifier
+}
+
+TEST(CheatSheetManager, ListsBindingsUsingAtLeastTheHeldModifiers) {
+    CheatSheetManager manager;
+    const QList<ShortcutBinding> bindings = {binding("a", "m", 18, ctrl, "One"), binding("b", "m", 19, ctrl | opt, "Two"),
+                                             binding("c", "m", 20, opt, "Three")};
+    manager.show(bindings, {}, ModifierSet::rightControl);
+    ASSERT_TRUE(manager.overlay());
+    EXPECT_EQ(texts(manager.overlay()->content()->groups().value(0).entries), (QStringList{"⌃1 One", "⌃⌥2 Two"}));
+    EXPECT_EQ(manager.overlay()->content()->title(), "Control Shortcuts");
+    EXPECT_TRUE(manager.overlay()->isVisible());
+
+    manager.show(bindings, {}, cmd);
+    EXPECT_FALSE(manager.overlay()); // nothing qualifies: nothing shown
+}
+
+TEST(CheatSheetManager, PanelIsUnfocusedFloatingAndSizedWithinBounds) {
+    CheatSheetManager manager;
+    manager.show({binding("a", "m", 0, ctrl, "A")}, {}, ctrl);
+    CheatSheetOverlay* small = manager.overlay();
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(small->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(small->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(small->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_GE(small->width(), 200);
+    EXPECT_GE(small->height(), 100);
+
+    QList<ShortcutBinding> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(binding(QStringLiteral("b%1").arg(i), QStringLiteral("module%1").arg(i % 40), quint16(i % 50), ctrl,
+                            QStringLiteral("A rather long action name number %1").arg(i)));
+    manager.show(many, {}, ctrl);
+    ASSERT_TRUE(manager.overlay());
+    EXPECT_EQ(manager.overlay()->size(), QSize(900, 700));
+    EXPECT_GT(manager.overlay()->content()->width(), 900); // kept at its ideal size, cut off
+}
+
+TEST(CheatSheetManager, ShowingAgainFadesTheOldPanelOut) {
+    CheatSheetManager manager;
+    manager.show({binding("a", "m", 0, ctrl, "A")}, {}, ctrl);
+    QPointer<CheatSheetOverlay> first = manager.overlay();
+    manager.show({binding("a", "m", 0, ctrl | shift, "A")}, {}, ctrl | shift);
+    QPointer<CheatSheetOverlay> second = manager.overlay();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->content()->title(), "Control + Shift Shortcuts");
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 2000)); // released after its fade
+    EXPECT_TRUE(second);
+    manager.dismiss();
+    EXPECT_FALSE(manager.overlay());
+    EXPECT_TRUE(waitUntil([&] { return second.isNull(); }, 2000));
+    manager.dismiss(); // nothing shown: nothing happens
+}
+
+} // namespace
