@@ -11,7 +11,7 @@ namespace {
 
 // Renders the gallery on the virtual display into the build folder, where a person can look at the files.
 TEST(QuorlinGallery, RendersEverySectionInBothAppearances) {
-    const QString out = qEnvironmentVariable("QUORLIN_TEST_BINARY_DIR", QDir::tempPath()) + "/gallery";
+    const QString out = QUORLIN_GALLERY_OUTPUT;
     QDir(out).removeRecursively();
     QProcess gallery;
     gallery.start(QUORLIN_GALLERY_EXECUTABLE, {"--render", out});
