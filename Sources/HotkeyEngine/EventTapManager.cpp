@@ -218,7 +218,7 @@ Result<void, PlatformError> EventTapManager::setHyperKeyConfig(bool enabled, Hyp
             outcome = failure(PlatformError{setByKey.error().kind, feature, setByKey.error().detail});
         } else if (*setByKey & ~hyperFamilies) {
             // The key would still add a modifier of its own (Shift) to every hyper-key event.
-            outcome = failure(PlatformError::notAvailable(feature, QStringLiteral("the key adds a modifier that cannot be removed")));
+            outcome = failure(PlatformError::notAvailable(feature, QStringLiteral("The key adds a modifier of its own while held.")));
         }
         if (!outcome) {
             qCWarning(lcEventTapManager).noquote() << outcome.error().description();

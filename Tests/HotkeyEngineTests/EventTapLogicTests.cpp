@@ -1,5 +1,6 @@
 #include "HotkeyEngine/EventTapLogic.h"
 #include "HotkeyEngine/ModifierParser.h"
+#include "Platform/KeyTranslation.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,20 @@ struct Driver {
     EventTapLogic logic;
     EventTapSharedState state;
 };
+
+TEST(EventFlagWords, EachSideSetsItsDeviceAndFamilyFlags) {
+    struct Case {
+        ModifierSet modifiers;
+        quint64 flags;
+    };
+    for (const Case& c : {Case{ModifierSet::leftControl, control | 0x1}, Case{ModifierSet::rightControl, control | 0x2000},
+                          Case{ModifierSet::shift, shift | 0x2 | 0x4}, Case{ModifierSet::rightOption, option | 0x40},
+                          Case{ModifierSet::leftCommand | ModifierSet::rightShift, command | 0x8 | shift | 0x4},
+                          Case{ModifierSet(), 0}}) {
+        EXPECT_EQ(KeyTranslation::eventFlagsForModifiers(c.modifiers.rawValue), c.flags) << c.modifiers.rawValue;
+        EXPECT_EQ(ModifierParser::parse(c.flags), c.modifiers); // the words read back as they were made
+    }
+}
 
 TEST(ModifierParser, SidesAndFamilies) {
     struct Case {
