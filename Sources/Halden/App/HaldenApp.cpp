@@ -11,7 +11,11 @@ namespace HaldenApp {
 int run(QApplication& app) {
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate(ConfigManager::shared());
-    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    // On a signal the quit sequence runs at once: the display may be going away in the same moment.
+    QuitSignals quitSignals([&delegate] {
+        delegate.applicationWillTerminate();
+        QCoreApplication::quit();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
     return app.exec();
