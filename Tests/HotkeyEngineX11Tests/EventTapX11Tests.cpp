@@ -1,8 +1,10 @@
 #include "HotkeyEngine/CheatSheetContentView.h"
 #include "HotkeyEngine/CheatSheetManager.h"
 #include "HotkeyEngine/CheatSheetOverlay.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Support/TestFolders.h"
 #include "X11TestClient.h"
@@ -154,6 +156,23 @@ TEST_F(EventTapX11Test, HyperKeyOnCapsLock) {
     user.release(superL);
 }
 
+TEST_F(EventTapX11Test, HyperShortcutReachesItsHotKey) {
+    CarbonHotkeyManager hotKeys(std::make_shared<X11GlobalHotKeys>(), nullptr);
+    hotKeys.start([&](const QString& id) { registry.executeHandler(id); });
+    registry.setCarbonHotkeyManager(&hotKeys);
+    int fired = 0;
+    registry.registerBinding({"hyper.h", "tasks", "New Task", 4,
+                              ModifierSet::leftControl | ModifierSet::leftOption | ModifierSet::leftCommand,
+                              ModifierMatchStrategy::sideAgnostic},
+                             [&] { ++fired; });
+    startTap(T::capsLock);
+    typeWhileHeld(capsLock, letterH);
+    ASSERT_TRUE(windowGotRelease(capsLock));
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; }, 1000));
+    EXPECT_FALSE(user.firstPress(letterH)); // taken by the hot key
+    registry.setCarbonHotkeyManager(nullptr);
+}
+
 TEST_F(EventTapX11Test, HyperKeyOnTab) {
     startTap(T::tab);
     user.tap(tab);
@@ -169,6 +188,21 @@ TEST_F(EventTapX11Test, HyperKeyOnTab) {
     user.pump();
     EXPECT_EQ(user.firstPress(letterH)->state & hyperMask, hyperMask);
     EXPECT_FALSE(user.firstPress(tab));
+
+    // Held past the auto-repeat delay, Tab repeats; the keyboard must not stay held back.
+    user.keys.clear();
+    user.press(tab);
+    QTest::qWait(1000);
+    user.tap(letterH);
+    QTest::qWait(50);
+    user.release(tab);
+    ASSERT_TRUE(windowGotRelease(letterH));
+    EXPECT_EQ(user.firstPress(letterH)->state & hyperMask, hyperMask);
+    EXPECT_FALSE(user.firstPress(tab));
+    QTest::qWait(100);
+    user.pump();
+    EXPECT_EQ(user.modifierState() & hyperMask, 0);
+    EXPECT_EQ(user.pressedKeysyms().count(tab), 0);
 }
 
 TEST_F(EventTapX11Test, TriggerPassesUntouchedWhileThePaletteIsFocused) {

@@ -4,8 +4,9 @@
 
 #include <QSocketNotifier>
 
-#include <xcb/xinput.h>
 #include "Platform/X11/XcbXkb.h"
+
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 namespace {
@@ -153,7 +154,17 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
         xcb_flush(c);
         return;
     }
-    if (m_filteredDown) return; // a repeat while the grab is already thawed
+    if (m_filteredDown) {
+        // A repeat takes the grab again: it goes where its press went.
+        if (m_filteredSwallowed) {
+            xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, event->time);
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        } else {
+            xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, event->time);
+        }
+        xcb_flush(c);
+        return;
+    }
     m_filteredDown = true;
     const KeyTapEvent::Type type = track(code, true) ? KeyTapEvent::Type::flagsChanged : KeyTapEvent::Type::keyDown;
     // The keyboard is frozen until the verdict: what the client posts meanwhile must follow the thaw, or it
@@ -161,7 +172,8 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
     m_deferOutput = true;
     const KeyTapVerdict verdict = deliver(type, code);
     m_deferOutput = false;
-    if (verdict.kind != KeyTapVerdict::Kind::swallow) {
+    m_filteredSwallowed = verdict.kind == KeyTapVerdict::Kind::swallow;
+    if (!m_filteredSwallowed) {
         xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, event->time);
         flushDeferred();
         return;

@@ -51,6 +51,7 @@ private:
     QList<xcb_keycode_t> m_filteredCodes;
     QList<quint16> m_filterGrabMasks;
     bool m_filteredDown = false;
+    bool m_filteredSwallowed = false; // the verdict on its press
     bool m_filteredLocks = false; // the filtered key toggles Lock (Caps Lock)
 
     QHash<xcb_keycode_t, quint16> m_downModifierKeys; // modifier keys down now -> their modifier bit
