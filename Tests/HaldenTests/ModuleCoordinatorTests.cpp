@@ -398,3 +398,26 @@ TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSectio
     EXPECT_EQ(override->id, "palette.toggle");
     EXPECT_EQ(override->modifiers, ModifierSet::leftOption);
 }
+
+#include "HotkeyEngine/CheatSheetOverlay.h"
+#include "HotkeyEngine/CheatSheetManager.h"
+#include "HotkeyEngine/EventTapManager.h"
+
+TEST(ModuleCoordinator, CheatSheetFollowsTheModifierHoldOnlyWhileSwitchedOn) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    EventTapManager* tap = f.coordinator->eventTapManager();
+    ASSERT_NE(tap, nullptr);
+    tap->onModifierHeld()(ModifierSet::leftControl);
+    EXPECT_TRUE(tap->cheatSheetIsVisible());
+    EXPECT_NE(f.coordinator->cheatSheetManager().overlay(), static_cast<CheatSheetOverlay*>(nullptr));
+    tap->onModifierReleased()();
+    EXPECT_FALSE(tap->cheatSheetIsVisible());
+
+    f.config.updateConfig([](HaldenConfig& c) { c.general.enableCheatSheet = false; });
+    f.coordinator->cheatSheetManager().dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tap->onModifierHeld()(ModifierSet::leftControl);
+    EXPECT_FALSE(tap->cheatSheetIsVisible());
+    f.coordinator->stop();
+}

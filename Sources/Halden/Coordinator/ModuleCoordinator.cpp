@@ -8,6 +8,8 @@
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HotkeyEngine/CheatSheetOverlay.h" // before the manager, whose inline accessor needs it
+#include "HotkeyEngine/CheatSheetManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
@@ -88,7 +90,8 @@ ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
 ModuleCoordinator::ModuleCoordinator(ConfigManager& configManager, ModuleFactory makeModule, Environment environment,
                                      QObject* parent)
     : QObject(parent), m_configManager(configManager), m_makeModule(std::move(makeModule)),
-      m_environment(std::move(environment)), m_shortcutRegistry(std::make_unique<ShortcutRegistry>()) {
+      m_environment(std::move(environment)), m_shortcutRegistry(std::make_unique<ShortcutRegistry>()),
+      m_cheatSheetManager(std::make_unique<CheatSheetManager>()) {
     m_configReloadTimer.setTimerType(Qt::PreciseTimer);
     m_configReloadTimer.setSingleShot(true);
     m_configReloadTimer.setInterval(reloadDebounceMs);
@@ -251,9 +254,23 @@ void ModuleCoordinator::startHotkeys() {
 void ModuleCoordinator::startEventTap(const HaldenConfig& config) {
     m_eventTapManager = std::make_unique<EventTapManager>(*m_shortcutRegistry);
     m_eventTapManager->setHoldDelay(config.general.cheatSheetHoldDelay);
-    // The cheat sheet follows the modifier hold once the cheat sheet window joins the hotkey engine.
+    QPointer<ModuleCoordinator> self = this;
+    m_eventTapManager->setOnModifierHeld([self](ModifierSet held) { if (self) self->showCheatSheet(held); });
+    m_eventTapManager->setOnModifierReleased([self] {
+        if (!self) return;
+        self->m_eventTapManager->setCheatSheetIsVisible(false);
+        self->m_cheatSheetManager->dismiss();
+    });
     m_eventTapManager->setHyperKeyConfig(config.hyperKey.enabled, config.hyperKey.triggerKey);
     m_eventTapManager->start();
+}
+
+void ModuleCoordinator::showCheatSheet(ModifierSet held) {
+    if (!currentConfig().general.enableCheatSheet) return;
+    m_eventTapManager->setCheatSheetIsVisible(true);
+    QHash<QString, QString> names;
+    for (const auto& m : m_modules) names.insert(m->id(), m->displayName());
+    m_cheatSheetManager->show(m_shortcutRegistry->bindings().values(), names, held);
 }
 
 void ModuleCoordinator::startRemoteControlDetector(const GeneralConfig& general) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class CarbonHotkeyManager;
+class CheatSheetManager;
 class ConfigManager;
 class EventTapManager;
 class RemoteControlPassthroughDetector;
@@ -60,6 +61,7 @@ public:
     ShortcutRegistry& shortcutRegistry() { return *m_shortcutRegistry; }
     CarbonHotkeyManager* carbonHotkeyManager() const { return m_carbonHotkeyManager.get(); }
     EventTapManager* eventTapManager() const { return m_eventTapManager.get(); }
+    CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
     GitRunner& gitRunner() { return m_gitRunner; }
 
     // Typed handles of the modules the shell calls beyond the module protocol.
@@ -95,6 +97,7 @@ private:
     void registerOpenSettingsBinding(const GeneralConfig& general);
     void startHotkeys();
     void startEventTap(const HaldenConfig& config);
+    void showCheatSheet(ModifierSet held);
     void startRemoteControlDetector(const GeneralConfig& general);
     void observeNotifications();
     void reportShortcutProblem(const QString& bindingId, const QString& problemText);
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<EventTapManager> m_eventTapManager;
     std::unique_ptr<CarbonHotkeyManager> m_carbonHotkeyManager;
     std::unique_ptr<RemoteControlPassthroughDetector> m_remoteControlDetector;
+    std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
     std::optional<AIProcessingConfig> m_lastAppliedAIConfig;
