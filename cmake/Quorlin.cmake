@@ -20,14 +20,16 @@ function(quorlin_tests)
   file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h)
   add_executable(${Q_NAME} ${srcs})
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} QuorlinTestSupport QuorlinTestMain GTest::gmock)
+  # gtest_discover_tests cannot pass more than one environment variable; folders come as definitions.
+  target_compile_definitions(${Q_NAME} PRIVATE
+    QUORLIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORLIN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(Q_X11)
     set_target_properties(${Q_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb)
     gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "x11" TIMEOUT 300
-      ENVIRONMENT "QUORLIN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORLIN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      PROPERTIES LABELS "x11" TIMEOUT 300)
   else()
     gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORLIN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORLIN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
