@@ -147,4 +147,19 @@ TEST_F(GlobalHotKeysX11Test, PassThroughDeliversTheCombinationOnceThenTakesItBac
     EXPECT_FALSE(user.firstPress(letterK));
 }
 
+TEST_F(GlobalHotKeysX11Test, PassThroughLeavesTheUsersOwnModifiersDown) {
+    user.createFocusWindow();
+    registry.registerBinding({"app.editor", "applicationLauncher", "Editor", kKey,
+                              ModifierSet::leftCommand | ModifierSet::leftShift, ModifierMatchStrategy::exact},
+                             [this] { ++presses; });
+    user.press(0xffeb); // the user holds Command
+    user.sync();
+    manager.passThrough("app.editor");
+    ASSERT_TRUE(settle([&] { return user.firstPress(letterK).has_value(); }));
+    EXPECT_EQ(user.firstPress(letterK)->state & (XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT),
+              XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT);
+    EXPECT_EQ(user.modifierState() & (XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_4); // Shift only was posted
+    user.release(0xffeb);
+}
+
 } // namespace
