@@ -421,3 +421,30 @@ TEST(ModuleCoordinator, CheatSheetFollowsTheModifierHoldOnlyWhileSwitchedOn) {
     EXPECT_FALSE(tap->cheatSheetIsVisible());
     f.coordinator->stop();
 }
+
+TEST(ModuleCoordinator, WebSitesWithAKeyGetAShortcutThatOpensThem) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        WebSearchSite docs;
+        docs.id = "docs";
+        docs.displayName = "Docs";
+        docs.urlTemplate = "https://docs.example.test/";
+        docs.keyCode = 2;
+        WebSearchSite search;
+        search.id = "search";
+        search.displayName = "Search";
+        search.urlTemplate = "https://search.example.test/?q={query}";
+        c.webSearch.sites = {docs, search};
+    });
+    f.coordinator->start();
+    const auto bindings = f.coordinator->shortcutRegistry().bindings();
+    ASSERT_TRUE(bindings.contains("webSearch.docs"));
+    EXPECT_FALSE(bindings.contains("webSearch.search"));
+    const ShortcutBinding docs = bindings.value("webSearch.docs");
+    EXPECT_EQ(docs.moduleId, "webSearch");
+    EXPECT_EQ(docs.modifiers, ModifierSet::control | ModifierSet::option | ModifierSet::command);
+    EXPECT_EQ(docs.matchStrategy, ModifierMatchStrategy::sideAgnostic);
+    f.coordinator->shortcutRegistry().executeHandler("webSearch.docs");
+    EXPECT_EQ(f.opened, QList<QUrl>{QUrl("https://docs.example.test/")});
+    EXPECT_TRUE(f.events.isEmpty());
+}

@@ -148,6 +148,7 @@ void ModuleCoordinator::start() {
     applyEnabledFlags(config);
     seedBuiltInActionsIfNeeded();
     activateModules();
+    reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                          [this](const QVariantMap& info) { handlePaletteExecution(info); });
     for (const ShortcutBinding& override : m_configManager.shortcutOverrides()) m_shortcutRegistry->applyOverride(override);
@@ -165,27 +166,22 @@ void ModuleCoordinator::activateModules() {
     for (const auto& m : m_modules) {
         if (!m->isEnabled()) continue;
         m->activate();
-        const QList<ShortcutBinding> bindings = m->registerShortcuts();
-        std::weak_ptr<HaldenModule> weak = m;
-        for (const ShortcutBinding& binding : bindings) {
-            m_shortcutRegistry->registerBinding(binding, [this, weak, id = binding.id] {
-                m_environment.recordEvent(QStringLiteral("shortcut.") + id);
-                if (auto module = weak.lock()) module->handleShortcut(id);
-            });
-        }
+        const qsizetype count = registerModuleShortcuts(m);
         qCInfo(lcCoordinator).noquote()
-            << QStringLiteral("Activated module '%1' — registered %2 shortcuts").arg(m->id()).arg(bindings.size());
+            << QStringLiteral("Activated module '%1' — registered %2 shortcuts").arg(m->id()).arg(count);
     }
 }
 
-void ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<HaldenModule>& m) {
+qsizetype ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<HaldenModule>& m) {
+    const QList<ShortcutBinding> bindings = m->registerShortcuts();
     std::weak_ptr<HaldenModule> weak = m;
-    for (const ShortcutBinding& binding : m->registerShortcuts()) {
+    for (const ShortcutBinding& binding : bindings) {
         m_shortcutRegistry->registerBinding(binding, [this, weak, id = binding.id] {
             m_environment.recordEvent(QStringLiteral("shortcut.") + id);
             if (auto module = weak.lock()) module->handleShortcut(id);
         });
     }
+    return bindings.size();
 }
 
 void ModuleCoordinator::reRegister(const QString& moduleId) {

@@ -89,7 +89,8 @@ private:
     void createModules(const HaldenConfig& config);
     void applyEnabledFlags(const HaldenConfig& config);
     void activateModules();
-    void registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
+    // Registers the module's bindings with handlers that record the use and call the module; gives their number.
+    qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
     void reRegister(const QString& moduleId);
     void applyStoredOverrides(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
@@ -101,7 +102,6 @@ private:
     void startRemoteControlDetector(const GeneralConfig& general);
     void observeNotifications();
     void reportShortcutProblem(const QString& bindingId, const QString& problemText);
-    void setSuspended(int reason, bool suspended);
 
     // Reload steps.
     void reloadBindingsFollowingEnabled(const QString& moduleId);
