@@ -448,3 +448,26 @@ TEST(ModuleCoordinator, WebSitesWithAKeyGetAShortcutThatOpensThem) {
     EXPECT_EQ(f.opened, QList<QUrl>{QUrl("https://docs.example.test/")});
     EXPECT_TRUE(f.events.isEmpty());
 }
+
+TEST(ModuleCoordinator, SeedingAtStartWritesOnceAndStartsNoReload) {
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+        c.aiProcessing.customActions.clear();
+    });
+    f.coordinator->builtInAIActions = [] {
+        return QList<AIWiring::BuiltInTemplate>{{"ai.correct", "Correct", "", "p", OutputMode::replaceClipboard, 8, ModifierSet()},
+                                                {"ai.explain", "Explain", "", "p", OutputMode::showPreview, 9, ModifierSet()}};
+    };
+    int changes = 0;
+    QObject::connect(&f.config, &ConfigManager::configChanged, [&] { ++changes; });
+    f.coordinator->start();
+    EXPECT_EQ(changes, 1);
+    const auto actions = f.config.config().aiProcessing.customActions;
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0].id, "ai.correct");
+    EXPECT_TRUE(actions[1].promptForInput);
+    f.log->clear();
+    QTest::qWait(600);
+    EXPECT_TRUE(f.logOf("shortcuts:").isEmpty()); // no reload pass followed
+}

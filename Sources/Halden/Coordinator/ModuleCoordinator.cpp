@@ -114,12 +114,12 @@ std::shared_ptr<HaldenModule> ModuleCoordinator::module(const QString& id) const
 
 // --- start-up -------------------------------------------------------------------------------------------------------
 
-void ModuleCoordinator::createModules(const HaldenConfig&) {
+// Made in creation order, kept in activation order; a module this build lacks leaves its place empty.
+void ModuleCoordinator::createModules() {
     QHash<QString, std::shared_ptr<HaldenModule>> created;
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
-    // Kept aside until the wiring is done; `modules` is filled in activation order afterwards.
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -144,7 +144,7 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
 
 void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
-    createModules(config);
+    createModules();
     applyEnabledFlags(config);
     seedBuiltInActionsIfNeeded();
     activateModules();

@@ -86,7 +86,7 @@ public:
     static std::optional<ShortcutBinding> paletteToggleOverride(const GeneralConfig& general);
 
 private:
-    void createModules(const HaldenConfig& config);
+    void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
