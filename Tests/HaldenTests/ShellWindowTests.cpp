@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QLabel>
@@ -243,4 +244,31 @@ TEST(GeneralPane, PermissionCardOnlyWhileNotGranted) {
     pane.hide();
     pane.show();
     EXPECT_FALSE(pane.permissionCard()->isVisible());
+}
+
+TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({}));
+    ShortcutRecorderView* palette = pane.paletteRecorder();
+    int refused = 0;
+    QObject::connect(palette, &ShortcutRecorderView::conflictRefused, [&] { ++refused; });
+
+    // ⌥⌘, is the settings shortcut's default: refused, nothing stored.
+    palette->startRecording();
+    QKeyEvent settingsKeys(QEvent::KeyPress, Qt::Key_Comma, Qt::AltModifier | Qt::MetaModifier);
+    QCoreApplication::sendEvent(palette, &settingsKeys);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(config.config().general.paletteShortcutKeyCode, std::nullopt);
+
+    // The row's own default is never counted against it; a free combination is stored as key code and modifiers.
+    palette->startRecording();
+    QKeyEvent free(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(palette, &free);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
+    EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
+    EXPECT_EQ(palette->text(), "⌃⌥J");
 }

@@ -184,8 +184,8 @@ QWidget* GeneralPane::buildMainPage() {
         auto* check = accentButton(QStringLiteral("Check Now"), main);
         connect(check, &QPushButton::clicked, this, [this] { m_updateManager.checkForUpdates(); });
         main->addRow(new QNSettingsRow(QStringLiteral("arrow.down.circle"), std::nullopt, QStringLiteral("Check for Updates"),
-                                       QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(),
-                                                                                                     QStringLiteral(QUORLIN_VERSION)),
+                                       // No separate build number is kept: the build part reads "—".
+                                       QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
                                        check));
     }
     column->addWidget(main);
