@@ -7,7 +7,10 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Settings/QNOptionMenu.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
@@ -202,32 +205,40 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());
-    EXPECT_EQ(pane.holdDelaySlider()->value(), 15);
+    EXPECT_EQ(pane.holdDelayRow()->readoutText(), "1.5 s");
     Q_EMIT pane.cheatSheetToggle()->isOnEdited(false);
     EXPECT_FALSE(config.config().general.enableCheatSheet);
     EXPECT_FALSE(pane.holdDelayRow()->isVisible());
     EXPECT_EQ(config.config().general.cheatSheetHoldDelay, 1.5);
     Q_EMIT pane.cheatSheetToggle()->isOnEdited(true);
-    pane.holdDelaySlider()->setValue(32);
-    EXPECT_DOUBLE_EQ(config.config().general.cheatSheetHoldDelay, 3.2);
+    pane.holdDelayRow()->write(3.23);
+    EXPECT_NEAR(config.config().general.cheatSheetHoldDelay, 3.2, 1e-9);
+    pane.holdDelayRow()->write(9.0);
+    EXPECT_DOUBLE_EQ(config.config().general.cheatSheetHoldDelay, 5.0);
 
     // The browser menu: system default first; choosing it stores no browser.
-    QComboBox* browser = pane.browserMenu();
-    ASSERT_EQ(browser->count(), 2);
-    EXPECT_EQ(browser->itemText(0), "System Default");
-    EXPECT_EQ(browser->itemText(1), "Firefox ESR");
-    Q_EMIT browser->activated(1);
+    QNMenuButton* browser = pane.browserMenu();
+    ASSERT_EQ(browser->options().size(), 2);
+    EXPECT_EQ(browser->options()[0].label, "System Default");
+    EXPECT_EQ(browser->options()[1].label, "Firefox ESR");
+    EXPECT_EQ(browser->selectedLabel(), "System Default");
+    browser->choose(1);
     EXPECT_EQ(config.config().general.defaultBrowserBundleId, "org.mozilla.firefox");
-    Q_EMIT browser->activated(0);
+    browser->choose(0);
     EXPECT_EQ(config.config().general.defaultBrowserBundleId, std::nullopt);
 
     // Appearance applies at once.
     pane.showAppearancePage();
-    pane.chooseAppearance(AppAppearance::dark);
+    auto* choices = pane.currentPage()->findChild<QNChoiceList*>();
+    ASSERT_NE(choices, nullptr);
+    ASSERT_EQ(choices->cards().size(), 3);
+    choices->cards()[2]->click(); // Dark
+
     EXPECT_EQ(config.config().general.appearance, AppAppearance::dark);
     EXPECT_EQ(AppearanceService::shared().appearanceSetting(), "dark");
-    EXPECT_EQ(pane.appearanceValue()->text(), "Dark");
+    EXPECT_EQ(pane.appearanceRow()->value(), "Dark");
     pane.closePage();
+    EXPECT_EQ(pane.currentPage()->findChild<QNChoiceList*>(), nullptr);
     pane.chooseAppearance(AppAppearance::automatic);
     EXPECT_EQ(AppearanceService::shared().appearanceSetting(), "auto");
 }

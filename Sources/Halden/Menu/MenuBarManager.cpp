@@ -151,6 +151,10 @@ void MenuBarManager::showSettings(const std::optional<QString>& section) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Quorlin Settings"));
     window->setMinimumSize(700, 500);
+    QPalette background = window->palette();
+    background.setColor(QPalette::Window, QNColors::bgNS.resolve(window));
+    window->setPalette(background);
+    window->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(section.value_or(SettingsSection::general), window));

@@ -12,7 +12,14 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Settings/QNOptionMenu.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
+#include "HaldenCore/UI/Settings/QNSettingsPane.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "HaldenCore/UI/Sheets/QNSheetComponents.h"
+#include "Halden/Settings/AppearanceSwatch.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
@@ -20,7 +27,6 @@
 #include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -32,13 +38,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-const QString GeneralPane::disclosureKey = QStringLiteral("settings.disclosure.general");
 
 namespace {
 
@@ -52,23 +54,6 @@ QString appearanceTitle(AppAppearance a) {
     case AppAppearance::dark: return QStringLiteral("Dark");
     }
     return {};
-}
-
-QLabel* footer(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPointSizeF(11);
-    label->setFont(f);
-    label->setContentsMargins(16, 6, 16, 0);
-    return label;
-}
-
-QPushButton* accentButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // The licence notices shipped next to the executable, when they are there.
@@ -121,39 +106,27 @@ void GeneralPane::closePage() {
 }
 
 QWidget* GeneralPane::buildMainPage() {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("General"), content);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(20);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    auto* pane = new QNSettingsPane(QStringLiteral("General"));
 
     // Permission card, while Accessibility is not granted.
-    m_permissionCard = new QWidget(content);
+    m_permissionCard = new QWidget;
     {
         auto* stack = new QVBoxLayout(m_permissionCard);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
         auto* card = new QNSettingsCard(std::nullopt, m_permissionCard);
-        auto* grant = accentButton(QStringLiteral("Grant"), card);
-        connect(grant, &QPushButton::clicked, this, [] { PermissionManager::shared().requestAccessibilityPermission(); });
+        auto* grant = new QNSettingsAccentButton(QStringLiteral("Grant"));
+        connect(grant, &QAbstractButton::clicked, this, [] { PermissionManager::shared().requestAccessibilityPermission(); });
         card->addRow(new QNSettingsRow(QStringLiteral("hand.raised"), QNColorToken::pair(0xFF9F0A, 0xFF9500),
                                        QStringLiteral("Accessibility Permission"),
                                        QStringLiteral("Not granted yet, so shortcuts and pasting can't work."), grant));
         stack->addWidget(card);
-        stack->addWidget(footer(QStringLiteral("Turn on Quorlin in System Settings › Privacy & Security › Accessibility."), m_permissionCard));
+        stack->addWidget(new QNSettingsFooterText(QStringLiteral("Turn on Quorlin in System Settings › Privacy & Security › Accessibility.")));
     }
-    column->addWidget(m_permissionCard);
+    pane->addContent(m_permissionCard);
 
     // Shortcut, login, appearance and updates.
-    auto* main = new QNSettingsCard(std::nullopt, content);
+    auto* main = new QNSettingsCard;
     main->addRow(shortcutRow(QStringLiteral("general.palette"), QStringLiteral("command"), QStringLiteral("Toggle Quorlin Search"),
                              &GeneralConfig::paletteShortcutKeyCode, &GeneralConfig::paletteShortcutModifiers, KeyCode::space,
                              ModifierSet::leftOption, &m_paletteRecorder));
@@ -162,18 +135,9 @@ QWidget* GeneralPane::buildMainPage() {
                                                         QStringLiteral("Start Quorlin when you log in."), false));
     connect(m_launchAtLogin, &QNSettingsToggle::isOnEdited, this, &GeneralPane::applyLaunchAtLogin);
     main->addDivider();
-    {
-        auto* value = new QWidget;
-        auto* row = new QHBoxLayout(value);
-        row->setContentsMargins(0, 0, 0, 0);
-        m_appearanceValue = new QLabel(value);
-        auto* open = new QNSymbolButton(QStringLiteral("chevron.right"), 12, QNColors::textMuted, value);
-        connect(open, &QAbstractButton::clicked, this, &GeneralPane::showAppearancePage);
-        row->addWidget(m_appearanceValue);
-        row->addWidget(open);
-        main->addRow(new QNSettingsRow(QStringLiteral("circle.lefthalf.filled"), std::nullopt, QStringLiteral("Appearance"),
-                                       std::nullopt, value));
-    }
+    m_appearanceRow = main->addRow(new QNSettingsNavigationRow(QStringLiteral("circle.lefthalf.filled"), std::nullopt,
+                                                               QStringLiteral("Appearance"), std::nullopt, QString()));
+    connect(m_appearanceRow, &QAbstractButton::clicked, this, &GeneralPane::showAppearancePage);
     main->addDivider();
     m_autoCheck = main->addRow(new QNSettingsToggle(QStringLiteral("arrow.triangle.2.circlepath"), std::nullopt,
                                                     QStringLiteral("Check for Updates Automatically"),
@@ -181,20 +145,20 @@ QWidget* GeneralPane::buildMainPage() {
     connect(m_autoCheck, &QNSettingsToggle::isOnEdited, &m_updateManager, &UpdateManager::setAutomaticallyChecksForUpdates);
     main->addDivider();
     {
-        auto* check = accentButton(QStringLiteral("Check Now"), main);
-        connect(check, &QPushButton::clicked, this, [this] { m_updateManager.checkForUpdates(); });
+        auto* check = new QNSettingsAccentButton(QStringLiteral("Check Now"));
+        connect(check, &QAbstractButton::clicked, this, [this] { m_updateManager.checkForUpdates(); });
+        // No separate build number is kept: the build part reads "—".
         main->addRow(new QNSettingsRow(QStringLiteral("arrow.down.circle"), std::nullopt, QStringLiteral("Check for Updates"),
-                                       // No separate build number is kept: the build part reads "—".
                                        QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
                                        check));
     }
-    column->addWidget(main);
+    pane->addContent(main);
 
     // Default applications.
-    auto* apps = new QNSettingsCard(QStringLiteral("Default Apps"), content);
-    m_browser = new QComboBox(apps);
-    connect(m_browser, &QComboBox::activated, this, [this](int index) {
-        const auto stored = GeneralPaneModel::storedBrowser(m_browser->itemData(index).toString());
+    auto* apps = new QNSettingsCard(QStringLiteral("Default Apps"));
+    m_browser = new QNMenuButton({}, QVariant(), QNMenuButton::dropdownStyle());
+    connect(m_browser, &QNMenuButton::selectionEdited, this, [this](const QVariant& selection) {
+        const auto stored = GeneralPaneModel::storedBrowser(selection.toString());
         edit([&](HaldenConfig& c) { c.general.defaultBrowserBundleId = stored; });
     });
     apps->addRow(new QNSettingsRow(QStringLiteral("globe"), std::nullopt, QStringLiteral("Browser"), std::nullopt, m_browser));
@@ -202,40 +166,27 @@ QWidget* GeneralPane::buildMainPage() {
     apps->addRow(appRow(QStringLiteral("terminal"), QStringLiteral("Terminal"), &FinderConfig::terminalBundleId));
     apps->addDivider();
     apps->addRow(appRow(QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Editor"), &FinderConfig::editorBundleId));
-    column->addWidget(apps);
+    pane->addContent(apps);
 
     // Cheat sheet.
-    auto* shortcuts = new QNSettingsCard(QStringLiteral("Shortcuts"), content);
+    auto* shortcuts = new QNSettingsCard(QStringLiteral("Shortcuts"));
     m_cheatSheet = shortcuts->addRow(new QNSettingsToggle(QStringLiteral("list.bullet.rectangle"), std::nullopt, QStringLiteral("Cheat Sheet"),
                                                           QStringLiteral("Show your shortcuts while a modifier key is held."), true));
     connect(m_cheatSheet, &QNSettingsToggle::isOnEdited, this, [this](bool on) { edit([&](HaldenConfig& c) { c.general.enableCheatSheet = on; }); });
     m_holdDelayDivider = new QNSettingsRowDivider;
     shortcuts->addWidget(m_holdDelayDivider);
-    {
-        auto* slider = new QWidget;
-        auto* row = new QHBoxLayout(slider);
-        row->setContentsMargins(0, 0, 0, 0);
-        m_holdDelay = new QSlider(Qt::Horizontal, slider);
-        m_holdDelay->setRange(5, 50); // tenths of a second
-        m_holdDelay->setMinimumWidth(160);
-        m_holdDelayValue = new QLabel(slider);
-        row->addWidget(m_holdDelay);
-        row->addWidget(m_holdDelayValue);
-        connect(m_holdDelay, &QSlider::valueChanged, this, [this](int tenths) {
-            m_holdDelayValue->setText(QString::asprintf("%.1f s", tenths / 10.0));
-            if (m_refreshing) return;
-            edit([&](HaldenConfig& c) { c.general.cheatSheetHoldDelay = tenths / 10.0; });
-        });
-        m_holdDelayRow = shortcuts->addRow(new QNSettingsRow(QStringLiteral("clock"), std::nullopt, QStringLiteral("Hold Delay"),
-                                                             QStringLiteral("How long to hold the modifier before it shows."), slider));
-    }
-    column->addWidget(shortcuts);
+    m_holdDelayRow = shortcuts->addRow(new QNSettingsSlider(QStringLiteral("clock"), std::nullopt, QStringLiteral("Hold Delay"),
+                                                            QStringLiteral("How long to hold the modifier before it shows."), 1.5, 0.5, 5.0, 0.1,
+                                                            [](double v) { return QString::asprintf("%.1f s", v); }));
+    connect(m_holdDelayRow, &QNSettingsSlider::valueEdited, this,
+            [this](double seconds) { edit([&](HaldenConfig& c) { c.general.cheatSheetHoldDelay = seconds; }); });
+    pane->addContent(shortcuts);
 
     // About.
-    auto* about = new QNSettingsCard(QStringLiteral("About"), content);
+    auto* about = new QNSettingsCard(QStringLiteral("About"));
     {
-        auto* reveal = accentButton(QStringLiteral("Show in Finder"), about);
-        connect(reveal, &QPushButton::clicked, this, [] {
+        auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in Finder"));
+        connect(reveal, &QAbstractButton::clicked, this, [] {
             const QString path = licenceNoticesPath();
             if (path.isEmpty()) return;
             QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -247,21 +198,15 @@ QWidget* GeneralPane::buildMainPage() {
         about->addRow(new QNSettingsRow(QStringLiteral("doc.text"), std::nullopt, QStringLiteral("Open Source Licenses"),
                                         QStringLiteral("Credits and license texts for the software inside Quorlin."), reveal));
     }
-    column->addWidget(about);
+    pane->addContent(about);
 
     // Advanced, folded until opened; the open state is kept across launches.
-    auto* disclosure = new QToolButton(content);
-    disclosure->setText(QStringLiteral("Advanced"));
-    disclosure->setCheckable(true);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setAutoRaise(true);
-    column->addWidget(disclosure);
-    m_advanced = new QWidget(content);
+    auto* advancedContent = new QWidget;
     {
-        auto* advanced = new QVBoxLayout(m_advanced);
+        auto* advanced = new QVBoxLayout(advancedContent);
         advanced->setContentsMargins(0, 0, 0, 0);
         advanced->setSpacing(16);
-        auto* card = new QNSettingsCard(std::nullopt, m_advanced);
+        auto* card = new QNSettingsCard;
         m_autoDownload = card->addRow(new QNSettingsToggle(QStringLiteral("square.and.arrow.down"), std::nullopt,
                                                            QStringLiteral("Download Updates Automatically"),
                                                            QStringLiteral("Download verified updates before asking to install."), false));
@@ -276,24 +221,24 @@ QWidget* GeneralPane::buildMainPage() {
                                                       QStringLiteral("Accessibility Permission"), QStringLiteral("Granted")));
         advanced->addWidget(card);
 
-        auto* remote = new QNSettingsCard(QStringLiteral("Remote Control"), m_advanced);
+        auto* remote = new QNSettingsCard(QStringLiteral("Remote Control"));
         m_remoteControl = remote->addRow(new QNSettingsToggle(QStringLiteral("display"), std::nullopt, QStringLiteral("Pass Keys to Remote Control Pages"),
                                                               QStringLiteral("Release shortcuts while a Tollvane remote control page has the keyboard."), true));
         connect(m_remoteControl, &QNSettingsToggle::isOnEdited, this, [this](bool on) { edit([&](HaldenConfig& c) { c.general.remoteControlPassthrough = on; }); });
         auto* remoteStack = new QVBoxLayout;
         remoteStack->setSpacing(0);
         remoteStack->addWidget(remote);
-        remoteStack->addWidget(footer(QStringLiteral("Applies while the frontmost browser window's title contains \"Tollvane remote control\". "
-                                                     "macOS-reserved shortcuts such as ⌘Tab and ⌘Space still reach macOS first."), m_advanced));
+        remoteStack->addWidget(new QNSettingsFooterText(QStringLiteral("Applies while the frontmost browser window's title contains \"Tollvane remote control\". "
+                                                                       "macOS-reserved shortcuts such as ⌘Tab and ⌘Space still reach macOS first.")));
         advanced->addLayout(remoteStack);
 
-        auto* statistics = new QNSettingsCard(QStringLiteral("Installation Statistics"), m_advanced);
+        auto* statistics = new QNSettingsCard(QStringLiteral("Installation Statistics"));
         m_statistics = statistics->addRow(new QNSettingsToggle(QStringLiteral("chart.bar.xaxis"), std::nullopt, QStringLiteral("Share Installation Statistics"),
                                                                QStringLiteral("Send an anonymous daily installation report."),
                                                                InstallationStatistics::shared().isEnabled()));
         connect(m_statistics, &QNSettingsToggle::isOnEdited, this, [](bool on) { InstallationStatistics::shared().setEnabled(on); });
         statistics->addDivider();
-        auto* link = new QLabel(m_advanced);
+        auto* link = new QLabel;
         const QString privacyPage = QStringLiteral(QUORLIN_PRIVACY_PAGE_URL);
         link->setText(privacyPage.isEmpty() ? QStringLiteral("About Installation Statistics")
                                             : QStringLiteral("<a href=\"%1\">About Installation Statistics</a>").arg(privacyPage.toHtmlEscaped()));
@@ -303,24 +248,13 @@ QWidget* GeneralPane::buildMainPage() {
         auto* statisticsStack = new QVBoxLayout;
         statisticsStack->setSpacing(0);
         statisticsStack->addWidget(statistics);
-        statisticsStack->addWidget(footer(QStringLiteral("Sends a random installation ID and app version once a day while running. "
-                                                         "No clipboard content, searches, or feature activity is sent."), m_advanced));
+        statisticsStack->addWidget(new QNSettingsFooterText(QStringLiteral("Sends a random installation ID and app version once a day while running. "
+                                                                           "No clipboard content, searches, or feature activity is sent.")));
         advanced->addLayout(statisticsStack);
     }
-    column->addWidget(m_advanced);
-    const bool open = UserDefaults::shared().value(disclosureKey, false).toBool();
-    disclosure->setChecked(open);
-    disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    m_advanced->setVisible(open);
-    connect(disclosure, &QToolButton::toggled, this, [this, disclosure](bool on) {
-        UserDefaults::shared().setValue(disclosureKey, on);
-        disclosure->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        m_advanced->setVisible(on);
-    });
-
-    column->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("general"), advancedContent);
+    pane->addContent(m_advanced);
+    return pane;
 }
 
 QNSettingsRow* GeneralPane::shortcutRow(const QString& id, const QString& icon, const QString& title,
@@ -350,8 +284,8 @@ QNSettingsRow* GeneralPane::appRow(const QString& icon, const QString& title, QS
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto* name = new QLabel(trailing);
-    auto* pick = new QNSymbolButton(QStringLiteral("pencil"), 13, QNColors::textMuted, trailing);
-    auto* clear = new QNSymbolButton(QStringLiteral("trash"), 13, QNColors::textMuted, trailing);
+    auto* pick = new QNSettingsEditButton(trailing);
+    auto* clear = new QNSettingsDeleteButton(trailing);
     row->addWidget(name);
     row->addWidget(pick);
     row->addWidget(clear);
@@ -370,34 +304,17 @@ QNSettingsRow* GeneralPane::appRow(const QString& icon, const QString& title, QS
 }
 
 QWidget* GeneralPane::buildAppearancePage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 24);
-    auto* title = new QLabel(QStringLiteral("Appearance"), page);
-    QFont f = title->font();
-    f.setPointSizeF(17);
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
-    column->addWidget(title);
-    const QList<std::tuple<AppAppearance, QString, QString>> options{
-        {AppAppearance::automatic, QStringLiteral("Auto"), QStringLiteral("Follow the macOS appearance.")},
-        {AppAppearance::light, QStringLiteral("Light"), QStringLiteral("Always use the light theme.")},
-        {AppAppearance::dark, QStringLiteral("Dark"), QStringLiteral("Always use the dark theme.")},
+    auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), std::nullopt, false, false,
+                                 [this] { closePage(); });
+    const QList<QNChoiceOption> options{
+        {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the macOS appearance."), std::nullopt, std::nullopt},
+        {QVariant::fromValue(int(AppAppearance::light)), QStringLiteral("Light"), QStringLiteral("Always use the light theme."), std::nullopt, std::nullopt},
+        {QVariant::fromValue(int(AppAppearance::dark)), QStringLiteral("Dark"), QStringLiteral("Always use the dark theme."), std::nullopt, std::nullopt},
     };
-    const AppAppearance current = m_configManager.config().general.appearance;
-    for (const auto& [value, name, description] : options) {
-        auto* choice = new QPushButton(name + QStringLiteral(" — ") + description, page);
-        choice->setCheckable(true);
-        choice->setChecked(value == current);
-        choice->setAutoExclusive(true);
-        choice->setObjectName(name);
-        connect(choice, &QPushButton::clicked, this, [this, value] { chooseAppearance(value); });
-        column->addWidget(choice);
-    }
-    column->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"), page);
-    connect(done, &QPushButton::clicked, this, &GeneralPane::closePage);
-    column->addWidget(done, 0, Qt::AlignRight);
+    auto* choices = new QNChoiceList(int(m_configManager.config().general.appearance), options,
+                                     [](const QVariant& value) -> QWidget* { return new AppearanceSwatch(AppAppearance(value.toInt())); });
+    connect(choices, &QNChoiceList::selectionEdited, this, [this](const QVariant& value) { chooseAppearance(AppAppearance(value.toInt())); });
+    page->addContent(choices);
     return page;
 }
 
@@ -439,7 +356,6 @@ void GeneralPane::showEvent(QShowEvent* event) {
 }
 
 void GeneralPane::refresh() {
-    m_refreshing = true;
     const HaldenConfig config = m_configManager.config();
     m_permissionCard->setVisible(!m_accessibilityGranted);
     m_grantedRow->setVisible(m_accessibilityGranted);
@@ -447,14 +363,15 @@ void GeneralPane::refresh() {
     m_paletteRecorder->refresh();
     m_settingsRecorder->refresh();
     m_launchAtLogin->setOn(config.general.launchAtLogin);
-    m_appearanceValue->setText(appearanceTitle(config.general.appearance));
+    m_appearanceRow->setValue(appearanceTitle(config.general.appearance));
     m_autoCheck->setOn(m_updateManager.automaticallyChecksForUpdates());
     m_autoDownload->setOn(m_updateManager.automaticallyDownloadsUpdates());
 
-    m_browser->clear();
+    QList<QNOption> browsers;
     for (const auto& option : GeneralPaneModel::browserOptions(m_lookup, config.general.defaultBrowserBundleId))
-        m_browser->addItem(option.displayName, option.bundleId);
-    m_browser->setCurrentIndex(m_browser->findData(GeneralPaneModel::browserSelection(config.general.defaultBrowserBundleId)));
+        browsers.append({option.bundleId, option.displayName});
+    m_browser->setOptions(browsers);
+    m_browser->setSelection(GeneralPaneModel::browserSelection(config.general.defaultBrowserBundleId));
 
     for (const auto& [label, field] : m_appNames) {
         const QString id = config.finder.*field;
@@ -466,9 +383,7 @@ void GeneralPane::refresh() {
     m_cheatSheet->setOn(config.general.enableCheatSheet);
     m_holdDelayRow->setVisible(config.general.enableCheatSheet);
     m_holdDelayDivider->setVisible(config.general.enableCheatSheet);
-    m_holdDelay->setValue(int(std::lround(config.general.cheatSheetHoldDelay * 10)));
-    m_holdDelayValue->setText(QString::asprintf("%.1f s", config.general.cheatSheetHoldDelay));
+    m_holdDelayRow->setValue(config.general.cheatSheetHoldDelay);
     m_remoteControl->setOn(config.general.remoteControlPassthrough);
     m_statistics->setOn(InstallationStatistics::shared().isEnabled());
-    m_refreshing = false;
 }

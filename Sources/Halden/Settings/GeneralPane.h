@@ -9,11 +9,13 @@
 #include <functional>
 
 class ConfigManager;
-class QComboBox;
 class QLabel;
-class QSlider;
 class QStackedWidget;
+class QNMenuButton;
+class QNSettingsAdvanced;
+class QNSettingsNavigationRow;
 class QNSettingsRow;
+class QNSettingsSlider;
 class QNSettingsToggle;
 class QVBoxLayout;
 class ShortcutRecorderView;
@@ -32,13 +34,12 @@ public:
     // Widgets tests drive.
     QNSettingsToggle* launchAtLoginToggle() const { return m_launchAtLogin; }
     QNSettingsToggle* cheatSheetToggle() const { return m_cheatSheet; }
-    QWidget* holdDelayRow() const { return m_holdDelayRow; }
-    QSlider* holdDelaySlider() const { return m_holdDelay; }
-    QComboBox* browserMenu() const { return m_browser; }
-    QLabel* appearanceValue() const { return m_appearanceValue; }
+    QNSettingsSlider* holdDelayRow() const { return m_holdDelayRow; }
+    QNMenuButton* browserMenu() const { return m_browser; }
+    QNSettingsNavigationRow* appearanceRow() const { return m_appearanceRow; }
     QWidget* permissionCard() const { return m_permissionCard; }
     ShortcutRecorderView* paletteRecorder() const { return m_paletteRecorder; }
-    QWidget* advancedContent() const { return m_advanced; }
+    QNSettingsAdvanced* advancedSection() const { return m_advanced; }
     void showAppearancePage();
     void chooseAppearance(AppAppearance appearance);
     void closePage();
@@ -47,8 +48,6 @@ public:
     // The user switched "Launch at Login": stores the flag and registers or removes the login item;
     // when that fails the stored flag flips back.
     void applyLaunchAtLogin(bool on);
-
-    static const QString disclosureKey;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,18 +77,15 @@ private:
     ShortcutRecorderView* m_paletteRecorder = nullptr;
     ShortcutRecorderView* m_settingsRecorder = nullptr;
     QNSettingsToggle* m_launchAtLogin = nullptr;
-    QLabel* m_appearanceValue = nullptr;
+    QNSettingsNavigationRow* m_appearanceRow = nullptr;
     QNSettingsToggle* m_autoCheck = nullptr;
     QNSettingsToggle* m_autoDownload = nullptr;
-    QComboBox* m_browser = nullptr;
+    QNMenuButton* m_browser = nullptr;
     QList<std::pair<QLabel*, QString FinderConfig::*>> m_appNames;
     QNSettingsToggle* m_cheatSheet = nullptr;
-    QWidget* m_holdDelayRow = nullptr;
+    QNSettingsSlider* m_holdDelayRow = nullptr;
     QWidget* m_holdDelayDivider = nullptr;
-    QSlider* m_holdDelay = nullptr;
-    QLabel* m_holdDelayValue = nullptr;
     QNSettingsToggle* m_remoteControl = nullptr;
     QNSettingsToggle* m_statistics = nullptr;
-    QWidget* m_advanced = nullptr;
-    bool m_refreshing = false;
+    QNSettingsAdvanced* m_advanced = nullptr;
 };

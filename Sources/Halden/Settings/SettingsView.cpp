@@ -24,6 +24,8 @@ SettingsView::SettingsView(const QString& selectedSection, QWidget* parent) : QW
     m_sidebar = new QListWidget(this);
     m_sidebar->setFixedWidth(200);
     m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 8px; }"
+                                            "QListWidget::item { padding: 6px 10px; border-radius: 6px; }"));
     for (const auto& [id, title] : sections()) {
         auto* item = new QListWidgetItem(title, m_sidebar);
         item->setData(Qt::UserRole, id);
