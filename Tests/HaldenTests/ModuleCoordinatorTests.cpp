@@ -471,3 +471,48 @@ TEST(ModuleCoordinator, SeedingAtStartWritesOnceAndStartsNoReload) {
     QTest::qWait(600);
     EXPECT_TRUE(f.logOf("shortcuts:").isEmpty()); // no reload pass followed
 }
+
+TEST(ModuleCoordinator, ReloadSwitchesIntegrationModulesAsTheirSectionsSay) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    f.log->clear();
+    // Off to on.
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.whatsapp.enabled = c.shortcuts.enabled = c.yourls.enabled = c.timeTracking.enabled = true;
+    });
+    f.config.setShortcutOverrides({binding("yourls.one", "yourls", 30)});
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.logOf("activate:"), (QStringList{"whatsapp", "timeTracking", "shortcuts"}));
+    EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("yourls.one").keyCode, quint16(30));
+
+    // Nothing changed: only the steps that run on every pass act (YOURLS re-registers, time tracking stays).
+    f.log->clear();
+    f.coordinator->runConfigReloadPass();
+    EXPECT_TRUE(f.logOf("activate:").isEmpty());
+    EXPECT_TRUE(f.logOf("deactivate:").isEmpty());
+    EXPECT_EQ(f.logOf("shortcuts:"), QStringList{"yourls"});
+
+    // A changed time-tracking section restarts the module; on to off stops the others.
+    f.log->clear();
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.timeTracking.baseURL = QStringLiteral("https://time.example.test");
+        c.shortcuts.enabled = c.yourls.enabled = false;
+    });
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.logOf("deactivate:"), (QStringList{"timeTracking", "shortcuts"}));
+    EXPECT_EQ(f.logOf("activate:"), QStringList{"timeTracking"});
+    EXPECT_FALSE(f.coordinator->shortcutRegistry().bindings().contains("yourls.one"));
+}
+
+TEST(ModuleCoordinator, GitHubAddressRoutes) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    f.post("github", "github.open.https://github.com/example/repo");
+    f.post("github", "github.open.not a url");
+    f.post("github", "github.open-local./home/user/src/repo");
+    f.post("github", "github.copyurl.https://github.com/example/repo.git");
+    ASSERT_EQ(f.opened.size(), 2);
+    EXPECT_EQ(f.opened[0].toString(), "https://github.com/example/repo");
+    EXPECT_EQ(f.opened[1], QUrl::fromLocalFile("/home/user/src/repo"));
+    EXPECT_EQ(f.copied, QStringList{"https://github.com/example/repo.git"});
+}
