@@ -80,10 +80,12 @@ void AppDelegate::watchConfigurationFiles() {
     qCInfo(lcAppDelegate).noquote() << QStringLiteral("Watching %1 for changes").arg(m_configManager.configFileURL());
 }
 
-// A file that does not decode (an edit in progress) leaves the running configuration as it is.
+// A file that does not decode (an edit in progress) or that is gone leaves the running configuration as it is.
 void AppDelegate::reloadConfigurationFromDisk() {
     auto config = ConfigManager::readConfiguration(m_configManager.baseDirectory());
-    if (!config) {
+    if (!QFile::exists(m_configManager.configFileURL())) {
+        // Written again with the running values at the next save.
+    } else if (!config) {
         qCWarning(lcAppDelegate).noquote() << QStringLiteral("config.json changed on disk but was not applied: %1").arg(config.error().description());
     } else if (*config != m_configManager.config()) {
         qCInfo(lcAppDelegate) << "config.json changed on disk; applying it";
