@@ -19,6 +19,7 @@ FakeVarnelServer::FakeVarnelServer() : m_server(std::make_unique<httplib::Server
         res.status = reply.status;
         res.set_content(reply.body.toStdString(), "application/json");
     };
+    m_server->set_keep_alive_max_count(1); // one request per connection, so stopping never waits for idle ones
     m_server->Get(".*", serve);
     m_server->Patch(".*", serve);
     m_port = m_server->bind_to_any_port("127.0.0.1");
