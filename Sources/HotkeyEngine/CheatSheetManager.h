@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QPointer>
 
-class CheatSheetOverlay;
+#include "HotkeyEngine/CheatSheetOverlay.h"
 
 // Shows the shortcuts that use at least the held modifiers while they are held. Main thread.
 class CheatSheetManager {

@@ -3,6 +3,7 @@
 #include "Halden/App/AppDelegate.h"
 #include "Halden/App/QuitSignals.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ namespace HaldenApp {
 
 int run(QApplication& app) {
     QApplication::setQuitOnLastWindowClosed(false);
+    installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
     AppDelegate delegate(ConfigManager::shared());
     // On a signal the quit sequence runs at once: the display may be going away in the same moment.
     QuitSignals quitSignals([&delegate] {
