@@ -8,10 +8,29 @@
 namespace TaskDates {
 
 QString format(const QDateTime& date) {
-    qint64 ms = date.toMSecsSinceEpoch();
+    // Written by hand: this runs for every date of every task in every list answer.
+    const qint64 ms = date.toMSecsSinceEpoch();
     qint64 seconds = ms / 1000;
     if (ms % 1000 < 0) --seconds; // floor, so the fraction is dropped also before 1970
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    qint64 days = seconds / 86400;
+    qint64 secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    const QDate day = QDate::fromJulianDay(2440588 + days); // 2440588: 1970-01-01
+    if (day.year() < 0 || day.year() > 9999)
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const int fields[6] = {day.year(), day.month(), day.day(), int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60)};
+    char text[] = "0000-00-00T00:00:00Z";
+    int year = fields[0];
+    for (int i = 3; i >= 0; --i, year /= 10) text[i] = char('0' + year % 10);
+    for (int f = 1; f < 6; ++f) {
+        const int position = 5 + (f - 1) * 3;
+        text[position] = char('0' + fields[f] / 10);
+        text[position + 1] = char('0' + fields[f] % 10);
+    }
+    return QString::fromLatin1(text, 20);
 }
 
 std::optional<QDateTime> parse(const QString& text) {
@@ -158,25 +177,25 @@ QuorlinTask QuorlinTask::fromJson(const Json::Value& value) {
 }
 
 QJsonValue QuorlinTask::toJson() const {
-    Json::Writer w;
-    w.set(QStringLiteral("id"), id)
-        .set(QStringLiteral("title"), title)
-        .set(QStringLiteral("notes"), notes)
-        .set(QStringLiteral("dueAt"), formatted(dueAt))
-        .set(QStringLiteral("dueHasTime"), dueHasTime)
-        .set(QStringLiteral("priority"), priority)
-        .set(QStringLiteral("estimatedMinutes"), estimatedMinutes)
-        .set(QStringLiteral("remindDaysBefore"), remindDaysBefore)
-        .set(QStringLiteral("completedAt"), formatted(completedAt))
-        .set(QStringLiteral("deletedAt"), formatted(deletedAt))
-        .set(QStringLiteral("createdAt"), TaskDates::format(createdAt))
-        .set(QStringLiteral("updatedAt"), TaskDates::format(updatedAt))
-        .set(QStringLiteral("source"), source)
-        .set(QStringLiteral("externalId"), externalId)
-        .set(QStringLiteral("blockedByTaskId"), blockedByTaskId);
-    QJsonObject object = w.object();
-    object.insert(QStringLiteral("revision"), TaskRevisions::encode(revision));
-    return object;
+    // Keys in sorted order: each insert then appends, which matters for long lists.
+    QJsonObject o;
+    if (blockedByTaskId) o.insert(QLatin1String("blockedByTaskId"), Json::uuidText(*blockedByTaskId));
+    if (completedAt) o.insert(QLatin1String("completedAt"), TaskDates::format(*completedAt));
+    o.insert(QLatin1String("createdAt"), TaskDates::format(createdAt));
+    if (deletedAt) o.insert(QLatin1String("deletedAt"), TaskDates::format(*deletedAt));
+    if (dueAt) o.insert(QLatin1String("dueAt"), TaskDates::format(*dueAt));
+    if (dueHasTime) o.insert(QLatin1String("dueHasTime"), *dueHasTime);
+    if (estimatedMinutes) o.insert(QLatin1String("estimatedMinutes"), *estimatedMinutes);
+    if (externalId) o.insert(QLatin1String("externalId"), *externalId);
+    o.insert(QLatin1String("id"), Json::uuidText(id));
+    if (notes) o.insert(QLatin1String("notes"), *notes);
+    if (priority) o.insert(QLatin1String("priority"), Json::rawValue(*priority));
+    if (remindDaysBefore) o.insert(QLatin1String("remindDaysBefore"), *remindDaysBefore);
+    o.insert(QLatin1String("revision"), TaskRevisions::encode(revision));
+    if (source) o.insert(QLatin1String("source"), *source);
+    o.insert(QLatin1String("title"), title);
+    o.insert(QLatin1String("updatedAt"), TaskDates::format(updatedAt));
+    return o;
 }
 
 TaskChange TaskChange::fromJson(const Json::Value& value) {

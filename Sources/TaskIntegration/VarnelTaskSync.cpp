@@ -123,7 +123,7 @@ void VarnelTaskSync::start() {
             QTimer::singleShot(self->m_timing.wakeDelayMs, self, &VarnelTaskSync::syncNow);
         });
         if (subscription) m_wakeSubscription = std::move(*subscription);
-        else qCWarning(lcVarnelSync, "Wake notifications are not available: %s", qUtf8Printable(subscription.error().description()));
+        else qCInfo(lcVarnelSync, "Wake notifications are not available: %s", qUtf8Printable(subscription.error().description()));
     }
     m_storeObservation = connect(&m_store, &TaskStore::tasksChanged, this, &VarnelTaskSync::localTasksChanged);
     syncNow();
