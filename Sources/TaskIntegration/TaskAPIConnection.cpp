@@ -32,6 +32,8 @@ TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QObject* pa
     connect(&m_lingerTimer, &QTimer::timeout, this, &TaskAPIConnection::abort);
 }
 
+void TaskAPIConnection::closeDescriptor(qintptr descriptor) { ::close(int(descriptor)); }
+
 TaskAPIConnection::~TaskAPIConnection() {
     if (m_descriptor >= 0) ::close(int(m_descriptor));
 }

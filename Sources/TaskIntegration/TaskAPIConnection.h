@@ -15,6 +15,9 @@ public:
     TaskAPIConnection(qintptr descriptor, quint64 id, QObject* parent = nullptr);
     ~TaskAPIConnection() override;
 
+    // Closes a socket that was never wrapped.
+    static void closeDescriptor(qintptr descriptor);
+
     quint64 id() const { return m_id; }
     bool isOpen() const { return m_descriptor >= 0; }
     qsizetype pendingWriteBytes() const { return m_writeBuffer.size() - m_written; }

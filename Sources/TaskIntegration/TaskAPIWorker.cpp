@@ -30,6 +30,7 @@ TaskAPIWorker::TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double 
 }
 
 TaskAPIWorker::~TaskAPIWorker() {
+    for (qintptr descriptor : std::as_const(m_waiting)) TaskAPIConnection::closeDescriptor(descriptor);
     for (const auto& entry : std::as_const(m_connections)) {
         entry->connection->disconnect(this);
         delete entry->connection;
@@ -74,6 +75,12 @@ void TaskAPIWorker::stop() {
 }
 
 void TaskAPIWorker::accept(qintptr descriptor) {
+    // The listener may hand over several sockets at once; those beyond the limit wait, unread, for a free slot.
+    if (m_connections.size() >= m_limits.maximumConnections) {
+        m_waiting.enqueue(descriptor);
+        if (m_listener) m_listener->pauseAccepting();
+        return;
+    }
     const quint64 id = ++m_nextId;
     auto entry = std::make_shared<Entry>();
     entry->connection = new TaskAPIConnection(descriptor, id, this);
@@ -122,7 +129,8 @@ void TaskAPIWorker::closed(quint64 id) {
     entry->connection->deleteLater();
     m_subscribers.remove(id);
     if (m_subscribers.isEmpty()) m_keepaliveTimer->stop();
-    if (m_listener && m_connections.size() < m_limits.maximumConnections) m_listener->resumeAccepting();
+    while (!m_waiting.isEmpty() && m_connections.size() < m_limits.maximumConnections) accept(m_waiting.dequeue());
+    if (m_listener && m_waiting.isEmpty() && m_connections.size() < m_limits.maximumConnections) m_listener->resumeAccepting();
 }
 
 void TaskAPIWorker::handle(Entry& entry) {

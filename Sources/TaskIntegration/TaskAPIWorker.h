@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QTcpServer>
 #include <QTimer>
@@ -65,6 +66,7 @@ private:
     QTcpServer* m_listener = nullptr;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
+    QQueue<qintptr> m_waiting; // accepted beyond the limit, not yet read
     QTimer* m_keepaliveTimer; // a child, so that it moves to the server's thread with the worker
     quint64 m_nextId = 0;
 };

@@ -261,14 +261,22 @@ TEST_F(TaskAPILimitsTest, ConnectionsBeyondTheLimitWaitForAFreeSlot) {
     for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawConnection>(port));
     waitUntil([&] { return host->server().connectionCount() == 3; }, 2000);
     EXPECT_EQ(host->server().connectionCount(), 3);
-    RawConnection waiting(port); // accepted by the kernel, not yet by the server
-    waiting.send("GET /health HTTP/1.1\r\n\r\n");
+    std::vector<std::unique_ptr<RawConnection>> waiting; // accepted by the kernel, not yet served
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(std::make_unique<RawConnection>(port));
+        waiting.back()->send("GET /health HTTP/1.1\r\n\r\n");
+    }
     waitUntil([] { return false; }, 100);
-    EXPECT_FALSE(waiting.poll());
-    EXPECT_TRUE(waiting.received().isEmpty());
+    EXPECT_EQ(host->server().connectionCount(), 3);
+    for (auto& w : waiting) {
+        EXPECT_FALSE(w->poll());
+        EXPECT_TRUE(w->received().isEmpty());
+    }
     // The idle ones time out, which frees the slots.
-    ASSERT_TRUE(waiting.waitForClose(3000));
-    EXPECT_EQ(waiting.received(), healthReply);
+    for (auto& w : waiting) {
+        ASSERT_TRUE(w->waitForClose(3000));
+        EXPECT_EQ(w->received(), healthReply);
+    }
 }
 
 TEST_F(TaskAPIServerTest, LocalNetworkAccessFollowsTheFlag) {
