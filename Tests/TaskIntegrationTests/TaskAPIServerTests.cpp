@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QNetworkInterface>
 
 namespace {
@@ -306,6 +308,32 @@ TEST_F(TaskAPIServerTest, PortInUseIsReportedAsFailed) {
     ASSERT_FALSE(started);
     EXPECT_FALSE(started.error().isEmpty());
     EXPECT_EQ(exchange(port, "GET /health HTTP/1.1\r\n\r\n"), healthReply); // the first one is unaffected
+}
+
+} // namespace
+
+namespace {
+
+// The stand-alone host that other programs' tests start.
+TEST(TaskAPITestHost, ServesAFolderUntilItsInputEnds) {
+    const QString program = qEnvironmentVariable("QUORLIN_TEST_BINARY_DIR", QStringLiteral(QUORLIN_BINARY_DIR_FALLBACK)) +
+                            "/Tests/TaskIntegrationTests/TaskAPITestHost";
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "TaskAPITestHost is not built";
+    QTemporaryDir dir;
+    QProcess host;
+    host.start(program, {"--folder", dir.path(), "--token", "t0ken"});
+    ASSERT_TRUE(waitUntil([&] { return host.canReadLine(); }, 10000)) << host.readAllStandardError().toStdString();
+    const QByteArray line = host.readLine().trimmed();
+    ASSERT_TRUE(line.startsWith("listening "));
+    const quint16 port = quint16(line.mid(10).toUInt());
+    const auto created = TaskTest::parseReply(
+        TaskTest::exchange(port, TaskTest::request("POST", "/v1/tasks", "t0ken", R"({"title":"from outside"})")));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->status, 201);
+    host.closeWriteChannel();
+    EXPECT_TRUE(waitUntil([&] { return host.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_TRUE(readFileBytes(dir.filePath("tasks.json")).contains("from outside"));
 }
 
 } // namespace
