@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -79,8 +80,10 @@ void listRequests(quint16 port, int clients, int requestsPerClient) {
             ++finished;
         });
     }
-    // Routes run on this (the main) thread.
-    while (finished < clients) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Routes run on this (the main) thread, which waits for events rather than spinning.
+    QTimer tick;
+    tick.start(5);
+    while (finished < clients) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& t : threads) t.join();
 
