@@ -1,20 +1,8 @@
-// libsecret first: its GLib headers use names that Qt defines as macros.
-#include <libsecret/secret.h>
+#include "Platform/Linux/QtKeychainSchema.h"
 
 #include "RawSecretItem.h"
 
 bool storeRawKeychainItem(const QString& service, const QString& account, const QByteArray& bytes) {
-    static const SecretSchema schema = {
-        "org.qt.keychain",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"type", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    };
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
     const QByteArray user = account.toUtf8(), server = service.toUtf8();
@@ -22,7 +10,7 @@ bool storeRawKeychainItem(const QString& service, const QString& account, const 
     g_hash_table_insert(attributes, (gpointer) "server", (gpointer) server.constData());
     g_hash_table_insert(attributes, (gpointer) "type", (gpointer) "plaintext");
     GError* error = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(&schema, attributes, SECRET_COLLECTION_DEFAULT, "test item",
+    const gboolean stored = secret_password_storev_binary_sync(qtKeychainSecretSchema(), attributes, SECRET_COLLECTION_DEFAULT, "test item",
                                                                value, nullptr, &error);
     if (error) g_error_free(error);
     g_hash_table_unref(attributes);

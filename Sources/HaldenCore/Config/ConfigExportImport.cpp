@@ -8,13 +8,6 @@ namespace {
 
 using Kind = ConfigStoreError::Kind;
 
-Result<QByteArray, ConfigStoreError> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(ConfigStoreError{Kind::read, file.errorString()});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return failure(ConfigStoreError{Kind::read, file.errorString()});
-    return bytes;
-}
 
 ConfigStoreError decodeError(const Json::CodingError& error) { return {Kind::decode, error.description()}; }
 
@@ -64,7 +57,7 @@ Result<void, ConfigStoreError> ConfigManager::exportConfig(const QString& file) 
 }
 
 Result<void, ConfigStoreError> ConfigManager::importConfig(const QString& file, bool merge) {
-    const auto bytes = readAll(file);
+    const auto bytes = readConfigStoreFile(file);
     if (!bytes) return failure(bytes.error());
     const auto parsed = Json::parse(*bytes);
     if (!parsed) return failure(decodeError(parsed.error()));

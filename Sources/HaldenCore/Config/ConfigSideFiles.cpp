@@ -33,13 +33,6 @@ bool isSinglePathComponent(const QString& id) {
     return !id.isEmpty() && id != QStringLiteral(".") && id != QStringLiteral("..") && !id.contains(QLatin1Char('/'));
 }
 
-Result<QByteArray, ConfigStoreError> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(ConfigStoreError{Kind::read, file.errorString()});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return failure(ConfigStoreError{Kind::read, file.errorString()});
-    return bytes;
-}
 
 Result<void, ConfigStoreError> writeAtomically(const QString& path, const QJsonValue& value) {
     if (auto written = Json::writeFileAtomically(path, Json::prettyPrinted(value)); !written)
@@ -58,7 +51,7 @@ Result<void, ConfigStoreError> ConfigManager::exportKeyboardProfile(const QStrin
 }
 
 Result<KeyboardShortcutProfile, ConfigStoreError> ConfigManager::loadKeyboardProfile(const QString& file) {
-    const auto bytes = readAll(file);
+    const auto bytes = readConfigStoreFile(file);
     if (!bytes) return failure(bytes.error());
     const auto profile = Json::decode<KeyboardShortcutProfile>(*bytes);
     if (!profile) return failure(ConfigStoreError{Kind::decode, profile.error().description()});
@@ -132,7 +125,7 @@ QList<CustomAIAction> ConfigManager::loadCustomAIActions() {
     ensureDirectoriesExist();
     QList<CustomAIAction> actions;
     for (const QString& name : jsonEntries(m_aiActionsDirectory)) {
-        const auto bytes = readAll(m_aiActionsDirectory + QLatin1Char('/') + name);
+        const auto bytes = readConfigStoreFile(m_aiActionsDirectory + QLatin1Char('/') + name);
         if (!bytes) continue;
         if (auto action = Json::decode<CustomAIAction>(*bytes)) actions.append(*action);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "HaldenCore/Config/KeyboardShortcutProfile.h"
+#include "Platform/Result.h"
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -28,3 +31,6 @@ struct ConfigStoreError {
 
     QString description() const { return validation ? validation->description() : message; }
 };
+
+// The whole content of a file the store reads (export files, profiles, AI actions); a read error is Kind::read.
+Result<QByteArray, ConfigStoreError> readConfigStoreFile(const QString& path);

@@ -1,12 +1,11 @@
 // libsecret first: its GLib headers use names that Qt defines as macros.
 #include <libsecret/secret.h>
 
+#include "Platform/Linux/QtKeychainSchema.h"
 #include "Platform/Linux/SecretServiceSearch.h"
 
-namespace {
-
 // The schema under which QtKeychain stores its items: "user" is the account, "server" the service.
-const SecretSchema* keychainSchema() {
+const SecretSchema* qtKeychainSecretSchema() {
     static const SecretSchema schema = {
         "org.qt.keychain",
         SECRET_SCHEMA_DONT_MATCH_NAME,
@@ -21,12 +20,10 @@ const SecretSchema* keychainSchema() {
     return &schema;
 }
 
-} // namespace
-
 Result<QStringList, PlatformError> secretServiceAccounts(const QString& service) {
     GError* error = nullptr;
     const QByteArray serviceUtf8 = service.toUtf8();
-    GList* items = secret_password_search_sync(keychainSchema(), SECRET_SEARCH_ALL, nullptr, &error, "server",
+    GList* items = secret_password_search_sync(qtKeychainSecretSchema(), SECRET_SEARCH_ALL, nullptr, &error, "server",
                                                serviceUtf8.constData(), nullptr);
     if (error) {
         const QString message = QString::fromUtf8(error->message);
