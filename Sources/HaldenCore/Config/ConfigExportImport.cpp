@@ -2,14 +2,9 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-#include <QFile>
-
 namespace {
 
-using Kind = ConfigStoreError::Kind;
-
-
-ConfigStoreError decodeError(const Json::CodingError& error) { return {Kind::decode, error.description()}; }
+ConfigStoreError decodeError(const Json::CodingError& error) { return {ConfigStoreError::Kind::decode, error.description()}; }
 
 // The sections that merging may take from an imported file, in this order. The home automation, robot,
 // link shortener and task sections always keep their current values.
@@ -50,10 +45,7 @@ const QList<std::pair<QString, std::function<void(HaldenConfig&, const HaldenCon
 } // namespace
 
 Result<void, ConfigStoreError> ConfigManager::exportConfig(const QString& file) {
-    const ConfigExportEnvelope envelope{m_config, m_shortcutOverrides};
-    if (auto written = Json::writeFileAtomically(file, Json::prettyPrinted(envelope.toJson())); !written)
-        return failure(ConfigStoreError{Kind::write, written.error().description()});
-    return {};
+    return writeConfigStoreFile(file, ConfigExportEnvelope{m_config, m_shortcutOverrides}.toJson());
 }
 
 Result<void, ConfigStoreError> ConfigManager::importConfig(const QString& file, bool merge) {
@@ -61,27 +53,25 @@ Result<void, ConfigStoreError> ConfigManager::importConfig(const QString& file, 
     if (!bytes) return failure(bytes.error());
     const auto parsed = Json::parse(*bytes);
     if (!parsed) return failure(decodeError(parsed.error()));
-    const QJsonObject root = parsed->isObject() ? parsed->toObject() : QJsonObject();
+    const QJsonObject root = parsed->toObject(); // empty unless an object
     const bool isEnvelope = root.contains(QStringLiteral("config"));
 
-    QByteArray configBytes = *bytes;
+    std::optional<HaldenConfig> imported;
     std::optional<QList<ShortcutBinding>> importedOverrides;
     if (isEnvelope) {
         const auto envelope = Json::decodeValue<ConfigExportEnvelope>(*parsed);
         if (!envelope) return failure(decodeError(envelope.error()));
-        configBytes = Json::prettyPrinted(envelope->config.toJson());
-        QList<ShortcutBinding> overrides;
-        for (const ShortcutBinding& b : envelope->shortcutOverrides)
-            if (!removedShortcutIds.contains(b.id)) overrides.append(b);
-        importedOverrides = overrides;
+        imported = envelope->config;
+        importedOverrides = withoutRetired(envelope->shortcutOverrides);
+    } else {
+        const auto config = Json::decodeValue<HaldenConfig>(*parsed);
+        if (!config) return failure(decodeError(config.error()));
+        imported = *config;
     }
-    const auto imported = Json::decode<HaldenConfig>(configBytes);
-    if (!imported) return failure(decodeError(imported.error()));
     // Nothing fails from here on.
 
     if (merge) {
-        const QJsonValue configValue = root.value(QStringLiteral("config"));
-        const QJsonObject source = isEnvelope ? (configValue.isObject() ? configValue.toObject() : QJsonObject()) : root;
+        const QJsonObject source = isEnvelope ? root.value(QStringLiteral("config")).toObject() : root;
         HaldenConfig merged = m_config;
         for (const auto& [key, takeSection] : mergeSections())
             if (source.contains(key)) takeSection(merged, *imported);

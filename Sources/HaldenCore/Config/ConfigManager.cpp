@@ -19,14 +19,25 @@ const QSet<QString> ConfigManager::removedShortcutIds = {QStringLiteral("voiceTr
 
 namespace {
 
-QList<ShortcutBinding> withoutRetired(const QList<ShortcutBinding>& overrides) {
-    QList<ShortcutBinding> kept;
-    for (const ShortcutBinding& b : overrides)
-        if (!ConfigManager::removedShortcutIds.contains(b.id)) kept.append(b);
-    return kept;
+void logKeptFile(const QString& label) {
+    qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept", qUtf8Printable(label));
+}
+
+// False (logged) when the file could not be written.
+bool writeLogged(const QString& path, const QString& label, const QByteArray& bytes) {
+    if (auto written = Json::writeFileAtomically(path, bytes); !written) {
+        qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(label), qUtf8Printable(written.error().description()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+QList<ShortcutBinding> ConfigManager::withoutRetired(QList<ShortcutBinding> overrides) {
+    overrides.removeIf([](const ShortcutBinding& b) { return removedShortcutIds.contains(b.id); });
+    return overrides;
+}
 
 ConfigManager& ConfigManager::shared() {
     // Set before loading, so a use from inside the load finds this manager instead of making another.
@@ -74,30 +85,25 @@ void ConfigManager::ensureDirectoriesExist() {
 
 Result<HaldenConfig, ConfigStoreError> ConfigManager::readConfiguration(const QString& baseDirectory) {
     const QString path = QDir::cleanPath(baseDirectory) + QStringLiteral("/config.json");
-    QFile file(path);
-    if (!file.exists()) return HaldenConfig::defaultConfig();
-    if (!file.open(QIODevice::ReadOnly)) return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
-    auto decoded = Json::decode<HaldenConfig>(bytes);
+    if (!QFile::exists(path)) return HaldenConfig::defaultConfig();
+    const auto bytes = readConfigStoreFile(path);
+    if (!bytes) return failure(bytes.error());
+    auto decoded = Json::decode<HaldenConfig>(*bytes);
     if (!decoded) return failure(ConfigStoreError{ConfigStoreError::Kind::decode, decoded.error().description()});
     return *decoded;
 }
 
 template <class T> ConfigManager::ReadOutcome ConfigManager::readFile(StoredFile& file, T& value) {
-    QFile in(file.path);
-    if (!in.exists()) {
+    if (!QFile::exists(file.path)) {
         file.writeBlocked = false;
         return ReadOutcome::missing;
     }
-    QByteArray bytes;
-    if (in.open(QIODevice::ReadOnly)) bytes = in.readAll();
-    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
-        blockWrites(file, in.errorString(), true);
+    const auto bytes = readConfigStoreFile(file.path);
+    if (!bytes) {
+        blockWrites(file, bytes.error().message, true);
         return ReadOutcome::unreadable;
     }
-    auto decoded = Json::decode<T>(bytes);
+    auto decoded = Json::decode<T>(*bytes);
     if (!decoded) {
         backupCorruptFile(file, decoded.error().description());
         return ReadOutcome::corrupt;
@@ -158,10 +164,9 @@ void ConfigManager::load() {
     readFile(m_configStore, config);
     assignConfig(config);
 
-    QList<ShortcutBinding> overrides;
-    if (readFile(m_shortcutsStore, overrides) == ReadOutcome::decoded) overrides = withoutRetired(overrides);
-    else overrides.clear();
-    assignShortcutOverrides(overrides);
+    QList<ShortcutBinding> overrides; // stays empty unless the file decodes
+    readFile(m_shortcutsStore, overrides);
+    assignShortcutOverrides(withoutRetired(overrides));
 
     m_isLoading = false;
 
@@ -228,11 +233,7 @@ void ConfigManager::scheduleSave(StoredFile& file, std::function<QByteArray()> e
 void ConfigManager::dispatchWrite(StoredFile& file) {
     if (!file.pendingEncoder) return;
     auto encoder = std::exchange(file.pendingEncoder, nullptr);
-    if (file.writeBlocked) {
-        qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept",
-                   qUtf8Printable(file.label));
-        return;
-    }
+    if (file.writeBlocked) return logKeptFile(file.label);
     const quint64 generation = ++*file.generation;
     const auto latest = file.generation;
     const QString path = file.path, label = file.label;
@@ -241,27 +242,14 @@ void ConfigManager::dispatchWrite(StoredFile& file) {
         if (latest->load() != generation) return;
         const QByteArray bytes = encoder();
         if (latest->load() != generation) return;
-        if (auto written = Json::writeFileAtomically(path, bytes); !written) {
-            qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(label),
-                       qUtf8Printable(written.error().description()));
-            return;
-        }
+        if (!writeLogged(path, label, bytes)) return;
         QMetaObject::invokeMethod(self, [self, path] { if (self) Q_EMIT self->fileSaved(path); }, Qt::QueuedConnection);
     });
 }
 
 void ConfigManager::writeNow(StoredFile& file, const QByteArray& bytes) {
-    if (file.writeBlocked) {
-        qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept",
-                   qUtf8Printable(file.label));
-        return;
-    }
-    if (auto written = Json::writeFileAtomically(file.path, bytes); !written) {
-        qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(file.label),
-                   qUtf8Printable(written.error().description()));
-        return;
-    }
-    Q_EMIT fileSaved(file.path);
+    if (file.writeBlocked) return logKeptFile(file.label);
+    if (writeLogged(file.path, file.label, bytes)) Q_EMIT fileSaved(file.path);
 }
 
 void ConfigManager::save() {

@@ -123,6 +123,9 @@ private:
     void backupCorruptFile(StoredFile& file, const QString& decodeError);
     void blockWrites(StoredFile& file, const QString& reason, bool tellUser);
 
+    // The overrides without those of retired shortcut ids.
+    static QList<ShortcutBinding> withoutRetired(QList<ShortcutBinding> overrides);
+
     void assignConfig(const HaldenConfig& config);
     void assignShortcutOverrides(const QList<ShortcutBinding>& overrides);
 

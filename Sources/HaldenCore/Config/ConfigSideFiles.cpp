@@ -33,21 +33,12 @@ bool isSinglePathComponent(const QString& id) {
     return !id.isEmpty() && id != QStringLiteral(".") && id != QStringLiteral("..") && !id.contains(QLatin1Char('/'));
 }
 
-
-Result<void, ConfigStoreError> writeAtomically(const QString& path, const QJsonValue& value) {
-    if (auto written = Json::writeFileAtomically(path, Json::prettyPrinted(value)); !written)
-        return failure(ConfigStoreError{Kind::write, written.error().description()});
-    return {};
-}
-
-ConfigStoreError validationError(const KeyboardShortcutProfile::ValidationError& error) { return ConfigStoreError(error); }
-
 } // namespace
 
 // --- shortcut profiles ----------------------------------------------------------------------------
 
 Result<void, ConfigStoreError> ConfigManager::exportKeyboardProfile(const QString& file) {
-    return writeAtomically(file, KeyboardShortcutProfile::current(m_config, m_shortcutOverrides).toJson());
+    return writeConfigStoreFile(file, KeyboardShortcutProfile::current(m_config, m_shortcutOverrides).toJson());
 }
 
 Result<KeyboardShortcutProfile, ConfigStoreError> ConfigManager::loadKeyboardProfile(const QString& file) {
@@ -55,7 +46,7 @@ Result<KeyboardShortcutProfile, ConfigStoreError> ConfigManager::loadKeyboardPro
     if (!bytes) return failure(bytes.error());
     const auto profile = Json::decode<KeyboardShortcutProfile>(*bytes);
     if (!profile) return failure(ConfigStoreError{Kind::decode, profile.error().description()});
-    if (const auto valid = profile->validate(); !valid) return failure(validationError(valid.error()));
+    if (const auto valid = profile->validate(); !valid) return failure(ConfigStoreError(valid.error()));
     return *profile;
 }
 
@@ -65,7 +56,7 @@ Result<void, ConfigStoreError> ConfigManager::addKeyboardProfile(const QString& 
     const QString folder = keyboardProfilesDirectory();
     if (!QDir().mkpath(folder))
         return failure(ConfigStoreError{Kind::folder, QStringLiteral("Could not create %1.").arg(folder)});
-    return writeAtomically(folder + QLatin1Char('/') + Json::newUuidText() + QStringLiteral(".json"), profile->toJson());
+    return writeConfigStoreFile(folder + QLatin1Char('/') + Json::newUuidText() + QStringLiteral(".json"), profile->toJson());
 }
 
 QList<StoredKeyboardShortcutProfile> ConfigManager::savedKeyboardProfiles() {
@@ -100,7 +91,7 @@ Result<void, ConfigStoreError> ConfigManager::removeKeyboardProfile(const QStrin
 }
 
 Result<void, ConfigStoreError> ConfigManager::applyKeyboardProfile(const KeyboardShortcutProfile& profile) {
-    if (const auto valid = profile.validate(); !valid) return failure(validationError(valid.error()));
+    if (const auto valid = profile.validate(); !valid) return failure(ConfigStoreError(valid.error()));
     updateConfig([&](HaldenConfig& c) {
         c.general.paletteShortcutKeyCode = profile.palette.keyCode;
         c.general.paletteShortcutModifiers = ModifierSet(profile.palette.modifiers);
@@ -118,7 +109,7 @@ Result<void, ConfigStoreError> ConfigManager::saveCustomAIAction(const CustomAIA
     ensureDirectoriesExist();
     if (!isSinglePathComponent(action.id))
         return failure(ConfigStoreError{Kind::invalidName, QStringLiteral("\"%1\" cannot name an AI action file.").arg(action.id)});
-    return writeAtomically(m_aiActionsDirectory + QLatin1Char('/') + action.id + QStringLiteral(".json"), action.toJson());
+    return writeConfigStoreFile(m_aiActionsDirectory + QLatin1Char('/') + action.id + QStringLiteral(".json"), action.toJson());
 }
 
 QList<CustomAIAction> ConfigManager::loadCustomAIActions() {

@@ -1,5 +1,7 @@
 #include "HaldenCore/Config/ConfigStoreError.h"
 
+#include "HaldenCore/Json/JsonCoding.h"
+
 #include <QFile>
 
 Result<QByteArray, ConfigStoreError> readConfigStoreFile(const QString& path) {
@@ -9,4 +11,10 @@ Result<QByteArray, ConfigStoreError> readConfigStoreFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
     return bytes;
+}
+
+Result<void, ConfigStoreError> writeConfigStoreFile(const QString& path, const QJsonValue& value) {
+    if (auto written = Json::writeFileAtomically(path, Json::prettyPrinted(value)); !written)
+        return failure(ConfigStoreError{ConfigStoreError::Kind::write, written.error().description()});
+    return {};
 }

@@ -4,7 +4,7 @@
 #include "Platform/Result.h"
 
 #include <QByteArray>
-
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -34,3 +34,5 @@ struct ConfigStoreError {
 
 // The whole content of a file the store reads (export files, profiles, AI actions); a read error is Kind::read.
 Result<QByteArray, ConfigStoreError> readConfigStoreFile(const QString& path);
+// Writes `value` pretty-printed and atomically; a failure is Kind::write.
+Result<void, ConfigStoreError> writeConfigStoreFile(const QString& path, const QJsonValue& value);

@@ -92,11 +92,9 @@ HaldenConfig HaldenConfig::fromJson(const Json::Value& v) {
     // "ondel" is read only while the transcription section has no "profiles" key (null counts as present).
     const QJsonValue transcription = o.raw().value(QStringLiteral("transcription"));
     const bool hasProfiles = transcription.isObject() && transcription.toObject().contains(QStringLiteral("profiles"));
-    if (!hasProfiles) {
-        if (o.has(QStringLiteral("ondel"))) {
-            const LegacyOndelConfig legacy = LegacyOndelConfig::fromJson(o[QStringLiteral("ondel")]);
-            c.transcription.mergeLegacyOndelIntegration(legacy.enabled, legacy.profiles);
-        }
+    if (!hasProfiles && o.has(QStringLiteral("ondel"))) {
+        const LegacyOndelConfig legacy = LegacyOndelConfig::fromJson(o[QStringLiteral("ondel")]);
+        c.transcription.mergeLegacyOndelIntegration(legacy.enabled, legacy.profiles);
     }
     return c;
 }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -80,14 +79,7 @@ QString UsageAnalytics::write(const QString& file, const QList<Buffered>& events
         out.close();
         return {};
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
-    if (out.write(bytes) != bytes.size()) {
-        const QString message = out.errorString();
-        out.cancelWriting();
-        return message;
-    }
-    if (!out.commit()) return out.errorString();
+    if (auto written = Json::writeFileAtomically(file, bytes); !written) return written.error().message;
     return {};
 }
 

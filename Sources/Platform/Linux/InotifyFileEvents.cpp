@@ -3,7 +3,6 @@
 #include "Platform/Linux/InotifyWatch.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <cerrno>

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <csignal>
 #include <climits>
 #include <sys/types.h>
