@@ -2,8 +2,6 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-#include <QJsonDocument>
-
 #include <string>
 
 QJsonObject MCPServer::protocolError(const QJsonValue& id, int code, const QString& message) {
@@ -24,14 +22,11 @@ QJsonObject MCPServer::serverInfo() {
 
 QJsonObject MCPServer::capabilities() { return QJsonObject{{QStringLiteral("tools"), QJsonObject()}}; }
 
-QJsonObject MCPServer::initializeResult(const QJsonObject* params) {
-    QString version = defaultProtocolVersion;
-    if (params) {
-        const QJsonValue asked = params->value(QStringLiteral("protocolVersion"));
-        if (asked.isString() && initializeVersions.contains(asked.toString())) version = asked.toString();
-    }
+QJsonObject MCPServer::initializeResult(const QJsonObject& params) {
+    const QJsonValue asked = params.value(QStringLiteral("protocolVersion"));
+    const bool supported = asked.isString() && initializeVersions.contains(asked.toString());
     return QJsonObject{
-        {QStringLiteral("protocolVersion"), version},
+        {QStringLiteral("protocolVersion"), supported ? asked.toString() : defaultProtocolVersion},
         {QStringLiteral("capabilities"), capabilities()},
         {QStringLiteral("serverInfo"), serverInfo()},
         {QStringLiteral("instructions"), instructions},
@@ -51,18 +46,17 @@ QJsonObject MCPServer::discoverResult() {
 std::optional<QJsonObject> MCPServer::handle(const QByteArray& line) {
     auto parsed = Json::parse(line);
     if (!parsed) return protocolError(QJsonValue::Null, parseError, invalidRequestMessage);
-    if (!parsed->isObject() || !parsed->toObject().value(QStringLiteral("method")).isString())
+    const QJsonObject message = parsed->toObject();
+    if (!parsed->isObject() || !message.value(QStringLiteral("method")).isString())
         return protocolError(QJsonValue::Null, invalidRequest, invalidRequestMessage);
 
-    const QJsonObject message = parsed->toObject();
     const QString method = message.value(QStringLiteral("method")).toString();
     if (!message.contains(QStringLiteral("id"))) return std::nullopt; // a notification: no reply, no work
     const QJsonValue id = message.value(QStringLiteral("id"));
-    const QJsonValue params = message.value(QStringLiteral("params"));
-    const QJsonObject paramsObject = params.isObject() ? params.toObject() : QJsonObject();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject(); // empty when not an object
 
     if (method == QLatin1String("notifications/initialized")) return std::nullopt;
-    if (method == QLatin1String("initialize")) return success(id, initializeResult(params.isObject() ? &paramsObject : nullptr));
+    if (method == QLatin1String("initialize")) return success(id, initializeResult(params));
     if (method == QLatin1String("server/discover")) return success(id, discoverResult());
     if (method == QLatin1String("ping")) return success(id, QJsonObject());
     if (method == QLatin1String("tools/list"))
@@ -72,7 +66,7 @@ std::optional<QJsonObject> MCPServer::handle(const QByteArray& line) {
                                {QStringLiteral("ttlMs"), 60000},
                                {QStringLiteral("cacheScope"), QStringLiteral("public")},
                            });
-    if (method == QLatin1String("tools/call")) return callTool(id, paramsObject);
+    if (method == QLatin1String("tools/call")) return callTool(id, params);
     return protocolError(id, methodNotFound, QStringLiteral("Method not found"));
 }
 
@@ -83,7 +77,7 @@ int MCPServer::run(std::istream& input, std::FILE* output) {
         if (!input.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         const auto reply = handle(QByteArray::fromStdString(line));
         if (!reply) continue;
-        const QByteArray bytes = QJsonDocument(*reply).toJson(QJsonDocument::Compact) + '\n';
+        const QByteArray bytes = Json::compact(*reply) + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), output);
         std::fflush(output);
     }

@@ -70,7 +70,7 @@ public:
 private:
     Result<QJsonValue, ToolError> runTool(const QString& name, const QJsonObject& arguments);
     static QJsonObject success(const QJsonValue& id, const QJsonObject& result);
-    static QJsonObject initializeResult(const QJsonObject* params);
+    static QJsonObject initializeResult(const QJsonObject& params);
     static QJsonObject discoverResult();
     static QJsonObject serverInfo();
     static QJsonObject capabilities();

@@ -2,7 +2,6 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-
 #include <array>
 #include <utility>
 

@@ -1,10 +1,8 @@
 #include "FakeTaskAPI.h"
 
-#include <httplib.h>
+#include "HaldenCore/Json/JsonCoding.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonArray>
+#include <httplib.h>
 
 #include <chrono>
 
@@ -49,9 +47,7 @@ void FakeTaskAPI::setReply(Reply reply) {
 }
 
 void FakeTaskAPI::setJsonReply(int status, const QJsonValue& body) {
-    const QByteArray bytes = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    setReply(Reply{status, bytes});
+    setReply(Reply{status, Json::compact(body)});
 }
 
 QList<FakeTaskAPI::Request> FakeTaskAPI::requests() const {
