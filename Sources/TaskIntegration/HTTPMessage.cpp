@@ -1,9 +1,9 @@
 #include "TaskIntegration/HTTPMessage.h"
 
+#include "TaskIntegration/DecimalText.h"
+
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <limits>
 
 namespace {
 
@@ -37,27 +37,10 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
     return text;
 }
 
-// A signed decimal integer as the platform reads one; anything else (overflow included) gives none.
-std::optional<qint64> readSignedDecimal(const QString& text) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) negative = text[i++] == QLatin1Char('-');
-    if (i == text.size()) return std::nullopt;
-    quint64 value = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > limit) return std::nullopt;
-    }
-    return negative ? qint64(0 - value) : qint64(value);
-}
-
 qint64 declaredContentLength(const QString& head) {
     for (const QString& line : head.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         if (!line.toLower().startsWith(QLatin1String("content-length:"))) continue;
-        return readSignedDecimal(trimmedSpaces(line.mid(line.indexOf(QLatin1Char(':')) + 1))).value_or(0);
+        return parseSignedDecimal(trimmedSpaces(line.mid(line.indexOf(QLatin1Char(':')) + 1))).value_or(0);
     }
     return 0;
 }

@@ -52,8 +52,6 @@ std::optional<QDateTime> parse(const QString& text) {
     return QDateTime(date, QTime(hour, minute, second), Qt::UTC).addSecs(-offset);
 }
 
-QJsonValue encode(const QDateTime& date) { return format(date); }
-
 QDateTime decode(const Json::Value& value) {
     const QString text = value.as<QString>();
     if (auto date = parse(text)) return *date;

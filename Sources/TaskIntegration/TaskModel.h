@@ -39,7 +39,6 @@ QString format(const QDateTime& date);
 // Accepts "Z" or a numeric zone ("+02:00"); fractions, dates without a time and anything else give none.
 std::optional<QDateTime> parse(const QString& text);
 
-QJsonValue encode(const QDateTime& date);
 QDateTime decode(const Json::Value& value); // throws Json::CodingError
 std::optional<QDateTime> decodeOptional(const Json::Object& object, const QString& key);
 

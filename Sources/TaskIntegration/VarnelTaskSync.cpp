@@ -2,36 +2,23 @@
 
 #include "Platform/PlatformRegistry.h"
 #include "Platform/SystemWake.h"
+#include "TaskIntegration/DecimalText.h"
 #include "TaskIntegration/TaskLogging.h"
 
 #include <QDir>
 #include <QPointer>
 
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
 const QString varnelSource = QStringLiteral("varnel");
 const QString linkPrefix = QStringLiteral("task-");
 
-// A whole number as the platform reads one: optional sign, ASCII digits, within 64 bits.
-std::optional<qint64> readInteger(const QString& text) {
-    bool ok = false;
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
-    if (i == text.size()) return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j)
-        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9')) return std::nullopt;
-    const qint64 value = (text[0] == QLatin1Char('+') ? text.mid(1) : text).toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
 QList<qint64> integerPieces(const QString& text, QChar separator) {
     QList<qint64> numbers;
     for (const QString& piece : text.split(separator, Qt::SkipEmptyParts))
-        if (const auto n = readInteger(piece)) numbers.append(*n);
+        if (const auto n = parseSignedDecimal(piece)) numbers.append(*n);
     return numbers;
 }
 
@@ -333,9 +320,7 @@ std::optional<VarnelTaskSync::DueDate> VarnelTaskSync::parseDue(const QString& t
 
 std::optional<qint64> VarnelTaskSync::varnelID(const QuorlinTask& task) {
     if (task.source != varnelSource || !task.externalId || !task.externalId->startsWith(linkPrefix)) return std::nullopt;
-    const QString rest = task.externalId->mid(linkPrefix.size());
-    if (rest.isEmpty()) return std::nullopt;
-    return readInteger(rest);
+    return parseSignedDecimal(task.externalId->mid(linkPrefix.size()));
 }
 
 std::optional<QString> VarnelTaskSync::localNotes(const std::optional<QString>& notes, const std::optional<QString>& link) {

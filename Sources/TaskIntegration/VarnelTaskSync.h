@@ -28,7 +28,7 @@ class VarnelTaskSync : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 pageLimit = 200;
-    static inline const QString invalidURLMessage = QStringLiteral("The server URL must start with http:// or https://.");
+    static inline const QString invalidURLMessage = VarnelSyncError{VarnelSyncError::Kind::invalidURL}.description();
 
     // The state file is "varnel-sync.json" in `directory` (the store's default folder when empty).
     VarnelTaskSync(TaskStore& store, const QString& directory, VarnelTransport transport, VarnelSyncTiming timing = {},

@@ -66,6 +66,7 @@ TEST(HTTPRequestFramer, CompleteOnlyWithTheWholeBodyInValidUtf8) {
         {"POST / HTTP/1.1\r\nContent-Length: ten\r\n\r\n", true},
         {"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", true},
         {"POST / HTTP/1.1\r\nContent-Length: 9223372036854775807\r\n\r\nx", false},
+        {"POST / HTTP/1.1\r\nContent-Length: 18446744073709551620\r\n\r\n", true}, // too large: no length, not a wrapped one
         {"POST / HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 0\r\n\r\nab", true},
         {"POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n\xc3\xa9", true},
         {"POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\n\xc3", false},  // a cut-off character

@@ -13,6 +13,7 @@
 namespace {
 
 using TaskTest::local;
+using TaskTest::titled;
 
 class TaskStoreTest : public ::testing::Test {
 protected:
@@ -27,11 +28,6 @@ protected:
     }
     QString filePath() const { return dir.filePath("tasks.json"); }
 
-    static TaskInput input(const QString& title) {
-        TaskInput in;
-        in.title = title;
-        return in;
-    }
     static TaskPatch blockedBy(const QUuid& id) {
         TaskPatch p;
         p.blockedByTaskId = id;
@@ -43,7 +39,7 @@ TEST_F(TaskStoreTest, CreateTrimsTitleAppliesNoonDefaultAndStampsRevisions) {
     auto store = makeStore();
     QSignalSpy published(store.get(), &TaskStore::tasksChanged);
 
-    auto first = store->create(input("  Buy milk \n"));
+    auto first = store->create(titled("  Buy milk \n"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, "Buy milk");
     EXPECT_EQ(first->dueAt, local(2025, 3, 12, 12, 0));
@@ -52,7 +48,7 @@ TEST_F(TaskStoreTest, CreateTrimsTitleAppliesNoonDefaultAndStampsRevisions) {
     EXPECT_EQ(first->revision, 1u);
     EXPECT_FALSE(first->remindDaysBefore);
 
-    TaskInput timed = input("Call");
+    TaskInput timed = titled("Call");
     timed.dueAt = local(2025, 3, 13, 17, 0);
     auto second = store->create(timed);
     EXPECT_EQ(second->dueHasTime, false); // a due date without dueHasTime is date-only
@@ -67,9 +63,9 @@ TEST_F(TaskStoreTest, CreateTrimsTitleAppliesNoonDefaultAndStampsRevisions) {
 
 TEST_F(TaskStoreTest, BlankTitleChangesNothing) {
     auto store = makeStore();
-    ASSERT_TRUE(store->create(input("keep")));
+    ASSERT_TRUE(store->create(titled("keep")));
     const QByteArray before = readFileBytes(filePath());
-    const auto refused = store->create(input(" \n\t "));
+    const auto refused = store->create(titled(" \n\t "));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), TaskStoreError::emptyTitle);
     EXPECT_EQ(description(refused.error()), "Task title cannot be empty.");
@@ -81,7 +77,7 @@ TEST_F(TaskStoreTest, BlankTitleChangesNothing) {
 
 TEST_F(TaskStoreTest, UpsertBySourceAndExternalId) {
     auto store = makeStore();
-    TaskInput in = input("From server");
+    TaskInput in = titled("From server");
     in.source = "varnel";
     in.externalId = "task-7";
     const auto created = store->create(in);
@@ -105,7 +101,7 @@ TEST_F(TaskStoreTest, UpsertBySourceAndExternalId) {
 
 TEST_F(TaskStoreTest, ExpectedRevisionIsCheckedBeforeTheTitle) {
     auto store = makeStore();
-    const auto task = *store->create(input("t"));
+    const auto task = *store->create(titled("t"));
     TaskPatch patch;
     patch.title = "  ";
     patch.expectedRevision = task.revision + 1;
@@ -119,9 +115,9 @@ TEST_F(TaskStoreTest, ExpectedRevisionIsCheckedBeforeTheTitle) {
 
 TEST_F(TaskStoreTest, BlockerRules) {
     auto store = makeStore();
-    const auto a = *store->create(input("A"));
-    const auto b = *store->create(input("B"));
-    const auto gone = *store->create(input("gone"));
+    const auto a = *store->create(titled("A"));
+    const auto b = *store->create(titled("B"));
+    const auto gone = *store->create(titled("gone"));
     ASSERT_TRUE(store->deleteTask(gone.id));
 
     EXPECT_EQ(store->update(a.id, blockedBy(a.id)).error(), TaskStoreError::dependencyCycle);
@@ -133,7 +129,7 @@ TEST_F(TaskStoreTest, BlockerRules) {
     unknownAndClear.clearBlockedByTaskId = true;
     EXPECT_EQ(store->update(b.id, unknownAndClear).error(), TaskStoreError::invalidBlocker);
 
-    TaskInput blockedByDeleted = input("C");
+    TaskInput blockedByDeleted = titled("C");
     blockedByDeleted.blockedByTaskId = gone.id;
     EXPECT_EQ(store->create(blockedByDeleted).error(), TaskStoreError::invalidBlocker);
 
@@ -155,7 +151,7 @@ TEST_F(TaskStoreTest, BlockerRules) {
 
 TEST_F(TaskStoreTest, CompletionKeepsItsTimeAndActionsFollowTheState) {
     auto store = makeStore();
-    const auto task = *store->create(input("t"));
+    const auto task = *store->create(titled("t"));
     TaskPatch complete;
     complete.completed = true;
     const QDateTime completedAt = store->update(task.id, complete)->completedAt.value();
@@ -175,7 +171,7 @@ TEST_F(TaskStoreTest, CompletionKeepsItsTimeAndActionsFollowTheState) {
 
 TEST_F(TaskStoreTest, PatchFieldsAndClearFlags) {
     auto store = makeStore();
-    TaskInput in = input("t");
+    TaskInput in = titled("t");
     in.notes = "  keep spaces ";
     in.dueAt = local(2025, 3, 20, 9, 0);
     in.dueHasTime = true;
@@ -202,8 +198,8 @@ TEST_F(TaskStoreTest, PatchFieldsAndClearFlags) {
 
 TEST_F(TaskStoreTest, DeletingABlockerDetachesItsDependentsInRevisionOrder) {
     auto store = makeStore();
-    const auto blocker = *store->create(input("blocker"));
-    TaskInput dependent = input("one");
+    const auto blocker = *store->create(titled("blocker"));
+    TaskInput dependent = titled("one");
     dependent.blockedByTaskId = blocker.id;
     const auto one = *store->create(dependent);
     dependent.title = "two";
@@ -223,7 +219,7 @@ TEST_F(TaskStoreTest, DeletingABlockerDetachesItsDependentsInRevisionOrder) {
 
 TEST_F(TaskStoreTest, TombstoneDeleteAndRestoreActions) {
     auto store = makeStore();
-    const auto task = *store->create(input("t"));
+    const auto task = *store->create(titled("t"));
     ASSERT_TRUE(store->deleteTask(task.id));
     const QDateTime firstDeletion = *store->task(task.id)->deletedAt;
     time.now = time.now.addSecs(10);
@@ -246,8 +242,8 @@ TEST_F(TaskStoreTest, TombstoneDeleteAndRestoreActions) {
 
 TEST_F(TaskStoreTest, ChangeFeedIsOneChangedRecordPerTaskInRevisionOrder) {
     auto store = makeStore();
-    const auto a = *store->create(input("a"));
-    const auto b = *store->create(input("b"));
+    const auto a = *store->create(titled("a"));
+    const auto b = *store->create(titled("b"));
     ASSERT_TRUE(store->update(a.id, {}));
     ASSERT_TRUE(store->deleteTask(b.id));
     EXPECT_TRUE(store->changes(store->currentRevision()).isEmpty());
@@ -259,10 +255,10 @@ TEST_F(TaskStoreTest, FileIsPrettySortedAndSurvivesARestartExactToTheSecond) {
     time.now = time.now.addMSecs(400);
     {
         auto store = makeStore();
-        TaskInput in = input("t");
+        TaskInput in = titled("t");
         in.priority = TaskPriority::normal;
         ASSERT_TRUE(store->create(in));
-        ASSERT_TRUE(store->create(input("u")));
+        ASSERT_TRUE(store->create(titled("u")));
     }
     const QByteArray bytes = readFileBytes(filePath());
     EXPECT_TRUE(bytes.startsWith("[\n    {\n        \"createdAt\""));
@@ -275,7 +271,7 @@ TEST_F(TaskStoreTest, FileIsPrettySortedAndSurvivesARestartExactToTheSecond) {
     ASSERT_EQ(reloaded->tasks().size(), 2);
     EXPECT_EQ(reloaded->currentRevision(), 2u);
     EXPECT_EQ(reloaded->tasks()[0].createdAt, QDateTime::fromSecsSinceEpoch(time.now.toSecsSinceEpoch(), Qt::UTC));
-    EXPECT_EQ(reloaded->create(input("v"))->revision, 3u);
+    EXPECT_EQ(reloaded->create(titled("v"))->revision, 3u);
     EXPECT_FALSE(reloaded->loadFailure());
 }
 
@@ -319,7 +315,7 @@ TEST_F(TaskStoreTest, UnreadableFileIsKeptAsideAndReportedNotOverwritten) {
     EXPECT_EQ(readFileBytes(dir.filePath(aside)), corrupt);
     EXPECT_FALSE(QFile::exists(filePath()));
 
-    ASSERT_TRUE(store->create(input("fresh")));
+    ASSERT_TRUE(store->create(titled("fresh")));
     EXPECT_EQ(readFileBytes(dir.filePath(aside)), corrupt);
     EXPECT_TRUE(readFileBytes(filePath()).contains("fresh"));
 
@@ -331,7 +327,7 @@ TEST_F(TaskStoreTest, FailedSaveIsReportedAndUndoneInMemory) {
     writeFileBytes(dir.filePath("blocker"), "a file where a folder should be");
     auto store = makeStore(dir.filePath("blocker/tasks"));
     QSignalSpy published(store.get(), &TaskStore::tasksChanged);
-    const auto refused = store->create(input("lost?"));
+    const auto refused = store->create(titled("lost?"));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), TaskStoreError::saveFailed);
     EXPECT_TRUE(store->lastSaveError());

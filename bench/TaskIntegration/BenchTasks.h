@@ -1,9 +1,8 @@
 #pragma once
 
 #include "HaldenCore/Json/JsonCoding.h"
-#include "TaskIntegration/TaskModel.h"
+#include "TaskIntegration/TaskStore.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 // Writes a "tasks.json" of `count` open tasks with varied due dates and priorities into `folder`.
@@ -26,7 +25,5 @@ inline void writeBenchTasks(const QString& folder, int count) {
         previous = t.id;
         array.append(t.toJson());
     }
-    QFile file(folder + QStringLiteral("/tasks.json"));
-    file.open(QIODevice::WriteOnly);
-    file.write(Json::prettyPrinted(array));
+    Json::writeFileAtomically(folder + QLatin1Char('/') + TaskStore::fileName, Json::prettyPrinted(array));
 }
