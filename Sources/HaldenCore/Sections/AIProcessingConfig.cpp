@@ -102,32 +102,28 @@ QJsonValue UserConstant::toJson() const {
 
 // --- built-in constants -------------------------------------------------------------------------
 
-QString label(BuiltInConstantKey key) {
+namespace {
+
+struct BuiltInConstantInfo {
+    QString label;
+    QString icon;
+    QString subtitle;
+};
+
+BuiltInConstantInfo info(BuiltInConstantKey key) {
     switch (key) {
-    case BuiltInConstantKey::date: return u"Date"_s;
-    case BuiltInConstantKey::time: return u"Time"_s;
-    case BuiltInConstantKey::home: return u"Home"_s;
+    case BuiltInConstantKey::date: return {u"Date"_s, u"calendar"_s, u"Today's date"_s};
+    case BuiltInConstantKey::time: return {u"Time"_s, u"clock"_s, u"Current time"_s};
+    case BuiltInConstantKey::home: return {u"Home"_s, u"house"_s, u"Home directory path"_s};
     }
     return {};
 }
 
-QString icon(BuiltInConstantKey key) {
-    switch (key) {
-    case BuiltInConstantKey::date: return u"calendar"_s;
-    case BuiltInConstantKey::time: return u"clock"_s;
-    case BuiltInConstantKey::home: return u"house"_s;
-    }
-    return {};
-}
+} // namespace
 
-QString subtitle(BuiltInConstantKey key) {
-    switch (key) {
-    case BuiltInConstantKey::date: return u"Today's date"_s;
-    case BuiltInConstantKey::time: return u"Current time"_s;
-    case BuiltInConstantKey::home: return u"Home directory path"_s;
-    }
-    return {};
-}
+QString label(BuiltInConstantKey key) { return info(key).label; }
+QString icon(BuiltInConstantKey key) { return info(key).icon; }
+QString subtitle(BuiltInConstantKey key) { return info(key).subtitle; }
 
 QString resolvedValue(BuiltInConstantKey key) {
     const QLocale locale;

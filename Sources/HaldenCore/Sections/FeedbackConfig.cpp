@@ -42,10 +42,9 @@ std::optional<QString> FeedbackConfig::origin(const std::optional<QUrl>& url) {
 std::optional<QString> FeedbackConfig::origin() const { return origin(parsedURL(baseURL)); }
 
 std::optional<QUrl> FeedbackConfig::handlerURL(const std::optional<QString>& tokenOrigin) const {
-    const std::optional<QString> own = origin();
-    if (!own || !tokenOrigin || *own != *tokenOrigin) return std::nullopt;
     std::optional<QUrl> url = parsedURL(baseURL);
-    if (!url || !canCarryToken(*url)) return std::nullopt;
+    const std::optional<QString> own = origin(url); // set only when `url` is
+    if (!own || !tokenOrigin || *own != *tokenOrigin || !canCarryToken(*url)) return std::nullopt;
     QString path = url->path();
     if (!path.endsWith(u'/')) path += u'/';
     url->setPath(path + u"api/feedback"_s);
