@@ -22,11 +22,9 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "HaldenCore/Core/UserDefaults.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QPainter>

@@ -41,18 +41,19 @@ void HaldenHUDView::setMaximumContentWidth(int width) {
 
 bool HaldenHUDView::isSpinnerShown() const { return m_state.isSpinning(); }
 
+int HaldenHUDView::leadWidth() const { return 2 * paddingH + (isSpinnerShown() ? spinnerSize + spacing : 0); }
+
 int HaldenHUDView::naturalTextWidth() const { return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_state.message()))); }
 
 QString HaldenHUDView::shownText() const {
-    const int lead = 2 * paddingH + (isSpinnerShown() ? spinnerSize + spacing : 0);
+    const int lead = leadWidth();
     if (m_maxWidth <= 0 || lead + naturalTextWidth() <= m_maxWidth) return m_state.message();
     return QFontMetrics(font()).elidedText(m_state.message(), Qt::ElideRight, std::max(0, m_maxWidth - lead));
 }
 
 QSize HaldenHUDView::sizeHint() const {
     const QFontMetrics fm(font());
-    const int lead = 2 * paddingH + (isSpinnerShown() ? spinnerSize + spacing : 0);
-    int width = lead + naturalTextWidth();
+    int width = leadWidth() + naturalTextWidth();
     if (m_maxWidth > 0) width = std::min(width, m_maxWidth);
     const int content = std::max(fm.height(), isSpinnerShown() ? spinnerSize : 0);
     return {width, content + 2 * paddingV};

@@ -34,6 +34,8 @@ protected:
 
 private:
     void updateSpinner();
+    // The padding on both sides and the spinner with its spacing, when shown.
+    int leadWidth() const;
     int naturalTextWidth() const;
 
     const HaldenHUDState& m_state;

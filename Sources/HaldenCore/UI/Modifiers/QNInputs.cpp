@@ -5,9 +5,6 @@
 
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QVBoxLayout>
 

@@ -15,6 +15,11 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius) {
 
 QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
 
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 void fill(QPainter& p, const QPainterPath& shape, const QColor& color) {
     if (color.alpha() == 0) return;
     p.fillPath(shape, color);

@@ -29,6 +29,9 @@ void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, cons
 // Heads-up look: a capsule of `QNColors::bg` with a 1 pt `QNColors::glassBorder` border.
 void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view);
 
+// The colour `t` of the way from `a` to `b` (0 gives `a`, 1 gives `b`), alpha included.
+QColor mix(const QColor& a, const QColor& b, qreal t);
+
 // A soft shadow of a rounded rectangle, approximated with layered translucent strokes.
 void softShadow(QPainter& p, const QRectF& rect, qreal radius, qreal blur, QPointF offset, const QColor& color);
 

@@ -16,8 +16,6 @@ namespace {
 // Geometry of an overlay scroller: no arrows, the knob over the whole length, lying over the viewport.
 class SlimScrollStyle : public QProxyStyle {
 public:
-    SlimScrollStyle() : QProxyStyle() {}
-
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         switch (metric) {
         case PM_ScrollBarExtent:
@@ -141,7 +139,7 @@ bool HaldenScrollInjector::event(QEvent* event) {
 void HaldenScrollInjector::applyScroller(QWidget* view) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) configure(area);
     for (QObject* child : view->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && w->isWidgetType()) applyScroller(w);
+        if (auto* w = qobject_cast<QWidget*>(child)) applyScroller(w);
 }
 
 void HaldenScrollInjector::configure(QAbstractScrollArea* scrollArea) {

@@ -4,6 +4,7 @@
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 
 #include <QHBoxLayout>
@@ -101,16 +102,7 @@ QNHelpDocumentView::QNHelpDocumentView(const HelpDocument& document, QWidget* pa
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    class Rule : public QWidget {
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.fillRect(rect(), QNColors::glassBorder(this));
-        }
-    };
-    auto* line = new Rule;
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(new QNSettingsRowDivider(0));
 
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);

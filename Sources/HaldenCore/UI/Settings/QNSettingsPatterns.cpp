@@ -121,11 +121,6 @@ void QNSettingsAdvanced::apply(bool expanded, bool animated) {
 namespace {
 constexpr qreal cardRadius = 12;
 const char* const hoverProperty = "qnChoiceCardIsHovered";
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 } // namespace
 
 QNChoiceCard::QNChoiceCard(const QString& title, const std::optional<QString>& description,
@@ -187,14 +182,18 @@ void QNChoiceCard::setSelected(bool selected) {
     update();
 }
 
-QColor QNChoiceCard::currentFill() const {
-    if (m_isSelected) return QNColors::accentSoft(this);
+QColor QNChoiceCard::fillFor(bool selected) const {
+    if (selected) return QNColors::accentSoft(this);
     return m_isHovering ? QNColors::surfaceHover(this) : QNColors::surface(this);
 }
 
-QColor QNChoiceCard::currentBorder() const { return m_isSelected ? QNColors::accent(this) : QNColors::glassBorder(this); }
+QColor QNChoiceCard::borderFor(bool selected) const { return selected ? QNColors::accent(this) : QNColors::glassBorder(this); }
 
-qreal QNChoiceCard::currentBorderWidth() const { return m_isSelected ? 1.5 : 1.0; }
+qreal QNChoiceCard::borderWidthFor(bool selected) { return selected ? 1.5 : 1.0; }
+
+QColor QNChoiceCard::currentFill() const { return fillFor(m_isSelected); }
+QColor QNChoiceCard::currentBorder() const { return borderFor(m_isSelected); }
+qreal QNChoiceCard::currentBorderWidth() const { return borderWidthFor(m_isSelected); }
 
 void QNChoiceCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -206,12 +205,10 @@ void QNChoiceCard::paintEvent(QPaintEvent*) {
     if (m_selectAnim->state() == QAbstractAnimation::Running) {
         // Blend from the other selection look.
         const qreal t = m_selectAnim->currentValue().toReal();
-        const QColor otherFill = m_isSelected ? (m_isHovering ? QNColors::surfaceHover(this) : QNColors::surface(this))
-                                              : QNColors::accentSoft(this);
-        const QColor otherBorder = m_isSelected ? QNColors::glassBorder(this) : QNColors::accent(this);
-        fill = mix(otherFill, fill, t);
-        border = mix(otherBorder, border, t);
-        width = (m_isSelected ? 1.0 : 1.5) + (width - (m_isSelected ? 1.0 : 1.5)) * t;
+        fill = QNPaint::mix(fillFor(!m_isSelected), fill, t);
+        border = QNPaint::mix(borderFor(!m_isSelected), border, t);
+        const qreal otherWidth = borderWidthFor(!m_isSelected);
+        width = otherWidth + (width - otherWidth) * t;
     }
     QNPaint::fill(p, QNPaint::roundedRect(r, cardRadius), fill);
     QNPaint::strokeInside(p, r, cardRadius, border, width);

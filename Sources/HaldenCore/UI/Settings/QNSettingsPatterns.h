@@ -117,6 +117,10 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    // The look of the card when selected or not (the fill follows the hover state).
+    QColor fillFor(bool selected) const;
+    QColor borderFor(bool selected) const;
+    static qreal borderWidthFor(bool selected);
 
     bool m_isSelected;
     bool m_disabled;

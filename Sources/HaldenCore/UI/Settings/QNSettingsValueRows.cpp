@@ -135,15 +135,11 @@ void QNSettingsStepper::setValue(qint64 value) {
 
 QString QNSettingsStepper::readoutText() const { return QNStepperLogic::readout(m_value, m_unit); }
 
-void QNSettingsStepper::stepUp() {
-    const qint64 next = QNStepperLogic::increment(m_value, m_lower, m_upper, m_step);
-    if (next == m_value) return;
-    setValue(next);
-    Q_EMIT valueEdited(next);
-}
+void QNSettingsStepper::stepUp() { write(QNStepperLogic::increment(m_value, m_lower, m_upper, m_step)); }
 
-void QNSettingsStepper::stepDown() {
-    const qint64 next = QNStepperLogic::decrement(m_value, m_lower, m_upper, m_step);
+void QNSettingsStepper::stepDown() { write(QNStepperLogic::decrement(m_value, m_lower, m_upper, m_step)); }
+
+void QNSettingsStepper::write(qint64 next) {
     if (next == m_value) return;
     setValue(next);
     Q_EMIT valueEdited(next);

@@ -85,6 +85,8 @@ Q_SIGNALS:
     void valueEdited(qint64 value);
 
 private:
+    // Stores and emits a stepped value; an unchanged one does nothing.
+    void write(qint64 next);
     void refresh();
 
     qint64 m_value;

@@ -38,11 +38,7 @@ void QNSwitch::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal t = m_knob->state() == QAbstractAnimation::Running ? m_knob->currentValue().toReal() : (isChecked() ? 1.0 : 0.0);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor off = QNColors::selectedGlass(this);
-    QColor on = QNColors::accent(this);
-    QColor fill = QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * float(t), off.greenF() + (on.greenF() - off.greenF()) * float(t),
-                                   off.blueF() + (on.blueF() - off.blueF()) * float(t),
-                                   off.alphaF() + (on.alphaF() - off.alphaF()) * float(t));
+    QColor fill = QNPaint::mix(QNColors::selectedGlass(this), QNColors::accent(this), t);
     if (!isEnabled()) fill.setAlphaF(fill.alphaF() * 0.5f);
     QNPaint::fill(p, QNPaint::capsule(track), fill);
     QNPaint::strokeInside(p, track, track.height() / 2, QNColors::glassBorder(this), 0.5);

@@ -171,23 +171,32 @@ void QNPageStackHost::sync() {
     m_leaving = QPixmap();
 }
 
-void QNPageStackHost::animateIn(QWidget* frame) {
+namespace {
+// The page transition of `view`: faded in from the page offset, or out to it. The caller starts it.
+QParallelAnimationGroup* pageAnimation(QWidget* view, bool entering) {
     const QNTransition t = QNMotion::pageTransition();
     const QNAnimation& a = QNMotion::page();
-    auto* effect = new QGraphicsOpacityEffect(frame);
-    frame->setGraphicsEffect(effect);
-    auto* group = new QParallelAnimationGroup(frame);
+    const QPoint offset(int(t.offset.x()), int(t.offset.y()));
+    auto* effect = new QGraphicsOpacityEffect(view);
+    view->setGraphicsEffect(effect);
+    auto* group = new QParallelAnimationGroup(view);
     auto* fade = new QPropertyAnimation(effect, "opacity");
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    auto* slide = new QPropertyAnimation(frame, "pos");
-    slide->setStartValue(QPoint(int(t.offset.x()), int(t.offset.y())));
-    slide->setEndValue(QPoint(0, 0));
+    fade->setStartValue(entering ? 0.0 : 1.0);
+    fade->setEndValue(entering ? 1.0 : 0.0);
+    auto* slide = new QPropertyAnimation(view, "pos");
+    slide->setStartValue(entering ? offset : QPoint(0, 0));
+    slide->setEndValue(entering ? QPoint(0, 0) : offset);
     for (auto* anim : {fade, slide}) {
         anim->setDuration(a.durationMs);
         anim->setEasingCurve(a.curve);
         group->addAnimation(anim);
     }
+    return group;
+}
+} // namespace
+
+void QNPageStackHost::animateIn(QWidget* frame) {
+    QParallelAnimationGroup* group = pageAnimation(frame, true);
     QPointer<QWidget> guard(frame);
     connect(group, &QAbstractAnimation::finished, frame, [guard] {
         if (guard) guard->setGraphicsEffect(nullptr);
@@ -196,28 +205,13 @@ void QNPageStackHost::animateIn(QWidget* frame) {
 }
 
 void QNPageStackHost::animateOut(const QPixmap& snapshot) {
-    const QNTransition t = QNMotion::pageTransition();
-    const QNAnimation& a = QNMotion::page();
     auto* ghost = new QLabel(this);
     ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
     ghost->setPixmap(snapshot);
     ghost->setGeometry(rect());
     ghost->show();
     ghost->raise();
-    auto* effect = new QGraphicsOpacityEffect(ghost);
-    ghost->setGraphicsEffect(effect);
-    auto* group = new QParallelAnimationGroup(ghost);
-    auto* fade = new QPropertyAnimation(effect, "opacity");
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    auto* slide = new QPropertyAnimation(ghost, "pos");
-    slide->setStartValue(QPoint(0, 0));
-    slide->setEndValue(QPoint(int(t.offset.x()), int(t.offset.y())));
-    for (auto* anim : {fade, slide}) {
-        anim->setDuration(a.durationMs);
-        anim->setEasingCurve(a.curve);
-        group->addAnimation(anim);
-    }
+    QParallelAnimationGroup* group = pageAnimation(ghost, false);
     connect(group, &QAbstractAnimation::finished, ghost, &QObject::deleteLater);
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -9,7 +9,14 @@ Q_LOGGING_CATEGORY(lcPages, "com.quorlin.HaldenCore.QNSettingsPageNavigation")
 
 namespace {
 const char* const navigationProperty = "qnSettingsPageNavigation";
+
+// The stack a presenter pushes its page on; none (with a warning) outside a settings page stack.
+QNSettingsPageNavigation* stackForPresenting(const QWidget* view) {
+    auto* nav = QNSettingsPageNavigation::from(view);
+    if (!nav) qCWarning(lcPages) << "a page was requested outside a settings page stack; nothing is shown";
+    return nav;
 }
+} // namespace
 
 QNSettingsPageNavigation::QNSettingsPageNavigation(QObject* parent) : QObject(parent) {}
 
@@ -113,11 +120,8 @@ void QNPagePresented::changed() {
 }
 
 void QNPagePresented::present() {
-    auto* nav = QNSettingsPageNavigation::from(m_view);
-    if (!nav) {
-        qCWarning(lcPages) << "a page was requested outside a settings page stack; nothing is shown";
-        return;
-    }
+    auto* nav = stackForPresenting(m_view);
+    if (!nav) return;
     QPointer<QNPagePresented> self(this);
     nav->present(m_pageID, m_content, [self] {
         if (!self) return;
@@ -147,11 +151,8 @@ bool QNItemPresentedBase::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QNItemPresentedBase::presentPage(const std::function<QWidget*()>& content, std::function<void()> clearItem) {
-    auto* nav = QNSettingsPageNavigation::from(m_view);
-    if (!nav) {
-        qCWarning(lcPages) << "a page was requested outside a settings page stack; nothing is shown";
-        return;
-    }
+    auto* nav = stackForPresenting(m_view);
+    if (!nav) return;
     QPointer<QNItemPresentedBase> self(this);
     nav->present(m_pageID, content, [self, clearItem] {
         if (!self) return;

@@ -34,10 +34,6 @@ constexpr qreal springDamping = 0.85;
 const qreal springOmega = 2 * M_PI / springResponse;
 // Time until the spring's envelope falls below 0.1 %.
 const qreal springSettle = std::log(1000.0) / (springDamping * springOmega);
-
-qreal springCurve(qreal t) { return springProgress(t); }
-
-QEasingCurve curve(QEasingCurve::Type type) { return QEasingCurve(type); }
 } // namespace
 
 qreal springProgress(qreal t) {
@@ -52,25 +48,25 @@ qreal springProgress(qreal t) {
 const QNAnimation& disclosure() {
     static const QNAnimation a = [] {
         QEasingCurve c;
-        c.setCustomType(springCurve);
+        c.setCustomType(springProgress);
         return QNAnimation{int(std::lround(springSettle * 1000)), c};
     }();
     return a;
 }
 const QNAnimation& reveal() {
-    static const QNAnimation a{200, curve(QEasingCurve::OutCubic)};
+    static const QNAnimation a{200, QEasingCurve::OutCubic};
     return a;
 }
 const QNAnimation& select() {
-    static const QNAnimation a{150, curve(QEasingCurve::OutCubic)};
+    static const QNAnimation a{150, QEasingCurve::OutCubic};
     return a;
 }
 const QNAnimation& page() {
-    static const QNAnimation a{220, curve(QEasingCurve::OutCubic)};
+    static const QNAnimation a{220, QEasingCurve::OutCubic};
     return a;
 }
 const QNAnimation& preview() {
-    static const QNAnimation a{1600, curve(QEasingCurve::Linear)};
+    static const QNAnimation a{1600, QEasingCurve::Linear};
     return a;
 }
 QNTransition revealTransition() { return {true, {}, true}; }
