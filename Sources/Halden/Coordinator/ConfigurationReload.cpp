@@ -3,14 +3,12 @@
 
 #include "Halden/App/AppearanceManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCoordinator)
 
@@ -63,8 +61,6 @@ void ModuleCoordinator::reloadWebSearchSiteBindings() {
 void ModuleCoordinator::reloadAIActions() {
     if (!module(QStringLiteral("aiTextProcessing"))) return;
     seedBuiltInActionsIfNeeded();
-    const AIProcessingConfig section = currentConfig().aiProcessing;
-    if (!m_lastAppliedAIConfig || *m_lastAppliedAIConfig != section) m_lastAppliedAIConfig = section;
     reloadBindingsFollowingEnabled(QStringLiteral("aiTextProcessing"));
 }
 
@@ -74,7 +70,7 @@ void ModuleCoordinator::reloadGeneralSettings() {
     if (m_remoteControlDetector) m_remoteControlDetector->setEnabled(config.general.remoteControlPassthrough);
     AppearanceManager::apply(config.general.appearance);
     if (m_eventTapManager) m_eventTapManager->setHyperKeyConfig(config.hyperKey.enabled, config.hyperKey.triggerKey);
-    applyPaletteShortcutOverride(config.general);
+    // The palette override is laid again by the overrides pass that follows.
     m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));
     registerOpenSettingsBinding(config.general);
 }
@@ -93,12 +89,9 @@ void ModuleCoordinator::reloadYourlsModule() {
     if (!m) return;
     const bool now = currentConfig().yourls.enabled;
     m->setEnabled(now);
-    if (now) {
-        reRegister(m->id());
-        applyStoredOverrides(m->id());
-    } else {
-        m_shortcutRegistry->unregisterAll(m->id());
-    }
+    // The registry lays the stored overrides over what is registered afresh.
+    if (now) reRegister(m->id());
+    else m_shortcutRegistry->unregisterAll(m->id());
 }
 
 void ModuleCoordinator::reloadTimeTrackingModule() {
@@ -138,7 +131,6 @@ bool ModuleCoordinator::reload(const std::shared_ptr<HaldenModule>& m, bool enab
         return true;
     }
     registerModuleShortcuts(m);
-    applyStoredOverrides(m->id());
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
-#include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -151,8 +150,7 @@ void ModuleCoordinator::start() {
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                          [this](const QVariantMap& info) { handlePaletteExecution(info); });
-    for (const ShortcutBinding& override : m_configManager.shortcutOverrides()) m_shortcutRegistry->applyOverride(override);
-    applyPaletteShortcutOverride(config.general);
+    runOverridesPass();
     startHotkeys();
     startEventTap(config);
     startRemoteControlDetector(config.general);
@@ -187,11 +185,6 @@ qsizetype ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<Halde
 void ModuleCoordinator::reRegister(const QString& moduleId) {
     m_shortcutRegistry->unregisterAll(moduleId);
     if (auto m = module(moduleId)) registerModuleShortcuts(m);
-}
-
-void ModuleCoordinator::applyStoredOverrides(const QString& moduleId) {
-    for (const ShortcutBinding& override : m_configManager.shortcutOverrides())
-        if (override.moduleId == moduleId) m_shortcutRegistry->applyOverride(override);
 }
 
 void ModuleCoordinator::seedBuiltInActionsIfNeeded() {
@@ -290,20 +283,20 @@ void ModuleCoordinator::observeNotifications() {
         if (suspended) m_carbonHotkeyManager->suspend(reason);
         else m_carbonHotkeyManager->resume(reason);
     };
-    m_notificationTokens << center.observe(Notifications::paletteDidShow, this, [this, suspendFor](const QVariantMap&) {
+    center.observe(Notifications::paletteDidShow, this, [this, suspendFor](const QVariantMap&) {
         if (m_eventTapManager) m_eventTapManager->setPaletteFocused(true);
         suspendFor(SuspensionReason::palette, true);
     });
-    m_notificationTokens << center.observe(Notifications::paletteDidHide, this, [this, suspendFor](const QVariantMap&) {
+    center.observe(Notifications::paletteDidHide, this, [this, suspendFor](const QVariantMap&) {
         if (m_eventTapManager) m_eventTapManager->setPaletteFocused(false);
         suspendFor(SuspensionReason::palette, false);
     });
-    m_notificationTokens << center.observe(Notifications::shortcutRecordingDidBegin, this,
-                                           [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, true); });
-    m_notificationTokens << center.observe(Notifications::shortcutRecordingDidEnd, this,
-                                           [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, false); });
-    m_notificationTokens << center.observe(Notifications::configChanged, this, [this](const QVariantMap&) { configDidChange(); });
-    m_notificationTokens << center.observe(Notifications::shortcutsChanged, this, [this](const QVariantMap&) { shortcutsDidChange(); });
+    center.observe(Notifications::shortcutRecordingDidBegin, this,
+                   [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, true); });
+    center.observe(Notifications::shortcutRecordingDidEnd, this,
+                   [suspendFor](const QVariantMap&) { suspendFor(SuspensionReason::recording, false); });
+    center.observe(Notifications::configChanged, this, [this](const QVariantMap&) { configDidChange(); });
+    center.observe(Notifications::shortcutsChanged, this, [this](const QVariantMap&) { shortcutsDidChange(); });
 }
 
 void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QString& problemText) {
@@ -322,9 +315,7 @@ void ModuleCoordinator::stop() {
     if (m_eventTapManager) m_eventTapManager->stop();
     for (const auto& m : m_modules)
         if (m->isEnabled()) m->deactivate();
-    NotificationCenter::shared().disconnect(this);
-    for (const QMetaObject::Connection& token : std::as_const(m_notificationTokens)) disconnect(token);
-    m_notificationTokens.clear();
+    NotificationCenter::shared().disconnect(this); // every observation of this coordinator
 }
 
 // --- palette items --------------------------------------------------------------------------------------------------

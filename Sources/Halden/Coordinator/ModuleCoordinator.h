@@ -5,7 +5,6 @@
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -92,7 +91,6 @@ private:
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
     void reRegister(const QString& moduleId);
-    void applyStoredOverrides(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
     void applyPaletteShortcutOverride(const GeneralConfig& general);
     void registerOpenSettingsBinding(const GeneralConfig& general);
@@ -135,9 +133,7 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
-    std::optional<AIProcessingConfig> m_lastAppliedAIConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
-    QList<QMetaObject::Connection> m_notificationTokens;
     GitRunner m_gitRunner;
 };

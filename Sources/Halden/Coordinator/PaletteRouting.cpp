@@ -2,11 +2,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ActionPayload.h"
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Web/WebURL.h"
-#include "HotkeyEngine/CarbonHotkeyManager.h"
-#include "HotkeyEngine/ShortcutRegistry.h"
 
 #include <QPointer>
 

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class AlarmPanel;
 class ConfigManager;
 class QMenu;
 class QSystemTrayIcon;

@@ -69,9 +69,6 @@ struct MenuState {
 
 namespace MenuModel {
 
-inline const QString accessibilitySettingsAddress =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
-
 QList<MenuEntry> build(const MenuState& state);
 
 // The item carrying the keyboard layers, when there are at least two and a current layer is known.

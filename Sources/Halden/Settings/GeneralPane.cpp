@@ -44,9 +44,6 @@
 
 namespace {
 
-const QString accessibilityAddress =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
-
 QString appearanceTitle(AppAppearance a) {
     switch (a) {
     case AppAppearance::automatic: return QStringLiteral("Auto");
@@ -76,6 +73,7 @@ GeneralPane::GeneralPane(ConfigManager& configManager, UpdateManager& updateMana
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) return;
         m_accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
+        m_browsersStale = true;
         refresh();
     });
     refresh();
@@ -347,6 +345,7 @@ void GeneralPane::comeOnScreen() {
     AppearanceManager::apply(m_configManager.config().general.appearance);
     m_updateManager.refreshPreferences();
     m_accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
+    m_browsersStale = true;
     refresh();
 }
 
@@ -367,10 +366,16 @@ void GeneralPane::refresh() {
     m_autoCheck->setOn(m_updateManager.automaticallyChecksForUpdates());
     m_autoDownload->setOn(m_updateManager.automaticallyDownloadsUpdates());
 
-    QList<QNOption> browsers;
-    for (const auto& option : GeneralPaneModel::browserOptions(m_lookup, config.general.defaultBrowserBundleId))
-        browsers.append({option.bundleId, option.displayName});
-    m_browser->setOptions(browsers);
+    // Asking the system about browsers is slow: done again only when the pane comes on screen or the stored
+    // browser changes, not on every edit.
+    if (m_browsersStale || m_browsersListedFor != config.general.defaultBrowserBundleId) {
+        QList<QNOption> browsers;
+        for (const auto& option : GeneralPaneModel::browserOptions(m_lookup, config.general.defaultBrowserBundleId))
+            browsers.append({option.bundleId, option.displayName});
+        m_browser->setOptions(browsers);
+        m_browsersStale = false;
+        m_browsersListedFor = config.general.defaultBrowserBundleId;
+    }
     m_browser->setSelection(GeneralPaneModel::browserSelection(config.general.defaultBrowserBundleId));
 
     for (const auto& [label, field] : m_appNames) {

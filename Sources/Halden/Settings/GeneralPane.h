@@ -81,6 +81,8 @@ private:
     QNSettingsToggle* m_autoCheck = nullptr;
     QNSettingsToggle* m_autoDownload = nullptr;
     QNMenuButton* m_browser = nullptr;
+    bool m_browsersStale = true; // the browser menu's options must be asked for again
+    std::optional<QString> m_browsersListedFor; // the stored browser the options were built for
     QList<std::pair<QLabel*, QString FinderConfig::*>> m_appNames;
     QNSettingsToggle* m_cheatSheet = nullptr;
     QNSettingsSlider* m_holdDelayRow = nullptr;
