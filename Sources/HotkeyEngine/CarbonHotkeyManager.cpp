@@ -116,7 +116,7 @@ void CarbonHotkeyManager::removeHotKey(const QString& bindingId) {
     if (it == m_hotkeyRefs.constEnd()) return;
     const quint32 hotKeyId = *it;
     m_hotkeyRefs.erase(it);
-    m_idMapping.removeIf([&](const auto& entry) { return entry.value() == bindingId; });
+    m_idMapping.remove(hotKeyId);
     if (m_hotKeys) m_hotKeys->unregisterHotKey(hotKeyId);
 }
 

@@ -12,6 +12,15 @@ quint64 EventTapLogic::hyperKeyFlags(quint64 flagsAsRead, const HyperKeyTriggerS
     return flags | HyperKey::hyperFlags;
 }
 
+void applyTriggerWrite(EventTapSharedState& state, TriggerWrite write) {
+    switch (write) {
+    case TriggerWrite::pressed: state.triggerDown = true; state.triggerUsedAsModifier = false; break;
+    case TriggerWrite::released: state.triggerDown = false; state.triggerUsedAsModifier = false; break;
+    case TriggerWrite::used: state.triggerUsedAsModifier = true; break;
+    case TriggerWrite::none: break;
+    }
+}
+
 namespace {
 
 // The trigger's own press (true) or release (false); none for an event of another key. A modifier trigger

@@ -44,6 +44,9 @@ struct EventTapOutcome {
     bool operator==(const EventTapOutcome&) const = default;
 };
 
+// Makes a trigger write in the shared state (under the tap manager's lock).
+void applyTriggerWrite(EventTapSharedState& state, EventTapOutcome::TriggerWrite write);
+
 // The tap's decisions about keyboard events: the hyper-key state machine and the modifier-hold tracker.
 // Plain logic: the caller copies the shared state per event and applies the outcome. Tap thread only.
 class EventTapLogic {

@@ -25,7 +25,6 @@ public:
 
 private:
     KeyTapVerdict handleEvent(const KeyTapEvent& event);
-    void applyTriggerWrite(EventTapOutcome::TriggerWrite write);
 
     EventTapManager& m_manager;
     std::unique_ptr<KeyEventTap> m_tap;
@@ -86,23 +85,12 @@ void EventTapWorker::syncHeldModifiers() {
     m_tap->holdModifiers(hold ? EventTapManager::hyperModifierBits : 0);
 }
 
-void EventTapWorker::applyTriggerWrite(EventTapOutcome::TriggerWrite write) {
-    using W = EventTapOutcome::TriggerWrite;
-    if (write == W::none) return;
-    m_manager.changeState([write](EventTapSharedState& s) {
-        switch (write) {
-        case W::pressed: s.triggerDown = true; s.triggerUsedAsModifier = false; break;
-        case W::released: s.triggerDown = false; s.triggerUsedAsModifier = false; break;
-        case W::used: s.triggerUsedAsModifier = true; break;
-        case W::none: break;
-        }
-    });
-}
-
 KeyTapVerdict EventTapWorker::handleEvent(const KeyTapEvent& event) {
     const EventTapSharedState state = m_manager.sharedState();
     const EventTapOutcome outcome = m_logic.handle(event, state);
-    applyTriggerWrite(outcome.triggerWrite);
+    const bool triggerChanged = outcome.triggerWrite != EventTapOutcome::TriggerWrite::none;
+    if (triggerChanged)
+        m_manager.changeState([&](EventTapSharedState& s) { applyTriggerWrite(s, outcome.triggerWrite); });
     if (outcome.cancelHoldTimer) m_holdTimer.stop();
     if (outcome.callReleased) m_manager.callReleased();
     if (outcome.callHeldNow) m_manager.callHeld(*outcome.callHeldNow);
@@ -110,7 +98,7 @@ KeyTapVerdict EventTapWorker::handleEvent(const KeyTapEvent& event) {
         m_pendingHold = *outcome.scheduleHold;
         m_holdTimer.start(int(state.holdDelay * 1000));
     }
-    if (outcome.triggerWrite != EventTapOutcome::TriggerWrite::none) syncHeldModifiers();
+    if (triggerChanged) syncHeldModifiers();
     if (outcome.tapKey && m_tap) m_tap->postKey(*outcome.tapKey);
     return outcome.verdict;
 }
@@ -207,9 +195,9 @@ void EventTapManager::setRemoteControlActive(bool active) {
 
 Result<void, PlatformError> EventTapManager::setHyperKeyConfig(bool enabled, HyperKeyConfig::TriggerKey trigger) {
     Result<void, PlatformError> outcome;
+    const HyperKeyTriggerState row = HyperKeyTriggerState::forTrigger(trigger);
     if (enabled) {
         const QString feature = QStringLiteral("The hyper key on %1").arg(displayName(trigger));
-        const HyperKeyTriggerState row = HyperKeyTriggerState::forTrigger(trigger);
         auto setByKey = m_taps ? m_taps->modifiersSetByKey(quint16(row.keyCode))
                                : Result<quint16, PlatformError>(failure(PlatformError::notAvailable(feature)));
         const quint16 hyperFamilies = ModifierSet::control.rawValue | ModifierSet::option.rawValue |
@@ -227,7 +215,6 @@ Result<void, PlatformError> EventTapManager::setHyperKeyConfig(bool enabled, Hyp
     }
     bool rebuild = false;
     changeState([&](EventTapSharedState& s) {
-        const HyperKeyTriggerState row = HyperKeyTriggerState::forTrigger(trigger);
         // The tap holds back the trigger key itself, so a new trigger needs a new tap too.
         rebuild = s.hyperKeyEnabled != enabled || (enabled && s.hyperKeyTrigger != row);
         s.hyperKeyEnabled = enabled;

@@ -60,10 +60,7 @@ void RemoteControlPassthroughDetector::stop() {
     QMetaObject::invokeMethod(m_queueContext, [this] {
         if (m_timer) m_timer->stop();
     }, Qt::QueuedConnection);
-    QMutexLocker lock(&m_lock);
-    m_state.enabled = false;
-    ++m_state.generation;
-    if (m_state.active) publish(false);
+    setEnabled(false);
 }
 
 void RemoteControlPassthroughDetector::setEnabled(bool enabled) {

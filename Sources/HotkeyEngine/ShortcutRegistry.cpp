@@ -1,8 +1,5 @@
 #include "HotkeyEngine/ShortcutRegistry.h"
 
-#include "HotkeyEngine/CarbonHotkeyManager.h"
-
-
 ShortcutBinding ShortcutRegistry::effectiveBinding(const ShortcutBinding& base) const {
     ShortcutBinding effective = base;
     if (const auto it = m_overrides.constFind(base.id); it != m_overrides.constEnd()) {
@@ -51,17 +48,15 @@ void ShortcutRegistry::replaceOverrides(const QList<ShortcutBinding>& overrides)
     m_bindings.clear();
     for (const ShortcutBinding& base : std::as_const(m_baseBindings)) m_bindings.insert(base.id, effectiveBinding(base));
 
+    // Every module binding keeps its identifier, so only combinations can have changed.
     QList<QString> changed;
     for (auto it = old.constBegin(); it != old.constEnd(); ++it)
-        if (m_bindings.value(it.key()) != it.value() || !m_bindings.contains(it.key())) changed.append(it.key());
-    for (auto it = m_bindings.constBegin(); it != m_bindings.constEnd(); ++it)
-        if (!old.contains(it.key())) changed.append(it.key());
+        if (m_bindings.value(it.key()) != it.value()) changed.append(it.key());
 
     if (m_carbonHotkeyManager) {
         // Every removal first, so two bindings that swap combinations do not collide.
         for (const QString& id : std::as_const(changed)) removeFromCarbon(id);
-        for (const QString& id : std::as_const(changed))
-            if (const auto it = m_bindings.constFind(id); it != m_bindings.constEnd()) syncCarbon(*it);
+        for (const QString& id : std::as_const(changed)) syncCarbon(m_bindings.value(id));
     }
     refreshThreadSafeBindings();
 }

@@ -67,6 +67,16 @@ constexpr DeviceFlag deviceFlags[] = {
 
 quint32 lowerLatin(quint32 keysym) { return (keysym >= 0x41 && keysym <= 0x5a) ? keysym + 0x20 : keysym; }
 
+// Other names of the Alt keys.
+quint32 canonicalAltKeysym(quint32 keysym) {
+    switch (keysym) {
+    case 0xfe03: return 0xffea; // ISO_Level3_Shift is the right Alt on many layouts
+    case 0xffe7: return 0xffe9; // Meta_L
+    case 0xffe8: return 0xffea; // Meta_R
+    default: return keysym;
+    }
+}
+
 } // namespace
 
 std::optional<quint32> keysymForKeyCode(quint16 keyCode) {
@@ -76,10 +86,7 @@ std::optional<quint32> keysymForKeyCode(quint16 keyCode) {
 }
 
 std::optional<quint16> keyCodeForKeysym(quint32 keysym) {
-    keysym = lowerLatin(keysym);
-    if (keysym == 0xfe03) keysym = 0xffea; // ISO_Level3_Shift is the right Alt on many layouts
-    if (keysym == 0xffe7) keysym = 0xffe9; // Meta_L
-    if (keysym == 0xffe8) keysym = 0xffea; // Meta_R
+    keysym = canonicalAltKeysym(lowerLatin(keysym));
     for (const Pair& p : table)
         if (p.keysym == keysym) return p.keyCode;
     return std::nullopt;
@@ -104,9 +111,7 @@ quint16 modifiersForX11Mask(quint16 mask) {
 }
 
 std::optional<quint16> modifierBitForKeysym(quint32 keysym) {
-    if (keysym == 0xfe03) keysym = 0xffea;
-    if (keysym == 0xffe7) keysym = 0xffe9;
-    if (keysym == 0xffe8) keysym = 0xffea;
+    keysym = canonicalAltKeysym(keysym);
     for (const ModifierKey& m : modifierKeys)
         if (m.keysym == keysym) return m.bit;
     return std::nullopt;

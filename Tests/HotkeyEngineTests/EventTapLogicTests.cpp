@@ -28,12 +28,7 @@ struct Driver {
     }
     EventTapOutcome send(const KeyTapEvent& event) {
         const EventTapOutcome outcome = logic.handle(event, state);
-        switch (outcome.triggerWrite) {
-        case W::pressed: state.triggerDown = true; state.triggerUsedAsModifier = false; break;
-        case W::released: state.triggerDown = false; state.triggerUsedAsModifier = false; break;
-        case W::used: state.triggerUsedAsModifier = true; break;
-        case W::none: break;
-        }
+        applyTriggerWrite(state, outcome.triggerWrite);
         return outcome;
     }
     EventTapLogic logic;

@@ -55,11 +55,6 @@ void X11GlobalHotKeys::dropNotifier() {
     if (m_notifier) m_notifier.release()->deleteLater();
 }
 
-QList<quint16> X11GlobalHotKeys::lockVariants() const {
-    const quint16 numLock = m_connection.numLockMask();
-    return {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
-}
-
 Result<void, HotKeyRefusal> X11GlobalHotKeys::registerHotKey(quint32 hotKeyId, quint16 keyCode,
                                                              quint16 modifierBits) {
     if (!connect())
@@ -78,7 +73,7 @@ Result<void, HotKeyRefusal> X11GlobalHotKeys::registerHotKey(quint32 hotKeyId, q
 
     QList<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : grab.keycodes)
-        for (quint16 variant : lockVariants())
+        for (quint16 variant : m_connection.lockVariants())
             cookies.append(xcb_grab_key_checked(m_connection.get(), 0, m_connection.root(), grab.mask | variant, code,
                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     qint32 status = 0;
@@ -111,7 +106,7 @@ void X11GlobalHotKeys::unregisterHotKey(quint32 hotKeyId) {
 void X11GlobalHotKeys::ungrab(const Grab& grab, bool waitForServer) {
     xcb_void_cookie_t last{};
     for (xcb_keycode_t code : grab.keycodes)
-        for (quint16 variant : lockVariants())
+        for (quint16 variant : m_connection.lockVariants())
             last = xcb_ungrab_key_checked(m_connection.get(), code, m_connection.root(), grab.mask | variant);
     if (waitForServer)
         XcbPtr<xcb_generic_error_t>(xcb_request_check(m_connection.get(), last));

@@ -31,7 +31,6 @@ private:
     };
 
     bool connect();
-    QList<quint16> lockVariants() const;
     void ungrab(const Grab& grab, bool waitForServer);
     void scheduleRead();
     void dropNotifier();

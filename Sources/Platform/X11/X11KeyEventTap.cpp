@@ -78,9 +78,7 @@ Result<void, PlatformError> X11KeyEventTap::grabFilteredKey(quint16 keyCode) {
         if (m_connection.modifierMaskOf(code) & XCB_MOD_MASK_LOCK) m_filteredLocks = true;
 
     // With any modifiers first; where another client grabs the key with some modifiers (Alt+Tab), the plain key.
-    const quint16 numLock = m_connection.numLockMask();
-    const QList<QList<quint16>> attempts = {
-        {XCB_MOD_MASK_ANY}, {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)}};
+    const QList<QList<quint16>> attempts = {{XCB_MOD_MASK_ANY}, m_connection.lockVariants()};
     for (const QList<quint16>& masks : attempts) {
         QList<xcb_void_cookie_t> cookies;
         for (xcb_keycode_t code : std::as_const(m_filteredCodes))
@@ -186,7 +184,7 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
     flushDeferred();
     // Events that queued up behind the freeze come without raw events: a quick release would go unseen.
     XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-    if (keymap && !(keymap->keys[code / 8] & (1 << (code % 8)))) releaseFilteredKey(code);
+    if (keymap && !XcbConnection::isKeyDown(keymap.get(), code)) releaseFilteredKey(code);
 }
 
 void X11KeyEventTap::flushDeferred() {

@@ -7,13 +7,7 @@
 #include <algorithm>
 
 namespace {
-
 const QString feature = QStringLiteral("Posting key strokes");
-
-bool isKeyDown(const xcb_query_keymap_reply_t* keymap, xcb_keycode_t code) {
-    return keymap && (keymap->keys[code / 8] & (1 << (code % 8)));
-}
-
 } // namespace
 
 Result<void, PlatformError> X11KeyPoster::postKeyStroke(quint16 keyCode, quint16 modifierBits) {
@@ -37,7 +31,7 @@ Result<void, PlatformError> X11KeyPoster::postKeyStroke(quint16 keyCode, quint16
         const QList<xcb_keycode_t> modifierKeys =
             m_connection.modifierKeycodes(KeyTranslation::x11MaskForModifiers(family));
         const bool held = std::any_of(modifierKeys.cbegin(), modifierKeys.cend(),
-                                      [&](xcb_keycode_t code) { return isKeyDown(keymap.get(), code); });
+                                      [&](xcb_keycode_t code) { return XcbConnection::isKeyDown(keymap.get(), code); });
         if (held || modifierKeys.isEmpty()) continue;
         xcb_test_fake_input(c, XCB_KEY_PRESS, modifierKeys.first(), XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
         pressed.append(modifierKeys.first());

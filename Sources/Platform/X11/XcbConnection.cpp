@@ -72,6 +72,10 @@ QList<xcb_keycode_t> XcbConnection::modifierKeycodes(quint16 mask) const {
     return {};
 }
 
+QList<quint16> XcbConnection::lockVariants() const {
+    return {0, XCB_MOD_MASK_LOCK, m_numLockMask, quint16(XCB_MOD_MASK_LOCK | m_numLockMask)};
+}
+
 void XcbConnection::refreshKeyboardMapping(xcb_generic_event_t* mappingNotify) {
     xcb_refresh_keyboard_mapping(m_keySymbols, reinterpret_cast<xcb_mapping_notify_event_t*>(mappingNotify));
     loadModifierMapping();

@@ -47,6 +47,12 @@ public:
     QList<xcb_keycode_t> modifierKeycodes(quint16 mask) const;
     // The mask Num Lock sets (Mod2 on most keyboards).
     quint16 numLockMask() const { return m_numLockMask; }
+    // The masks each grab is repeated with, so that Caps Lock and Num Lock do not matter.
+    QList<quint16> lockVariants() const;
+    // Whether a key is down in a keymap reply (false without one).
+    static bool isKeyDown(const xcb_query_keymap_reply_t* keymap, xcb_keycode_t keycode) {
+        return keymap && (keymap->keys[keycode / 8] & (1 << (keycode % 8)));
+    }
 
     // Reloads the keyboard and modifier maps after a MappingNotify event.
     void refreshKeyboardMapping(xcb_generic_event_t* mappingNotify);
