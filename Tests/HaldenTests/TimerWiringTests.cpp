@@ -11,6 +11,8 @@
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -110,6 +112,17 @@ TEST(TimerWiring, StartUpRestoresTheCountdownIntoTheMenuBar) {
     EXPECT_FALSE(delegate.moduleCoordinator()->timerModule->isTimerRunning());
     EXPECT_EQ(f.hud.messages.last(), "Timer cancelled");
     EXPECT_EQ(menu->timerTitle(), "");
+
+    delegate.moduleCoordinator()->timerModule->startStopwatch();
+    f.now = f.now.addSecs(42);
+    EXPECT_EQ(menu->timerTitle(), " 0:42");
+    ASSERT_TRUE(menu->menuState().timer);
+    EXPECT_EQ(menu->menuState().timer->elapsed, "0:42");
+    menu->perform(MenuEntry::item("Stop and Copy Time", "cancelTimerFromMenu"));
+    EXPECT_FALSE(delegate.moduleCoordinator()->timerModule->isStopwatchRunning());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "0:42");
+    EXPECT_EQ(f.hud.messages.last(), "Stopwatch stopped — 0:42 copied");
+    EXPECT_FALSE(menu->menuState().timer);
     delegate.applicationWillTerminate();
 }
 
