@@ -33,7 +33,6 @@ public:
 private:
     void startModules();
     void watchConfigurationFiles();
-    void reloadConfigurationFromDisk();
 
     ConfigManager& m_configManager;
     UpdateManager& m_updateManager;
