@@ -369,6 +369,20 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
     EXPECT_TRUE(f.coordinator->carbonHotkeyManager()->suspensions().active.isEmpty());
 }
 
+// No X display: one message for the session, never one "in use" per binding.
+TEST(ModuleCoordinator, SessionWithoutGlobalShortcutsIsToldOnce) {
+    InstalledFakeHotKeys fake;
+    fake.hotKeys->unavailable = true;
+    RecordingHUDPresenter hud;
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+    });
+    f.coordinator->start();
+    EXPECT_EQ(hud.messages, QStringList{"Global shortcut handling is not available on this system."});
+    f.coordinator->stop();
+}
+
 TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSection) {
     InstalledFakeHotKeys fake;
     CoordinatorFixture f([](HaldenConfig& c) {
