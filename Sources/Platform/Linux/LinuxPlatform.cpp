@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
+#include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LogindSystemWake.h"
@@ -13,4 +14,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<ProcessTable>(std::make_shared<ProcProcessTable>());
     registry.set<AccessibilityTrust>(std::make_shared<XTestAccessibilityTrust>());
     registry.set<SystemWake>(std::make_shared<LogindSystemWake>());
+    registry.set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
 }

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/X11Windows.h"
 
 #include <xcb/xcb.h>
 
@@ -13,6 +14,9 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<KeyEventTaps>(std::make_shared<X11KeyEventTaps>());
     registry.set<KeyPoster>(std::make_shared<X11KeyPoster>());
     registry.set<ActiveWindowInfo>(std::make_shared<X11ActiveWindowInfo>());
+    auto windows = std::make_shared<X11Windows>();
+    registry.set<PanelWindowing>(windows);
+    registry.set<ApplicationWindows>(windows);
 }
 
 std::optional<QString> x11DisplayProblem() {

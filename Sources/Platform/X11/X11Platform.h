@@ -6,7 +6,8 @@
 
 class PlatformRegistry;
 
-// Installs the X11 backends of GlobalHotKeys, KeyEventTaps, KeyPoster and ActiveWindowInfo. They connect to the
+// Installs the X11 backends of GlobalHotKeys, KeyEventTaps, KeyPoster, ActiveWindowInfo, PanelWindowing and
+// ApplicationWindows. They connect to the
 // X server on first use; without one every call answers the typed "not available" error.
 void installX11PlatformBackends(PlatformRegistry& registry);
 
