@@ -1,6 +1,9 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
+#include "CommandPalette/Tools/TimerModule.h"
+#include "CommandPalette/Tools/WhatsAppModule.h"
+#include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -59,6 +62,8 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
+        if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -119,6 +124,7 @@ void ModuleCoordinator::createModules() {
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
+    timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));

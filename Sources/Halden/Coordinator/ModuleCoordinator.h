@@ -20,6 +20,7 @@ class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class TaskIntegrationModule;
+class TimerModule;
 
 // Turns the configuration into a running application: creates the feature modules in the fixed order,
 // switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
@@ -65,6 +66,7 @@ public:
 
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    std::shared_ptr<TimerModule> timerModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -119,6 +121,7 @@ private:
     void copyText(const QString& text);
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
+    void routeTimer(const QString& actionId);
 
     HaldenConfig currentConfig() const;
 

@@ -4,7 +4,9 @@
 #include "Halden/Settings/SettingsSection.h"
 #include "Halden/Settings/SettingsView.h"
 #include "Halden/Update/UpdateManager.h"
+#include "CommandPalette/Tools/TimerModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -12,6 +14,7 @@
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -50,6 +53,13 @@ MenuState MenuBarManager::menuState() const {
     MenuState state;
     state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
     state.dictationRecording = false;
+    if (timerModule && (timerModule->isTimerRunning() || timerModule->isStopwatchRunning())) {
+        MenuState::Timer timer;
+        timer.countdownRunning = timerModule->isTimerRunning();
+        if (const auto remaining = timerModule->remainingTime()) timer.remaining = TimerModule::formatInterval(*remaining);
+        if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
+        state.timer = timer;
+    }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
     return state;
@@ -119,13 +129,41 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         showSettings(SettingsSection::routine);
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
+    } else if (a == QLatin1String("cancelTimerFromMenu")) {
+        cancelTimerFromMenu();
     }
-    // The timer, dictation, display, routine and keyboard actions belong to modules this build lacks:
+    // The dictation, display, routine and keyboard actions belong to modules this build lacks:
     // their entries never appear, so there is nothing to run for them.
 }
 
+void MenuBarManager::cancelTimerFromMenu() {
+    if (!timerModule) return;
+    if (timerModule->isTimerRunning()) {
+        timerModule->cancelTimer();
+        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
+    } else if (timerModule->isStopwatchRunning()) {
+        const auto elapsed = timerModule->stopStopwatch();
+        if (!elapsed) return;
+        const QString text = TimerModule::formatInterval(*elapsed);
+        if (auto* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(text);
+        }
+        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+    }
+}
+
+QString MenuBarManager::timerTitle() const {
+    if (!timerModule) return {};
+    if (timerModule->isTimerRunning())
+        if (const auto remaining = timerModule->remainingTime()) return QLatin1Char(' ') + TimerModule::formatInterval(*remaining);
+    if (timerModule->isStopwatchRunning())
+        if (const auto elapsed = timerModule->stopwatchElapsed()) return QLatin1Char(' ') + TimerModule::formatInterval(*elapsed);
+    return {};
+}
+
 void MenuBarManager::updateTimerDisplay() {
-    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin") + timerTitle());
 }
 
 void MenuBarManager::setRecordingIndicator(bool recording) {

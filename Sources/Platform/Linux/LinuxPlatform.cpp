@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
 #include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LogindSystemWake.h"
@@ -17,4 +18,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<SystemWake>(std::make_shared<LogindSystemWake>());
     registry.set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
     registry.set<PortListeners>(std::make_shared<ProcPortListeners>());
+    registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
 }
