@@ -75,7 +75,6 @@ HTTPFailure HTTPFailure::from(TaskStoreError error) {
     case TaskStoreError::invalidBlocker:
     case TaskStoreError::dependencyCycle:
     case TaskStoreError::taskBlocked: return {400, description(error)};
-    case TaskStoreError::saveFailed: break;
     }
     return {500, description(error)};
 }
@@ -188,8 +187,9 @@ QByteArray event(const TaskChange& change) {
 
 } // namespace HTTPResponse
 
-bool constantTimeEqual(const QString& a, const QString& b) {
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+bool constantTimeEqual(const QString& a, const QString& b) { return constantTimeEqualUtf8(a.toUtf8(), b.toUtf8()); }
+
+bool constantTimeEqualUtf8(const QByteArray& x, const QByteArray& y) {
     if (x.size() != y.size()) return false;
     unsigned char difference = 0;
     for (qsizetype i = 0; i < x.size(); ++i) difference |= uchar(x[i]) ^ uchar(y[i]);

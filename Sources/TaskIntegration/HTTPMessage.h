@@ -95,3 +95,4 @@ QByteArray event(const TaskChange& change);
 
 // Byte-for-byte equality of the UTF-8 forms; the time taken depends only on the lengths.
 bool constantTimeEqual(const QString& a, const QString& b);
+bool constantTimeEqualUtf8(const QByteArray& a, const QByteArray& b);

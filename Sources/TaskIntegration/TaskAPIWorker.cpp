@@ -18,10 +18,8 @@ protected:
 
 } // namespace
 
-TaskAPIWorker::TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval,
-                             TaskAPILimits limits, Callbacks callbacks)
-    : m_tokenProvider(std::move(tokenProvider)),
-      m_limits(limits),
+TaskAPIWorker::TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks)
+    : m_limits(limits),
       m_callbacks(std::move(callbacks)),
       m_keepaliveTimer(new QTimer(this)) {
     m_keepaliveTimer->setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
@@ -152,15 +150,31 @@ void TaskAPIWorker::handle(Entry& entry) {
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::unauthorized())));
         return;
     }
+    if (TaskAPIServer::isListQuery(*request)) {
+        if (const auto kept = m_listAnswers.constFind(TaskAPIServer::listKey(*request)); kept != m_listAnswers.cend()) {
+            respond(id, *kept);
+            return;
+        }
+    }
     m_callbacks.request(id, *request);
 }
 
 bool TaskAPIWorker::isAuthorised(const HTTPRequest& request) const {
-    const std::optional<QString> token = m_tokenProvider ? m_tokenProvider() : std::nullopt;
-    if (!token || token->isEmpty()) return false; // nothing but "/health" is served while no token exists
+    if (!m_token || m_token->isEmpty()) return false; // nothing but "/health" is served while no token exists
     const auto header = request.headers.find(QStringLiteral("authorization"));
     if (header == request.headers.end() || !header->startsWith(QLatin1String("bearer "), Qt::CaseInsensitive)) return false;
-    return constantTimeEqual(header->mid(7), *token);
+    return constantTimeEqualUtf8(header->mid(7).toUtf8(), *m_token);
+}
+
+void TaskAPIWorker::setRevision(quint64 revision) {
+    if (revision == m_revision) return;
+    m_revision = revision;
+    m_listAnswers.clear();
+}
+
+void TaskAPIWorker::respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision) {
+    if (revision == m_revision && m_listAnswers.size() < TaskAPIServer::maximumKeptAnswers) m_listAnswers.insert(key, response);
+    respond(connection, response);
 }
 
 void TaskAPIWorker::respond(quint64 connection, const QByteArray& response) {

@@ -25,8 +25,7 @@ public:
         std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests
     };
 
-    TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval, TaskAPILimits limits,
-                  Callbacks callbacks);
+    TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks);
     ~TaskAPIWorker() override;
 
     void start(quint16 port, bool allowLocalNetwork);
@@ -34,6 +33,12 @@ public:
 
     // Writes a response and closes the connection.
     void respond(quint64 connection, const QByteArray& response);
+    // The same for a list query's answer, which is kept for later requests while the store stays at `revision`.
+    void respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision);
+    // The UTF-8 token that requests must present; none refuses every guarded request.
+    void setToken(const std::optional<QByteArray>& token) { m_token = token; }
+    // The store's revision after a change: kept list answers of older revisions are dropped.
+    void setRevision(quint64 revision);
     // Registers an event stream: head, reconnection hint and replay, then live events.
     void subscribe(quint64 connection, const QList<TaskChange>& replay);
     void broadcast(const TaskChange& change);
@@ -60,7 +65,9 @@ private:
     void sendKeepalive();
     void stopListening();
 
-    TaskAPIServer::TokenProvider m_tokenProvider;
+    std::optional<QByteArray> m_token;
+    quint64 m_revision = 0;
+    QHash<QString, QByteArray> m_listAnswers; // of m_revision
     TaskAPILimits m_limits;
     Callbacks m_callbacks;
     QTcpServer* m_listener = nullptr;

@@ -1,59 +1,15 @@
 #include "CommandPalette/Tools/CurrencyAlias.h"
 #include "CommandPalette/Tools/CurrencyService.h"
 
+#include "FakeFrankfurter.h"
 #include "Support/TestFolders.h"
 
 #include <QTcpServer>
 #include <QTest>
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 namespace {
-
-const char* const standardRates = R"({"amount":1.0,"base":"EUR","date":"2026-12-17","rates":{"USD":1.1,"JPY":165.0}})";
-
-// The rates service on 127.0.0.1 at a free port: GET /latest answers the body and status it is told.
-class FakeFrankfurter {
-public:
-    FakeFrankfurter() {
-        m_server.Get("/latest", [this](const httplib::Request&, httplib::Response& response) {
-            ++requests;
-            std::lock_guard lock(m_mutex);
-            response.status = m_status;
-            response.set_content(m_body, "application/json");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FakeFrankfurter() {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    void answer(int status, std::string body) {
-        std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = std::move(body);
-    }
-    QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-    std::atomic<int> requests = 0;
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_mutex;
-    int m_status = 200;
-    std::string m_body = standardRates;
-};
 
 class CurrencyServiceTest : public ::testing::Test {
 protected:
@@ -96,7 +52,6 @@ TEST(CurrencyQuery, ParsesAmountAndBothCurrencies) {
     EXPECT_DOUBLE_EQ(query->amount, 100);
     EXPECT_EQ(query->from, QStringLiteral("USD"));
     EXPECT_EQ(query->to, QStringLiteral("EUR"));
-    EXPECT_EQ(query->answerText(1 / 1.1), QStringLiteral("90.91 EUR"));
 
     const auto comma = CurrencyQuery::parse(QStringLiteral("2,5 swiss franc in €"));
     ASSERT_TRUE(comma);
@@ -115,15 +70,12 @@ TEST_F(CurrencyServiceTest, RatesAgainstTheEuro) {
     EXPECT_EQ(rate(QStringLiteral("USD"), QStringLiteral("ABC")), std::nullopt);
     EXPECT_EQ(rate(QStringLiteral("ABC"), QStringLiteral("USD")), std::nullopt);
     EXPECT_EQ(server.requests, 1);
-    const CurrencyQuery yen{100, QStringLiteral("USD"), QStringLiteral("JPY")};
-    EXPECT_EQ(yen.answerText(165.0 / 1.1), QStringLiteral("15000.00 JPY"));
 }
 
 TEST_F(CurrencyServiceTest, EqualCodesNeedNoRequest) {
     server.answer(500, "");
-    std::optional<double> result;
-    service.rate(QStringLiteral("usd"), QStringLiteral("USD"), [&](std::optional<double> r) { result = r; });
-    EXPECT_EQ(result, 1.0); // answered at once
+    EXPECT_EQ(rate(QStringLiteral("usd"), QStringLiteral("USD")), 1.0);
+    EXPECT_EQ(rate(QStringLiteral("Chf"), QStringLiteral("cHF")), 1.0);
     QTest::qWait(50);
     EXPECT_EQ(server.requests, 0);
 }

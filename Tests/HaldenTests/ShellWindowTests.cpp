@@ -201,7 +201,7 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), "⌥Space");
+    EXPECT_EQ(pane.paletteRecorder()->text(), "Alt+Space");
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());
@@ -281,5 +281,5 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
     EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
-    EXPECT_EQ(palette->text(), "⌃⌥J");
+    EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
 }

@@ -1,5 +1,7 @@
 // Times the answers a palette keystroke computes synchronously, per query, over a fixed mix of 10,000 queries.
-#include "CommandPalette/Tools/PaletteAnswers.h"
+#include "CommandPalette/Tools/CalculatorEngine.h"
+#include "CommandPalette/Tools/ConversionEngine.h"
+#include "CommandPalette/Tools/CurrencyService.h"
 #include "CommandPalette/Tools/TimerModule.h"
 
 #include <QCoreApplication>
@@ -40,9 +42,10 @@ QStringList mixedQueries(int count) {
 // What the palette computes for one query before anything asynchronous starts: the calculator (gate and parse),
 // else the unit conversion, else the currency question, and the timer-like test.
 int answerChain(const QString& query) {
-    static const CalculatorConfig calculator;
     int answers = 0;
-    if (!std::holds_alternative<std::monostate>(PaletteAnswers::answer(query, calculator, 4.0))) ++answers;
+    if (CalculatorEngine::evaluateValue(query, DecimalSeparatorMode::both, 4.0)) ++answers;
+    else if (ConversionEngine::evaluate(query, true)) ++answers;
+    else if (CurrencyQuery::parse(query)) ++answers;
     if (TimerModule::isTimerLikeQuery(query)) ++answers;
     return answers;
 }

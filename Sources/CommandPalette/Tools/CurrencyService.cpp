@@ -63,16 +63,16 @@ CurrencyService& CurrencyService::shared() {
 void CurrencyService::rate(const QString& from, const QString& to, RateHandler handler) {
     const QString source = from.toUpper();
     const QString target = to.toUpper();
-    if (source == target) {
-        handler(1.0);
-        return;
-    }
-    if (m_ratesCache && m_lastFetch && m_lastFetch->secsTo(m_clock()) < cacheLifetimeSeconds) {
-        handler(rateFrom(*m_ratesCache, source, target));
-        return;
-    }
+    if (source == target) return answerLater(std::move(handler), 1.0);
+    if (m_ratesCache && m_lastFetch && m_lastFetch->secsTo(m_clock()) < cacheLifetimeSeconds)
+        return answerLater(std::move(handler), rateFrom(*m_ratesCache, source, target));
     m_waiting.append({source, target, std::move(handler)});
     if (!m_fetch) fetchRates();
+}
+
+// Answers are always asynchronous, like those that wait for a fetch, so a caller never sees one mid-call.
+void CurrencyService::answerLater(RateHandler handler, std::optional<double> rate) {
+    QMetaObject::invokeMethod(this, [handler = std::move(handler), rate] { handler(rate); }, Qt::QueuedConnection);
 }
 
 void CurrencyService::fetchRates() {
@@ -147,8 +147,4 @@ std::optional<CurrencyQuery> CurrencyQuery::parse(const QString& query) {
     const auto to = CurrencyAlias::resolve(right.toString());
     if (!from || !to) return std::nullopt;
     return CurrencyQuery{amount, *from, *to};
-}
-
-QString CurrencyQuery::answerText(double rate) const {
-    return QString::asprintf("%.2f", amount * rate) + QLatin1Char(' ') + to;
 }

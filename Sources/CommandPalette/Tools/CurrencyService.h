@@ -31,8 +31,8 @@ public:
                              QObject* parent = nullptr);
     static CurrencyService& shared();
 
-    // Units of `to` per one unit of `from` (codes in any letter case). The handler runs on the main thread,
-    // before this returns when no fetch is needed (equal codes, fresh rates).
+    // Units of `to` per one unit of `from` (codes in any letter case). The handler runs later on the main thread,
+    // also when no fetch is needed (equal codes, fresh rates); not at all when the service is destroyed first.
     void rate(const QString& from, const QString& to, RateHandler handler);
 
 private:
@@ -42,6 +42,7 @@ private:
         RateHandler handler;
     };
 
+    void answerLater(RateHandler handler, std::optional<double> rate);
     void fetchRates();
     void fetchFinished(QNetworkReply* reply);
     void answerWaiting(const std::optional<Rates>& rates);
@@ -63,6 +64,4 @@ struct CurrencyQuery {
     QString to;   // ISO code
 
     static std::optional<CurrencyQuery> parse(const QString& query);
-    // The answer shown and copied: the amount times the rate with two decimals, a space and the target code.
-    QString answerText(double rate) const;
 };

@@ -103,28 +103,8 @@ void AppDelegate::wireTimer() {
 void AppDelegate::watchConfigurationFiles() {
     m_configWatcher = std::make_unique<ConfigFileWatcher>(
         QStringList{m_configManager.configFileURL(), m_configManager.shortcutsFileURL()}, QStringList{}, false,
-        QSet<QString>{}, 0.3, [this] { reloadConfigurationFromDisk(); });
+        QSet<QString>{}, 0.3, [this] { m_configManager.reloadFromDisk(); });
     qCInfo(lcAppDelegate).noquote() << QStringLiteral("Watching %1 for changes").arg(m_configManager.configFileURL());
-}
-
-// A file that does not decode (an edit in progress) or that is gone leaves the running configuration as it is.
-void AppDelegate::reloadConfigurationFromDisk() {
-    auto config = ConfigManager::readConfiguration(m_configManager.baseDirectory());
-    if (!QFile::exists(m_configManager.configFileURL())) {
-        // Written again with the running values at the next save.
-    } else if (!config) {
-        qCWarning(lcAppDelegate).noquote() << QStringLiteral("config.json changed on disk but was not applied: %1").arg(config.error().description());
-    } else if (*config != m_configManager.config()) {
-        qCInfo(lcAppDelegate) << "config.json changed on disk; applying it";
-        m_configManager.setConfig(*config);
-    }
-    QFile shortcuts(m_configManager.shortcutsFileURL());
-    if (!shortcuts.open(QIODevice::ReadOnly)) return;
-    auto overrides = Json::decode<QList<ShortcutBinding>>(shortcuts.readAll());
-    if (overrides && *overrides != m_configManager.shortcutOverrides()) {
-        qCInfo(lcAppDelegate) << "shortcuts.json changed on disk; applying it";
-        m_configManager.setShortcutOverrides(*overrides);
-    }
 }
 
 void AppDelegate::applicationWillTerminate() {

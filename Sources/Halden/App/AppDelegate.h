@@ -34,7 +34,6 @@ private:
     void startModules();
     void wireTimer();
     void watchConfigurationFiles();
-    void reloadConfigurationFromDisk();
 
     ConfigManager& m_configManager;
     UpdateManager& m_updateManager;

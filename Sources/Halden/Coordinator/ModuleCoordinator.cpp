@@ -235,9 +235,18 @@ void ModuleCoordinator::startHotkeys() {
     QPointer<ModuleCoordinator> self = this;
     m_carbonHotkeyManager->setOnProblem([self](const QString& id, const CarbonHotkeyManager::Problem& problem) {
         if (!self) return;
-        self->reportShortcutProblem(id, problem.kind == CarbonHotkeyManager::Problem::Kind::usedByMacOS
-                                            ? QStringLiteral("macOS already uses it (System Settings > Keyboard > Keyboard Shortcuts)")
-                                            : QStringLiteral("it is already in use"));
+        using Kind = CarbonHotkeyManager::Problem::Kind;
+        switch (problem.kind) {
+        case Kind::notAvailable:
+            HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Global shortcut handling")).description());
+            break;
+        case Kind::usedByMacOS:
+            self->reportShortcutProblem(id, QStringLiteral("the desktop already uses it (Settings > Keyboard > Shortcuts)"));
+            break;
+        case Kind::registrationFailed:
+            self->reportShortcutProblem(id, QStringLiteral("another application already uses it"));
+            break;
+        }
     });
     m_carbonHotkeyManager->start(
         [self](const QString& id) { if (self) self->m_shortcutRegistry->executeHandler(id); },
@@ -333,7 +342,7 @@ CommandItem ModuleCoordinator::openSettingsItem() {
     item.subtitle = QStringLiteral("Quorlin preferences");
     item.iconSystemName = QStringLiteral("gear");
     item.category = CommandItem::Category::system;
-    item.shortcutHint = QStringLiteral("⌘,");
+    item.shortcutHint = openSettingsBinding(GeneralConfig()).shortcutHintString();
     item.moduleId = QStringLiteral("quorlin");
     item.actionId = QStringLiteral("settings.open");
     return item;

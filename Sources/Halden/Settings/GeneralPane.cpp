@@ -119,7 +119,7 @@ QWidget* GeneralPane::buildMainPage() {
                                        QStringLiteral("Accessibility Permission"),
                                        QStringLiteral("Not granted yet, so shortcuts and pasting can't work."), grant));
         stack->addWidget(card);
-        stack->addWidget(new QNSettingsFooterText(QStringLiteral("Turn on Quorlin in System Settings › Privacy & Security › Accessibility.")));
+        stack->addWidget(new QNSettingsFooterText(QStringLiteral("Quorlin needs an X display with the XTEST extension to read and send keys.")));
     }
     pane->addContent(m_permissionCard);
 
@@ -183,7 +183,7 @@ QWidget* GeneralPane::buildMainPage() {
     // About.
     auto* about = new QNSettingsCard(QStringLiteral("About"));
     {
-        auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in Finder"));
+        auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
         connect(reveal, &QAbstractButton::clicked, this, [] {
             const QString path = licenceNoticesPath();
             if (path.isEmpty()) return;
@@ -227,7 +227,7 @@ QWidget* GeneralPane::buildMainPage() {
         remoteStack->setSpacing(0);
         remoteStack->addWidget(remote);
         remoteStack->addWidget(new QNSettingsFooterText(QStringLiteral("Applies while the frontmost browser window's title contains \"Tollvane remote control\". "
-                                                                       "macOS-reserved shortcuts such as ⌘Tab and ⌘Space still reach macOS first.")));
+                                                                       "Shortcuts the desktop reserves, such as Alt+Tab, still reach the desktop first.")));
         advanced->addLayout(remoteStack);
 
         auto* statistics = new QNSettingsCard(QStringLiteral("Installation Statistics"));
@@ -305,7 +305,7 @@ QWidget* GeneralPane::buildAppearancePage() {
     auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), std::nullopt, false, false,
                                  [this] { closePage(); });
     const QList<QNChoiceOption> options{
-        {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the macOS appearance."), std::nullopt, std::nullopt},
+        {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the system appearance."), std::nullopt, std::nullopt},
         {QVariant::fromValue(int(AppAppearance::light)), QStringLiteral("Light"), QStringLiteral("Always use the light theme."), std::nullopt, std::nullopt},
         {QVariant::fromValue(int(AppAppearance::dark)), QStringLiteral("Dark"), QStringLiteral("Always use the dark theme."), std::nullopt, std::nullopt},
     };
