@@ -5,11 +5,17 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -91,6 +97,37 @@ TEST(GeneralPane, LicenceNoticesAreInstalledByTheBuild) {
     const QString path = GeneralPane::licenceNoticesPath();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(readFileBytes(path).contains("QtKeychain"));
+}
+
+// An appearance change repaints every open window at once, its background and standard widgets included.
+TEST(MenuBarManager, AppearanceChangeRepaintsTheOpenSettingsWindow) {
+    const QPalette saved = QApplication::palette();
+    AppearanceService& appearance = AppearanceService::shared();
+    const QString setting = appearance.appearanceSetting();
+    appearance.setAppliesKitPalette(true);
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.showSettings();
+    QWidget* window = menu.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    auto* recorder = window->findChild<ShortcutRecorderView*>();
+    auto* sidebar = window->findChild<QListWidget*>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(sidebar, nullptr);
+    for (QNAppearance look : {QNAppearance::dark, QNAppearance::light, QNAppearance::dark}) {
+        appearance.setAppearanceSetting(look == QNAppearance::dark ? "dark" : "light");
+        const QColor bg = QNColors::bg.resolve(look);
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() - 4).rgb(), bg.rgb()) << "window background";
+        EXPECT_EQ(recorder->palette().color(QPalette::ButtonText), QNColors::text.resolve(look)) << "shortcut recorder";
+        EXPECT_EQ(sidebar->palette().color(QPalette::Highlight), QNColors::accent.resolve(look)) << "sidebar selection";
+    }
+    window->close();
+    appearance.setAppliesKitPalette(false);
+    appearance.setAppearanceSetting(setting);
+    QApplication::setPalette(saved);
 }
 
 } // namespace

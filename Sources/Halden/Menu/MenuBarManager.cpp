@@ -174,10 +174,7 @@ void MenuBarManager::showSettings(const std::optional<QString>& section) {
     if (m_settingsWindow) m_settingsWindow->deleteLater();
     auto* window = new SettingsWindow(UserDefaults::shared());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QPalette background = window->palette();
-    background.setColor(QPalette::Window, QNColors::bgNS.resolve(window));
-    window->setPalette(background);
-    window->setAutoFillBackground(true);
+    window->setAutoFillBackground(true); // the application palette's window colour: the kit's background
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(section.value_or(SettingsSection::general), window));
