@@ -107,7 +107,7 @@ TEST(MenuBarManager, QuitAndUpdateActions) {
     int quits = 0;
     menu.quitApplication = [&] { ++quits; };
     menu.perform(MenuEntry::item("Check for Updates...", "checkForUpdates"));
-    EXPECT_EQ(hud.messages, QStringList{"Software updates is not available on this system."});
+    EXPECT_EQ(hud.messages, QStringList{"Software update is not available on this system."});
     menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
     EXPECT_EQ(quits, 1);
     // Actions of modules this build does not have change nothing.

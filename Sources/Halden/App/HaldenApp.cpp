@@ -6,6 +6,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int run(QApplication& app) {
     instance.listen();
 
     QApplication::setQuitOnLastWindowClosed(false);
+    AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
     AppDelegate delegate(ConfigManager::shared());
     instance.onShowSettings = [&delegate] {

@@ -31,6 +31,11 @@ public:
     void setup();
     bool isTrayVisible() const;
     QMenu* menu() const { return m_menu.get(); }
+    QSystemTrayIcon* trayIcon() const { return m_statusItem.get(); }
+    // The application's own icon (tray, windows, About box).
+    static QIcon applicationIcon();
+    // The About box's text: name, version, what Quorlin is and its licence.
+    static QString aboutText();
 
     // Modules the menu and the settings window reach; absent ones leave their parts out.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;

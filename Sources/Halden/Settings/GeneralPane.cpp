@@ -1,5 +1,7 @@
 #include "Halden/Settings/GeneralPane.h"
 
+#include "Halden/App/FileManager.h"
+
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPaneModel.h"
@@ -9,6 +11,7 @@
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
@@ -54,12 +57,17 @@ QString appearanceTitle(AppAppearance a) {
 }
 
 // The licence notices shipped next to the executable, when they are there.
-QString licenceNoticesPath() {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorlin/Licenses/THIRD_PARTY_NOTICES.md");
-    return QFile::exists(path) ? QDir::cleanPath(path) : QString();
-}
-
 } // namespace
+
+QString GeneralPane::licenceNoticesPath() {
+    const QStringList candidates{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorlin/Licenses/THIRD_PARTY_NOTICES.md"),
+        QStringLiteral(QUORLIN_LICENSES_BUILD_DIR "/THIRD_PARTY_NOTICES.md"), // running from the build folder
+    };
+    for (const QString& path : candidates)
+        if (QFile::exists(path)) return QDir::cleanPath(path);
+    return {};
+}
 
 GeneralPane::GeneralPane(QWidget* parent)
     : GeneralPane(ConfigManager::shared(), UpdateManager::shared(), ApplicationLookup::desktop(), parent) {}
@@ -186,12 +194,8 @@ QWidget* GeneralPane::buildMainPage() {
         auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
         connect(reveal, &QAbstractButton::clicked, this, [] {
             const QString path = licenceNoticesPath();
-            if (path.isEmpty()) return;
-            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                               QStringLiteral("/org/freedesktop/FileManager1"),
-                                                               QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-            call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-            QDBusConnection::sessionBus().asyncCall(call);
+            if (path.isEmpty() || !FileManager::reveal(path))
+                HaldenHUD::shared().showError(QStringLiteral("The licence notices could not be shown in the file manager."));
         });
         about->addRow(new QNSettingsRow(QStringLiteral("doc.text"), std::nullopt, QStringLiteral("Open Source Licenses"),
                                         QStringLiteral("Credits and license texts for the software inside Quorlin."), reveal));
