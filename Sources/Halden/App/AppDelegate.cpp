@@ -68,7 +68,12 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
-    if (m_menuBarManager) m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+    if (m_menuBarManager) {
+        m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+        m_menuBarManager->openCommandPalette = [self] {
+            if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
+        };
+    }
     qCInfo(lcAppDelegate) << "Startup complete";
 }
 
