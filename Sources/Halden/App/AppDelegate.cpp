@@ -73,6 +73,9 @@ void AppDelegate::startModules() {
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+        m_menuBarManager->openCommandPalette = [self] {
+            if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
+        };
     }
     wireTimer();
     qCInfo(lcAppDelegate) << "Startup complete";

@@ -1,5 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "CommandPalette/Tools/CurrencyService.h"
+#include "CommandPalette/Tools/PaletteTools.h"
+
 #include "Halden/Coordinator/ModuleTable.h"
 #include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/Tools/WhatsAppModule.h"
@@ -9,6 +12,7 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "CommandPalette/CommandPaletteModule.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/CheatSheetOverlay.h" // before the manager, whose inline accessor needs it
 #include "HotkeyEngine/CheatSheetManager.h"
@@ -64,6 +68,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
+        if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -125,6 +130,9 @@ void ModuleCoordinator::createModules() {
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
     timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
+    commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
+    if (commandPaletteModule)
+        PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -152,6 +160,7 @@ void ModuleCoordinator::start() {
     createModules();
     applyEnabledFlags(config);
     seedBuiltInActionsIfNeeded();
+    connectPalette();
     activateModules();
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
@@ -211,8 +220,33 @@ std::optional<ShortcutBinding> ModuleCoordinator::paletteToggleOverride(const Ge
 }
 
 void ModuleCoordinator::applyPaletteShortcutOverride(const GeneralConfig& general) {
-    if (auto override = paletteToggleOverride(general)) m_shortcutRegistry->applyOverride(*override);
-    // The palette module takes the combination for its panel once it joins the module list.
+    const auto override = paletteToggleOverride(general);
+    if (!override) return;
+    m_shortcutRegistry->applyOverride(*override);
+    if (commandPaletteModule) commandPaletteModule->updateToggleShortcut(*override->keyCode, override->modifiers);
+}
+
+// The palette's providers; each holds its target weakly.
+void ModuleCoordinator::connectPalette() {
+    if (!commandPaletteModule) return;
+    QPointer<ModuleCoordinator> self = this;
+    PaletteViewModel& model = commandPaletteModule->viewModel();
+    std::weak_ptr<TaskIntegrationModule> tasks = taskIntegrationModule;
+    model.taskCreationItemProvider = [tasks](const QString& text) -> std::optional<CommandItem> {
+        auto module = tasks.lock();
+        if (!module || !module->isEnabled()) return std::nullopt;
+        return module->creationItem(text);
+    };
+    if (taskIntegrationModule) taskIntegrationModule->onTasksChanged = [self] { if (self) self->refreshPalette(); };
+    commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
+}
+
+void ModuleCoordinator::refreshPalette() {
+    if (commandPaletteModule && commandPaletteModule->viewModel().onRefreshItems) commandPaletteModule->viewModel().onRefreshItems();
+}
+
+void ModuleCoordinator::showCommandPalette() {
+    if (commandPaletteModule) commandPaletteModule->show();
 }
 
 ShortcutBinding ModuleCoordinator::openSettingsBinding(const GeneralConfig& general) {

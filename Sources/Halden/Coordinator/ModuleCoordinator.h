@@ -14,6 +14,7 @@
 #include <optional>
 
 class CarbonHotkeyManager;
+class CommandPaletteModule;
 class CheatSheetManager;
 class ConfigManager;
 class EventTapManager;
@@ -67,6 +68,10 @@ public:
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
     std::shared_ptr<TimerModule> timerModule;
+    std::shared_ptr<CommandPaletteModule> commandPaletteModule;
+
+    // Opens the palette (the menu's "Open Command Palette"); nothing without the palette module.
+    void showCommandPalette();
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -94,6 +99,8 @@ private:
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
     void reRegister(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
+    void connectPalette();
+    void refreshPalette();
     void applyPaletteShortcutOverride(const GeneralConfig& general);
     void registerOpenSettingsBinding(const GeneralConfig& general);
     void startHotkeys();

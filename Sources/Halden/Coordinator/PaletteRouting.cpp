@@ -3,6 +3,7 @@
 
 #include "Halden/Coordinator/ActionPayload.h"
 #include "CommandPalette/Tools/TimerModule.h"
+#include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Web/WebURL.h"
 
@@ -68,6 +69,12 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
             if (auto url = chosen->url(parts.value(1))) m_environment.openURL(*url);
         }
         return;
+    }
+    if (moduleId == QLatin1String("fileSearch")) {
+        if (auto folder = after(actionId, QStringLiteral("file.folder."))) {
+            if (commandPaletteModule) commandPaletteModule->viewModel().drillIntoFolder(*folder);
+        }
+        return; // opening files needs the file search's actions
     }
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
