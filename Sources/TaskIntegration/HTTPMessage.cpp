@@ -51,6 +51,7 @@ int APIError::status() const {
     switch (kind) {
     case Kind::badRequest: return 400;
     case Kind::unauthorized: return 401;
+    case Kind::forbidden: return 403;
     case Kind::notFound: return 404;
     case Kind::methodNotAllowed: return 405;
     }
@@ -61,6 +62,7 @@ QString APIError::message() const {
     switch (kind) {
     case Kind::badRequest: return badRequestMessage;
     case Kind::unauthorized: return QStringLiteral("Missing or invalid bearer token.");
+    case Kind::forbidden: return QStringLiteral("Only local clients may use the task API.");
     case Kind::notFound: return QStringLiteral("Endpoint not found.");
     case Kind::methodNotAllowed: return QStringLiteral("Method not allowed.");
     }
@@ -151,6 +153,7 @@ QString reasonPhrase(int status) {
     case 204: return QStringLiteral("No Content");
     case 400: return QStringLiteral("Bad Request");
     case 401: return QStringLiteral("Unauthorized");
+    case 403: return QStringLiteral("Forbidden");
     case 404: return QStringLiteral("Not Found");
     case 405: return QStringLiteral("Method Not Allowed");
     case 409: return QStringLiteral("Conflict");

@@ -200,45 +200,56 @@ RouteResult listTasks(const HTTPRequest& request, TaskStore& store) {
 
 } // namespace
 
-RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
+std::optional<HTTPFailure> TaskAPIServer::refusal(const HTTPRequest& request) {
     const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.size() < 2 || segments[0] != QLatin1String("v1") || segments[1] != QLatin1String("tasks"))
-        return failure(HTTPFailure::from(APIError::notFound()));
+        return HTTPFailure::from(APIError::notFound());
+    const QString& method = request.method;
+    if (segments.size() == 2) {
+        if (method == QLatin1String("GET") || method == QLatin1String("POST")) return std::nullopt;
+        return HTTPFailure::from(APIError::methodNotAllowed());
+    }
+    if (!Json::parseUuid(segments[2]) || segments.size() > 4) return HTTPFailure::from(APIError::notFound());
+    if (segments.size() == 4) {
+        if ((segments[3] == QLatin1String("complete") || segments[3] == QLatin1String("reopen")) && method == QLatin1String("POST"))
+            return std::nullopt;
+        return HTTPFailure::from(APIError::notFound());
+    }
+    if (method == QLatin1String("GET") || method == QLatin1String("PATCH") || method == QLatin1String("DELETE")) return std::nullopt;
+    return HTTPFailure::from(APIError::methodNotAllowed());
+}
+
+RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
+    if (const auto refused = refusal(request)) return failure(*refused);
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString& method = request.method;
 
     if (segments.size() == 2) {
         if (method == QLatin1String("GET")) return listTasks(request, store);
-        if (method == QLatin1String("POST")) {
-            const auto input = Json::decode<TaskInput>(request.body);
-            if (!input) return failure(HTTPFailure::from(input.error()));
-            return taskResponse(201, store.create(*input));
-        }
-        return failure(HTTPFailure::from(APIError::methodNotAllowed()));
+        const auto input = Json::decode<TaskInput>(request.body);
+        if (!input) return failure(HTTPFailure::from(input.error()));
+        return taskResponse(201, store.create(*input));
     }
 
-    const auto id = Json::parseUuid(segments[2]);
-    if (!id || segments.size() > 4) return failure(HTTPFailure::from(APIError::notFound()));
-
+    const QUuid id = *Json::parseUuid(segments[2]);
     if (segments.size() == 4) {
         TaskPatch patch;
-        if (segments[3] == QLatin1String("complete") && method == QLatin1String("POST")) patch.completed = true;
-        else if (segments[3] == QLatin1String("reopen") && method == QLatin1String("POST")) patch.completed = false;
-        else return failure(HTTPFailure::from(APIError::notFound()));
-        return taskResponse(200, store.update(*id, patch));
+        patch.completed = segments[3] == QLatin1String("complete");
+        return taskResponse(200, store.update(id, patch));
     }
 
     if (method == QLatin1String("GET")) {
-        const auto task = store.task(*id);
+        const auto task = store.task(id);
         if (!task) return failure(HTTPFailure::from(TaskStoreError::notFound));
         return HTTPResponse::build(200, taskBody(*task));
     }
     if (method == QLatin1String("PATCH")) {
         const auto patch = Json::decode<TaskPatch>(request.body);
         if (!patch) return failure(HTTPFailure::from(patch.error()));
-        return taskResponse(200, store.update(*id, *patch));
+        return taskResponse(200, store.update(id, *patch));
     }
     if (method == QLatin1String("DELETE")) {
-        if (auto deleted = store.deleteTask(*id); !deleted) return failure(HTTPFailure::from(deleted.error()));
+        if (auto deleted = store.deleteTask(id); !deleted) return failure(HTTPFailure::from(deleted.error()));
         return HTTPResponse::build(204, {});
     }
     return failure(HTTPFailure::from(APIError::methodNotAllowed()));

@@ -29,9 +29,14 @@ struct TaskAPIState {
 
 // Limits that keep one client from tying up the server.
 struct TaskAPILimits {
-    int readTimeoutMs = 10'000;                 // a connection that sends nothing for this long is closed
-    int maximumConnections = 256;               // beyond this, new connections wait in the listen queue
-    qsizetype maximumStreamBacklog = 1'048'576; // an event stream whose reader falls this far behind is dropped
+    int readTimeoutMs = 10'000;   // a request must be complete this long after the connection came; an answer whose
+                                  // reader takes nothing of it for this long is dropped
+    int maximumConnections = 256; // connections with a request (read or answered); beyond, new ones wait in the
+                                  // listen queue
+    int maximumStreams = 256;     // open event streams, counted apart from requests; beyond, a new stream is closed
+    qsizetype maximumStreamBacklog = 1'048'576;   // an event stream whose reader falls this far behind is dropped
+    qsizetype maximumQueuedBytes = 64 * 1'048'576; // answer bytes queued for all connections together; beyond, new
+                                                   // large answers wait (they are shared, never copied)
 };
 
 // The local HTTP task API: one request per connection, a bearer token on every route but "/health",
@@ -48,6 +53,7 @@ public:
     using TokenProvider = std::function<std::optional<QString>()>; // called on the main thread
 
     static inline const QString loopbackAddress = QStringLiteral("127.0.0.1");
+    static inline const QString loopbackAddressV6 = QStringLiteral("::1");
     // List answers kept per revision (distinct queries beyond this are answered, not kept).
     static constexpr int maximumKeptAnswers = 64;
 
@@ -59,8 +65,10 @@ public:
     // Called on the main thread with every state the listener reports.
     std::function<void(const TaskAPIState&)> onStateChange;
 
-    // Listens on every interface, or on 127.0.0.1 only when local-network access is off; port 0 picks a free
-    // port. The outcome arrives through onStateChange (running with the actual port, or failed).
+    // Listens on every interface, or on 127.0.0.1 and ::1 only when local-network access is off; port 0 picks a
+    // free port. The outcome arrives through onStateChange (running with the actual port, or failed).
+    // While on loopback only, a request whose Host names anything but this machine's loopback with this port, or
+    // that carries an Origin (browsers send one), is refused with 403.
     void start(quint16 port, bool allowLocalNetwork);
     // Stops listening at once and closes every event stream; safe when not started.
     void stop();
@@ -76,6 +84,8 @@ public:
     // The resource layer: one authorised request against the store.
     static Result<QByteArray, HTTPFailure> route(const HTTPRequest& request, TaskStore& store);
 
+    // The error of a request that no route takes (decided without the store), or none.
+    static std::optional<HTTPFailure> refusal(const HTTPRequest& request);
     // Whether the answer to this authorised request may be kept for the store's revision: a list query.
     static bool isListQuery(const HTTPRequest& request);
     // The key of a list query's answer: its parameters.

@@ -102,7 +102,9 @@ Load drive(quint16 port, const QByteArray& request, const QByteArray& expectedSt
             ++finished;
         });
     }
-    while (finished < clients) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QTimer tick; // wakes the main thread to look at `finished`; it sleeps otherwise
+    tick.start(5);
+    while (finished < clients) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& t : threads) t.join();
     std::vector<double> all;
@@ -154,7 +156,8 @@ std::unique_ptr<TaskAPIHost> startHost(const QString& folder, TaskAPIServer::Tok
 }
 
 void listAgainstReference(TaskAPIHost& host, int clients, double seconds) {
-    const QByteArray answer = exchange(host.port(), get("/v1/tasks"));
+    // The answer as the routes make it, here on the main thread (a request over the socket would wait for it).
+    const QByteArray answer = *TaskAPIServer::route(*HTTPRequest::parse(get("/v1/tasks")), host.store());
     const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
     ReferenceServer reference(body);
     drive(host.port(), get("/v1/tasks"), "200", clients, 0.5); // warm-up
