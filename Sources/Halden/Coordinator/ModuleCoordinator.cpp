@@ -1,6 +1,9 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -59,6 +62,9 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
+        if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
+        if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -119,6 +125,14 @@ void ModuleCoordinator::createModules() {
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
+    githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
+    homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
+    yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    // A finished fetch (whatever its outcome) asks the palette to gather its items again.
+    QPointer<ModuleCoordinator> self = this;
+    if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (homeAssistantModule)
+        homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -138,6 +152,8 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         taskIntegrationModule->apply(config.tasks);
         m_lastAppliedTaskConfig = config.tasks;
     }
+    m_lastAppliedGitHubConfig = config.github;
+    m_lastAppliedHomeAssistantConfig = config.homeAssistant;
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 

@@ -14,6 +14,9 @@
 #include <optional>
 
 class CarbonHotkeyManager;
+class GitHubModule;
+class HomeAssistantModule;
+class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
 class EventTapManager;
@@ -65,6 +68,9 @@ public:
 
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    std::shared_ptr<GitHubModule> githubModule;
+    std::shared_ptr<HomeAssistantModule> homeAssistantModule;
+    std::shared_ptr<YourlsModule> yourlsModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -83,6 +89,10 @@ public:
     // The binding of the open-settings shortcut from the general section.
     static ShortcutBinding openSettingsBinding(const GeneralConfig& general);
     static std::optional<ShortcutBinding> paletteToggleOverride(const GeneralConfig& general);
+
+Q_SIGNALS:
+    // A module's palette items changed; the palette gathers its items again.
+    void paletteItemsChanged();
 
 private:
     void createModules();
@@ -106,7 +116,9 @@ private:
     void reloadWebSearchSiteBindings();
     void reloadAIActions();
     void reloadGeneralSettings();
+    void reloadGitHubModule();
     void reloadWhatsAppModule();
+    void reloadHomeAssistantModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();
@@ -133,6 +145,8 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
+    std::optional<GitHubConfig> m_lastAppliedGitHubConfig;
+    std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;
