@@ -52,7 +52,7 @@ QProcessEnvironment environmentFor(const FakeTaskAPI& api) {
 // Input ends while the first call still waits for the API: its reply and the next one are written in order, then exit 0.
 TEST(MCPServerProcess, EndOfInputWaitsForTheReplyInFlight) {
     FakeTaskAPI api;
-    api.setReply({200, "[]", "application/json; charset=utf-8", 400});
+    api.setReply({200, "[]", "application/json", 400});
     const ServerRun run = runServer("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"task_list\"}}\n"
                               "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n",
                               environmentFor(api));

@@ -257,7 +257,7 @@ TEST(TaskHTTPClientRequest, TransportFailuresPassThrough) {
 
 TEST(TaskHTTPClientRequest, SlowReplyTimesOut) {
     FakeTaskAPI api;
-    api.setReply({200, "[]", "application/json; charset=utf-8", 800});
+    api.setReply({200, "[]", "application/json", 800});
     TaskHTTPClient client = clientFor(api);
     client.setTimeoutMs(100);
     const auto result = client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
