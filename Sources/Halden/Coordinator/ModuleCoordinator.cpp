@@ -7,6 +7,9 @@
 #include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/Tools/WhatsAppModule.h"
 #include "HaldenCore/Core/UserDefaults.h"
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -69,6 +72,9 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
+        if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
+        if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
+        if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -133,6 +139,14 @@ void ModuleCoordinator::createModules() {
     commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
     if (commandPaletteModule)
         PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
+    githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
+    homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
+    yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    // A finished fetch (whatever its outcome) asks the palette to gather its items again.
+    QPointer<ModuleCoordinator> self = this;
+    if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (homeAssistantModule)
+        homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -152,6 +166,8 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         taskIntegrationModule->apply(config.tasks);
         m_lastAppliedTaskConfig = config.tasks;
     }
+    m_lastAppliedGitHubConfig = config.github;
+    m_lastAppliedHomeAssistantConfig = config.homeAssistant;
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 

@@ -15,6 +15,9 @@
 
 class CarbonHotkeyManager;
 class CommandPaletteModule;
+class GitHubModule;
+class HomeAssistantModule;
+class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
 class EventTapManager;
@@ -72,6 +75,9 @@ public:
 
     // Opens the palette (the menu's "Open Command Palette"); nothing without the palette module.
     void showCommandPalette();
+    std::shared_ptr<GitHubModule> githubModule;
+    std::shared_ptr<HomeAssistantModule> homeAssistantModule;
+    std::shared_ptr<YourlsModule> yourlsModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -90,6 +96,10 @@ public:
     // The binding of the open-settings shortcut from the general section.
     static ShortcutBinding openSettingsBinding(const GeneralConfig& general);
     static std::optional<ShortcutBinding> paletteToggleOverride(const GeneralConfig& general);
+
+Q_SIGNALS:
+    // A module's palette items changed; the palette gathers its items again.
+    void paletteItemsChanged();
 
 private:
     void createModules();
@@ -115,7 +125,9 @@ private:
     void reloadWebSearchSiteBindings();
     void reloadAIActions();
     void reloadGeneralSettings();
+    void reloadGitHubModule();
     void reloadWhatsAppModule();
+    void reloadHomeAssistantModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();
@@ -143,6 +155,8 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
+    std::optional<GitHubConfig> m_lastAppliedGitHubConfig;
+    std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;
