@@ -69,7 +69,14 @@ void EspansoRuntime::setEnabled(bool enabled) {
     m_isEnabled = enabled;
     m_enabledFlag->store(enabled);
     if (enabled) {
-        refreshSetup([this] { makeHeadless([this] { refreshStatus(); }); });
+        // The clean-up and the headless write may both rewrite files; their requests merge into one apply.
+        ++m_applyHold;
+        refreshSetup([this] {
+            makeHeadless([this] {
+                releaseApplyHold();
+                refreshStatus();
+            });
+        });
         return;
     }
     m_watcher.reset();
@@ -316,8 +323,16 @@ void EspansoRuntime::requestApply(bool force) {
         m_applyQueued = true;
         return;
     }
+    if (m_applyHold > 0) {
+        m_applyHeld = true;
+        return;
+    }
     m_applyRunning = true;
     QTimer::singleShot(0, this, [this] { runPass(); });
+}
+
+void EspansoRuntime::releaseApplyHold() {
+    if (m_applyHold > 0 && --m_applyHold == 0 && std::exchange(m_applyHeld, false)) requestApply(false);
 }
 
 void EspansoRuntime::runPass() {

@@ -120,6 +120,7 @@ private:
     StepResult applyStep(const std::optional<EspansoSetup>& setup, const std::optional<QList<KeyboardFileIdentity>>& previous,
                          bool wasRunning) const;
     bool restartOrphaned(const EspansoSetup& setup, const std::function<bool()>& shouldProceed) const;
+    void releaseApplyHold();
     void setBusy(bool busy);
     void setRunning(bool running);
 
@@ -137,6 +138,8 @@ private:
     QStringList m_watchedFiles;
     bool m_applyRunning = false;
     bool m_applyQueued = false;
+    int m_applyHold = 0;      // while switching on, requests wait and merge
+    bool m_applyHeld = false; // a request arrived during the hold
     int m_appliesStarted = 0;
     QList<Waiter> m_waiters;
     bool m_isRefreshingStatus = false;
