@@ -35,6 +35,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadShortcutsModule();
     reloadTaskIntegrationModule();
     reloadWritingTools();
+    applyKeyboardTools(currentConfig().keyboard);
 }
 
 // A module's bindings are live only while the module is enabled; the module's own flag is not changed here.

@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
+#include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -66,6 +67,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
     env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.setKeyboardToolsEnabled = [](bool enabled) { EspansoRuntime::shared().setEnabled(enabled); };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
@@ -141,10 +143,16 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 
+// One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
+void ModuleCoordinator::applyKeyboardTools(const KeyboardIntegrationConfig& keyboard) {
+    if (m_environment.setKeyboardToolsEnabled) m_environment.setKeyboardToolsEnabled(keyboard.enabled);
+}
+
 void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
     createModules();
     applyEnabledFlags(config);
+    applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
     activateModules();
     reloadWebSearchSiteBindings();
