@@ -46,42 +46,64 @@ EspansoMatchItem parseEspansoItem(const QStringList& itemLines, qint64 lineNumbe
     }
     lines[0] = QString(column, QLatin1Char(' ')) + rest;
 
-    QHash<QString, QString> raw;
-    QHash<QString, QStringList> nested;
+    // Few keys per item: small lists are cheaper than hash tables here.
+    QList<std::pair<QString, QString>> raw;       // key, text after its colon (a repeated key overwrites)
+    QList<std::pair<QString, QStringList>> nested; // key, its deeper lines (trimmed)
     QStringList keys;
-    QString current;
+    qsizetype current = -1;
     bool irregular = false, repeated = false, hasComments = false;
     for (const QString& line : lines) {
-        const QString t = trimmed(line);
-        if (t.startsWith(QLatin1Char('#'))) hasComments = true;
-        if (t.isEmpty() || t.startsWith(QLatin1Char('#'))) continue;
+        if (isBlankOrComment(line)) {
+            if (!trimmed(line).isEmpty()) hasComments = true;
+            continue;
+        }
         const int lineIndent = indent(line);
         if (lineIndent > column) {
-            if (current.isNull()) irregular = true;
-            else nested[current].append(t);
+            if (current < 0) irregular = true;
+            else nested[current].second.append(trimmed(line));
         } else if (lineIndent < column) {
             irregular = true;
         } else {
-            const QString body = line.mid(column);
-            const qsizetype colon = body.indexOf(QLatin1Char(':'));
-            if (colon < 0 || (colon + 1 < body.size() && body[colon + 1] != QLatin1Char(' '))) {
+            const QStringView body = QStringView(line).mid(column);
+            const qsizetype colon = body.indexOf(u':');
+            if (colon < 0 || (colon + 1 < body.size() && body[colon + 1] != u' ')) {
                 irregular = true;
                 continue;
             }
-            const QString key = body.left(colon);
-            if (raw.contains(key)) repeated = true;
-            raw.insert(key, body.mid(colon + 1));
+            const QString key = body.left(colon).toString();
+            const auto existing = std::find_if(raw.begin(), raw.end(), [&](const auto& entry) { return entry.first == key; });
+            if (existing != raw.end()) {
+                repeated = true;
+                existing->second = body.mid(colon + 1).toString();
+                current = existing - raw.begin();
+            } else {
+                raw.append({key, body.mid(colon + 1).toString()});
+                nested.append({key, {}});
+                current = raw.size() - 1;
+            }
             keys.append(key);
-            current = key;
         }
     }
+    auto has = [&](const char* key) {
+        return std::any_of(raw.begin(), raw.end(), [&](const auto& entry) { return entry.first == QLatin1String(key); });
+    };
+    auto rawValue = [&](const char* key) {
+        for (const auto& entry : raw)
+            if (entry.first == QLatin1String(key)) return entry.second;
+        return QString();
+    };
+    auto nestedOf = [&](const char* key) {
+        for (const auto& entry : nested)
+            if (entry.first == QLatin1String(key)) return entry.second;
+        return QStringList();
+    };
 
     EspansoMatchItem item;
     item.line = lineNumber;
-    if (raw.contains(QStringLiteral("trigger")))
-        if (const auto trigger = scalar(raw.value(QStringLiteral("trigger")))) item.triggers.append(*trigger);
-    if (raw.contains(QStringLiteral("triggers"))) {
-        const QString value = splitComment(raw.value(QStringLiteral("triggers"))).value;
+    if (has("trigger"))
+        if (const auto trigger = scalar(rawValue("trigger"))) item.triggers.append(*trigger);
+    if (has("triggers")) {
+        const QString value = splitComment(rawValue("triggers")).value;
         if (value.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']'))) {
             QList<qsizetype> commas;
             for (qsizetype position : unquotedIndices(value))
@@ -94,38 +116,36 @@ EspansoMatchItem parseEspansoItem(const QStringList& itemLines, qint64 lineNumbe
                 start = comma + 1;
             }
         } else {
-            for (const QString& line : nested.value(QStringLiteral("triggers")))
+            for (const QString& line : nestedOf("triggers"))
                 if (line.startsWith(QLatin1String("- ")))
                     if (const auto trigger = scalar(line.mid(2))) item.triggers.append(*trigger);
         }
     }
-    const std::optional<QString> replacement =
-        raw.contains(QStringLiteral("replace")) ? scalar(raw.value(QStringLiteral("replace"))) : std::nullopt;
+    const std::optional<QString> replacement = has("replace") ? scalar(rawValue("replace")) : std::nullopt;
     std::optional<QString> word;
-    if (raw.contains(QStringLiteral("word")))
-        if (const auto value = scalar(raw.value(QStringLiteral("word")))) word = value->toLower();
-    for (const QString& value : raw)
-        if (splitComment(value).comment) hasComments = true;
+    if (has("word"))
+        if (const auto value = scalar(rawValue("word"))) word = value->toLower();
+    for (const auto& entry : raw)
+        if (entry.second.contains(u'#') && splitComment(entry.second).comment) hasComments = true;
     bool hasNested = false;
-    for (const QStringList& list : nested)
-        if (!list.isEmpty()) hasNested = true;
+    for (const auto& entry : nested)
+        if (!entry.second.isEmpty()) hasNested = true;
 
     const bool simple = !hasComments && !irregular && !hasNested && !repeated && item.triggers.size() == 1;
     QStringList sortedKeys = keys;
     sortedKeys.sort();
-    item.isLegacyRightArrow = simple && raw.contains(QStringLiteral("trigger")) &&
+    item.isLegacyRightArrow = simple && has("trigger") &&
                               sortedKeys == QStringList{QStringLiteral("force_mode"), QStringLiteral("replace"), QStringLiteral("trigger")} &&
                               replacement == QStringLiteral("\uE000$|$") &&
-                              scalar(raw.value(QStringLiteral("force_mode"))) == QStringLiteral("keys");
+                              scalar(rawValue("force_mode")) == QStringLiteral("keys");
     const QSet<QString> editableKeys{QStringLiteral("trigger"), QStringLiteral("replace"), QStringLiteral("word")};
     const bool editable = simple && std::all_of(keys.begin(), keys.end(), [&](const QString& k) { return editableKeys.contains(k); }) &&
                           replacement && (!word || *word == QLatin1String("true") || *word == QLatin1String("false"));
 
     if (replacement) {
         item.preview = *replacement;
-    } else if (const QString r = trimmed(raw.value(QStringLiteral("replace"))); raw.contains(QStringLiteral("replace")) &&
-                                                                               (r.startsWith(QLatin1Char('|')) || r.startsWith(QLatin1Char('>')))) {
-        item.preview = nested.value(QStringLiteral("replace")).value(0) + QStringLiteral("\u2026");
+    } else if (const QString r = trimmed(rawValue("replace")); has("replace") && (r.startsWith(u'|') || r.startsWith(u'>'))) {
+        item.preview = nestedOf("replace").value(0) + QStringLiteral("\u2026");
     } else {
         QStringList shown;
         for (const QString& key : keys)
@@ -168,6 +188,9 @@ Result<EspansoMatchDocument, EspansoMatchError> EspansoMatchDocument::parse(cons
     QList<qsizetype> starts;
     for (qsizetype i = header + 1; i < blockEnd; ++i)
         if (isItemStart(lines[i]) && indent(lines[i]) == document.m_itemIndent) starts.append(i);
+    document.m_items.reserve(starts.size());
+    document.m_entries.reserve(starts.size());
+    document.m_allTriggers.reserve(starts.size());
     for (qsizetype s = 0; s < starts.size(); ++s) {
         const qsizetype first = starts[s];
         qsizetype end = s + 1 < starts.size() ? starts[s + 1] : blockEnd;
