@@ -39,6 +39,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadShortcutsModule();
     reloadTaskIntegrationModule();
     reloadWritingTools();
+    applyKeyboardTools(currentConfig().keyboard);
     refreshPalette();
 }
 

@@ -10,6 +10,7 @@
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
+#include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -82,6 +83,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
     env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.setKeyboardToolsEnabled = [](bool enabled) { EspansoRuntime::shared().setEnabled(enabled); };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
@@ -171,10 +173,16 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 
+// One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
+void ModuleCoordinator::applyKeyboardTools(const KeyboardIntegrationConfig& keyboard) {
+    if (m_environment.setKeyboardToolsEnabled) m_environment.setKeyboardToolsEnabled(keyboard.enabled);
+}
+
 void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
     createModules();
     applyEnabledFlags(config);
+    applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
     connectPalette();
     activateModules();

@@ -42,6 +42,7 @@ public:
         std::function<bool(const QString& scheme)> hasSchemeHandler; // an application handles the scheme
         std::function<void(const QString& text)> copyText;         // plain text onto the clipboard
         std::function<void(const QString& name)> recordEvent;      // usage events
+        std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
         static Environment standard();
     };
 
@@ -104,6 +105,7 @@ Q_SIGNALS:
 private:
     void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
+    void applyKeyboardTools(const KeyboardIntegrationConfig& keyboard);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
