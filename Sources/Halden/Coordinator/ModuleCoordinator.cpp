@@ -13,6 +13,7 @@
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
+#include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -58,6 +59,7 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
 
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
+        if (id == WindowManagementModule::moduleId) return std::make_shared<WindowManagementModule>();
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
