@@ -29,6 +29,13 @@ Differences differences(const std::optional<QRectF>& current, const QRectF& rect
             std::abs(current->width() - rect.width()) > t || std::abs(current->height() - rect.height()) > t};
 }
 
+// The latest request per window. A check of an older request ends quietly: re-writing the older frame would undo
+// the newer one (two quick presses would fight until both gave up, the window on either frame).
+QHash<WindowControl::Window, quint64>& latestRequests() {
+    static QHash<WindowControl::Window, quint64> requests;
+    return requests;
+}
+
 bool framesWithin(const QRectF& a, const QRectF& b) {
     const double t = AccessibilityWindow::arrivalTolerance;
     return std::abs(a.x() - b.x()) <= t && std::abs(a.y() - b.y()) <= t && std::abs(a.width() - b.width()) <= t &&
@@ -155,14 +162,19 @@ void AccessibilityWindow::setFrame(const QRectF& rect) {
         qCCritical(lcAccessibilityWindow, "setFrame initial AX errors: position=%s, size=%s for '%s' (pid=%d)",
                    qUtf8Printable(errorName(status.position)), qUtf8Printable(errorName(status.size)),
                    qUtf8Printable(title), pid);
-    verify(rect, pid, title, 1);
+    verify(rect, pid, title, 1, ++latestRequests()[m_element]);
 }
 
 // One check of the verification task; the task holds its own window object, so it outlives this one.
-void AccessibilityWindow::verify(const QRectF& requested, qint32 pid, const QString& title, int attempt) const {
+void AccessibilityWindow::verify(const QRectF& requested, qint32 pid, const QString& title, int attempt,
+                                 quint64 request) const {
     auto window = std::shared_ptr<AccessibilityWindow>(new AccessibilityWindow(m_control, m_element));
     QTimer::singleShot(verificationDelayMs, Qt::PreciseTimer, QCoreApplication::instance(),
-                       [window, requested, pid, title, attempt] {
+                       [window, requested, pid, title, attempt, request] {
+        const auto finish = [&] {
+            if (latestRequests().value(window->m_element) == request) latestRequests().remove(window->m_element);
+        };
+        if (latestRequests().value(window->m_element) != request) return; // a newer request took over
         const std::optional<QRectF> actual = window->frame();
         if (!actual) {
             qCCritical(lcAccessibilityWindow, "setFrame attempt %d/%d — could not re-read frame for verification (pid=%d)",
@@ -171,6 +183,7 @@ void AccessibilityWindow::verify(const QRectF& requested, qint32 pid, const QStr
             if (attempt >= 2)
                 qCInfo(lcAccessibilityWindow, "setFrame succeeded on attempt %d for '%s' (pid=%d)", attempt,
                        qUtf8Printable(title), pid);
+            finish();
             return;
         } else {
             qCCritical(lcAccessibilityWindow,
@@ -181,9 +194,10 @@ void AccessibilityWindow::verify(const QRectF& requested, qint32 pid, const QStr
         if (attempt >= verificationAttempts) {
             qCCritical(lcAccessibilityWindow, "setFrame did not converge after %d attempts for '%s' (pid=%d)",
                        verificationAttempts, qUtf8Printable(title), pid);
+            finish();
             return;
         }
         window->writeFrame(actual, requested, pid);
-        window->verify(requested, pid, title, attempt + 1);
+        window->verify(requested, pid, title, attempt + 1, request);
     });
 }

@@ -25,7 +25,8 @@ public:
 
     // Moves and resizes the window: writes what differs by more than 1 point at once (size, position, size when
     // both do), then checks 50 ms later, up to three times, whether the window arrived within 10 points and
-    // writes again after a miss. Returns at once; the checks run on the main thread's event loop.
+    // writes again after a miss. Returns at once; the checks run on the main thread's event loop. A newer
+    // request for the same window ends the checks of the older one.
     void setFrame(const QRectF& rect);
 
     // The log name of a status code ("noValue", "unknown(-25300)").
@@ -46,7 +47,7 @@ private:
     // Writes what differs between `current` (none: everything) and `rect`, with the enhanced interface switched
     // off around the writes when it is on.
     WriteStatus writeFrame(const std::optional<QRectF>& current, const QRectF& rect, qint32 pid) const;
-    void verify(const QRectF& requested, qint32 pid, const QString& title, int attempt) const;
+    void verify(const QRectF& requested, qint32 pid, const QString& title, int attempt, quint64 request) const;
 
     std::shared_ptr<WindowControl> m_control;
     WindowControl::Window m_element = 0;

@@ -187,3 +187,18 @@ TEST(AxErrorName, KnownAndUnknownCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// Two quick requests: the checks of the first must not write the first frame back over the second.
+TEST_F(AccessibilityWindowTest, ANewerRequestEndsTheChecksOfTheOlderOne) {
+    const auto w = focusedWindow({100, 100, 400, 300});
+    AccessibilityWindow::focused()->setFrame({0, 25, 720, 875});
+    QTest::qWait(20);
+    AccessibilityWindow::focused()->setFrame({720, 25, 720, 875});
+    settle();
+    EXPECT_EQ(control->window(w).frame, QRectF(720, 25, 720, 875));
+    EXPECT_FALSE(log.messages().join('\n').contains(QStringLiteral("mismatch"))) << log.messages().join('\n').toStdString();
+}
+
+} // namespace
