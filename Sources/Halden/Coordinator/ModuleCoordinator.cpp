@@ -24,6 +24,7 @@
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
+#include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -69,6 +70,7 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
 
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
+        if (id == WindowManagementModule::moduleId) return std::make_shared<WindowManagementModule>();
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();

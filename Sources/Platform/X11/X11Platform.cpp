@@ -6,6 +6,9 @@
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11KeyPoster.h"
 #include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11ScreenLayout.h"
+#include "Platform/X11/X11WindowControl.h"
+#include "Platform/X11/X11WorkspaceEvents.h"
 
 #include <xcb/xcb.h>
 
@@ -17,6 +20,9 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     auto windows = std::make_shared<X11Windows>();
     registry.set<PanelWindowing>(windows);
     registry.set<ApplicationWindows>(windows);
+    registry.set<WindowControl>(std::make_shared<X11WindowControl>());
+    registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
+    registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
 }
 
 std::optional<QString> x11DisplayProblem() {
