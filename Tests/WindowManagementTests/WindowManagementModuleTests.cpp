@@ -86,8 +86,8 @@ TEST_F(WindowManagementModuleTest, PaletteItemsCarryDefaultHints) {
     EXPECT_EQ(items[0].actionId, "window.leftHalf");
     EXPECT_EQ(items[0].title, "Left Half");
     EXPECT_EQ(items[0].iconSystemName, "rectangle.lefthalf.filled");
-    EXPECT_EQ(items[0].shortcutHint, QString(QChar(0x2318)) + "Left");
-    EXPECT_EQ(items[13].shortcutHint, QString(QChar(0x2318)) + "C");
+    EXPECT_EQ(items[0].shortcutHint, "Super+Left");
+    EXPECT_EQ(items[13].shortcutHint, "Super+C");
     EXPECT_EQ(items[15].title, "Restore Previous");
 }
 
