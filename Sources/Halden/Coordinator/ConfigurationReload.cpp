@@ -59,6 +59,7 @@ void ModuleCoordinator::reloadWebSearchSiteBindings() {
 }
 
 void ModuleCoordinator::reloadAIActions() {
+    configureAI(currentConfig().aiProcessing);
     if (!module(QStringLiteral("aiTextProcessing"))) return;
     seedBuiltInActionsIfNeeded();
     reloadBindingsFollowingEnabled(QStringLiteral("aiTextProcessing"));

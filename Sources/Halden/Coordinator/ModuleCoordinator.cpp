@@ -1,6 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "AITextProcessing/AIRequestLog.h"
 #include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/AI/AINetwork.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -146,6 +148,7 @@ void ModuleCoordinator::start() {
     createModules();
     applyEnabledFlags(config);
     seedBuiltInActionsIfNeeded();
+    configureAI(currentConfig().aiProcessing);
     activateModules();
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
@@ -185,6 +188,11 @@ qsizetype ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<Halde
 void ModuleCoordinator::reRegister(const QString& moduleId) {
     m_shortcutRegistry->unregisterAll(moduleId);
     if (auto m = module(moduleId)) registerModuleShortcuts(m);
+}
+
+void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
+    AIRequestLog::setEnabled(section.logRequests);
+    AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
 }
 
 void ModuleCoordinator::seedBuiltInActionsIfNeeded() {
@@ -310,6 +318,7 @@ void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QS
 // --- shutdown -------------------------------------------------------------------------------------------------------
 
 void ModuleCoordinator::stop() {
+    AINetwork::abortAll(); // AI requests in flight end with their modules
     if (m_remoteControlDetector) m_remoteControlDetector->stop();
     if (m_carbonHotkeyManager) m_carbonHotkeyManager->stop();
     if (m_eventTapManager) m_eventTapManager->stop();

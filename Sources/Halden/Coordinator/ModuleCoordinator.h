@@ -63,6 +63,9 @@ public:
     CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
     GitRunner& gitRunner() { return m_gitRunner; }
 
+    // The AI text actions' providers, installed at start and at every AI reload.
+    AIProviderSlots aiProviders;
+
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
 
@@ -92,6 +95,7 @@ private:
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
     void reRegister(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
+    void configureAI(const AIProcessingConfig& section);
     void applyPaletteShortcutOverride(const GeneralConfig& general);
     void registerOpenSettingsBinding(const GeneralConfig& general);
     void startHotkeys();

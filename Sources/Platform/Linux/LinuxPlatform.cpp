@@ -4,6 +4,7 @@
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LogindSystemWake.h"
 #include "Platform/Linux/ProcProcessTable.h"
+#include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -13,4 +14,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<ProcessTable>(std::make_shared<ProcProcessTable>());
     registry.set<AccessibilityTrust>(std::make_shared<XTestAccessibilityTrust>());
     registry.set<SystemWake>(std::make_shared<LogindSystemWake>());
+    registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
 }
