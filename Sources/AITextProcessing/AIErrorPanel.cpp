@@ -69,7 +69,7 @@ void AIErrorPanel::dismiss() {
     m_escapeTap.reset();
     QCoreApplication::instance()->removeEventFilter(this);
     if (m_presenter) m_presenter->close();
-    m_model = {};
+    // The model stays until the next show: dismissing can happen from inside one of its own callbacks.
 }
 
 bool AIErrorPanel::eventFilter(QObject* watched, QEvent* event) {
