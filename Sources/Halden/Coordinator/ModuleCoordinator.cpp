@@ -1,6 +1,13 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
+#include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/ModelRetry.h"
+#include "AITextProcessing/ProcessingHUD.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/PlatformRegistry.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "HaldenCore/AI/AINetwork.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -54,6 +61,21 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
     return flag != flags.end() && (*flag)(c);
 }
 
+// The AI text actions on the shared services; their panels arrive with the panel windows.
+std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
+    AITextProcessingModule::Services services;
+    services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
+    services.keyPoster = PlatformRegistry::shared().get<KeyPoster>();
+    if (!services.pasteboard) return nullptr; // no clipboard on this system: no AI text actions
+    services.hud = &ProcessingHUD::shared();
+    services.errorPanel = &AIErrorPanel::shared();
+    services.post = [](const QString& name) { NotificationCenter::shared().post(name, {}); };
+    services.modelRetrySucceeded = [](const QString& providerID, const QString& model, const QString& actionID) {
+        successfulModelRetry(ConfigManager::shared(), providerID, model, actionID);
+    };
+    return std::make_shared<AITextProcessingModule>(services);
+}
+
 } // namespace
 
 // --- construction -------------------------------------------------------------------------------------------------
@@ -61,6 +83,7 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -121,6 +144,8 @@ void ModuleCoordinator::createModules() {
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
+    aiTextProcessingModule =
+        std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -149,6 +174,10 @@ void ModuleCoordinator::start() {
     applyEnabledFlags(config);
     seedBuiltInActionsIfNeeded();
     configureAI(currentConfig().aiProcessing);
+    QPointer<ModuleCoordinator> self(this);
+    AIErrorPanel::shared().openSettingsHandler = [self] {
+        if (self && self->onShowSettings) self->onShowSettings();
+    };
     activateModules();
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
@@ -193,6 +222,16 @@ void ModuleCoordinator::reRegister(const QString& moduleId) {
 void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
     AIRequestLog::setEnabled(section.logRequests);
     AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
+    if (!aiTextProcessingModule) return;
+    AITextProcessingModule& m = *aiTextProcessingModule;
+    m.providers = aiProviders;
+    m.customActions = section.customActions;
+    m.globalStyleRules = section.globalStyleRules;
+    m.userConstants = section.userConstants;
+    m.enabledBuiltInConstants = section.enabledBuiltInConstants;
+    m.pasteWhenNoSelection = section.pasteWhenNoSelection;
+    m.keepResultInClipboard = section.keepResultInClipboard;
+    m.autoCopyPreviewOutput = section.autoCopyPreviewOutput;
 }
 
 void ModuleCoordinator::seedBuiltInActionsIfNeeded() {

@@ -19,6 +19,7 @@ class ConfigManager;
 class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
+class AITextProcessingModule;
 class TaskIntegrationModule;
 
 // Turns the configuration into a running application: creates the feature modules in the fixed order,
@@ -68,6 +69,7 @@ public:
 
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
