@@ -3,6 +3,8 @@
 #include "AITextProcessing/AIOutput.h"
 
 #include <QJsonArray>
+
+#include <cctype>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -66,14 +68,24 @@ std::optional<Chunk> decodeChunk(const QByteArray& payload) {
 
 std::expected<std::optional<QString>, AIProviderError> ChunkStream::consume(const QByteArray& line) {
     if (!line.startsWith("data:")) return std::nullopt;
-    const QString payload = QString::fromUtf8(line.mid(5)).trimmed();
-    if (payload == QLatin1String("[DONE]")) {
+    QByteArrayView payload = QByteArrayView(line).sliced(5);
+    // Trimmed of spaces and tabs (and the other ASCII blanks); a payload is JSON or the done marker.
+    while (!payload.isEmpty() && std::isspace(static_cast<unsigned char>(payload.front()))) payload = payload.sliced(1);
+    while (!payload.isEmpty() && std::isspace(static_cast<unsigned char>(payload.back()))) payload.chop(1);
+    // Unicode space separators at the ends (rare) take the slower text path.
+    QByteArray unicodeTrimmed;
+    if (!payload.isEmpty() && (static_cast<unsigned char>(payload.front()) >= 0x80 ||
+                               static_cast<unsigned char>(payload.back()) >= 0x80)) {
+        unicodeTrimmed = QString::fromUtf8(payload).trimmed().toUtf8();
+        payload = unicodeTrimmed;
+    }
+    if (payload == "[DONE]") {
         m_finished = true;
         const QString reply = m_text.trimmed();
         if (reply.isEmpty()) return std::unexpected(AIProviderError::of(AIProviderError::Case::invalidResponse));
         return reply;
     }
-    const auto chunk = decodeChunk(payload.toUtf8());
+    const auto chunk = decodeChunk(payload.toByteArray());
     if (!chunk) return std::nullopt;
     if (chunk->errorMessage) return std::unexpected(AIProviderError::apiError(*chunk->errorMessage));
     if (!chunk->hasChoice) return std::nullopt;

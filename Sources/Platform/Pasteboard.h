@@ -5,26 +5,22 @@
 #include <QPair>
 #include <QString>
 
-#include <optional>
-
-// A copy of the general clipboard: its items, each a list of (type, data) pairs in the item's order.
-struct PasteboardSnapshot {
-    using Item = QList<QPair<QString, QByteArray>>;
-    QList<Item> items;
-    bool operator==(const PasteboardSnapshot&) const = default;
-};
-
-// The general clipboard. Main thread.
+// The system clipboard as one item of (MIME type, bytes) pairs, with a change count of our own (the desktop has
+// none): it grows with every change, ours included. Main thread.
 class Pasteboard {
 public:
+    using Item = QList<QPair<QString, QByteArray>>;
+
     virtual ~Pasteboard() = default;
 
-    // Grows by one with every change of the clipboard's content, whoever made it.
-    virtual qint64 changeCount() const = 0;
-    virtual PasteboardSnapshot capture() const = 0;
-    // Clears the clipboard, then writes the snapshot's items (an empty snapshot leaves it empty).
-    virtual void restore(const PasteboardSnapshot& snapshot) = 0;
-    virtual std::optional<QString> string() const = 0;
-    // Clears the clipboard and puts plain text on it.
-    virtual void setString(const QString& text) = 0;
+    virtual qint64 changeCount() = 0;
+    // Every format the clipboard offers, with its data; formats without data are left out.
+    virtual Item contents() = 0;
+    // Replaces the clipboard with these formats, in order. An empty item clears it.
+    virtual void setContents(const Item& item) = 0;
+    // The plain-text format ("text/plain"), empty when there is none.
+    virtual QString plainText() = 0;
+    virtual void setPlainText(const QString& text) = 0;
+    // Whether an application has read the data of our last write (a paste fetched it).
+    virtual bool lastWriteWasRead() = 0;
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-PasteboardSnapshot textSnapshot(const QString& text) { return {{{{QStringLiteral("text/plain"), text.toUtf8()}}}}; }
+Pasteboard::Item textSnapshot(const QString& text) { return {{QStringLiteral("text/plain"), text.toUtf8()}}; }
 
 // The frontmost application: Ctrl+C copies its selection, when it has one.
 class SelectionOwner : public KeyPoster {
@@ -24,7 +24,7 @@ public:
     explicit SelectionOwner(FakePasteboard& pasteboard) : m_pasteboard(pasteboard) {}
     Result<void, PlatformError> postKeyStroke(quint16 keyCode, quint16 modifierBits) override {
         strokes.append({keyCode, modifierBits});
-        if (selection) m_pasteboard.setString(*selection);
+        if (selection) m_pasteboard.setPlainText(*selection);
         return {};
     }
     std::optional<QString> selection;
@@ -61,13 +61,13 @@ struct YourlsFixture {
         waitUntil([&] { return !hud.spinning.isEmpty() && !hud.spinning.last(); }, 10000);
         return hud.messages.value(hud.messages.size() - 1);
     }
-    QString clipboardText() const { return pasteboard->string().value_or(QStringLiteral("<none>")); }
+    QString clipboardText() const { return pasteboard->item.isEmpty() ? QStringLiteral("<none>") : pasteboard->plainText(); }
 };
 
 TEST(Yourls, ShortensTheSelectedURLAndSendsItUnchanged) {
     YourlsFixture f;
     NotificationRecorder notes;
-    f.pasteboard->content = textSnapshot(QStringLiteral("earlier"));
+    f.pasteboard->item = textSnapshot(QStringLiteral("earlier"));
     f.frontmost->selection = QStringLiteral("https://example.com/a+b?x=1&y=%20z");
     f.server.script("POST", "/short/yourls-api.php", {{200, R"({"status":"success","shorturl":"https://sho.rt/Ab"})"}});
 
@@ -87,7 +87,7 @@ TEST(Yourls, ShortensTheSelectedURLAndSendsItUnchanged) {
 
 TEST(Yourls, WithNothingSelectedTheClipboardsURLIsUsedAfterTheWait) {
     YourlsFixture f;
-    f.pasteboard->content = textSnapshot(QStringLiteral("https://example.com/page"));
+    f.pasteboard->item = textSnapshot(QStringLiteral("https://example.com/page"));
     f.server.script("POST", "/short/yourls-api.php", {{200, R"({"shorturl":"https://sho.rt/1"})"}});
     QElapsedTimer clock;
     clock.start();
@@ -138,7 +138,7 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         YourlsFixture f;
-        f.pasteboard->content = textSnapshot(c.clipboard);
+        f.pasteboard->item = textSnapshot(c.clipboard);
         f.frontmost->selection = c.selection;
         if (c.base != QLatin1String("<server>")) f.base = c.base;
         if (!c.signature) f.secrets.store->items.clear();
@@ -151,15 +151,15 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
 
 TEST(Yourls, AnUntouchedClipboardIsNotRewritten) {
     YourlsFixture f;
-    f.pasteboard->content = textSnapshot(QStringLiteral("notes"));
+    f.pasteboard->item = textSnapshot(QStringLiteral("notes"));
     EXPECT_EQ(f.shorten(), "Select or copy a valid URL first");
-    EXPECT_EQ(f.pasteboard->restores, 0);
+    EXPECT_EQ(f.pasteboard->writes, 0);
 }
 
 TEST(Yourls, AModuleReleasedDuringTheWaitStillResumesTheClipboardMonitor) {
     YourlsFixture f;
     NotificationRecorder notes;
-    f.pasteboard->content = textSnapshot(QStringLiteral("https://example.com/page"));
+    f.pasteboard->item = textSnapshot(QStringLiteral("https://example.com/page"));
     f.module->handleShortcut(YourlsModule::shortenActionId);
     f.module.reset();
     ASSERT_TRUE(waitUntil([&] { return notes.count(Notifications::clipboardMonitorResume) == 1; }));

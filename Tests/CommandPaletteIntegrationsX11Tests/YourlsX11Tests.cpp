@@ -3,7 +3,7 @@
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
-#include "Platform/Linux/QtClipboardPasteboard.h"
+#include "Platform/Linux/QtPasteboard.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyPoster.h"
@@ -39,7 +39,7 @@ TEST(YourlsX11, TheShortcutShortensTheURLSelectedInAWindow) {
     window.selectAll();
 
     auto poster = std::make_shared<X11KeyPoster>();
-    auto pasteboard = std::make_shared<QtClipboardPasteboard>();
+    auto pasteboard = std::make_shared<QtPasteboard>();
     YourlsModule::Dependencies d;
     d.pasteboard = [pasteboard] { return pasteboard; };
     d.keyPoster = [poster] { return poster; };

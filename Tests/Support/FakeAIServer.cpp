@@ -16,6 +16,7 @@ FakeAIServer::FakeAIServer() : m_server(std::make_unique<httplib::Server>()) {
     m_server->Put(everything, any);
     m_server->Delete(everything, any);
     m_server->set_keep_alive_max_count(1);
+    m_server->set_tcp_nodelay(true);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -2,28 +2,29 @@
 
 #include "Platform/Pasteboard.h"
 
-// An in-memory clipboard: every write counts as one change.
+#include <functional>
+
+// An in-memory clipboard; records writes and can run a hook when a key stroke "copies" into it.
 class FakePasteboard : public Pasteboard {
 public:
-    qint64 changeCount() const override { return count; }
-    PasteboardSnapshot capture() const override { return content; }
-    void restore(const PasteboardSnapshot& snapshot) override {
-        content = snapshot;
+    qint64 changeCount() override { return count; }
+    Item contents() override { return item; }
+    void setContents(const Item& newItem) override {
+        item = newItem;
         ++count;
-        ++restores;
+        ++writes;
     }
-    std::optional<QString> string() const override {
-        for (const auto& item : content.items)
-            for (const auto& [type, data] : item)
-                if (type == QLatin1String("text/plain")) return QString::fromUtf8(data);
-        return std::nullopt;
+    QString plainText() override {
+        for (const auto& [type, bytes] : item)
+            if (type == QLatin1String("text/plain")) return QString::fromUtf8(bytes);
+        return {};
     }
-    void setString(const QString& text) override {
-        content.items = {{{QStringLiteral("text/plain"), text.toUtf8()}}};
-        ++count;
-    }
+    void setPlainText(const QString& text) override { setContents({{QStringLiteral("text/plain"), text.toUtf8()}}); }
 
-    PasteboardSnapshot content;
+    bool lastWriteWasRead() override { return readAfterWrite; }
+
+    Item item;
+    bool readAfterWrite = true;
     qint64 count = 0;
-    int restores = 0;
+    int writes = 0;
 };

@@ -81,7 +81,7 @@ void YourlsModule::captureAndShortenURL() {
         HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Clipboard")).description());
         return;
     }
-    const PasteboardSnapshot snapshot = pasteboard->capture();
+    const Pasteboard::Item snapshot = pasteboard->contents();
     const qint64 before = pasteboard->changeCount();
     NotificationCenter::shared().post(Notifications::clipboardMonitorSuppress);
     if (auto poster = m_deps.keyPoster ? m_deps.keyPoster() : nullptr) {
@@ -92,24 +92,24 @@ void YourlsModule::captureAndShortenURL() {
     // The rest runs from the event loop; a module released meanwhile only gives the clipboard monitor back.
     QPointer<YourlsModule> self = this;
     waitForPasteboardChange(pasteboard, before, [self, pasteboard, snapshot, before] {
-        const auto text = pasteboard->string();
+        const QString text = pasteboard->plainText();
         NotificationCenter::shared().post(Notifications::clipboardMonitorResume);
         if (!self) return;
-        const auto url = WebURL::exactWebURLString(text.value_or(QString()));
+        const auto url = WebURL::exactWebURLString(text);
         if (!url) {
-            if (pasteboard->changeCount() != before) pasteboard->restore(snapshot);
+            if (pasteboard->changeCount() != before) pasteboard->setContents(snapshot);
             HaldenHUD::shared().showError(YourlsError{YourlsError::Kind::noURL, {}}.description());
             return;
         }
         HaldenHUD::shared().show(QStringLiteral("Shortening URL…"), true);
         self->request(QStringLiteral("shorturl"), *url, self, [pasteboard, snapshot](RequestResult result) {
             if (result && result->shorturl && WebURL::validatedHTTPURL(*result->shorturl)) {
-                pasteboard->setString(*result->shorturl);
+                pasteboard->setPlainText(*result->shorturl);
                 HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + *result->shorturl);
                 return;
             }
             const YourlsError error = result ? YourlsError{YourlsError::Kind::invalidResponse, {}} : result.error();
-            pasteboard->restore(snapshot);
+            pasteboard->setContents(snapshot);
             qCCritical(lcYourls).noquote() << "YOURLS request failed:" << error.description();
             HaldenHUD::shared().showError(error.description());
         });

@@ -1,6 +1,8 @@
 #include "Halden/App/AppDelegate.h"
 
 #include "CommandPalette/Tools/TimerModule.h"
+#include "AITextProcessing/BuiltInActions.h"
+
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Menu/MenuBarManager.h"
@@ -66,6 +68,12 @@ void AppDelegate::startModules() {
     QPointer<AppDelegate> self = this;
     m_moduleCoordinator->onShowSettings = [self] {
         if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings();
+    };
+    m_moduleCoordinator->builtInAIActions = [] {
+        QList<AIWiring::BuiltInTemplate> templates;
+        for (const AIAction& a : BuiltInActions::all())
+            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
+        return templates;
     };
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()

@@ -65,8 +65,9 @@ void ModuleCoordinator::reloadWebSearchSiteBindings() {
 }
 
 void ModuleCoordinator::reloadAIActions() {
+    if (module(QStringLiteral("aiTextProcessing"))) seedBuiltInActionsIfNeeded();
+    configureAI(currentConfig().aiProcessing);
     if (!module(QStringLiteral("aiTextProcessing"))) return;
-    seedBuiltInActionsIfNeeded();
     reloadBindingsFollowingEnabled(QStringLiteral("aiTextProcessing"));
 }
 

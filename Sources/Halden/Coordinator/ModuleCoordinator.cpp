@@ -11,6 +11,16 @@
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "AITextProcessing/AIErrorPanel.h"
+#include "AITextProcessing/AIRequestLog.h"
+#include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/ModelRetry.h"
+#include "AITextProcessing/ProcessingHUD.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/PlatformRegistry.h"
+#include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/AI/AINetwork.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -64,6 +74,21 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
     return flag != flags.end() && (*flag)(c);
 }
 
+// The AI text actions on the shared services; their panels arrive with the panel windows.
+std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
+    AITextProcessingModule::Services services;
+    services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
+    services.keyPoster = PlatformRegistry::shared().get<KeyPoster>();
+    if (!services.pasteboard) return nullptr; // no clipboard on this system: no AI text actions
+    services.hud = &ProcessingHUD::shared();
+    services.errorPanel = &AIErrorPanel::shared();
+    services.post = [](const QString& name) { NotificationCenter::shared().post(name, {}); };
+    services.modelRetrySucceeded = [](const QString& providerID, const QString& model, const QString& actionID) {
+        successfulModelRetry(ConfigManager::shared(), providerID, model, actionID);
+    };
+    return std::make_shared<AITextProcessingModule>(services);
+}
+
 } // namespace
 
 // --- construction -------------------------------------------------------------------------------------------------
@@ -78,6 +103,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
+        if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -151,6 +177,8 @@ void ModuleCoordinator::createModules() {
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     if (homeAssistantModule)
         homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
+    aiTextProcessingModule =
+        std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -187,6 +215,11 @@ void ModuleCoordinator::start() {
     applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
     connectPalette();
+    configureAI(currentConfig().aiProcessing);
+    QPointer<ModuleCoordinator> self(this);
+    AIErrorPanel::shared().openSettingsHandler = [self] {
+        if (self && self->onShowSettings) self->onShowSettings();
+    };
     activateModules();
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
@@ -226,6 +259,21 @@ qsizetype ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<Halde
 void ModuleCoordinator::reRegister(const QString& moduleId) {
     m_shortcutRegistry->unregisterAll(moduleId);
     if (auto m = module(moduleId)) registerModuleShortcuts(m);
+}
+
+void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
+    AIRequestLog::setEnabled(section.logRequests);
+    AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
+    if (!aiTextProcessingModule) return;
+    AITextProcessingModule& m = *aiTextProcessingModule;
+    m.providers = aiProviders;
+    m.customActions = section.customActions;
+    m.globalStyleRules = section.globalStyleRules;
+    m.userConstants = section.userConstants;
+    m.enabledBuiltInConstants = section.enabledBuiltInConstants;
+    m.pasteWhenNoSelection = section.pasteWhenNoSelection;
+    m.keepResultInClipboard = section.keepResultInClipboard;
+    m.autoCopyPreviewOutput = section.autoCopyPreviewOutput;
 }
 
 void ModuleCoordinator::seedBuiltInActionsIfNeeded() {
@@ -385,6 +433,7 @@ void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QS
 // --- shutdown -------------------------------------------------------------------------------------------------------
 
 void ModuleCoordinator::stop() {
+    AINetwork::abortAll(); // AI requests in flight end with their modules
     if (m_remoteControlDetector) m_remoteControlDetector->stop();
     if (m_carbonHotkeyManager) m_carbonHotkeyManager->stop();
     if (m_eventTapManager) m_eventTapManager->stop();

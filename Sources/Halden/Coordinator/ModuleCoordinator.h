@@ -23,6 +23,7 @@ class ConfigManager;
 class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
+class AITextProcessingModule;
 class TaskIntegrationModule;
 class TimerModule;
 
@@ -69,6 +70,9 @@ public:
     CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
     GitRunner& gitRunner() { return m_gitRunner; }
 
+    // The AI text actions' providers, installed at start and at every AI reload.
+    AIProviderSlots aiProviders;
+
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
     std::shared_ptr<TimerModule> timerModule;
@@ -79,6 +83,7 @@ public:
     std::shared_ptr<GitHubModule> githubModule;
     std::shared_ptr<HomeAssistantModule> homeAssistantModule;
     std::shared_ptr<YourlsModule> yourlsModule;
+    std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -113,6 +118,7 @@ private:
     void seedBuiltInActionsIfNeeded();
     void connectPalette();
     void refreshPalette();
+    void configureAI(const AIProcessingConfig& section);
     void applyPaletteShortcutOverride(const GeneralConfig& general);
     void registerOpenSettingsBinding(const GeneralConfig& general);
     void startHotkeys();

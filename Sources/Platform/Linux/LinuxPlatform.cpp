@@ -7,7 +7,7 @@
 #include "Platform/Linux/LogindSystemWake.h"
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
-#include "Platform/Linux/QtClipboardPasteboard.h"
+#include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -20,5 +20,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
     registry.set<PortListeners>(std::make_shared<ProcPortListeners>());
     registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
-    registry.set<Pasteboard>(std::make_shared<QtClipboardPasteboard>());
+    registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
 }
