@@ -313,6 +313,8 @@ void ModuleCoordinator::connectPalette() {
     };
     if (taskIntegrationModule) taskIntegrationModule->onTasksChanged = [self] { if (self) self->refreshPalette(); };
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
+    // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
+    connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
 }
 
 void ModuleCoordinator::refreshPalette() {
