@@ -1,6 +1,7 @@
 #include "DeskFixture.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "Support/LogCapture.h"
 #include "WindowManagement/WindowManagementModule.h"
 
@@ -86,9 +87,12 @@ TEST_F(WindowManagementModuleTest, PaletteItemsCarryDefaultHints) {
     EXPECT_EQ(items[0].actionId, "window.leftHalf");
     EXPECT_EQ(items[0].title, "Left Half");
     EXPECT_EQ(items[0].iconSystemName, "rectangle.lefthalf.filled");
-    EXPECT_EQ(items[0].shortcutHint, QString(QChar(0x2318)) + "Left");
-    EXPECT_EQ(items[13].shortcutHint, QString(QChar(0x2318)) + "C");
+    EXPECT_EQ(items[0].shortcutHint, "Super+Left");
+    EXPECT_EQ(items[13].shortcutHint, "Super+C");
     EXPECT_EQ(items[15].title, "Restore Previous");
+    for (const CommandItem& item : items)
+        EXPECT_TRUE(SymbolIcons::isFromTheme(*item.iconSystemName) || SymbolIcons::hasOwnDrawing(*item.iconSystemName))
+            << item.iconSystemName->toStdString() << " has no glyph";
 }
 
 TEST_F(WindowManagementModuleTest, UnknownIdentifiersAreIgnored) {
