@@ -31,6 +31,7 @@ struct CoordinatorFixture {
     QStringList events;
     QStringList copied;
     QList<QUrl> opened;
+    QList<bool> keyboardTools; // every call that switched the keyboard tools' supervisors
     bool whatsAppInstalled = false;
     std::unique_ptr<ModuleCoordinator> coordinator;
 
@@ -43,6 +44,7 @@ struct CoordinatorFixture {
         env.hasSchemeHandler = [this](const QString&) { return whatsAppInstalled; };
         env.copyText = [this](const QString& text) { copied.append(text); };
         env.recordEvent = [this](const QString& name) { events.append(name); };
+        env.setKeyboardToolsEnabled = [this](bool enabled) { keyboardTools.append(enabled); };
         coordinator = std::make_unique<ModuleCoordinator>(
             config,
             [this](const QString& id) {
@@ -279,6 +281,18 @@ TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
     EXPECT_EQ(f.logOf("shortcuts:"), QStringList{"windowManagement"});
     // The configuration pass laid the stored override over the bindings it registered afresh.
     EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("windowManagement.one").keyCode, quint16(7));
+}
+
+TEST(ModuleCoordinator, KeyboardFlagSwitchesTheKeyboardToolsAtStartAndOnEveryReload) {
+    CoordinatorFixture f([](HaldenConfig& c) { c.keyboard.enabled = true; });
+    f.coordinator->start();
+    EXPECT_EQ(f.keyboardTools, QList<bool>{true});
+    HaldenConfig c = f.config.config();
+    c.keyboard.enabled = false;
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.keyboardTools, (QList<bool>{true, false, false}));
 }
 
 TEST(ModuleCoordinator, ReloadKeepsShortcutsOfSwitchedOffModulesOff) {

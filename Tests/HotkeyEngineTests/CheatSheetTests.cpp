@@ -178,7 +178,9 @@ TEST(CheatSheetManager, PanelIsShapedToItsRoundedCorners) {
         EXPECT_TRUE(mask.contains(QPoint(panel.center().x(), panel.top() + 1)));
         EXPECT_FALSE(mask.contains(panel.topLeft())) << "rounded corner";
         EXPECT_FALSE(mask.contains(panel.bottomRight())) << "rounded corner";
-        if (panel != overlay->rect()) EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "margin around a small panel";
+        if (panel != overlay->rect()) {
+            EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "margin around a small panel";
+        }
     }
 }
 

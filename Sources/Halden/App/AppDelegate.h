@@ -32,6 +32,7 @@ public:
 
 private:
     void startModules();
+    void wireTimer();
     void watchConfigurationFiles();
 
     ConfigManager& m_configManager;

@@ -8,7 +8,9 @@
 #include "Halden/Settings/SettingsWindow.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "Halden/Update/UpdateManager.h"
+#include "CommandPalette/Tools/TimerModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -16,6 +18,7 @@
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -75,6 +78,13 @@ MenuState MenuBarManager::menuState() const {
     MenuState state;
     state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
     state.dictationRecording = false;
+    if (timerModule && (timerModule->isTimerRunning() || timerModule->isStopwatchRunning())) {
+        MenuState::Timer timer;
+        timer.countdownRunning = timerModule->isTimerRunning();
+        if (const auto remaining = timerModule->remainingTime()) timer.remaining = TimerModule::formatInterval(*remaining);
+        if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
+        state.timer = timer;
+    }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
     return state;
@@ -144,13 +154,41 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         showSettings(SettingsSection::routine);
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
+    } else if (a == QLatin1String("cancelTimerFromMenu")) {
+        cancelTimerFromMenu();
     }
-    // The timer, dictation, display, routine and keyboard actions belong to modules this build lacks:
+    // The dictation, display, routine and keyboard actions belong to modules this build lacks:
     // their entries never appear, so there is nothing to run for them.
 }
 
+void MenuBarManager::cancelTimerFromMenu() {
+    if (!timerModule) return;
+    if (timerModule->isTimerRunning()) {
+        timerModule->cancelTimer();
+        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
+    } else if (timerModule->isStopwatchRunning()) {
+        const auto elapsed = timerModule->stopStopwatch();
+        if (!elapsed) return;
+        const QString text = TimerModule::formatInterval(*elapsed);
+        if (auto* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(text);
+        }
+        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+    }
+}
+
+QString MenuBarManager::timerTitle() const {
+    if (!timerModule) return {};
+    if (timerModule->isTimerRunning())
+        if (const auto remaining = timerModule->remainingTime()) return QLatin1Char(' ') + TimerModule::formatInterval(*remaining);
+    if (timerModule->isStopwatchRunning())
+        if (const auto elapsed = timerModule->stopwatchElapsed()) return QLatin1Char(' ') + TimerModule::formatInterval(*elapsed);
+    return {};
+}
+
 void MenuBarManager::updateTimerDisplay() {
-    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin") + timerTitle());
 }
 
 void MenuBarManager::setRecordingIndicator(bool recording) {

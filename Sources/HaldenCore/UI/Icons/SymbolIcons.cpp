@@ -145,6 +145,8 @@ const QHash<QString, QByteArray>& ownDrawings() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1 2h2.2l1.6 8h8l1.4-5.5H4" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/><circle cx="6" cy="13" r="1.3" fill="#000"/><circle cx="12" cy="13" r="1.3" fill="#000"/></svg>)"},
         {"equal.circle",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5 6.5h6M5 9.5h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
+        {"coloncurrencysign.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M10.6 5.6a3.2 3.2 0 1 0 0 4.8" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round"/><path d="M7.2 3.8l-1.2 8.4M9.2 3.8L8 12.2" stroke="#000" stroke-width="1"/></svg>)"},
     };
     return d;
 }
