@@ -1,9 +1,11 @@
 // The application's own windows and panels in the gallery: the General pane with a keyboard-focused control,
-// the Appearance page with its way back, the cheat sheet and the tray icon on light and dark panels.
+// the Appearance page with its way back, the application picker, the cheat sheet and the tray icon on light and
+// dark panels.
 #include "ShellGallery.h"
 
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
@@ -115,6 +117,8 @@ QList<GallerySection> shellGallerySections() {
     return {
         {QStringLiteral("shell-general"), QSize(760, 1000), generalPane},
         {QStringLiteral("shell-appearance"), QSize(760, 520), appearancePage},
+        {QStringLiteral("shell-apppicker"), QSize(520, 420),
+         [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
         {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},
         {QStringLiteral("shell-tray"), QSize(420, 180), [] { return static_cast<QWidget*>(new TrayIcons); }},
     };

@@ -21,7 +21,7 @@ TEST(QuorlinGallery, RendersEverySectionInBothAppearances) {
     const QStringList sections{"rows",           "inputs",           "modifiers",        "hud",
                                "help",           "sheet",            "pages",            "progress",
                                "tokens",         "symbols",          "shell-general",    "shell-appearance",
-                               "shell-cheatsheet", "shell-tray"};
+                               "shell-apppicker", "shell-cheatsheet", "shell-tray"};
     for (const QString& section : sections) {
         const QImage dark(out + "/gallery-" + section + "-dark.png");
         const QImage light(out + "/gallery-" + section + "-light.png");
