@@ -6,6 +6,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
+#include "HaldenCore/UI/Modifiers/QNFocusRing.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int run(QApplication& app) {
 
     QApplication::setQuitOnLastWindowClosed(false);
     AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
+    QNFocusRing::install();
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
     AppDelegate delegate(ConfigManager::shared());
     instance.onShowSettings = [&delegate] {

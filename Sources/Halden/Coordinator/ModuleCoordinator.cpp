@@ -379,10 +379,18 @@ void ModuleCoordinator::startEventTap(const HaldenConfig& config) {
     m_eventTapManager->start();
 }
 
+// Group titles for every module id a binding can carry, also of modules this build leaves out.
+QHash<QString, QString> ModuleCoordinator::cheatSheetModuleNames() {
+    QHash<QString, QString> names{{QStringLiteral("quorlin"), QStringLiteral("Quorlin")},
+                                  {QStringLiteral("webSearch"), QStringLiteral("Web Search")}};
+    for (const ModuleTable::Row& row : ModuleTable::rows()) names.insert(row.id, row.displayName);
+    return names;
+}
+
 void ModuleCoordinator::showCheatSheet(ModifierSet held) {
     if (!currentConfig().general.enableCheatSheet) return;
     m_eventTapManager->setCheatSheetIsVisible(true);
-    QHash<QString, QString> names;
+    QHash<QString, QString> names = cheatSheetModuleNames();
     for (const auto& m : m_modules) names.insert(m->id(), m->displayName());
     m_cheatSheetManager->show(m_shortcutRegistry->bindings().values(), names, held);
 }

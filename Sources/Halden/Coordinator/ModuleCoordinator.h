@@ -88,6 +88,8 @@ public:
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
     static CommandItem openSettingsItem();
+    // The cheat sheet's group title per module id ("quorlin" is "Quorlin", "webSearch" "Web Search", ...).
+    static QHash<QString, QString> cheatSheetModuleNames();
 
     // One executed palette item ("moduleId", "actionId").
     void handlePaletteExecution(const QVariantMap& userInfo);
