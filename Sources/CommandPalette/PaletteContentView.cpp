@@ -106,11 +106,10 @@ QSize PaletteContentView::preferredSize() const {
 }
 
 void PaletteContentView::syncFromModel() {
+    // Only text the program put there differs from the field (typing already shows): the cursor goes to its end.
     if (m_field->text() != m_model.searchText()) {
-        const int cursor = m_field->cursorPosition();
         m_field->setText(m_model.searchText());
-        m_field->setCursorPosition(std::min<int>(cursor, m_field->text().size()));
-        if (m_field->text().isEmpty() || cursor >= m_field->text().size()) m_field->end(false);
+        m_field->end(false);
     }
     m_field->setPlaceholderText(m_model.searchPlaceholder());
     m_field->setCompletion(m_model.autocompleteText());
