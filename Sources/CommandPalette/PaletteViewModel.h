@@ -178,8 +178,8 @@ private:
     void emptyPaletteResults();
     void buildGeneralResults(const QString& q);
     void buildModeResults(FilterMode mode, const QString& q);
-    std::optional<RankedEntry> scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
-                                                const QString& normalisedQuery) const;
+    std::optional<ScoreTuple> scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
+                                               const QString& normalisedQuery) const;
     void buildCommandMode(const QString& q);
     void buildAppMode(const QString& q);
     void buildAIMode(const QString& q);
