@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlin"));
     QApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
+    AppPaths::secureApplicationFolder();
     Logging::installFileLog(AppPaths::logFile());
 
     PlatformRegistry& platform = PlatformRegistry::shared();

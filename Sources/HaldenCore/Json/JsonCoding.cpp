@@ -1,10 +1,14 @@
 #include "HaldenCore/Json/JsonCoding.h"
 
+#include "HaldenCore/Core/AppPaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 #include <QTimeZone>
 
 namespace Json {
@@ -176,11 +180,15 @@ QByteArray compact(const QJsonValue& value) {
 
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
+    const bool folderExisted = QFileInfo::exists(info.absolutePath());
     if (!QDir().mkpath(info.absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
+    if (!folderExisted) QFile::setPermissions(info.absolutePath(), AppPaths::ownerOnlyFolder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(WriteError{path, file.errorString()});
+    // User content: owner-only whatever the umask, set on the temporary file before it replaces the old one.
+    ::fchmod(file.handle(), 0600);
     if (file.write(bytes) != bytes.size()) {
         const QString message = file.errorString();
         file.cancelWriting();

@@ -347,7 +347,8 @@ struct WriteError {
     QString description() const { return QStringLiteral("Could not write %1: %2").arg(path, message); }
 };
 
-// Atomic write (temporary file renamed over the target); creates the folder when missing.
+// Atomic write (temporary file renamed over the target); creates the folder when missing (owner-only). The file is
+// owner-only (0600) whatever the umask: everything written this way is user content.
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace Json
