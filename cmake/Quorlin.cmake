@@ -54,3 +54,12 @@ function(quorlin_core_resources target)
   add_custom_target(${target}_core_resources DEPENDS ${stamp})
   add_dependencies(${target} ${target}_core_resources)
 endfunction()
+
+# Sanitizers: QUORLIN_SANITIZER_FLAGS for the sanitizer test executables of the normal build (ctest label
+# "sanitizer"), and the build type "Sanitize" that builds the whole tree with them (cmake -DCMAKE_BUILD_TYPE=Sanitize).
+set(QUORLIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+string(JOIN " " _quorlin_sanitizer_flags ${QUORLIN_SANITIZER_FLAGS})
+set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g ${_quorlin_sanitizer_flags}" CACHE STRING "C++ flags of the Sanitize build type")
+set(CMAKE_C_FLAGS_SANITIZE "-O1 -g ${_quorlin_sanitizer_flags}" CACHE STRING "C flags of the Sanitize build type")
+set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "${_quorlin_sanitizer_flags}" CACHE STRING "Linker flags of the Sanitize build type")
+set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "${_quorlin_sanitizer_flags}" CACHE STRING "Shared linker flags of the Sanitize build type")

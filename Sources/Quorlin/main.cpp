@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    AppPaths::secureApplicationFolder();
     Logging::installFileLog(AppPaths::logFile());
 
     PlatformRegistry& platform = PlatformRegistry::shared();
