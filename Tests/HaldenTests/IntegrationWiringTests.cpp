@@ -3,12 +3,14 @@
 
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeKeyPoster.h"
+#include "Support/FakeOutputVolume.h"
 #include "Support/FakePasteboard.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -28,6 +30,9 @@ struct WiredCoordinator {
     ConfigManager config{folder.path()};
     FakeHTTPServer github;
     FakeHTTPServer homeAssistant;
+    FakeHTTPServer reachy;
+    std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
+    QStringList reachyMessages;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeyPoster> keys = std::make_shared<FakeKeyPoster>();
     std::unique_ptr<ModuleCoordinator> coordinator;
@@ -40,7 +45,12 @@ struct WiredCoordinator {
         c.homeAssistant.baseURL = homeAssistant.url().toString();
         c.homeAssistant.enabledEntityIds = QStringList{"light.hall"};
         c.yourls.enabled = true;
+        c.reachy.enabled = true;
+        c.reachy.baseURL = reachy.url().toString();
+        c.reachy.musicBehavior = ReachyMusicBehavior::lowerMacVolume;
         config.setConfig(c);
+        reachy.script("POST", "/api/voice/listen", {{200, R"({"state":"started","backend":"api"})"}});
+        reachy.script("GET", "/api/voice", {{200, R"({"phase":"listening"})"}});
         github.script("GET", "/user/repos", {{200, R"([{"id":1,"full_name":"me/app","html_url":"https://github.com/me/app",)"
                                                    R"("private":false,"stargazers_count":0,"fork":false}])"}});
         homeAssistant.script("GET", "/api/states", {{200, oneLight}});
@@ -68,6 +78,13 @@ struct WiredCoordinator {
                 d.config = [this] { return config.config().homeAssistant; };
                 d.tokenProvider = [] { return QStringLiteral("ha"); };
                 return std::make_shared<HomeAssistantModule>(d);
+            }
+            if (id == ReachyModule::moduleId) {
+                ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
+                d.configProvider = [this] { return config.config().reachy; };
+                d.feedback = [this](bool, const QString& m) { reachyMessages.append(m); };
+                d.audio = [this] { return output; };
+                return std::make_shared<ReachyModule>(d);
             }
             if (id == YourlsModule::moduleId) {
                 YourlsModule::Dependencies d;
@@ -162,6 +179,23 @@ TEST(IntegrationWiring, ReloadFollowsTheSections) {
     // And on again: activated, fetched afresh.
     w.change([](HaldenConfig& c) { c.homeAssistant.enabled = true; });
     ASSERT_TRUE(waitUntil([&] { return w.homeAssistant.requestCount() == 3; }));
+}
+
+TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModule) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "switched off");
+        WiredCoordinator w;
+        w.coordinator->start();
+        ASSERT_TRUE(w.coordinator->reachyModule);
+        NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "reachy"}, {"actionId", "hey"}});
+        ASSERT_TRUE(waitUntil([&] { return w.coordinator->reachyModule->isMonitoring(); }));
+        EXPECT_FLOAT_EQ(w.output->state.volume, 0.2f);
+        EXPECT_EQ(w.reachyMessages.value(0), "Reachy is starting, waiting for listening");
+        if (quit) w.coordinator->stop();
+        else w.change([](HaldenConfig& c) { c.reachy.enabled = false; });
+        EXPECT_FALSE(w.coordinator->reachyModule->isMonitoring());
+        EXPECT_FLOAT_EQ(w.output->state.volume, 0.5f);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/ModuleTable.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -65,6 +66,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
+        if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -128,6 +130,7 @@ void ModuleCoordinator::createModules() {
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
     // A finished fetch (whatever its outcome) asks the palette to gather its items again.
     QPointer<ModuleCoordinator> self = this;
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };

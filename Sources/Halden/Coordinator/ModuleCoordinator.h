@@ -16,6 +16,7 @@
 class CarbonHotkeyManager;
 class GitHubModule;
 class HomeAssistantModule;
+class ReachyModule;
 class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
@@ -71,6 +72,7 @@ public:
     std::shared_ptr<GitHubModule> githubModule;
     std::shared_ptr<HomeAssistantModule> homeAssistantModule;
     std::shared_ptr<YourlsModule> yourlsModule;
+    std::shared_ptr<ReachyModule> reachyModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -119,6 +121,7 @@ private:
     void reloadGitHubModule();
     void reloadWhatsAppModule();
     void reloadHomeAssistantModule();
+    void reloadReachyModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();
