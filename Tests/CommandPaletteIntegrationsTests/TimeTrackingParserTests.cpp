@@ -135,6 +135,11 @@ TEST_F(TimeTrackingParserTest, NotesSubtitlesAndDurationTexts) {
     EXPECT_EQ(parser.parse("1h " + longNote, {}).note->size(), 500);
     EXPECT_EQ(parser.parse("yesterday 1h30 at 17:30 review", {}).subtitle(), "Yesterday · 16:00–17:30 · review");
     EXPECT_EQ(parser.parse("1h", {}).subtitle(), "13:10–14:10");
+    // A project whose several words match is offered once; «proj» does not select «Subproject».
+    const QList<TimeTrackingProject> wordy{{"p9", "Review reviews", "active", std::nullopt}, {"p8", "Subproject", "active", std::nullopt},
+                                           {"p7", "Side-project", "active", std::nullopt}};
+    EXPECT_EQ(parser.parse("1h rev", wordy).candidates, QList<TimeTrackingProject>{wordy[0]});
+    EXPECT_EQ(parser.parse("1h proj", wordy).candidates, QList<TimeTrackingProject>{wordy[2]});
     const std::pair<int, const char*> texts[] = {{1, "1 min"}, {45, "45 min"}, {60, "1 h"}, {75, "1 h 15 min"}, {1440, "24 h"}, {-30, "-30 min"}};
     for (const auto& [minutes, text] : texts) EXPECT_EQ(TimeTrackingParser::Result::durationText(minutes), text);
 }

@@ -4,6 +4,7 @@
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -31,6 +32,7 @@ struct WiredCoordinator {
     FakeHTTPServer github;
     FakeHTTPServer homeAssistant;
     FakeHTTPServer reachy;
+    FakeHTTPServer dashboard;
     std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
     QStringList reachyMessages;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
@@ -45,6 +47,10 @@ struct WiredCoordinator {
         c.homeAssistant.baseURL = homeAssistant.url().toString();
         c.homeAssistant.enabledEntityIds = QStringList{"light.hall"};
         c.yourls.enabled = true;
+        c.timeTracking.enabled = true;
+        c.timeTracking.baseURL = dashboard.url().toString();
+        dashboard.script("GET", "/api/projects", {{200, R"([{"id":"p1","name":"Project Alpha","status":"active"}])"}});
+        dashboard.script("POST", "/api/time", {{200, "{}"}});
         c.reachy.enabled = true;
         c.reachy.baseURL = reachy.url().toString();
         c.reachy.musicBehavior = ReachyMusicBehavior::lowerMacVolume;
@@ -79,6 +85,11 @@ struct WiredCoordinator {
                 d.tokenProvider = [] { return QStringLiteral("ha"); };
                 return std::make_shared<HomeAssistantModule>(d);
             }
+            if (id == TimeTrackingModule::moduleId) {
+                TimeTrackingModule::Dependencies d = TimeTrackingModule::Dependencies::standard();
+                d.baseURL = [this] { return config.config().timeTracking.baseURL; };
+                return std::make_shared<TimeTrackingModule>(d);
+            }
             if (id == ReachyModule::moduleId) {
                 ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
                 d.configProvider = [this] { return config.config().reachy; };
@@ -112,7 +123,10 @@ TEST(IntegrationWiring, StartFetchesAndAsksThePaletteToGatherAgain) {
     ASSERT_TRUE(w.coordinator->githubModule);
     ASSERT_TRUE(w.coordinator->homeAssistantModule);
     ASSERT_TRUE(w.coordinator->yourlsModule);
-    ASSERT_TRUE(waitUntil([&] { return refreshes.count() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return w.coordinator->githubModule->repoCount() == 1 && w.coordinator->homeAssistantModule->entityCount() == 1;
+    }));
+    EXPECT_GE(refreshes.count(), 2); // one per finished fetch
     QStringList titles;
     for (const CommandItem& item : w.coordinator->gatherAllItems()) titles << item.title;
     EXPECT_TRUE(titles.contains("me/app"));
@@ -179,6 +193,28 @@ TEST(IntegrationWiring, ReloadFollowsTheSections) {
     // And on again: activated, fetched afresh.
     w.change([](HaldenConfig& c) { c.homeAssistant.enabled = true; });
     ASSERT_TRUE(waitUntil([&] { return w.homeAssistant.requestCount() == 3; }));
+}
+
+TEST(IntegrationWiring, TimeTrackingLoadsAtActivationAndLogsExecutedRows) {
+    WiredCoordinator w;
+    RecordingHUDPresenter hud;
+    QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
+    w.coordinator->start();
+    auto tracking = w.coordinator->timeTrackingModule;
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(waitUntil([&] { return tracking->projectsState().kind == TimeTrackingModule::ProjectsState::Kind::loaded; }));
+    EXPECT_GE(refreshes.count(), 1);
+    const QList<CommandItem> rows = tracking->searchItems("45 proj");
+    ASSERT_EQ(rows.size(), 1);
+    NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", rows[0].moduleId}, {"actionId", rows[0].actionId}});
+    ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Logged 45 min · Project Alpha"); }));
+    EXPECT_EQ(w.dashboard.requests("/api/time").size(), 1);
+
+    // A new dashboard address restarts the module, which fetches from it at once.
+    FakeHTTPServer moved;
+    moved.script("GET", "/api/projects", {{200, "[]"}});
+    w.change([&](HaldenConfig& c) { c.timeTracking.baseURL = moved.url().toString(); });
+    ASSERT_TRUE(waitUntil([&] { return moved.requestCount() == 1; }));
 }
 
 TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModule) {

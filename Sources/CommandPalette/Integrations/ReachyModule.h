@@ -52,6 +52,8 @@ public:
     static std::optional<ReachyAction> action(const QString& raw);
     void execute(ReachyAction action);
     void reloadConfig();
+    // How "Reachy Open Dashboard" opens its address; the coordinator passes its own.
+    void setOpenURL(std::function<void(const QUrl&)> open) { m_deps.openURL = std::move(open); }
 
     std::optional<QUrl> baseURL() const;
     void request(const QString& path, const QByteArray& method, const std::optional<QJsonObject>& body, int timeoutMs,

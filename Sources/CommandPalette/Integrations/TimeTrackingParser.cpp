@@ -1,7 +1,6 @@
 #include "CommandPalette/Integrations/TimeTrackingParser.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -247,14 +246,22 @@ std::optional<qint64> TimeTrackingParser::removeDuration(QStringList& tokens) {
 QList<TimeTrackingProject> TimeTrackingParser::removeProject(QStringList& tokens, const QList<TimeTrackingProject>& projects) {
     if (tokens.isEmpty() || tokens.first().size() < 3) return {};
     const QString key = tokens.first().toLower();
-    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"), QRegularExpression::UseUnicodePropertiesOption);
+    // A name word starts after a character that is neither a letter nor a digit; words are compared ignoring case.
+    auto hasWordStartingWithKey = [&key](QStringView name) {
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (!name[i].isLetterOrNumber() || (i > 0 && name[i - 1].isLetterOrNumber())) continue;
+            qsizetype end = i;
+            while (end < name.size() && name[end].isLetterOrNumber()) ++end;
+            if (name.mid(i, end - i).startsWith(key, Qt::CaseInsensitive)) return true;
+            i = end;
+        }
+        return false;
+    };
+    // Each project is looked at once, so it is listed at most once however many of its words match.
     QList<TimeTrackingProject> candidates;
-    for (const TimeTrackingProject& project : projects) {
-        const QStringList words = project.name.toLower().split(separators, Qt::SkipEmptyParts);
-        if (std::any_of(words.begin(), words.end(), [&key](const QString& w) { return w.startsWith(key); }) &&
-            !candidates.contains(project))
-            candidates.append(project);
-    }
+    candidates.reserve(projects.size());
+    for (const TimeTrackingProject& project : projects)
+        if (hasWordStartingWithKey(project.name)) candidates.append(project);
     if (!candidates.isEmpty()) tokens.removeFirst();
     return candidates;
 }
@@ -302,8 +309,13 @@ std::optional<QString> TimeTrackingParser::dayLabel(const QDateTime& start) cons
 }
 
 TimeTrackingParser::Result TimeTrackingParser::parse(const QString& text, const QList<TimeTrackingProject>& projects) const {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QStringList tokens = text.split(whiteSpace, Qt::SkipEmptyParts);
+    QStringList tokens;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text[i].isSpace()) ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !text[i].isSpace()) ++i;
+        if (i > start) tokens.append(text.mid(start, i - start));
+    }
     const bool yesterday = removeDayWord(tokens);
     const auto anchor = removeEndAnchor(tokens);
     const auto duration = removeDuration(tokens);
@@ -315,9 +327,12 @@ TimeTrackingParser::Result TimeTrackingParser::parse(const QString& text, const 
     const QDateTime end = endDate(anchor, yesterday);
     const bool counts = duration && *duration >= 1 && *duration <= 1440;
     const QDateTime start = counts ? end.addSecs(-*duration * 60) : end;
-    r.date = formatted(start, m_zone, QStringLiteral("yyyy-MM-dd"));
-    r.startTime = formatted(start, m_zone, QStringLiteral("HH:mm"));
-    r.endTime = formatted(end, m_zone, QStringLiteral("HH:mm"));
+    // "yyyy-MM-dd" and "HH:mm" with ASCII digits, written directly: this runs on every keystroke.
+    const QDateTime startLocal = start.toTimeZone(m_zone), endLocal = end.toTimeZone(m_zone);
+    const QDate day = startLocal.date();
+    r.date = QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+    r.startTime = QString::asprintf("%02d:%02d", startLocal.time().hour(), startLocal.time().minute());
+    r.endTime = QString::asprintf("%02d:%02d", endLocal.time().hour(), endLocal.time().minute());
     r.dayLabel = dayLabel(start);
     r.candidates = matched.isEmpty() ? projects : matched;
     if (counts) r.durationMinutes = int(*duration);

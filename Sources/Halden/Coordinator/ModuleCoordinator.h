@@ -17,6 +17,7 @@ class CarbonHotkeyManager;
 class GitHubModule;
 class HomeAssistantModule;
 class ReachyModule;
+class TimeTrackingModule;
 class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
@@ -73,6 +74,7 @@ public:
     std::shared_ptr<HomeAssistantModule> homeAssistantModule;
     std::shared_ptr<YourlsModule> yourlsModule;
     std::shared_ptr<ReachyModule> reachyModule;
+    std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
