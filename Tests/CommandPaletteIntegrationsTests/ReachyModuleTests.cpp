@@ -442,3 +442,28 @@ TEST(ReachyVoiceSnapshot, DecodingTakesOnlyTheRightTypes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReachyMonitorTiming, TheLiveSleepEndsEarlyWhenCancelled) {
+    const ReachyMonitorTiming live = ReachyMonitorTiming::live();
+    EXPECT_EQ(live.pollInterval, 1);
+    EXPECT_EQ(live.startupTimeout, 60);
+    EXPECT_EQ(live.maximumDuration, 900);
+    auto token = std::make_shared<ReachyCancellation>();
+    bool woke = false;
+    const double before = live.now();
+    live.sleep(30, token, [&] { woke = true; });
+    QTest::qWait(50);
+    EXPECT_FALSE(woke);
+    token->cancel();
+    EXPECT_TRUE(woke);
+    EXPECT_LT(live.now() - before, 5);
+
+    bool slept = false;
+    live.sleep(0.05, std::make_shared<ReachyCancellation>(), [&] { slept = true; });
+    EXPECT_TRUE(waitUntil([&] { return slept; }, 2000));
+    EXPECT_GE(live.now() - before, 0.1);
+}
+
+} // namespace
