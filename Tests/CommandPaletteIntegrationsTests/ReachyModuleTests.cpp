@@ -318,6 +318,23 @@ TEST(ReachyMonitor, DuckingFollowsTheSettingsAndTheUser) {
     }
 }
 
+TEST(ReachyMonitor, ASoundServerThatFailsMeansNoDuck) {
+    for (const bool readsFail : {true, false}) {
+        SCOPED_TRACE(readsFail ? "reads fail" : "writes fail");
+        ReachyFixture f;
+        f.output->failReads = readsFail;
+        f.output->failWrites = !readsFail;
+        f.listen("started");
+        f.voice({voiceBody(R"({"phase":"listening"})"), voiceBody(R"({"phase":"idle"})")});
+        f.module->handleShortcut(QStringLiteral("hey"));
+        ASSERT_TRUE(f.settle(2));
+        EXPECT_FALSE(f.module->ownedDuckStartedAt().has_value());
+        EXPECT_TRUE(f.output->writes.isEmpty());
+        EXPECT_EQ(f.output->state.volume, 0.5f);
+        EXPECT_EQ(f.messages().last(), "error: Reachy session is no longer active; restored Mac volume");
+    }
+}
+
 TEST(ReachyMonitor, EndingsAndTheirTimes) {
     struct Case {
         const char* label;
