@@ -4,6 +4,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     PlatformRegistry& platform = PlatformRegistry::shared();
     installLinuxPlatformBackends(platform);
     installX11PlatformBackends(platform);
+    platform.set<OutputVolume>(std::make_shared<PulseOutputVolume>());
     platform.set<LoginItems>(std::make_shared<XdgAutostartLoginItems>(QCoreApplication::applicationFilePath()));
 
     const int code = HaldenApp::run(app);

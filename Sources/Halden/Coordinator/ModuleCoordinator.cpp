@@ -9,6 +9,8 @@
 #include "HaldenCore/Core/UserDefaults.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "AITextProcessing/AIErrorPanel.h"
@@ -104,6 +106,8 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
         if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
+        if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
+        if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -172,6 +176,8 @@ void ModuleCoordinator::createModules() {
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
+    timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
     // A finished fetch (whatever its outcome) asks the palette to gather its items again.
     QPointer<ModuleCoordinator> self = this;
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
@@ -179,6 +185,8 @@ void ModuleCoordinator::createModules() {
         homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     aiTextProcessingModule =
         std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
+    if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
