@@ -1,9 +1,8 @@
+#include "EspansoRuntimeFixture.h"
 #include "EspansoTestSupport.h"
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/TextExpansion/EspansoSectionModel.h"
-#include "Platform/Linux/InotifyFileEvents.h"
-#include "Support/FakeProcessTable.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>
@@ -26,55 +25,22 @@ const QString fixture = "# mine\n"
                         "    word: true\n";
 
 // The section over a runtime that supervises the fake espanso with real file events, in a temporary folder.
-class EspansoSectionTest : public ::testing::Test {
+class EspansoSectionTest : public EspansoRuntimeFixture {
 protected:
+    void prepareFiles() override { writeFileBytes(setup.matchesFile(), fixture.toUtf8()); }
     void SetUp() override {
-        control = dir.filePath("control");
-        QDir().mkpath(control);
-        QDir().mkpath(dir.filePath("bin"));
-        binary = dir.filePath("bin/espanso");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORLIN_TEST_SOURCE_DIR "/Tests/Support/fake-espanso"), binary));
-        QFile::setPermissions(binary, QFile::permissions(binary) | QFileDevice::ExeOwner);
-        qputenv("FAKE_ESPANSO_DIR", control.toUtf8());
-        savedHome = qgetenv("HOME");
-        QDir().mkpath(dir.filePath("home"));
-        qputenv("HOME", dir.filePath("home").toUtf8());
-        setup = EspansoSetup{binary, QString("2.2.1"), dir.filePath("cfg"), dir.filePath("run")};
-        writeFileBytes(setup.settingsFile(), "show_icon: false\nshow_notifications: false\nsearch_shortcut: off\n");
-        writeFileBytes(setup.matchesFile(), fixture.toUtf8());
-        EspansoRuntime::Environment environment;
-        environment.discover = [this] { return setup; };
-        environment.fileEvents = std::make_shared<InotifyFileEvents>();
-        environment.processes = std::make_shared<FakeProcessTable>();
-        environment.restartSpacingMs = 0;
-        environment.watchDebounceSeconds = 0.05;
-        environment.waiterTimeoutMs = 8000;
-        runtime = std::make_unique<EspansoRuntime>(environment);
-        runtime->setEnabled(true);
-        ASSERT_TRUE(waitUntil([&] { return runtime->watcher() && !runtime->isBusy(); }, 10000));
+        EspansoRuntimeFixture::SetUp();
         model = std::make_unique<EspansoSectionModel>(*runtime);
         model->setShown(true);
         ASSERT_TRUE(waitUntil([&] { return model->document().has_value() && model->isIdle(); }));
     }
     void TearDown() override {
         model.reset();
-        runtime.reset();
-        qputenv("HOME", savedHome);
-        qunsetenv("FAKE_ESPANSO_DIR");
-    }
-    void answer(const QString& key, const QString& kind, const QByteArray& content) {
-        writeFileBytes(control + "/" + key + "." + kind, content);
+        EspansoRuntimeFixture::TearDown();
     }
     QString fileText() const { return QString::fromUtf8(readFileBytes(setup.matchesFile())); }
     bool statusIs(const QString& text) const { return model->status() && model->status()->text == text; }
-    int backups() const { return int(QDir(app.file("Backups/Espanso")).entryList(QDir::Files).size()); }
 
-    QTemporaryDir dir;
-    TemporaryAppFolder app;
-    QString control, binary;
-    QByteArray savedHome;
-    EspansoSetup setup;
-    std::unique_ptr<EspansoRuntime> runtime;
     std::unique_ptr<EspansoSectionModel> model;
 };
 
