@@ -76,6 +76,19 @@ TEST_F(EspansoSectionTest, AddEditAndRemoveKeepEveryOtherLine) {
     EXPECT_EQ(backups(), 1); // one backup, before the section's first write
 }
 
+TEST_F(EspansoSectionTest, AFailedBackupMeansNoWrite) {
+    writeFileBytes(app.file("Backups/Espanso"), "a file where the backup folder should be");
+    model->remove({":bye", "ciao", true});
+    ASSERT_TRUE(waitUntil([&] { return model->isIdle() && model->status().has_value(); }));
+    EXPECT_TRUE(model->status()->isError);
+    EXPECT_EQ(fileText(), fixture);
+
+    QFile::remove(app.file("Backups/Espanso")); // the next write tries the backup again
+    model->remove({":bye", "ciao", true});
+    ASSERT_TRUE(waitUntil([&] { return model->isIdle() && !fileText().contains(":bye"); }));
+    EXPECT_EQ(backups(), 1);
+}
+
 TEST_F(EspansoSectionTest, InvalidDraftsStayOpen) {
     model->beginAdding();
     ASSERT_TRUE(waitUntil([&] { return model->draft() && model->isIdle(); }));
