@@ -12,6 +12,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QDesktopServices>
@@ -135,8 +136,7 @@ EspansoSectionView::EspansoSectionView(EspansoSectionModel& model, EspansoRuntim
     m_search->setFont(QNFonts::system(13));
     m_search->setStyleSheet(QStringLiteral("background: transparent;"));
     searchLayout->addWidget(m_search, 1);
-    auto* clearButton = new QPushButton(QStringLiteral("\u2715"));
-    clearButton->setFlat(true);
+    auto* clearButton = new QNSymbolButton(QStringLiteral("xmark.circle.fill"), 13, QNColors::textMuted);
     clearButton->setAccessibleName(QStringLiteral("Clear replacement search"));
     clearButton->setCursor(Qt::PointingHandCursor);
     m_clear = clearButton;
@@ -148,7 +148,7 @@ EspansoSectionView::EspansoSectionView(EspansoSectionModel& model, EspansoRuntim
     m_listCard->addWidget(searchRow);
     m_layout->addWidget(m_listCard);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setSearchText(text); });
-    connect(clearButton, &QPushButton::clicked, this, [this] {
+    connect(clearButton, &QAbstractButton::clicked, this, [this] {
         m_search->clear();
         m_model.setSearchText(QString());
     });
@@ -227,12 +227,17 @@ void EspansoSectionView::rebuildList() {
         rows->addWidget(new QNSettingsRowDivider(0));
     }
     if (const auto more = m_model.showMoreTitle()) {
-        auto* button = new QPushButton((m_model.isListExpanded() ? QStringLiteral("\u25B4  ") : QStringLiteral("\u25BE  ")) + *more);
+        auto* button = new QPushButton;
         button->setFlat(true);
-        button->setFont(QNFonts::system(12, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 16px; border: none; color: %1;")
-                                  .arg(QNColors::accent.resolve(this).name()));
+        button->setStyleSheet(QStringLiteral("border: none;"));
+        auto* label = new QHBoxLayout(button);
+        label->setContentsMargins(16, 10, 16, 10);
+        label->setSpacing(6);
+        label->addWidget(new QNRowIcon(m_model.isListExpanded() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), QNColors::accent));
+        label->addWidget(new QNLabel(*more, QNFonts::system(12, QFont::Medium), QNColors::accent));
+        label->addStretch();
+        button->setMinimumHeight(36);
         connect(button, &QPushButton::clicked, this, [this] { m_model.toggleListExpanded(); });
         rows->addWidget(button);
         rows->addWidget(new QNSettingsRowDivider(0));
@@ -410,8 +415,13 @@ void EspansoChecksCard::rebuild() {
             });
         } else if (row.id == EspansoCheckRow::Id::matchesFile) {
             const bool found = row.check == KeyboardCheck::passed;
-            trailing = new QNLabel(keyboardLocationStatusTitle(found), QNFonts::system(11, QFont::Medium),
-                                   found ? QNSystemColors::green : orange);
+            const QNColorToken color = found ? QNSystemColors::green : orange;
+            trailing = new QWidget;
+            auto* status = new QHBoxLayout(trailing);
+            status->setContentsMargins(0, 0, 0, 0);
+            status->setSpacing(4);
+            status->addWidget(new QNRowIcon(keyboardLocationStatus(found).symbol, color));
+            status->addWidget(new QNLabel(keyboardLocationStatusTitle(found), QNFonts::system(11, QFont::Medium), color));
         }
         const KeyboardCheckLook look = keyboardCheckLook(row.check);
         return new QNSettingsRow(look.symbol, checkColor(row.check), row.title,
@@ -424,11 +434,17 @@ void EspansoChecksCard::rebuild() {
         card->addRow(rowFor(row));
     }
     card->addDivider(0);
-    auto* toggle = new QPushButton(keyboardDetailsToggleTitle(m_showDetails) + (m_showDetails ? QStringLiteral("  \u25B4") : QStringLiteral("  \u25BE")));
+    auto* toggle = new QPushButton;
     toggle->setFlat(true);
-    toggle->setFont(QNFonts::system(12, QFont::Medium));
-    toggle->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 16px; border: none; color: %1;")
-                              .arg(QNColors::textMuted.resolve(this).name()));
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setStyleSheet(QStringLiteral("border: none;"));
+    toggle->setMinimumHeight(32);
+    auto* toggleLabel = new QHBoxLayout(toggle);
+    toggleLabel->setContentsMargins(16, 8, 16, 8);
+    toggleLabel->setSpacing(6);
+    toggleLabel->addWidget(new QNLabel(keyboardDetailsToggleTitle(m_showDetails), QNFonts::system(12, QFont::Medium), QNColors::textMuted));
+    toggleLabel->addWidget(new QNRowIcon(m_showDetails ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), QNColors::textMuted));
+    toggleLabel->addStretch();
     toggle->setAccessibleDescription(m_showDetails ? QStringLiteral("Expanded") : QStringLiteral("Collapsed"));
     connect(toggle, &QPushButton::clicked, this, [this] {
         m_showDetails = !m_showDetails;
