@@ -409,6 +409,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("progress"), QSize(560, 560), progressPage},
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
+        {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
     } + shellGallerySections();
 }
 

@@ -78,6 +78,8 @@ const QHash<QString, QString>& table() {
         {"app.badge.checkmark", "view-app-grid-symbolic"},
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
+        {"delete.left", "edit-clear-symbolic"},
+        {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
         {"globe", "web-browser-symbolic"},
         {"timer", "alarm-symbolic"},
