@@ -1,5 +1,6 @@
 #include "Halden/App/HaldenApp.h"
 
+#include "AITextProcessing/UI/ProcessingHUDWindow.h"
 #include "Halden/App/AppDelegate.h"
 #include "Halden/App/QuitSignals.h"
 #include "Halden/App/SingleInstance.h"
@@ -31,6 +32,7 @@ int run(QApplication& app) {
     AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
     QNFocusRing::install();
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
+    installAITextProcessingWindows();
     AppDelegate delegate(ConfigManager::shared());
     instance.onShowSettings = [&delegate] {
         if (delegate.menuBarManager()) delegate.menuBarManager()->showSettings();

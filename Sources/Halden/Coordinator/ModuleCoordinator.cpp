@@ -18,6 +18,7 @@
 #include "AITextProcessing/AITextProcessingModule.h"
 #include "AITextProcessing/ModelRetry.h"
 #include "AITextProcessing/ProcessingHUD.h"
+#include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformRegistry.h"
@@ -81,6 +82,7 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     AITextProcessingModule::Services services;
     services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
     services.keyPoster = PlatformRegistry::shared().get<KeyPoster>();
+    services.windows = PlatformRegistry::shared().get<ActiveWindowInfo>();
     if (!services.pasteboard) return nullptr; // no clipboard on this system: no AI text actions
     services.hud = &ProcessingHUD::shared();
     services.errorPanel = &AIErrorPanel::shared();
