@@ -4,6 +4,7 @@
 #include "CommandPalette/FileSearch/FileIndexState.h"
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,10 @@ std::shared_ptr<FileIndex> FileIndex::shared() {
         const QString cache = defaultCachePath();
         if (!cache.isEmpty()) options.cachePath = cache;
         options.fileEvents = PlatformRegistry::shared().get<FileEvents>();
+        options.notice = [](const QString& text) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { HaldenHUD::shared().showError(text); },
+                                      Qt::QueuedConnection);
+        };
         return std::make_shared<FileIndex>(std::move(options));
     }();
     return index;
