@@ -239,6 +239,27 @@ std::optional<int> score(const PreparedQuery& query, const QString& candidate, b
     return scoreClusters(query, alreadyLowercased ? candidate : candidate.toLower());
 }
 
+bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candidate) {
+    if (!query.isAscii || query.asciiBytes.empty()) return true;
+    const char* q = query.asciiBytes.data();
+    const size_t n = query.asciiBytes.size();
+    size_t k = 0;
+    for (char c : candidate) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true; // non-ASCII text goes on to full scoring
+        if (c == q[k] && ++k == n) return true;
+    }
+    return false;
+}
+
+std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate) {
+    if (query.isEmpty()) return 0;
+    bool ascii = query.isAscii;
+    for (size_t i = 0; ascii && i < candidate.size(); ++i) ascii = static_cast<unsigned char>(candidate[i]) < 0x80;
+    if (ascii)
+        return scoreCore(query.asciiBytes.data(), int(query.asciiBytes.size()), AsciiChars{candidate.data(), int(candidate.size())});
+    return scoreClusters(query, QString::fromUtf8(candidate.data(), qsizetype(candidate.size())));
+}
+
 std::optional<int> score(const PreparedQuery& query, const QString& candidate) {
     if (!canMatch(query, candidate)) return std::nullopt;
     return score(query, candidate, false);

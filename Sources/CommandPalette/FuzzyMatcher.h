@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Scores a candidate text (title, alias, keyword, file name) against what the user typed: a whole number,
 // higher is better, or none when the candidate does not match. Pure and stateless; callable from any thread.
@@ -33,5 +34,9 @@ std::optional<int> score(const QString& query, const QString& candidate);
 std::optional<int> score(const PreparedQuery& query, const QString& candidate);
 // For callers that lower-case a candidate once and score it against several query tokens.
 std::optional<int> score(const PreparedQuery& query, const QString& candidate, bool alreadyLowercased);
+
+// For UTF-8 candidates that are already lower-cased (the file index's names): no conversion for ASCII text.
+bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
+std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
 
 } // namespace FuzzyMatcher

@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "CommandPalette/Tools/CurrencyService.h"
+#include "CommandPalette/FileSearch/FileSearchInstall.h"
 #include "CommandPalette/Tools/PaletteTools.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
@@ -173,8 +174,10 @@ void ModuleCoordinator::createModules() {
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
     timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
     commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
-    if (commandPaletteModule)
+    if (commandPaletteModule) {
         PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
+        FileSearch::install(commandPaletteModule->viewModel());
+    }
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));

@@ -8,6 +8,7 @@
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/UnavailableDesktopSearch.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -21,4 +22,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<PortListeners>(std::make_shared<ProcPortListeners>());
     registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
     registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
+    registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
 }
