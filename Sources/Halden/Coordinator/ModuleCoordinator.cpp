@@ -277,6 +277,7 @@ void ModuleCoordinator::reRegister(const QString& moduleId) {
 void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
     AIRequestLog::setEnabled(section.logRequests);
     AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
+    if (commandPaletteModule) commandPaletteModule->viewModel().aiChatProvider = AIWiring::paletteChat(section);
     if (!aiTextProcessingModule) return;
     AITextProcessingModule& m = *aiTextProcessingModule;
     m.providers = aiProviders;
