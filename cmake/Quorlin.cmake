@@ -33,3 +33,18 @@ function(quorlin_tests)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# quorlin_core_resources(<target>)
+# Copies Sources/HaldenCore/Resources beside the target's executable as "Quorlin_HaldenCore.bundle".
+function(quorlin_core_resources target)
+  set(src ${CMAKE_SOURCE_DIR}/Sources/HaldenCore/Resources)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${src}/*)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_core_resources.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory $<TARGET_FILE_DIR:${target}>/Quorlin_HaldenCore.bundle
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} $<TARGET_FILE_DIR:${target}>/Quorlin_HaldenCore.bundle
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} VERBATIM)
+  add_custom_target(${target}_core_resources DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_core_resources)
+endfunction()

@@ -142,5 +142,5 @@ struct AIChatMessage {
 };
 
 // Answers one chat turn: the whole transcript in, the answer text or an error text out, on the main thread.
-using AIChatProvider = std::function<void(const QList<AIChatMessage>& transcript,
+using PaletteChatFunction = std::function<void(const QList<AIChatMessage>& transcript,
                                           std::function<void(std::optional<QString> answer, QString error)> done)>;

@@ -94,7 +94,7 @@ public:
     std::function<std::optional<CommandItem>(const QString& text)> taskCreationItemProvider;
     std::function<std::optional<QByteArray>(const QString& entryId)> fullImageDataProvider;
     std::function<void()> onRefreshItems;
-    AIChatProvider aiChatProvider;
+    PaletteChatFunction aiChatProvider;
     std::shared_ptr<PaletteCalculator> calculator;
     std::shared_ptr<PaletteConverter> converter;
     std::shared_ptr<PaletteCurrency> currency;

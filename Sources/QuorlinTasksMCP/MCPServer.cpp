@@ -24,7 +24,8 @@ QJsonObject MCPServer::capabilities() { return QJsonObject{{QStringLiteral("tool
 
 QJsonObject MCPServer::initializeResult(const QJsonObject& params) {
     const QJsonValue asked = params.value(QStringLiteral("protocolVersion"));
-    const bool supported = asked.isString() && initializeVersions.contains(asked.toString());
+    const bool supported = asked.isString() &&
+                           (initializeVersions.contains(asked.toString()) || discoverVersions.contains(asked.toString()));
     return QJsonObject{
         {QStringLiteral("protocolVersion"), supported ? asked.toString() : defaultProtocolVersion},
         {QStringLiteral("capabilities"), capabilities()},
@@ -70,12 +71,38 @@ std::optional<QJsonObject> MCPServer::handle(const QByteArray& line) {
     return protocolError(id, methodNotFound, QStringLiteral("Method not found"));
 }
 
+namespace {
+
+// One line without its "\n" (and a "\r" before it); false at the end of input. Of a line longer than `limit` only
+// the first `limit` bytes are kept and `tooLong` is set; the rest is read and dropped.
+bool readLine(std::istream& input, std::string& line, bool& tooLong, std::size_t limit) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = input.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            input.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < limit) line.push_back(char(c));
+        else tooLong = true;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+} // namespace
+
 int MCPServer::run(std::istream& input, std::FILE* output) {
     std::string line;
-    while (std::getline(input, line)) {
-        // getline drops the "\n"; a "\r" before it belongs to the line ending too.
-        if (!input.eof() && !line.empty() && line.back() == '\r') line.pop_back();
-        const auto reply = handle(QByteArray::fromStdString(line));
+    bool tooLong = false;
+    while (readLine(input, line, tooLong, maximumLineBytes)) {
+        const auto reply = tooLong ? std::optional(protocolError(QJsonValue::Null, parseError, invalidRequestMessage))
+                                   : handle(QByteArray::fromStdString(line));
         if (!reply) continue;
         const QByteArray bytes = Json::compact(*reply) + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), output);

@@ -26,7 +26,8 @@ public:
     static inline const QString serverName = QStringLiteral("quorlin-tasks");
     static inline const QString serverVersion = QStringLiteral("1.0.0");
     static inline const QString defaultProtocolVersion = QStringLiteral("2025-06-18");
-    // Versions an "initialize" may ask for and get back; any other gets the default.
+    // Versions an "initialize" may ask for and get back (these and every one that server/discover lists); any other
+    // gets the default.
     static inline const QStringList initializeVersions = {QStringLiteral("2024-11-05"), QStringLiteral("2025-03-26"),
                                                           QStringLiteral("2025-06-18"), QStringLiteral("2025-11-25")};
     static inline const QStringList discoverVersions = {QStringLiteral("2026-07-28"), QStringLiteral("2025-06-18")};
@@ -35,6 +36,8 @@ public:
         "tasks. Tasks are independent unless blocked_by_task_id references another task. task_create accepts natural "
         "language and applies Quorlin date parsing.");
     static inline const QString invalidRequestMessage = QStringLiteral("Invalid JSON-RPC request");
+    // The longest input line read; a longer one is answered with a parse error and skipped, never held whole.
+    static constexpr std::size_t maximumLineBytes = 16 * 1024 * 1024;
 
     enum ErrorCode : int {
         parseError = -32700,

@@ -51,6 +51,7 @@ int APIError::status() const {
     switch (kind) {
     case Kind::badRequest: return 400;
     case Kind::unauthorized: return 401;
+    case Kind::forbidden: return 403;
     case Kind::notFound: return 404;
     case Kind::methodNotAllowed: return 405;
     }
@@ -61,6 +62,7 @@ QString APIError::message() const {
     switch (kind) {
     case Kind::badRequest: return badRequestMessage;
     case Kind::unauthorized: return QStringLiteral("Missing or invalid bearer token.");
+    case Kind::forbidden: return QStringLiteral("Only local clients may use the task API.");
     case Kind::notFound: return QStringLiteral("Endpoint not found.");
     case Kind::methodNotAllowed: return QStringLiteral("Method not allowed.");
     }
@@ -75,7 +77,6 @@ HTTPFailure HTTPFailure::from(TaskStoreError error) {
     case TaskStoreError::invalidBlocker:
     case TaskStoreError::dependencyCycle:
     case TaskStoreError::taskBlocked: return {400, description(error)};
-    case TaskStoreError::saveFailed: break;
     }
     return {500, description(error)};
 }
@@ -152,6 +153,7 @@ QString reasonPhrase(int status) {
     case 204: return QStringLiteral("No Content");
     case 400: return QStringLiteral("Bad Request");
     case 401: return QStringLiteral("Unauthorized");
+    case 403: return QStringLiteral("Forbidden");
     case 404: return QStringLiteral("Not Found");
     case 405: return QStringLiteral("Method Not Allowed");
     case 409: return QStringLiteral("Conflict");
@@ -188,8 +190,9 @@ QByteArray event(const TaskChange& change) {
 
 } // namespace HTTPResponse
 
-bool constantTimeEqual(const QString& a, const QString& b) {
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+bool constantTimeEqual(const QString& a, const QString& b) { return constantTimeEqualUtf8(a.toUtf8(), b.toUtf8()); }
+
+bool constantTimeEqualUtf8(const QByteArray& x, const QByteArray& y) {
     if (x.size() != y.size()) return false;
     unsigned char difference = 0;
     for (qsizetype i = 0; i < x.size(); ++i) difference |= uchar(x[i]) ^ uchar(y[i]);

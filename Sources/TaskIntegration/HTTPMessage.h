@@ -14,12 +14,14 @@
 
 // The task API's own errors; the message is what the error body carries.
 struct APIError {
-    enum class Kind { badRequest, unauthorized, notFound, methodNotAllowed };
+    enum class Kind { badRequest, unauthorized, forbidden, notFound, methodNotAllowed };
     Kind kind = Kind::badRequest;
     QString badRequestMessage;
 
     static APIError badRequest(const QString& message) { return {Kind::badRequest, message}; }
     static APIError unauthorized() { return {Kind::unauthorized, {}}; }
+    // A request from a web page (an Origin, or a Host that is not this machine's loopback).
+    static APIError forbidden() { return {Kind::forbidden, {}}; }
     static APIError notFound() { return {Kind::notFound, {}}; }
     static APIError methodNotAllowed() { return {Kind::methodNotAllowed, {}}; }
 
@@ -95,3 +97,4 @@ QByteArray event(const TaskChange& change);
 
 // Byte-for-byte equality of the UTF-8 forms; the time taken depends only on the lengths.
 bool constantTimeEqual(const QString& a, const QString& b);
+bool constantTimeEqualUtf8(const QByteArray& a, const QByteArray& b);

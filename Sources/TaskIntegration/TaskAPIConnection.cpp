@@ -1,17 +1,21 @@
 #include "TaskIntegration/TaskAPIConnection.h"
 
+#include <QHostAddress>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-constexpr int lingerMs = 2000;        // how long a finished connection drains what the peer still sends
 constexpr qsizetype readChunk = 65536;
+constexpr int deliveryCheckMs = 20;
+constexpr int defaultWriteTimeoutMs = 10'000;
 } // namespace
 
 TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QObject* parent)
@@ -25,17 +29,29 @@ TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QObject* pa
     connect(m_readNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::onReadable);
     m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::onWritable);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::flush);
 
-    m_lingerTimer.setSingleShot(true);
-    m_lingerTimer.setInterval(lingerMs);
-    connect(&m_lingerTimer, &QTimer::timeout, this, &TaskAPIConnection::abort);
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(defaultWriteTimeoutMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        Q_EMIT stalled(false);
+        abort();
+    });
+    m_deliveryTimer.setInterval(deliveryCheckMs);
+    connect(&m_deliveryTimer, &QTimer::timeout, this, &TaskAPIConnection::checkDelivered);
 }
 
 void TaskAPIConnection::closeDescriptor(qintptr descriptor) { ::close(int(descriptor)); }
 
 TaskAPIConnection::~TaskAPIConnection() {
     if (m_descriptor >= 0) ::close(int(m_descriptor));
+}
+
+QString TaskAPIConnection::peerAddress() const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (!isOpen() || ::getpeername(int(m_descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    return QHostAddress(reinterpret_cast<sockaddr*>(&address)).toString();
 }
 
 void TaskAPIConnection::onReadable() {
@@ -50,7 +66,7 @@ void TaskAPIConnection::onReadable() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         m_readEnded = true;
         m_readNotifier->setEnabled(false);
-        if (m_finishing && pendingWriteBytes() == 0) {
+        if (m_writingEnded) { // the peer has read what it wanted and gone
             abort();
             return;
         }
@@ -58,66 +74,100 @@ void TaskAPIConnection::onReadable() {
     }
 }
 
-void TaskAPIConnection::onWritable() { flush(); }
-
 void TaskAPIConnection::write(const QByteArray& bytes) {
-    if (!isOpen() || bytes.isEmpty()) return;
-    m_writeBuffer.append(bytes);
+    if (!isOpen() || bytes.isEmpty() || m_writingEnded) return;
+    if (m_pending == 0) m_stallTimer.start();
+    m_queue.append(bytes);
+    m_pending += bytes.size();
     flush();
 }
 
 void TaskAPIConnection::flush() {
-    while (isOpen() && pendingWriteBytes() > 0) {
-        const ssize_t n = ::send(int(m_descriptor), m_writeBuffer.constData() + m_written, size_t(pendingWriteBytes()), MSG_NOSIGNAL);
+    bool progressed = false;
+    while (isOpen() && !m_queue.isEmpty()) {
+        const QByteArray& front = m_queue.first();
+        const ssize_t n = ::send(int(m_descriptor), front.constData() + m_offset, size_t(front.size() - m_offset), MSG_NOSIGNAL);
         if (n >= 0) {
-            m_written += n;
+            progressed = progressed || n > 0;
+            m_offset += n;
+            m_pending -= n;
+            if (m_offset == front.size()) {
+                m_queue.removeFirst();
+                m_offset = 0;
+            }
             continue;
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (m_written > readChunk) { // keep the buffer from growing at the front
-                m_writeBuffer.remove(0, m_written);
-                m_written = 0;
-            }
             m_writeNotifier->setEnabled(true);
+            if (progressed) madeProgress();
             return;
         }
-        abort(); // the peer is gone
+        Q_EMIT stalled(true); // the peer is gone; the answer did not arrive whole
+        abort();
         return;
     }
     if (!isOpen()) return;
-    m_writeBuffer.clear();
-    m_written = 0;
     m_writeNotifier->setEnabled(false);
-    if (m_finishing) lingerThenClose();
+    if (progressed) madeProgress();
+    if (m_finishing) endWriting();
+    else m_stallTimer.stop();
+}
+
+void TaskAPIConnection::madeProgress() {
+    m_stallTimer.start(); // the time-out counts from the last progress
+    Q_EMIT progressed();
 }
 
 void TaskAPIConnection::finish() {
     if (!isOpen() || m_finishing) return;
     m_finishing = true;
-    if (pendingWriteBytes() == 0) lingerThenClose();
+    if (m_pending == 0) endWriting();
 }
 
-void TaskAPIConnection::lingerThenClose() {
-    // Closing with unread input would reset the connection and could destroy the answer in flight,
-    // so our side ends first and the rest of the input is drained.
+qsizetype TaskAPIConnection::unacknowledgedBytes() const {
+    int queued = 0;
+    if (::ioctl(int(m_descriptor), SIOCOUTQ, &queued) != 0) return 0;
+    return queued;
+}
+
+void TaskAPIConnection::endWriting() {
+    if (m_writingEnded) return;
+    m_writingEnded = true;
     ::shutdown(int(m_descriptor), SHUT_WR);
     if (m_readEnded) {
         abort();
         return;
     }
+    // Closing with unread input, or before the peer has the answer, could reset the connection and destroy the
+    // answer in flight: the rest of the input is drained until the peer has acknowledged every byte.
     m_discarding = true;
-    m_lingerTimer.start();
+    m_stallTimer.start();
+    m_deliveryTimer.start();
+    checkDelivered();
+}
+
+void TaskAPIConnection::checkDelivered() {
+    if (!isOpen()) return;
+    const qsizetype unacknowledged = unacknowledgedBytes();
+    if (unacknowledged == 0) {
+        abort();
+        return;
+    }
+    if (m_unacknowledged >= 0 && unacknowledged < m_unacknowledged) madeProgress();
+    m_unacknowledged = unacknowledged;
 }
 
 void TaskAPIConnection::abort() {
     if (!isOpen()) return;
-    m_lingerTimer.stop();
+    m_stallTimer.stop();
+    m_deliveryTimer.stop();
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
     ::close(int(m_descriptor));
     m_descriptor = -1;
-    m_writeBuffer.clear();
-    m_written = 0;
+    m_queue.clear();
+    m_offset = 0;
+    m_pending = 0;
     Q_EMIT closed();
 }

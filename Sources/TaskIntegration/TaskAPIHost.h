@@ -16,7 +16,7 @@ public:
         QString folder;                            // holds "tasks.json"
         quint16 port = 0;                          // 0: a free port
         bool allowLocalNetwork = false;            // false: 127.0.0.1 only
-        TaskAPIServer::TokenProvider tokenProvider; // called at every request, on the server's thread
+        TaskAPIServer::TokenProvider tokenProvider; // called at start and by server().reloadToken()
         double keepaliveInterval = 15.0;
         TaskAPILimits limits;
         TaskClock clock = systemTaskClock();

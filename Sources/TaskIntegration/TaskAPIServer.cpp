@@ -2,13 +2,12 @@
 
 #include "TaskIntegration/TaskAPIWorker.h"
 
-#include <QJsonArray>
 
 #include <algorithm>
 
 TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
                              TaskAPILimits limits, QObject* parent)
-    : QObject(parent), m_store(store) {
+    : QObject(parent), m_store(store), m_tokenProvider(std::move(tokenProvider)) {
     m_thread.setObjectName(QStringLiteral("com.quorlin.tasks.api"));
     // The worker reports to this object through queued calls; the thread is joined before this object goes,
     // so no report can arrive after it.
@@ -22,7 +21,7 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
     callbacks.request = [this](quint64 connection, const HTTPRequest& request) {
         QMetaObject::invokeMethod(this, [this, connection, request] { handleRequest(connection, request); }, Qt::QueuedConnection);
     };
-    m_worker = new TaskAPIWorker(std::move(tokenProvider), keepaliveInterval, limits, std::move(callbacks));
+    m_worker = new TaskAPIWorker(keepaliveInterval, limits, std::move(callbacks));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
@@ -31,7 +30,23 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
         store->onChange = [server = QPointer<TaskAPIServer>(this)](const TaskChange& change) {
             if (server) server->publish(change);
         };
+        // Emitted inside the change, so the new revision is queued before the answer of the write.
+        connect(store, &TaskStore::tasksChanged, this, &TaskAPIServer::publishRevision);
+        publishRevision();
     }
+}
+
+void TaskAPIServer::publishRevision() {
+    if (!m_store) return;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, revision = m_store->currentRevision()] { worker->setRevision(revision); },
+                              Qt::QueuedConnection);
+}
+
+void TaskAPIServer::reloadToken() {
+    std::optional<QByteArray> token;
+    if (m_tokenProvider)
+        if (const std::optional<QString> text = m_tokenProvider(); text && !text->isEmpty()) token = text->toUtf8();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, token] { worker->setToken(token); }, Qt::QueuedConnection);
 }
 
 TaskAPIServer::~TaskAPIServer() {
@@ -41,6 +56,7 @@ TaskAPIServer::~TaskAPIServer() {
 
 void TaskAPIServer::start(quint16 port, bool allowLocalNetwork) {
     stop();
+    reloadToken();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, port, allowLocalNetwork] { worker->start(port, allowLocalNetwork); },
                               Qt::QueuedConnection);
 }
@@ -94,23 +110,64 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
                                   Qt::QueuedConnection);
         return;
     }
+    if (isListQuery(request)) {
+        const quint64 revision = m_store->currentRevision();
+        if (revision != m_listRevision) {
+            m_listAnswers.clear();
+            m_listRevision = revision;
+        }
+        const QString key = listKey(request);
+        QByteArray answer = m_listAnswers.value(key);
+        if (answer.isEmpty()) {
+            const auto response = route(request, *m_store);
+            answer = response ? *response : HTTPResponse::error(response.error());
+            if (m_listAnswers.size() < maximumKeptAnswers) m_listAnswers.insert(key, answer);
+        }
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, answer, key, revision] {
+            worker->respondAndKeep(connection, answer, key, revision);
+        }, Qt::QueuedConnection);
+        return;
+    }
     auto response = route(request, *m_store);
     respond(response ? *response : HTTPResponse::error(response.error()));
+}
+
+bool TaskAPIServer::isListQuery(const HTTPRequest& request) {
+    return request.method == QLatin1String("GET") && request.path == QLatin1String("/v1/tasks");
+}
+
+QString TaskAPIServer::listKey(const HTTPRequest& request) {
+    QString key;
+    for (auto it = request.query.cbegin(); it != request.query.cend(); ++it)
+        key += it.key() + QChar(0x1f) + it.value() + QChar(0x1e); // separators no decoded text can be mistaken for
+    return key;
 }
 
 namespace {
 
 using RouteResult = Result<QByteArray, HTTPFailure>;
 
-QJsonArray taskArray(const QList<QuorlinTask>& tasks) {
-    QJsonArray array;
-    for (const QuorlinTask& t : tasks) array.append(t.toJson());
-    return array;
+QByteArray taskArray(const QList<QuorlinTask>& tasks) {
+    QByteArray body;
+    body.reserve(tasks.size() * 320 + 2);
+    body += '[';
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (i > 0) body += ',';
+        tasks[i].appendJson(body);
+    }
+    body += ']';
+    return body;
+}
+
+QByteArray taskBody(const QuorlinTask& task) {
+    QByteArray body;
+    task.appendJson(body);
+    return body;
 }
 
 RouteResult taskResponse(int status, const Result<QuorlinTask, TaskStoreError>& result) {
     if (!result) return failure(HTTPFailure::from(result.error()));
-    return HTTPResponse::json(status, result->toJson());
+    return HTTPResponse::build(status, taskBody(*result));
 }
 
 RouteResult listTasks(const HTTPRequest& request, TaskStore& store) {
@@ -138,50 +195,61 @@ RouteResult listTasks(const HTTPRequest& request, TaskStore& store) {
         list.removeIf([&](const QuorlinTask& t) { return t.revision <= *after; });
         std::stable_sort(list.begin(), list.end(), [](const QuorlinTask& a, const QuorlinTask& b) { return a.revision < b.revision; });
     }
-    return HTTPResponse::json(200, taskArray(list));
+    return HTTPResponse::build(200, taskArray(list));
 }
 
 } // namespace
 
-RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
+std::optional<HTTPFailure> TaskAPIServer::refusal(const HTTPRequest& request) {
     const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.size() < 2 || segments[0] != QLatin1String("v1") || segments[1] != QLatin1String("tasks"))
-        return failure(HTTPFailure::from(APIError::notFound()));
+        return HTTPFailure::from(APIError::notFound());
+    const QString& method = request.method;
+    if (segments.size() == 2) {
+        if (method == QLatin1String("GET") || method == QLatin1String("POST")) return std::nullopt;
+        return HTTPFailure::from(APIError::methodNotAllowed());
+    }
+    if (!Json::parseUuid(segments[2]) || segments.size() > 4) return HTTPFailure::from(APIError::notFound());
+    if (segments.size() == 4) {
+        if ((segments[3] == QLatin1String("complete") || segments[3] == QLatin1String("reopen")) && method == QLatin1String("POST"))
+            return std::nullopt;
+        return HTTPFailure::from(APIError::notFound());
+    }
+    if (method == QLatin1String("GET") || method == QLatin1String("PATCH") || method == QLatin1String("DELETE")) return std::nullopt;
+    return HTTPFailure::from(APIError::methodNotAllowed());
+}
+
+RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
+    if (const auto refused = refusal(request)) return failure(*refused);
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString& method = request.method;
 
     if (segments.size() == 2) {
         if (method == QLatin1String("GET")) return listTasks(request, store);
-        if (method == QLatin1String("POST")) {
-            const auto input = Json::decode<TaskInput>(request.body);
-            if (!input) return failure(HTTPFailure::from(input.error()));
-            return taskResponse(201, store.create(*input));
-        }
-        return failure(HTTPFailure::from(APIError::methodNotAllowed()));
+        const auto input = Json::decode<TaskInput>(request.body);
+        if (!input) return failure(HTTPFailure::from(input.error()));
+        return taskResponse(201, store.create(*input));
     }
 
-    const auto id = Json::parseUuid(segments[2]);
-    if (!id || segments.size() > 4) return failure(HTTPFailure::from(APIError::notFound()));
-
+    const QUuid id = *Json::parseUuid(segments[2]);
     if (segments.size() == 4) {
         TaskPatch patch;
-        if (segments[3] == QLatin1String("complete") && method == QLatin1String("POST")) patch.completed = true;
-        else if (segments[3] == QLatin1String("reopen") && method == QLatin1String("POST")) patch.completed = false;
-        else return failure(HTTPFailure::from(APIError::notFound()));
-        return taskResponse(200, store.update(*id, patch));
+        patch.completed = segments[3] == QLatin1String("complete");
+        return taskResponse(200, store.update(id, patch));
     }
 
     if (method == QLatin1String("GET")) {
-        const auto task = store.task(*id);
+        const auto task = store.task(id);
         if (!task) return failure(HTTPFailure::from(TaskStoreError::notFound));
-        return HTTPResponse::json(200, task->toJson());
+        return HTTPResponse::build(200, taskBody(*task));
     }
     if (method == QLatin1String("PATCH")) {
         const auto patch = Json::decode<TaskPatch>(request.body);
         if (!patch) return failure(HTTPFailure::from(patch.error()));
-        return taskResponse(200, store.update(*id, *patch));
+        return taskResponse(200, store.update(id, *patch));
     }
     if (method == QLatin1String("DELETE")) {
-        if (auto deleted = store.deleteTask(*id); !deleted) return failure(HTTPFailure::from(deleted.error()));
+        if (auto deleted = store.deleteTask(id); !deleted) return failure(HTTPFailure::from(deleted.error()));
         return HTTPResponse::build(204, {});
     }
     return failure(HTTPFailure::from(APIError::methodNotAllowed()));

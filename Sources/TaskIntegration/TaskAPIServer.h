@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QThread>
 
 #include <functional>
@@ -28,21 +29,33 @@ struct TaskAPIState {
 
 // Limits that keep one client from tying up the server.
 struct TaskAPILimits {
-    int readTimeoutMs = 10'000;                 // a connection that sends nothing for this long is closed
-    int maximumConnections = 256;               // beyond this, new connections wait in the listen queue
-    qsizetype maximumStreamBacklog = 1'048'576; // an event stream whose reader falls this far behind is dropped
+    int readTimeoutMs = 10'000;   // a request must be complete this long after the connection came; an answer whose
+                                  // reader takes nothing of it for this long is dropped
+    int maximumConnections = 256; // connections with a request (read or answered); beyond, new ones wait in the
+                                  // listen queue
+    int maximumStreams = 256;     // open event streams, counted apart from requests; beyond, a new stream is closed
+    qsizetype maximumStreamBacklog = 1'048'576;   // an event stream whose reader falls this far behind is dropped
+    qsizetype maximumQueuedBytes = 64 * 1'048'576; // answer bytes queued for all connections together; beyond, new
+                                                   // large answers wait (they are shared, never copied)
 };
 
 // The local HTTP task API: one request per connection, a bearer token on every route but "/health",
 // and the event stream "/v1/tasks/events". Connections are read, framed, parsed and checked on the server's
 // own thread ("com.quorlin.tasks.api"); everything that touches the store runs on the main thread.
+// The token is held in memory: read when the server starts and again through reloadToken().
+// The answer of a list query is kept per (query, store revision); the server's thread answers repeats itself
+// until the store changes. Changes reach that thread before the answer of the write that made them, so a
+// client that got its 2xx for a write sees the new list on any connection.
 // Created, started and stopped on the main thread.
 class TaskAPIServer : public QObject {
     Q_OBJECT
 public:
-    using TokenProvider = std::function<std::optional<QString>()>; // called on the server's thread
+    using TokenProvider = std::function<std::optional<QString>()>; // called on the main thread
 
     static inline const QString loopbackAddress = QStringLiteral("127.0.0.1");
+    static inline const QString loopbackAddressV6 = QStringLiteral("::1");
+    // List answers kept per revision (distinct queries beyond this are answered, not kept).
+    static constexpr int maximumKeptAnswers = 64;
 
     // Takes over the store's change slot: changes go to the open event streams.
     TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
@@ -52,11 +65,15 @@ public:
     // Called on the main thread with every state the listener reports.
     std::function<void(const TaskAPIState&)> onStateChange;
 
-    // Listens on every interface, or on 127.0.0.1 only when local-network access is off; port 0 picks a free
-    // port. The outcome arrives through onStateChange (running with the actual port, or failed).
+    // Listens on every interface, or on 127.0.0.1 and ::1 only when local-network access is off; port 0 picks a
+    // free port. The outcome arrives through onStateChange (running with the actual port, or failed).
+    // While on loopback only, a request whose Host names anything but this machine's loopback with this port, or
+    // that carries an Origin (browsers send one), is refused with 403.
     void start(quint16 port, bool allowLocalNetwork);
     // Stops listening at once and closes every event stream; safe when not started.
     void stop();
+    // Reads the token again (after it was created, rotated or removed); takes effect for the next request.
+    void reloadToken();
 
     // The last state reported (stopped before the first report).
     const TaskAPIState& state() const { return m_state; }
@@ -67,11 +84,23 @@ public:
     // The resource layer: one authorised request against the store.
     static Result<QByteArray, HTTPFailure> route(const HTTPRequest& request, TaskStore& store);
 
+    // The error of a request that no route takes (decided without the store), or none.
+    static std::optional<HTTPFailure> refusal(const HTTPRequest& request);
+    // Whether the answer to this authorised request may be kept for the store's revision: a list query.
+    static bool isListQuery(const HTTPRequest& request);
+    // The key of a list query's answer: its parameters.
+    static QString listKey(const HTTPRequest& request);
+
 private:
     void handleRequest(quint64 connection, const HTTPRequest& request);
     void publish(const TaskChange& change);
+    void publishRevision();
 
     QPointer<TaskStore> m_store;
+    TokenProvider m_tokenProvider;
+    // List answers of the revision m_listRevision, on the main thread.
+    QHash<QString, QByteArray> m_listAnswers;
+    quint64 m_listRevision = 0;
     QThread m_thread;
     TaskAPIWorker* m_worker = nullptr;
     TaskAPIState m_state;

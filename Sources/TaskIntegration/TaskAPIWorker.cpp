@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Hands every accepted socket to the worker instead of wrapping it in a QTcpSocket.
@@ -16,17 +20,25 @@ protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
+// Answers up to this size never wait for the ceiling of queued bytes: with the connection cap they stay small.
+constexpr qsizetype smallAnswer = 65536;
+// How long the server stays without connections before it gives freed memory back.
+constexpr int idleReleaseMs = 200;
+constexpr qsizetype maximumLoggedPeers = 1024;
+
 } // namespace
 
-TaskAPIWorker::TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval,
-                             TaskAPILimits limits, Callbacks callbacks)
-    : m_tokenProvider(std::move(tokenProvider)),
-      m_limits(limits),
+TaskAPIWorker::TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks)
+    : m_limits(limits),
       m_callbacks(std::move(callbacks)),
-      m_keepaliveTimer(new QTimer(this)) {
+      m_keepaliveTimer(new QTimer(this)),
+      m_idleTimer(new QTimer(this)) {
     m_keepaliveTimer->setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
     m_keepaliveTimer->setTimerType(Qt::PreciseTimer);
     connect(m_keepaliveTimer, &QTimer::timeout, this, &TaskAPIWorker::sendKeepalive);
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(idleReleaseMs);
+    connect(m_idleTimer, &QTimer::timeout, this, &TaskAPIWorker::releaseMemoryWhenIdle);
 }
 
 TaskAPIWorker::~TaskAPIWorker() {
@@ -39,29 +51,44 @@ TaskAPIWorker::~TaskAPIWorker() {
 
 void TaskAPIWorker::start(quint16 port, bool allowLocalNetwork) {
     stop();
-    auto* listener = new TaskAPIListener;
-    listener->setParent(this);
-    listener->onIncoming = [this](qintptr descriptor) { accept(descriptor); };
-    const QHostAddress address = allowLocalNetwork ? QHostAddress(QHostAddress::Any) : QHostAddress(TaskAPIServer::loopbackAddress);
-    if (!listener->listen(address, port)) {
-        const QString reason = listener->errorString();
-        delete listener;
-        qCWarning(lcTaskAPI, "Task API could not listen on port %u: %s", unsigned(port), qUtf8Printable(reason));
-        m_callbacks.stateChanged(TaskAPIState::failed(reason));
-        return;
+    m_loopbackOnly = !allowLocalNetwork;
+    const QList<QHostAddress> addresses = allowLocalNetwork
+        ? QList<QHostAddress>{QHostAddress(QHostAddress::Any)}
+        : QList<QHostAddress>{QHostAddress(TaskAPIServer::loopbackAddress), QHostAddress(TaskAPIServer::loopbackAddressV6)};
+    for (const QHostAddress& address : addresses) {
+        auto* listener = new TaskAPIListener;
+        listener->setParent(this);
+        listener->onIncoming = [this](qintptr descriptor) { accept(descriptor); };
+        // Every further address listens on the port the first one got.
+        const quint16 wanted = m_listeners.isEmpty() ? port : m_listeners.first()->serverPort();
+        if (!listener->listen(address, wanted)) {
+            const QString reason = listener->errorString();
+            delete listener;
+            if (!m_listeners.isEmpty()) { // IPv6 loopback missing or taken: 127.0.0.1 still serves
+                qCWarning(lcTaskAPI, "Task API could not also listen on %s port %u: %s", qUtf8Printable(address.toString()),
+                          unsigned(wanted), qUtf8Printable(reason));
+                continue;
+            }
+            qCWarning(lcTaskAPI, "Task API could not listen on port %u: %s", unsigned(port), qUtf8Printable(reason));
+            m_callbacks.stateChanged(TaskAPIState::failed(reason));
+            return;
+        }
+        connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
+            m_callbacks.stateChanged(TaskAPIState::failed(listener->errorString()));
+        });
+        m_listeners.append(listener);
     }
-    connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
-        m_callbacks.stateChanged(TaskAPIState::failed(listener->errorString()));
-    });
-    m_listener = listener;
-    m_callbacks.stateChanged(TaskAPIState::running(listener->serverPort()));
+    m_port = m_listeners.first()->serverPort();
+    m_callbacks.stateChanged(TaskAPIState::running(m_port));
 }
 
 void TaskAPIWorker::stopListening() {
-    if (!m_listener) return;
-    m_listener->close();
-    m_listener->deleteLater();
-    m_listener = nullptr;
+    if (m_listeners.isEmpty()) return;
+    for (QTcpServer* listener : std::as_const(m_listeners)) {
+        listener->close();
+        listener->deleteLater();
+    }
+    m_listeners.clear();
     m_callbacks.stateChanged(TaskAPIState::stopped());
 }
 
@@ -74,38 +101,53 @@ void TaskAPIWorker::stop() {
         if (auto entry = m_connections.value(id)) entry->connection->abort();
 }
 
+void TaskAPIWorker::updateAccepting() {
+    while (!m_waiting.isEmpty() && requestConnectionCount() < m_limits.maximumConnections) accept(m_waiting.dequeue());
+    const bool full = requestConnectionCount() >= m_limits.maximumConnections;
+    for (QTcpServer* listener : std::as_const(m_listeners)) {
+        if (full) listener->pauseAccepting();
+        else listener->resumeAccepting();
+    }
+}
+
 void TaskAPIWorker::accept(qintptr descriptor) {
     // The listener may hand over several sockets at once; those beyond the limit wait, unread, for a free slot.
-    if (m_connections.size() >= m_limits.maximumConnections) {
+    if (requestConnectionCount() >= m_limits.maximumConnections) {
         m_waiting.enqueue(descriptor);
-        if (m_listener) m_listener->pauseAccepting();
+        for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
         return;
     }
+    m_idleTimer->stop();
     const quint64 id = ++m_nextId;
     auto entry = std::make_shared<Entry>();
     entry->connection = new TaskAPIConnection(descriptor, id, this);
-    entry->readTimer = new QTimer(entry->connection);
-    entry->readTimer->setSingleShot(true);
-    entry->readTimer->setInterval(m_limits.readTimeoutMs);
+    entry->connection->setWriteTimeout(m_limits.readTimeoutMs);
+    // A deadline from the connection's start, not renewed by arriving bytes: a client that sends a byte now and
+    // then cannot hold its slot.
+    entry->deadline = new QTimer(entry->connection);
+    entry->deadline->setSingleShot(true);
+    entry->deadline->setInterval(m_limits.readTimeoutMs);
     m_connections.insert(id, entry);
 
     connect(entry->connection, &TaskAPIConnection::received, this, [this, id](const QByteArray& bytes) { received(id, bytes); });
     connect(entry->connection, &TaskAPIConnection::readFinished, this, [this, id](bool) { readFinished(id); });
+    connect(entry->connection, &TaskAPIConnection::progressed, this, &TaskAPIWorker::sendWaitingAnswers);
+    connect(entry->connection, &TaskAPIConnection::stalled, this, [this, id](bool writeFailed) { stalled(id, writeFailed); });
     connect(entry->connection, &TaskAPIConnection::closed, this, [this, id] { closed(id); });
-    connect(entry->readTimer, &QTimer::timeout, entry->connection, &TaskAPIConnection::abort);
-    entry->readTimer->start();
+    connect(entry->deadline, &QTimer::timeout, entry->connection, &TaskAPIConnection::abort);
+    entry->deadline->start();
 
-    if (m_listener && m_connections.size() >= m_limits.maximumConnections) m_listener->pauseAccepting();
+    if (requestConnectionCount() >= m_limits.maximumConnections)
+        for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
 }
 
 void TaskAPIWorker::received(quint64 id, const QByteArray& bytes) {
     const auto entry = m_connections.value(id);
     if (!entry || entry->phase != Phase::reading) return;
     entry->framer.append(bytes);
-    entry->readTimer->start();
     if (entry->framer.size() > HTTPRequest::maximumSize) {
         entry->phase = Phase::answering;
-        entry->readTimer->stop();
+        entry->deadline->stop();
         entry->connection->setDiscardingInput(true);
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::badRequest(QStringLiteral("Request too large")))));
         return;
@@ -129,19 +171,46 @@ void TaskAPIWorker::closed(quint64 id) {
     entry->connection->deleteLater();
     m_subscribers.remove(id);
     if (m_subscribers.isEmpty()) m_keepaliveTimer->stop();
-    while (!m_waiting.isEmpty() && m_connections.size() < m_limits.maximumConnections) accept(m_waiting.dequeue());
-    if (m_listener && m_waiting.isEmpty() && m_connections.size() < m_limits.maximumConnections) m_listener->resumeAccepting();
+    updateAccepting();
+    sendWaitingAnswers();
+    if (m_connections.isEmpty()) m_idleTimer->start();
+}
+
+void TaskAPIWorker::stalled(quint64 id, bool writeFailed) {
+    const auto entry = m_connections.value(id);
+    if (!entry) return;
+    const QString peer = entry->connection->peerAddress();
+    if (writeFailed) {
+        qCWarning(lcTaskAPI, "Writing an answer to %s failed; the connection is closed", qUtf8Printable(peer));
+        return;
+    }
+    if (m_stalledPeers.contains(peer)) return; // once per peer, not per request
+    if (m_stalledPeers.size() < maximumLoggedPeers) m_stalledPeers.insert(peer);
+    qCWarning(lcTaskAPI, "%s read nothing of its answer for %d ms; its connections are closed when that happens",
+              qUtf8Printable(peer), m_limits.readTimeoutMs);
+}
+
+void TaskAPIWorker::releaseMemoryWhenIdle() {
+    // The server thread's allocator arena keeps the pages of finished bursts; give them back while nothing runs.
+#if defined(__GLIBC__)
+    if (m_connections.isEmpty()) malloc_trim(0);
+#endif
 }
 
 void TaskAPIWorker::handle(Entry& entry) {
     entry.phase = Phase::answering;
-    entry.readTimer->stop();
+    entry.deadline->stop();
     entry.connection->setDiscardingInput(true); // one request per connection: later bytes are ignored
     const quint64 id = entry.connection->id();
 
     auto request = HTTPRequest::parse(entry.framer.bytes());
+    entry.framer = HTTPRequestFramer(); // the request's bytes are no longer needed
     if (!request) {
         respond(id, HTTPResponse::error(HTTPFailure::from(request.error())));
+        return;
+    }
+    if (m_loopbackOnly && !isFromThisMachine(*request)) {
+        respond(id, HTTPResponse::error(HTTPFailure::from(APIError::forbidden())));
         return;
     }
     if (request->path == QLatin1String("/health")) {
@@ -152,30 +221,93 @@ void TaskAPIWorker::handle(Entry& entry) {
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::unauthorized())));
         return;
     }
+    if (const auto refused = TaskAPIServer::refusal(*request); refused && request->path != QLatin1String("/v1/tasks/events")) {
+        respond(id, HTTPResponse::error(*refused)); // no route takes it: no need for the main thread
+        return;
+    }
+    if (TaskAPIServer::isListQuery(*request)) {
+        if (const auto kept = m_listAnswers.constFind(TaskAPIServer::listKey(*request)); kept != m_listAnswers.cend()) {
+            respond(id, *kept);
+            return;
+        }
+    }
     m_callbacks.request(id, *request);
 }
 
 bool TaskAPIWorker::isAuthorised(const HTTPRequest& request) const {
-    const std::optional<QString> token = m_tokenProvider ? m_tokenProvider() : std::nullopt;
-    if (!token || token->isEmpty()) return false; // nothing but "/health" is served while no token exists
+    if (!m_token || m_token->isEmpty()) return false; // nothing but "/health" is served while no token exists
     const auto header = request.headers.find(QStringLiteral("authorization"));
     if (header == request.headers.end() || !header->startsWith(QLatin1String("bearer "), Qt::CaseInsensitive)) return false;
-    return constantTimeEqual(header->mid(7), *token);
+    return constantTimeEqualUtf8(header->mid(7).toUtf8(), *m_token);
+}
+
+bool TaskAPIWorker::isFromThisMachine(const HTTPRequest& request) const {
+    // A web page that rebinds its own name to 127.0.0.1 still sends that name as Host, and browsers add an Origin;
+    // local agents send neither a foreign Host nor an Origin.
+    if (request.headers.contains(QStringLiteral("origin"))) return false;
+    const auto host = request.headers.constFind(QStringLiteral("host"));
+    if (host == request.headers.cend()) return true;
+    const QString value = host->toLower();
+    const QString port = QLatin1Char(':') + QString::number(m_port);
+    for (const char* name : {"127.0.0.1", "[::1]", "localhost"}) // a port, when given, must be this one
+        if (value == QLatin1String(name) || value == QLatin1String(name) + port) return true;
+    return false;
+}
+
+void TaskAPIWorker::setRevision(quint64 revision) {
+    if (revision == m_revision) return;
+    m_revision = revision;
+    m_listAnswers.clear();
+}
+
+void TaskAPIWorker::respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision) {
+    if (revision == m_revision && m_listAnswers.size() < TaskAPIServer::maximumKeptAnswers) m_listAnswers.insert(key, response);
+    respond(connection, response);
 }
 
 void TaskAPIWorker::respond(quint64 connection, const QByteArray& response) {
     const auto entry = m_connections.value(connection);
     if (!entry) return;
     entry->phase = Phase::answering;
-    entry->connection->write(response);
-    entry->connection->finish();
+    // Large answers wait while the bytes queued for every connection are at the ceiling; they are shared, so the
+    // waiting costs no copy.
+    if (response.size() > smallAnswer && (!m_waitingAnswers.isEmpty() || queuedAnswerBytes() >= m_limits.maximumQueuedBytes)) {
+        m_waitingAnswers.enqueue({connection, response});
+        return;
+    }
+    send(*entry, response);
+}
+
+void TaskAPIWorker::send(Entry& entry, const QByteArray& response) {
+    entry.connection->write(response);
+    entry.connection->finish();
+}
+
+qsizetype TaskAPIWorker::queuedAnswerBytes() const {
+    qsizetype total = 0;
+    for (const auto& entry : m_connections)
+        if (entry->phase == Phase::answering) total += entry->connection->pendingWriteBytes();
+    return total;
+}
+
+void TaskAPIWorker::sendWaitingAnswers() {
+    while (!m_waitingAnswers.isEmpty() && queuedAnswerBytes() < m_limits.maximumQueuedBytes) {
+        const WaitingAnswer next = m_waitingAnswers.dequeue();
+        if (const auto entry = m_connections.value(next.connection)) send(*entry, next.bytes);
+    }
 }
 
 void TaskAPIWorker::subscribe(quint64 connection, const QList<TaskChange>& replay) {
     const auto entry = m_connections.value(connection);
     if (!entry || !entry->connection->isOpen()) return;
+    if (m_subscribers.size() >= m_limits.maximumStreams) {
+        qCWarning(lcTaskAPI, "Refusing an event stream: %d are open", int(m_subscribers.size()));
+        entry->connection->abort();
+        return;
+    }
     entry->phase = Phase::streaming;
     m_subscribers.insert(connection);
+    updateAccepting(); // a stream no longer takes a request slot
     if (!m_keepaliveTimer->isActive()) m_keepaliveTimer->start();
     QByteArray opening = HTTPResponse::eventStreamHeader + HTTPResponse::reconnectionHint;
     for (const TaskChange& change : replay) opening += HTTPResponse::event(change);

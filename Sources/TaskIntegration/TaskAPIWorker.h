@@ -25,8 +25,7 @@ public:
         std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests
     };
 
-    TaskAPIWorker(TaskAPIServer::TokenProvider tokenProvider, double keepaliveInterval, TaskAPILimits limits,
-                  Callbacks callbacks);
+    TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks);
     ~TaskAPIWorker() override;
 
     void start(quint16 port, bool allowLocalNetwork);
@@ -34,6 +33,12 @@ public:
 
     // Writes a response and closes the connection.
     void respond(quint64 connection, const QByteArray& response);
+    // The same for a list query's answer, which is kept for later requests while the store stays at `revision`.
+    void respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision);
+    // The UTF-8 token that requests must present; none refuses every guarded request.
+    void setToken(const std::optional<QByteArray>& token) { m_token = token; }
+    // The store's revision after a change: kept list answers of older revisions are dropped.
+    void setRevision(quint64 revision);
     // Registers an event stream: head, reconnection hint and replay, then live events.
     void subscribe(quint64 connection, const QList<TaskChange>& replay);
     void broadcast(const TaskChange& change);
@@ -46,8 +51,12 @@ private:
     struct Entry {
         TaskAPIConnection* connection = nullptr;
         HTTPRequestFramer framer;
-        QTimer* readTimer = nullptr;
+        QTimer* deadline = nullptr; // the request must be complete before it fires
         Phase phase = Phase::reading;
+    };
+    struct WaitingAnswer {
+        quint64 connection;
+        QByteArray bytes;
     };
 
     void accept(qintptr descriptor);
@@ -56,17 +65,32 @@ private:
     void closed(quint64 id);
     void handle(Entry& entry);
     bool isAuthorised(const HTTPRequest& request) const;
+    bool isFromThisMachine(const HTTPRequest& request) const;
+    void send(Entry& entry, const QByteArray& response);
+    void sendWaitingAnswers();
+    qsizetype queuedAnswerBytes() const;
+    void stalled(quint64 id, bool writeFailed);
     void sendStreamData(Entry& entry, const QByteArray& bytes);
     void sendKeepalive();
     void stopListening();
+    int requestConnectionCount() const { return int(m_connections.size() - m_subscribers.size()); }
+    void updateAccepting();
+    void releaseMemoryWhenIdle();
 
-    TaskAPIServer::TokenProvider m_tokenProvider;
+    std::optional<QByteArray> m_token;
+    quint64 m_revision = 0;
+    QHash<QString, QByteArray> m_listAnswers; // of m_revision
     TaskAPILimits m_limits;
     Callbacks m_callbacks;
-    QTcpServer* m_listener = nullptr;
+    QList<QTcpServer*> m_listeners;
+    bool m_loopbackOnly = true;
+    quint16 m_port = 0;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
-    QQueue<qintptr> m_waiting; // accepted beyond the limit, not yet read
-    QTimer* m_keepaliveTimer; // a child, so that it moves to the server's thread with the worker
+    QQueue<qintptr> m_waiting;              // accepted beyond the limit, not yet read
+    QQueue<WaitingAnswer> m_waitingAnswers; // beyond the ceiling of queued bytes
+    QSet<QString> m_stalledPeers;           // peers already logged for an answer they did not read
+    QTimer* m_keepaliveTimer; // children, so that they move to the server's thread with the worker
+    QTimer* m_idleTimer;
     quint64 m_nextId = 0;
 };

@@ -41,6 +41,8 @@ TaskIntegrationModule::TaskIntegrationModule(Environment environment)
         m_varnelStatus = status;
         Q_EMIT varnelStatusChanged(status);
     });
+    // Saves run in the background; one that fails is reported when it ends.
+    connect(m_store.get(), &TaskStore::saveFailed, this, [this] { m_hud->showError(TaskStore::saveFailureMessage); });
     connect(m_store.get(), &TaskStore::tasksChanged, this, [this] {
         // After the store has finished the change.
         QTimer::singleShot(0, this, [this] {
@@ -90,7 +92,7 @@ void TaskIntegrationModule::restartAPI() {
         m_apiServer->onStateChange = nullptr; // the old server's last reports must not reach apiState
         m_apiServer->stop();
     }
-    // The token is read at every request, so a new token takes effect without a restart.
+    // The server reads the token when it starts and again when the module makes a new one.
     auto tokenProvider = [keychain = m_keychain] { return keychain.getKey(apiTokenAccount); };
     m_apiServer = std::make_unique<TaskAPIServer>(m_store.get(), m_keepaliveInterval, std::move(tokenProvider), m_apiLimits);
     m_apiServer->onStateChange = [self = QPointer<TaskIntegrationModule>(this)](const TaskAPIState& state) {
@@ -171,23 +173,14 @@ void TaskIntegrationModule::handleShortcut(const QString& actionId) {
     if (actionId.startsWith(createActionPrefix)) {
         const auto input = TaskTextParser::parse(actionId.mid(createActionPrefix.size()), m_clock(), m_calendar);
         if (!input) return;
-        const auto created = m_store->create(*input);
-        if (created) m_hud->showSuccess(QStringLiteral("Task added: ") + created->title);
-        else reportStoreFailure(created.error());
+        if (const auto created = m_store->create(*input)) m_hud->showSuccess(QStringLiteral("Task added: ") + created->title);
     } else if (actionId.startsWith(completeActionPrefix)) {
         const auto id = Json::parseUuid(actionId.mid(completeActionPrefix.size()));
         if (!id) return;
         TaskPatch patch;
         patch.completed = true;
-        const auto updated = m_store->update(*id, patch);
-        if (updated) m_hud->showSuccess(QStringLiteral("Task completed"));
-        else reportStoreFailure(updated.error());
+        if (m_store->update(*id, patch)) m_hud->showSuccess(QStringLiteral("Task completed"));
     }
-}
-
-// Refusals of the store stay silent; a list that could not be saved is reported.
-void TaskIntegrationModule::reportStoreFailure(TaskStoreError error) {
-    if (error == TaskStoreError::saveFailed) m_hud->showError(description(error));
 }
 
 void TaskIntegrationModule::createFromDictation(const QString& text, std::function<void(bool)> done) {
@@ -204,10 +197,7 @@ bool TaskIntegrationModule::createFromDictationNow(const QString& text) {
     if (!input) return false;
     input->source = QStringLiteral("dictation");
     const auto created = m_store->create(*input);
-    if (!created) {
-        reportStoreFailure(created.error());
-        return false;
-    }
+    if (!created) return false; // refusals of the store stay silent
     m_hud->showSuccess(QStringLiteral("Task added: ") + created->title);
     return true;
 }
@@ -222,6 +212,7 @@ std::optional<QString> TaskIntegrationModule::generateAPIToken() {
         qCWarning(lcTaskModule, "The task API token could not be stored in the secret store");
         return std::nullopt; // never shown: it would not open the API
     }
+    if (m_apiServer) m_apiServer->reloadToken(); // the old token is refused from the next request on
     return token;
 }
 

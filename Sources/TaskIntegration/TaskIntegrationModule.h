@@ -107,7 +107,6 @@ private:
     void hideOverlay();
     void setAPIState(const TaskAPIState& state);
     bool createFromDictationNow(const QString& text);
-    void reportStoreFailure(TaskStoreError error);
 
     KeychainManager m_keychain;
     HaldenHUD* m_hud;

@@ -1,6 +1,7 @@
 #include "TaskIntegration/TaskModel.h"
 
-#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -33,23 +34,44 @@ QString format(const QDateTime& date) {
     return QString::fromLatin1(text, 20);
 }
 
-std::optional<QDateTime> parse(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    auto number = [&](int group) { return m.captured(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const int hour = number(4), minute = number(5), second = number(6);
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    int offset = 0;
-    if (m.captured(7).isEmpty()) {
-        const int zoneHours = number(9), zoneMinutes = number(10);
-        if (zoneHours > 23 || zoneMinutes > 59) return std::nullopt;
-        offset = (zoneHours * 60 + zoneMinutes) * 60;
-        if (m.captured(8) == QLatin1String("-")) offset = -offset;
+namespace {
+
+// Two or four ASCII digits at `at`; -1 when any is not a digit.
+int digits(QStringView text, qsizetype at, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
     }
-    return QDateTime(date, QTime(hour, minute, second), Qt::UTC).addSecs(-offset);
+    return value;
+}
+
+} // namespace
+
+std::optional<QDateTime> parse(const QString& text) {
+    // "yyyy-MM-ddTHH:mm:ss" then "Z" or "+HH:mm" / "-HH:mm"; read by hand, as it runs for every date of a load.
+    const QStringView t(text);
+    if (t.size() != 20 && t.size() != 25) return std::nullopt;
+    auto at = [&](qsizetype i, char16_t c) { return t[i].unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-') || !at(10, u'T') || !at(13, u':') || !at(16, u':')) return std::nullopt;
+    const int year = digits(t, 0, 4), month = digits(t, 5, 2), day = digits(t, 8, 2);
+    const int hour = digits(t, 11, 2), minute = digits(t, 14, 2), second = digits(t, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return std::nullopt;
+    int offset = 0;
+    if (t.size() == 20) {
+        if (!at(19, u'Z')) return std::nullopt;
+    } else {
+        if ((!at(19, u'+') && !at(19, u'-')) || !at(22, u':')) return std::nullopt;
+        const int zoneHours = digits(t, 20, 2), zoneMinutes = digits(t, 23, 2);
+        if (zoneHours < 0 || zoneMinutes < 0 || zoneHours > 23 || zoneMinutes > 59) return std::nullopt;
+        offset = (zoneHours * 60 + zoneMinutes) * 60;
+        if (at(19, u'-')) offset = -offset;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const qint64 seconds = (date.toJulianDay() - 2440588) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 QDateTime decode(const Json::Value& value) {
@@ -293,4 +315,171 @@ QJsonValue TaskPatch::toJson() const {
                              .object();
     if (expectedRevision) object.insert(QStringLiteral("expectedRevision"), TaskRevisions::encode(*expectedRevision));
     return object;
+}
+
+namespace {
+
+// Hex digits with hyphens at 8, 13, 18 and 23, as the stored form has them.
+std::optional<QUuid> fastUuid(const QJsonValue& value) {
+    if (!value.isString()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.size() != 36) return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphen ? c != u'-' : !hex) return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+// Each reader gives false when the value needs the full decoder (which then names the error).
+bool readText(const QJsonObject& o, QLatin1StringView key, std::optional<QString>& out) {
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined()) return true;
+    if (!v.isString()) return false;
+    out = v.toString();
+    return true;
+}
+
+bool readDate(const QJsonObject& o, QLatin1StringView key, std::optional<QDateTime>& out) {
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined()) return true;
+    if (!v.isString()) return false;
+    out = TaskDates::parse(v.toString());
+    return out.has_value();
+}
+
+bool readInteger(const QJsonObject& o, QLatin1StringView key, std::optional<qint64>& out) {
+    const QJsonValue v = o.value(key);
+    if (v.isNull() || v.isUndefined()) return true;
+    constexpr qint64 unreadable = std::numeric_limits<qint64>::min();
+    const qint64 i = v.toInteger(unreadable);
+    if (!v.isDouble() || i == unreadable) return false;
+    out = i;
+    return true;
+}
+
+std::optional<QuorlinTask> fastTask(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    QuorlinTask t;
+    const auto id = fastUuid(o.value(QLatin1StringView("id")));
+    const QJsonValue title = o.value(QLatin1StringView("title"));
+    if (!id || !title.isString()) return std::nullopt;
+    t.id = *id;
+    t.title = title.toString();
+    std::optional<QDateTime> createdAt, updatedAt;
+    if (!readText(o, QLatin1StringView("notes"), t.notes) || !readText(o, QLatin1StringView("source"), t.source) ||
+        !readText(o, QLatin1StringView("externalId"), t.externalId) ||
+        !readDate(o, QLatin1StringView("dueAt"), t.dueAt) || !readDate(o, QLatin1StringView("completedAt"), t.completedAt) ||
+        !readDate(o, QLatin1StringView("deletedAt"), t.deletedAt) || !readDate(o, QLatin1StringView("createdAt"), createdAt) ||
+        !readDate(o, QLatin1StringView("updatedAt"), updatedAt) || !createdAt || !updatedAt ||
+        !readInteger(o, QLatin1StringView("estimatedMinutes"), t.estimatedMinutes) ||
+        !readInteger(o, QLatin1StringView("remindDaysBefore"), t.remindDaysBefore))
+        return std::nullopt;
+    t.createdAt = *createdAt;
+    t.updatedAt = *updatedAt;
+    if (const QJsonValue v = o.value(QLatin1StringView("dueHasTime")); v.isBool()) t.dueHasTime = v.toBool();
+    else if (!v.isNull() && !v.isUndefined()) return std::nullopt;
+    if (const QJsonValue v = o.value(QLatin1StringView("priority")); v.isString()) {
+        const QString p = v.toString();
+        if (p == QLatin1StringView("low")) t.priority = TaskPriority::low;
+        else if (p == QLatin1StringView("normal")) t.priority = TaskPriority::normal;
+        else if (p == QLatin1StringView("high")) t.priority = TaskPriority::high;
+        else return std::nullopt;
+    } else if (!v.isNull() && !v.isUndefined()) {
+        return std::nullopt;
+    }
+    if (const QJsonValue v = o.value(QLatin1StringView("blockedByTaskId")); !v.isNull() && !v.isUndefined()) {
+        t.blockedByTaskId = fastUuid(v);
+        if (!t.blockedByTaskId) return std::nullopt;
+    }
+    if (const QJsonValue v = o.value(QLatin1StringView("revision")); !v.isNull() && !v.isUndefined()) {
+        const qint64 i = v.toInteger(-1);
+        if (!v.isDouble() || i < 0) return std::nullopt;
+        t.revision = quint64(i);
+    }
+    return t;
+}
+
+void appendQuoted(QByteArray& out, const QString& text) {
+    // Printable ASCII without quote or backslash goes as it is; anything else as Qt's writer spells it.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7f || u == u'"' || u == u'\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += '"';
+        for (const QChar c : text) out += char(c.unicode());
+        out += '"';
+        return;
+    }
+    const QByteArray one = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    out.append(one.constData() + 1, one.size() - 2);
+}
+
+void appendDate(QByteArray& out, const QDateTime& date) {
+    out += '"';
+    out += TaskDates::format(date).toLatin1();
+    out += '"';
+}
+
+void appendUuid(QByteArray& out, const QUuid& id) {
+    out += '"';
+    out += id.toByteArray(QUuid::WithoutBraces).toUpper();
+    out += '"';
+}
+
+} // namespace
+
+void QuorlinTask::appendJson(QByteArray& out) const {
+    // The keys in sorted order, as QJsonObject writes them.
+    bool first = true;
+    auto key = [&](const char* name) -> QByteArray& {
+        out += first ? "{\"" : ",\"";
+        first = false;
+        out += name;
+        out += "\":";
+        return out;
+    };
+    if (blockedByTaskId) appendUuid(key("blockedByTaskId"), *blockedByTaskId);
+    if (completedAt) appendDate(key("completedAt"), *completedAt);
+    appendDate(key("createdAt"), createdAt);
+    if (deletedAt) appendDate(key("deletedAt"), *deletedAt);
+    if (dueAt) appendDate(key("dueAt"), *dueAt);
+    if (dueHasTime) key("dueHasTime") += *dueHasTime ? "true" : "false";
+    if (estimatedMinutes) key("estimatedMinutes") += QByteArray::number(*estimatedMinutes);
+    if (externalId) appendQuoted(key("externalId"), *externalId);
+    appendUuid(key("id"), id);
+    if (notes) appendQuoted(key("notes"), *notes);
+    if (priority) appendQuoted(key("priority"), Json::rawValue(*priority));
+    if (remindDaysBefore) key("remindDaysBefore") += QByteArray::number(*remindDaysBefore);
+    if (revision <= quint64(std::numeric_limits<qint64>::max())) key("revision") += QByteArray::number(revision);
+    else key("revision") += Json::compact(TaskRevisions::encode(revision)); // a double, as Qt writes one
+    if (source) appendQuoted(key("source"), *source);
+    appendQuoted(key("title"), title);
+    appendDate(key("updatedAt"), updatedAt);
+    out += '}';
+}
+
+Result<QList<QuorlinTask>, Json::CodingError> decodeTaskList(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isArray()) {
+        const QJsonArray array = document.array();
+        QList<QuorlinTask> tasks;
+        tasks.reserve(array.size());
+        for (const QJsonValue& value : array) {
+            auto task = fastTask(value);
+            if (!task) break;
+            tasks.append(std::move(*task));
+        }
+        if (tasks.size() == array.size()) return tasks;
+    }
+    return Json::decode<QList<QuorlinTask>>(bytes); // the exact error, with its path
 }

@@ -79,7 +79,13 @@ struct QuorlinTask {
 
     static QuorlinTask fromJson(const Json::Value& value);
     QJsonValue toJson() const;
+
+    // The compact JSON of toJson(), byte for byte, written straight into `out`.
+    void appendJson(QByteArray& out) const;
 };
+
+// The stored list, decoded without building coding paths on the way; the error is the full decoder's.
+Result<QList<QuorlinTask>, Json::CodingError> decodeTaskList(const QByteArray& bytes);
 
 struct TaskChange {
     QUuid taskId;

@@ -3,6 +3,7 @@
 #include "HaldenCore/Core/AppPaths.h"
 #include "TaskIntegration/TaskLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,6 @@ QString description(TaskStoreError error) {
     case TaskStoreError::dependencyCycle: return QStringLiteral("Tasks cannot block each other in a cycle.");
     case TaskStoreError::taskBlocked: return QStringLiteral("Complete the blocking task first.");
     case TaskStoreError::revisionConflict: return QStringLiteral("Task changed since it was read.");
-    case TaskStoreError::saveFailed: return QStringLiteral("Tasks could not be saved.");
     }
     return {};
 }
@@ -30,7 +30,16 @@ TaskStore::TaskStore(const QString& directory, TaskClock clock, TaskCalendar cal
       m_filePath(QDir(directory.isEmpty() ? defaultDirectory() : directory).filePath(fileName)),
       m_clock(std::move(clock)),
       m_calendar(std::move(calendar)) {
+    m_writer.setMaxThreadCount(1);
+    m_writer.setExpiryTimeout(-1);
     load();
+}
+
+TaskStore::~TaskStore() { m_writer.waitForDone(); }
+
+void TaskStore::waitForSaves() {
+    m_writer.waitForDone();
+    QCoreApplication::sendPostedEvents(this); // the outcomes the writer posted
 }
 
 void TaskStore::load() {
@@ -42,7 +51,7 @@ void TaskStore::load() {
     } else {
         const QByteArray bytes = file.readAll();
         file.close();
-        auto decoded = Json::decode<QList<QuorlinTask>>(bytes);
+        auto decoded = decodeTaskList(bytes);
         if (decoded) {
             m_tasks = std::move(*decoded);
             for (const QuorlinTask& t : std::as_const(m_tasks)) m_currentRevision = std::max(m_currentRevision, t.revision);
@@ -65,33 +74,36 @@ void TaskStore::load() {
     qCCritical(lcTaskStore, "%s", qUtf8Printable(*m_loadFailure));
 }
 
-bool TaskStore::persist() {
+void TaskStore::persist() {
     if (m_writeBlocked) {
-        m_lastSaveError = QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath);
-        qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*m_lastSaveError));
-        return false;
+        saveEnded(QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath));
+        return;
     }
-    const auto written = Json::writeFileAtomically(m_filePath, Json::prettyPrinted(Json::encode(m_tasks)));
-    if (!written) {
-        m_lastSaveError = written.error().description();
-        qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*m_lastSaveError));
-        return false;
-    }
-    m_lastSaveError.reset();
-    return true;
+    // The list is shared with the job, not copied; the main thread never waits for the disk.
+    const quint64 generation = ++*m_saveGeneration;
+    m_writer.start([this, tasks = m_tasks, path = m_filePath, generation, latest = m_saveGeneration] {
+        if (latest->load() != generation) return; // a newer list is waiting and holds this one's changes
+        const auto written = Json::writeFileAtomically(path, Json::prettyPrinted(Json::encode(tasks)));
+        std::optional<QString> error;
+        if (!written) error = written.error().description();
+        // The store waits for this thread before it goes, so it is alive here.
+        QMetaObject::invokeMethod(this, [this, error] { saveEnded(error); }, Qt::QueuedConnection);
+    });
 }
 
-Result<void, TaskStoreError> TaskStore::commit(Snapshot before, const QList<TaskChange>& changes) {
-    if (!persist()) {
-        m_tasks = std::move(before.tasks);
-        m_currentRevision = before.revision;
-        return failure(TaskStoreError::saveFailed);
-    }
+void TaskStore::saveEnded(const std::optional<QString>& error) {
+    m_lastSaveError = error;
+    if (!error) return;
+    qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*error));
+    Q_EMIT saveFailed(*error);
+}
+
+void TaskStore::commit(const QList<TaskChange>& changes) {
+    persist();
     Q_EMIT tasksChanged();
     const auto callback = onChange; // a callback may replace the slot
     if (callback)
         for (const TaskChange& change : changes) callback(change);
-    return {};
 }
 
 int TaskStore::indexOf(const QUuid& id) const {
@@ -138,7 +150,6 @@ Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
     if (input.blockedByTaskId)
         if (auto valid = validateBlocker(*input.blockedByTaskId); !valid) return failure(valid.error());
 
-    Snapshot before{m_tasks, m_currentRevision};
     ++m_currentRevision;
     QuorlinTask task;
     task.id = QUuid::createUuid();
@@ -157,8 +168,7 @@ Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
     task.revision = m_currentRevision;
     m_tasks.append(task);
 
-    if (auto committed = commit(std::move(before), {{task.id, task.revision, TaskChangeAction::created}}); !committed)
-        return failure(committed.error());
+    commit({{task.id, task.revision, TaskChangeAction::created}});
     return task;
 }
 
@@ -184,7 +194,6 @@ Result<QuorlinTask, TaskStoreError> TaskStore::update(const QUuid& id, const Tas
         if (blocker && !blocker->completedAt && !blocker->deletedAt) return failure(TaskStoreError::taskBlocked);
     }
 
-    Snapshot snapshot{m_tasks, m_currentRevision};
     const QDateTime now = m_clock();
     QuorlinTask t = before;
     if (title) t.title = *title;
@@ -223,14 +232,13 @@ Result<QuorlinTask, TaskStoreError> TaskStore::update(const QUuid& id, const Tas
         for (const QuorlinTask& detached : detachDependents(t.id, t.updatedAt))
             changes.append({detached.id, detached.revision, TaskChangeAction::updated});
 
-    if (auto committed = commit(std::move(snapshot), changes); !committed) return failure(committed.error());
+    commit(changes);
     return m_tasks[index];
 }
 
 Result<void, TaskStoreError> TaskStore::deleteTask(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0) return failure(TaskStoreError::notFound);
-    Snapshot snapshot{m_tasks, m_currentRevision};
     const QDateTime now = m_clock();
     QuorlinTask& t = m_tasks[index];
     t.deletedAt = now;
@@ -239,7 +247,8 @@ Result<void, TaskStoreError> TaskStore::deleteTask(const QUuid& id) {
     QList<TaskChange> changes{{t.id, t.revision, TaskChangeAction::deleted}};
     for (const QuorlinTask& detached : detachDependents(id, now))
         changes.append({detached.id, detached.revision, TaskChangeAction::updated});
-    return commit(std::move(snapshot), changes);
+    commit(changes);
+    return {};
 }
 
 QList<QuorlinTask> TaskStore::detachDependents(const QUuid& id, const QDateTime& date) {

@@ -7,12 +7,15 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The store's refusals. `saveFailed`: the list file could not be written, so the change was not kept.
-enum class TaskStoreError { emptyTitle, notFound, invalidBlocker, dependencyCycle, taskBlocked, revisionConflict, saveFailed };
+// The store's refusals.
+enum class TaskStoreError { emptyTitle, notFound, invalidBlocker, dependencyCycle, taskBlocked, revisionConflict };
 
 QString description(TaskStoreError error);
 
@@ -30,6 +33,10 @@ public:
     // decoded is moved aside as "tasks.json.corrupt-<seconds since 1970>" and reported by loadFailure().
     explicit TaskStore(const QString& directory = {}, TaskClock clock = systemTaskClock(),
                        TaskCalendar calendar = TaskCalendar::current(), QObject* parent = nullptr);
+    // Waits for the last write of the list.
+    ~TaskStore() override;
+
+    static inline const QString saveFailureMessage = QStringLiteral("Tasks could not be saved.");
 
     const QList<QuorlinTask>& tasks() const { return m_tasks; }
     quint64 currentRevision() const { return m_currentRevision; }
@@ -38,8 +45,11 @@ public:
     const std::optional<QString>& loadFailure() const { return m_loadFailure; }
     // The reason of the last failed write; none once a write succeeded.
     const std::optional<QString>& lastSaveError() const { return m_lastSaveError; }
+    // Blocks until every write handed to the writer has ended, then takes in their outcomes.
+    void waitForSaves();
 
-    // One slot: the last assignment wins. Called after the file was written, once per change, in revision order.
+    // One slot: the last assignment wins. Called once per change, in revision order, after the new list was handed
+    // to the writer.
     std::function<void(const TaskChange&)> onChange;
 
     std::optional<QuorlinTask> task(const QUuid& id) const;
@@ -68,24 +78,24 @@ public:
     static qint64 defaultReminderLeadDays(std::optional<TaskPriority> priority);
 
 Q_SIGNALS:
-    // The list changed (after the file was written).
+    // The list changed (the new list has been handed to the writer).
     void tasksChanged();
+    // A write of the list failed; the changes stay in memory and the next write stores them.
+    void saveFailed(const QString& reason);
 
 private:
-    struct Snapshot {
-        QList<QuorlinTask> tasks;
-        quint64 revision;
-    };
-
     void load();
-    bool persist();
+    // Hands the list to the writer thread: writes happen there, in order, and only the newest waiting one is
+    // written when several wait.
+    void persist();
+    void saveEnded(const std::optional<QString>& error);
     int indexOf(const QUuid& id) const;
     Result<void, TaskStoreError> validateBlocker(const QUuid& blockerId) const;
     Result<void, TaskStoreError> validateDependency(const QUuid& taskId, const QUuid& blockerId) const;
     QList<QuorlinTask> detachDependents(const QUuid& id, const QDateTime& date);
     static TaskChangeAction changeAction(const QuorlinTask& before, const QuorlinTask& after);
-    // Writes the file; on failure puts the snapshot back. Then publishes and reports the changes.
-    Result<void, TaskStoreError> commit(Snapshot before, const QList<TaskChange>& changes);
+    // Saves the list, then publishes and reports the changes.
+    void commit(const QList<TaskChange>& changes);
 
     QList<QuorlinTask> dependencyOrdered(const QList<QuorlinTask>& list) const;
     bool qualifies(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
@@ -98,4 +108,6 @@ private:
     std::optional<QString> m_loadFailure;
     std::optional<QString> m_lastSaveError;
     bool m_writeBlocked = false; // an unreadable file could not be moved aside: never write over it
+    QThreadPool m_writer;        // one thread
+    std::shared_ptr<std::atomic<quint64>> m_saveGeneration = std::make_shared<std::atomic<quint64>>(0);
 };

@@ -107,7 +107,7 @@ TEST(MenuBarManager, QuitAndUpdateActions) {
     int quits = 0;
     menu.quitApplication = [&] { ++quits; };
     menu.perform(MenuEntry::item("Check for Updates...", "checkForUpdates"));
-    EXPECT_EQ(hud.messages, QStringList{"Software updates is not available on this system."});
+    EXPECT_EQ(hud.messages, QStringList{"Software update is not available on this system."});
     menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
     EXPECT_EQ(quits, 1);
     // Actions of modules this build does not have change nothing.
@@ -201,7 +201,7 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), "⌥Space");
+    EXPECT_EQ(pane.paletteRecorder()->text(), "Alt+Space");
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());
@@ -281,5 +281,5 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
     EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
-    EXPECT_EQ(palette->text(), "⌃⌥J");
+    EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
 }

@@ -98,6 +98,7 @@ TEST(MCPServerProtocol, InitializeAnswersSupportedVersionsOnly) {
         {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
         {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
         {R"({"protocolVersion":"2025-11-25"})", "2025-11-25"},
+        {R"({"protocolVersion":"2026-07-28"})", "2026-07-28"}, // listed by server/discover
         {R"({"protocolVersion":"1999-01-01"})", "2025-06-18"},
         {R"({"protocolVersion":""})", "2025-06-18"},
         {R"({"protocolVersion":20250618})", "2025-06-18"},
@@ -177,6 +178,25 @@ TEST(MCPServerLoop, OneReplyLinePerRequestInOrder) {
     EXPECT_EQ(parseLine(lines[3]).value(QStringLiteral("result")).toObject(),
               MCPServer::failureResult(QStringLiteral("No Tasks bearer token is available")));
     EXPECT_EQ(parseLine(lines[4]).value(QStringLiteral("id")), QJsonValue(4));
+}
+
+// A line past the 16 MiB limit is answered with a parse error and skipped; the lines around it are served.
+TEST(MCPServerLoop, OverlongLineIsRefusedAndSkipped) {
+    MCPServer server = offlineServer();
+    const std::string overlong = "{\"id\":2,\"method\":\"ping\",\"pad\":\"" + std::string(32 * 1024 * 1024, 'x') + "\"}";
+    const std::string head = "{\"id\":3,\"method\":\"ping\",\"pad\":\"";
+    const std::string justFits = head + std::string(MCPServer::maximumLineBytes - head.size() - 2, 'y') + "\"}";
+    ASSERT_EQ(justFits.size(), MCPServer::maximumLineBytes);
+    const QList<QByteArray> lines = runLoop(server, "{\"id\":1,\"method\":\"ping\"}\n" + overlong + "\n" + justFits + "\n" +
+                                                        "{\"id\":4,\"method\":\"ping\"}\n")
+                                        .split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(parseLine(lines[0]).value(QStringLiteral("id")), 1);
+    EXPECT_EQ(parseLine(lines[1]), invalidReply(-32700));
+    EXPECT_EQ(parseLine(lines[2]).value(QStringLiteral("id")), 3);
+    EXPECT_TRUE(parseLine(lines[2]).contains(QStringLiteral("result")));
+    EXPECT_EQ(parseLine(lines[3]).value(QStringLiteral("id")), 4);
+    EXPECT_TRUE(lines[4].isEmpty());
 }
 
 TEST(MCPServerLoop, OnlyALineFeedEndsALine) {

@@ -3,6 +3,7 @@
 static PlatformError unavailableError() { return PlatformError::notAvailable(QStringLiteral("The secret store")); }
 
 Result<std::optional<QString>, PlatformError> FakeSecretStore::read(const QString& service, const QString& account) {
+    ++reads;
     if (unavailable) return std::unexpected(unavailableError());
     auto it = items.constFind({service, account});
     if (it == items.constEnd()) return std::optional<QString>();

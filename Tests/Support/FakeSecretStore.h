@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <atomic>
+
 // An in-memory secret store; can be told to be unavailable.
 class FakeSecretStore : public SecretStore {
 public:
@@ -16,4 +18,5 @@ public:
     bool unavailable = false;
     QMap<QPair<QString, QString>, QString> items; // (service, account) -> secret
     int writes = 0;
+    std::atomic<int> reads = 0; // reads may come from any thread
 };

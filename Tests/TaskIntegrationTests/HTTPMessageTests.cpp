@@ -105,7 +105,6 @@ TEST(HTTPFailure, StatusOfEveryError) {
     for (TaskStoreError e : {TaskStoreError::emptyTitle, TaskStoreError::invalidBlocker, TaskStoreError::dependencyCycle,
                              TaskStoreError::taskBlocked})
         EXPECT_EQ(HTTPFailure::from(e).status, 400);
-    EXPECT_EQ(HTTPFailure::from(TaskStoreError::saveFailed).status, 500);
     EXPECT_EQ(HTTPFailure::from(APIError::methodNotAllowed()), (HTTPFailure{405, "Method not allowed."}));
     EXPECT_EQ(HTTPFailure::from(APIError::notFound()), (HTTPFailure{404, "Endpoint not found."}));
 }

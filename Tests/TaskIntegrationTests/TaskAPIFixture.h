@@ -20,10 +20,13 @@ protected:
     std::unique_ptr<TaskAPIHost> host;
     quint16 port = 0;
 
-    // The token the server expects; read on the server's thread.
+    // The token the server expects, as the module hands over a created, rotated or removed one.
     void setToken(std::optional<QString> value) {
-        QMutexLocker lock(&m_tokenMutex);
-        m_token = std::move(value);
+        {
+            QMutexLocker lock(&m_tokenMutex);
+            m_token = std::move(value);
+        }
+        host->server().reloadToken();
     }
 
     virtual TaskAPILimits limits() const { return {}; }

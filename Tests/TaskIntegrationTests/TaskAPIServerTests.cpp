@@ -7,7 +7,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QNetworkInterface>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -227,12 +232,50 @@ TEST_F(TaskAPIServerTest, ARequestInPiecesIsAnsweredWhenCompleteAndOnlyOnce) {
     EXPECT_EQ(TaskTest::parseReply(exchange(port, both))->status, 400);
 }
 
-TEST_F(TaskAPIServerTest, FailedSaveAnswers500) {
+// List answers are kept per store revision: after a write's answer, or a change made in the application, every
+// list query on any new connection must give the store's current list, never a kept older one.
+TEST_F(TaskAPIServerTest, AnsweredWriteIsSeenByTheNextListOnAnyConnection) {
+    const QList<QByteArray> queries{"/v1/tasks", "/v1/tasks?status=all", "/v1/tasks?status=all&includeDeleted=true",
+                                    "/v1/tasks?status=completed", "/v1/tasks?changedAfter=1"};
+    auto expectCurrentLists = [&](const std::string& step) {
+        for (const QByteArray& query : queries) {
+            const auto current = TaskAPIServer::route(*HTTPRequest::parse("GET " + query + " HTTP/1.1\r\n\r\n"), host->store());
+            ASSERT_TRUE(current);
+            for (int repeat = 0; repeat < 2; ++repeat) // the second one may come from the kept answer
+                EXPECT_EQ(exchange(port, TaskTest::request("GET", query, token)), *current) << step << " " << query.toStdString();
+        }
+    };
+    QString id = createTask(R"({"title":"first"})").value("id").toString();
+    expectCurrentLists("start");
+    const struct {
+        const char* step;
+        QByteArray method, target, body;
+        int status;
+    } writes[] = {
+        {"create", "POST", "/v1/tasks", R"({"title":"second"})", 201},
+        {"patch", "PATCH", "/v1/tasks/{id}", R"({"title":"renamed"})", 200},
+        {"complete", "POST", "/v1/tasks/{id}/complete", {}, 200},
+        {"reopen", "POST", "/v1/tasks/{id}/reopen", {}, 200},
+        {"delete", "DELETE", "/v1/tasks/{id}", {}, 204},
+        {"restore", "PATCH", "/v1/tasks/{id}", R"({"deleted":false})", 200},
+    };
+    for (const auto& w : writes) {
+        QByteArray target = w.target;
+        target.replace("{id}", id.toLatin1());
+        EXPECT_EQ(call(w.method, target, w.body).status, w.status) << w.step;
+        expectCurrentLists(w.step);
+    }
+    ASSERT_TRUE(host->store().create(TaskTest::titled("made in the application")));
+    expectCurrentLists("change in the application");
+}
+
+TEST_F(TaskAPIServerTest, FailedSaveIsReportedByTheStoreWhileTheChangeIsServed) {
     QDir().mkpath(dir.filePath("tasks.json")); // a folder where the file should be: no write can succeed
-    const auto reply = call("POST", "/v1/tasks", R"({"title":"x"})");
-    EXPECT_EQ(reply.statusLine, "HTTP/1.1 500 Error");
-    EXPECT_EQ(errorOf(reply), "Tasks could not be saved.");
-    EXPECT_EQ(json(call("GET", "/v1/tasks?status=all")).toArray().size(), 0);
+    QSignalSpy failed(&host->store(), &TaskStore::saveFailed);
+    EXPECT_EQ(call("POST", "/v1/tasks", R"({"title":"x"})").status, 201);
+    EXPECT_EQ(json(call("GET", "/v1/tasks?status=all")).toArray().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 5000));
+    EXPECT_TRUE(host->store().lastSaveError());
 }
 
 class TaskAPILimitsTest : public TaskAPIFixture {
@@ -334,6 +377,50 @@ TEST(TaskAPITestHost, ServesAFolderUntilItsInputEnds) {
     EXPECT_TRUE(waitUntil([&] { return host.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(readFileBytes(dir.filePath("tasks.json")).contains("from outside"));
+}
+
+} // namespace
+
+namespace {
+
+// kill -9 in the middle of a burst of changes: the file left behind decodes, holds every change acknowledged before
+// a save known to have completed, and nothing that was never sent.
+TEST(TaskAPITestHost, KilledDuringABurstLeavesAWholeFile) {
+    const QString program = qEnvironmentVariable("QUORLIN_TEST_BINARY_DIR", QStringLiteral(QUORLIN_BINARY_DIR_FALLBACK)) +
+                            "/Tests/TaskIntegrationTests/TaskAPITestHost";
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "TaskAPITestHost is not built";
+    QTemporaryDir dir;
+    QProcess host;
+    host.start(program, {"--folder", dir.path(), "--token", "t0ken"});
+    ASSERT_TRUE(waitUntil([&] { return host.canReadLine(); }, 10000)) << host.readAllStandardError().toStdString();
+    const quint16 port = quint16(host.readLine().trimmed().mid(10).toUInt());
+    auto create = [&](int i) {
+        const QByteArray body = "{\"title\":\"burst " + QByteArray::number(i) + "\",\"notes\":\"" + QByteArray(2000, 'n') + "\"}";
+        const auto reply = TaskTest::parseReply(TaskTest::exchange(port, TaskTest::request("POST", "/v1/tasks", "t0ken", body)));
+        return reply && reply->status == 201;
+    };
+    const QString file = dir.filePath("tasks.json");
+    auto decoded = [&] { return decodeTaskList(readFileBytes(file)); };
+
+    constexpr int settled = 150;
+    for (int i = 0; i < settled; ++i) ASSERT_TRUE(create(i));
+    // A save that holds the last acknowledged change has completed once the file shows it.
+    ASSERT_TRUE(waitUntil([&] { const auto list = decoded(); return list && list->size() == settled; }, 10000));
+
+    std::atomic<int> sent = settled;
+    std::thread burst([&] {
+        for (int i = settled; i < settled + 2000 && create(i); ++i) sent = i + 1;
+    });
+    waitUntil([&] { return sent > settled + 100; }, 10000);
+    ::kill(pid_t(host.processId()), SIGKILL);
+    burst.join();
+    host.waitForFinished(5000);
+
+    const auto list = decoded();
+    ASSERT_TRUE(list) << list.error().description().toStdString();
+    ASSERT_GE(list->size(), settled);
+    ASSERT_LE(list->size(), sent + 1); // at most the one in flight beyond the acknowledged ones
+    for (int i = 0; i < list->size(); ++i) EXPECT_EQ((*list)[i].title, QStringLiteral("burst %1").arg(i));
 }
 
 } // namespace

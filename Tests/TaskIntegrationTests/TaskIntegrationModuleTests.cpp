@@ -154,12 +154,13 @@ TEST_F(TaskIntegrationModuleTest, IgnoredActionsChangeNothing) {
     EXPECT_TRUE(presenter.messages.isEmpty());
 }
 
-TEST_F(TaskIntegrationModuleTest, FailedSaveIsReportedNotShownAsSuccess) {
+TEST_F(TaskIntegrationModuleTest, FailedBackgroundSaveIsReported) {
     QDir().mkpath(dir.filePath("tasks.json"));
     module->handleShortcut("tasks.create.Buy milk");
-    ASSERT_EQ(presenter.messages.size(), 1);
-    EXPECT_EQ(presenter.messages[0], "Tasks could not be saved.");
-    EXPECT_TRUE(module->store().tasks().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return presenter.messages.size() == 2; }));
+    EXPECT_EQ(presenter.messages[0], "Task added: Buy milk");
+    EXPECT_EQ(presenter.messages[1], "Tasks could not be saved.");
+    EXPECT_EQ(module->store().tasks().size(), 1);
 }
 
 TEST_F(TaskIntegrationModuleTest, DictationCreatesTasksOnlyWhileSwitchedOn) {
@@ -218,6 +219,27 @@ TEST_F(TaskIntegrationModuleTest, ActivationMakesATokenOnceAndServesTheConfigure
     const quint16 newPort = module->apiState().port;
     EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(newPort, TaskTest::request("GET", "/v1/tasks", token->toLatin1())))->status, 401);
     EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(newPort, TaskTest::request("GET", "/v1/tasks", fresh->toLatin1())))->status, 200);
+    module->deactivate();
+}
+
+TEST_F(TaskIntegrationModuleTest, RequestsNeverReadTheSecretStore) {
+    module->setEnabled(true);
+    module->apply(config());
+    module->activate();
+    ASSERT_TRUE(waitForRunning());
+    const QByteArray token = storedToken()->toLatin1();
+    const int readsBefore = secrets->reads;
+    const struct {
+        QByteArray target, bearer;
+        int status;
+    } requests[] = {{"/v1/tasks", token, 200}, {"/v1/tasks", "wrong", 401}, {"/v1/tasks", {}, 401},
+                    {"/v1/nothing", token, 404}, {"/health", {}, 200}};
+    for (int round = 0; round < 5; ++round)
+        for (const auto& r : requests)
+            EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(module->apiState().port,
+                                                              TaskTest::request("GET", r.target, r.bearer)))->status, r.status)
+                << r.target.toStdString() << " " << r.bearer.toStdString();
+    EXPECT_EQ(secrets->reads, readsBefore);
     module->deactivate();
 }
 

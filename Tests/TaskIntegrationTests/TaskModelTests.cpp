@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
@@ -23,8 +26,78 @@ TEST(TaskDates, WholeSecondsInUtcWithZoneDesignatorsAcceptedOnRead) {
     EXPECT_EQ(TaskDates::parse("2025-03-12T11:30:15+02:00"), QDateTime(QDate(2025, 3, 12), QTime(9, 30, 15), Qt::UTC));
     EXPECT_EQ(TaskDates::parse("2025-03-12T04:30:15-05:00"), QDateTime(QDate(2025, 3, 12), QTime(9, 30, 15), Qt::UTC));
     for (const char* bad : {"2025-03-12T09:30:15.250Z", "2025-03-12", "2025-03-12T09:30Z", "2025-02-30T09:30:15Z",
-                            "2025-03-12 09:30:15Z", "2025-03-12T24:00:00Z", "2025-03-12T09:30:15", "2025-03-12T09:30:15+0200", ""})
+                            "2025-03-12 09:30:15Z", "2025-03-12T24:00:00Z", "2025-03-12T09:30:15", "2025-03-12T09:30:15+0200", "",
+                            "0000-01-01T00:00:00Z", "2025-03-12T09:30:15z", "2025-03-12T09:30:15+24:00",
+                            "2025-03-12T09:30:15+02-00", "2025-03-12T09:3a:15Z", "2025-03-12T09:30:15Z ",
+                            "\xef\xbc\x92" "025-03-12T09:30:15Z"})
         EXPECT_FALSE(TaskDates::parse(bad)) << bad;
+}
+
+// The list answer writes each task straight to bytes: they must be the bytes of its JSON form.
+TEST(QuorlinTask, DirectBytesEqualTheCompactJsonForm) {
+    QuorlinTask base = *Json::decode<QuorlinTask>(QByteArray(minimalTask));
+    std::vector<std::pair<const char*, QuorlinTask>> cases{{"minimal", base}};
+    auto add = [&](const char* label, auto change) {
+        QuorlinTask t = base;
+        change(t);
+        cases.emplace_back(label, t);
+    };
+    add("every field", [](QuorlinTask& t) {
+        t.notes = QStringLiteral("line\nbreak\ttab \"quoted\" back\\slash /slash");
+        t.dueAt = QDateTime(QDate(2025, 3, 14), QTime(17, 0), Qt::UTC);
+        t.dueHasTime = false;
+        t.priority = TaskPriority::high;
+        t.estimatedMinutes = -15;
+        t.remindDaysBefore = std::numeric_limits<qint64>::max();
+        t.completedAt = QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40), Qt::UTC);
+        t.deletedAt = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        t.source = QString();
+        t.externalId = QStringLiteral("ext-1");
+        t.blockedByTaskId = QUuid::createUuid();
+    });
+    add("non-ASCII text", [](QuorlinTask& t) { t.title = QStringLiteral("Caf\u00e9 \u2713 \U0001F600 \x7f"); });
+    add("control characters", [](QuorlinTask& t) { t.title = QString::fromUtf16(u"\x01\x1f\b\f\r"); });
+    add("lone surrogate", [](QuorlinTask& t) { t.title = QString(QChar(0xD800)) + QStringLiteral("x"); });
+    add("largest revision", [](QuorlinTask& t) { t.revision = std::numeric_limits<quint64>::max(); });
+    add("revision past 2^63", [](QuorlinTask& t) { t.revision = (quint64(1) << 63) + 4096; });
+    add("year before 1", [](QuorlinTask& t) { t.dueAt = QDateTime(QDate(-5, 1, 1), QTime(0, 0), Qt::UTC); });
+    for (const auto& [label, task] : cases) {
+        QByteArray direct;
+        task.appendJson(direct);
+        EXPECT_EQ(direct, Json::compact(task.toJson())) << label;
+    }
+}
+
+// The stored list is read past the coding kit; what it reads, and every error text, must be the kit's.
+TEST(QuorlinTask, ListDecodingAgreesWithTheFullDecoder) {
+    const QByteArray task = QByteArray(minimalTask);
+    const QByteArray full = R"({"id":"8D2F3A52-1C4B-4E7A-9F00-1234567890AB","title":"t","notes":"n","dueAt":"2025-03-12T11:30:15+02:00",
+        "dueHasTime":true,"priority":"low","estimatedMinutes":2.0,"remindDaysBefore":-3,"completedAt":null,
+        "deletedAt":"2025-03-12T09:00:00Z","createdAt":"2025-03-12T09:00:00Z","updatedAt":"2025-03-12T09:00:00Z",
+        "source":"","externalId":"e","blockedByTaskId":"00000000-0000-0000-0000-000000000001","revision":7,"extra":1})";
+    const QList<QByteArray> documents{
+        "[]", "[" + task + "," + full + "]", "[" + task + ",{}]", R"([{"id":"x"}])", "{}", "not json", "[1]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"revision\":-1") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"revision\":2.5") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"revision\":1e30") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"revision\":null") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"priority\":\"High\"") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"estimatedMinutes\":1.5") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"estimatedMinutes\":\"5\"") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"dueHasTime\":1") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"notes\":5") + "]",
+        "[" + QByteArray(minimalTask).replace("\"revision\":3", "\"blockedByTaskId\":\"{00000000-0000-0000-0000-000000000001}\"") + "]",
+        "[" + QByteArray(minimalTask).replace("2025-03-12T09:00:00Z\",\"rev", "2025-03-12T09:00:00.5Z\",\"rev") + "]",
+        "[" + QByteArray(minimalTask).replace("\"title\":\"Buy milk\",", "") + "]",
+        "[" + QByteArray(minimalTask).replace("\"title\":\"Buy milk\"", "\"title\":null") + "]",
+    };
+    for (const QByteArray& document : documents) {
+        const auto fast = decodeTaskList(document);
+        const auto reference = Json::decode<QList<QuorlinTask>>(document);
+        ASSERT_EQ(fast.has_value(), reference.has_value()) << document.toStdString();
+        if (fast) EXPECT_EQ(*fast, *reference) << document.toStdString();
+        else EXPECT_EQ(fast.error().description(), reference.error().description()) << document.toStdString();
+    }
 }
 
 TEST(QuorlinTask, MinimalRecordWritesExactlyFiveKeys) {

@@ -64,6 +64,7 @@ TEST_F(TaskStoreTest, CreateTrimsTitleAppliesNoonDefaultAndStampsRevisions) {
 TEST_F(TaskStoreTest, BlankTitleChangesNothing) {
     auto store = makeStore();
     ASSERT_TRUE(store->create(titled("keep")));
+    store->waitForSaves();
     const QByteArray before = readFileBytes(filePath());
     const auto refused = store->create(titled(" \n\t "));
     ASSERT_FALSE(refused);
@@ -71,6 +72,7 @@ TEST_F(TaskStoreTest, BlankTitleChangesNothing) {
     EXPECT_EQ(description(refused.error()), "Task title cannot be empty.");
     EXPECT_EQ(store->tasks().size(), 1);
     EXPECT_EQ(store->currentRevision(), 1u);
+    store->waitForSaves();
     EXPECT_EQ(readFileBytes(filePath()), before);
     EXPECT_EQ(changes.size(), 1);
 }
@@ -316,6 +318,7 @@ TEST_F(TaskStoreTest, UnreadableFileIsKeptAsideAndReportedNotOverwritten) {
     EXPECT_FALSE(QFile::exists(filePath()));
 
     ASSERT_TRUE(store->create(titled("fresh")));
+    store->waitForSaves();
     EXPECT_EQ(readFileBytes(dir.filePath(aside)), corrupt);
     EXPECT_TRUE(readFileBytes(filePath()).contains("fresh"));
 
@@ -323,18 +326,37 @@ TEST_F(TaskStoreTest, UnreadableFileIsKeptAsideAndReportedNotOverwritten) {
     EXPECT_TRUE(makeStore()->loadFailure());
 }
 
-TEST_F(TaskStoreTest, FailedSaveIsReportedAndUndoneInMemory) {
-    writeFileBytes(dir.filePath("blocker"), "a file where a folder should be");
-    auto store = makeStore(dir.filePath("blocker/tasks"));
-    QSignalSpy published(store.get(), &TaskStore::tasksChanged);
-    const auto refused = store->create(titled("lost?"));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), TaskStoreError::saveFailed);
-    EXPECT_TRUE(store->lastSaveError());
-    EXPECT_TRUE(store->tasks().isEmpty());
-    EXPECT_EQ(store->currentRevision(), 0u);
-    EXPECT_TRUE(changes.isEmpty());
-    EXPECT_EQ(published.count(), 0);
+TEST_F(TaskStoreTest, FailedBackgroundSaveIsReportedAndTheNextSaveStoresTheChange) {
+    auto store = makeStore();
+    QDir().mkpath(filePath()); // a folder where the file should be: no write can succeed
+    QSignalSpy failed(store.get(), &TaskStore::saveFailed);
+    const auto created = store->create(titled("kept in memory"));
+    ASSERT_TRUE(created); // the main thread does not wait for the disk
+    EXPECT_EQ(changes.size(), 1);
+    store->waitForSaves();
+    ASSERT_EQ(failed.count(), 1);
+    ASSERT_TRUE(store->lastSaveError());
+    EXPECT_EQ(failed[0][0].toString(), *store->lastSaveError());
+    EXPECT_EQ(store->tasks().size(), 1);
+
+    QDir(filePath()).removeRecursively();
+    ASSERT_TRUE(store->create(titled("second")));
+    store->waitForSaves();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(store->lastSaveError());
+    EXPECT_EQ(makeStore()->tasks().size(), 2); // the failed save's change came with the next one
+}
+
+// A burst of changes, each followed by its own save, keeps the file whole; the newest list is the one stored.
+TEST_F(TaskStoreTest, BurstOfChangesEndsWithTheNewestListOnDisk) {
+    {
+        auto store = makeStore();
+        for (int i = 0; i < 200; ++i) ASSERT_TRUE(store->create(titled(QStringLiteral("task %1").arg(i))));
+    } // the store waits for its last write when it goes
+    auto reloaded = makeStore();
+    ASSERT_EQ(reloaded->tasks().size(), 200);
+    EXPECT_EQ(reloaded->currentRevision(), 200u);
+    EXPECT_FALSE(reloaded->loadFailure());
 }
 
 } // namespace
