@@ -145,7 +145,7 @@ void PaletteViewModel::emptyPaletteResults() {
     QList<std::pair<int, int>> scored; // (score, index in allItems)
     for (int i = 0; i < m_allItems.size(); ++i) {
         if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
-        if (const int s = m_frecency->score(m_allItems[i].id); s > 0) scored.append({s, i});
+        if (const int s = itemFrecency(i); s > 0) scored.append({s, i});
     }
     std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     m_results.clear();
@@ -155,13 +155,21 @@ void PaletteViewModel::emptyPaletteResults() {
 
 // --- the general search ---------------------------------------------------------------------------------------------
 
-std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
+int PaletteViewModel::itemFrecency(int index) const {
+    if (m_itemFrecency.size() != size_t(m_allItems.size())) m_itemFrecency.assign(size_t(m_allItems.size()), -1);
+    int& cached = m_itemFrecency[size_t(index)];
+    if (cached < 0) cached = m_frecency->score(m_allItems[index].id);
+    return cached;
+}
+
+std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
                                                              const QString& normalisedQuery) const {
+    const CommandItem& item = m_allItems[index];
     const auto fuzzy = matchScore(query, item);
     if (!fuzzy) return std::nullopt;
     ScoreTuple s;
     s.fuzzy = *fuzzy;
-    s.frecency = s.fuzzy < 0 ? 0 : std::clamp(m_frecency->score(item.id), 0, s.fuzzy);
+    s.frecency = s.fuzzy < 0 ? 0 : std::clamp(itemFrecency(index), 0, s.fuzzy);
     const int aliasBonus = item.alias && FuzzyMatcher::normalised(*item.alias) == normalisedQuery ? 100 : 0;
     const int agePenalty = std::min(clipboardAgePenalty(item), 0);
     const int correction = item.category == CommandItem::Category::clipboard &&
@@ -203,7 +211,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
     for (int i = 0; i < m_allItems.size(); ++i) {
         const CommandItem& item = m_allItems[i];
         if (!everySource && !search.allowsInGeneralSearch(item)) continue;
-        if (auto s = scoreGeneralItem(item, prepared, normalisedQuery)) scored.push_back({i, *s});
+        if (auto s = scoreGeneralItem(i, prepared, normalisedQuery)) scored.push_back({i, *s});
     }
     const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
     std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Scored& a, const Scored& b) {

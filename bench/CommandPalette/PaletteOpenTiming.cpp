@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Bench Application %1\nExec=true\nIcon=utilities-terminal\n").arg(i).toUtf8());
     }
-    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    // Our entries first; the system folders stay for the icon theme.
+    qputenv("XDG_DATA_DIRS", (data.path() + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8());
     qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toUtf8());
     QApplication app(argc, argv);
 
