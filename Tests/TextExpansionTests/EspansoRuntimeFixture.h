@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,8 @@ protected:
     }
     void TearDown() override {
         runtime.reset();
+        // Background checks may still run; they read the environment that is put back below.
+        QThreadPool::globalInstance()->waitForDone();
         qputenv("HOME", savedHome);
         qunsetenv("FAKE_ESPANSO_DIR");
     }
