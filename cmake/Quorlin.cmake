@@ -12,11 +12,17 @@ function(quorlin_library)
   target_link_libraries(${Q_NAME} PUBLIC ${Q_PUBLIC_LIBS})
 endfunction()
 
-# quorlin_tests(NAME <target> DIR <folder> LIBS ... [X11])
+# quorlin_tests(NAME <target> DIR <folder> LIBS ... [X11] [LABELLED_CASES])
 # One GoogleTest executable from every .cpp in DIR; tests are discovered at test time.
 # X11 tests run each executable under its own virtual display (scripts/with-xvfb).
 function(quorlin_tests)
-  cmake_parse_arguments(Q "X11" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "X11;LABELLED_CASES" "NAME;DIR" "LIBS" ${ARGN})
+  # LABELLED_CASES: value-parameterised cases are named by their name generator (Support/CaseLabel.h), not by
+  # their printed values (JSON documents make poor ctest names).
+  set(q_pretty "")
+  if(Q_LABELLED_CASES)
+    set(q_pretty NO_PRETTY_VALUES)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h)
   add_executable(${Q_NAME} ${srcs})
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} QuorlinTestSupport QuorlinTestMain GTest::gmock)
@@ -25,13 +31,28 @@ function(quorlin_tests)
     QUORLIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORLIN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(Q_X11)
     set_target_properties(${Q_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb)
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${q_pretty}
       PROPERTIES LABELS "x11" TIMEOUT 300)
   else()
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${q_pretty}
       PROPERTIES TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+endfunction()
+
+# quorlin_core_resources(<target>)
+# Copies Sources/HaldenCore/Resources beside the target's executable as "Quorlin_HaldenCore.bundle".
+function(quorlin_core_resources target)
+  set(src ${CMAKE_SOURCE_DIR}/Sources/HaldenCore/Resources)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${src}/*)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_core_resources.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E remove_directory $<TARGET_FILE_DIR:${target}>/Quorlin_HaldenCore.bundle
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} $<TARGET_FILE_DIR:${target}>/Quorlin_HaldenCore.bundle
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} VERBATIM)
+  add_custom_target(${target}_core_resources DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_core_resources)
 endfunction()
 
 # Sanitizers: QUORLIN_SANITIZER_FLAGS for the sanitizer test executables of the normal build (ctest label

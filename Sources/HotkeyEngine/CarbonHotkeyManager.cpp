@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace {
+const QString globalHotKeysFeature = QStringLiteral("Global shortcut handling");
+}
+
 QString caseName(SuspensionReason reason) {
     switch (reason) {
     case SuspensionReason::palette: return QStringLiteral("palette");
@@ -33,8 +37,8 @@ void CarbonHotkeyManager::start(BindingCallback onHotkeyPressed, BindingCallback
     m_onHotkeyReleased = std::move(onHotkeyReleased);
     if (!m_hotKeys) {
         qCCritical(lcCarbonHotkeyManager).noquote() << "Failed to install Carbon event handler:"
-                                                     << PlatformError::notAvailable("Global shortcuts").description();
-        return;
+                                                     << PlatformError::notAvailable(globalHotKeysFeature).description();
+        return report(Problem::notAvailable(), QString());
     }
     const QPointer<CarbonHotkeyManager> self(this);
     auto installed = m_hotKeys->installHandler([self](quint32 hotKeyId, GlobalHotKeys::Event event) {
@@ -43,7 +47,7 @@ void CarbonHotkeyManager::start(BindingCallback onHotkeyPressed, BindingCallback
     if (!installed) {
         qCCritical(lcCarbonHotkeyManager).noquote() << "Failed to install Carbon event handler:"
                                                      << installed.error().description();
-        return;
+        return report(Problem::notAvailable(), QString());
     }
     m_handlerInstalled = true;
     qCInfo(lcCarbonHotkeyManager) << "Carbon hot key handler installed";
@@ -95,10 +99,12 @@ void CarbonHotkeyManager::installHotKey(const QString& bindingId, quint16 keyCod
     Result<void, HotKeyRefusal> installed =
         m_hotKeys ? m_hotKeys->registerHotKey(hotKeyId, keyCode, modifiers.rawValue)
                   : failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
-                                          PlatformError::notAvailable(QStringLiteral("Global shortcuts"))});
+                                          PlatformError::notAvailable(globalHotKeysFeature)});
     if (!installed) {
         qCCritical(lcCarbonHotkeyManager).noquote()
             << QStringLiteral("RegisterEventHotKey failed for '%1': %2").arg(bindingId).arg(installed.error().status);
+        // Without global hot keys no binding is to blame: one report for the whole session.
+        if (installed.error().status == HotKeyRefusal::notAvailableStatus) return report(Problem::notAvailable(), QString());
         report(Problem::registrationFailed(installed.error().status), bindingId);
         return;
     }

@@ -13,18 +13,21 @@
 #include <memory>
 
 // Turns bound key combinations into session-wide hot keys and reports their presses and releases by binding
-// identifier. Reports a refused or system-owned combination once per registration, suspends every hot key while
+// identifier. Reports a refused or system-owned combination once per registration (a session without global hot
+// keys once in all, with an empty binding identifier), suspends every hot key while
 // any reason holds, and passes one combination through to the focused application on request. Main thread.
 class CarbonHotkeyManager : public QObject {
     Q_OBJECT
 public:
     struct Problem {
-        enum class Kind { registrationFailed, usedByMacOS };
+        // notAvailable: the session has no global hot keys at all (no X display); told once, with no binding.
+        enum class Kind { registrationFailed, usedByMacOS, notAvailable };
         Kind kind = Kind::registrationFailed;
         qint32 status = 0; // the system's refusal code, for registrationFailed
 
         static Problem registrationFailed(qint32 status) { return {Kind::registrationFailed, status}; }
         static Problem usedByMacOS() { return {Kind::usedByMacOS, 0}; }
+        static Problem notAvailable() { return {Kind::notAvailable, HotKeyRefusal::notAvailableStatus}; }
         bool operator==(const Problem&) const = default;
     };
     using BindingCallback = std::function<void(const QString& bindingId)>;

@@ -1,7 +1,6 @@
 #include "HotkeyEngine/CheatSheetDisplayHelper.h"
 
-#include "HaldenCore/Shortcuts/KeyCode.h"
-#include "HaldenCore/Shortcuts/ShortcutBinding.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 
 #include <QRegularExpression>
 
@@ -10,17 +9,11 @@
 namespace CheatSheetDisplayHelper {
 
 QString displayString(quint16 keyCode, ModifierSet modifiers) {
-    const QString name = KeyCode::name(keyCode).value_or(QStringLiteral("Key(%1)").arg(keyCode));
-    return modifierGlyphs(modifiers.abstractTypes()) + name;
+    return ShortcutText::combination(keyCode, modifiers);
 }
 
 QString modifierTitle(ModifierSet modifiers) {
-    const AbstractModifierTypes types = modifiers.abstractTypes();
-    QStringList words;
-    if (types.contains(AbstractModifierTypes::control)) words << QStringLiteral("Control");
-    if (types.contains(AbstractModifierTypes::option)) words << QStringLiteral("Option");
-    if (types.contains(AbstractModifierTypes::shift)) words << QStringLiteral("Shift");
-    if (types.contains(AbstractModifierTypes::command)) words << QStringLiteral("Command");
+    const QStringList words = ShortcutText::modifierWords(modifiers.abstractTypes());
     if (words.isEmpty()) return QStringLiteral("Shortcuts");
     return words.join(QStringLiteral(" + ")) + QStringLiteral(" Shortcuts");
 }

@@ -8,7 +8,7 @@
 // One line of the cheat sheet.
 struct CheatSheetEntry {
     QString id;           // the binding's; a folded run's lowest-digit binding's followed by ".group"
-    QString shortcutText; // ⌃⌥1, or ⌃⌥1–9 for a folded run
+    QString shortcutText; // Ctrl+Alt+1, or Ctrl+Alt+1–9 for a folded run
     QString actionName;
     bool operator==(const CheatSheetEntry&) const = default;
 };
@@ -22,9 +22,9 @@ struct CheatSheetGroup {
 
 // The cheat sheet's texts. Pure; any thread.
 namespace CheatSheetDisplayHelper {
-// Modifier glyphs (⌃⌥⇧⌘) then the key's name, or "Key(<code>)" for a key without one.
+// "Ctrl+Alt+1" (ShortcutText::combination), "Key <code>" for a key without a name.
 QString displayString(quint16 keyCode, ModifierSet modifiers);
-// "Control + Option Shortcuts"; "Shortcuts" with no modifier.
+// "Ctrl + Alt Shortcuts"; "Shortcuts" with no modifier.
 QString modifierTitle(ModifierSet modifiers);
 // Folds each run of three or more consecutive digit shortcuts with one prefix into a single line;
 // the result is sorted by action name.

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
+
 // The tap's side: owns the tap, the decision logic and the hold timer. Lives on the tap thread.
 class EventTapWorker : public QObject {
 public:
@@ -96,7 +98,7 @@ KeyTapVerdict EventTapWorker::handleEvent(const KeyTapEvent& event) {
     if (outcome.callHeldNow) m_manager.callHeld(*outcome.callHeldNow);
     if (outcome.scheduleHold) {
         m_pendingHold = *outcome.scheduleHold;
-        m_holdTimer.start(int(state.holdDelay * 1000));
+        m_holdTimer.start(EventTapManager::holdDelayMilliseconds(state.holdDelay));
     }
     if (triggerChanged) syncHeldModifiers();
     if (outcome.tapKey && m_tap) m_tap->postKey(*outcome.tapKey);
@@ -165,6 +167,12 @@ void EventTapManager::callReleased() {
     QMetaObject::invokeMethod(this, [this] {
         if (m_onModifierReleased) m_onModifierReleased();
     }, Qt::QueuedConnection);
+}
+
+int EventTapManager::holdDelayMilliseconds(double seconds) {
+    const double ms = seconds * 1000.0;
+    if (!(ms > 0)) return 0; // negative or NaN
+    return ms >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(ms);
 }
 
 double EventTapManager::holdDelay() const { return sharedState().holdDelay; }

@@ -44,7 +44,9 @@ public:
     void stop();
 
     double holdDelay() const;
-    void setHoldDelay(double seconds);
+    void setHoldDelay(double seconds); // any value, as stored
+    // The hold delay as a timer interval: negative or not a number is at once, a huge one the longest a timer takes.
+    static int holdDelayMilliseconds(double seconds);
     bool cheatSheetIsVisible() const;
     void setCheatSheetIsVisible(bool visible);
     bool isPaletteFocused() const;

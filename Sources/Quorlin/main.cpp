@@ -4,20 +4,64 @@
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Quorlin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
+}
+
+// --help and --version answer and end the process, with or without a display. Qt's own options (-platform ...)
+// are left to the application.
+void answerCommandLine(int& argc, char** argv) {
+    QCoreApplication probe(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(HaldenApp::description());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(probe.arguments());
+    if (parser.isSet(help)) parser.showHelp(0);
+    if (parser.isSet(version)) parser.showVersion();
+}
+
+// Whether Qt will open the X display (the default platform here), so that a display that cannot be opened is
+// told in one line instead of by the platform plugin's abort.
+bool usesX11(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0) return i + 1 < argc && qstrncmp(argv[i + 1], "xcb", 3) == 0;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    answerCommandLine(argc, argv);
+    if (usesX11(argc, argv)) {
+        if (const auto problem = x11DisplayProblem()) {
+            std::fprintf(stderr, "Quorlin: %s\n", qUtf8Printable(*problem));
+            return 1;
+        }
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorlin"));
-    QApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
+    nameApplication();
     AppPaths::secureApplicationFolder();
     Logging::installFileLog(AppPaths::logFile());
 
     PlatformRegistry& platform = PlatformRegistry::shared();
     installLinuxPlatformBackends(platform);
     installX11PlatformBackends(platform);
+    platform.set<OutputVolume>(std::make_shared<PulseOutputVolume>());
     platform.set<LoginItems>(std::make_shared<XdgAutostartLoginItems>(QCoreApplication::applicationFilePath()));
 
     const int code = HaldenApp::run(app);

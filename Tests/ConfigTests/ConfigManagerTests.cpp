@@ -248,16 +248,60 @@ TEST_F(ConfigManagerTest, UndecodableFileThatCannotBeMovedIsNotOverwritten) {
     EXPECT_EQ(readFileBytes(folder.filePath("config.json")), "{oops");
 }
 
-TEST_F(ConfigManagerTest, LoadRemovesTemporaryFilesLeftByAnInterruptedWrite) {
-    writeFileBytes(file("config.json.ERnfEx"), "{}");
-    writeFileBytes(file("shortcuts.json.qWxYzA"), "[]");
-    const QStringList kept = {"config.json.backup", "config.json.Backup1", "config.json.corrupt-1700000000",
-                              "notes.json.ABcdEF"};
+TEST_F(ConfigManagerTest, LoadRemovesOnlyTemporaryFilesThatAreCertainlyOurs) {
+    writeFileBytes(file(".config.json.tmp-ERnfEx"), "{}");
+    writeFileBytes(file(".shortcuts.json.tmp-qWxYzA"), "[]");
+    // Names a person may give a copy of their own, including six letters after the name.
+    const QStringList kept = {"config.json.backup", "config.json.Backup", "config.json.Backup1",
+                              "config.json.corrupt-1700000000", "shortcuts.json.OldOne", "notes.json.ABcdEF"};
     for (const QString& name : kept) writeFileBytes(file(name), "mine");
     ConfigManager manager(dir.path());
     QStringList expected = kept;
     expected.sort();
     EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(ConfigManagerTest, FileWithAByteOrderMarkIsRead) {
+    writeFileBytes(file("config.json"), "\xEF\xBB\xBF{\"general\": {\"enableAnalytics\": true}}");
+    ConfigManager manager(dir.path());
+    EXPECT_TRUE(manager.config().general.enableAnalytics);
+    EXPECT_TRUE(entries().filter("corrupt").isEmpty()) << entries().join(", ").toStdString();
+}
+
+// A corrupt file set aside, and saves that fail, are told through the heads-up display once per cause.
+TEST_F(ConfigManagerTest, SetAsideAndFailedSavesAreTold) {
+    RecordingHUDPresenter hud;
+    writeFileBytes(file("config.json"), "{oops");
+    ConfigManager manager(dir.path());
+    const QString corrupt = entries().filter("corrupt").value(0);
+    ASSERT_FALSE(corrupt.isEmpty());
+    ASSERT_EQ(hud.messages.size(), 1);
+    EXPECT_EQ(hud.messages[0], QStringLiteral("config.json could not be read and was set aside as %1; default settings are "
+                                              "in use.").arg(corrupt));
+    manager.save();
+
+    const auto blockConfigFile = [&] { QFile::remove(file("config.json")), QDir().mkpath(file("config.json/x")); };
+    const auto change = [&] { manager.updateConfig([](HaldenConfig& c) { c.general.cheatSheetHoldDelay += 1; }); };
+    blockConfigFile();
+    change();
+    manager.save();
+    ASSERT_EQ(hud.messages.size(), 2);
+    EXPECT_TRUE(hud.messages[1].startsWith("config.json could not be saved")) << hud.messages[1].toStdString();
+    change();
+    QTest::qWait(ConfigManager::saveDelayMs + 200);
+    manager.waitForBackgroundWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hud.messages.size(), 2) << "the same failure is told once";
+
+    QDir(file("config.json")).removeRecursively();
+    change();
+    manager.save();
+    EXPECT_EQ(hud.messages.size(), 2);
+    blockConfigFile();
+    change();
+    QTest::qWait(ConfigManager::saveDelayMs + 200);
+    manager.waitForBackgroundWrites();
+    EXPECT_TRUE(waitUntil([&] { return hud.messages.size() == 3; }, 2000)) << "failing again after a success is told again";
 }
 
 TEST(ConfigManagerShared, TheReadOnlyLoaderNeverWrites) {

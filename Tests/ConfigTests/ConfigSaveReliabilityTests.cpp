@@ -77,12 +77,12 @@ TEST(ConfigSaveReliability, KilledWhileSavingLeavesAWholeFile) {
         ASSERT_EQ(onDisk->general, version(round).general) << "kill " << kill;
         lastRound = round;
 
-        // Only a finished temporary file may remain (killed between its link and the rename); a later load
-        // removes it and reads the saved version.
+        // Only a temporary file may remain (killed before its rename), under the hidden name a later load
+        // removes; that load reads the saved version.
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (name != "config.json" && name != "shortcuts.json") {
                 ++leftovers;
-                EXPECT_TRUE(QRegularExpression("^(config|shortcuts)\\.json\\.[A-Za-z]{6}$").match(name).hasMatch())
+                EXPECT_TRUE(QRegularExpression("^\\.(config|shortcuts)\\.json\\.tmp-[A-Za-z0-9]{6}$").match(name).hasMatch())
                     << "left behind: " << name.toStdString();
             }
         }

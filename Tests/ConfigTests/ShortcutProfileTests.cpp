@@ -225,10 +225,4 @@ TEST_F(ConfigSideFilesTest, AIActionFilesAreWrittenListedByDisplayNameAndDeleted
     EXPECT_EQ(manager.loadCustomAIActions().size(), 1);
 }
 
-TEST_F(ConfigSideFilesTest, DeletingAnActionFindsAFileNamedInAnotherCase) {
-    writeFileBytes(manager.aiActionsDirectory() + "/AI.Explain.json", Json::prettyPrinted(action("ai.explain", "Explain").toJson()));
-    manager.deleteCustomAIAction("ai.explain");
-    EXPECT_TRUE(manager.loadCustomAIActions().isEmpty());
-}
-
 } // namespace

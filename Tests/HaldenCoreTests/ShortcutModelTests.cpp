@@ -86,8 +86,8 @@ TEST(ShortcutBinding, EncodingRoundTripAndUnboundKey) {
 TEST(ShortcutBinding, HintStrings) {
     struct Case { std::optional<quint16> key; quint16 mods; const char* hint; };
     const Case cases[] = {
-        {49, 16, "⌥Space"}, {40, 64 | 8, "⇧⌘K"}, {24, 243, "⌃⌥⌘"}, {24, 0, ""}, {std::nullopt, 243, ""},
-        {36, 1 | 4 | 16 | 64, "⌃⌥⇧⌘Return"}, {23, 0, "5"}, {22, 0, "6"},
+        {49, 16, "Alt+Space"}, {40, 64 | 8, "Shift+Super+K"}, {24, 243, "Ctrl+Alt+Super+="}, {10, 1, "Ctrl+Key 10"}, {24, 0, "="}, {std::nullopt, 243, ""},
+        {36, 1 | 4 | 16 | 64, "Ctrl+Alt+Shift+Super+Enter"}, {23, 0, "5"}, {22, 0, "6"},
     };
     for (const Case& c : cases) {
         const ShortcutBinding b{"x", "m", "X", c.key, ModifierSet(c.mods), ModifierMatchStrategy::exact};
@@ -96,16 +96,19 @@ TEST(ShortcutBinding, HintStrings) {
 }
 
 TEST(KeyCode, DisplayNames) {
-    EXPECT_EQ(KeyCode::name(36), std::optional<QString>("Return"));
+    // The desktop's names for the keys a person reads.
+    const std::pair<quint16, const char*> desktopNames[] = {{36, "Enter"}, {51, "Backspace"}, {117, "Delete"}, {53, "Esc"},
+                                                            {49, "Space"}, {123, "Left"}, {96, "F5"}, {43, ","}};
+    for (const auto& [code, name] : desktopNames) EXPECT_EQ(KeyCode::name(code), std::optional<QString>(name)) << code;
     EXPECT_EQ(KeyCode::name(0), std::optional<QString>("A"));
     EXPECT_EQ(KeyCode::name(46), std::optional<QString>("M"));
     EXPECT_EQ(KeyCode::name(29), std::optional<QString>("0"));
     EXPECT_EQ(KeyCode::name(39), std::optional<QString>("'"));
     EXPECT_FALSE(KeyCode::name(10));
-    EXPECT_FALSE(KeyCode::name(24));
+    EXPECT_FALSE(KeyCode::name(105));
     int named = 0;
     for (int code = 0; code < 65536; ++code) named += KeyCode::name(quint16(code)).has_value();
-    EXPECT_EQ(named, 48);
+    EXPECT_EQ(named, 73);
     EXPECT_EQ(ShortcutRecording::didBegin, "quorlin.shortcutRecordingDidBegin");
 }
 

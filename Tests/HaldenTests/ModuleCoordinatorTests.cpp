@@ -31,6 +31,7 @@ struct CoordinatorFixture {
     QStringList events;
     QStringList copied;
     QList<QUrl> opened;
+    QList<bool> keyboardTools; // every call that switched the keyboard tools' supervisors
     bool whatsAppInstalled = false;
     std::unique_ptr<ModuleCoordinator> coordinator;
 
@@ -43,11 +44,12 @@ struct CoordinatorFixture {
         env.hasSchemeHandler = [this](const QString&) { return whatsAppInstalled; };
         env.copyText = [this](const QString& text) { copied.append(text); };
         env.recordEvent = [this](const QString& name) { events.append(name); };
+        env.setKeyboardToolsEnabled = [this](bool enabled) { keyboardTools.append(enabled); };
         coordinator = std::make_unique<ModuleCoordinator>(
             config,
             [this](const QString& id) {
                 auto m = std::make_shared<FakeModule>(id, ModuleTable::row(id)->displayName, log);
-                // Distinct combinations per module: window management has ⌃A and ⌃S.
+                // Distinct combinations per module: window management has Ctrl+A and Ctrl+S.
                 quint16 index = 0;
                 while (ModuleTable::rows()[index].id != id) ++index;
                 m->bindings = {binding(id + ".one", id, 2 * index), binding(id + ".two", id, 2 * index + 1)};
@@ -281,6 +283,18 @@ TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
     EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("windowManagement.one").keyCode, quint16(7));
 }
 
+TEST(ModuleCoordinator, KeyboardFlagSwitchesTheKeyboardToolsAtStartAndOnEveryReload) {
+    CoordinatorFixture f([](HaldenConfig& c) { c.keyboard.enabled = true; });
+    f.coordinator->start();
+    EXPECT_EQ(f.keyboardTools, QList<bool>{true});
+    HaldenConfig c = f.config.config();
+    c.keyboard.enabled = false;
+    f.config.setConfig(c);
+    f.coordinator->runConfigReloadPass();
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.keyboardTools, (QList<bool>{true, false, false}));
+}
+
 TEST(ModuleCoordinator, ReloadKeepsShortcutsOfSwitchedOffModulesOff) {
     CoordinatorFixture f([](HaldenConfig& c) {
         disableEverySection(c);
@@ -352,7 +366,7 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
     EXPECT_EQ(f.logOf("handle:windowManagement:"), QStringList{"windowManagement.one"});
     EXPECT_TRUE(f.events.contains("shortcut.windowManagement.one"));
     // A combination another application holds is reported once, by the binding's name and keys.
-    EXPECT_EQ(hud.messages.count("windowManagement.two shortcut ⌃S won't work: it is already in use"), 1);
+    EXPECT_EQ(hud.messages.count("windowManagement.two shortcut Ctrl+S won't work: another application already uses it"), 1);
 
     // The palette and a shortcut recording each suspend every hot key until the last of them ends.
     NotificationCenter::shared().post(Notifications::paletteDidShow);
@@ -367,6 +381,20 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
     EXPECT_FALSE(fake.hotKeys->isInstalled(0, control));
     NotificationCenter::shared().post(Notifications::paletteDidShow);
     EXPECT_TRUE(f.coordinator->carbonHotkeyManager()->suspensions().active.isEmpty());
+}
+
+// No X display: one message for the session, never one "in use" per binding.
+TEST(ModuleCoordinator, SessionWithoutGlobalShortcutsIsToldOnce) {
+    InstalledFakeHotKeys fake;
+    fake.hotKeys->unavailable = true;
+    RecordingHUDPresenter hud;
+    CoordinatorFixture f([](HaldenConfig& c) {
+        disableEverySection(c);
+        c.windowManagement.enabled = true;
+    });
+    f.coordinator->start();
+    EXPECT_EQ(hud.messages, QStringList{"Global shortcut handling is not available on this system."});
+    f.coordinator->stop();
 }
 
 TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSection) {
@@ -413,6 +441,15 @@ TEST(ModuleCoordinator, CheatSheetFollowsTheModifierHoldOnlyWhileSwitchedOn) {
     EXPECT_NE(f.coordinator->cheatSheetManager().overlay(), static_cast<CheatSheetOverlay*>(nullptr));
     tap->onModifierReleased()();
     EXPECT_FALSE(tap->cheatSheetIsVisible());
+
+    // Groups are titled by module names, also for the application's own shortcuts.
+    tap->onModifierHeld()(ModifierSet::leftOption);
+    ASSERT_NE(f.coordinator->cheatSheetManager().overlay(), static_cast<CheatSheetOverlay*>(nullptr));
+    QStringList titles;
+    for (const CheatSheetGroup& g : f.coordinator->cheatSheetManager().overlay()->content()->groups()) titles << g.moduleName;
+    EXPECT_TRUE(titles.contains("Quorlin")) << titles.join(", ").toStdString();
+    for (const QString& title : titles) EXPECT_TRUE(title.front().isUpper()) << title.toStdString();
+    tap->onModifierReleased()();
 
     f.config.updateConfig([](HaldenConfig& c) { c.general.enableCheatSheet = false; });
     f.coordinator->cheatSheetManager().dismiss();

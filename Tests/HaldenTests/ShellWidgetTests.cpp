@@ -34,7 +34,7 @@ TEST(ShortcutRecorderView, RecordsWritesRefusesConflictsAndSuspendsShortcuts) {
     ShortcutRecorderView recorder([&] { return key; }, [&] { return mods; },
                                   [&](std::optional<quint16> k, ModifierSet m) { writes.append({k, m}); key = k; mods = m; },
                                   [](quint16 k, ModifierSet) { return k == KeyCode::comma; });
-    EXPECT_EQ(recorder.text(), "⌥Space");
+    EXPECT_EQ(recorder.text(), "Alt+Space");
 
     recorder.startRecording();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier);
@@ -43,7 +43,7 @@ TEST(ShortcutRecorderView, RecordsWritesRefusesConflictsAndSuspendsShortcuts) {
     EXPECT_EQ(writes[0].first, KeyCode::j);
     EXPECT_EQ(writes[0].second, ModifierSet::leftControl);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.text(), "⌃J");
+    EXPECT_EQ(recorder.text(), "Ctrl+J");
 
     recorder.startRecording();
     QKeyEvent conflicting(QEvent::KeyPress, Qt::Key_Comma, Qt::AltModifier);

@@ -11,6 +11,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
@@ -26,6 +27,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QApplication>
 #include <QPushButton>
 #include <QLabel>
 #include <QSlider>
@@ -107,7 +111,7 @@ TEST(MenuBarManager, QuitAndUpdateActions) {
     int quits = 0;
     menu.quitApplication = [&] { ++quits; };
     menu.perform(MenuEntry::item("Check for Updates...", "checkForUpdates"));
-    EXPECT_EQ(hud.messages, QStringList{"Software updates is not available on this system."});
+    EXPECT_EQ(hud.messages, QStringList{"Software update is not available on this system."});
     menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
     EXPECT_EQ(quits, 1);
     // Actions of modules this build does not have change nothing.
@@ -201,7 +205,7 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), "⌥Space");
+    EXPECT_EQ(pane.paletteRecorder()->text(), "Alt+Space");
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());
@@ -281,5 +285,27 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
     EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
-    EXPECT_EQ(palette->text(), "⌃⌥J");
+    EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
+}
+
+// The Appearance page is no dead end: Done and Escape both lead back to the main page.
+TEST(GeneralPane, AppearancePageHasAWayBack) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({}));
+    pane.show();
+    const auto current = [&] { return pane.findChild<QStackedWidget*>()->currentWidget(); };
+    QWidget* main = current();
+    for (const char* way : {"Done", "Escape"}) {
+        pane.appearanceRow()->click();
+        auto* page = qobject_cast<QNSheetView*>(current());
+        ASSERT_NE(page, nullptr) << way;
+        ASSERT_NE(page->cancelButton(), nullptr) << way;
+        EXPECT_EQ(page->cancelButton()->text(), "Done");
+        if (QString(way) == "Done") page->cancelButton()->click();
+        else QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+        EXPECT_EQ(current(), main) << way;
+    }
 }

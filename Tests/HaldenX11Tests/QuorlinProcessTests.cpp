@@ -112,3 +112,51 @@ TEST(QuorlinProcess, SigintEndsThroughTheSameQuitSequence) {
     // A first start writes the configuration with its defaults.
     EXPECT_TRUE(readJson(home.filePath("data/Quorlin/config.json")).contains("general"));
 }
+
+// A second start asks the running Quorlin to open its settings window and ends; no second tray icon.
+TEST(QuorlinProcess, SecondStartOpensTheSettingsOfTheFirstAndExits) {
+    QTemporaryDir home;
+    RunningQuorlin first(home);
+    ASSERT_TRUE(first.waitForOutput("Startup complete")) << first.output.toStdString();
+    QProcess second;
+    second.setProcessEnvironment(isolatedEnvironment(home));
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(quorlinExecutable(), {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    const QString said = QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("already running")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Startup complete")) << said.toStdString();
+    EXPECT_TRUE(first.waitForOutput("Another start asked for the settings window")) << first.output.toStdString();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// --help and --version answer without a display; a display that cannot be opened is one line and status 1.
+TEST(QuorlinProcess, CommandLineAnswersAndUnopenableDisplay) {
+    QTemporaryDir home;
+    QProcessEnvironment env = isolatedEnvironment(home);
+    env.remove("DISPLAY");
+    const auto run = [&](const QStringList& arguments, const QProcessEnvironment& environment) {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(quorlinExecutable(), arguments);
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAll())};
+    };
+    const auto [versionCode, version] = run({"--version"}, env);
+    EXPECT_EQ(versionCode, 0);
+    EXPECT_TRUE(version.startsWith("Quorlin " QUORLIN_VERSION)) << version.toStdString();
+    const auto [helpCode, help] = run({"--help"}, env);
+    EXPECT_EQ(helpCode, 0);
+    EXPECT_TRUE(help.contains("--version") && help.contains("productivity suite")) << help.toStdString();
+
+    env.insert("DISPLAY", ":987");
+    const auto [code, said] = run({}, env);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "Quorlin: Cannot open the X display \":987\".\n");
+    env.remove("DISPLAY");
+    const auto [unsetCode, unset] = run({}, env);
+    EXPECT_EQ(unsetCode, 1);
+    EXPECT_EQ(unset, "Quorlin: No X display: DISPLAY is not set.\n");
+}

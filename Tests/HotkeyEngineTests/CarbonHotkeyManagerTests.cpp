@@ -138,22 +138,22 @@ TEST(CarbonHotkeyManagerLifetime, DestroyingGivesBackInstalledHotKeys) {
     EXPECT_FALSE(hotKeys->handlerInstalled);
 }
 
-TEST(CarbonHotkeyManagerUnavailable, EveryRegistrationFailsAsNotAvailable) {
-    auto hotKeys = std::make_shared<FakeGlobalHotKeys>();
-    hotKeys->unavailable = true;
-    CarbonHotkeyManager manager(hotKeys, nullptr);
-    QList<Problem> problems;
-    manager.setOnProblem([&](const QString&, const Problem& p) { problems.append(p); });
-    manager.start([](const QString&) {});
-    manager.registerBinding("a", 1, command);
-    EXPECT_EQ(problems, QList{Problem::registrationFailed(HotKeyRefusal::notAvailableStatus)});
-
-    CarbonHotkeyManager withoutBackend(nullptr, nullptr);
-    withoutBackend.setOnProblem([&](const QString&, const Problem& p) { problems.append(p); });
-    withoutBackend.start([](const QString&) {});
-    withoutBackend.registerBinding("a", 1, command);
-    withoutBackend.passThrough("a");
-    EXPECT_EQ(problems.size(), 2);
+// Without global hot keys (no X display) the session is reported once, never each binding as "in use".
+TEST(CarbonHotkeyManagerUnavailable, ReportedOnceForTheSessionNotPerBinding) {
+    auto unavailable = std::make_shared<FakeGlobalHotKeys>();
+    unavailable->unavailable = true;
+    for (const auto& backend : {std::shared_ptr<GlobalHotKeys>(unavailable), std::shared_ptr<GlobalHotKeys>()}) {
+        CarbonHotkeyManager manager(backend, nullptr);
+        QList<QPair<QString, Problem>> problems;
+        manager.setOnProblem([&](const QString& id, const Problem& p) { problems.append({id, p}); });
+        manager.start([](const QString&) {});
+        manager.registerBinding("a", 1, command);
+        manager.registerBinding("b", 2, option);
+        manager.suspend(SuspensionReason::palette);
+        manager.resume(SuspensionReason::palette);
+        manager.passThrough("a");
+        EXPECT_EQ(problems, (QList<QPair<QString, Problem>>{{QString(), Problem::notAvailable()}})) << bool(backend);
+    }
 }
 
 TEST(CarbonHotkeyManagerStatics, ModifierFlagsIgnoreSides) {

@@ -41,16 +41,16 @@ QList<CheatSheetGroup> groupsOfSizes(std::initializer_list<int> sizes) {
 }
 
 TEST(CheatSheetTexts, ShortcutTextsAndTitles) {
-    EXPECT_EQ(displayString(122, shift), QStringLiteral("⇧Key(122)"));
-    EXPECT_EQ(displayString(18, ctrl | opt), QStringLiteral("⌃⌥1"));
-    EXPECT_EQ(displayString(49, ModifierSet::rightCommand), QStringLiteral("⌘Space"));
-    EXPECT_EQ(displayString(0, ModifierSet::rightControl | opt | ModifierSet::rightShift | cmd), QStringLiteral("⌃⌥⇧⌘A"));
+    EXPECT_EQ(displayString(105, shift), QStringLiteral("Shift+Key 105"));
+    EXPECT_EQ(displayString(18, ctrl | opt), QStringLiteral("Ctrl+Alt+1"));
+    EXPECT_EQ(displayString(49, ModifierSet::rightCommand), QStringLiteral("Super+Space"));
+    EXPECT_EQ(displayString(0, ModifierSet::rightControl | opt | ModifierSet::rightShift | cmd), QStringLiteral("Ctrl+Alt+Shift+Super+A"));
     EXPECT_EQ(displayString(49, {}), QStringLiteral("Space"));
 
     EXPECT_EQ(modifierTitle({}), "Shortcuts");
-    EXPECT_EQ(modifierTitle(ModifierSet::rightControl | shift), "Control + Shift Shortcuts");
-    EXPECT_EQ(modifierTitle(cmd | shift | opt | ctrl), "Control + Option + Shift + Command Shortcuts");
-    EXPECT_EQ(modifierTitle(ModifierSet::rightCommand), "Command Shortcuts");
+    EXPECT_EQ(modifierTitle(ModifierSet::rightControl | shift), "Ctrl + Shift Shortcuts");
+    EXPECT_EQ(modifierTitle(cmd | shift | opt | ctrl), "Ctrl + Alt + Shift + Super Shortcuts");
+    EXPECT_EQ(modifierTitle(ModifierSet::rightCommand), "Super Shortcuts");
 
     EXPECT_TRUE(textLess("Zebra", "apple")); // capitals first
     EXPECT_FALSE(textLess(QStringLiteral("e\u0301"), QStringLiteral("\u00e9")));
@@ -65,24 +65,24 @@ TEST(CheatSheetTexts, RunsOfDigitShortcutsFold) {
     };
     QList<CheatSheetEntry> nine;
     for (int d = 1; d <= 9; ++d)
-        nine.append(entry(QStringLiteral("paste.%1").arg(d), QStringLiteral("⌃⌥%1").arg(d), QStringLiteral("Paste item %1").arg(d)));
+        nine.append(entry(QStringLiteral("paste.%1").arg(d), QStringLiteral("Ctrl+Alt+%1").arg(d), QStringLiteral("Paste item %1").arg(d)));
     const QList<Case> cases = {
-        {"one to nine", nine, {"⌃⌥1–9 Paste item 1–9"}},
-        {"a gap", {entry("a", "⌃1", "Item 1"), entry("b", "⌃2", "Item 2"), entry("c", "⌃4", "Item 4")},
-         {"⌃1 Item 1", "⌃2 Item 2", "⌃4 Item 4"}},
-        {"fewer than three", {entry("a", "⌃1", "Item 1"), entry("b", "⌃2", "Item 2")}, {"⌃1 Item 1", "⌃2 Item 2"}},
-        {"from zero", {entry("b", "⌃1", "Tab 1"), entry("a", "⌃0", "Tab 0"), entry("c", "⌃2", "Tab 2")}, {"⌃0–2 Tab 0–2"}},
+        {"one to nine", nine, {"Ctrl+Alt+1–9 Paste item 1–9"}},
+        {"a gap", {entry("a", "Ctrl+1", "Item 1"), entry("b", "Ctrl+2", "Item 2"), entry("c", "Ctrl+4", "Item 4")},
+         {"Ctrl+1 Item 1", "Ctrl+2 Item 2", "Ctrl+4 Item 4"}},
+        {"fewer than three", {entry("a", "Ctrl+1", "Item 1"), entry("b", "Ctrl+2", "Item 2")}, {"Ctrl+1 Item 1", "Ctrl+2 Item 2"}},
+        {"from zero", {entry("b", "Ctrl+1", "Tab 1"), entry("a", "Ctrl+0", "Tab 0"), entry("c", "Ctrl+2", "Tab 2")}, {"Ctrl+0–2 Tab 0–2"}},
         {"a repeated digit",
-         {entry("a", "⌃1", "A 1"), entry("b", "⌃2", "B 2"), entry("c", "⌃2", "C 2"), entry("d", "⌃3", "D 3")},
-         {"⌃1 A 1", "⌃2 B 2", "⌃2 C 2", "⌃3 D 3"}},
+         {entry("a", "Ctrl+1", "A 1"), entry("b", "Ctrl+2", "B 2"), entry("c", "Ctrl+2", "C 2"), entry("d", "Ctrl+3", "D 3")},
+         {"Ctrl+1 A 1", "Ctrl+2 B 2", "Ctrl+2 C 2", "Ctrl+3 D 3"}},
         {"no digit in the name",
-         {entry("a", "⌃1", "Recent files"), entry("b", "⌃2", "Recent files"), entry("c", "⌃3", "Recent files")},
-         {"⌃1–3 Recent files"}},
+         {entry("a", "Ctrl+1", "Recent files"), entry("b", "Ctrl+2", "Recent files"), entry("c", "Ctrl+3", "Recent files")},
+         {"Ctrl+1–3 Recent files"}},
         {"two prefixes",
-         {entry("a", "⌃1", "Left 1"), entry("b", "⌃2", "Left 2"), entry("c", "⌃3", "Left 3"), entry("d", "⌥1", "Right 1"),
-          entry("e", "⌥2", "Right 2"), entry("f", "⌥3", "Right 3"), entry("g", "⌘Space", "Palette"),
-          entry("h", "⇧Key(122)", "Help")},
-         {"⇧Key(122) Help", "⌃1–3 Left 1–3", "⌘Space Palette", "⌥1–3 Right 1–3"}},
+         {entry("a", "Ctrl+1", "Left 1"), entry("b", "Ctrl+2", "Left 2"), entry("c", "Ctrl+3", "Left 3"), entry("d", "Alt+1", "Right 1"),
+          entry("e", "Alt+2", "Right 2"), entry("f", "Alt+3", "Right 3"), entry("g", "Super+Space", "Palette"),
+          entry("h", "Shift+F1", "Help")},
+         {"Shift+F1 Help", "Ctrl+1–3 Left 1–3", "Super+Space Palette", "Alt+1–3 Right 1–3"}},
     };
     for (const Case& c : cases) EXPECT_EQ(texts(collapseSequentialEntries(c.input)), c.expected) << c.what;
     EXPECT_EQ(collapseSequentialEntries(nine).first().id, "paste.1.group");
@@ -120,7 +120,7 @@ TEST(CheatSheetGroups, GroupedByModuleNameWithFoldedRuns) {
                                                                   {"windowManagement", "Window Management"}});
     ASSERT_EQ(groups.size(), 4);
     EXPECT_EQ(groups[0].moduleName, "Clipboard");
-    EXPECT_EQ(texts(groups[0].entries), QStringList{"⌃⌥1–9 Paste item 1–9"});
+    EXPECT_EQ(texts(groups[0].entries), QStringList{"Ctrl+Alt+1–9 Paste item 1–9"});
     EXPECT_EQ(groups[1].moduleName, "Command Palette");
     EXPECT_EQ(groups[2].moduleName, "Window Management");
     EXPECT_TRUE(groups[2].entries.isEmpty()); // a header without rows
@@ -133,8 +133,8 @@ TEST(CheatSheetManager, ListsBindingsUsingAtLeastTheHeldModifiers) {
                                              binding("c", "m", 20, opt, "Three")};
     manager.show(bindings, {}, ModifierSet::rightControl);
     ASSERT_TRUE(manager.overlay());
-    EXPECT_EQ(texts(manager.overlay()->content()->groups().value(0).entries), (QStringList{"⌃1 One", "⌃⌥2 Two"}));
-    EXPECT_EQ(manager.overlay()->content()->title(), "Control Shortcuts");
+    EXPECT_EQ(texts(manager.overlay()->content()->groups().value(0).entries), (QStringList{"Ctrl+1 One", "Ctrl+Alt+2 Two"}));
+    EXPECT_EQ(manager.overlay()->content()->title(), "Ctrl Shortcuts");
     EXPECT_TRUE(manager.overlay()->isVisible());
 
     manager.show(bindings, {}, cmd);
@@ -162,6 +162,28 @@ TEST(CheatSheetManager, PanelIsUnfocusedFloatingAndSizedWithinBounds) {
     EXPECT_GT(manager.overlay()->content()->width(), 900); // kept at its ideal size, cut off
 }
 
+// Without a compositor the window is the rounded panel itself: no black corners, no margins around it.
+TEST(CheatSheetManager, PanelIsShapedToItsRoundedCorners) {
+    CheatSheetManager manager;
+    for (const QList<ShortcutBinding>& bindings :
+         {QList<ShortcutBinding>{binding("a", "m", 0, ctrl, "A")},
+          QList<ShortcutBinding>{binding("a", "m", 0, ctrl, "A"), binding("b", "m", 1, ctrl, "A much longer action name")}}) {
+        manager.show(bindings, {}, ctrl);
+        CheatSheetOverlay* overlay = manager.overlay();
+        ASSERT_TRUE(overlay);
+        const QRect panel = overlay->content()->geometry().intersected(overlay->rect());
+        const QRegion mask = overlay->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_TRUE(mask.contains(panel.center()));
+        EXPECT_TRUE(mask.contains(QPoint(panel.center().x(), panel.top() + 1)));
+        EXPECT_FALSE(mask.contains(panel.topLeft())) << "rounded corner";
+        EXPECT_FALSE(mask.contains(panel.bottomRight())) << "rounded corner";
+        if (panel != overlay->rect()) {
+            EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "margin around a small panel";
+        }
+    }
+}
+
 TEST(CheatSheetManager, ShowingAgainFadesTheOldPanelOut) {
     CheatSheetManager manager;
     manager.show({binding("a", "m", 0, ctrl, "A")}, {}, ctrl);
@@ -170,7 +192,7 @@ TEST(CheatSheetManager, ShowingAgainFadesTheOldPanelOut) {
     QPointer<CheatSheetOverlay> second = manager.overlay();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(second->content()->title(), "Control + Shift Shortcuts");
+    EXPECT_EQ(second->content()->title(), "Ctrl + Shift Shortcuts");
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 2000)); // released after its fade
     EXPECT_TRUE(second);
     manager.dismiss();

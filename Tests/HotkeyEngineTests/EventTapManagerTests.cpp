@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using Type = KeyTapEvent::Type;
@@ -62,6 +65,21 @@ TEST_F(EventTapManagerTest, ModifiersHeldForTheDelayCallBack) {
     EXPECT_EQ(held, QList{ModifierSet::leftCommand});
     taps->send(allUp);
     EXPECT_TRUE(waitUntil([&] { return released == 1; }));
+}
+
+// The stored delay is not clamped; only its conversion to a timer interval is bounded.
+TEST_F(EventTapManagerTest, NegativeDelayShowsAtOnceAndHugeOnesDoNotOverflow) {
+    manager.setHoldDelay(-3);
+    startAndWait();
+    taps->send(commandDown);
+    EXPECT_TRUE(waitUntil([&] { return !held.isEmpty(); }, 1000));
+    const int longest = std::numeric_limits<int>::max();
+    const struct {
+        double seconds;
+        int ms;
+    } cases[] = {{1.5, 1500}, {0, 0}, {-1, 0}, {std::nan(""), 0}, {3e6, longest}, {1e300, longest},
+                 {std::numeric_limits<double>::infinity(), longest}, {-std::numeric_limits<double>::infinity(), 0}};
+    for (const auto& c : cases) EXPECT_EQ(EventTapManager::holdDelayMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
 TEST_F(EventTapManagerTest, AKeyPressedDuringTheDelayCancelsTheHold) {

@@ -27,7 +27,7 @@ TEST_F(X11WithoutDisplay, EveryBackendIsNotAvailable) {
     auto handler = hotKeys.installHandler([](quint32, GlobalHotKeys::Event) {});
     ASSERT_FALSE(handler);
     EXPECT_EQ(handler.error().kind, PlatformError::Kind::notAvailable);
-    EXPECT_TRUE(handler.error().description().startsWith("Global shortcuts is not available on this system."));
+    EXPECT_TRUE(handler.error().description().startsWith("Global shortcut handling is not available on this system."));
     auto hotKey = hotKeys.registerHotKey(1, 49, 0x10);
     ASSERT_FALSE(hotKey);
     EXPECT_EQ(hotKey.error().status, HotKeyRefusal::notAvailableStatus);

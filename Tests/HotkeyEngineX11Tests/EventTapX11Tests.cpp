@@ -119,7 +119,7 @@ TEST(CheatSheetX11, OpensWhileModifiersAreHeldAndClosesOnRelease) {
     ASSERT_TRUE(waitUntil([&] { return cheatSheet.overlay() && cheatSheet.overlay()->windowHandle() &&
                                        cheatSheet.overlay()->windowHandle()->isExposed(); }));
     QPointer<CheatSheetOverlay> shown = cheatSheet.overlay();
-    EXPECT_EQ(shown->content()->title(), "Control + Option Shortcuts");
+    EXPECT_EQ(shown->content()->title(), "Ctrl + Alt Shortcuts");
     EXPECT_EQ(shown->content()->groups().size(), 1); // only the Control-Option binding
     EXPECT_NE(QGuiApplication::focusWindow(), shown->windowHandle());
 

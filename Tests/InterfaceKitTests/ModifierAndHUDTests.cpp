@@ -18,32 +18,30 @@
 
 namespace {
 
-TEST(ShortcutBadgeRow, ParseHintSplitsOnlyAtTheFourModifierGlyphs) {
+TEST(ShortcutBadgeRow, ParseHintSplitsAtThePlusBetweenKeys) {
     const struct {
         QString hint;
         QStringList keys;
     } cases[] = {
-        {"⌘⇧K", {"⌘", "⇧", "K"}},
-        {"⌃⌥Space", {"⌃", "⌥", "Space"}},
+        {"Shift+Super+K", {"Shift", "Super", "K"}},
+        {"Ctrl+Alt+Space", {"Ctrl", "Alt", "Space"}},
         {"F5", {"F5"}},
         {"", {}},
-        {"⌘K⌘C", {"⌘", "K", "⌘", "C"}},
-        {"⌘ K", {"⌘", " K"}},
-        {"Cmd+K", {"Cmd+K"}},
-        {"⌘↩", {"⌘", "↩"}},
-        {"A⌘", {"A", "⌘"}},
-        {"e\u0301⌘", {"e\u0301", "⌘"}}, // a combining accent stays with its letter
+        {"Super+Alt+,", {"Super", "Alt", ","}},
+        {"Ctrl++", {"Ctrl", "+"}}, // a plus key stays a key
+        {"Page Up", {"Page Up"}},
+        {"Ctrl+e\u0301", {"Ctrl", "e\u0301"}},
     };
     for (const auto& c : cases) EXPECT_EQ(ShortcutBadgeRow::parseHint(c.hint), c.keys) << c.hint.toStdString();
 }
 
 TEST(ShortcutBadgeRow, BadgesKeepTheirOrderSizeAndSelection) {
-    ShortcutBadgeRow row(ShortcutBadgeRow::parseHint("⌘K⌘C"), true);
+    ShortcutBadgeRow row(ShortcutBadgeRow::parseHint("Super+K+Super+C"), true);
     const auto badges = row.badges();
     ASSERT_EQ(badges.size(), 4);
-    EXPECT_EQ(badges[2]->key(), "⌘") << "two ⌘ badges";
+    EXPECT_EQ(badges[2]->key(), "Super") << "two Super badges";
     for (KbdBadge* b : badges) EXPECT_TRUE(b->isSelected());
-    EXPECT_EQ(badges[0]->sizeHint(), QSize(28, 20)) << "one glyph: 20 wide frame plus 4 either side";
+    EXPECT_EQ(badges[1]->sizeHint(), QSize(28, 20)) << "one letter: 20 wide frame plus 4 either side";
     KbdBadge space("Space", false);
     const int textWidth = int(std::ceil(QFontMetricsF(space.font()).horizontalAdvance("Space")));
     EXPECT_EQ(space.sizeHint().width(), textWidth + 8);

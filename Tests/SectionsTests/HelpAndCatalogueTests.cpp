@@ -71,7 +71,7 @@ TEST(HelpDocument, ExamplesAndExactTexts) {
 
     EXPECT_EQ(HelpDocument::modes().sections[1].examples[0],
               HelpExample("/minecraft/runtime/", QString("Minecraft: Java Edition")));
-    EXPECT_TRUE(HelpDocument::shortcuts().sections[0].body.contains(QString::fromUtf8("press ⌥↵ to open it")));
+    EXPECT_TRUE(HelpDocument::shortcuts().sections[0].body.contains(QString::fromUtf8("press Alt+Enter to open it")));
 
     // The confirmation sentences are the ones the break feature asks for.
     const QStringList bypasses = HelpDocument::routine().sections[3].bullets;
@@ -106,7 +106,7 @@ TEST(IntegrationCatalogue, SeventeenEntriesInStoreOrder) {
     EXPECT_EQ(IntegrationDescriptor::reachy().category, IntegrationCategory::home);
     EXPECT_EQ(IntegrationDescriptor::betterDisplay().icon, "display");
     EXPECT_TRUE(IntegrationDescriptor::homeAssistant().description.contains(QString::fromUtf8(" — straight")));
-    EXPECT_TRUE(IntegrationDescriptor::shortcuts().description.endsWith(QString::fromUtf8("with ⌥↵.")));
+    EXPECT_TRUE(IntegrationDescriptor::shortcuts().description.endsWith(QString::fromUtf8("with Alt+Enter.")));
 }
 
 TEST(IntegrationCategory, RawValuesAreTitles) {

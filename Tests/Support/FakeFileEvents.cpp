@@ -21,6 +21,15 @@ FakeFileEvents::watch(const QList<WatchedFolder>& folders, int latencyMs, Handle
     return std::unique_ptr<FileEventSubscription>(new FakeSubscription([entry] { entry->alive = false; }));
 }
 
+Result<std::unique_ptr<FileEventSubscription>, PlatformError>
+FakeFileEvents::watchTree(const TreeWatchRequest& request, Handler handler) {
+    treeRequests.append(request);
+    if (failWatch) return failure(PlatformError::failed(QStringLiteral("Watching files")));
+    auto entry = std::make_shared<Entry>(Entry{std::move(handler)});
+    m_entries.append(entry);
+    return std::unique_ptr<FileEventSubscription>(new FakeSubscription([entry] { entry->alive = false; }));
+}
+
 void FakeFileEvents::deliver(const QList<FileEvent>& batch) {
     const auto entries = m_entries;
     for (const auto& entry : entries)

@@ -12,6 +12,11 @@ public:
     Result<std::unique_ptr<FileEventSubscription>, PlatformError>
     watch(const QList<WatchedFolder>& folders, int latencyMs, Handler handler) override;
 
+    // Records the tree watch; its batches come through deliver() like the others.
+    Result<std::unique_ptr<FileEventSubscription>, PlatformError> watchTree(const TreeWatchRequest& request,
+                                                                           Handler handler) override;
+    QList<TreeWatchRequest> treeRequests;
+
     // Delivers one batch to every live watch.
     void deliver(const QList<FileEvent>& batch);
     int liveWatches() const;

@@ -10,7 +10,7 @@
 class FakeSystemWake : public SystemWake {
 public:
     Result<std::unique_ptr<SystemWakeSubscription>, PlatformError> observeDidWake(Handler handler) override {
-        if (unavailable) return failure(PlatformError::notAvailable(QStringLiteral("Wake notifications")));
+        if (unavailable) return failure(PlatformError::notAvailable(QStringLiteral("Wake notification")));
         auto entry = std::make_shared<Handler>(std::move(handler));
         m_handlers.append(entry);
         return std::unique_ptr<SystemWakeSubscription>(new Subscription(this, entry));

@@ -1,5 +1,8 @@
 #include "Halden/App/AppDelegate.h"
 
+#include "CommandPalette/Tools/TimerModule.h"
+#include "AITextProcessing/BuiltInActions.h"
+
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Menu/MenuBarManager.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <ctime>
 #include <unistd.h>
@@ -65,39 +69,53 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->onShowSettings = [self] {
         if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings();
     };
+    m_moduleCoordinator->builtInAIActions = [] {
+        QList<AIWiring::BuiltInTemplate> templates;
+        for (const AIAction& a : BuiltInActions::all())
+            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
+        return templates;
+    };
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
-    if (m_menuBarManager) m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+    if (m_menuBarManager) {
+        m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
+        m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+        m_menuBarManager->openCommandPalette = [self] {
+            if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
+        };
+    }
+    wireTimer();
     qCInfo(lcAppDelegate) << "Startup complete";
+}
+
+// The tray follows the timer; a finished countdown opens the alarm panel. A countdown saved at the last quit is
+// restored after this wiring, so one that ended meanwhile shows its alarm panel at once.
+void AppDelegate::wireTimer() {
+    const std::shared_ptr<TimerModule> timer = m_moduleCoordinator->timerModule;
+    if (!timer) return;
+    QPointer<AppDelegate> self = this;
+    timer->onTimerTick = [self] {
+        if (self && self->m_menuBarManager) self->m_menuBarManager->updateTimerDisplay();
+    };
+    timer->onTimerComplete = [self](const QString& label) {
+        if (!self || !self->m_menuBarManager) return;
+        self->m_menuBarManager->showAlarmPanel(label, [self] {
+            if (!self) return;
+            if (self->m_moduleCoordinator && self->m_moduleCoordinator->timerModule)
+                self->m_moduleCoordinator->timerModule->stopAlarm();
+            if (self->m_menuBarManager) self->m_menuBarManager->updateTimerDisplay();
+        });
+    };
+    timer->restoreSavedState();
 }
 
 // Edits made to config.json or shortcuts.json outside the application take effect like edits in the settings.
 void AppDelegate::watchConfigurationFiles() {
     m_configWatcher = std::make_unique<ConfigFileWatcher>(
         QStringList{m_configManager.configFileURL(), m_configManager.shortcutsFileURL()}, QStringList{}, false,
-        QSet<QString>{}, 0.3, [this] { reloadConfigurationFromDisk(); });
+        QSet<QString>{}, 0.3, [this] { m_configManager.reloadFromDisk(); });
     qCInfo(lcAppDelegate).noquote() << QStringLiteral("Watching %1 for changes").arg(m_configManager.configFileURL());
-}
-
-// A file that does not decode (an edit in progress) or that is gone leaves the running configuration as it is.
-void AppDelegate::reloadConfigurationFromDisk() {
-    auto config = ConfigManager::readConfiguration(m_configManager.baseDirectory());
-    if (!QFile::exists(m_configManager.configFileURL())) {
-        // Written again with the running values at the next save.
-    } else if (!config) {
-        qCWarning(lcAppDelegate).noquote() << QStringLiteral("config.json changed on disk but was not applied: %1").arg(config.error().description());
-    } else if (*config != m_configManager.config()) {
-        qCInfo(lcAppDelegate) << "config.json changed on disk; applying it";
-        m_configManager.setConfig(*config);
-    }
-    QFile shortcuts(m_configManager.shortcutsFileURL());
-    if (!shortcuts.open(QIODevice::ReadOnly)) return;
-    auto overrides = Json::decode<QList<ShortcutBinding>>(shortcuts.readAll());
-    if (overrides && *overrides != m_configManager.shortcutOverrides()) {
-        qCInfo(lcAppDelegate) << "shortcuts.json changed on disk; applying it";
-        m_configManager.setShortcutOverrides(*overrides);
-    }
 }
 
 void AppDelegate::applicationWillTerminate() {

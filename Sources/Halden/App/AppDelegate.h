@@ -32,8 +32,8 @@ public:
 
 private:
     void startModules();
+    void wireTimer();
     void watchConfigurationFiles();
-    void reloadConfigurationFromDisk();
 
     ConfigManager& m_configManager;
     UpdateManager& m_updateManager;

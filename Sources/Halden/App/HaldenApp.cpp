@@ -1,18 +1,42 @@
 #include "Halden/App/HaldenApp.h"
 
+#include "AITextProcessing/UI/ProcessingHUDWindow.h"
 #include "Halden/App/AppDelegate.h"
 #include "Halden/App/QuitSignals.h"
+#include "Halden/App/SingleInstance.h"
+#include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
+#include "HaldenCore/UI/Modifiers/QNFocusRing.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace HaldenApp {
 
+QString description() {
+    return QStringLiteral("A resident productivity suite: tray icon, command palette and global shortcuts.");
+}
+
 int run(QApplication& app) {
+    SingleInstance instance;
+    if (instance.askRunningInstanceToShowSettings()) {
+        std::fputs("Quorlin is already running; its settings window was opened.\n", stdout);
+        return 0;
+    }
+    instance.listen();
+
     QApplication::setQuitOnLastWindowClosed(false);
+    AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
+    QNFocusRing::install();
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
+    installAITextProcessingWindows();
     AppDelegate delegate(ConfigManager::shared());
+    instance.onShowSettings = [&delegate] {
+        if (delegate.menuBarManager()) delegate.menuBarManager()->showSettings();
+    };
     // On a signal the quit sequence runs at once: the display may be going away in the same moment.
     QuitSignals quitSignals([&delegate] {
         delegate.applicationWillTerminate();

@@ -1,6 +1,11 @@
 #include "Halden/Coordinator/AIWiring.h"
 
+#include "AITextProcessing/AIProviderFactory.h"
+
+#include <QLoggingCategory>
 #include <QSet>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCoordinator)
 
 namespace AIWiring {
 
@@ -36,6 +41,27 @@ std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, 
     if (action.providerOverrideId)
         if (auto e = activeEntry(config, *action.providerOverrideId)) return e;
     return fallback;
+}
+
+void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& config, QPointer<QObject> owner,
+                         std::function<AIProcessingConfig()> freshSection) {
+    const std::optional<AIProviderEntry> entry = defaultAIProviderEntry(config);
+    std::shared_ptr<AIProvider> provider = entry ? AIProviderFactory::makeProvider(*entry) : nullptr;
+    target.provider = provider;
+    if (!provider) return;
+    const AIProviderEntry fallback = *entry;
+    target.providerResolver = [owner, freshSection, fallback](const CustomAIAction& action) -> std::shared_ptr<AIProvider> {
+        if (!owner) return nullptr;
+        const auto chosen = entryForAction(freshSection(), action, fallback);
+        return chosen ? AIProviderFactory::makeProvider(*chosen, action.modelOverride) : nullptr;
+    };
+    target.providerFactory = [owner, freshSection](const QString& id, const QString& model) -> std::shared_ptr<AIProvider> {
+        if (!owner) return nullptr;
+        const auto chosen = activeEntry(freshSection(), id);
+        return chosen ? AIProviderFactory::makeProvider(*chosen, model) : nullptr;
+    };
+    qCInfo(lcCoordinator, "AI provider configured: %s (%s)", qUtf8Printable(entry->name),
+           qUtf8Printable(entry->defaultModel));
 }
 
 CustomAIAction seededAction(const BuiltInTemplate& builtIn) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "AITextProcessing/AIProviderSlots.h"
 #include "HaldenCore/Sections/AIProcessingConfig.h"
 #include "HaldenCore/Sections/OutputMode.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -21,6 +24,13 @@ std::optional<AIProviderEntry> paletteChatEntry(const AIProcessingConfig& config
 // The entry for one action: its active override when there is one, else `fallback`.
 std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, const CustomAIAction& action,
                                               const std::optional<AIProviderEntry>& fallback);
+
+// Installs the AI text actions' providers from `config`: the default entry's client, a resolver for actions and a
+// factory by provider id. Without a usable default entry only `provider` is cleared (the closures of the last
+// successful configuration stay). The closures read the section afresh through `freshSection` and answer nothing
+// once `owner` is gone.
+void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& config, QPointer<QObject> owner,
+                         std::function<AIProcessingConfig()> freshSection);
 
 // A built-in action template as the editable action it is seeded as.
 struct BuiltInTemplate {

@@ -2,6 +2,9 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/App/AppearanceManager.h"
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
@@ -29,12 +32,17 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadAIActions();
     reloadGeneralSettings();
     runOverridesPass();
+    reloadGitHubModule();
     reloadWhatsAppModule();
+    reloadHomeAssistantModule();
+    reloadReachyModule();
     reloadYourlsModule();
     reloadTimeTrackingModule();
     reloadShortcutsModule();
     reloadTaskIntegrationModule();
     reloadWritingTools();
+    applyKeyboardTools(currentConfig().keyboard);
+    refreshPalette();
 }
 
 // A module's bindings are live only while the module is enabled; the module's own flag is not changed here.
@@ -59,8 +67,9 @@ void ModuleCoordinator::reloadWebSearchSiteBindings() {
 }
 
 void ModuleCoordinator::reloadAIActions() {
+    if (module(QStringLiteral("aiTextProcessing"))) seedBuiltInActionsIfNeeded();
+    configureAI(currentConfig().aiProcessing);
     if (!module(QStringLiteral("aiTextProcessing"))) return;
-    seedBuiltInActionsIfNeeded();
     reloadBindingsFollowingEnabled(QStringLiteral("aiTextProcessing"));
 }
 
@@ -73,6 +82,49 @@ void ModuleCoordinator::reloadGeneralSettings() {
     // The palette override is laid again by the overrides pass that follows.
     m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));
     registerOpenSettingsBinding(config.general);
+}
+
+void ModuleCoordinator::reloadGitHubModule() {
+    if (!githubModule) return;
+    const GitHubConfig section = currentConfig().github;
+    if (m_lastAppliedGitHubConfig && *m_lastAppliedGitHubConfig == section) return;
+    const std::optional<GitHubConfig> previous = m_lastAppliedGitHubConfig;
+    m_lastAppliedGitHubConfig = section;
+    const bool was = githubModule->isEnabled();
+    githubModule->setEnabled(section.enabled);
+    if (was && section.enabled) {
+        if (!previous || previous->projectDirectories != section.projectDirectories)
+            QMetaObject::invokeMethod(githubModule.get(), &GitHubModule::refreshRepos, Qt::QueuedConnection);
+    } else if (section.enabled) {
+        githubModule->activate();
+    } else if (was) {
+        githubModule->deactivate();
+    }
+    Q_EMIT paletteItemsChanged();
+}
+
+void ModuleCoordinator::reloadHomeAssistantModule() {
+    if (!homeAssistantModule) return;
+    const HomeAssistantConfig section = currentConfig().homeAssistant;
+    if (m_lastAppliedHomeAssistantConfig && *m_lastAppliedHomeAssistantConfig == section) return;
+    m_lastAppliedHomeAssistantConfig = section;
+    const bool was = homeAssistantModule->isEnabled();
+    homeAssistantModule->setEnabled(section.enabled);
+    if (was && section.enabled)
+        QMetaObject::invokeMethod(homeAssistantModule.get(), &HomeAssistantModule::refreshEntities, Qt::QueuedConnection);
+    else if (section.enabled) homeAssistantModule->activate();
+    else if (was) homeAssistantModule->deactivate();
+    Q_EMIT paletteItemsChanged();
+}
+
+void ModuleCoordinator::reloadReachyModule() {
+    if (!reachyModule) return;
+    const bool was = reachyModule->isEnabled();
+    const bool now = currentConfig().reachy.enabled;
+    reachyModule->setEnabled(now);
+    if (was && now) reachyModule->reloadConfig();
+    else if (was) reachyModule->deactivate(); // gives an owned volume duck back at once
+    Q_EMIT paletteItemsChanged();
 }
 
 void ModuleCoordinator::reloadWhatsAppModule() {
@@ -92,6 +144,7 @@ void ModuleCoordinator::reloadYourlsModule() {
     // The registry lays the stored overrides over what is registered afresh.
     if (now) reRegister(m->id());
     else m_shortcutRegistry->unregisterAll(m->id());
+    Q_EMIT paletteItemsChanged();
 }
 
 void ModuleCoordinator::reloadTimeTrackingModule() {

@@ -1,11 +1,36 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "CommandPalette/Tools/CurrencyService.h"
+#include "CommandPalette/FileSearch/FileSearchInstall.h"
+#include "CommandPalette/Tools/PaletteTools.h"
+
 #include "Halden/Coordinator/ModuleTable.h"
+#include "CommandPalette/Tools/TimerModule.h"
+#include "CommandPalette/Tools/WhatsAppModule.h"
+#include "HaldenCore/Core/UserDefaults.h"
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
+#include "CommandPalette/Integrations/YourlsModule.h"
+#include "Halden/TextExpansion/EspansoRuntime.h"
+#include "AITextProcessing/AIErrorPanel.h"
+#include "AITextProcessing/AIRequestLog.h"
+#include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/ModelRetry.h"
+#include "AITextProcessing/ProcessingHUD.h"
+#include "Platform/ActiveWindowInfo.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/PlatformRegistry.h"
+#include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/AI/AINetwork.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "CommandPalette/CommandPaletteModule.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/CheatSheetOverlay.h" // before the manager, whose inline accessor needs it
 #include "HotkeyEngine/CheatSheetManager.h"
@@ -13,6 +38,7 @@
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
+#include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -52,13 +78,39 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
     return flag != flags.end() && (*flag)(c);
 }
 
+// The AI text actions on the shared services; their panels arrive with the panel windows.
+std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
+    AITextProcessingModule::Services services;
+    services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
+    services.keyPoster = PlatformRegistry::shared().get<KeyPoster>();
+    services.windows = PlatformRegistry::shared().get<ActiveWindowInfo>();
+    if (!services.pasteboard) return nullptr; // no clipboard on this system: no AI text actions
+    services.hud = &ProcessingHUD::shared();
+    services.errorPanel = &AIErrorPanel::shared();
+    services.post = [](const QString& name) { NotificationCenter::shared().post(name, {}); };
+    services.modelRetrySucceeded = [](const QString& providerID, const QString& model, const QString& actionID) {
+        successfulModelRetry(ConfigManager::shared(), providerID, model, actionID);
+    };
+    return std::make_shared<AITextProcessingModule>(services);
+}
+
 } // namespace
 
 // --- construction -------------------------------------------------------------------------------------------------
 
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
+        if (id == WindowManagementModule::moduleId) return std::make_shared<WindowManagementModule>();
         if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
+        if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
+        if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
+        if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
+        if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
+        if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
+        if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
+        if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
+        if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -66,6 +118,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
     env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.setKeyboardToolsEnabled = [](bool enabled) { EspansoRuntime::shared().setEnabled(enabled); };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
@@ -119,6 +172,26 @@ void ModuleCoordinator::createModules() {
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
+    timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
+    commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
+    if (commandPaletteModule) {
+        PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
+        FileSearch::install(commandPaletteModule->viewModel());
+    }
+    githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
+    homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
+    yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
+    timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
+    // A finished fetch (whatever its outcome) asks the palette to gather its items again.
+    QPointer<ModuleCoordinator> self = this;
+    if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (homeAssistantModule)
+        homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
+    aiTextProcessingModule =
+        std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
+    if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -138,14 +211,28 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         taskIntegrationModule->apply(config.tasks);
         m_lastAppliedTaskConfig = config.tasks;
     }
+    m_lastAppliedGitHubConfig = config.github;
+    m_lastAppliedHomeAssistantConfig = config.homeAssistant;
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
+}
+
+// One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
+void ModuleCoordinator::applyKeyboardTools(const KeyboardIntegrationConfig& keyboard) {
+    if (m_environment.setKeyboardToolsEnabled) m_environment.setKeyboardToolsEnabled(keyboard.enabled);
 }
 
 void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
     createModules();
     applyEnabledFlags(config);
+    applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
+    connectPalette();
+    configureAI(currentConfig().aiProcessing);
+    QPointer<ModuleCoordinator> self(this);
+    AIErrorPanel::shared().openSettingsHandler = [self] {
+        if (self && self->onShowSettings) self->onShowSettings();
+    };
     activateModules();
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
@@ -187,6 +274,21 @@ void ModuleCoordinator::reRegister(const QString& moduleId) {
     if (auto m = module(moduleId)) registerModuleShortcuts(m);
 }
 
+void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
+    AIRequestLog::setEnabled(section.logRequests);
+    AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
+    if (!aiTextProcessingModule) return;
+    AITextProcessingModule& m = *aiTextProcessingModule;
+    m.providers = aiProviders;
+    m.customActions = section.customActions;
+    m.globalStyleRules = section.globalStyleRules;
+    m.userConstants = section.userConstants;
+    m.enabledBuiltInConstants = section.enabledBuiltInConstants;
+    m.pasteWhenNoSelection = section.pasteWhenNoSelection;
+    m.keepResultInClipboard = section.keepResultInClipboard;
+    m.autoCopyPreviewOutput = section.autoCopyPreviewOutput;
+}
+
 void ModuleCoordinator::seedBuiltInActionsIfNeeded() {
     if (!builtInAIActions) return;
     HaldenConfig config = currentConfig();
@@ -205,8 +307,35 @@ std::optional<ShortcutBinding> ModuleCoordinator::paletteToggleOverride(const Ge
 }
 
 void ModuleCoordinator::applyPaletteShortcutOverride(const GeneralConfig& general) {
-    if (auto override = paletteToggleOverride(general)) m_shortcutRegistry->applyOverride(*override);
-    // The palette module takes the combination for its panel once it joins the module list.
+    const auto override = paletteToggleOverride(general);
+    if (!override) return;
+    m_shortcutRegistry->applyOverride(*override);
+    if (commandPaletteModule) commandPaletteModule->updateToggleShortcut(*override->keyCode, override->modifiers);
+}
+
+// The palette's providers; each holds its target weakly.
+void ModuleCoordinator::connectPalette() {
+    if (!commandPaletteModule) return;
+    QPointer<ModuleCoordinator> self = this;
+    PaletteViewModel& model = commandPaletteModule->viewModel();
+    std::weak_ptr<TaskIntegrationModule> tasks = taskIntegrationModule;
+    model.taskCreationItemProvider = [tasks](const QString& text) -> std::optional<CommandItem> {
+        auto module = tasks.lock();
+        if (!module || !module->isEnabled()) return std::nullopt;
+        return module->creationItem(text);
+    };
+    if (taskIntegrationModule) taskIntegrationModule->onTasksChanged = [self] { if (self) self->refreshPalette(); };
+    commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
+    // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
+    connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
+}
+
+void ModuleCoordinator::refreshPalette() {
+    if (commandPaletteModule && commandPaletteModule->viewModel().onRefreshItems) commandPaletteModule->viewModel().onRefreshItems();
+}
+
+void ModuleCoordinator::showCommandPalette() {
+    if (commandPaletteModule) commandPaletteModule->show();
 }
 
 ShortcutBinding ModuleCoordinator::openSettingsBinding(const GeneralConfig& general) {
@@ -229,9 +358,18 @@ void ModuleCoordinator::startHotkeys() {
     QPointer<ModuleCoordinator> self = this;
     m_carbonHotkeyManager->setOnProblem([self](const QString& id, const CarbonHotkeyManager::Problem& problem) {
         if (!self) return;
-        self->reportShortcutProblem(id, problem.kind == CarbonHotkeyManager::Problem::Kind::usedByMacOS
-                                            ? QStringLiteral("macOS already uses it (System Settings > Keyboard > Keyboard Shortcuts)")
-                                            : QStringLiteral("it is already in use"));
+        using Kind = CarbonHotkeyManager::Problem::Kind;
+        switch (problem.kind) {
+        case Kind::notAvailable:
+            HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Global shortcut handling")).description());
+            break;
+        case Kind::usedByMacOS:
+            self->reportShortcutProblem(id, QStringLiteral("the desktop already uses it (Settings > Keyboard > Shortcuts)"));
+            break;
+        case Kind::registrationFailed:
+            self->reportShortcutProblem(id, QStringLiteral("another application already uses it"));
+            break;
+        }
     });
     m_carbonHotkeyManager->start(
         [self](const QString& id) { if (self) self->m_shortcutRegistry->executeHandler(id); },
@@ -254,10 +392,18 @@ void ModuleCoordinator::startEventTap(const HaldenConfig& config) {
     m_eventTapManager->start();
 }
 
+// Group titles for every module id a binding can carry, also of modules this build leaves out.
+QHash<QString, QString> ModuleCoordinator::cheatSheetModuleNames() {
+    QHash<QString, QString> names{{QStringLiteral("quorlin"), QStringLiteral("Quorlin")},
+                                  {QStringLiteral("webSearch"), QStringLiteral("Web Search")}};
+    for (const ModuleTable::Row& row : ModuleTable::rows()) names.insert(row.id, row.displayName);
+    return names;
+}
+
 void ModuleCoordinator::showCheatSheet(ModifierSet held) {
     if (!currentConfig().general.enableCheatSheet) return;
     m_eventTapManager->setCheatSheetIsVisible(true);
-    QHash<QString, QString> names;
+    QHash<QString, QString> names = cheatSheetModuleNames();
     for (const auto& m : m_modules) names.insert(m->id(), m->displayName());
     m_cheatSheetManager->show(m_shortcutRegistry->bindings().values(), names, held);
 }
@@ -310,6 +456,7 @@ void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QS
 // --- shutdown -------------------------------------------------------------------------------------------------------
 
 void ModuleCoordinator::stop() {
+    AINetwork::abortAll(); // AI requests in flight end with their modules
     if (m_remoteControlDetector) m_remoteControlDetector->stop();
     if (m_carbonHotkeyManager) m_carbonHotkeyManager->stop();
     if (m_eventTapManager) m_eventTapManager->stop();
@@ -327,7 +474,7 @@ CommandItem ModuleCoordinator::openSettingsItem() {
     item.subtitle = QStringLiteral("Quorlin preferences");
     item.iconSystemName = QStringLiteral("gear");
     item.category = CommandItem::Category::system;
-    item.shortcutHint = QStringLiteral("⌘,");
+    item.shortcutHint = openSettingsBinding(GeneralConfig()).shortcutHintString();
     item.moduleId = QStringLiteral("quorlin");
     item.actionId = QStringLiteral("settings.open");
     return item;

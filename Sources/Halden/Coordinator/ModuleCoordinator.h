@@ -14,12 +14,20 @@
 #include <optional>
 
 class CarbonHotkeyManager;
+class CommandPaletteModule;
+class GitHubModule;
+class HomeAssistantModule;
+class ReachyModule;
+class TimeTrackingModule;
+class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
 class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
+class AITextProcessingModule;
 class TaskIntegrationModule;
+class TimerModule;
 
 // Turns the configuration into a running application: creates the feature modules in the fixed order,
 // switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
@@ -37,6 +45,7 @@ public:
         std::function<bool(const QString& scheme)> hasSchemeHandler; // an application handles the scheme
         std::function<void(const QString& text)> copyText;         // plain text onto the clipboard
         std::function<void(const QString& name)> recordEvent;      // usage events
+        std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
         static Environment standard();
     };
 
@@ -63,12 +72,28 @@ public:
     CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
     GitRunner& gitRunner() { return m_gitRunner; }
 
+    // The AI text actions' providers, installed at start and at every AI reload.
+    AIProviderSlots aiProviders;
+
     // Typed handles of the modules the shell calls beyond the module protocol.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    std::shared_ptr<TimerModule> timerModule;
+    std::shared_ptr<CommandPaletteModule> commandPaletteModule;
+
+    // Opens the palette (the menu's "Open Command Palette"); nothing without the palette module.
+    void showCommandPalette();
+    std::shared_ptr<GitHubModule> githubModule;
+    std::shared_ptr<HomeAssistantModule> homeAssistantModule;
+    std::shared_ptr<YourlsModule> yourlsModule;
+    std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
+    std::shared_ptr<ReachyModule> reachyModule;
+    std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
     static CommandItem openSettingsItem();
+    // The cheat sheet's group title per module id ("quorlin" is "Quorlin", "webSearch" "Web Search", ...).
+    static QHash<QString, QString> cheatSheetModuleNames();
 
     // One executed palette item ("moduleId", "actionId").
     void handlePaletteExecution(const QVariantMap& userInfo);
@@ -84,14 +109,22 @@ public:
     static ShortcutBinding openSettingsBinding(const GeneralConfig& general);
     static std::optional<ShortcutBinding> paletteToggleOverride(const GeneralConfig& general);
 
+Q_SIGNALS:
+    // A module's palette items changed; the palette gathers its items again.
+    void paletteItemsChanged();
+
 private:
     void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
+    void applyKeyboardTools(const KeyboardIntegrationConfig& keyboard);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
     void reRegister(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
+    void connectPalette();
+    void refreshPalette();
+    void configureAI(const AIProcessingConfig& section);
     void applyPaletteShortcutOverride(const GeneralConfig& general);
     void registerOpenSettingsBinding(const GeneralConfig& general);
     void startHotkeys();
@@ -106,7 +139,10 @@ private:
     void reloadWebSearchSiteBindings();
     void reloadAIActions();
     void reloadGeneralSettings();
+    void reloadGitHubModule();
     void reloadWhatsAppModule();
+    void reloadHomeAssistantModule();
+    void reloadReachyModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();
@@ -119,6 +155,7 @@ private:
     void copyText(const QString& text);
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
+    void routeTimer(const QString& actionId);
 
     HaldenConfig currentConfig() const;
 
@@ -133,6 +170,8 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
+    std::optional<GitHubConfig> m_lastAppliedGitHubConfig;
+    std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;

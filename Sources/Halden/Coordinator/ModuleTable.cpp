@@ -14,7 +14,7 @@ const QList<Row>& rows() {
         {QStringLiteral("github"), QStringLiteral("GitHub Repos"), E::section, QStringLiteral("github")},
         {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), E::section, QStringLiteral("whatsapp")},
         {QStringLiteral("timer"), QStringLiteral("Timer"), E::always, {}},
-        {QStringLiteral("systemSettings"), QStringLiteral("System Settings"), E::keepsOwn, {}},
+        {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
         {QStringLiteral("obsidian"), QStringLiteral("Obsidian"), E::section, QStringLiteral("obsidian")},
         {QStringLiteral("betterDisplay"), QStringLiteral("BetterDisplay"), E::section, QStringLiteral("betterDisplay")},
         {QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), E::section, QStringLiteral("homeAssistant")},

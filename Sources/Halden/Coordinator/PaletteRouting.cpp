@@ -2,6 +2,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ActionPayload.h"
+#include "CommandPalette/Tools/TimerModule.h"
+#include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Web/WebURL.h"
 
@@ -37,6 +39,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     }
     if (moduleId == QLatin1String("github")) return routeGitHub(actionId);
     if (moduleId == QLatin1String("whatsapp")) return routeWhatsApp(actionId);
+    if (moduleId == QLatin1String("timer")) return routeTimer(actionId);
     if (moduleId == QLatin1String("webSearch")) {
         const QList<WebSearchSite> sites = currentConfig().webSearch.sites;
         if (auto payload = after(actionId, QStringLiteral("web.openURL."))) {
@@ -67,14 +70,19 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         }
         return;
     }
+    if (moduleId == QLatin1String("fileSearch")) {
+        if (auto folder = after(actionId, QStringLiteral("file.folder."))) {
+            if (commandPaletteModule) commandPaletteModule->viewModel().drillIntoFolder(*folder);
+        }
+        return; // opening files needs the file search's actions
+    }
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
-    static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("timer"), QStringLiteral("fileSearch"),
-                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay"),
-                                             QStringLiteral("homeAssistant"), QStringLiteral("reachy")};
+    static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("fileSearch"),
+                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }
@@ -115,4 +123,22 @@ void ModuleCoordinator::routeWhatsApp(const QString& actionId) {
     if (!app.isValid()) return;
     if (m_environment.hasSchemeHandler(app.scheme())) m_environment.openURL(app);
     else m_environment.openURL(ActionPayload::whatsAppWebURL(*phone));
+}
+
+void ModuleCoordinator::routeTimer(const QString& actionId) {
+    if (!timerModule) return;
+    if (actionId == QLatin1String("timer.cancel")) {
+        timerModule->cancelTimer();
+        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
+    } else if (actionId == QLatin1String("timer.stopwatch.start")) {
+        timerModule->startStopwatch();
+    } else if (actionId == QLatin1String("timer.stopwatch.stop")) {
+        const auto elapsed = timerModule->stopStopwatch();
+        if (!elapsed) return;
+        const QString text = TimerModule::formatInterval(*elapsed);
+        m_environment.copyText(text);
+        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+    } else if (auto payload = after(actionId, QStringLiteral("timer.start."))) {
+        if (auto request = ActionPayload::timerRequest(*payload)) timerModule->startTimer(request->seconds, request->label);
+    }
 }

@@ -1,10 +1,16 @@
 #include "Halden/Menu/MenuBarManager.h"
 
+#include "Halden/App/HaldenApp.h"
+
 #include "Halden/Settings/AlarmPanel.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Halden/Settings/SettingsWindow.h"
+#include "HaldenCore/Core/UserDefaults.h"
 #include "Halden/Update/UpdateManager.h"
+#include "CommandPalette/Tools/TimerModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -12,6 +18,8 @@
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -23,6 +31,21 @@
 
 Q_LOGGING_CATEGORY(lcMenuBar, "com.quorlin.app.MenuBarManager")
 
+// Outside any namespace, as the resource system asks.
+static void initHaldenResources() { Q_INIT_RESOURCE(halden); }
+
+QString MenuBarManager::aboutText() {
+    return QStringLiteral("<h3>Quorlin</h3><p>Version %1</p><p>%2</p><p>%3 The software inside Quorlin keeps its own "
+                          "licences (Settings &gt; General &gt; Open Source Licenses).</p>")
+        .arg(QCoreApplication::applicationVersion().toHtmlEscaped(), HaldenApp::description().toHtmlEscaped(),
+             QStringLiteral(QUORLIN_LICENSE).toHtmlEscaped());
+}
+
+QIcon MenuBarManager::applicationIcon() {
+    initHaldenResources();
+    return QIcon(QStringLiteral(":/quorlin/quorlin.svg"));
+}
+
 MenuBarManager::MenuBarManager(ConfigManager& configManager, UpdateManager& updateManager, QObject* parent)
     : QObject(parent), m_configManager(configManager), m_updateManager(updateManager) {}
 
@@ -32,15 +55,20 @@ MenuBarManager::~MenuBarManager() {
 }
 
 void MenuBarManager::setup() {
-    m_defaultIcon = QIcon(SymbolIcons::pixmap(QStringLiteral("hammer.fill"), 18, QColor(Qt::white), 2.0));
+    m_defaultIcon = applicationIcon();
+    QApplication::setWindowIcon(m_defaultIcon);
     m_statusItem = std::make_unique<QSystemTrayIcon>(m_defaultIcon);
     m_statusItem->setToolTip(QStringLiteral("Quorlin"));
     m_menu = std::make_unique<QMenu>();
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarManager::rebuildMenu);
     rebuildMenu();
     m_statusItem->setContextMenu(m_menu.get());
+    // A left click opens the same menu as a right click, as the tray icon's only use.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) m_menu->popup(QCursor::pos());
+    });
     if (QSystemTrayIcon::isSystemTrayAvailable()) m_statusItem->show();
-    else qCInfo(lcMenuBar) << "No system tray on this desktop; running without a menu-bar item";
+    else qCInfo(lcMenuBar) << "No system tray on this desktop; running without a tray icon";
 }
 
 bool MenuBarManager::isTrayVisible() const { return m_statusItem && m_statusItem->isVisible(); }
@@ -50,6 +78,13 @@ MenuState MenuBarManager::menuState() const {
     MenuState state;
     state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
     state.dictationRecording = false;
+    if (timerModule && (timerModule->isTimerRunning() || timerModule->isStopwatchRunning())) {
+        MenuState::Timer timer;
+        timer.countdownRunning = timerModule->isTimerRunning();
+        if (const auto remaining = timerModule->remainingTime()) timer.remaining = TimerModule::formatInterval(*remaining);
+        if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
+        state.timer = timer;
+    }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
     return state;
@@ -96,8 +131,8 @@ void MenuBarManager::perform(const MenuEntry& entry) {
     } else if (a == QLatin1String("checkForUpdates")) {
         m_updateManager.checkForUpdates();
     } else if (a == QLatin1String("showAbout")) {
-        auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorlin"),
-                                      QStringLiteral("Quorlin %1").arg(QCoreApplication::applicationVersion()));
+        auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorlin"), aboutText());
+        about->setIconPixmap(applicationIcon().pixmap(64, 64));
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->show();
         about->raise();
@@ -119,13 +154,41 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         showSettings(SettingsSection::routine);
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
+    } else if (a == QLatin1String("cancelTimerFromMenu")) {
+        cancelTimerFromMenu();
     }
-    // The timer, dictation, display, routine and keyboard actions belong to modules this build lacks:
+    // The dictation, display, routine and keyboard actions belong to modules this build lacks:
     // their entries never appear, so there is nothing to run for them.
 }
 
+void MenuBarManager::cancelTimerFromMenu() {
+    if (!timerModule) return;
+    if (timerModule->isTimerRunning()) {
+        timerModule->cancelTimer();
+        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
+    } else if (timerModule->isStopwatchRunning()) {
+        const auto elapsed = timerModule->stopStopwatch();
+        if (!elapsed) return;
+        const QString text = TimerModule::formatInterval(*elapsed);
+        if (auto* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(text);
+        }
+        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+    }
+}
+
+QString MenuBarManager::timerTitle() const {
+    if (!timerModule) return {};
+    if (timerModule->isTimerRunning())
+        if (const auto remaining = timerModule->remainingTime()) return QLatin1Char(' ') + TimerModule::formatInterval(*remaining);
+    if (timerModule->isStopwatchRunning())
+        if (const auto elapsed = timerModule->stopwatchElapsed()) return QLatin1Char(' ') + TimerModule::formatInterval(*elapsed);
+    return {};
+}
+
 void MenuBarManager::updateTimerDisplay() {
-    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin") + timerTitle());
 }
 
 void MenuBarManager::setRecordingIndicator(bool recording) {
@@ -147,23 +210,13 @@ void MenuBarManager::showSettings(const std::optional<QString>& section) {
         return;
     }
     if (m_settingsWindow) m_settingsWindow->deleteLater();
-    auto* window = new QWidget(nullptr, Qt::Window);
+    auto* window = new SettingsWindow(UserDefaults::shared());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Quorlin Settings"));
-    window->setMinimumSize(700, 500);
-    QPalette background = window->palette();
-    background.setColor(QPalette::Window, QNColors::bgNS.resolve(window));
-    window->setPalette(background);
-    window->setAutoFillBackground(true);
+    window->setAutoFillBackground(true); // the application palette's window colour: the kit's background
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SettingsView(section.value_or(SettingsSection::general), window));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->setGeometry(QRect(area.topLeft(), QSize(std::max(area.width() / 2, 700), area.height())));
-    } else {
-        window->resize(860, 580);
-    }
+    window->placeOnPointerScreen();
     m_settingsWindow = window;
     window->show();
     window->raise();

@@ -16,6 +16,7 @@ class ConfigManager;
 class QMenu;
 class QSystemTrayIcon;
 class TaskIntegrationModule;
+class TimerModule;
 class UpdateManager;
 
 // The application's item in the desktop's tray: its icon (plain or recording), the menu rebuilt from the live
@@ -30,9 +31,15 @@ public:
     void setup();
     bool isTrayVisible() const;
     QMenu* menu() const { return m_menu.get(); }
+    QSystemTrayIcon* trayIcon() const { return m_statusItem.get(); }
+    // The application's own icon (tray, windows, About box).
+    static QIcon applicationIcon();
+    // The About box's text: name, version, what Quorlin is and its licence.
+    static QString aboutText();
 
     // Modules the menu and the settings window reach; absent ones leave their parts out.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
+    std::shared_ptr<TimerModule> timerModule;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
 
@@ -43,6 +50,9 @@ public:
     void perform(const MenuEntry& entry);
 
     void updateTimerDisplay();
+    // The running countdown's remaining time, else the stopwatch's elapsed time, after one space; empty otherwise.
+    // Shown in the tray item's tool tip (a tray item has no title of its own).
+    QString timerTitle() const;
     void setRecordingIndicator(bool recording);
     bool isRecording() const { return m_isRecording; }
 
@@ -57,6 +67,7 @@ public:
 
 private:
     void rebuildMenu();
+    void cancelTimerFromMenu();
     void fill(QMenu* menu, const QList<MenuEntry>& entries);
 
     ConfigManager& m_configManager;

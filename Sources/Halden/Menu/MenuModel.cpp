@@ -115,7 +115,7 @@ QList<MenuEntry> build(const MenuState& state) {
         menu << MenuEntry::item(QStringLiteral("Stop Dictation"), QStringLiteral("stopDictation")) << MenuEntry::separator();
     if (!state.accessibilityGranted) {
         MenuEntry grant = MenuEntry::item(QStringLiteral("Grant Accessibility Permission"), QStringLiteral("openAccessibilitySettings"));
-        grant.toolTip = QStringLiteral("Rebuilding the app changes its code signature. macOS requires you to re-grant Accessibility permission.");
+        grant.toolTip = QStringLiteral("Quorlin reads and sends keys through the X display's XTEST extension, which is not available here.");
         menu << grant << MenuEntry::separator();
     }
     if (state.displays) menu << displaysItem(*state.displays) << MenuEntry::separator();

@@ -1,5 +1,7 @@
 #include "Halden/Settings/GeneralPane.h"
 
+#include "Halden/App/FileManager.h"
+
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPaneModel.h"
@@ -9,6 +11,7 @@
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
@@ -54,12 +57,17 @@ QString appearanceTitle(AppAppearance a) {
 }
 
 // The licence notices shipped next to the executable, when they are there.
-QString licenceNoticesPath() {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorlin/Licenses/THIRD_PARTY_NOTICES.md");
-    return QFile::exists(path) ? QDir::cleanPath(path) : QString();
-}
-
 } // namespace
+
+QString GeneralPane::licenceNoticesPath() {
+    const QStringList candidates{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorlin/Licenses/THIRD_PARTY_NOTICES.md"),
+        QStringLiteral(QUORLIN_LICENSES_BUILD_DIR "/THIRD_PARTY_NOTICES.md"), // running from the build folder
+    };
+    for (const QString& path : candidates)
+        if (QFile::exists(path)) return QDir::cleanPath(path);
+    return {};
+}
 
 GeneralPane::GeneralPane(QWidget* parent)
     : GeneralPane(ConfigManager::shared(), UpdateManager::shared(), ApplicationLookup::desktop(), parent) {}
@@ -119,7 +127,7 @@ QWidget* GeneralPane::buildMainPage() {
                                        QStringLiteral("Accessibility Permission"),
                                        QStringLiteral("Not granted yet, so shortcuts and pasting can't work."), grant));
         stack->addWidget(card);
-        stack->addWidget(new QNSettingsFooterText(QStringLiteral("Turn on Quorlin in System Settings › Privacy & Security › Accessibility.")));
+        stack->addWidget(new QNSettingsFooterText(QStringLiteral("Quorlin needs an X display with the XTEST extension to read and send keys.")));
     }
     pane->addContent(m_permissionCard);
 
@@ -183,15 +191,11 @@ QWidget* GeneralPane::buildMainPage() {
     // About.
     auto* about = new QNSettingsCard(QStringLiteral("About"));
     {
-        auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in Finder"));
+        auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
         connect(reveal, &QAbstractButton::clicked, this, [] {
             const QString path = licenceNoticesPath();
-            if (path.isEmpty()) return;
-            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                               QStringLiteral("/org/freedesktop/FileManager1"),
-                                                               QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-            call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-            QDBusConnection::sessionBus().asyncCall(call);
+            if (path.isEmpty() || !FileManager::reveal(path))
+                HaldenHUD::shared().showError(QStringLiteral("The licence notices could not be shown in the file manager."));
         });
         about->addRow(new QNSettingsRow(QStringLiteral("doc.text"), std::nullopt, QStringLiteral("Open Source Licenses"),
                                         QStringLiteral("Credits and license texts for the software inside Quorlin."), reveal));
@@ -227,7 +231,7 @@ QWidget* GeneralPane::buildMainPage() {
         remoteStack->setSpacing(0);
         remoteStack->addWidget(remote);
         remoteStack->addWidget(new QNSettingsFooterText(QStringLiteral("Applies while the frontmost browser window's title contains \"Tollvane remote control\". "
-                                                                       "macOS-reserved shortcuts such as ⌘Tab and ⌘Space still reach macOS first.")));
+                                                                       "Shortcuts the desktop reserves, such as Alt+Tab, still reach the desktop first.")));
         advanced->addLayout(remoteStack);
 
         auto* statistics = new QNSettingsCard(QStringLiteral("Installation Statistics"));
@@ -302,10 +306,11 @@ QNSettingsRow* GeneralPane::appRow(const QString& icon, const QString& title, QS
 }
 
 QWidget* GeneralPane::buildAppearancePage() {
-    auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), std::nullopt, false, false,
+    // A footer with Done (no save action): the way back, also by Escape.
+    auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), QStringLiteral("Done"), false, false,
                                  [this] { closePage(); });
     const QList<QNChoiceOption> options{
-        {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the macOS appearance."), std::nullopt, std::nullopt},
+        {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the system appearance."), std::nullopt, std::nullopt},
         {QVariant::fromValue(int(AppAppearance::light)), QStringLiteral("Light"), QStringLiteral("Always use the light theme."), std::nullopt, std::nullopt},
         {QVariant::fromValue(int(AppAppearance::dark)), QStringLiteral("Dark"), QStringLiteral("Always use the dark theme."), std::nullopt, std::nullopt},
     };
@@ -317,9 +322,10 @@ QWidget* GeneralPane::buildAppearancePage() {
 }
 
 void GeneralPane::showAppearancePage() {
-    QWidget* page = buildAppearancePage();
+    auto* page = static_cast<QNSheetView*>(buildAppearancePage());
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    if (page->cancelButton()) page->cancelButton()->setFocus(Qt::OtherFocusReason); // Escape reaches the page
 }
 
 void GeneralPane::chooseAppearance(AppAppearance appearance) {

@@ -27,6 +27,8 @@ class UpdateManager;
 class GeneralPane : public QWidget {
     Q_OBJECT
 public:
+    // The installed licence notices (or the build folder's copy); empty when neither exists.
+    static QString licenceNoticesPath();
     explicit GeneralPane(QWidget* parent = nullptr);
     GeneralPane(ConfigManager& configManager, UpdateManager& updateManager, ApplicationLookup lookup,
                 QWidget* parent = nullptr);

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcConfigManager, "com.quorlin.HaldenCore.ConfigManager")
 
@@ -23,13 +22,13 @@ void logKeptFile(const QString& label) {
     qCCritical(lcConfigManager, "Failed to save %s: the file on disk could not be read and is kept", qUtf8Printable(label));
 }
 
-// False (logged) when the file could not be written.
-bool writeLogged(const QString& path, const QString& label, const QByteArray& bytes) {
+// The reason (logged) when the file could not be written.
+Result<void, QString> writeLogged(const QString& path, const QString& label, const QByteArray& bytes) {
     if (auto written = Json::writeFileAtomically(path, bytes); !written) {
         qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(label), qUtf8Printable(written.error().description()));
-        return false;
+        return failure(written.error().message);
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -109,6 +108,10 @@ template <class T> ConfigManager::ReadOutcome ConfigManager::readFile(StoredFile
         return ReadOutcome::corrupt;
     }
     file.writeBlocked = false;
+    {
+        QMutexLocker lock(&file.state->mutex);
+        file.state->knownBytes = *bytes;
+    }
     value = std::move(*decoded);
     return ReadOutcome::decoded;
 }
@@ -131,8 +134,10 @@ void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeErr
     QFile corrupt(file.path);
     if (corrupt.rename(target)) {
         file.writeBlocked = false;
-        qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label),
-                   qUtf8Printable(QFileInfo(target).fileName()));
+        const QString name = QFileInfo(target).fileName();
+        qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label), qUtf8Printable(name));
+        HaldenHUD::shared().showError(
+            QStringLiteral("%1 could not be read and was set aside as %2; default settings are in use.").arg(file.label, name));
         return;
     }
     qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
@@ -141,17 +146,13 @@ void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeErr
     file.writeBlocked = true;
 }
 
-// An atomic write links its finished temporary file as "<name>.XXXXXX" (six random letters of both cases) and
-// renames it over the target; a process killed between the two leaves that name behind. Load removes them.
+// An interrupted atomic write leaves its hidden temporary file behind; only names that are certainly ours go.
 void ConfigManager::removeStaleTemporaryFiles() {
-    static const QRegularExpression temporaryName(QStringLiteral("^(config|shortcuts)\\.json\\.[A-Za-z]{6}$"));
-    static const QRegularExpression upper(QStringLiteral("[A-Z]")), lower(QStringLiteral("[a-z]"));
     const QFileInfoList entries = QDir(m_baseDirectory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        const QString suffix = name.right(6);
-        if (temporaryName.match(name).hasMatch() && suffix.contains(upper) && suffix.contains(lower))
-            QFile::remove(entry.filePath());
+        for (const StoredFile* file : {&m_configStore, &m_shortcutsStore})
+            if (name.startsWith(Json::temporaryFilePrefix(file->label))) QFile::remove(entry.filePath());
     }
 }
 
@@ -169,11 +170,61 @@ void ConfigManager::load() {
     assignShortcutOverrides(withoutRetired(overrides));
 
     m_isLoading = false;
+    runMigrations();
+}
 
+void ConfigManager::runMigrations() {
     migrateWebsiteBindings();
     migrateTerminalCommandsOutputMode();
     migrateExplainInput();
     dropModifierOnlyShortcuts();
+}
+
+template <class T> std::optional<T> ConfigManager::readOutsideEdit(StoredFile& file) {
+    // A newer value of ours is about to be written over whatever is there now (unless the file is not ours to
+    // write: then what it holds wins).
+    if (!file.writeBlocked && (file.timer.isActive() || file.pendingEncoder)) return std::nullopt;
+    {
+        QMutexLocker lock(&file.state->mutex);
+        if (file.state->inFlight > 0) return std::nullopt;
+    }
+    if (!QFile::exists(file.path)) return std::nullopt; // written again with the running values at the next save
+    const auto bytes = readConfigStoreFile(file.path);
+    if (!bytes) return std::nullopt;
+    {
+        QMutexLocker lock(&file.state->mutex);
+        if (*bytes == file.state->knownBytes && !file.writeBlocked) return std::nullopt; // our own write
+    }
+    auto decoded = Json::decode<T>(*bytes);
+    if (!decoded) {
+        qCWarning(lcConfigManager, "%s changed on disk but was not applied: %s", qUtf8Printable(file.label),
+                  qUtf8Printable(decoded.error().description()));
+        return std::nullopt;
+    }
+    {
+        QMutexLocker lock(&file.state->mutex);
+        file.state->knownBytes = *bytes;
+    }
+    file.writeBlocked = false;
+    file.userTold = false;
+    file.timer.stop(); // a value kept back while the file was blocked is replaced by what it holds
+    file.pendingEncoder = nullptr;
+    qCInfo(lcConfigManager, "%s changed on disk; applying it", qUtf8Printable(file.label));
+    return std::move(*decoded);
+}
+
+void ConfigManager::reloadFromDisk() {
+    const auto config = readOutsideEdit<HaldenConfig>(m_configStore);
+    const auto overrides = readOutsideEdit<QList<ShortcutBinding>>(m_shortcutsStore);
+    if (!config && !overrides) return;
+    m_isLoading = true;
+    if (config && *config != m_config) assignConfig(*config);
+    if (overrides) {
+        const QList<ShortcutBinding> kept = withoutRetired(*overrides);
+        if (kept != m_shortcutOverrides) assignShortcutOverrides(kept);
+    }
+    m_isLoading = false;
+    runMigrations();
 }
 
 // --- publishing -----------------------------------------------------------------------------------
@@ -236,20 +287,60 @@ void ConfigManager::dispatchWrite(StoredFile& file) {
     if (file.writeBlocked) return logKeptFile(file.label);
     const quint64 generation = ++*file.generation;
     const auto latest = file.generation;
+    const auto state = file.state;
     const QString path = file.path, label = file.label;
+    {
+        QMutexLocker lock(&state->mutex);
+        ++state->inFlight;
+    }
     QPointer<ConfigManager> self(this);
-    m_writer.start([encoder, generation, latest, path, label, self] {
-        if (latest->load() != generation) return;
-        const QByteArray bytes = encoder();
-        if (latest->load() != generation) return;
-        if (!writeLogged(path, label, bytes)) return;
-        QMetaObject::invokeMethod(self, [self, path] { if (self) Q_EMIT self->fileSaved(path); }, Qt::QueuedConnection);
+    StoredFile* target = &file;
+    m_writer.start([encoder, generation, latest, state, path, label, self, target] {
+        std::optional<QString> outcome; // when a write was tried: empty on success, else the reason
+        if (latest->load() == generation) {
+            const QByteArray bytes = encoder();
+            if (latest->load() == generation) {
+                const auto written = writeLogged(path, label, bytes);
+                outcome = written ? QString() : written.error();
+                if (written) {
+                    QMutexLocker lock(&state->mutex);
+                    state->knownBytes = bytes;
+                }
+            }
+        }
+        {
+            QMutexLocker lock(&state->mutex);
+            --state->inFlight;
+        }
+        if (!outcome) return;
+        QMetaObject::invokeMethod(self, [self, target, path, outcome] {
+            if (!self) return;
+            self->noteWriteOutcome(*target, *outcome);
+            if (outcome->isEmpty()) Q_EMIT self->fileSaved(path);
+        }, Qt::QueuedConnection);
     });
 }
 
 void ConfigManager::writeNow(StoredFile& file, const QByteArray& bytes) {
     if (file.writeBlocked) return logKeptFile(file.label);
-    if (writeLogged(file.path, file.label, bytes)) Q_EMIT fileSaved(file.path);
+    const auto written = writeLogged(file.path, file.label, bytes);
+    if (written) {
+        QMutexLocker lock(&file.state->mutex);
+        file.state->knownBytes = bytes;
+    }
+    noteWriteOutcome(file, written ? QString() : written.error());
+    if (written) Q_EMIT fileSaved(file.path);
+}
+
+void ConfigManager::noteWriteOutcome(StoredFile& file, const QString& error) {
+    if (error.isEmpty()) {
+        file.saveFailureTold = false;
+        return;
+    }
+    if (file.saveFailureTold) return;
+    file.saveFailureTold = true;
+    HaldenHUD::shared().showError(
+        QStringLiteral("%1 could not be saved: %2. The next change tries again.").arg(file.label, error));
 }
 
 void ConfigManager::save() {

@@ -7,6 +7,7 @@
 #include "Platform/Result.h"
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -60,6 +61,10 @@ public:
     void resetToDefaults();
     // Reads both files and runs the migrations (done by the constructor).
     void load();
+    // Applies an edit made to the files outside the application, by the rules of load. Our own writes, a file
+    // whose newer value is still waiting to be written, and a file that does not decode (an edit in progress)
+    // change nothing. A file that could not be read before and reads now is applied and saved again as usual.
+    void reloadFromDisk();
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString configFileURL() const { return m_configFile; }
@@ -100,6 +105,13 @@ private:
     struct DeferLoad {};
     ConfigManager(const QString& baseDirectory, DeferLoad, QObject* parent = nullptr);
 
+    // What the writer thread and the main thread share about one file.
+    struct WriteState {
+        QMutex mutex;
+        QByteArray knownBytes; // last written or read: the file as we left it
+        int inFlight = 0;      // writes handed to the writer thread and not yet finished
+    };
+
     // One of the two files with its delayed, ordered writing.
     struct StoredFile {
         QString path;
@@ -107,8 +119,10 @@ private:
         QTimer timer;
         std::function<QByteArray()> pendingEncoder; // the copy taken at the last change
         std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
+        std::shared_ptr<WriteState> state = std::make_shared<WriteState>();
         bool writeBlocked = false; // the file on disk is not ours to replace until a load reads it
         bool userTold = false;
+        bool saveFailureTold = false; // reset by the next successful write
     };
 
     void ensureDirectoriesExist();
@@ -116,6 +130,11 @@ private:
     void scheduleSave(StoredFile& file, std::function<QByteArray()> encoder);
     void dispatchWrite(StoredFile& file);
     void writeNow(StoredFile& file, const QByteArray& bytes);
+    // On the main thread after each write: tells the user of the first failure after a success.
+    void noteWriteOutcome(StoredFile& file, const QString& error);
+    // The decoded file when it holds an outside edit that may be applied now.
+    template <class T> std::optional<T> readOutsideEdit(StoredFile& file);
+    void runMigrations();
 
     // What a load found in one file.
     enum class ReadOutcome { missing, unreadable, decoded, corrupt };

@@ -124,15 +124,8 @@ QList<CustomAIAction> ConfigManager::loadCustomAIActions() {
     return actions;
 }
 
-// The action's own file, or, when there is none, a file whose name differs from it only in case.
+// Exactly the action's own file: ids differing only in case name different actions.
 void ConfigManager::deleteCustomAIAction(const QString& id) {
     if (!isSinglePathComponent(id)) return;
-    const QString name = id + QStringLiteral(".json");
-    if (QFile::remove(m_aiActionsDirectory + QLatin1Char('/') + name)) return;
-    for (const QString& entry : jsonEntries(m_aiActionsDirectory)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            QFile::remove(m_aiActionsDirectory + QLatin1Char('/') + entry);
-            return;
-        }
-    }
+    QFile::remove(m_aiActionsDirectory + QLatin1Char('/') + id + QStringLiteral(".json"));
 }

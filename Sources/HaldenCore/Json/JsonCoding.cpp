@@ -6,10 +6,15 @@
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 #include <QTimeZone>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace Json {
 
@@ -155,8 +160,11 @@ QJsonObject encodeTagged(const QString& caseName, const QJsonValue& payload) {
 
 Result<QJsonValue, CodingError> parse(const QByteArray& bytes) {
     QJsonParseError error{};
+    // A UTF-8 byte-order mark (some editors write one) is not part of the value.
+    const QByteArrayView text = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     // QJsonDocument only takes objects and arrays at the top; wrap to accept any value.
-    const QByteArray wrapped = QByteArrayLiteral("[") + bytes + QByteArrayLiteral("\n]");
+    QByteArray wrapped = QByteArrayLiteral("[");
+    wrapped.append(text).append("\n]");
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         return std::unexpected(CodingError(CodingError::Kind::dataCorrupted, {},
@@ -178,23 +186,27 @@ QByteArray compact(const QJsonValue& value) {
     return one.mid(1, one.size() - 2);
 }
 
+QString temporaryFilePrefix(const QString& fileName) { return QLatin1Char('.') + fileName + QStringLiteral(".tmp-"); }
+
+// The temporary file sits next to the target under a hidden name of its own (a stale one is recognisable as
+// ours) and is renamed over the target once its bytes are on disk.
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
+    QFileInfo info(path);
+    if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath()); // write through the link
     const bool folderExisted = QFileInfo::exists(info.absolutePath());
     if (!QDir().mkpath(info.absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
     if (!folderExisted) QFile::setPermissions(info.absolutePath(), AppPaths::ownerOnlyFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(WriteError{path, file.errorString()});
+    QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + temporaryFilePrefix(info.fileName()) + QStringLiteral("XXXXXX"));
+    if (!file.open()) return std::unexpected(WriteError{path, file.errorString()});
+    const auto fail = [&](const QString& message) { return std::unexpected(WriteError{path, message}); };
     // User content: owner-only whatever the umask, set on the temporary file before it replaces the old one.
-    ::fchmod(file.handle(), 0600);
-    if (file.write(bytes) != bytes.size()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(WriteError{path, message});
-    }
-    if (!file.commit()) return std::unexpected(WriteError{path, file.errorString()});
+    if (::fchmod(file.handle(), 0600) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
+    if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(info.filePath()).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
     return {};
 }
 

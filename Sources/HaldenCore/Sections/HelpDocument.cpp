@@ -24,7 +24,7 @@ HelpDocument HelpDocument::keyboard() {
              u"The checklist tests the driver, the background service, the permissions, Kanata's configuration and "
              "whether Kanata is running, and says how to fix each item that fails."_s},
             {u"Reload Keyboard"_s,
-             u"Reload Keyboard in the menu bar restarts Kanata so it picks up newly connected keyboards, and restarts "
+             u"Reload Keyboard in the tray menu restarts Kanata so it picks up newly connected keyboards, and restarts "
              "Espanso if it runs. Use it after plugging in a keyboard or when keys stop behaving as configured."_s},
             {u"Key behavior"_s,
              u"Select a key on the drawn layer and choose what it does: a shortcut, one action on a tap and another "
@@ -51,7 +51,7 @@ HelpDocument HelpDocument::aiProcessing() {
              u"Connect at least one provider and pick its model. Then select text in any app and press an action's "
              "shortcut, or choose the action in the command palette."_s},
             {u"API keys"_s,
-             u"API keys are stored in the keychain, never in the configuration file. Each provider keeps its own key, "
+             u"API keys are stored in the keyring, never in the configuration file. Each provider keeps its own key, "
              "which you can replace or remove at any time."_s},
             {u"ChatGPT plan"_s,
              u"Sign in with your ChatGPT account to use the models of your plan without an API key. The sign-in opens "
@@ -134,11 +134,11 @@ HelpDocument HelpDocument::github() {
         u"Search repositories and run common local or remote repository actions from the palette."_s,
         {
             {u"Getting started"_s,
-             u"Add a personal access token in settings; it is stored in the keychain. Quorlin lists your repositories "
+             u"Add a personal access token in settings; it is stored in the keyring. Quorlin lists your repositories "
              "and finds their local clones in your project folders."_s},
             {u"Palette"_s,
              u"Type a repository's name to open it on GitHub or in its folder, pull, push, or commit and push. "
-             "Command-Return and Shift-Return run the two actions you chose in settings."_s},
+             "Ctrl+Enter and Shift+Enter run the two actions you chose in settings."_s},
         },
     };
     return document;
@@ -210,7 +210,7 @@ HelpDocument HelpDocument::whatsApp() {
         {
             {u"Contacts"_s,
              u"Add the people you write to most, each with a name and a phone number including the country code."_s},
-            {u"Palette"_s, u"Type a contact's name and press Return to open the conversation in WhatsApp."_s},
+            {u"Palette"_s, u"Type a contact's name and press Enter to open the conversation in WhatsApp."_s},
         },
     };
     return document;
@@ -259,7 +259,7 @@ HelpDocument HelpDocument::homeAssistant() {
         {
             {u"Connection"_s,
              u"Enter the address of your Home Assistant server and a long-lived access token; the token is stored in "
-             "the keychain."_s},
+             "the keyring."_s},
             {u"Entities"_s,
              u"Choose which lights, switches, scenes and helpers appear in the palette, or keep the recommended "
              "selection."_s},
@@ -294,7 +294,7 @@ HelpDocument HelpDocument::yourls() {
         {
             {u"Connection"_s,
              u"Enter the address of your YOURLS installation and its signature token; the token is stored in the "
-             "keychain."_s},
+             "keyring."_s},
             {u"Usage"_s, u"Select a URL in any app and shorten it from the palette; the short link is copied."_s},
         },
     };
@@ -309,7 +309,7 @@ HelpDocument HelpDocument::timeTracking() {
         {
             {u"Connection"_s, u"Enter the address of your Brenmark dashboard."_s},
             {u"Logging time"_s,
-             u"Type tt, then a duration, optionally a project and a note, in any order. Return logs the entry; the "
+             u"Type tt, then a duration, optionally a project and a note, in any order. Enter logs the entry; the "
              "preview row shows the project, the time range and the note first. The entry ends now unless you give "
              "an end time, and starts a duration earlier."_s},
             {u"Duration"_s,
@@ -352,7 +352,7 @@ HelpDocument HelpDocument::shortcuts() {
         {
             {u"Palette"_s,
              u"Every shortcut in the Shortcuts app appears in the command palette. Search for one by name and press "
-             "Return to run it, or press ⌥↵ to open it in the Shortcuts app and edit it."_s},
+             "Enter to run it, or press Alt+Enter to open it in the Shortcuts app and edit it."_s},
             {u"Updates"_s,
              u"Quorlin refreshes the list when the palette opens, at most every 30 seconds. Use Refresh in settings "
              "to reload it right away."_s},
@@ -397,7 +397,7 @@ HelpDocument HelpDocument::routine() {
              {
                  u"Postpone moves the break back a few minutes, a limited number of times per day."_s,
                  u"Skip asks you to type \u201CI am skipping this break\u201D first."_s,
-                 u"Pausing from the menu bar for an hour, three hours or the rest of the day asks you to type "
+                 u"Pausing from the tray menu for an hour, three hours or the rest of the day asks you to type "
                  "\u201CI am pausing my routine\u201D first."_s,
              }},
         },

@@ -62,7 +62,7 @@ IntegrationDescriptor IntegrationDescriptor::github() {
     static const IntegrationDescriptor d = entry(
         u"github"_s, u"GitHub"_s, C::developer, u"chevron.left.forwardslash.chevron.right"_s, std::nullopt,
         HelpDocument::github(),
-        u"Browse your repositories, open in Finder, pull, push, and commit from the command palette."_s);
+        u"Browse your repositories, open in the file manager, pull, push, and commit from the command palette."_s);
     return d;
 }
 
@@ -122,8 +122,8 @@ IntegrationDescriptor IntegrationDescriptor::shortcuts() {
     static const IntegrationDescriptor d = entry(
         u"shortcuts"_s, u"Apple Shortcuts"_s, C::productivity, u"square.stack.3d.up"_s, u"Shortcuts"_s,
         HelpDocument::shortcuts(),
-        u"Run your Apple Shortcuts from the command palette with Return, or open one in the Shortcuts app with "
-        "\u2325\u21B5."_s);
+        u"Run your Apple Shortcuts from the command palette with Enter, or open one in the Shortcuts app with "
+        "Alt+Enter."_s);
     return d;
 }
 

@@ -28,7 +28,7 @@ constexpr std::array<SourceTexts, 15> sourceTexts{{
     {"Home Assistant", "house", "Still available in its own filter mode."},
     {"Reachy", "figure.wave", "Still available in its own filter mode."},
     {"BetterDisplay", "display", "Still available in its own filter mode."},
-    {"System Settings", "gearshape", "Still available in command mode."},
+    {"Settings", "gearshape", "Still available in command mode."},
 }};
 
 const SourceTexts& textsOf(GeneralSearchSource source) { return sourceTexts.at(size_t(source)); }

@@ -1,6 +1,7 @@
 #include "HaldenCore/Sections/WebSearchConfig.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 
 const QString WebSearchSite::queryPlaceholder = QStringLiteral("{query}");
 
@@ -69,9 +70,8 @@ ModifierSet WebSearchSite::effectiveModifiers() const {
 
 std::optional<QString> WebSearchSite::shortcutHint() const {
     if (!keyCode) return std::nullopt;
-    const auto keyName = KeyCode::name(*keyCode);
-    if (!keyName) return std::nullopt;
-    return modifierGlyphs(effectiveModifiers().abstractTypes()) + *keyName;
+    if (!KeyCode::name(*keyCode)) return std::nullopt;
+    return ShortcutText::combination(*keyCode, effectiveModifiers());
 }
 
 WebSearchSite WebSearchSite::fromJson(const Json::Value& v) {

@@ -31,7 +31,7 @@ struct WebSearchSite {
     std::optional<QUrl> url(const QString& query) const;
     // `modifiers` or the default, with both sides of every modifier kind present.
     ModifierSet effectiveModifiers() const;
-    // Such as "⌃⌥⌘A"; none without a key code or for a key without a name.
+    // Such as "Ctrl+Alt+Super+A"; none without a key code or for a key without a name.
     std::optional<QString> shortcutHint() const;
 
     // Letters, marks and digits of every script stay; everything else becomes %XX per UTF-8 byte.

@@ -14,11 +14,19 @@ static const QHash<quint16, QString>& keyCodeNames() {
         names.insert(apostrophe, QStringLiteral("'"));
         names.insert(comma, QStringLiteral(","));
         names.insert(period, QStringLiteral("."));
+        // The names the Linux desktop gives these keys.
         names.insert(space, QStringLiteral("Space"));
-        names.insert(escape, QStringLiteral("Escape"));
-        names.insert(returnKey, QStringLiteral("Return"));
+        names.insert(escape, QStringLiteral("Esc"));
+        names.insert(returnKey, QStringLiteral("Enter"));
         names.insert(tab, QStringLiteral("Tab"));
-        names.insert(deleteKey, QStringLiteral("Delete"));
+        names.insert(deleteKey, QStringLiteral("Backspace"));
+        names.insert(forwardDelete, QStringLiteral("Delete"));
+        const std::pair<quint16, const char*> more[] = {
+            {27, "-"}, {24, "="}, {33, "["}, {30, "]"}, {41, ";"}, {42, "\\"}, {44, "/"}, {50, "`"},
+            {115, "Home"}, {119, "End"}, {116, "Page Up"}, {121, "Page Down"},
+            {122, "F1"}, {120, "F2"}, {99, "F3"}, {118, "F4"}, {96, "F5"}, {97, "F6"}, {98, "F7"}, {100, "F8"},
+            {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"}};
+        for (const auto& [code, text] : more) names.insert(code, QString::fromLatin1(text));
         names.insert(upArrow, QStringLiteral("Up"));
         names.insert(downArrow, QStringLiteral("Down"));
         names.insert(leftArrow, QStringLiteral("Left"));

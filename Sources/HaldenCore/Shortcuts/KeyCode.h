@@ -12,10 +12,11 @@ inline constexpr quint16 a = 0, s = 1, d = 2, f = 3, h = 4, g = 5, z = 6, x = 7,
 inline constexpr quint16 zero = 29, one = 18, two = 19, three = 20, four = 21, five = 23, six = 22, seven = 26,
                          eight = 28, nine = 25;
 inline constexpr quint16 apostrophe = 39, comma = 43, period = 47;
-inline constexpr quint16 space = 49, escape = 53, returnKey = 36, tab = 48, deleteKey = 51;
+inline constexpr quint16 space = 49, escape = 53, returnKey = 36, tab = 48, deleteKey = 51, forwardDelete = 117;
 inline constexpr quint16 upArrow = 126, downArrow = 125, leftArrow = 123, rightArrow = 124;
 
-// The display name of one of the named keys above; none for every other code.
+// The name a person reads for a key (the Linux desktop's: "Enter", "Backspace", "Esc", "F5"); none for a code
+// without one. ShortcutText builds whole combinations from it.
 std::optional<QString> name(quint16 keyCode);
 } // namespace KeyCode
 

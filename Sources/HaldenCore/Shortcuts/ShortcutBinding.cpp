@@ -1,6 +1,6 @@
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
 
-#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 
 #include <QHash>
 
@@ -45,18 +45,9 @@ QJsonValue ShortcutBinding::toJson() const {
         .set(QStringLiteral("matchStrategy"), matchStrategy);
 }
 
-QString modifierGlyphs(AbstractModifierTypes types) {
-    QString out;
-    if (types.contains(AbstractModifierTypes::control)) out += QChar(0x2303);
-    if (types.contains(AbstractModifierTypes::option)) out += QChar(0x2325);
-    if (types.contains(AbstractModifierTypes::shift)) out += QChar(0x21E7);
-    if (types.contains(AbstractModifierTypes::command)) out += QChar(0x2318);
-    return out;
-}
-
 QString ShortcutBinding::shortcutHintString() const {
     if (!keyCode) return {};
-    return modifierGlyphs(modifiers.abstractTypes()) + KeyCode::name(*keyCode).value_or(QString());
+    return ShortcutText::combination(*keyCode, modifiers);
 }
 
 size_t qHash(const ShortcutBinding& b, size_t seed) {

@@ -38,7 +38,7 @@ struct ShortcutBinding {
     ModifierSet modifiers;
     ModifierMatchStrategy matchStrategy = ModifierMatchStrategy::exact;
 
-    // "⌃⌥⇧⌘" for the abstract modifiers followed by the key's display name; empty when unbound.
+    // "Ctrl+Alt+Shift+Super+K" (ShortcutText); empty when unbound.
     QString shortcutHintString() const;
 
     static ShortcutBinding fromJson(const Json::Value& v);
@@ -49,5 +49,3 @@ struct ShortcutBinding {
 
 size_t qHash(const ShortcutBinding& b, size_t seed = 0);
 
-// The display text for an abstract modifier set, in the fixed order Control, Option, Shift, Command.
-QString modifierGlyphs(AbstractModifierTypes types);

@@ -1,5 +1,6 @@
 #include "Platform/Linux/InotifyFileEvents.h"
 
+#include "Platform/Linux/InotifyTreeWatch.h"
 #include "Platform/Linux/InotifyWatch.h"
 
 #include <QDir>
@@ -21,6 +22,14 @@ InotifyFileEvents::watch(const QList<WatchedFolder>& folders, int latencyMs, Han
     if (fd < 0)
         return failure(PlatformError::failed(QStringLiteral("Watching files"), QString::fromLocal8Bit(std::strerror(errno))));
     return std::unique_ptr<FileEventSubscription>(new InotifyWatch(fd, folders, latencyMs, std::move(handler)));
+}
+
+Result<std::unique_ptr<FileEventSubscription>, PlatformError>
+InotifyFileEvents::watchTree(const TreeWatchRequest& request, Handler handler) {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return failure(PlatformError::failed(QStringLiteral("Watching files"), QString::fromLocal8Bit(std::strerror(errno))));
+    return std::unique_ptr<FileEventSubscription>(new InotifyTreeWatch(fd, request, std::move(handler)));
 }
 
 InotifyWatch::InotifyWatch(int fd, const QList<WatchedFolder>& folders, int latencyMs, FileEvents::Handler handler)

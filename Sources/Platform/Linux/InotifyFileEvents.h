@@ -8,4 +8,6 @@ class InotifyFileEvents : public FileEvents {
 public:
     Result<std::unique_ptr<FileEventSubscription>, PlatformError>
     watch(const QList<WatchedFolder>& folders, int latencyMs, Handler handler) override;
+    Result<std::unique_ptr<FileEventSubscription>, PlatformError> watchTree(const TreeWatchRequest& request,
+                                                                           Handler handler) override;
 };

@@ -1,9 +1,14 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
+#include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LogindSystemWake.h"
+#include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
+#include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/UnavailableDesktopSearch.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -13,4 +18,9 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<ProcessTable>(std::make_shared<ProcProcessTable>());
     registry.set<AccessibilityTrust>(std::make_shared<XTestAccessibilityTrust>());
     registry.set<SystemWake>(std::make_shared<LogindSystemWake>());
+    registry.set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
+    registry.set<PortListeners>(std::make_shared<ProcPortListeners>());
+    registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
+    registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
+    registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
 }

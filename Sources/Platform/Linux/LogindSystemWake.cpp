@@ -13,10 +13,10 @@ const QString signal = QStringLiteral("PrepareForSleep");
 Result<std::unique_ptr<SystemWakeSubscription>, PlatformError> LogindSystemWake::observeDidWake(Handler handler) {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
-        return failure(PlatformError::notAvailable(QStringLiteral("Wake notifications"), QStringLiteral("No system bus.")));
+        return failure(PlatformError::notAvailable(QStringLiteral("Wake notification"), QStringLiteral("No system bus.")));
     auto receiver = std::make_unique<LogindWakeReceiver>(std::move(handler));
     if (!bus.connect(service, path, interface, signal, receiver.get(), SLOT(prepareForSleep(bool))))
-        return failure(PlatformError::failed(QStringLiteral("Wake notifications"), bus.lastError().message()));
+        return failure(PlatformError::failed(QStringLiteral("Wake notification"), bus.lastError().message()));
     return std::unique_ptr<SystemWakeSubscription>(std::move(receiver));
 }
 

@@ -8,7 +8,7 @@
 #include "Platform/X11/XcbXkb.h"
 
 namespace {
-const QString feature = QStringLiteral("Global shortcuts");
+const QString feature = QStringLiteral("Global shortcut handling");
 constexpr quint16 grabbedMasks = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 } // namespace
 

@@ -9,8 +9,10 @@
 class X11KeyPoster : public KeyPoster {
 public:
     Result<void, PlatformError> postKeyStroke(quint16 keyCode, quint16 modifierBits) override;
+    Result<void, PlatformError> postExactKeyStroke(quint16 keyCode, quint16 modifierBits) override;
 
 private:
+    Result<void, PlatformError> post(quint16 keyCode, quint16 modifierBits, bool exact);
     QMutex m_mutex;
     XcbConnection m_connection;
     bool m_checked = false;

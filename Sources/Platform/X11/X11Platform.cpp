@@ -5,10 +5,32 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11ScreenLayout.h"
+#include "Platform/X11/X11WindowControl.h"
+#include "Platform/X11/X11WorkspaceEvents.h"
+
+#include <xcb/xcb.h>
 
 void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<GlobalHotKeys>(std::make_shared<X11GlobalHotKeys>());
     registry.set<KeyEventTaps>(std::make_shared<X11KeyEventTaps>());
     registry.set<KeyPoster>(std::make_shared<X11KeyPoster>());
     registry.set<ActiveWindowInfo>(std::make_shared<X11ActiveWindowInfo>());
+    auto windows = std::make_shared<X11Windows>();
+    registry.set<PanelWindowing>(windows);
+    registry.set<ApplicationWindows>(windows);
+    registry.set<WindowControl>(std::make_shared<X11WindowControl>());
+    registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
+    registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
+}
+
+std::optional<QString> x11DisplayProblem() {
+    const QString name = qEnvironmentVariable("DISPLAY");
+    if (name.isEmpty()) return QStringLiteral("No X display: DISPLAY is not set.");
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (failed) return QStringLiteral("Cannot open the X display \"%1\".").arg(name);
+    return std::nullopt;
 }

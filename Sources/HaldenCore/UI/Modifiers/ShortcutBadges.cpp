@@ -1,23 +1,16 @@
 #include "HaldenCore/UI/Modifiers/ShortcutBadges.h"
 
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 namespace {
 constexpr qreal minFrame = 20;
 constexpr qreal sidePadding = 4;
 
-bool isModifierGlyph(QStringView grapheme) {
-    static const QString glyphs[] = {QStringLiteral(u"\u2303"), QStringLiteral(u"\u2325"), QStringLiteral(u"\u21E7"),
-                                     QStringLiteral(u"\u2318")};
-    for (const QString& g : glyphs)
-        if (grapheme == g) return true;
-    return false;
-}
 } // namespace
 
 KbdBadge::KbdBadge(const QString& key, bool isSelected, QWidget* parent)
@@ -63,24 +56,7 @@ ShortcutBadgeRow* ShortcutBadgeRow::fromHint(const QString& hint, bool isSelecte
     return new ShortcutBadgeRow(parseHint(hint), isSelected, parent);
 }
 
-QStringList ShortcutBadgeRow::parseHint(const QString& hint) {
-    QStringList result;
-    QString pending;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, hint);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        const QStringView grapheme = QStringView(hint).mid(start, end - start);
-        start = end;
-        if (isModifierGlyph(grapheme)) {
-            if (!pending.isEmpty()) result.append(std::exchange(pending, QString()));
-            result.append(grapheme.toString());
-        } else {
-            pending += grapheme;
-        }
-    }
-    if (!pending.isEmpty()) result.append(pending);
-    return result;
-}
+QStringList ShortcutBadgeRow::parseHint(const QString& hint) { return ShortcutText::split(hint); }
 
 void ShortcutBadgeRow::setKeys(const QStringList& keys) {
     m_keys = keys;

@@ -32,7 +32,7 @@ public:
     // The badges of `parseHint(hint)`.
     static ShortcutBadgeRow* fromHint(const QString& hint, bool isSelected, QWidget* parent = nullptr);
 
-    // Splits a hint such as "⌘⇧K" into key texts: each of ⌃ ⌥ ⇧ ⌘ alone, every other run of characters as one.
+    // Splits a hint such as "Shift+Super+K" into its key texts (ShortcutText::split).
     static QStringList parseHint(const QString& hint);
 
     QStringList keys() const { return m_keys; }

@@ -1,5 +1,7 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
 #include <QApplication>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -25,6 +27,7 @@ AppearanceService& AppearanceService::shared() {
 }
 
 AppearanceService::AppearanceService(QObject* parent) : QObject(parent) {
+    if (qApp) m_systemPalette = QGuiApplication::palette();
     watchPalette();
     m_effective = effectiveAppearance();
 }
@@ -72,7 +75,7 @@ void AppearanceService::setAppearanceSetting(const QString& setting) {
 
 QNAppearance AppearanceService::systemAppearance() const {
     if (m_portal) return *m_portal;
-    return qApp ? appearanceFromPalette(QGuiApplication::palette()) : QNAppearance::light;
+    return qApp ? appearanceFromPalette(m_systemPalette) : QNAppearance::light;
 }
 
 QNAppearance AppearanceService::effectiveAppearance() const {
@@ -92,6 +95,8 @@ void AppearanceService::forceAppearance(QWidget* view, std::optional<QNAppearanc
     if (!view) return;
     if (appearance) view->setProperty(forcedProperty, *appearance == QNAppearance::dark ? "dark" : "light");
     else view->setProperty(forcedProperty, QVariant());
+    // Standard widgets inside follow too: the forced appearance's kit palette, or the application's again.
+    view->setPalette(appearance ? kitPalette(*appearance) : QPalette());
     view->update();
     for (QWidget* child : view->findChildren<QWidget*>()) child->update();
 }
@@ -122,7 +127,11 @@ QNAppearance AppearanceService::appearanceFromPalette(const QPalette& palette) {
 }
 
 bool AppearanceService::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) reevaluate();
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_installingPalette) {
+        m_systemPalette = QGuiApplication::palette(); // the desktop changed its palette
+        reevaluate();
+        if (m_appliesKitPalette) applyKitPalette(); // ours again on top
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -130,6 +139,7 @@ void AppearanceService::reevaluate() {
     const QNAppearance now = effectiveAppearance();
     if (now == m_effective) return;
     m_effective = now;
+    if (m_appliesKitPalette) applyKitPalette();
     repaintAll();
     Q_EMIT effectiveAppearanceChanged(now);
 }
@@ -137,4 +147,60 @@ void AppearanceService::reevaluate() {
 void AppearanceService::repaintAll() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (QWidget* w : QApplication::allWidgets()) w->update();
+}
+
+namespace {
+QColor over(const QColor& top, const QColor& bottom) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+} // namespace
+
+QPalette AppearanceService::kitPalette(QNAppearance appearance) {
+    const QColor bg = QNColors::bg.resolve(appearance);
+    const QColor text = QNColors::text.resolve(appearance);
+    const QColor dim = QNColors::textDim.resolve(appearance);
+    const QColor field = over(QNColors::glass.resolve(appearance), bg);
+    const QColor border = over(QNColors::glassBorder.resolve(appearance), bg);
+    QPalette p;
+    p.setColor(QPalette::Window, bg);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, field);
+    p.setColor(QPalette::AlternateBase, over(QNColors::surface.resolve(appearance), bg));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, field);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, over(QNColors::selectedGlass.resolve(appearance), bg));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, dim);
+    p.setColor(QPalette::Highlight, QNColors::accent.resolve(appearance));
+    p.setColor(QPalette::HighlightedText, QNColors::textSelected.resolve(appearance));
+    p.setColor(QPalette::Link, QNColors::accent.resolve(appearance));
+    p.setColor(QPalette::BrightText, QNColors::textSelected.resolve(appearance));
+    p.setColor(QPalette::Light, over(QNColors::glassHighlight.resolve(appearance), bg));
+    p.setColor(QPalette::Midlight, border);
+    p.setColor(QPalette::Mid, border);
+    p.setColor(QPalette::Dark, border);
+    p.setColor(QPalette::Shadow, bg.darker(160));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dim);
+    return p;
+}
+
+void AppearanceService::setAppliesKitPalette(bool applies) {
+    m_appliesKitPalette = applies;
+    if (applies) applyKitPalette();
+}
+
+void AppearanceService::applyKitPalette() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    m_installingPalette = true;
+    QApplication::setPalette(kitPalette(m_effective));
+    // Qt hands a new application palette to existing widgets only while its event loop runs; tell them now.
+    for (QWidget* w : QApplication::allWidgets()) {
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(w, &changed);
+    }
+    m_installingPalette = false;
 }

@@ -44,6 +44,13 @@ public:
     static std::optional<QNAppearance> appearanceFromPortalValue(const QVariant& value);
     static QNAppearance appearanceFromPalette(const QPalette& palette);
 
+    // The kit's colours as an application palette, so standard widgets (buttons, lists, menus, combo boxes,
+    // message boxes) and window backgrounds follow the appearance like the kit's own components.
+    static QPalette kitPalette(QNAppearance appearance);
+    // Installs kitPalette(effective appearance) as the application palette now and at every change (the
+    // application and the gallery; off by default). The desktop's own palette still decides "auto".
+    void setAppliesKitPalette(bool applies);
+
 Q_SIGNALS:
     void effectiveAppearanceChanged(QNAppearance appearance);
 
@@ -59,8 +66,12 @@ private:
     void setPortalAppearance(std::optional<QNAppearance> appearance);
     void reevaluate();
     static void repaintAll();
+    void applyKitPalette();
 
     QString m_setting = QStringLiteral("auto");
     std::optional<QNAppearance> m_portal;
     QNAppearance m_effective = QNAppearance::light;
+    QPalette m_systemPalette;      // the desktop's, as it was before we installed ours
+    bool m_appliesKitPalette = false;
+    bool m_installingPalette = false;
 };

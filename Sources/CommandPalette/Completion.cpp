@@ -1,0 +1,119 @@
+// The search field's placeholder, grey completion, Tab key and the calculator answer.
+#include "CommandPalette/PaletteViewModel.h"
+
+#include <QDir>
+
+namespace {
+struct ModeCompletion {
+    const char* key;
+    FilterMode mode;
+    const char* completion;
+};
+const ModeCompletion modeCompletions[] = {
+    {"github", FilterMode::github, "GitHub"},   {"whatsapp", FilterMode::whatsapp, "WhatsApp"},
+    {"timer", FilterMode::timer, "Timer"},      {"command", FilterMode::command, "Commands"},
+    {"app", FilterMode::app, "Apps"},           {"clipboard", FilterMode::clipboard, "Clipboard"},
+    {"ai", FilterMode::ai, "AI"},               {"file", FilterMode::file, "Files"},
+    {"web", FilterMode::web, "Web Search"},
+};
+const ModeCompletion* modeCompletion(const QString& key) {
+    for (const ModeCompletion& m : modeCompletions)
+        if (key == QLatin1String(m.key)) return &m;
+    return nullptr;
+}
+std::optional<QString> after(const QString& text, const QString& prefix) {
+    if (!text.startsWith(prefix)) return std::nullopt;
+    return text.mid(prefix.size());
+}
+} // namespace
+
+QString PaletteViewModel::searchPlaceholder() const {
+    if (!m_activeFilterMode) return QStringLiteral("Search apps, files, actions…");
+    switch (*m_activeFilterMode) {
+    case FilterMode::clipboard:
+        if (m_activeClipboardFilter)
+            return QStringLiteral("Search ") + ClipboardTypeFilters::displayName(*m_activeClipboardFilter).toLower() + QStringLiteral("…");
+        break;
+    case FilterMode::file:
+        if (m_folderScopePath) return QStringLiteral("Search in ") + folderScopeBreadcrumb() + QStringLiteral("…");
+        if (m_activeCustomFileFilter) return QStringLiteral("Search ") + m_activeCustomFileFilter->displayName.toLower() + QStringLiteral("…");
+        break;
+    case FilterMode::web:
+        if (m_activeWebSite) return QStringLiteral("Search ") + m_activeWebSite->displayName + QStringLiteral("…");
+        break;
+    default: break;
+    }
+    return FilterModes::placeholder(*m_activeFilterMode);
+}
+
+std::optional<QString> PaletteViewModel::autocompleteText() const {
+    if (!m_config.general.showAutocompleteHint || hasOpenSubView() || m_searchText.isEmpty()) return std::nullopt;
+    const auto item = selectedItem();
+    if (!item) return std::nullopt;
+    const QString& action = item->actionId;
+    QString candidate;
+    if (action.startsWith(QLatin1String("file.folder.")) && item->filePath) {
+        candidate = *item->filePath;
+        const QString home = QDir::homePath();
+        if (candidate.startsWith(home)) candidate = QStringLiteral("~") + candidate.mid(home.size());
+    } else if (action.startsWith(QLatin1String("web.select.")) || action.startsWith(QLatin1String("web.hint."))) {
+        candidate = item->title;
+        candidate.remove(QStringLiteral("Search "));
+        candidate.remove(QStringLiteral("..."));
+    } else if (auto key = after(action, QStringLiteral("mode.enter.")); key && modeCompletion(*key)) {
+        candidate = QString::fromLatin1(modeCompletion(*key)->completion);
+    } else {
+        candidate = item->title;
+    }
+    if (candidate.toLower().startsWith(m_searchText.toLower()) && m_searchText.size() < candidate.size()) return candidate;
+    return std::nullopt;
+}
+
+void PaletteViewModel::tabAutocomplete() {
+    if (acceptCalculatorAnswer()) return;
+    if (hasOpenSubView()) return;
+    const auto item = selectedItem();
+    if (!item) return;
+    const QString& action = item->actionId;
+    auto enter = [this](FilterMode mode, const QString& text) {
+        setActiveFilterMode(mode);
+        setSearchText(text);
+        ++textFieldRevision;
+        ++focusTrigger;
+        Q_EMIT changed();
+    };
+    for (const QString& prefix : {QStringLiteral("web.select."), QStringLiteral("web.hint.")})
+        if (auto rest = after(action, prefix)) return enter(FilterMode::web, *rest + QLatin1Char(' '));
+    if (auto rest = after(action, QStringLiteral("web.open."));
+        rest && item->category == CommandItem::Category::web && item->webSearchTrigger &&
+        !action.contains(QLatin1String(".google.")) && *rest == *item->webSearchTrigger)
+        return enter(FilterMode::web, *item->webSearchTrigger + QLatin1Char(' '));
+    if (auto key = after(action, QStringLiteral("mode.enter."))) {
+        if (const ModeCompletion* m = modeCompletion(*key)) enter(m->mode, QString());
+        return;
+    }
+    if (item->moduleId == QLatin1String("github") &&
+        (action.startsWith(QLatin1String("github.open.")) || action.startsWith(QLatin1String("github.repo."))))
+        return enterGitHubSubCommands(item->title);
+    if (item->moduleId == QLatin1String("whatsapp")) return enter(FilterMode::whatsapp, item->title);
+    if (auto path = after(action, QStringLiteral("file.folder."))) return drillIntoFolder(*path);
+    setSearchText(item->title);
+}
+
+bool PaletteViewModel::acceptCalculatorAnswer() {
+    if (m_isAIChatMode || m_activeFilterMode || m_openWithFilePath || githubCommitPath || m_githubSubCommandRepo) return false;
+    const auto item = selectedItem();
+    if (!item || !calculator) return false;
+    // The row id is built from the query without the explorer's "{", so compare with the same text.
+    QString expression = queryText();
+    while (!expression.isEmpty() && (expression.front() == u' ' || expression.front() == u'\t')) expression.remove(0, 1);
+    while (!expression.isEmpty() && (expression.back() == u' ' || expression.back() == u'\t')) expression.chop(1);
+    if (item->id != QStringLiteral("calculator.result.") + expression.trimmed()) return false;
+    const auto value = calculator->evaluateValue(expression, m_config.calculator.decimalSeparatorMode(), calculatorAnswer);
+    if (!value) return false;
+    calculatorAnswer = value;
+    setSearchText(isFuzzyExplorerMode() ? QStringLiteral("{ANS") : QStringLiteral("ANS"));
+    ++textFieldRevision;
+    Q_EMIT changed();
+    return true;
+}

@@ -1,0 +1,215 @@
+#include "CommandPalette/FileSearch/EntryStore.h"
+
+#include <cstring>
+
+namespace {
+constexpr std::size_t blockSize = 1 << 20;
+
+std::uint16_t readLength(const char* p) {
+    std::uint16_t n;
+    std::memcpy(&n, p, sizeof n);
+    return n;
+}
+} // namespace
+
+std::string EntryText::lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+        if (u >= 'A' && u <= 'Z') c = char(u + 32);
+    }
+    return out;
+}
+
+std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
+    const std::size_t dot = lowerName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == lowerName.size()) return 0;
+    return std::uint16_t(lowerName.size() - dot - 1);
+}
+
+// --- EntryStore ---------------------------------------------------------------------------------------------------
+
+std::string_view EntryStore::text(Ref ref) const {
+    const char* p = m_blocks[ref.block]->data() + ref.offset;
+    return {p + 2, readLength(p)};
+}
+
+std::string_view EntryStore::lowerName(std::size_t i) const {
+    const Ref ref = m_records[i].name;
+    const char* p = m_blocks[ref.block]->data() + ref.offset;
+    const std::uint16_t n = readLength(p);
+    const char* q = p + 2 + n;
+    return {q + 2, readLength(q)};
+}
+
+std::string_view EntryStore::nameNoExt(std::size_t i) const {
+    const std::string_view lower = lowerName(i);
+    const std::uint16_t e = m_records[i].extLen;
+    return e == 0 ? lower : lower.substr(0, lower.size() - e - 1);
+}
+
+std::string_view EntryStore::ext(std::size_t i) const {
+    const std::string_view lower = lowerName(i);
+    const std::uint16_t e = m_records[i].extLen;
+    return lower.substr(lower.size() - e);
+}
+
+void EntryStore::appendPath(std::size_t i, std::string& out) const {
+    const std::string_view p = parent(i);
+    out.append(p);
+    if (p.empty() || p.back() != '/') out.push_back('/');
+    out.append(name(i));
+}
+
+std::string EntryStore::path(std::size_t i) const {
+    std::string out;
+    appendPath(i, out);
+    return out;
+}
+
+QString EntryStore::qPath(std::size_t i) const {
+    const std::string p = path(i);
+    return QString::fromUtf8(p.data(), qsizetype(p.size()));
+}
+
+static QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+FileIndexEntry EntryStore::entry(std::size_t i) const {
+    return FileIndexEntry{qPath(i), q(name(i)), q(nameNoExt(i)), q(ext(i)), m_records[i].modDate, m_records[i].isDir};
+}
+
+std::vector<FileIndexEntry> EntryStore::entries() const {
+    std::vector<FileIndexEntry> out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) out.push_back(entry(i));
+    return out;
+}
+
+std::size_t EntryStore::memoryBytes() const {
+    std::size_t bytes = m_records.capacity() * sizeof(Record) + m_blocks.capacity() * sizeof(m_blocks[0]);
+    for (const auto& b : m_blocks) bytes += b->capacity() + sizeof(Block);
+    return bytes;
+}
+
+// --- EntryStoreBuilder ------------------------------------------------------------------------------------------------
+
+EntryStoreBuilder::EntryStoreBuilder() : m_store(std::make_shared<EntryStore>()) {}
+
+void EntryStoreBuilder::sealBlock() {
+    if (m_current) m_current->shrink_to_fit();
+    m_current = std::make_shared<EntryStore::Block>();
+    m_current->reserve(blockSize);
+    m_store->m_blocks.push_back(m_current);
+}
+
+EntryStore::Ref EntryStoreBuilder::put(std::string_view a, std::string_view b, bool pair) {
+    const std::size_t need = 2 + a.size() + (pair ? 2 + b.size() : 0);
+    if (!m_current || m_current->size() + need > m_current->capacity()) sealBlock();
+    EntryStore::Block& block = *m_current;
+    const EntryStore::Ref ref{std::uint32_t(m_store->m_blocks.size() - 1), std::uint32_t(block.size())};
+    auto write = [&block](std::string_view s) {
+        const std::uint16_t n = std::uint16_t(s.size());
+        const char* len = reinterpret_cast<const char*>(&n);
+        block.insert(block.end(), len, len + 2);
+        block.insert(block.end(), s.begin(), s.end());
+    };
+    write(a);
+    if (pair) write(b);
+    return ref;
+}
+
+EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
+    if (m_hasLastParent && folderPath == m_lastParentText) return m_lastParent;
+    m_lastParent = put(folderPath, {}, false);
+    m_lastParentText.assign(folderPath);
+    m_hasLastParent = true;
+    return m_lastParent;
+}
+
+void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, double modDate, bool isDir) {
+    const std::string lower = EntryText::lower(name);
+    EntryStore::Record r;
+    r.parent = parent;
+    r.name = put(name, lower, true);
+    r.modDate = modDate;
+    r.isDir = isDir;
+    r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
+    m_store->m_records.push_back(r);
+}
+
+void EntryStoreBuilder::addPath(std::string_view path, double modDate, bool isDir) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view parent = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    add(putParent(parent), name, modDate, isDir);
+}
+
+void EntryStoreBuilder::addEntry(const FileIndexEntry& entry) {
+    const QByteArray path = entry.path.toUtf8();
+    addPath(std::string_view(path.constData(), std::size_t(path.size())), entry.modDate, entry.isDir);
+}
+
+void EntryStoreBuilder::shareBlocksOf(const EntryStore& source) {
+    // Shared blocks go first; the builder's own blocks follow and their references move up.
+    const std::uint32_t shift = std::uint32_t(source.m_blocks.size());
+    std::vector<std::shared_ptr<const EntryStore::Block>> blocks = source.m_blocks;
+    blocks.insert(blocks.end(), m_store->m_blocks.begin(), m_store->m_blocks.end());
+    m_store->m_blocks = std::move(blocks);
+    for (EntryStore::Record& r : m_store->m_records) {
+        r.parent.block += shift;
+        r.name.block += shift;
+    }
+    if (m_hasLastParent) m_lastParent.block += shift;
+    m_sharedBlocks += shift;
+}
+
+void EntryStoreBuilder::appendRecord(const EntryStore& source, std::size_t i) {
+    // Valid only after shareBlocksOf(source) as the first sharing: its blocks sit at the front.
+    m_store->m_records.push_back(source.m_records[i]);
+}
+
+void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std::uint32_t>& indices) {
+    for (std::uint32_t i : indices) appendRecord(source, i);
+}
+
+void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
+    const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
+    for (auto& b : other.m_store->m_blocks) m_store->m_blocks.push_back(b);
+    m_store->m_records.reserve(m_store->m_records.size() + other.m_store->m_records.size());
+    for (EntryStore::Record r : other.m_store->m_records) {
+        r.parent.block += shift;
+        r.name.block += shift;
+        m_store->m_records.push_back(r);
+    }
+    // New text goes into a fresh block; the last block of `other` may be shared now.
+    m_current.reset();
+    m_hasLastParent = false;
+    other.m_store = std::make_shared<EntryStore>();
+    other.m_current.reset();
+    other.m_hasLastParent = false;
+}
+
+void EntryStoreBuilder::appendStore(const EntryStore& other) {
+    const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
+    m_store->m_blocks.insert(m_store->m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
+    m_store->m_records.reserve(m_store->m_records.size() + other.m_records.size());
+    for (EntryStore::Record r : other.m_records) {
+        r.parent.block += shift;
+        r.name.block += shift;
+        m_store->m_records.push_back(r);
+    }
+    m_current.reset();
+    m_hasLastParent = false;
+}
+
+std::shared_ptr<const EntryStore> EntryStoreBuilder::finish() {
+    if (m_current) m_current->shrink_to_fit();
+    m_current.reset();
+    m_store->m_records.shrink_to_fit();
+    auto done = std::move(m_store);
+    m_store = std::make_shared<EntryStore>();
+    m_hasLastParent = false;
+    m_sharedBlocks = 0;
+    return done;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CommandPalette/FileSearch/FileIndexTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The index's entries in compact form: UTF-8 text in shared immutable blocks, parent folders stored once, names
+// lower-cased once. A published store is never changed; updates build a new store that shares the old blocks.
+class EntryStore {
+public:
+    struct Ref {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        bool operator==(const Ref&) const = default;
+    };
+    struct Record {
+        Ref parent;           // [u16 length][bytes]
+        Ref name;             // [u16 length][name][u16 length][lower-cased name]
+        double modDate = 0;
+        std::uint16_t extLen = 0; // bytes of the lower-cased extension (0: none)
+        bool isDir = false;
+    };
+    using Block = std::vector<char>;
+
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    const Record& record(std::size_t i) const { return m_records[i]; }
+
+    std::string_view parent(std::size_t i) const { return text(m_records[i].parent); }
+    std::string_view name(std::size_t i) const { return text(m_records[i].name); }
+    std::string_view lowerName(std::size_t i) const;
+    std::string_view nameNoExt(std::size_t i) const; // lower-cased
+    std::string_view ext(std::size_t i) const;       // lower-cased
+    std::string path(std::size_t i) const;
+    void appendPath(std::size_t i, std::string& out) const;
+    QString qPath(std::size_t i) const;
+    FileIndexEntry entry(std::size_t i) const;
+    std::vector<FileIndexEntry> entries() const;
+
+    // Bytes held by records and text blocks (what the store costs in memory).
+    std::size_t memoryBytes() const;
+
+    std::string_view text(Ref ref) const;
+
+private:
+    friend class EntryStoreBuilder;
+    std::vector<std::shared_ptr<const Block>> m_blocks;
+    std::vector<Record> m_records;
+};
+
+// Appends entries to a new store; `finish` hands it over.
+class EntryStoreBuilder {
+public:
+    EntryStoreBuilder();
+    // A parent folder stored once; the returned reference is used for all its children.
+    EntryStore::Ref putParent(std::string_view folderPath);
+    void add(EntryStore::Ref parent, std::string_view name, double modDate, bool isDir);
+    // Splits the path at its last "/".
+    void addPath(std::string_view path, double modDate, bool isDir);
+    void addEntry(const FileIndexEntry& entry);
+    // Keeps the given records of `source` (which outlives nothing: its blocks are shared).
+    void keepFrom(const EntryStore& source, const std::vector<std::uint32_t>& indices);
+    void shareBlocksOf(const EntryStore& source);
+    void appendRecord(const EntryStore& source, std::size_t i);
+    // Puts every record of `other` after this builder's, sharing its blocks.
+    void appendStore(const EntryStore& other);
+    // Moves the records and blocks of `other` after this builder's.
+    void append(EntryStoreBuilder&& other);
+    std::size_t size() const { return m_store->m_records.size(); }
+    void reserve(std::size_t n) { m_store->m_records.reserve(n); }
+    std::shared_ptr<const EntryStore> finish();
+
+private:
+    EntryStore::Ref put(std::string_view a, std::string_view b, bool pair);
+    void sealBlock();
+
+    std::shared_ptr<EntryStore> m_store;
+    std::shared_ptr<EntryStore::Block> m_current; // the block being filled (last of the store's blocks)
+    std::uint32_t m_sharedBlocks = 0; // leading blocks taken over from another store
+    std::string m_lastParentText;
+    EntryStore::Ref m_lastParent;
+    bool m_hasLastParent = false;
+};
+
+namespace EntryText {
+// Lower-cases UTF-8 text (ASCII fast path).
+std::string lower(std::string_view text);
+// Byte length of the lower-cased extension of a lower-cased file name; 0 when it has none
+// (no dot, a leading dot only, or a trailing dot).
+std::uint16_t extensionLength(std::string_view lowerName);
+} // namespace EntryText

@@ -1,0 +1,154 @@
+#include "CommandPalette/FileSearch/FileIndex.h"
+
+#include "CommandPalette/FuzzyMatcher.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+struct Row {
+    std::uint32_t index;
+    int score;
+    double mod;
+};
+
+QThreadPool& queryPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return p;
+    }();
+    return *pool;
+}
+
+constexpr std::size_t chunkSize = 1 << 15;
+
+// Walks sorted rows and keeps the first row of each path, up to `limit`.
+template <class Rows> QList<FileIndexHit> distinctPaths(const EntryStore& store, const Rows& rows, int limit, bool withScore) {
+    QList<FileIndexHit> out;
+    std::unordered_set<std::string> seen;
+    for (const Row& r : rows) {
+        if (out.size() >= limit) break;
+        std::string path = store.path(r.index);
+        if (!seen.insert(path).second) continue;
+        out.append(FileIndexHit{QString::fromStdString(path), withScore ? r.score : 0, store.record(r.index).isDir});
+    }
+    return out;
+}
+
+// The bounded min-heap of the newest entries, in index order.
+QList<FileIndexHit> topRecent(const EntryStore& store, const std::vector<std::uint32_t>& candidates, int limit) {
+    if (candidates.empty() || limit < 1) return {};
+    auto mod = [&store](std::uint32_t i) { return store.record(i).modDate; };
+    std::vector<std::uint32_t> heap(candidates.begin(), candidates.begin() + std::min<std::size_t>(candidates.size(), std::size_t(limit)));
+    const std::size_t n = heap.size();
+    auto siftDown = [&](std::size_t i) {
+        for (;;) {
+            std::size_t smallest = i;
+            const std::size_t l = 2 * i + 1, r = 2 * i + 2;
+            if (l < n && mod(heap[l]) < mod(heap[smallest])) smallest = l;
+            if (r < n && mod(heap[r]) < mod(heap[smallest])) smallest = r;
+            if (smallest == i) return;
+            std::swap(heap[i], heap[smallest]);
+            i = smallest;
+        }
+    };
+    for (std::size_t i = n / 2; i-- > 0;) siftDown(i);
+    for (std::size_t k = n; k < candidates.size(); ++k) {
+        if (mod(candidates[k]) > mod(heap[0])) {
+            heap[0] = candidates[k];
+            siftDown(0);
+        }
+    }
+    std::stable_sort(heap.begin(), heap.end(), [&](std::uint32_t a, std::uint32_t b) { return mod(a) > mod(b); });
+    std::vector<Row> rows;
+    for (std::uint32_t i : heap) rows.push_back(Row{i, 0, mod(i)});
+    return distinctPaths(store, rows, limit, false);
+}
+
+} // namespace
+
+QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<QSet<QString>>& allowedExtensions,
+                                      int limit) const {
+    const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || limit < 1) return {};
+    std::vector<FuzzyMatcher::PreparedQuery> tokens;
+    for (const QString& p : pieces) tokens.emplace_back(p);
+    std::unordered_set<std::string> extensions;
+    if (allowedExtensions)
+        for (const QString& e : *allowedExtensions) extensions.insert(e.toStdString());
+    const std::shared_ptr<const EntryStore> store = snapshot();
+    if (allowedExtensions && allowedExtensions->isEmpty()) return {};
+
+    const std::size_t total = store->size();
+    const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
+    std::vector<std::vector<Row>> found(chunks);
+    auto scan = [&](std::size_t c) {
+        std::vector<Row>& out = found[c];
+        const std::size_t end = std::min(total, (c + 1) * chunkSize);
+        for (std::size_t i = c * chunkSize; i < end; ++i) {
+            const EntryStore::Record& rec = store->record(i);
+            if (allowedExtensions) {
+                if (rec.isDir || !extensions.count(std::string(store->ext(i)))) continue;
+            }
+            const std::string_view candidate = store->nameNoExt(i);
+            int sum = 0;
+            bool ok = true;
+            for (const auto& t : tokens) {
+                if (!FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) {
+                    ok = false;
+                    break;
+                }
+                const auto s = FuzzyMatcher::scoreLowercasedUtf8(t, candidate);
+                if (!s) {
+                    ok = false;
+                    break;
+                }
+                sum += *s;
+            }
+            if (ok) out.push_back(Row{std::uint32_t(i), sum, rec.modDate});
+        }
+    };
+    std::vector<QFuture<void>> running;
+    for (std::size_t c = 1; c < chunks; ++c) running.push_back(QtConcurrent::run(&queryPool(), scan, c));
+    if (chunks > 0) scan(0);
+    for (auto& f : running) f.waitForFinished();
+
+    std::vector<Row> rows;
+    for (auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
+    // Higher score, then newer, then index order.
+    auto better = [](const Row& a, const Row& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.mod != b.mod) return a.mod > b.mod;
+        return a.index < b.index;
+    };
+    // Enough rows for `limit` distinct paths; repeated paths are rare (direct insertions), so widen on demand.
+    std::size_t take = std::min(rows.size(), std::size_t(limit) * 2);
+    for (;;) {
+        std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(take), rows.end(), better);
+        QList<FileIndexHit> hits = distinctPaths(*store, std::vector<Row>(rows.begin(), rows.begin() + std::ptrdiff_t(take)), limit, true);
+        if (hits.size() >= limit || take == rows.size()) return hits;
+        take = std::min(rows.size(), take * 4);
+    }
+}
+
+QList<FileIndexHit> FileIndex::recentItems(const QSet<QString>& allowedExtensions, int limit) const {
+    const auto store = snapshot();
+    std::unordered_set<std::string> extensions;
+    for (const QString& e : allowedExtensions) extensions.insert(e.toStdString());
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i < store->size(); ++i)
+        if (!store->record(i).isDir && extensions.count(std::string(store->ext(i)))) kept.push_back(std::uint32_t(i));
+    return topRecent(*store, kept, limit);
+}
+
+QList<FileIndexHit> FileIndex::recentAll(int limit) const {
+    const auto store = snapshot();
+    std::vector<std::uint32_t> all(store->size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint32_t(i);
+    return topRecent(*store, all, limit);
+}

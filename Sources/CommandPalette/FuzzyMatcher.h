@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Scores a candidate text (title, alias, keyword, file name) against what the user typed: a whole number,
+// higher is better, or none when the candidate does not match. Pure and stateless; callable from any thread.
+namespace FuzzyMatcher {
+
+// A query made ready once and scored against many candidates.
+struct PreparedQuery {
+    // Lower-cased, NFC, whitespace runs collapsed to one space, trimmed; one entry per grapheme cluster.
+    QStringList chars;
+    // The same text as bytes when every character is ASCII; empty `isAscii` otherwise.
+    std::string asciiBytes;
+    bool isAscii = false;
+
+    explicit PreparedQuery(const QString& text = {});
+    bool isEmpty() const { return chars.isEmpty(); }
+    QString text() const { return chars.join(QString()); }
+};
+
+// Lower-cased, split at whitespace with empty pieces dropped, joined with one space.
+QString normalised(const QString& text);
+
+// Cheap pre-check: false means the candidate cannot match and need not be scored.
+bool canMatch(const PreparedQuery& query, const QString& candidate);
+
+std::optional<int> score(const QString& query, const QString& candidate);
+std::optional<int> score(const PreparedQuery& query, const QString& candidate);
+// For callers that lower-case a candidate once and score it against several query tokens.
+std::optional<int> score(const PreparedQuery& query, const QString& candidate, bool alreadyLowercased);
+
+// For UTF-8 candidates that are already lower-cased (the file index's names): no conversion for ASCII text.
+bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
+std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
+
+} // namespace FuzzyMatcher

@@ -1,0 +1,325 @@
+// The palette without a filter mode: the empty palette and the ranked general search.
+#include "CommandPalette/PaletteViewModel.h"
+
+#include "HaldenCore/Web/WebURL.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+ScoreTuple fixedScore(int total) { return ScoreTuple{0, 0, total, total}; }
+
+CommandItem makeItem(const QString& id, const QString& title, const std::optional<QString>& subtitle,
+                     const QString& icon, CommandItem::Category category, const QString& moduleId, const QString& actionId) {
+    CommandItem item;
+    item.id = id;
+    item.title = title;
+    item.subtitle = subtitle;
+    if (!icon.isEmpty()) item.iconSystemName = icon;
+    item.category = category;
+    item.moduleId = moduleId;
+    item.actionId = actionId;
+    return item;
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+const QCollator& titleCollator() {
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+bool ranksBefore(const CommandItem& ai, const ScoreTuple& a, const CommandItem& bi, const ScoreTuple& b) {
+    if (a.total != b.total) return a.total > b.total;
+    if (a.fuzzy != b.fuzzy) return a.fuzzy > b.fuzzy;
+    if (a.frecency != b.frecency) return a.frecency > b.frecency;
+    const int byTitle = titleCollator().compare(ai.title, bi.title);
+    if (byTitle != 0) return byTitle < 0;
+    return ai.id < bi.id;
+}
+
+
+
+} // namespace
+
+// --- scoring helpers ------------------------------------------------------------------------------------------------
+
+std::optional<int> PaletteViewModel::matchScore(const FuzzyMatcher::PreparedQuery& query, const CommandItem& item) const {
+    std::optional<int> best = FuzzyMatcher::score(query, item.title);
+    auto consider = [&](std::optional<int> s) {
+        if (s && (!best || *s > *best)) best = s;
+    };
+    if (item.alias) consider(FuzzyMatcher::score(query, *item.alias));
+    std::optional<int> bestKeyword;
+    for (const QString& keyword : item.keywords)
+        if (auto s = FuzzyMatcher::score(query, keyword); s && (!bestKeyword || *s > *bestKeyword)) bestKeyword = s;
+    if (bestKeyword) consider(*bestKeyword - 30);
+    return best;
+}
+
+std::optional<int> PaletteViewModel::tokenisedScore(const QString& lowercasedCandidate,
+                                                    const QList<FuzzyMatcher::PreparedQuery>& tokens) {
+    if (tokens.isEmpty()) return std::nullopt;
+    int sum = 0;
+    for (const auto& token : tokens) {
+        if (!FuzzyMatcher::canMatch(token, lowercasedCandidate)) return std::nullopt;
+        const auto s = FuzzyMatcher::score(token, lowercasedCandidate, true);
+        if (!s) return std::nullopt;
+        sum += *s;
+    }
+    return sum;
+}
+
+int PaletteViewModel::clipboardAgePenalty(const CommandItem& item) const {
+    if (item.category != CommandItem::Category::clipboard || !item.detailMetadata) return 0;
+    bool ok = false;
+    const double copiedAt = item.detailMetadata->value(QStringLiteral("copiedAtEpoch")).toDouble(&ok);
+    if (!ok) return 0;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const qint64 periods = std::max<qint64>(qint64((now - copiedAt) / (12 * 3600)), 0);
+    return -int(std::min<qint64>(periods, 30));
+}
+
+void PaletteViewModel::applyGeneralResults(QList<RankedEntry> entries, int resultCap) {
+    std::optional<QString> remembered;
+    if (m_userMovedSelection && m_selectedIndex >= 0 && m_selectedIndex < m_results.size())
+        remembered = m_results[m_selectedIndex].id;
+    const qsizetype keep = std::min<qsizetype>(entries.size(), resultCap + 3);
+    std::partial_sort(entries.begin(), entries.begin() + keep, entries.end(),
+                      [](const RankedEntry& a, const RankedEntry& b) { return ranksBefore(a.first, a.second, b.first, b.second); });
+    m_results.clear();
+    m_results.reserve(keep);
+    m_explorerScoresById.clear();
+    for (qsizetype i = 0; i < keep; ++i) {
+        m_results.append(entries[i].first);
+        m_explorerScoresById.insert(entries[i].first.id, entries[i].second);
+    }
+    int index = -1;
+    if (remembered)
+        for (int i = 0; i < m_results.size(); ++i)
+            if (m_results[i].id == *remembered) { index = i; break; }
+    if (index >= 0) m_selectedIndex = index;
+    else if (m_userMovedSelection) m_selectedIndex = std::clamp(m_selectedIndex, 0, std::max(int(m_results.size()) - 1, 0));
+    else m_selectedIndex = 0;
+    if (isFuzzyExplorerMode()) annotateExplorerScores();
+}
+
+QList<PaletteViewModel::RankedEntry> PaletteViewModel::scoredFileItems(const QList<FileIndexHit>& hits,
+                                                                         const QList<FuzzyMatcher::PreparedQuery>& tokens) const {
+    QList<RankedEntry> out;
+    QSet<QString> usedNames;
+    const QString home = QDir::homePath();
+    for (const FileIndexHit& hit : hits) {
+        if (out.size() >= 3) break;
+        const QFileInfo info(hit.path);
+        const QString name = info.fileName();
+        if (name.isEmpty() || usedNames.contains(name.toLower())) continue;
+        usedNames.insert(name.toLower());
+        QString parent = info.path();
+        if (parent.startsWith(home)) parent = QStringLiteral("~") + parent.mid(home.size());
+        CommandItem item = makeItem(QStringLiteral("file.") + hit.path, name, parent, hit.isFolder ? QStringLiteral("folder") : QStringLiteral("doc"),
+                                    CommandItem::Category::file, QStringLiteral("fileSearch"),
+                                    (hit.isFolder ? QStringLiteral("file.folder.") : QStringLiteral("file.open.")) + hit.path);
+        item.filePath = hit.path;
+        ScoreTuple s;
+        s.fuzzy = tokenisedScore(info.completeBaseName().toLower(), tokens).value_or(0);
+        s.frecency = std::clamp(m_frecency->score(item.id), 0, std::max(s.fuzzy, 0));
+        s.total = s.fuzzy + s.frecency;
+        out.append({item, s});
+    }
+    return out;
+}
+
+// --- the empty palette ----------------------------------------------------------------------------------------------
+
+void PaletteViewModel::emptyPaletteResults() {
+    QList<std::pair<int, int>> scored; // (score, index in allItems)
+    for (int i = 0; i < m_allItems.size(); ++i) {
+        if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
+        if (const int s = m_frecency->score(m_allItems[i].id); s > 0) scored.append({s, i});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    m_results.clear();
+    for (qsizetype k = 0; k < std::min<qsizetype>(scored.size(), generalResultCap); ++k)
+        m_results.append(m_allItems[scored[k].second]);
+}
+
+// --- the general search ---------------------------------------------------------------------------------------------
+
+std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
+                                                             const QString& normalisedQuery) const {
+    const auto fuzzy = matchScore(query, item);
+    if (!fuzzy) return std::nullopt;
+    ScoreTuple s;
+    s.fuzzy = *fuzzy;
+    s.frecency = s.fuzzy < 0 ? 0 : std::clamp(m_frecency->score(item.id), 0, s.fuzzy);
+    const int aliasBonus = item.alias && FuzzyMatcher::normalised(*item.alias) == normalisedQuery ? 100 : 0;
+    const int agePenalty = std::min(clipboardAgePenalty(item), 0);
+    const int correction = item.category == CommandItem::Category::clipboard &&
+                                   FuzzyMatcher::normalised(item.title) == normalisedQuery
+                               ? -(s.fuzzy + s.frecency)
+                               : 0;
+    s.bonus = aliasBonus + agePenalty + correction;
+    s.total = s.fuzzy + s.frecency + s.bonus;
+    return s;
+}
+
+void PaletteViewModel::buildGeneralResults(const QString& q) {
+    const QString t = q.trimmed();
+    if (auto url = WebURL::exactWebURLString(t)) {
+        m_results = {makeItem(QStringLiteral("web.openURL.") + *url, QStringLiteral("Open ") + *url,
+                              QStringLiteral("Open exact URL in configured browser"), QStringLiteral("globe"),
+                              CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.openURL.") + *url)};
+        m_selectedIndex = 0;
+        return;
+    }
+    if (t.isEmpty()) {
+        m_results.clear();
+        m_selectedIndex = 0;
+        return;
+    }
+    const FuzzyMatcher::PreparedQuery prepared(t);
+    const QString normalisedQuery = FuzzyMatcher::normalised(t);
+    const SearchConfig& search = m_config.search;
+
+    // Module items are ranked by index, and only the few that can be shown are copied: the general file search
+    // adds at most 3 rows later, so the best cap + 3 items are all it can ever need.
+    struct Scored {
+        int index;
+        ScoreTuple score;
+    };
+    std::vector<Scored> scored;
+    scored.reserve(size_t(m_allItems.size() / 4));
+    const bool everySource = search.disabledGeneralSources.isEmpty();
+    for (int i = 0; i < m_allItems.size(); ++i) {
+        const CommandItem& item = m_allItems[i];
+        if (!everySource && !search.allowsInGeneralSearch(item)) continue;
+        if (auto s = scoreGeneralItem(item, prepared, normalisedQuery)) scored.push_back({i, *s});
+    }
+    const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
+    std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Scored& a, const Scored& b) {
+        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
+    });
+    QList<RankedEntry> entries;
+    for (size_t k = 0; k < keep; ++k) entries.append({m_allItems[scored[k].index], scored[k].score});
+
+    if (auto domain = WebURL::bareDomainURLString(t))
+        entries.append({makeItem(QStringLiteral("web.openURL.") + *domain, QStringLiteral("Open ") + *domain,
+                                 QStringLiteral("Open website in configured browser"), QStringLiteral("globe"),
+                                 CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.openURL.") + *domain),
+                        fixedScore(2000)});
+
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::calculator) && m_config.calculator.enabled) {
+        std::optional<double> value;
+        if (calculator) value = calculator->evaluateValue(t, m_config.calculator.decimalSeparatorMode(), calculatorAnswer);
+        if (value) {
+            const QString formatted = calculator->formatResult(*value);
+            entries.append({makeItem(QStringLiteral("calculator.result.") + t, QStringLiteral("= ") + formatted,
+                                     t + QStringLiteral(" · Tab / Shift+Enter → ANS"), QStringLiteral("number.circle"),
+                                     CommandItem::Category::command, QStringLiteral("calculator"),
+                                     QStringLiteral("calculator.copy.") + formatted),
+                            fixedScore(2000)});
+        } else if (auto r = converter ? converter->evaluate(t, m_config.calculator.autoConvert) : std::nullopt) {
+            entries.append({makeItem(QStringLiteral("conversion.result.") + t, QStringLiteral("= ") + r->display, t,
+                                     QStringLiteral("arrow.left.arrow.right.circle"), CommandItem::Category::command,
+                                     QStringLiteral("calculator"),
+                                     QStringLiteral("calculator.copy.") + r->formattedValue + QLatin1Char(' ') + r->unitSymbol),
+                            fixedScore(2000)});
+        } else {
+            triggerCurrencyConversion(t);
+        }
+    }
+
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::web)) {
+        for (const WebSearchSite& site : m_config.webSearch.sites) {
+            if (!site.isSearchSite() || site.displayName.compare(t, Qt::CaseInsensitive) != 0) continue;
+            CommandItem item = makeItem(QStringLiteral("web.select.") + site.trigger,
+                                        QStringLiteral("Search ") + site.displayName + QStringLiteral("..."),
+                                        QStringLiteral("Press Enter to search ") + site.displayName, site.iconName,
+                                        CommandItem::Category::web, QStringLiteral("webSearch"),
+                                        QStringLiteral("web.select.") + site.trigger);
+            item.iconImagePath = site.iconImagePath;
+            item.shortcutHint = site.shortcutHint();
+            item.webSearchTrigger = site.trigger;
+            entries.append({item, fixedScore(2000)});
+            break;
+        }
+        const auto [site, rest] = parseWebSiteFilter(t);
+        if (!site) {
+            CommandItem item = makeItem(QStringLiteral("web.search.google.") + t, QStringLiteral("Search the web for ") + quoted(t),
+                                        QStringLiteral("Open in configured browser"), QStringLiteral("globe"),
+                                        CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.open.google.") + t);
+            item.webSearchTrigger = QStringLiteral("google");
+            entries.append({item, fixedScore(20)});
+        } else if (!rest.isEmpty()) {
+            CommandItem item = makeItem(QStringLiteral("web.search.") + site->trigger + QLatin1Char('.') + rest,
+                                        QStringLiteral("Search ") + site->displayName + QStringLiteral(" for ") + quoted(rest),
+                                        site->displayName, site->iconName, CommandItem::Category::web, QStringLiteral("webSearch"),
+                                        QStringLiteral("web.open.") + site->trigger + QLatin1Char('.') + rest);
+            item.iconImagePath = site->iconImagePath;
+            item.webSearchTrigger = site->trigger;
+            entries.append({item, fixedScore(1000)});
+        } else {
+            CommandItem item = makeItem(QStringLiteral("web.search.") + site->trigger,
+                                        QStringLiteral("Search ") + site->displayName + QStringLiteral("..."),
+                                        QStringLiteral("Type to search ") + site->displayName, site->iconName,
+                                        CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.open.") + site->trigger);
+            item.iconImagePath = site->iconImagePath;
+            item.shortcutHint = site->shortcutHint();
+            item.webSearchTrigger = site->trigger;
+            entries.append({item, fixedScore(1000)});
+        }
+    }
+
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::ai) && m_config.aiProcessing.enabled &&
+        m_config.aiProcessing.enableAIChatInPalette && aiChatProvider)
+        entries.append({makeItem(QStringLiteral("ai.chat.") + t, QStringLiteral("Ask AI: ") + quoted(t),
+                                 QStringLiteral("Get an instant answer"), QStringLiteral("sparkles"), CommandItem::Category::ai,
+                                 QStringLiteral("aiChat"), QStringLiteral("ai.chat.") + t),
+                        fixedScore(15)});
+
+    if (timerModule && search.isGeneralSourceEnabled(GeneralSearchSource::timer) && timerModule->isTimerLikeQuery(t)) {
+        const QList<CommandItem> suggestions = timerModule->searchItems(t);
+        if (suggestions.size() > 0) entries.append({suggestions[0], fixedScore(800)});
+        if (suggestions.size() > 1) entries.append({suggestions[1], fixedScore(750)});
+    }
+
+    const QString lowered = t.toLower();
+    const std::pair<FilterMode, bool> hinted[] = {
+        {FilterMode::github, m_config.github.enabled},
+        {FilterMode::whatsapp, m_config.whatsapp.enabled},
+        {FilterMode::timer, true},
+    };
+    for (const auto& [mode, enabled] : hinted) {
+        if (!enabled) continue;
+        const QString trigger = FilterModes::trigger(mode, search).trimmed().toLower();
+        if (trigger.isEmpty()) continue;
+        int total = 0;
+        if (lowered == trigger) total = 3000;
+        else if (!lowered.isEmpty() && lowered.size() < trigger.size() && trigger.startsWith(lowered)) total = 1500;
+        if (!total) continue;
+        const QString key = FilterModes::key(mode);
+        const QString name = FilterModes::displayName(mode);
+        entries.append({makeItem(QStringLiteral("mode.enter.") + key, QStringLiteral("Search ") + name + QStringLiteral("…"),
+                                 QStringLiteral("Type \"") + trigger + QStringLiteral(" \" or press Enter to enter ") + name +
+                                     QStringLiteral(" mode"),
+                                 FilterModes::iconName(mode), CommandItem::Category::system, QStringLiteral("filter"),
+                                 QStringLiteral("mode.enter.") + key),
+                        fixedScore(total)});
+    }
+
+    applyGeneralResults(entries, generalResultCap);
+
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::files) &&
+        t.size() >= SearchConfig::clampedFileSearchMinLength(search.generalFileSearchMinLength))
+        startGeneralFileSearch(t, entries);
+}

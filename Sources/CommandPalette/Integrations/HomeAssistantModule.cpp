@@ -1,0 +1,230 @@
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+
+#include "CommandPalette/Integrations/WorkerTask.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Services/KeychainManager.h"
+
+#include <QCollator>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcHomeAssistant, "com.quorlin.app.HomeAssistantModule")
+
+QString HomeAssistantError::description() const {
+    switch (kind) {
+    case Kind::transport: return detail;
+    case Kind::userAuthenticationRequired: return QStringLiteral("authentication required (HTTP 401)");
+    case Kind::badServerResponse: return QStringLiteral("bad server response (HTTP %1)").arg(detail);
+    case Kind::decoding: return QStringLiteral("the state list could not be read: ") + detail;
+    }
+    return detail;
+}
+
+HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
+    Dependencies d;
+    d.config = [] { return ConfigManager::shared().config().homeAssistant; };
+    d.tokenProvider = [] { return KeychainManager::shared().getKey(tokenAccount); };
+    return d;
+}
+
+HomeAssistantModule::HomeAssistantModule(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {
+    setEnabled(true);
+}
+
+void HomeAssistantModule::activate() {
+    QMetaObject::invokeMethod(this, &HomeAssistantModule::refreshEntities, Qt::QueuedConnection);
+}
+
+void HomeAssistantModule::deactivate() { clearCache(); }
+
+void HomeAssistantModule::clearCache() {
+    m_cachedItems.clear();
+    m_friendlyNames.clear();
+    m_entityStates.clear();
+    m_discoveredDomainCounts.clear();
+    m_discoveredEntities.clear();
+}
+
+void HomeAssistantModule::saveToken(const QString& token) {
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty()) KeychainManager::shared().deleteKey(tokenAccount);
+    else KeychainManager::shared().saveKey(trimmed, tokenAccount);
+}
+
+// --- addresses -----------------------------------------------------------------------------------------------------------
+
+std::optional<QUrl> HomeAssistantModule::baseURL(const QString& configured) {
+    QString text = configured.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (text.endsWith(QLatin1Char('/'))) text.chop(1);
+    const QUrl url(text, QUrl::StrictMode);
+    // Only a web address with a host may receive the token.
+    if (!IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    return url;
+}
+
+QUrl HomeAssistantModule::appending(const QUrl& base, const QString& path) {
+    QUrl url = base;
+    QString joined = base.path();
+    if (!joined.endsWith(QLatin1Char('/'))) joined += QLatin1Char('/');
+    url.setPath(joined + path);
+    return url;
+}
+
+QList<HADomainCount> HomeAssistantModule::buildDomainCounts(const QHash<QString, int>& counts) {
+    QList<HADomainCount> out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (const auto domain = HADomains::fromRawValue(it.key()))
+            out.append({it.key(), HADomains::displayName(*domain), it.value(), true, HADomains::icon(*domain, QString())});
+        else
+            out.append({it.key(), HomeAssistantCatalogBuilder::displayName(it.key()), it.value(), false, QStringLiteral("circle")});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(out.begin(), out.end(), [&collator](const HADomainCount& a, const HADomainCount& b) {
+        if (a.isSupported != b.isSupported) return a.isSupported;
+        return collator.compare(a.displayName, b.displayName) < 0;
+    });
+    return out;
+}
+
+// --- fetching ------------------------------------------------------------------------------------------------------------
+
+void HomeAssistantModule::refreshEntities() {
+    if (m_isFetching) {
+        m_refreshRequestedWhileFetching = true;
+        return;
+    }
+    m_isFetching = true;
+    m_refreshRequestedWhileFetching = false;
+    fetchLoop();
+}
+
+void HomeAssistantModule::fetchLoop() {
+    fetchAndCacheEntities([this] {
+        if (m_refreshRequestedWhileFetching) {
+            m_refreshRequestedWhileFetching = false;
+            fetchLoop();
+            return;
+        }
+        m_isFetching = false;
+    });
+}
+
+void HomeAssistantModule::fetchAndCacheEntities(std::function<void()> then) {
+    const auto base = currentBaseURL();
+    const auto token = m_deps.tokenProvider();
+    if (!base || !token || token->isEmpty()) {
+        clearCache();
+        qCInfo(lcHomeAssistant) << "Home Assistant not configured (missing URL or token); cleared cache.";
+        if (onFetchComplete) onFetchComplete(0);
+        then();
+        return;
+    }
+    ServiceRequest request;
+    request.url = appending(*base, QStringLiteral("api/states"));
+    request.headers = {{"Authorization", "Bearer " + token->toUtf8()}, {"Content-Type", "application/json"}};
+    request.timeoutMs = m_deps.timeoutMs;
+    request.carriesSecret = true;
+
+    using Built = Result<HomeAssistantCatalog, HomeAssistantError>;
+    // Settings changed while the request ran: the outcome is thrown away and the loop fetches again.
+    auto land = [this, base, token, then](const Built& outcome) {
+        const auto nowToken = m_deps.tokenProvider();
+        if (currentBaseURL() != base || nowToken != token) {
+            m_refreshRequestedWhileFetching = true;
+            then();
+            return;
+        }
+        if (outcome) {
+            apply(*outcome);
+            qCInfo(lcHomeAssistant).noquote() << QStringLiteral("Cached %1 Home Assistant entities.").arg(m_cachedItems.size());
+            if (onFetchComplete) onFetchComplete(int(m_cachedItems.size()));
+        } else {
+            qCCritical(lcHomeAssistant).noquote() << "Home Assistant fetch failed:" << outcome.error().description();
+            if (onFetchComplete) onFetchComplete(std::unexpected(outcome.error()));
+        }
+        then();
+    };
+    IntegrationHTTPClient::shared().send(request, this, [this, land](ServiceResult result) {
+        using Kind = HomeAssistantError::Kind;
+        if (!result) return land(std::unexpected(HomeAssistantError{Kind::transport, result.error().description}));
+        if (result->status != 200)
+            return land(std::unexpected(result->status == 401 ? HomeAssistantError{Kind::userAuthenticationRequired, {}}
+                                                              : HomeAssistantError{Kind::badServerResponse, QString::number(result->status)}));
+        // Decoding and the catalogue run off the main thread; the result is applied here.
+        const std::optional<QStringList> chosen = m_deps.config().enabledEntityIds;
+        runOnWorker<Built>(
+            this,
+            [body = result->body, chosen]() -> Built {
+                auto states = HAStateResponse::decodeList(body);
+                if (!states) return std::unexpected(HomeAssistantError{Kind::decoding, states.error().description()});
+                return HomeAssistantCatalogBuilder::build(*states, chosen);
+            },
+            land);
+    });
+}
+
+void HomeAssistantModule::apply(const HomeAssistantCatalog& catalog) {
+    m_cachedItems = catalog.items;
+    m_friendlyNames = catalog.friendlyNames;
+    m_entityStates = catalog.entityStates;
+    m_discoveredDomainCounts = buildDomainCounts(catalog.domainCounts);
+    m_discoveredEntities = catalog.entities;
+}
+
+// --- service calls -------------------------------------------------------------------------------------------------------
+
+void HomeAssistantModule::handleShortcut(const QString& id) {
+    const auto entity = HomeAssistantActionResolver::entityId(id);
+    if (!entity) return;
+    const QString name = m_friendlyNames.value(*entity, *entity);
+    const std::optional<QString> state =
+        m_entityStates.contains(*entity) ? std::optional(m_entityStates.value(*entity)) : std::nullopt;
+    const auto call = HomeAssistantActionResolver::resolve(id, name, state);
+    if (!call) return;
+    QPointer<HomeAssistantModule> self = this;
+    QMetaObject::invokeMethod(this, [self, call = *call] { if (self) self->callService(call); }, Qt::QueuedConnection);
+}
+
+void HomeAssistantModule::callService(const HAServiceCall& call) {
+    const auto base = currentBaseURL();
+    const auto token = m_deps.tokenProvider();
+    if (!base || !token || token->isEmpty()) {
+        HaldenHUD::shared().showError(QStringLiteral("Home Assistant not configured"));
+        return;
+    }
+    // Domains and services come partly from the server's entity ids: they may name a path segment, nothing more.
+    static const QRegularExpression segment(QStringLiteral("^[a-z0-9_]+$"));
+    if (!segment.match(call.domain).hasMatch() || !segment.match(call.service).hasMatch()) {
+        qCWarning(lcHomeAssistant).noquote() << "Ignored a service call with an unusable domain or service name";
+        return;
+    }
+    QJsonObject body;
+    for (auto it = call.additionalData.cbegin(); it != call.additionalData.cend(); ++it) body.insert(it.key(), it.value());
+    body.insert(QStringLiteral("entity_id"), call.entityId);
+
+    ServiceRequest request;
+    request.method = "POST";
+    request.url = appending(*base, QStringLiteral("api/services/") + call.domain + QLatin1Char('/') + call.service);
+    request.headers = {{"Authorization", "Bearer " + token->toUtf8()}, {"Content-Type", "application/json"}};
+    request.body = Json::compact(body);
+    request.timeoutMs = m_deps.timeoutMs;
+    request.carriesSecret = true;
+    IntegrationHTTPClient::shared().send(request, this, [this, label = call.successLabel](ServiceResult result) {
+        if (!result || result->status < 200 || result->status > 299) {
+            const QString reason = !result ? result.error().description
+                                           : result->status == 401 ? HomeAssistantError{HomeAssistantError::Kind::userAuthenticationRequired, {}}.description()
+                                                                   : HomeAssistantError{HomeAssistantError::Kind::badServerResponse, QString::number(result->status)}.description();
+            qCCritical(lcHomeAssistant).noquote() << "Home Assistant service call failed:" << reason;
+            HaldenHUD::shared().showError(QStringLiteral("Home Assistant action failed"));
+            return;
+        }
+        HaldenHUD::shared().showSuccess(label);
+        refreshEntities();
+    });
+}

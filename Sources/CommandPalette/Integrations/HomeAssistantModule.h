@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CommandPalette/Integrations/HomeAssistantCatalog.h"
+#include "CommandPalette/Integrations/IntegrationHTTPClient.h"
+#include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Sections/HomeAssistantConfig.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Entities per domain of the last fetch, for the settings pane.
+struct HADomainCount {
+    QString domain;
+    QString displayName;
+    int count = 0;
+    bool isSupported = false;
+    QString iconSystemName;
+    bool operator==(const HADomainCount&) const = default;
+};
+
+// Why a state fetch failed.
+struct HomeAssistantError {
+    enum class Kind { transport, userAuthenticationRequired, badServerResponse, decoding };
+    Kind kind = Kind::transport;
+    QString detail;
+    QString description() const;
+};
+
+// The user's Home Assistant entities as palette items; an executed item becomes a service call. Main thread only.
+class HomeAssistantModule : public QObject, public HaldenModuleBase {
+    Q_OBJECT
+public:
+    static inline const QString moduleId = QStringLiteral("homeAssistant");
+    static inline const QString tokenAccount = QStringLiteral("homeassistant.token");
+    static constexpr int requestTimeoutMs = 15000;
+
+    using FetchOutcome = Result<int, HomeAssistantError>;
+
+    struct Dependencies {
+        std::function<HomeAssistantConfig()> config;
+        std::function<std::optional<QString>()> tokenProvider;
+        int timeoutMs = requestTimeoutMs;
+        static Dependencies standard();
+    };
+
+    explicit HomeAssistantModule(Dependencies dependencies = Dependencies::standard(), QObject* parent = nullptr);
+
+    QString id() const override { return moduleId; }
+    QString displayName() const override { return QStringLiteral("Home Assistant"); }
+    void activate() override;
+    void deactivate() override;
+    QList<ShortcutBinding> registerShortcuts() override { return {}; }
+    QList<CommandItem> commandPaletteItems() override { return m_cachedItems; }
+    void handleShortcut(const QString& id) override;
+
+    // The coalesced refresh: returns at once when a fetch runs; that one then fetches once more.
+    void refreshEntities();
+    std::optional<QString> token() const { return m_deps.tokenProvider(); }
+    void saveToken(const QString& token);
+
+    int entityCount() const { return int(m_cachedItems.size()); }
+    const QList<HADomainCount>& discoveredDomainCounts() const { return m_discoveredDomainCounts; }
+    const QList<HAEntityInfo>& discoveredEntities() const { return m_discoveredEntities; }
+    bool isFetching() const { return m_isFetching; }
+
+    // Told the outcome of every fetch that was not discarded.
+    std::function<void(const FetchOutcome&)> onFetchComplete;
+
+    // The configured base address: trimmed, one trailing "/" removed; only http or https with a host.
+    static std::optional<QUrl> baseURL(const QString& configured);
+    // `base` with a path component appended (a base path is kept).
+    static QUrl appending(const QUrl& base, const QString& path);
+    static QList<HADomainCount> buildDomainCounts(const QHash<QString, int>& counts);
+
+private:
+    void fetchAndCacheEntities(std::function<void()> then);
+    void fetchLoop();
+    void callService(const HAServiceCall& call);
+    void clearCache();
+    void apply(const HomeAssistantCatalog& catalog);
+    std::optional<QUrl> currentBaseURL() const { return baseURL(m_deps.config().baseURL); }
+
+    Dependencies m_deps;
+    QList<CommandItem> m_cachedItems;
+    QHash<QString, QString> m_friendlyNames;
+    QHash<QString, QString> m_entityStates;
+    bool m_isFetching = false;
+    bool m_refreshRequestedWhileFetching = false;
+    QList<HADomainCount> m_discoveredDomainCounts;
+    QList<HAEntityInfo> m_discoveredEntities;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+// One request of an integration: method, headers, body and an idle time-out.
+struct ServiceRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutMs = 15000; // idle time-out: no bytes for this long ends the request
+    // The request carries a secret: a plain-http peer off this machine is logged once as unencrypted.
+    bool carriesSecret = false;
+};
+
+// Any HTTP answer, whatever its status.
+struct ServiceResponse {
+    int status = 0;
+    QByteArray body;
+};
+
+// No HTTP answer arrived.
+struct ServiceError {
+    enum class Kind {
+        timedOut,       // the idle time-out passed
+        transport,      // connection refused, host not found, TLS failure, refused redirect...
+        unsupportedURL, // not an http or https address with a host
+    };
+    Kind kind = Kind::transport;
+    QString description; // for people and logs; never holds the query or credentials
+
+    static ServiceError timedOut() { return {Kind::timedOut, QStringLiteral("The request timed out.")}; }
+};
+
+using ServiceResult = Result<ServiceResponse, ServiceError>;
+
+// The HTTP client the integrations share, on one QNetworkAccessManager of the main thread. Only http and https;
+// redirects only within the same origin. Log lines name the method, host and path, never the query.
+class IntegrationHTTPClient : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(ServiceResult)>;
+
+    static IntegrationHTTPClient& shared();
+    explicit IntegrationHTTPClient(QObject* parent = nullptr);
+    ~IntegrationHTTPClient() override;
+
+    // Calls `done` once on the main thread, unless `context` is gone by then.
+    void send(const ServiceRequest& request, QObject* context, Completion done);
+
+    // "https://host:port/path" without user info, query or fragment.
+    static QString loggableAddress(const QUrl& url);
+    static bool isLoopbackHost(const QString& host);
+    // http or https (any case) with a non-empty host.
+    static bool isWebURL(const QUrl& url);
+
+private:
+    void noteUnencrypted(const QUrl& url);
+
+    QNetworkAccessManager* m_manager;
+    QSet<QString> m_warnedHosts;
+};

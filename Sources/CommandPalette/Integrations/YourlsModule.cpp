@@ -1,0 +1,215 @@
+#include "CommandPalette/Integrations/YourlsModule.h"
+
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Services/KeychainManager.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Web/WebURL.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/PlatformRegistry.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcYourls, "com.quorlin.app.YourlsModule")
+
+QString YourlsError::description() const {
+    switch (kind) {
+    case Kind::rejected: return message;
+    case Kind::notConfigured: return QStringLiteral("YOURLS is not configured");
+    case Kind::noURL: return QStringLiteral("Select or copy a valid URL first");
+    case Kind::invalidEndpoint: return QStringLiteral("The YOURLS URL is invalid");
+    case Kind::invalidResponse: return QStringLiteral("YOURLS returned an invalid response");
+    case Kind::transport: return message;
+    }
+    return message;
+}
+
+YourlsModule::Dependencies YourlsModule::Dependencies::standard() {
+    Dependencies d;
+    d.pasteboard = [] { return PlatformRegistry::shared().get<Pasteboard>(); };
+    d.keyPoster = [] { return PlatformRegistry::shared().get<KeyPoster>(); };
+    d.baseURL = [] { return ConfigManager::shared().config().yourls.baseURL; };
+    return d;
+}
+
+YourlsModule::YourlsModule(Dependencies dependencies, QObject* parent) : QObject(parent), m_deps(std::move(dependencies)) {
+    setEnabled(true);
+}
+
+ShortcutBinding YourlsModule::defaultBinding() {
+    return ShortcutBinding{shortenActionId, moduleId, QStringLiteral("Shorten Selected URL"), KeyCode::u,
+                           ModifierSet::control | ModifierSet::option, ModifierMatchStrategy::sideAgnostic};
+}
+
+QList<CommandItem> YourlsModule::commandPaletteItems() {
+    CommandItem item;
+    item.id = QStringLiteral("palette.yourls.shortenSelectedURL");
+    item.title = QStringLiteral("Shorten Selected URL");
+    item.subtitle = QStringLiteral("Create a YOURLS link and copy it");
+    item.iconSystemName = QStringLiteral("link");
+    item.category = CommandItem::Category::command;
+    item.shortcutHint = defaultBinding().shortcutHintString();
+    item.moduleId = moduleId;
+    item.actionId = shortenActionId;
+    item.alias = QStringLiteral("short url");
+    return {item};
+}
+
+void YourlsModule::handleShortcut(const QString& id) {
+    if (id == shortenActionId) captureAndShortenURL();
+}
+
+std::optional<QString> YourlsModule::signature() const { return KeychainManager::shared().getKey(signatureAccount); }
+
+void YourlsModule::saveSignature(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) KeychainManager::shared().deleteKey(signatureAccount);
+    else KeychainManager::shared().saveKey(trimmed, signatureAccount);
+}
+
+// --- the shortening flow -----------------------------------------------------------------------------------------------
+
+void YourlsModule::captureAndShortenURL() {
+    const std::shared_ptr<Pasteboard> pasteboard = m_deps.pasteboard ? m_deps.pasteboard() : nullptr;
+    if (!pasteboard) {
+        HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Clipboard")).description());
+        return;
+    }
+    const Pasteboard::Item snapshot = pasteboard->contents();
+    const qint64 before = pasteboard->changeCount();
+    NotificationCenter::shared().post(Notifications::clipboardMonitorSuppress);
+    if (auto poster = m_deps.keyPoster ? m_deps.keyPoster() : nullptr) {
+        // The copy command of this desktop; a failed post leaves the clipboard as it is.
+        if (auto posted = poster->postKeyStroke(KeyCode::c, ModifierSet::control.rawValue); !posted)
+            qCWarning(lcYourls).noquote() << "Could not post the copy keystroke:" << posted.error().description();
+    }
+    // The rest runs from the event loop; a module released meanwhile only gives the clipboard monitor back.
+    QPointer<YourlsModule> self = this;
+    waitForPasteboardChange(pasteboard, before, [self, pasteboard, snapshot, before] {
+        const QString text = pasteboard->plainText();
+        NotificationCenter::shared().post(Notifications::clipboardMonitorResume);
+        if (!self) return;
+        const auto url = WebURL::exactWebURLString(text);
+        if (!url) {
+            if (pasteboard->changeCount() != before) pasteboard->setContents(snapshot);
+            HaldenHUD::shared().showError(YourlsError{YourlsError::Kind::noURL, {}}.description());
+            return;
+        }
+        HaldenHUD::shared().show(QStringLiteral("Shortening URL…"), true);
+        self->request(QStringLiteral("shorturl"), *url, self, [pasteboard, snapshot](RequestResult result) {
+            if (result && result->shorturl && WebURL::validatedHTTPURL(*result->shorturl)) {
+                pasteboard->setPlainText(*result->shorturl);
+                HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + *result->shorturl);
+                return;
+            }
+            const YourlsError error = result ? YourlsError{YourlsError::Kind::invalidResponse, {}} : result.error();
+            pasteboard->setContents(snapshot);
+            qCCritical(lcYourls).noquote() << "YOURLS request failed:" << error.description();
+            HaldenHUD::shared().showError(error.description());
+        });
+    });
+}
+
+// Polls every 20 ms for up to 0.5 s, then calls `then` whether or not the clipboard changed.
+void YourlsModule::waitForPasteboardChange(std::shared_ptr<Pasteboard> pasteboard, qint64 before, std::function<void()> then) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto* timer = new QTimer; // not the module's: the wait ends even when the module goes
+    timer->setInterval(copyPollMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, pasteboard, before, then] {
+        if (pasteboard->changeCount() == before && clock->elapsed() < copyWaitMs) return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start();
+}
+
+// --- the API -------------------------------------------------------------------------------------------------------------
+
+std::optional<QUrl> YourlsModule::endpoint(const QString& base) {
+    QUrl url(base.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || !IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    url = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    const QString path = url.path();
+    if (!path.endsWith(QLatin1String("/yourls-api.php"))) {
+        qsizetype start = 0, end = path.size();
+        while (start < end && path[start] == QLatin1Char('/')) ++start;
+        while (end > start && path[end - 1] == QLatin1Char('/')) --end;
+        const QString stripped = path.mid(start, end - start);
+        url.setPath(stripped.isEmpty() ? QStringLiteral("/yourls-api.php")
+                                       : QLatin1Char('/') + stripped + QStringLiteral("/yourls-api.php"));
+    }
+    return url;
+}
+
+QByteArray YourlsModule::formBody(const QString& signature, const QString& action, const std::optional<QString>& url) {
+    QList<QPair<QString, QString>> fields{{QStringLiteral("signature"), signature}, {QStringLiteral("action"), action},
+                                          {QStringLiteral("format"), QStringLiteral("json")}};
+    if (url) fields.append({QStringLiteral("url"), *url});
+    QByteArrayList pairs;
+    for (const auto& [name, value] : fields) pairs.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    return pairs.join('&');
+}
+
+namespace {
+
+std::optional<YourlsAPIResponse> decodeReply(const QByteArray& body) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+    YourlsAPIResponse reply;
+    for (const auto& [key, field] : {std::pair{QStringLiteral("status"), &reply.status},
+                                     std::pair{QStringLiteral("message"), &reply.message},
+                                     std::pair{QStringLiteral("shorturl"), &reply.shorturl}}) {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull()) continue;
+        if (!value.isString()) return std::nullopt;
+        *field = value.toString();
+    }
+    return reply;
+}
+
+} // namespace
+
+void YourlsModule::request(const QString& action, const std::optional<QString>& url, QObject* context,
+                           std::function<void(RequestResult)> done) {
+    auto fail = [context, done](YourlsError error) {
+        QMetaObject::invokeMethod(context, [done, error] { done(std::unexpected(error)); }, Qt::QueuedConnection);
+    };
+    const auto address = endpoint(m_deps.baseURL());
+    if (!address) return fail({YourlsError::Kind::invalidEndpoint, {}});
+    const auto secret = signature();
+    if (!secret || secret->isEmpty()) return fail({YourlsError::Kind::notConfigured, {}});
+    ServiceRequest request;
+    request.method = "POST";
+    request.url = *address;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = formBody(*secret, action, url);
+    request.timeoutMs = m_deps.timeoutMs;
+    request.carriesSecret = true;
+    IntegrationHTTPClient::shared().send(request, context, [done](ServiceResult result) {
+        if (!result) return done(std::unexpected(YourlsError{YourlsError::Kind::transport, result.error().description}));
+        if (result->status < 200 || result->status > 299)
+            return done(std::unexpected(YourlsError::rejected(QStringLiteral("YOURLS request failed"))));
+        const auto reply = decodeReply(result->body);
+        if (!reply) return done(std::unexpected(YourlsError{YourlsError::Kind::invalidResponse, {}}));
+        if (reply->status && reply->status->compare(QLatin1String("fail"), Qt::CaseInsensitive) == 0)
+            return done(std::unexpected(YourlsError::rejected(reply->message.value_or(QStringLiteral("YOURLS rejected the URL")))));
+        done(*reply);
+    });
+}
+
+void YourlsModule::testConnection(QObject* context, std::function<void(Result<void, YourlsError>)> done) {
+    request(QStringLiteral("stats"), std::nullopt, context, [done](RequestResult result) {
+        if (!result) return done(std::unexpected(result.error()));
+        done({});
+    });
+}

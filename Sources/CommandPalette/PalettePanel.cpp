@@ -1,0 +1,330 @@
+#include "CommandPalette/PalettePanel.h"
+
+#include "CommandPalette/PaletteViewModel.h"
+#include "CommandPalette/QuickLookWindow.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "Platform/KeyTranslation.h"
+#include "Platform/PanelWindowing.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+constexpr Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+}
+
+PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowing> windowing,
+                           PaletteContentView::Environment contentEnvironment, PaletteKeyCommands::Environment keyEnvironment)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_model(model),
+      m_windowing(std::move(windowing)) {
+    setObjectName(QStringLiteral("PalettePanel"));
+    setWindowTitle(QStringLiteral("Command Palette"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    contentEnvironment.dismiss = [this] { animateDismiss(); };
+    keyEnvironment.dismiss = [this] { animateDismiss(); };
+    m_quickLook = new QuickLookWindow(this);
+    m_quickLook->setWindowFlag(Qt::Window);
+    if (!keyEnvironment.isQuickLookVisible) keyEnvironment.isQuickLookVisible = [this] { return m_quickLook->isVisible(); };
+    if (!keyEnvironment.closeQuickLook) keyEnvironment.closeQuickLook = [this] { m_quickLook->hide(); };
+    if (!keyEnvironment.quickLookFile)
+        keyEnvironment.quickLookFile = [this](const QString& path) { m_quickLook->showFile(path, frameGeometry()); };
+    if (!keyEnvironment.quickLookImage)
+        keyEnvironment.quickLookImage = [this](const QByteArray& data) { ClipboardActions::quickLook(data, *m_quickLook); };
+
+    m_content = new PaletteContentView(model, std::move(contentEnvironment), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_content);
+    m_keys = std::make_unique<PaletteKeyCommands>(model, std::move(keyEnvironment));
+    m_content->searchField()->installEventFilter(this);
+    connect(m_content, &PaletteContentView::preferredSizeChanged, this, [this](QSize size) {
+        if (m_anchorTopY > 0 && !m_isDismissing) applySize(size);
+    });
+
+    m_earlyInputTimer.setSingleShot(true);
+    m_earlyInputTimer.setInterval(earlyInputMs);
+    connect(&m_earlyInputTimer, &QTimer::timeout, this, &PalettePanel::endEarlyInput);
+    m_fadeTimer.setSingleShot(true);
+    m_fadeTimer.setInterval(fadeMs);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &PalettePanel::finishDismiss);
+    // The window manager takes a focus request only once it manages the new window: ask until it is active.
+    m_activationTimer.setInterval(40);
+    connect(&m_activationTimer, &QTimer::timeout, this, &PalettePanel::requestFocus);
+    resize(PaletteContentView::width, 68 + 2 * animPad);
+}
+
+PalettePanel::~PalettePanel() {
+    if (m_windowing) m_windowing->stopWatchingPresses();
+}
+
+// --- geometry -------------------------------------------------------------------------------------------------------
+
+QRect PalettePanel::placedGeometry(QSize size) const {
+    return QRect(qRound(m_anchorCenterX - size.width() / 2.0), qRound(m_anchorTopY - animPad), size.width(), size.height());
+}
+
+void PalettePanel::applySize(QSize size) {
+    const QRect target = placedGeometry(size);
+    if (std::abs(target.height() - height()) <= 1 && std::abs(target.width() - width()) <= 1 && target.topLeft() == pos()) return;
+    setGeometry(target);
+    applyShape();
+}
+
+void PalettePanel::applyShape() {
+    // Without a compositing manager the transparent corners would be black: cut the card's outline out.
+    if (!m_windowing || m_windowing->hasCompositor()) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(m_content->cardRect()), 30, 30);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void PalettePanel::showCentered() {
+    m_previousWindow.reset();
+    if (m_windowing) {
+        const auto active = m_windowing->activeWindow();
+        if (active && (!isVisible() || *active != quint64(winId()))) m_previousWindow = active;
+    }
+    QScreen* screen = nullptr;
+    if (m_previousWindow && m_windowing)
+        if (const auto frame = m_windowing->windowFrame(*m_previousWindow)) screen = QGuiApplication::screenAt(frame->center());
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect vf = screen->availableGeometry();
+    const bool remember = m_model.config().general.rememberPalettePosition;
+    if (remember && m_savedAnchorTopY && m_savedAnchorCenterX && vf.contains(QPoint(int(*m_savedAnchorCenterX), int(*m_savedAnchorTopY)))) {
+        m_anchorTopY = *m_savedAnchorTopY;
+        m_anchorCenterX = *m_savedAnchorCenterX;
+    } else {
+        m_anchorTopY = vf.top() + 0.22 * vf.height();
+        m_anchorCenterX = vf.center().x() + 0.5;
+    }
+    ++m_session;
+    m_isDismissing = false;
+    m_fadeTimer.stop();
+    setWindowOpacity(1.0);
+    setGeometry(placedGeometry(m_content->preferredSize()));
+    applyShape();
+    m_wasActive = false;
+    show();
+    raise();
+    if (m_windowing) m_windowing->preparePanel(this);
+    m_activationAttempts = 0;
+    requestFocus();
+    m_activationTimer.start();
+    if (m_windowing) {
+        QPointer<PalettePanel> self = this;
+        m_windowing->watchPresses([self](QPoint at) {
+            if (!self || !self->isVisible() || self->m_isDismissing) return;
+            if (self->m_quickLook->isVisible()) return;
+            if (!self->frameGeometry().contains(at)) self->animateDismiss();
+        });
+    }
+    m_content->searchField()->setFocus(Qt::ActiveWindowFocusReason);
+    // Until the window manager hands over the focus, keys typed already come to the panel through a grab.
+    m_isCapturingEarlyInput = true;
+    m_holdsKeyboard = false;
+    takeKeyboardEarly();
+    m_earlyInputTimer.start();
+}
+
+void PalettePanel::takeKeyboardEarly() {
+    if (!m_windowing || m_holdsKeyboard || !m_isCapturingEarlyInput || isActiveWindow()) return;
+    QPointer<PalettePanel> self = this;
+    m_holdsKeyboard = m_windowing->grabKeyboard([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
+        if (self) self->handleEarlyKey(keysym, text, mods);
+    }).has_value();
+}
+
+void PalettePanel::handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers mods) {
+    if (!isVisible() || m_isDismissing) return;
+    if (isToggleKey(0, keysym, mods)) return animateDismiss();
+    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
+    if (!text.isEmpty() && text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + text);
+}
+
+void PalettePanel::requestFocus() {
+    takeKeyboardEarly(); // retried while a held global shortcut still owns the keyboard
+    if (isActiveWindow() || !isVisible() || m_isDismissing || ++m_activationAttempts > 25) {
+        m_activationTimer.stop();
+        return;
+    }
+    activateWindow();
+    if (m_windowing) m_windowing->activate(quint64(winId()));
+}
+
+void PalettePanel::endEarlyInput() {
+    m_isCapturingEarlyInput = false;
+    m_earlyInputTimer.stop();
+    if (m_holdsKeyboard && m_windowing) m_windowing->releaseKeyboard();
+    m_holdsKeyboard = false;
+}
+
+// --- closing --------------------------------------------------------------------------------------------------------
+
+void PalettePanel::animateDismiss() {
+    if (m_isDismissing || !isVisible()) return;
+    m_isDismissing = true;
+    endEarlyInput();
+    NotificationCenter::shared().post(Notifications::paletteDidHide);
+    m_quickLook->hide();
+    returnFocus(); // before delayed window and AI actions run
+    if (m_windowing && m_windowing->hasCompositor()) {
+        setWindowOpacity(0.0);
+        m_fadeTimer.start();
+    } else {
+        finishDismiss();
+    }
+}
+
+void PalettePanel::returnFocus() {
+    if (!m_windowing || !m_previousWindow) return;
+    const auto active = m_windowing->activeWindow();
+    const bool stillOurs = !active || *active == quint64(winId());
+    if (stillOurs && m_windowing->windowExists(*m_previousWindow)) m_windowing->activate(*m_previousWindow);
+    m_previousWindow.reset();
+}
+
+void PalettePanel::finishDismiss() {
+    hide();
+    setWindowOpacity(1.0);
+    m_isDismissing = false;
+    if (m_windowing) m_windowing->stopWatchingPresses();
+    m_model.reset();
+    Q_EMIT dismissed();
+}
+
+void PalettePanel::orderOut() {
+    endEarlyInput();
+    m_fadeTimer.stop();
+    m_quickLook->hide();
+    if (m_windowing) m_windowing->stopWatchingPresses();
+    hide();
+    m_isDismissing = false;
+}
+
+bool PalettePanel::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        m_wasActive = true;
+        m_activationTimer.stop();
+        if (m_isCapturingEarlyInput) endEarlyInput(); // the search field has the keys now
+        m_content->searchField()->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (e->type() == QEvent::WindowDeactivate && m_wasActive && isVisible() && !m_isDismissing) {
+        // Another window took the focus: close, so that global hot keys never stay suspended. Grabs and their
+        // release flicker the focus briefly, so look again a moment later.
+        QPointer<PalettePanel> self = this;
+        const int session = m_session;
+        QTimer::singleShot(focusSettleMs, this, [self, session] {
+            if (!self || self->m_session != session) return; // closed and opened again meanwhile
+            if (!self->isVisible() || self->m_isDismissing || self->isActiveWindow()) return;
+            if (QApplication::activeWindow() == self->m_quickLook) return;
+            if (self->m_windowing) {
+                const auto active = self->m_windowing->activeWindow();
+                if (active && *active == quint64(self->winId())) return;
+            }
+            self->animateDismiss();
+        });
+    }
+    return QWidget::event(e);
+}
+
+// --- keys -----------------------------------------------------------------------------------------------------------
+
+bool PalettePanel::isToggleKey(int qtKey, quint32 keysym, Qt::KeyboardModifiers modifiers) const {
+    if (!keysym && qtKey >= 0x20 && qtKey <= 0x7E) keysym = quint32(QChar(qtKey).toLower().unicode());
+    const auto keyCode = keysym ? KeyTranslation::keyCodeForKeysym(keysym) : std::nullopt;
+    if (!keyCode || *keyCode != toggleShortcut.keyCode) return false;
+    quint8 kinds = 0;
+    if (modifiers & Qt::ControlModifier) kinds |= 1;
+    if (modifiers & Qt::ShiftModifier) kinds |= 2;
+    if (modifiers & Qt::AltModifier) kinds |= 4;
+    if (modifiers & Qt::MetaModifier) kinds |= 8;
+    return toggleShortcut.modifiers.abstractTypes() == AbstractModifierTypes(kinds);
+}
+
+bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & relevant;
+    if (isToggleKey(event->key(), event->nativeVirtualKey(), mods)) {
+        animateDismiss();
+        return true;
+    }
+    if (m_isCapturingEarlyInput && !reachedSearchField && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
+        const QString text = event->text();
+        const bool printable = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() != 0x7F && c.unicode() < 0xF700 && c.category() != QChar::Other_Control;
+        });
+        if (printable) {
+            m_model.handleSearchInput(m_model.searchText() + text);
+            return true;
+        }
+    }
+    if (m_keys->handleKey(event->key(), event->modifiers())) return true;
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Period && mods == Qt::ControlModifier)) {
+        m_keys->cancelOperation(event->key(), event->modifiers());
+        return true;
+    }
+    return false;
+}
+
+bool PalettePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content->searchField() && event->type() == QEvent::KeyPress) {
+        if (m_isCapturingEarlyInput) endEarlyInput();
+        return routeKey(static_cast<QKeyEvent*>(event), true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PalettePanel::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the panel itself: the keyboard grab before the focus arrived, or no field focus.
+    // Keys the search field left alone come back here from it; those are not sent to it again.
+    if (m_forwardingKey) return QWidget::keyPressEvent(event);
+    if (routeKey(event, false)) return;
+    m_forwardingKey = true;
+    QCoreApplication::sendEvent(m_content->searchField(), event);
+    m_forwardingKey = false;
+}
+
+// --- dragging -------------------------------------------------------------------------------------------------------
+
+bool PalettePanel::isInDragRegion(QPoint p) const {
+    const int w = width(), h = height();
+    return p.x() < animPad || p.x() > w - animPad || p.y() < animPad || p.y() > h - animPad || p.y() <= animPad + 90;
+}
+
+void PalettePanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && isInDragRegion(event->position().toPoint())) {
+        m_isManualDragging = true;
+        m_dragStartMouse = event->globalPosition().toPoint();
+        m_dragStartOrigin = pos();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PalettePanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_isManualDragging) return QWidget::mouseMoveEvent(event);
+    move(m_dragStartOrigin + (event->globalPosition().toPoint() - m_dragStartMouse));
+    m_anchorTopY = y() + animPad;
+    m_anchorCenterX = x() + width() / 2.0;
+}
+
+void PalettePanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_isManualDragging) {
+        m_isManualDragging = false;
+        m_anchorTopY = y() + animPad;
+        m_anchorCenterX = x() + width() / 2.0;
+        if (m_model.config().general.rememberPalettePosition) {
+            m_savedAnchorTopY = m_anchorTopY;
+            m_savedAnchorCenterX = m_anchorCenterX;
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CommandPalette/PaletteContentView.h"
+#include "CommandPalette/PaletteKeyCommands.h"
+#include "HaldenCore/Shortcuts/ModifierSet.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class PanelWindowing;
+class PaletteViewModel;
+class QuickLookWindow;
+
+// The floating window of the palette: frameless, above other windows on every desktop, no taskbar entry, on
+// the screen of the window that was active before it (else the pointer's), its top edge 22 % down the work area.
+// It takes the keyboard focus and gives it back on closing unless that window is gone or another took the
+// focus; it closes on a press outside it and when another window takes the focus. Keys pass through the toggle
+// shortcut, the early input of the first 0.5 s and the key commands before the search field sees them.
+class PalettePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int animPad = PaletteContentView::pad;
+    static constexpr int earlyInputMs = 500;
+    static constexpr int fadeMs = 120;
+    static constexpr int focusSettleMs = 120;
+
+    struct ToggleShortcut {
+        quint16 keyCode = 49;                    // Space
+        ModifierSet modifiers = ModifierSet::option; // any side
+    };
+
+    // `windowing` may be null (no window system help: focus return and outside presses are then Qt's only).
+    PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowing> windowing, PaletteContentView::Environment contentEnvironment,
+                 PaletteKeyCommands::Environment keyEnvironment);
+    ~PalettePanel() override;
+
+    void showCentered();
+    // Posts "com.quorlin.paletteDidHide", fades out, hides, gives the focus back and resets the view model.
+    void animateDismiss();
+    // Hides at once, without notification (the module's deactivation).
+    void orderOut();
+    bool isDismissing() const { return m_isDismissing; }
+    bool isCapturingEarlyInput() const { return m_isCapturingEarlyInput; }
+
+    ToggleShortcut toggleShortcut;
+    PaletteContentView* contentView() const { return m_content; }
+    PaletteKeyCommands& keyCommands() { return *m_keys; }
+    QuickLookWindow* quickLook() const { return m_quickLook; }
+    std::optional<quint64> previousWindow() const { return m_previousWindow; }
+    QPointF anchors() const { return {m_anchorCenterX, m_anchorTopY}; }
+
+    // Whether a key event is the toggle combination (mac key code through the X11 keysym, modifier kinds).
+    bool isToggleKey(int qtKey, quint32 nativeKeysym, Qt::KeyboardModifiers modifiers) const;
+    // Routes one key press; true when consumed before the search field.
+    bool routeKey(QKeyEvent* event, bool reachedSearchField);
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void applySize(QSize size);
+    QRect placedGeometry(QSize size) const;
+    bool isInDragRegion(QPoint point) const;
+    void finishDismiss();
+    void returnFocus();
+    void endEarlyInput();
+    void applyShape();
+    void requestFocus();
+    void takeKeyboardEarly();
+    void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);
+
+    PaletteViewModel& m_model;
+    std::shared_ptr<PanelWindowing> m_windowing;
+    PaletteContentView* m_content;
+    std::unique_ptr<PaletteKeyCommands> m_keys;
+    QuickLookWindow* m_quickLook;
+    qreal m_anchorTopY = 0;
+    qreal m_anchorCenterX = 0;
+    std::optional<qreal> m_savedAnchorTopY;
+    std::optional<qreal> m_savedAnchorCenterX;
+    bool m_isDismissing = false;
+    bool m_isCapturingEarlyInput = false;
+    bool m_wasActive = false;
+    bool m_isManualDragging = false;
+    QPoint m_dragStartMouse;
+    QPoint m_dragStartOrigin;
+    std::optional<quint64> m_previousWindow;
+    QTimer m_earlyInputTimer;
+    QTimer m_fadeTimer;
+    QTimer m_activationTimer;
+    int m_activationAttempts = 0;
+    bool m_holdsKeyboard = false;
+    bool m_forwardingKey = false;
+    int m_session = 0;
+};

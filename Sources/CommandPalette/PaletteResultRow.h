@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ClipboardActions.h"
+#include "HaldenCore/Palette/CommandItem.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ShortcutBadgeRow;
+
+// One result of the palette: optional multi-selection mark, icon, title and subtitle, shortcut badges, on a
+// rounded selection background. Draggable when it stands for a file, a clipboard image or clipboard text.
+class PaletteResultRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int iconSize = 30;
+
+    // Resolves an application icon by desktop id (the palette's application enumerator); may be empty.
+    using AppIconLookup = std::function<QIcon(const QString& desktopId)>;
+
+    PaletteResultRow(const CommandItem& item, bool isSelected, bool isMultiSelected, AppIconLookup appIcon,
+                     ClipboardActions::FullImageDataProvider fullImageDataProvider, QWidget* parent = nullptr);
+
+    const CommandItem& item() const { return m_item; }
+    bool isSelected() const { return m_isSelected; }
+    QSize sizeHint() const override;
+
+    // Which icon source wins, by the row's order: "preview", "app", "file", "webSearch", "symbol", "category".
+    QString iconSource() const;
+    static QString categorySymbol(CommandItem::Category category);
+    // The drag contents; nullptr when the row is not draggable.
+    std::unique_ptr<QMimeData> dragData() const;
+
+Q_SIGNALS:
+    void clicked(Qt::KeyboardModifiers modifiers);
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap resolvedIcon(QString* source) const;
+
+    CommandItem m_item;
+    bool m_isSelected;
+    bool m_isMultiSelected;
+    AppIconLookup m_appIcon;
+    ClipboardActions::FullImageDataProvider m_fullImageDataProvider;
+    ShortcutBadgeRow* m_badges = nullptr;
+    QPoint m_pressPosition;
+};

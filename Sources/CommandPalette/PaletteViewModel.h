@@ -1,0 +1,263 @@
+#pragma once
+
+#include "CommandPalette/FilterMode.h"
+#include "CommandPalette/FrecencyTracker.h"
+#include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/PaletteServices.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Palette/CommandItem.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The palette's view model: turns typed text into a filter mode and a ranked result list, keeps the selection,
+// the query history and the sub-views (folder explorer, Open With, GitHub sub-commands, AI chat). The views
+// redraw on `changed()`. Main thread only; asynchronous answers come back here and are dropped when outdated.
+class PaletteViewModel : public QObject {
+    Q_OBJECT
+public:
+    using ConfigSource = std::function<HaldenConfig()>;
+    using RankedEntry = std::pair<CommandItem, ScoreTuple>;
+
+    static constexpr int generalResultCap = 8;
+    static constexpr int fileSearchDelayMs = 150;
+    static constexpr int autoDeepSearchDelayMs = 450;
+    static constexpr int obsidianContentSearchDelayMs = 400;
+    static constexpr int historyLimit = 100;
+
+    // Standard: the shared configuration, the standard frecency and history files.
+    PaletteViewModel(QObject* parent = nullptr);
+    // Tests and tools: their own configuration source, tracker and history file (empty: none).
+    PaletteViewModel(ConfigSource config, std::unique_ptr<FrecencyTracker> tracker, const QString& historyPath,
+                     QObject* parent = nullptr);
+    ~PaletteViewModel() override;
+
+    // --- state read by the views --------------------------------------------------------------------------------
+    QString searchText() const { return m_searchText; }
+    const QList<CommandItem>& results() const { return m_results; }
+    int selectedIndex() const { return m_selectedIndex; }
+    std::optional<FilterMode> activeFilterMode() const { return m_activeFilterMode; }
+    std::optional<CustomFileTypeFilter> activeCustomFileFilter() const { return m_activeCustomFileFilter; }
+    std::optional<ClipboardTypeFilter> activeClipboardFilter() const { return m_activeClipboardFilter; }
+    std::optional<WebSearchSite> activeWebSite() const { return m_activeWebSite; }
+    bool isFileSearchIdle() const { return m_isFileSearchIdle; }
+    bool isDeepFileSearchMode() const { return m_isDeepFileSearchMode; }
+    bool isClipboardSearchIdle() const { return m_isClipboardSearchIdle; }
+    bool showFileDetails = true;
+    bool showClipboardDetails = true;
+    bool showShortcutHelp = false;
+    int focusTrigger = 0;
+    int textFieldRevision = 0;
+    std::optional<QString> folderScopePath() const { return m_folderScopePath; }
+    QStringList folderScopeStack() const { return m_folderScopeStack; }
+    QString folderScopeQuery() const { return m_folderScopeQuery; }
+    QString folderScopeBreadcrumb() const;
+    QSet<int> multiSelectedIndices() const { return m_multiSelectedIndices; }
+    QStringList commandHistory() const { return m_commandHistory; }
+    int historyIndex() const { return m_historyIndex; }
+    bool isAIChatMode() const { return m_isAIChatMode; }
+    const QList<AIChatMessage>& aiChatHistory() const { return m_aiChatHistory; }
+    bool isAIChatLoading() const { return m_isAIChatLoading; }
+    std::optional<QString> aiChatError() const { return m_aiChatError; }
+    QList<ScoreTuple> fuzzyExplorerScores() const { return m_fuzzyExplorerScores; }
+    std::optional<QString> githubSubCommandRepo() const { return m_githubSubCommandRepo; }
+    QString githubCommitMessage;
+    std::optional<QString> githubCommitPath;
+    std::optional<QString> openWithFilePath() const { return m_openWithFilePath; }
+    QString openWithSearch;
+    QList<PaletteFileActions::App> openWithApps() const { return m_openWithApps; }
+    int openWithSelectedIndex = 0;
+    bool isObsidianContentSearching() const { return m_isObsidianContentSearching; }
+    std::optional<double> calculatorAnswer;
+    int timerTickCount = 0;
+
+    std::optional<CommandItem> selectedItem() const;
+    bool isMultiSelectActive() const { return !m_multiSelectedIndices.isEmpty(); }
+    bool isFolderScoped() const { return m_folderScopePath.has_value(); }
+    bool hasOpenSubView() const;
+    QString queryText() const;
+    bool isFuzzyExplorerMode() const;
+    QList<CommandItem> allSelectedItems() const;
+    const QList<CommandItem>& allItems() const { return m_allItems; }
+    FrecencyTracker& frecencyTracker() { return *m_frecency; }
+    const HaldenConfig& config() const { return m_config; }
+
+    // --- providers installed by the coordinator and the palette module ------------------------------------------
+    std::function<QList<CommandItem>(const QString& repository)> githubSubCommandProvider;
+    std::function<std::optional<QString>(const QString& repository)> githubLocalPathProvider;
+    std::function<std::optional<CommandItem>(const QString& text)> taskCreationItemProvider;
+    std::function<std::optional<QByteArray>(const QString& entryId)> fullImageDataProvider;
+    std::function<void()> onRefreshItems;
+    PaletteChatFunction aiChatProvider;
+    std::shared_ptr<PaletteCalculator> calculator;
+    std::shared_ptr<PaletteConverter> converter;
+    std::shared_ptr<PaletteCurrency> currency;
+    std::shared_ptr<PaletteTimer> timerModule;
+    std::shared_ptr<PaletteTimeTracking> timeTrackingModule;
+    std::shared_ptr<PaletteObsidian> obsidianModule;
+    std::shared_ptr<PaletteFileActions> fileActions;
+    void setFileSearch(std::shared_ptr<PaletteFileSearch> fileSearch);
+    PaletteFileSearch* fileSearch() const { return m_fileSearch.get(); }
+
+    // --- query engine ------------------------------------------------------------------------------------------
+    void handleSearchInput(const QString& text);
+    void setSearchText(const QString& text); // runs the query engine on every assignment
+    void setActiveFilterMode(std::optional<FilterMode> mode);
+    void updateResults();
+    void setItems(const QList<CommandItem>& items);
+    // Re-reads the configuration (the palette module does this on opening, the owner on changes).
+    void refreshConfig();
+    void setConfigForTesting(const HaldenConfig& config) { m_config = config; }
+
+    static std::pair<bool, QString> parseDeepFileSearchQuery(const QString& text);
+    std::pair<std::optional<CustomFileTypeFilter>, QString> parseFileFilter(const QString& text) const;
+    std::pair<std::optional<ClipboardTypeFilter>, QString> parseClipboardFilter(const QString& text) const;
+    std::pair<std::optional<WebSearchSite>, QString> parseWebSiteFilter(const QString& text) const;
+
+    // Scoring helpers.
+    std::optional<int> matchScore(const FuzzyMatcher::PreparedQuery& query, const CommandItem& item) const;
+    static std::optional<int> tokenisedScore(const QString& lowercasedCandidate, const QList<FuzzyMatcher::PreparedQuery>& tokens);
+    int clipboardAgePenalty(const CommandItem& item) const;
+    void applyGeneralResults(QList<RankedEntry> entries, int resultCap);
+    QList<RankedEntry> scoredFileItems(const QList<FileIndexHit>& hits, const QList<FuzzyMatcher::PreparedQuery>& tokens) const;
+    bool resultsMatchById(const QList<CommandItem>& items) const;
+    QHash<QString, ScoreTuple> explorerScoresById() const { return m_explorerScoresById; }
+
+    // --- selection, history and sub-modes ----------------------------------------------------------------------
+    void reset();
+    void moveSelection(int delta);
+    void setSelectedIndex(int index);
+    std::optional<CommandItem> executeSelected();
+    void toggleMultiSelect(int index);
+    void rangeSelect(int index);
+    void clearMultiSelect();
+    bool isMultiSelected(int index) const { return m_multiSelectedIndices.contains(index); }
+    std::optional<std::pair<QString, QString>> executeMultiSelected();
+    void recordHistory(const QString& query);
+    enum class HistoryDirection { older, newer };
+    void navigateHistory(HistoryDirection direction);
+    void exitFilterMode();
+    void drillIntoFolder(const QString& path);
+    void exitFolderScope();
+    void loadFolderContents();
+    void enterOpenWith(const QString& path);
+    void exitOpenWith();
+    QList<PaletteFileActions::App> filteredOpenWithApps() const;
+    void enterGitHubSubCommands(const QString& repository);
+    void exitGitHubSubCommands();
+    void enterAIChatMode(const QString& query);
+    void exitAIChatMode();
+    void refreshFileSearch();
+    void refreshClipboardItems();
+    // Runs `work` after `delayMs` unless reset() comes first (actions on other windows after closing).
+    void schedulePendingWindowCommand(int delayMs, std::function<void()> work);
+
+    // --- search-field completion -------------------------------------------------------------------------------
+    QString searchPlaceholder() const;
+    std::optional<QString> autocompleteText() const;
+    void tabAutocomplete();
+    bool acceptCalculatorAnswer();
+
+    // History file: loaded at construction (in the background), saved after each recorded query.
+    QString historyPath() const { return m_historyPath; }
+    static QString standardHistoryPath();
+    void waitForHistoryLoad();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void applySelectionKey();
+    void resetSearchState();
+    void emptyPaletteResults();
+    void buildGeneralResults(const QString& q);
+    void buildModeResults(FilterMode mode, const QString& q);
+    std::optional<ScoreTuple> scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
+                                               const QString& normalisedQuery) const;
+    void buildCommandMode(const QString& q);
+    void buildAppMode(const QString& q);
+    void buildAIMode(const QString& q);
+    void buildClipboardMode(const QString& q);
+    void buildFileMode(const QString& q);
+    void buildWebMode(const QString& q);
+    void buildGitHubMode(const QString& q);
+    void buildWhatsAppMode(const QString& q);
+    void buildTimerMode(const QString& q);
+    void buildTimeTrackingMode(const QString& q);
+    void buildObsidianMode(const QString& q);
+    void buildFilteredModuleMode(const QString& moduleId, const QString& q);
+    void setResults(const QList<CommandItem>& items, bool selectFirst = true);
+    void annotateExplorerScores();
+    int titleScoreOrNone(const QString& q, const CommandItem& item, bool* matched) const;
+
+    // Asynchronous searches.
+    void scheduleFileSearch(const QString& query, const std::optional<QSet<QString>>& extensions, bool deep);
+    void scheduleAutoDeepFallbackIfNeeded(const QString& query, const std::optional<QSet<QString>>& extensions, bool deep);
+    void onFileSearchResults(const QList<CommandItem>& items);
+    void loadRecentFiles(const std::optional<QSet<QString>>& extensions);
+    void startGeneralFileSearch(const QString& t, const QList<RankedEntry>& entries);
+    void startObsidianContentSearch(const QString& q);
+    void triggerCurrencyConversion(const QString& t);
+    void cancelFileSearchWork();
+    QHash<QString, ScoreTuple> fileExplorerScores(const QList<CommandItem>& items) const;
+
+    void loadHistory();
+    void saveHistory();
+
+    ConfigSource m_configSource;
+    HaldenConfig m_config;
+    std::unique_ptr<FrecencyTracker> m_frecency;
+    std::shared_ptr<PaletteFileSearch> m_fileSearch;
+    QString m_historyPath;
+
+    QString m_searchText;
+    QList<CommandItem> m_results;
+    int m_selectedIndex = 0;
+    std::optional<FilterMode> m_activeFilterMode;
+    std::optional<CustomFileTypeFilter> m_activeCustomFileFilter;
+    bool m_isFileSearchIdle = false;
+    bool m_isDeepFileSearchMode = false;
+    std::optional<QString> m_folderScopePath;
+    QStringList m_folderScopeStack;
+    QString m_folderScopeQuery;
+    std::optional<ClipboardTypeFilter> m_activeClipboardFilter;
+    bool m_isClipboardSearchIdle = false;
+    QSet<int> m_multiSelectedIndices;
+    std::optional<WebSearchSite> m_activeWebSite;
+    bool m_isWebSearchIdle = false;
+    QStringList m_commandHistory;
+    int m_historyIndex = -1;
+    QString m_historyStash;
+    bool m_isAIChatMode = false;
+    QList<AIChatMessage> m_aiChatHistory;
+    bool m_isAIChatLoading = false;
+    std::optional<QString> m_aiChatError;
+    quint64 m_aiChatTurn = 0;
+    QList<ScoreTuple> m_fuzzyExplorerScores;
+    QHash<QString, ScoreTuple> m_explorerScoresById;
+    std::optional<QString> m_githubSubCommandRepo;
+    std::optional<QString> m_openWithFilePath;
+    QList<PaletteFileActions::App> m_openWithApps;
+    QList<CommandItem> m_allItems;
+    QTimer m_fileSearchDebounce;
+    QTimer m_autoDeepSearchFallback;
+    QTimer m_obsidianContentSearchDelay;
+    QTimer m_pendingWindowCommand;
+    std::function<void()> m_fileSearchWork;
+    std::function<void()> m_autoDeepWork;
+    std::function<void()> m_pendingWindowWork;
+    quint64 m_obsidianSearchId = 0;
+    quint64 m_currencyConversionId = 0;
+    quint64 m_folderListingId = 0;
+    quint64 m_generalFileSearchGeneration = 0;
+    bool m_userMovedSelection = false;
+    std::optional<QString> m_selectionQuery;
+    bool m_isObsidianContentSearching = false;
+    bool m_historyLoaded = false;
+};

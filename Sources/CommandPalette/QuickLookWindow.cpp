@@ -1,0 +1,49 @@
+#include "CommandPalette/QuickLookWindow.h"
+
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QuickLookWindow::QuickLookWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("QuickLookWindow"));
+    auto* layout = new QVBoxLayout(this);
+    m_title = new QLabel(this);
+    m_body = new QLabel(this);
+    m_body->setAlignment(Qt::AlignCenter);
+    m_body->setWordWrap(true);
+    layout->addWidget(m_title);
+    layout->addWidget(m_body, 1);
+    resize(640, 480);
+}
+
+void QuickLookWindow::showFile(const QString& path, const QRect& near) {
+    m_path = path;
+    const QFileInfo info(path);
+    m_title->setText(info.fileName());
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QNColors::bg.resolve(this));
+    p.setColor(QPalette::WindowText, QNColors::text.resolve(this));
+    setPalette(p);
+    setAutoFillBackground(true);
+    const QImage image = QImageReader(path).read();
+    if (!image.isNull()) {
+        m_body->setPixmap(QPixmap::fromImage(image.scaled(600, 420, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } else if (QMimeDatabase().mimeTypeForFile(info).inherits(QStringLiteral("text/plain"))) {
+        QFile file(path);
+        m_body->setText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(4000)) : QString());
+        m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        m_body->setText(info.isDir() ? QStringLiteral("Folder") : QMimeDatabase().mimeTypeForFile(info).comment());
+    }
+    if (!near.isNull()) move(near.center().x() - width() / 2, near.bottom() + 8);
+    show();
+    raise();
+}

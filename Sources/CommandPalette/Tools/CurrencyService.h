@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkReply;
+
+// Exchange rates from the Frankfurter service's latest reference rates (quoted against the euro), kept for an
+// hour after each successful fetch, with at most one fetch in flight. Main thread only; nothing reaches the
+// caller as an error: every failure is "no rate".
+class CurrencyService : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    using RateHandler = std::function<void(std::optional<double> rate)>;
+    using Rates = QHash<QString, double>; // units of each currency per one euro; "EUR" is 1.0
+
+    static inline const QString frankfurterBaseAddress = QStringLiteral("https://api.frankfurter.app");
+    static constexpr int transferTimeoutMs = 10'000;
+    static constexpr qint64 cacheLifetimeSeconds = 3600;
+
+    explicit CurrencyService(const QUrl& baseAddress = QUrl(frankfurterBaseAddress), Clock clock = {},
+                             QObject* parent = nullptr);
+    static CurrencyService& shared();
+
+    // Units of `to` per one unit of `from` (codes in any letter case). The handler runs later on the main thread,
+    // also when no fetch is needed (equal codes, fresh rates); not at all when the service is destroyed first.
+    void rate(const QString& from, const QString& to, RateHandler handler);
+
+private:
+    struct Waiting {
+        QString from;
+        QString to;
+        RateHandler handler;
+    };
+
+    void answerLater(RateHandler handler, std::optional<double> rate);
+    void fetchRates();
+    void fetchFinished(QNetworkReply* reply);
+    void answerWaiting(const std::optional<Rates>& rates);
+    static std::optional<double> rateFrom(const Rates& rates, const QString& from, const QString& to);
+
+    QUrl m_baseAddress;
+    Clock m_clock;
+    QNetworkAccessManager m_network;
+    std::optional<Rates> m_ratesCache;
+    std::optional<QDateTime> m_lastFetch;
+    QPointer<QNetworkReply> m_fetch; // the fetch in flight, shared by all callers
+    QList<Waiting> m_waiting;
+};
+
+// The palette's currency question: "<amount> <currency> to|in <currency>", e.g. "100 usd to eur", "50 € in chf".
+struct CurrencyQuery {
+    double amount = 0;
+    QString from; // ISO code
+    QString to;   // ISO code
+
+    static std::optional<CurrencyQuery> parse(const QString& query);
+};

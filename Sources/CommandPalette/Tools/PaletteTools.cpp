@@ -1,0 +1,87 @@
+#include "CommandPalette/Tools/PaletteTools.h"
+
+#include "CommandPalette/PaletteViewModel.h"
+#include "CommandPalette/Tools/CalculatorEngine.h"
+#include "CommandPalette/Tools/ConversionEngine.h"
+#include "CommandPalette/Tools/CurrencyService.h"
+#include "CommandPalette/Tools/TimerModule.h"
+
+#include <QPointer>
+
+namespace {
+
+class EngineCalculator : public PaletteCalculator {
+public:
+    std::optional<double> evaluateValue(const QString& expression, DecimalSeparatorMode mode,
+                                        std::optional<double> answer) override {
+        return CalculatorEngine::evaluateValue(expression, mode, answer);
+    }
+    QString formatResult(double value) override { return CalculatorEngine::formatResult(value); }
+};
+
+class EngineConverter : public PaletteConverter {
+public:
+    std::optional<Result> evaluate(const QString& text, bool autoDetect) override {
+        const auto r = ConversionEngine::evaluate(text, autoDetect);
+        if (!r) return std::nullopt;
+        return Result{r->value, r->formattedValue, r->unitSymbol, r->unitName, r->display()};
+    }
+};
+
+class ServiceCurrency : public PaletteCurrency {
+public:
+    explicit ServiceCurrency(CurrencyService& service) : m_service(&service) {}
+
+    std::optional<Query> parse(const QString& text) override {
+        const auto q = CurrencyQuery::parse(text);
+        if (!q) return std::nullopt;
+        return Query{q->amount, q->from, q->to};
+    }
+    void rate(const QString& from, const QString& to, std::function<void(std::optional<double>)> done) override {
+        if (!m_service) return done(std::nullopt);
+        m_service->rate(from, to, std::move(done));
+    }
+
+private:
+    QPointer<CurrencyService> m_service;
+};
+
+class ModuleTimer : public PaletteTimer {
+public:
+    explicit ModuleTimer(std::shared_ptr<TimerModule> module) : m_module(std::move(module)) {}
+
+    bool isTimerLikeQuery(const QString& text) override { return TimerModule::isTimerLikeQuery(text); }
+    QList<CommandItem> searchItems(const QString& query) override { return m_module->searchItems(query); }
+    bool isCountdownRunning() const override { return m_module->isTimerRunning(); }
+    bool isStopwatchRunning() const override { return m_module->isStopwatchRunning(); }
+
+private:
+    std::shared_ptr<TimerModule> m_module;
+};
+
+} // namespace
+
+namespace PaletteTools {
+
+std::shared_ptr<PaletteCalculator> calculator() { return std::make_shared<EngineCalculator>(); }
+std::shared_ptr<PaletteConverter> converter() { return std::make_shared<EngineConverter>(); }
+std::shared_ptr<PaletteCurrency> currency(CurrencyService& service) { return std::make_shared<ServiceCurrency>(service); }
+std::shared_ptr<PaletteTimer> timer(std::shared_ptr<TimerModule> module) {
+    return module ? std::make_shared<ModuleTimer>(std::move(module)) : nullptr;
+}
+
+void install(PaletteViewModel& model, std::shared_ptr<TimerModule> timerModule, CurrencyService& service) {
+    model.calculator = calculator();
+    model.converter = converter();
+    model.currency = currency(service);
+    model.timerModule = timer(timerModule);
+    if (!timerModule) return;
+    QPointer<PaletteViewModel> view = &model;
+    timerModule->onRefreshPalette = [view] {
+        if (!view) return;
+        ++view->timerTickCount;
+        Q_EMIT view->changed();
+    };
+}
+
+} // namespace PaletteTools

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CommandPalette/PaletteServices.h"
+
+#include <memory>
+
+class CurrencyService;
+class PaletteViewModel;
+class TimerModule;
+
+// The tools as the palette core asks for them: its calculator, unit conversion, currency rates and timer.
+namespace PaletteTools {
+
+std::shared_ptr<PaletteCalculator> calculator();
+std::shared_ptr<PaletteConverter> converter();
+std::shared_ptr<PaletteCurrency> currency(CurrencyService& service);
+std::shared_ptr<PaletteTimer> timer(std::shared_ptr<TimerModule> module);
+
+// Installs all four on the view model; `timer` may be null. The timer's palette refresh bumps the view model's
+// `timerTickCount` and redraws it, so the running-timer rows count down.
+void install(PaletteViewModel& model, std::shared_ptr<TimerModule> timer, CurrencyService& service);
+
+} // namespace PaletteTools

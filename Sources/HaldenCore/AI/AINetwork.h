@@ -1,0 +1,60 @@
+#pragma once
+
+#include "HaldenCore/AI/AIErrors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+// The AI clients' one HTTP access: a QNetworkAccessManager on the main thread, every exchange asynchronous and
+// abortable. Callbacks run on the main thread.
+namespace AINetwork {
+
+struct Request {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int idleTimeoutMs = 60'000;     // no bytes for this long ends the exchange
+    int overallTimeoutMs = 600'000; // the exchange ends after this long in all
+};
+
+struct Head {
+    int status = 0;   // 0 when the answer is not HTTP
+    QString mimeType; // the Content-Type without parameters, lower case
+};
+
+struct Response {
+    Head head;
+    QByteArray body;
+};
+
+struct StreamCallbacks {
+    std::function<bool(const Head&)> onHead;        // once, before any data; false stops like onData
+    std::function<bool(const QByteArray&)> onData;  // false stops the exchange without a further callback
+    // The end: nothing for a complete answer, else the transport failure; `headSeen` tells whether onHead ran.
+    std::function<void(const std::optional<TransportError>&, bool headSeen)> onEnd;
+};
+
+using Canceller = std::function<void()>;
+
+QNetworkAccessManager& manager();
+
+// Streams the answer as it arrives. Cancelling ends with a cancelled TransportError.
+Canceller stream(const Request& request, StreamCallbacks callbacks);
+// Collects the whole answer.
+Canceller send(const Request& request, std::function<void(std::expected<Response, TransportError>)> done);
+
+// Aborts every exchange in flight (deactivation and quit).
+void abortAll();
+int inFlightCount();
+
+} // namespace AINetwork

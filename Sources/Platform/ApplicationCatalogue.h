@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QList>
+#include <QString>
+
+// One installed application as the desktop lists it (an XDG desktop entry on Linux). The desktop id stands
+// where the other platform has a bundle identifier.
+struct InstalledApplication {
+    QString id;             // "org.gnome.Calculator.desktop"
+    QString name;           // localised display name
+    QString iconName;       // icon theme name or absolute path; empty without one
+    QString startupWMClass; // the window class its windows carry, when the entry names one
+    bool operator==(const InstalledApplication&) const = default;
+};
+
+// The installed applications and starting one of them.
+class ApplicationCatalogue {
+public:
+    virtual ~ApplicationCatalogue() = default;
+    // Any thread: every application the desktop shows in its menus (hidden and NoDisplay entries left out).
+    virtual QList<InstalledApplication> applications() = 0;
+    // Main thread: starts the application directly (no shell); the error says why it could not.
+    virtual Result<void, PlatformError> launch(const QString& id) = 0;
+};
+
+// A top-level client window and what identifies its application.
+struct ClientWindow {
+    quint64 window = 0;
+    QString applicationId; // _GTK_APPLICATION_ID or the like; empty without one
+    QString wmInstance;    // WM_CLASS instance part
+    QString wmClass;       // WM_CLASS class part
+};
+
+// The windows the window manager manages, and bringing one to the front.
+class ApplicationWindows {
+public:
+    virtual ~ApplicationWindows() = default;
+    // Any thread: the managed client windows, oldest first.
+    virtual QList<ClientWindow> clientWindows() = 0;
+    // Main thread: asks the window manager to raise and focus the window.
+    virtual Result<void, PlatformError> activate(quint64 window) = 0;
+};

@@ -1,0 +1,71 @@
+#include "Platform/Linux/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+QtPasteboard::QtPasteboard() {
+    if (auto* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard) ++m_changeCount;
+        });
+}
+
+Pasteboard::Item QtPasteboard::contents() {
+    Item item;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data) return item;
+    for (const QString& format : data->formats()) {
+        const QByteArray bytes = data->data(format);
+        if (!bytes.isEmpty()) item.append({format, bytes});
+    }
+    return item;
+}
+
+namespace {
+// Our clipboard data; notes when another application asks for it.
+class WatchedMimeData : public QMimeData {
+public:
+    explicit WatchedMimeData(std::shared_ptr<bool> read) : m_read(std::move(read)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        *m_read = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<bool> m_read;
+};
+} // namespace
+
+void QtPasteboard::write(const Item& item) {
+    m_read = std::make_shared<bool>(false);
+    auto* data = new WatchedMimeData(m_read);
+    for (const auto& [format, bytes] : item) data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    ++m_changeCount;
+}
+
+void QtPasteboard::setContents(const Item& item) {
+    if (item.isEmpty()) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        ++m_changeCount;
+        return;
+    }
+    write(item);
+}
+
+QString QtPasteboard::plainText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+
+void QtPasteboard::setPlainText(const QString& text) { write({{QStringLiteral("text/plain"), text.toUtf8()}}); }
+
+QString QtPasteboard::primaryText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+void QtPasteboard::setPrimaryText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+}

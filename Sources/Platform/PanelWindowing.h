@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What a floating, focus-taking panel (the command palette) needs of the window system beyond the toolkit:
+// staying above others on every desktop without a taskbar entry, taking the keyboard focus and giving it back,
+// and hearing of mouse presses anywhere on the screen. Main thread only.
+class PanelWindowing {
+public:
+    virtual ~PanelWindowing() = default;
+
+    // The window that has the keyboard focus now; none when no window has it.
+    virtual std::optional<quint64> activeWindow() = 0;
+    // The frame of `window` in global coordinates; none when it is gone.
+    virtual std::optional<QRect> windowFrame(quint64 window) = 0;
+    virtual bool windowExists(quint64 window) = 0;
+    // Marks the shown panel: above others, on every desktop, no taskbar or pager entry.
+    virtual void preparePanel(QWidget* panel) = 0;
+    // Gives `window` the keyboard focus through the window manager.
+    virtual Result<void, PlatformError> activate(quint64 window) = 0;
+    // Whether a compositing manager draws translucent windows (else rounded panels need a shape mask).
+    virtual bool hasCompositor() = 0;
+    // Calls `onPress` with the pointer's global position for every mouse button press anywhere, until
+    // `stopWatchingPresses()`; an error when presses cannot be heard on this system.
+    virtual Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) = 0;
+    virtual void stopWatchingPresses() = 0;
+    // Takes the whole keyboard until `releaseKeyboard()`, for keys typed before the panel has the focus:
+    // `onKey` gets each press as a keysym, its text (empty for keys without one) and the held modifiers.
+    // Fails while another client holds the keyboard (a global shortcut still held down); callers retry.
+    virtual Result<void, PlatformError> grabKeyboard(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) = 0;
+    virtual void releaseKeyboard() = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The system clipboard as one item of (MIME type, bytes) pairs, with a change count of our own (the desktop has
+// none): it grows with every change, ours included. Main thread.
+class Pasteboard {
+public:
+    using Item = QList<QPair<QString, QByteArray>>;
+
+    virtual ~Pasteboard() = default;
+
+    virtual qint64 changeCount() = 0;
+    // Every format the clipboard offers, with its data; formats without data are left out.
+    virtual Item contents() = 0;
+    // Replaces the clipboard with these formats, in order. An empty item clears it.
+    virtual void setContents(const Item& item) = 0;
+    // The plain-text format ("text/plain"), empty when there is none.
+    virtual QString plainText() = 0;
+    virtual void setPlainText(const QString& text) = 0;
+    // Whether an application has read the data of our last write (a paste fetched it).
+    virtual bool lastWriteWasRead() = 0;
+
+    // The primary selection (the text selected last, which terminals paste with Shift+Insert).
+    virtual QString primaryText() = 0;
+    virtual void setPrimaryText(const QString& text) = 0;
+};

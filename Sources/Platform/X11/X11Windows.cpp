@@ -1,0 +1,236 @@
+#include "Platform/X11/X11Windows.h"
+
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <xcb/xinput.h>
+
+#include <cstring>
+
+namespace {
+
+const QString panelFeature = QStringLiteral("Window focus");
+const QString pressFeature = QStringLiteral("Watching mouse presses");
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+X11Windows::X11Windows() = default;
+X11Windows::~X11Windows() {
+    if (m_symbols) xcb_key_symbols_free(m_symbols);
+}
+
+bool X11Windows::connect() {
+    QMutexLocker lock(&m_mutex);
+    if (m_queries.isOpen()) return true;
+    if (!m_queries.open()) return false;
+    xcb_connection_t* c = m_queries.get();
+    m_atoms.activeWindow = internAtom(c, "_NET_ACTIVE_WINDOW");
+    m_atoms.clientList = internAtom(c, "_NET_CLIENT_LIST");
+    m_atoms.wmState = internAtom(c, "_NET_WM_STATE");
+    m_atoms.above = internAtom(c, "_NET_WM_STATE_ABOVE");
+    m_atoms.skipTaskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    m_atoms.skipPager = internAtom(c, "_NET_WM_STATE_SKIP_PAGER");
+    m_atoms.sticky = internAtom(c, "_NET_WM_STATE_STICKY");
+    m_atoms.wmDesktop = internAtom(c, "_NET_WM_DESKTOP");
+    m_atoms.gtkApplicationId = internAtom(c, "_GTK_APPLICATION_ID");
+    m_atoms.utf8String = internAtom(c, "UTF8_STRING");
+    m_atoms.compositor = internAtom(c, "_NET_WM_CM_S0");
+    return true;
+}
+
+XcbPtr<xcb_get_property_reply_t> X11Windows::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 longs) {
+    xcb_connection_t* c = m_queries.get();
+    return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
+}
+
+QString X11Windows::textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    auto reply = property(window, name, type, 256);
+    if (!reply || reply->format != 8) return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+std::optional<quint64> X11Windows::activeWindow() {
+    if (!connect()) return std::nullopt;
+    auto reply = property(m_queries.root(), m_atoms.activeWindow, XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    const xcb_window_t window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+    if (!window) return std::nullopt;
+    return window;
+}
+
+std::optional<QRect> X11Windows::windowFrame(quint64 window) {
+    if (!connect()) return std::nullopt;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr));
+    if (!geometry) return std::nullopt;
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window), m_queries.root(), 0, 0), nullptr));
+    if (!origin) return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+bool X11Windows::windowExists(quint64 window) {
+    if (!connect() || !window) return false;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void X11Windows::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (int i = 0; i < 5; ++i) event.data.data32[i] = data[size_t(i)];
+    xcb_send_event(m_queries.get(), 0, m_queries.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+void X11Windows::preparePanel(QWidget* panel) {
+    if (!panel || !connect()) return;
+    const xcb_window_t window = xcb_window_t(panel->winId());
+    constexpr quint32 add = 1, pagerSource = 2;
+    // On a mapped window the window manager takes state changes only as requests.
+    sendRootMessage(window, m_atoms.wmState, {add, m_atoms.above, m_atoms.sticky, pagerSource, 0});
+    sendRootMessage(window, m_atoms.wmState, {add, m_atoms.skipTaskbar, m_atoms.skipPager, pagerSource, 0});
+    sendRootMessage(window, m_atoms.wmDesktop, {0xFFFFFFFF, pagerSource, 0, 0, 0});
+    xcb_flush(m_queries.get());
+}
+
+Result<void, PlatformError> X11Windows::activate(quint64 window) {
+    if (!connect()) return failure(PlatformError::notAvailable(panelFeature, m_queries.failure()));
+    // Source 2 (a pager) asks the window manager to honour the request without its focus-stealing rules.
+    sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, XCB_CURRENT_TIME, 0, 0, 0});
+    xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(m_queries.get());
+    return {};
+}
+
+bool X11Windows::hasCompositor() {
+    if (!connect()) return false;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_atoms.compositor), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+QList<ClientWindow> X11Windows::clientWindows() {
+    QList<ClientWindow> windows;
+    if (!connect()) return windows;
+    auto list = property(m_queries.root(), m_atoms.clientList, XCB_ATOM_WINDOW, 4096);
+    if (!list || list->format != 32) return windows;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        ClientWindow w;
+        w.window = ids[i];
+        w.applicationId = textProperty(ids[i], m_atoms.gtkApplicationId, m_atoms.utf8String);
+        auto wmClass = property(ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+        if (wmClass && wmClass->format == 8) {
+            const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                                   xcb_get_property_value_length(wmClass.get()));
+            const QList<QByteArray> parts = bytes.split('\0');
+            w.wmInstance = QString::fromLocal8Bit(parts.value(0));
+            w.wmClass = QString::fromLocal8Bit(parts.value(1));
+        }
+        windows.append(w);
+    }
+    return windows;
+}
+
+bool X11Windows::openEvents() {
+    if (m_notifier) return true;
+    if (!m_presses.open()) return false;
+    m_symbols = xcb_key_symbols_alloc(m_presses.get());
+    m_notifier = std::make_unique<QSocketNotifier>(m_presses.fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readPresses(); });
+    return true;
+}
+
+Result<void, PlatformError> X11Windows::grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
+    if (!openEvents()) return failure(PlatformError::notAvailable(panelFeature, m_presses.failure()));
+    xcb_connection_t* c = m_presses.get();
+    XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, m_presses.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
+        return failure(PlatformError::failed(panelFeature, QStringLiteral("the keyboard is held by another client")));
+    m_keyboardGrabbed = true;
+    m_onKey = std::move(onKey);
+    return {};
+}
+
+void X11Windows::releaseKeyboard() {
+    if (!m_keyboardGrabbed) return;
+    m_keyboardGrabbed = false;
+    xcb_connection_t* c = m_presses.get();
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    // A round trip: every key the grab took before the server let go has arrived now and still counts.
+    XcbPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    readPresses();
+    m_onKey = nullptr;
+}
+
+Result<void, PlatformError> X11Windows::watchPresses(std::function<void(QPoint)> onPress) {
+    m_onPress = std::move(onPress);
+    if (m_xinputOpcode) return {};
+    if (!openEvents()) return failure(PlatformError::notAvailable(pressFeature, m_presses.failure()));
+    xcb_connection_t* c = m_presses.get();
+    quint8 opcode = 0;
+    if (!m_presses.queryExtension("XInputExtension", &opcode))
+        return failure(PlatformError::notAvailable(pressFeature, QStringLiteral("no XInput extension")));
+    XcbPtr<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version || version->major_version < 2)
+        return failure(PlatformError::notAvailable(pressFeature, QStringLiteral("no XInput 2")));
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    m_xinputOpcode = opcode;
+    if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_presses.root(), 1, &mask.head))})
+        return failure(PlatformError::failed(pressFeature, QStringLiteral("X error %1").arg(error->error_code)));
+    return {};
+}
+
+void X11Windows::stopWatchingPresses() { m_onPress = nullptr; }
+
+void X11Windows::readPresses() {
+    xcb_connection_t* c = m_presses.get();
+    bool pressed = false;
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        if ((event->response_type & 0x7F) == XCB_KEY_PRESS && m_onKey) {
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
+            const quint32 keysym = xcb_key_symbols_get_keysym(m_symbols, key->detail, (key->state & XCB_MOD_MASK_SHIFT) ? 1 : 0);
+            Qt::KeyboardModifiers mods;
+            if (key->state & XCB_MOD_MASK_SHIFT) mods |= Qt::ShiftModifier;
+            if (key->state & XCB_MOD_MASK_CONTROL) mods |= Qt::ControlModifier;
+            if (key->state & XCB_MOD_MASK_1) mods |= Qt::AltModifier;
+            if (key->state & XCB_MOD_MASK_4) mods |= Qt::MetaModifier;
+            // Latin-1 keysyms are their own characters.
+            const QString text = (keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF) ? QString(QChar(char16_t(keysym))) : QString();
+            m_onKey(keysym, text, mods);
+            continue;
+        }
+        if ((event->response_type & 0x7F) != XCB_GE_GENERIC) continue;
+        const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event.get());
+        if (ge->extension != m_xinputOpcode || ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS) continue;
+        const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event.get());
+        if (raw->detail >= 1 && raw->detail <= 3) pressed = true; // wheel steps are no presses
+    }
+    if (m_presses.hasError()) {
+        m_notifier.release()->deleteLater();
+        return;
+    }
+    if (!pressed || !m_onPress) return;
+    XcbPtr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_presses.root()), nullptr));
+    if (pointer) m_onPress(QPoint(pointer->root_x, pointer->root_y));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/ApplicationCatalogue.h"
+#include "Platform/PanelWindowing.h"
+#include "Platform/X11/XcbConnection.h"
+
+#include <QMutex>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// The window side of the palette on X11: EWMH for the active window, focus requests, desktop and state hints,
+// the client list with its application ids and classes; XInput 2 raw button presses on the root window for
+// presses anywhere. Queries use one connection from any thread; presses are read on the main thread from a
+// connection of their own.
+class X11Windows : public PanelWindowing, public ApplicationWindows {
+public:
+    X11Windows();
+    ~X11Windows() override;
+
+    std::optional<quint64> activeWindow() override;
+    std::optional<QRect> windowFrame(quint64 window) override;
+    bool windowExists(quint64 window) override;
+    void preparePanel(QWidget* panel) override;
+    Result<void, PlatformError> activate(quint64 window) override;
+    bool hasCompositor() override;
+    Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
+    void stopWatchingPresses() override;
+    Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
+    void releaseKeyboard() override;
+
+    QList<ClientWindow> clientWindows() override;
+
+private:
+    struct Atoms {
+        xcb_atom_t activeWindow = 0, clientList = 0, wmState = 0, above = 0, skipTaskbar = 0, skipPager = 0, sticky = 0,
+                   wmDesktop = 0, gtkApplicationId = 0, utf8String = 0, compositor = 0;
+    };
+    bool connect();
+    XcbPtr<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 longs);
+    QString textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    void sendRootMessage(xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data);
+    bool openEvents();
+    void readPresses();
+
+    QMutex m_mutex;
+    XcbConnection m_queries;
+    XcbConnection m_presses;
+    Atoms m_atoms;
+    quint8 m_xinputOpcode = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<void(QPoint)> m_onPress;
+    std::function<void(quint32, QString, Qt::KeyboardModifiers)> m_onKey;
+    xcb_key_symbols_t* m_symbols = nullptr;
+    bool m_keyboardGrabbed = false;
+};

@@ -1,0 +1,82 @@
+#include "Platform/X11/X11WorkspaceEvents.h"
+
+#include "Platform/X11/X11WindowControl.h"
+
+#include <QSocketNotifier>
+
+namespace {
+const QString feature = QStringLiteral("Watching applications");
+}
+
+X11WorkspaceEvents::X11WorkspaceEvents() = default;
+X11WorkspaceEvents::~X11WorkspaceEvents() = default;
+
+Result<void, PlatformError> X11WorkspaceEvents::observe(QObject* context, Handlers handlers) {
+    if (!m_queries.open()) return failure(PlatformError::notAvailable(feature, m_queries.connectionFailure()));
+    if (!m_events.open()) return failure(PlatformError::notAvailable(feature, m_events.connectionFailure()));
+    m_observers.append({context, std::move(handlers)});
+    if (m_notifier) return {};
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_events.connection(), m_events.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_events.connection());
+    for (xcb_window_t w : m_queries.clientList(false)) {
+        m_knownWindows.insert(w);
+        if (const auto pid = m_queries.pid(w)) m_knownPids.insert(*pid);
+    }
+    m_active = applicationOf(m_queries.activeWindow());
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_events.connection()), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    return {};
+}
+
+void X11WorkspaceEvents::stopObserving(QObject* context) {
+    m_observers.removeIf([context](const Observer& o) { return o.context.isNull() || o.context == context; });
+}
+
+std::optional<RunningApplication> X11WorkspaceEvents::applicationOf(xcb_window_t window) {
+    if (!window) return std::nullopt;
+    const auto pid = m_queries.pid(window);
+    if (!pid) return std::nullopt;
+    return RunningApplication{*pid, std::nullopt, X11WindowControl::processName(*pid), m_queries.isRegular(window)};
+}
+
+template <class F> void X11WorkspaceEvents::notify(F call) {
+    m_observers.removeIf([](const Observer& o) { return o.context.isNull(); });
+    const QList<Observer> observers = m_observers;
+    for (const Observer& o : observers)
+        if (o.context) call(o.handlers);
+}
+
+void X11WorkspaceEvents::readEvents() {
+    xcb_connection_t* c = m_events.connection();
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+        const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (notify->window != m_events.root()) continue;
+        if (notify->atom == m_events.atoms().clientList) clientListChanged();
+        else if (notify->atom == m_events.atoms().activeWindow) activeWindowChanged();
+    }
+    if (xcb_connection_has_error(c)) m_notifier.release()->deleteLater();
+}
+
+void X11WorkspaceEvents::clientListChanged() {
+    const QList<xcb_window_t> windows = m_queries.clientList(false);
+    for (xcb_window_t w : windows) {
+        if (m_knownWindows.contains(w)) continue;
+        m_knownWindows.insert(w);
+        const auto app = applicationOf(w);
+        if (!app || m_knownPids.contains(app->pid)) continue;
+        m_knownPids.insert(app->pid);
+        notify([&](const Handlers& h) { if (h.didLaunch) h.didLaunch(*app); });
+    }
+    m_knownWindows.intersect(QSet<xcb_window_t>(windows.begin(), windows.end()));
+}
+
+void X11WorkspaceEvents::activeWindowChanged() {
+    const std::optional<RunningApplication> now = applicationOf(m_queries.activeWindow());
+    if (!now) return; // focus on the desktop or a window without a process: the application before stays
+    if (m_active && m_active->pid == now->pid) return;
+    const std::optional<RunningApplication> before = std::exchange(m_active, now);
+    if (before) notify([&](const Handlers& h) { if (h.didDeactivate) h.didDeactivate(*before); });
+    notify([&](const Handlers& h) { if (h.didActivate) h.didActivate(*now); });
+}

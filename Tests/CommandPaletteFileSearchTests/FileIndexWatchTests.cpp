@@ -1,0 +1,147 @@
+#include "FileTree.h"
+#include "Platform/Linux/InotifyFileEvents.h"
+#include "Support/FakeFileEvents.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using H = FileIndexFSEventHandling;
+
+FileEvent event(const QString& path, std::function<void(FileEvent&)> set) {
+    FileEvent e;
+    e.path = path;
+    set(e);
+    return e;
+}
+
+TEST(FileIndexWatch, PathFilter) {
+    struct Case {
+        const char* path;
+        bool tracked;
+    };
+    const Case cases[] = {
+        {"/r/.git/index", false}, {"/r/notes.txt.swp", false}, {"/r/setup.CRDOWNLOAD", false},
+        {"/r/Library/Caches/a.txt", false}, {"/r/library/a.txt", true}, {"/r/a.part", false},
+        {"/r/.DS_Store", false}, {"/r/Application Support/x", false}, {"/r/docs/report.pdf", true}, {"/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileIndex::shouldTrackFSEventPath(QString::fromUtf8(c.path)), c.tracked) << c.path;
+}
+
+TEST(FileIndexWatch, Classification) {
+    struct Case {
+        const char* label;
+        FileEvent event;
+        H expected;
+    };
+    const Case cases[] = {
+        {"overflow", event({}, [](FileEvent& e) { e.dropped = true; }), H::rebuild},
+        {"root gone, even in an ignored folder", event("/r/Library/Caches", [](FileEvent& e) { e.rootChanged = true; }), H::rebuild},
+        {"unmount", event("/r/x", [](FileEvent& e) { e.unmounted = true; }), H::rebuild},
+        {"hidden", event("/r/.git/x", [](FileEvent& e) { e.created = true; }), H::ignore},
+        {"removed and created", event("/r/a", [](FileEvent& e) { e.removed = e.created = true; }), H::remove},
+        {"created folder", event("/r/d", [](FileEvent& e) { e.created = e.isFolder = true; }), H::upsert},
+        {"renamed", event("/r/a", [](FileEvent& e) { e.renamed = true; }), H::upsert},
+        {"folder attributes", event("/r/d", [](FileEvent& e) { e.isFolder = e.attributes = true; }), H::ignore},
+        {"file attributes", event("/r/a", [](FileEvent& e) { e.attributes = true; }), H::upsert},
+        {"file written", event("/r/a", [](FileEvent& e) { e.modified = true; }), H::upsert},
+        {"nothing", event("/r/a", [](FileEvent&) {}), H::ignore},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileIndex::classify(c.event), c.expected) << c.label;
+}
+
+TEST(FileIndexWatch, LostEventsGiveOneDebouncedRescan) {
+    FileTree t;
+    t.addAll({"a.txt"});
+    ManualScheduler scheduler;
+    auto events = std::make_shared<FakeFileEvents>();
+    FileIndex::Options o;
+    o.scheduler = scheduler.scheduler();
+    o.fileEvents = events;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(std::move(o));
+    index->scheduleRebuild();
+    EXPECT_TRUE(scheduler.jobs->empty()) << "nothing was ever built";
+
+    index->bootstrap({t.root()}, {}, {}, {});
+    ASSERT_EQ(events->liveWatches(), 1);
+    t.addAll({"b.txt"});
+    QList<FileEvent> batch{event({}, [](FileEvent& e) { e.dropped = true; })};
+    for (int i = 0; i < 20; ++i) batch.append(event(t.path(QStringLiteral("n%1.txt").arg(i)), [](FileEvent& e) { e.created = true; }));
+    events->deliver(batch);
+    events->deliver(batch);
+    EXPECT_EQ(index->count(), 1) << "nothing applied from a batch with lost events";
+    ASSERT_EQ(scheduler.jobs->size(), 2u);
+    EXPECT_EQ((*scheduler.jobs)[1].delayMs, 300);
+    scheduler.runAll(); // the first was replaced by the second: one rescan
+    EXPECT_EQ(index->count(), 2);
+    EXPECT_EQ(events->treeRequests.size(), 2) << "the finished rescan watched again";
+    EXPECT_EQ(events->liveWatches(), 1);
+}
+
+TEST(FileIndexWatch, InotifyEndToEnd) {
+    FileTree t;
+    t.addAll({"root/a.txt", "root/sub/b.txt", "root/node_modules/x.js", "root/.hidden/"});
+    FileIndex::Options o;
+    o.fileEvents = std::make_shared<InotifyFileEvents>();
+    o.watchLatencyMs = 50;
+    std::atomic<int> changes{0};
+    o.statusChanged = [&changes] { ++changes; };
+    auto index = std::make_shared<FileIndex>(std::move(o));
+    index->bootstrap({t.path("root")}, {}, {}, {});
+    ASSERT_EQ(index->count(), 3);
+    auto has = [&](const QString& relative) {
+        const QString path = t.path(relative);
+        for (const auto& e : index->entries())
+            if (e.path == path) return true;
+        return false;
+    };
+
+    t.add("root/created.txt");
+    EXPECT_TRUE(waitUntil([&] { return has("root/created.txt"); }));
+    QFile::rename(t.path("root/a.txt"), t.path("root/sub/renamed.txt"));
+    EXPECT_TRUE(waitUntil([&] { return has("root/sub/renamed.txt") && !has("root/a.txt"); }));
+    QFile::remove(t.path("root/sub/b.txt"));
+    EXPECT_TRUE(waitUntil([&] { return !has("root/sub/b.txt"); }));
+    // A new folder with contents: watched at once, its later files too.
+    t.addAll({"root/new/inside.txt", "root/new/deeper/more.txt"});
+    EXPECT_TRUE(waitUntil([&] { return has("root/new/deeper/more.txt") && has("root/new/inside.txt"); }));
+    t.add("root/new/deeper/later.txt");
+    EXPECT_TRUE(waitUntil([&] { return has("root/new/deeper/later.txt"); }));
+    t.add("root/node_modules/y.js");
+    t.add("root/.hidden/h.txt");
+    // The root itself removed: a rescan empties the index.
+    QDir(t.path("root")).removeRecursively();
+    EXPECT_TRUE(waitUntil([&] { return index->count() == 0; }, 8000));
+    EXPECT_GT(changes.load(), 0);
+    index->stopWatching();
+}
+
+TEST(FileIndexWatch, WatchLimitIsReportedNotMissed) {
+    FileTree t;
+    t.addAll({"r/a/1.txt", "r/b/2.txt", "r/c/3.txt", "r/d/4.txt"});
+    FileIndex::Options o;
+    o.fileEvents = std::make_shared<InotifyFileEvents>();
+    o.maxWatches = 2;
+    std::atomic<int> notices{0};
+    QString text;
+    o.notice = [&](const QString& message) {
+        ++notices;
+        text = message;
+    };
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(std::move(o));
+    index->bootstrap({t.path("r")}, {}, {}, {});
+    EXPECT_EQ(index->unwatchedFolders(), 3) << "five folders, two watches";
+    EXPECT_EQ(notices.load(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("3 folders"))) << text.toStdString();
+    index->rescan();
+    EXPECT_EQ(notices.load(), 1) << "shown once";
+    index->stopWatching();
+}
+
+} // namespace

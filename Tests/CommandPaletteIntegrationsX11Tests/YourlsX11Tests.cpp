@@ -1,0 +1,67 @@
+#include "CommandPalette/Integrations/YourlsModule.h"
+
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/Linux/QtPasteboard.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11KeyPoster.h"
+#include "Support/FakeHTTPServer.h"
+#include "Support/FakeSecretStore.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+TEST(YourlsX11, TheShortcutShortensTheURLSelectedInAWindow) {
+    auto secrets = std::make_shared<FakeSecretStore>();
+    secrets->items.insert({QStringLiteral("com.quorlin.api-keys"), YourlsModule::signatureAccount}, QStringLiteral("sig"));
+    PlatformRegistry::shared().set<SecretStore>(secrets);
+    FakeHTTPServer server;
+    server.script("POST", "/yourls-api.php", {{200, R"({"status":"success","shorturl":"https://sho.rt/x1"})"}});
+    RecordingHUDPresenter hud;
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("something copied earlier"));
+    QLineEdit window;
+    window.setText(QStringLiteral("https://example.com/docs?a=1&b=2+3"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+    window.selectAll();
+
+    auto poster = std::make_shared<X11KeyPoster>();
+    auto pasteboard = std::make_shared<QtPasteboard>();
+    YourlsModule::Dependencies d;
+    d.pasteboard = [pasteboard] { return pasteboard; };
+    d.keyPoster = [poster] { return poster; };
+    d.baseURL = [&server] { return server.url().toString(); };
+    YourlsModule module(d);
+
+    // The module's default shortcut, registered as the coordinator does, pressed through XTest.
+    ShortcutRegistry registry;
+    CarbonHotkeyManager hotKeys(std::make_shared<X11GlobalHotKeys>(), poster);
+    hotKeys.start([&](const QString& id) { registry.executeHandler(id); }, [&](const QString& id) { registry.executeKeyUpHandler(id); });
+    registry.setCarbonHotkeyManager(&hotKeys);
+    const ShortcutBinding binding = module.registerShortcuts().first();
+    registry.registerBinding(binding, [&] { module.handleShortcut(binding.id); });
+    QTest::qWait(200);
+    ASSERT_TRUE(poster->postKeyStroke(*binding.keyCode, binding.modifiers.rawValue).has_value());
+
+    ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Copied https://sho.rt/x1"); }, 10000)) << hud.messages.join('|').toStdString();
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().first().query.value("url"), "https://example.com/docs?a=1&b=2+3");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://sho.rt/x1");
+    hotKeys.stop();
+    PlatformRegistry::shared().reset<SecretStore>();
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "CommandPalette/FuzzyMatcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScoreCase {
+    const char* label;
+    const char* query;
+    const char* candidate;
+    std::optional<int> expected;
+};
+
+class FuzzyScore : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(FuzzyScore, MatchesTheWorkedResult) {
+    const ScoreCase& c = GetParam();
+    EXPECT_EQ(FuzzyMatcher::score(QString::fromUtf8(c.query), QString::fromUtf8(c.candidate)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FuzzyScore,
+    ::testing::Values(
+        ScoreCase{"mailWholeWord", "mail", "Mail", 208},
+        ScoreCase{"codeLateWholeWord", "code", "Visual Studio Code", 183},
+        ScoreCase{"safPrefix", "saf", "Safari", 126},
+        ScoreCase{"xPrefix", "x", "Xcode", 90},
+        ScoreCase{"ssSubsequence", "ss", "System Settings", 24},
+        ScoreCase{"vscBelowThreshold", "vsc", "Visual Studio Code", std::nullopt},
+        ScoreCase{"emptyQueryEmptyCandidate", "", "", 0},
+        ScoreCase{"whitespaceQuery", "   ", "anything", 0},
+        ScoreCase{"longerThanCandidate", "mailbox", "Mail", std::nullopt},
+        ScoreCase{"noSubsequence", "zq", "Safari", std::nullopt},
+        // Upper case on either side never changes a score.
+        ScoreCase{"caseInsensitive", "MAIL", "mAiL", 208}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FuzzyMatcher, PreparesQueryByFoldingCaseAndWhitespace) {
+    const FuzzyMatcher::PreparedQuery a(QStringLiteral("  Vs   Code "));
+    EXPECT_EQ(a.text(), QStringLiteral("vs code"));
+    EXPECT_TRUE(a.isAscii);
+    EXPECT_EQ(a.asciiBytes, "vs code");
+    const FuzzyMatcher::PreparedQuery b(QStringLiteral("Vs\tCODE"));
+    EXPECT_EQ(FuzzyMatcher::score(a, QStringLiteral("VS Code editor")), FuzzyMatcher::score(b, QStringLiteral("VS Code editor")));
+}
+
+TEST(FuzzyMatcher, WholeWordLaterBeatsContiguousInsideAWordEarlier) {
+    // "note" sits inside "keynote" at 3 and as a whole word at 8.
+    const auto wholeWord = FuzzyMatcher::score(QStringLiteral("note"), QStringLiteral("keynote note"));
+    const auto insideOnly = FuzzyMatcher::score(QStringLiteral("note"), QStringLiteral("keynotes"));
+    ASSERT_TRUE(wholeWord && insideOnly);
+    EXPECT_GT(*wholeWord, *insideOnly);
+}
+
+TEST(FuzzyMatcher, SlashStartsAWordButIsNoSeparator) {
+    // After "/" the match is a word prefix (bonus 40+) but counts no word start beyond the prefix's own.
+    const auto afterSlash = FuzzyMatcher::score(QStringLiteral("bin"), QStringLiteral("usr/binaries"));
+    const auto afterDash = FuzzyMatcher::score(QStringLiteral("bin"), QStringLiteral("usr-binaries"));
+    ASSERT_TRUE(afterSlash && afterDash);
+    EXPECT_EQ(*afterSlash, *afterDash); // prefix g is raised to 1 either way
+    const auto subAfterSlash = FuzzyMatcher::score(QStringLiteral("ub"), QStringLiteral("u/b"));
+    const auto subAfterDash = FuzzyMatcher::score(QStringLiteral("ub"), QStringLiteral("u-b"));
+    ASSERT_TRUE(subAfterSlash && subAfterDash);
+    // A word start counts after "-" only (20), which also earns the short-query bonus (8).
+    EXPECT_EQ(*subAfterDash - *subAfterSlash, 28);
+}
+
+TEST(FuzzyMatcher, CanMatchRejectsAndPassesNonAscii) {
+    const FuzzyMatcher::PreparedQuery q(QStringLiteral("saf"));
+    EXPECT_TRUE(FuzzyMatcher::canMatch(q, QStringLiteral("Safari")));
+    EXPECT_FALSE(FuzzyMatcher::canMatch(q, QStringLiteral("Mail")));
+    // A non-ASCII byte before the query is used up hands the candidate on to full scoring.
+    EXPECT_TRUE(FuzzyMatcher::canMatch(q, QStringLiteral("Ärger")));
+    const FuzzyMatcher::PreparedQuery accented(QStringLiteral("café"));
+    EXPECT_FALSE(accented.isAscii);
+    EXPECT_TRUE(FuzzyMatcher::canMatch(accented, QStringLiteral("Mail")));
+    EXPECT_FALSE(FuzzyMatcher::score(accented, QStringLiteral("Mail")).has_value());
+}
+
+TEST(FuzzyMatcher, ComposedAndDecomposedLettersAreEqual) {
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    EXPECT_EQ(FuzzyMatcher::score(composed, QStringLiteral("Caf\u00e9 Bar")), FuzzyMatcher::score(decomposed, QStringLiteral("Caf\u00e9 Bar")));
+    EXPECT_TRUE(FuzzyMatcher::score(decomposed, QStringLiteral("Le Caf\u00e9")).has_value());
+}
+
+TEST(FuzzyMatcher, RejectsScatteredLongQueries) {
+    // Five letters spread far apart with no neighbours: rejected by the density rules.
+    EXPECT_FALSE(FuzzyMatcher::score(QStringLiteral("abcde"), QStringLiteral("a-------b-------c-------d-------e")).has_value());
+    // A late, adjacency-free start past 12 is rejected for long queries too.
+    EXPECT_FALSE(FuzzyMatcher::score(QStringLiteral("vwxyz"), QStringLiteral("aaaaaaaaaaaaaav w x y z")).has_value());
+}
+
+} // namespace

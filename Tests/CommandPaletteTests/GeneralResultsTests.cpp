@@ -1,0 +1,193 @@
+#include "PaletteTestSupport.h"
+#include "Support/FakePaletteServices.h"
+
+#include "Support/TestFolders.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitUntilFileRows(const PaletteViewModel& m) {
+    return waitUntil([&] { return resultIds(m).join(QLatin1Char(',')).contains(QLatin1String("file.")); });
+}
+
+ScoreTuple scoreOf(const PaletteViewModel& m, const QString& id) { return m.explorerScoresById().value(id); }
+
+struct FixedCase {
+    const char* label;
+    const char* query;
+    const char* id;
+    int total;
+};
+
+class FixedTotals : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedTotals, ProducedRowsCarryTheirTotal) {
+    const FixedCase& c = GetParam();
+    PaletteFixture f;
+    f.config.github.enabled = true;
+    f.reconfigure();
+    f.model->calculator = std::make_shared<FakeCalculator>();
+    f.model->timerModule = std::make_shared<FakeTimer>();
+    f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(QStringLiteral("ok"), QString()); };
+    f.model->setItems({});
+    f.model->handleSearchInput(QString::fromUtf8(c.query));
+    ASSERT_TRUE(resultIds(*f.model).contains(QString::fromUtf8(c.id))) << resultIds(*f.model).join(QLatin1Char(',')).toStdString();
+    const ScoreTuple s = scoreOf(*f.model, QString::fromUtf8(c.id));
+    EXPECT_EQ(s.total, c.total);
+    EXPECT_EQ(s.bonus, c.total);
+    EXPECT_EQ(s.fuzzy, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FixedTotals,
+    ::testing::Values(FixedCase{"modeHintExact", "gh", "mode.enter.github", 3000},
+                      FixedCase{"modeHintPrefix", "g", "mode.enter.github", 1500},
+                      FixedCase{"timerHint", "t", "mode.enter.timer", 3000},
+                      FixedCase{"calculator", "2+3", "calculator.result.2+3", 2000},
+                      FixedCase{"bareDomain", "example.com", "web.openURL.https://example.com", 2000},
+                      FixedCase{"firstTimer", "5", "timer.5m", 800},
+                      FixedCase{"secondTimer", "5", "timer.5s", 750},
+                      FixedCase{"webFallback", "rust", "web.search.google.rust", 20},
+                      FixedCase{"aiQuestion", "rust", "ai.chat.rust", 15}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(GeneralResults, ProducedRowTexts) {
+    PaletteFixture f;
+    f.config.github.enabled = true;
+    f.reconfigure();
+    f.model->calculator = std::make_shared<FakeCalculator>();
+    f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto) {};
+    f.model->setItems({});
+    f.model->handleSearchInput(QStringLiteral("2+3"));
+    const CommandItem calc = f.model->results().first();
+    EXPECT_EQ(calc.title, QStringLiteral("= 5"));
+    EXPECT_EQ(calc.subtitle, QStringLiteral("2+3 · Tab / Shift+Enter → ANS"));
+    EXPECT_EQ(calc.actionId, QStringLiteral("calculator.copy.5"));
+
+    f.model->handleSearchInput(QStringLiteral("rust"));
+    QStringList titles;
+    for (const CommandItem& i : f.model->results()) titles.append(i.title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Search the web for \"rust\""), QStringLiteral("Ask AI: \"rust\"")}));
+    EXPECT_EQ(f.model->results().first().actionId, QStringLiteral("web.open.google.rust"));
+
+    f.model->handleSearchInput(QStringLiteral("gh"));
+    EXPECT_EQ(f.model->results().first().title, QStringLiteral("Search GitHub Repos…"));
+    EXPECT_EQ(f.model->results().first().subtitle, QStringLiteral("Type \"gh \" or press Enter to enter GitHub Repos mode"));
+}
+
+TEST(GeneralResults, ExactAddressIsTheOnlyRow) {
+    PaletteFixture f;
+    f.model->setItems({paletteItem(QStringLiteral("a"), QStringLiteral("https example"))});
+    f.model->handleSearchInput(QStringLiteral("https://example.com/x"));
+    EXPECT_EQ(resultIds(*f.model), QStringList{QStringLiteral("web.openURL.https://example.com/x")});
+}
+
+TEST(GeneralResults, CapOfEightKeepsElevenRows) {
+    PaletteFixture f;
+    QList<CommandItem> items;
+    for (int i = 0; i < 30; ++i) items.append(paletteItem(QStringLiteral("i%1").arg(i), QStringLiteral("Note %1").arg(i)));
+    f.model->setItems(items);
+    f.model->handleSearchInput(QStringLiteral("note"));
+    EXPECT_EQ(f.model->results().size(), 11);
+}
+
+TEST(GeneralResults, EmptyPaletteShowsTopEightByFrecency) {
+    PaletteFixture f;
+    QList<CommandItem> items;
+    for (int i = 0; i < 12; ++i) items.append(paletteItem(QStringLiteral("i%1").arg(i), QStringLiteral("Item %1").arg(i)));
+    f.model->setItems(items);
+    EXPECT_TRUE(f.model->results().isEmpty()); // no history
+    for (int i = 0; i < 12; ++i) f.use(QStringLiteral("i%1").arg(i), i + 1);
+    f.model->setItems(items);
+    ASSERT_EQ(f.model->results().size(), 8);
+    EXPECT_EQ(f.model->results().first().id, QStringLiteral("i11"));
+    EXPECT_EQ(f.model->results().last().id, QStringLiteral("i4"));
+}
+
+TEST(GeneralResults, ScoreTupleOfAnItem) {
+    PaletteFixture f;
+    CommandItem aliased = paletteItem(QStringLiteral("a"), QStringLiteral("Mail"));
+    aliased.alias = QStringLiteral("ml");
+    CommandItem plain = paletteItem(QStringLiteral("b"), QStringLiteral("Mallet"));
+    f.use(QStringLiteral("b"), 20); // frecency far above its fuzzy score: capped
+    f.model->setItems({aliased, plain});
+    f.model->handleSearchInput(QStringLiteral("ml"));
+    const ScoreTuple a = scoreOf(*f.model, QStringLiteral("a"));
+    const ScoreTuple b = scoreOf(*f.model, QStringLiteral("b"));
+    EXPECT_EQ(a.bonus, 100); // the alias equals the query
+    EXPECT_EQ(a.total, a.fuzzy + a.frecency + 100);
+    EXPECT_EQ(b.frecency, b.fuzzy);
+    EXPECT_EQ(b.total, 2 * b.fuzzy);
+}
+
+TEST(GeneralResults, EqualScoresSortByTitleIgnoringCase) {
+    PaletteFixture f;
+    f.model->setItems({paletteItem(QStringLiteral("1"), QStringLiteral("Note zeta")), paletteItem(QStringLiteral("2"), QStringLiteral("Note Beta")),
+                       paletteItem(QStringLiteral("3"), QStringLiteral("Note alfa"))});
+    f.model->handleSearchInput(QStringLiteral("note"));
+    EXPECT_EQ(resultIds(*f.model).mid(0, 3), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+}
+
+TEST(GeneralResults, ClipboardRowsAgeAndLoseTheirEcho) {
+    PaletteFixture f;
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    auto clip = [&](const QString& id, const QString& title, double ageHours) {
+        CommandItem item = paletteItem(id, title, CommandItem::Category::clipboard, QStringLiteral("clipboardManager"));
+        item.detailMetadata = QMap<QString, QString>{{QStringLiteral("copiedAtEpoch"), QString::number(now - ageHours * 3600, 'f', 0)}};
+        return item;
+    };
+    f.model->setItems({clip(QStringLiteral("old"), QStringLiteral("report draft"), 72), clip(QStringLiteral("ancient"), QStringLiteral("report final"), 24 * 30),
+                       clip(QStringLiteral("echo"), QStringLiteral("report"), 1)});
+    f.model->handleSearchInput(QStringLiteral("report"));
+    EXPECT_EQ(scoreOf(*f.model, QStringLiteral("old")).bonus, -6);
+    EXPECT_EQ(scoreOf(*f.model, QStringLiteral("ancient")).bonus, -30);
+    EXPECT_EQ(scoreOf(*f.model, QStringLiteral("echo")).total, 0);
+}
+
+TEST(GeneralResults, DisabledSourceDropsItemsAndProducedRows) {
+    PaletteFixture f;
+    f.config.search.disabledGeneralSources = {GeneralSearchSource::web, GeneralSearchSource::apps};
+    f.reconfigure();
+    f.model->setItems({paletteItem(QStringLiteral("app.x"), QStringLiteral("Rust Book"), CommandItem::Category::app),
+                       paletteItem(QStringLiteral("cmd"), QStringLiteral("Rust fmt"))});
+    f.model->handleSearchInput(QStringLiteral("rust"));
+    EXPECT_EQ(resultIds(*f.model), QStringList{QStringLiteral("cmd")});
+}
+
+TEST(GeneralResults, CurrencyAnswerArrivesOnlyForTheSameQuery) {
+    PaletteFixture f;
+    auto currency = std::make_shared<FakeCurrency>();
+    f.model->calculator = std::make_shared<FakeCalculator>();
+    f.model->currency = currency;
+    f.model->setItems({});
+    f.model->handleSearchInput(QStringLiteral("10 usd to eur"));
+    ASSERT_TRUE(currency->pending);
+    auto late = currency->pending;
+    f.model->handleSearchInput(QStringLiteral("10 usd to gbp"));
+    late(0.5);
+    EXPECT_FALSE(resultIds(*f.model).contains(QStringLiteral("currency.result.10 usd to eur")));
+    f.model->moveSelection(1);
+    currency->pending(0.8);
+    ASSERT_FALSE(f.model->results().isEmpty());
+    EXPECT_EQ(f.model->results().first().title, QStringLiteral("= 8.00 GBP"));
+    EXPECT_EQ(f.model->selectedIndex(), 0);
+}
+
+TEST(GeneralResults, LateFileHitsSortInAndKeepTheHighlight) {
+    PaletteFixture f;
+    auto search = std::make_shared<FakeFileSearch>();
+    search->indexHits = {{QStringLiteral("/tmp/notes/report.txt"), 90, false}, {QStringLiteral("/tmp/report.md"), 80, false}};
+    f.model->setFileSearch(search);
+    f.model->setItems({paletteItem(QStringLiteral("a"), QStringLiteral("report tool")), paletteItem(QStringLiteral("b"), QStringLiteral("reporter"))});
+    f.model->handleSearchInput(QStringLiteral("report"));
+    f.model->moveSelection(1);
+    const QString chosen = f.model->selectedItem()->id;
+    ASSERT_TRUE(waitUntilFileRows(*f.model));
+    EXPECT_EQ(f.model->selectedItem()->id, chosen);
+    EXPECT_TRUE(resultIds(*f.model).contains(QStringLiteral("file./tmp/notes/report.txt")));
+}
+
+} // namespace

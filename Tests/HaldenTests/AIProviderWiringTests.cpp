@@ -1,0 +1,148 @@
+#include "AITextProcessing/AIRequestLog.h"
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HaldenCore/AI/AIEndpoints.h"
+#include "HaldenCore/AI/ChatGPTCredentials.h"
+#include "HaldenCore/AI/ChatGPTSession.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/Services/KeychainManager.h"
+#include "Platform/PlatformRegistry.h"
+
+#include "Support/AITestSupport.h"
+#include "Support/FakeAIServer.h"
+#include "Support/FakeSecretStore.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool isolated = (isolateUserDefaults(), true);
+
+using Result = std::expected<QString, AIFailure>;
+
+QJsonObject providerJson(const QString& id, const QString& endpoint, bool active, const QString& model) {
+    return {{"id", id}, {"name", id.toUpper()}, {"endpointURL", endpoint}, {"models", QJsonArray{model}},
+            {"defaultModel", model}, {"isActive", active}};
+}
+
+FakeAIServer::Script completion(const QString& content) {
+    FakeAIServer::Script s;
+    const QJsonObject reply{{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", content}}}}}}};
+    s.pieces = {QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString()};
+    return s;
+}
+
+// A coordinator without feature modules over a config.json written as a file, with a fake keyring.
+struct AIWiringFixture {
+    explicit AIWiringFixture(const QJsonObject& aiSection) {
+        (void)isolated;
+        PlatformRegistry::shared().set<SecretStore>(store);
+        writeFileBytes(folder.file("config.json"), QJsonDocument(QJsonObject{{"aiProcessing", aiSection}}).toJson());
+        config = std::make_unique<ConfigManager>(folder.path());
+        ModuleCoordinator::Environment env;
+        env.openURL = [](const QUrl&) { return true; };
+        env.hasSchemeHandler = [](const QString&) { return false; };
+        env.copyText = [](const QString&) {};
+        env.recordEvent = [](const QString&) {};
+        coordinator = std::make_unique<ModuleCoordinator>(*config, [](const QString&) { return nullptr; }, env);
+    }
+    ~AIWiringFixture() {
+        coordinator->stop();
+        AIRequestLog::setEnabled(false);
+        AIRequestLog::waitForPendingWrites();
+        PlatformRegistry::shared().reset<SecretStore>();
+    }
+    Result complete(const std::shared_ptr<AIProvider>& provider) {
+        return *awaitResult<Result>([&](auto done) { provider->complete("Sys", "Text", done); });
+    }
+
+    FakeAIServer server;
+    TemporaryAppFolder folder;
+    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<ModuleCoordinator> coordinator;
+};
+
+TEST(AIProviderWiring, ConfiguredEntryWithItsKeyServesTheActionsAndIsLogged) {
+    FakeAIServer peer;
+    const QString endpoint = peer.baseURL() + "/v1";
+    AIWiringFixture f({{"providers", QJsonArray{providerJson("off", endpoint, false, "m0"),
+                                                providerJson("groq-1", endpoint, true, "llama")}},
+                       {"logRequests", true}});
+    f.store->items.insert({KeychainManager::serviceName, "groq-1"}, "gsk_secret");
+    peer.on("POST", "/v1/chat/completions", completion("<output>fixed</output>"));
+    f.coordinator->start();
+
+    ASSERT_TRUE(f.coordinator->aiProviders.provider);
+    EXPECT_EQ(f.complete(f.coordinator->aiProviders.provider), Result("fixed"));
+    const auto sent = peer.requests("/v1/chat/completions");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer gsk_secret");
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object()["model"].toString(), "llama");
+    AIRequestLog::waitForPendingWrites();
+    const QByteArray log = readFileBytes(f.folder.file("ai-requests.jsonl"));
+    EXPECT_TRUE(log.contains("\"model\":\"llama\"") && log.contains("\"output\":\"fixed\"")) << log.constData();
+    EXPECT_FALSE(log.contains("gsk_secret"));
+
+    // An action overriding with an inactive entry falls back to the default entry with its own model.
+    CustomAIAction action;
+    action.providerOverrideId = "off";
+    action.modelOverride = "other-model";
+    auto forAction = f.coordinator->aiProviders.providerResolver(action);
+    ASSERT_TRUE(forAction);
+    EXPECT_EQ(forAction->model(), "other-model");
+    EXPECT_FALSE(f.coordinator->aiProviders.providerFactory("off", "x"));
+    ASSERT_TRUE(f.coordinator->aiProviders.providerFactory("groq-1", "y"));
+
+    // Logging off and the default entry switched off: no provider, the closures stay.
+    f.config->updateConfig([](HaldenConfig& c) {
+        c.aiProcessing.logRequests = false;
+        c.aiProcessing.providers[1].isActive = false;
+    });
+    f.coordinator->runConfigReloadPass();
+    EXPECT_FALSE(AIRequestLog::isEnabled());
+    EXPECT_FALSE(f.coordinator->aiProviders.provider);
+    EXPECT_TRUE(f.coordinator->aiProviders.providerResolver);
+}
+
+TEST(AIProviderWiring, ChatGPTEntryUsesTheStoredAccountAndRefreshesItsToken) {
+    FakeAIServer peer;
+    UserDefaults::shared().setValue(AIEndpoints::openAIHostKey, peer.baseURL());
+    UserDefaults::shared().setValue(AIEndpoints::chatGPTAuthHostKey, peer.baseURL());
+    AIWiringFixture f({{"providers", QJsonArray{providerJson("chatgpt", peer.baseURL() + "/v1", true, "gpt-6-luna")}}});
+    // The record a previous run left in the keyring, its access token expired.
+    ChatGPTCredentials c = ChatGPTCredentials::fresh();
+    c.clientId = "client-1";
+    c.accessToken = "old";
+    c.refreshToken = "RT";
+    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(-5);
+    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount},
+                          QString::fromUtf8(Json::compact(c.toJson())));
+    FakeAIServer::Script token;
+    token.pieces = {R"({"access_token":"fresh","expires_in":3600})"};
+    peer.on("POST", "/api/accounts/oauth/token", token);
+    FakeAIServer::Script answer;
+    answer.contentType = "text/event-stream";
+    answer.pieces = {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"<output>hi</output>\"}\n\n",
+                     "data: {\"type\":\"response.completed\",\"response\":{}}\n\n"};
+    peer.on("POST", "/v1/responses", answer);
+    f.coordinator->start();
+
+    ASSERT_TRUE(f.coordinator->aiProviders.provider);
+    EXPECT_EQ(f.complete(f.coordinator->aiProviders.provider), Result("hi"));
+    EXPECT_EQ(peer.requests("/v1/responses").value(0).header("Authorization"), "Bearer fresh");
+    EXPECT_EQ(peer.requests("/api/accounts/oauth/token").size(), 1);
+    const auto stored = Json::decode<ChatGPTCredentials>(
+        f.store->items.value({KeychainManager::serviceName, ChatGPTSession::keychainAccount}).toUtf8());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->accessToken, "fresh");
+    UserDefaults::shared().remove(AIEndpoints::openAIHostKey);
+    UserDefaults::shared().remove(AIEndpoints::chatGPTAuthHostKey);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The settings window's place and size, the tray icon, the About text and the licence notices, offscreen.
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/SettingsWindow.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "Halden/Settings/SettingsView.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+namespace {
+
+// Centred, frame included, inside the work area; shrunk where the area is small.
+TEST(SettingsWindow, PlacementKeepsTheFrameInsideTheWorkArea) {
+    const QMargins frame(1, 32, 1, 1);
+    const struct {
+        const char* label;
+        QRect area;
+        QSize wanted;
+        QSize expected;
+    } cases[] = {
+        {"roomy", {0, 0, 1600, 1000}, {880, 640}, {880, 640}},
+        {"panel on top, small screen", {0, 24, 800, 576}, {880, 640}, {798, 543}},
+        {"second screen", {1600, 0, 1920, 1080}, {1000, 700}, {1000, 700}},
+        {"too small a wish grows to the minimum", {0, 0, 1600, 1000}, {300, 200}, {700, 500}},
+    };
+    for (const auto& c : cases) {
+        const QRect client = SettingsWindow::placement(c.area, c.wanted, frame);
+        const QRect outer = client.marginsAdded(frame);
+        EXPECT_EQ(client.size(), c.expected) << c.label;
+        EXPECT_TRUE(c.area.contains(outer)) << c.label;
+        EXPECT_LE(std::abs((outer.left() - c.area.left()) - (c.area.right() - outer.right())), 1) << c.label;
+        EXPECT_LE(std::abs((outer.top() - c.area.top()) - (c.area.bottom() - outer.bottom())), 1) << c.label;
+    }
+}
+
+TEST(SettingsWindow, OpensAtAModerateSizeAndRemembersTheLastOne) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        SettingsWindow window(defaults);
+        window.placeOnPointerScreen();
+        EXPECT_LE(window.width(), SettingsWindow::defaultSize.width());
+        EXPECT_LT(window.height(), area.height()) << "not the whole screen height";
+        EXPECT_TRUE(area.contains(window.geometry()));
+        window.show();
+        window.resize(720, 520);
+        window.close();
+    }
+    SettingsWindow reopened(defaults);
+    reopened.placeOnPointerScreen();
+    EXPECT_EQ(reopened.size(), QSize(720, 520));
+}
+
+TEST(MenuBarManager, TrayShowsTheApplicationIconAndALeftClickOpensTheMenu) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.setup();
+    ASSERT_NE(menu.trayIcon(), nullptr);
+    const QImage icon = menu.trayIcon()->icon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull()) << "the application's own SVG icon";
+    // Its own filled tile: the middle of an edge is opaque whatever the panel's colour.
+    EXPECT_EQ(icon.pixelColor(16, 3).alpha(), 255);
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull()) << "windows carry it too";
+
+    Q_EMIT menu.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(menu.menu()->isVisible());
+    menu.menu()->close();
+}
+
+TEST(MenuBarManager, AboutTextNamesVersionPurposeAndLicence) {
+    const QString text = MenuBarManager::aboutText();
+    for (const QString& part : {QStringLiteral("Quorlin"), QCoreApplication::applicationVersion(),
+                                QStringLiteral("productivity suite"), QStringLiteral(QUORLIN_LICENSE_TEXT)})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
+}
+
+// The build installs the notices where "Show in File Manager" finds them.
+TEST(GeneralPane, LicenceNoticesAreInstalledByTheBuild) {
+    const QString path = GeneralPane::licenceNoticesPath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(readFileBytes(path).contains("QtKeychain"));
+}
+
+// An appearance change repaints every open window at once, its background and standard widgets included.
+TEST(MenuBarManager, AppearanceChangeRepaintsTheOpenSettingsWindow) {
+    const QPalette saved = QApplication::palette();
+    AppearanceService& appearance = AppearanceService::shared();
+    const QString setting = appearance.appearanceSetting();
+    appearance.setAppliesKitPalette(true);
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.showSettings();
+    QWidget* window = menu.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    auto* recorder = window->findChild<ShortcutRecorderView*>();
+    auto* sidebar = window->findChild<QListWidget*>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(sidebar, nullptr);
+    for (QNAppearance look : {QNAppearance::dark, QNAppearance::light, QNAppearance::dark}) {
+        appearance.setAppearanceSetting(look == QNAppearance::dark ? "dark" : "light");
+        const QColor bg = QNColors::bg.resolve(look);
+        const QImage shot = window->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() - 4).rgb(), bg.rgb()) << "window background";
+        EXPECT_EQ(recorder->palette().color(QPalette::ButtonText), QNColors::text.resolve(look)) << "shortcut recorder";
+        EXPECT_EQ(sidebar->palette().color(QPalette::Highlight), QNColors::accent.resolve(look)) << "sidebar selection";
+    }
+    window->close();
+    appearance.setAppliesKitPalette(false);
+    appearance.setAppearanceSetting(setting);
+    QApplication::setPalette(saved);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "OpenboxDesk.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+OpenboxDesk::OpenboxDesk() {
+    m_c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_c)) throw std::runtime_error("no X server for the desk");
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+}
+
+OpenboxDesk::~OpenboxDesk() {
+    for (const auto& p : m_windows) {
+        p->kill();
+        p->waitForFinished(2000);
+    }
+    if (m_openbox.state() != QProcess::NotRunning) {
+        m_openbox.terminate();
+        if (!m_openbox.waitForFinished(2000)) m_openbox.kill();
+    }
+    xcb_disconnect(m_c);
+}
+
+xcb_atom_t OpenboxDesk::atom(const char* name) {
+    auto* reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, strlen(name), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+QList<quint32> OpenboxDesk::cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 count) {
+    auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, property, type, 0, count), nullptr);
+    QList<quint32> out;
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+        out = QList<quint32>(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return out;
+}
+
+bool OpenboxDesk::startWindowManager() {
+    m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_openbox.setStandardOutputFile(QProcess::nullDevice());
+    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_openbox.waitForStarted(5000)) return false;
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    if (!QTest::qWaitFor([&] { return !cardinals(m_root, check, XCB_ATOM_WINDOW, 1).isEmpty(); }, 5000)) return false;
+    settle();
+    return true;
+}
+
+// Openbox announces itself before it has finished starting, and re-reads the monitors after a layout change; a
+// window mapped meanwhile may never be shown. There is nothing to wait for but time.
+void OpenboxDesk::settle() { QTest::qWait(300); }
+
+bool OpenboxDesk::setMonitors(const QStringList& geometries) {
+    for (int i = 0; i < geometries.size(); ++i) {
+        int w = 0, h = 0, x = 0, y = 0;
+        std::sscanf(geometries[i].toLatin1().constData(), "%dx%d+%d+%d", &w, &h, &x, &y);
+        const QString spec = QStringLiteral("%1/%2x%3/%4+%5+%6").arg(w).arg(w / 4).arg(h).arg(h / 4).arg(x).arg(y);
+        const int code = QProcess::execute(QStringLiteral("xrandr"),
+                                           {QStringLiteral("--setmonitor"), QStringLiteral("quorlin-%1").arg(i), spec,
+                                            i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+        if (code != 0) return false;
+    }
+    settle();
+    return QTest::qWaitFor(
+        [&] {
+            QStringList have;
+            for (const QScreen* s : QGuiApplication::screens()) {
+                const QRect g = s->geometry();
+                have << QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+            }
+            QStringList want = geometries;
+            have.sort();
+            want.sort();
+            return have == want && QGuiApplication::primaryScreen()->geometry().topLeft() == QPoint(0, 0);
+        },
+        5000);
+}
+
+xcb_window_t OpenboxDesk::openWindow(const QStringList& arguments) {
+    auto process = std::make_shared<QProcess>();
+    process->start(QStringLiteral(QUORLIN_TEST_WINDOW), arguments);
+    m_windows.append(process);
+    if (!QTest::qWaitFor([&] { return process->canReadLine(); }, 5000)) return 0;
+    bool ok = false;
+    const xcb_window_t window = process->readLine().trimmed().toUInt(&ok, 0);
+    if (!ok) return 0;
+    // Managed once the window manager lists it and has put its frame around it.
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const bool managed = QTest::qWaitFor(
+        [&] { return cardinals(m_root, clientList, XCB_ATOM_WINDOW, 1024).contains(window); }, 5000);
+    return managed ? window : 0;
+}
+
+xcb_window_t OpenboxDesk::openTopPanel(int width) {
+    return openWindow({QStringLiteral("--title"), QStringLiteral("Panel"), QStringLiteral("--geometry"),
+                       QStringLiteral("%1x25+0+0").arg(width), QStringLiteral("--panel-top"), QStringLiteral("25"),
+                       QStringLiteral("--panel-span"), QStringLiteral("0-%1").arg(width - 1)});
+}
+
+qint64 OpenboxDesk::pidOf(xcb_window_t window) {
+    const QList<quint32> pid = cardinals(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    return pid.isEmpty() ? 0 : pid.first();
+}
+
+xcb_window_t OpenboxDesk::activeWindow() {
+    const QList<quint32> v = cardinals(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    return v.isEmpty() ? 0 : v.first();
+}
+
+bool OpenboxDesk::activate(xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2; // a pager asks
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_c);
+    return QTest::qWaitFor([&] { return activeWindow() == window; }, 3000);
+}
+
+QRect OpenboxDesk::clientRect(xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+    auto* origin = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+    QRect r;
+    if (geometry && origin) r = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return r;
+}
+
+OpenboxDesk::Extents OpenboxDesk::extents(xcb_window_t window) {
+    const QList<quint32> v = cardinals(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (v.size() < 4) return {};
+    return {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+QRect OpenboxDesk::outerFrame(xcb_window_t window) {
+    const Extents e = extents(window);
+    return clientRect(window).adjusted(-e.left, -e.top, e.right, e.bottom);
+}
+
+bool OpenboxDesk::waitForFrame(xcb_window_t window, const QRectF& expected, double tolerance, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            const QRect f = outerFrame(window);
+            return std::abs(f.x() - expected.x()) <= tolerance && std::abs(f.y() - expected.y()) <= tolerance &&
+                   std::abs(f.width() - expected.width()) <= tolerance &&
+                   std::abs(f.height() - expected.height()) <= tolerance;
+        },
+        timeoutMs);
+}
+
+QList<xcb_atom_t> OpenboxDesk::wmState(xcb_window_t window) {
+    return cardinals(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32);
+}

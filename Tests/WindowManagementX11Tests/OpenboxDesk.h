@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <optional>
+
+// A real desk under the test's own virtual display: openbox as the window manager, monitors laid out through
+// RandR, and other applications' windows (quorlin-test-window). Frames are read back through xcb on a
+// connection of its own: the client's root geometry widened by _NET_FRAME_EXTENTS.
+class OpenboxDesk {
+public:
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+
+    OpenboxDesk();
+    ~OpenboxDesk();
+
+    // Starts openbox and waits until it manages the screen; false when it does not come up.
+    bool startWindowManager();
+    // Lays out monitors ("WxH+X+Y", the first is the primary) and waits until Qt has the same screens.
+    bool setMonitors(const QStringList& geometries);
+
+    // Starts a window program with the given arguments and waits for its window; 0 when it does not appear.
+    xcb_window_t openWindow(const QStringList& arguments);
+    qint64 pidOf(xcb_window_t window);
+    // A 25-pixel panel that reserves the top of the screen from x = 0 to `width`.
+    xcb_window_t openTopPanel(int width);
+
+    // Asks the window manager to activate a window and waits until it is the active one.
+    bool activate(xcb_window_t window);
+    xcb_window_t activeWindow();
+
+    QRect clientRect(xcb_window_t window);
+    Extents extents(xcb_window_t window);
+    QRect outerFrame(xcb_window_t window);
+    // Waits until the outer frame is within `tolerance` of `expected` on every side.
+    bool waitForFrame(xcb_window_t window, const QRectF& expected, double tolerance = 1, int timeoutMs = 2000);
+    QList<xcb_atom_t> wmState(xcb_window_t window);
+    xcb_atom_t atom(const char* name);
+
+    xcb_connection_t* connection() const { return m_c; }
+
+private:
+    void settle();
+    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 count);
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0;
+    QProcess m_openbox;
+    QList<std::shared_ptr<QProcess>> m_windows;
+};

@@ -1,0 +1,239 @@
+#include "OpenboxDesk.h"
+
+#include "Platform/PlatformRegistry.h"
+#include "Platform/X11/X11ScreenLayout.h"
+#include "Platform/X11/X11WindowControl.h"
+#include "Platform/X11/X11WorkspaceEvents.h"
+#include "Support/LogCapture.h"
+#include "WindowManagement/SnapOverlayWindow.h"
+#include "WindowManagement/WindowManagementModule.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList editorArgs{QStringLiteral("--title"), QStringLiteral("Editor"), QStringLiteral("--geometry"),
+                             QStringLiteral("400x300+100+100")};
+
+// Openbox on the test's own display, the X11 backends installed, and the window management module over them.
+class WindowMovesX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desk.startWindowManager());
+        auto& registry = PlatformRegistry::shared();
+        registry.set<WindowControl>(std::make_shared<X11WindowControl>());
+        registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
+        registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
+        WindowManagementModule::Environment env = WindowManagementModule::Environment::standard();
+        env.config = [this] { return config; };
+        module = std::make_unique<WindowManagementModule>(env);
+        module->activate();
+    }
+    void TearDown() override {
+        module.reset();
+        QTest::qWait(250); // last verification checks
+        PlatformRegistry::shared().reset<WindowControl>();
+        PlatformRegistry::shared().reset<ScreenLayout>();
+        PlatformRegistry::shared().reset<WorkspaceEvents>();
+    }
+
+    // One 1440 × 900 screen with a 25-pixel panel on top: usable (0, 25, 1440, 875).
+    void mainScreenWithPanel() {
+        ASSERT_TRUE(desk.setMonitors({QStringLiteral("1440x900+0+0")}));
+        ASSERT_NE(desk.openTopPanel(1440), 0u);
+    }
+    xcb_window_t openEditor(const QStringList& extra = {}) {
+        const xcb_window_t w = desk.openWindow(editorArgs + extra);
+        EXPECT_NE(w, 0u);
+        EXPECT_TRUE(desk.activate(w));
+        return w;
+    }
+    void run(const char* id) { module->handleShortcut(QString::fromLatin1(id)); }
+
+    OpenboxDesk desk;
+    WindowManagementConfig config;
+    std::unique_ptr<WindowManagementModule> module;
+    LogCapture log{QStringLiteral("com.quorlin.WindowManagement")};
+};
+
+TEST_F(WindowMovesX11, ScreenHasThePanelTakenOff) {
+    mainScreenWithPanel();
+    const QList<ScreenFrame> screens = PlatformRegistry::shared().get<ScreenLayout>()->screens();
+    ASSERT_EQ(screens.size(), 1);
+    EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1440, 900));
+    EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 1440, 875)); // bottom-up: the band is at the top
+}
+
+TEST_F(WindowMovesX11, PanelOnOneMonitorLeavesTheOtherWhole) {
+    ASSERT_TRUE(desk.setMonitors({QStringLiteral("960x1080+0+0"), QStringLiteral("960x1080+960+0")}));
+    ASSERT_NE(desk.openWindow({"--title", "Panel", "--geometry", "960x25+960+0", "--panel-top", "25", "--panel-span",
+                               "960-1919"}),
+              0u);
+    const QList<ScreenFrame> screens = PlatformRegistry::shared().get<ScreenLayout>()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 960, 1080));
+    EXPECT_EQ(screens[1].visibleFrame, QRectF(960, 0, 960, 1055));
+}
+
+// Every action lands on its target (outer frame, title bar included) and restore walks back through them all.
+TEST_F(WindowMovesX11, ActionsReachTheirTargetsAndRestoreWalksBack) {
+    mainScreenWithPanel();
+    const xcb_window_t w = openEditor();
+    const QRect start = desk.outerFrame(w);
+    const OpenboxDesk::Extents e = desk.extents(w);
+    ASSERT_GT(e.top, 0); // openbox draws a title bar
+    struct Step {
+        const char* id;
+        QRectF target;
+    };
+    const std::vector<Step> steps{
+        {"window.leftHalf", {0, 25, 720, 875}},
+        {"window.rightHalf", {720, 25, 720, 875}},
+        {"window.topHalf", {0, 25, 1440, 437.5}},
+        {"window.bottomHalf", {0, 462.5, 1440, 437.5}},
+        {"window.topLeftQuarter", {0, 25, 720, 437.5}},
+        {"window.bottomRightQuarter", {720, 462.5, 720, 437.5}},
+        {"window.leftThird", {0, 25, 480, 875}},
+        {"window.middleThird", {480, 25, 480, 875}},
+        {"window.rightThird", {960, 25, 480, 875}},
+        {"window.leftTwoThirds", {0, 25, 960, 875}},
+        {"window.rightTwoThirds", {480, 25, 960, 875}},
+        {"window.center", {240, 25, 960, 875}},
+        {"window.fullscreen", {0, 25, 1440, 875}},
+    };
+    QList<QRect> frames{start};
+    for (const Step& step : steps) {
+        run(step.id);
+        EXPECT_TRUE(desk.waitForFrame(w, step.target)) << step.id << " at " << desk.outerFrame(w).x() << ","
+                                                       << desk.outerFrame(w).y() << " "
+                                                       << desk.outerFrame(w).width() << "x"
+                                                       << desk.outerFrame(w).height();
+        frames.append(desk.outerFrame(w));
+        QTest::qWait(200); // the checks of the move have ended, as between two presses of a person
+    }
+    // The extents are honoured exactly: the client sits inside the frame by the frame's own borders.
+    EXPECT_EQ(desk.clientRect(w), QRect(e.left, 25 + e.top, 1440 - e.left - e.right, 875 - e.top - e.bottom));
+
+    // The history keeps the last ten frames: restore walks back through them, then stops.
+    frames.removeLast();
+    const QList<QRect> kept = frames.mid(frames.size() - WindowHistoryManager::maxDepth);
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        run("window.restore");
+        EXPECT_TRUE(desk.waitForFrame(w, kept[i], 0))
+            << "restore to " << kept[i].x() << "," << kept[i].y() << " " << kept[i].width() << "x" << kept[i].height();
+        QTest::qWait(200);
+    }
+    run("window.restore");
+    QTest::qWait(200);
+    EXPECT_EQ(desk.outerFrame(w), kept.first());
+    QTest::qWait(200);
+    EXPECT_FALSE(log.messages().join('\n').contains("frame mismatch")) << log.messages().join('\n').toStdString();
+}
+
+TEST_F(WindowMovesX11, LeftmostScreenFlashesAndTheWindowStays) {
+    mainScreenWithPanel();
+    const xcb_window_t w = openEditor();
+    run("window.leftHalf");
+    ASSERT_TRUE(desk.waitForFrame(w, QRectF(0, 25, 720, 875), 0));
+    QTest::qWait(200);
+    run("window.leftHalf");
+    QPointer<QWidget> flash = SnapOverlayWindow::boundaryWindow();
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(flash->geometry(), QRect(0, 25, 720, 875));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flash.isNull(); }, 2000));
+    EXPECT_EQ(desk.outerFrame(w), QRect(0, 25, 720, 875));
+    EXPECT_EQ(desk.activeWindow(), w); // the flash took no focus
+}
+
+TEST_F(WindowMovesX11, SizeIncrementsNeverConverge) {
+    mainScreenWithPanel();
+    openEditor({QStringLiteral("--size-increment"), QStringLiteral("37")});
+    run("window.leftHalf");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return log.contains("setFrame did not converge after 3 attempts for 'Editor' (pid=" +
+                                  QString::number(desk.pidOf(desk.activeWindow())) + ")"); },
+        2000));
+    EXPECT_TRUE(log.messages().join('\n').contains("setFrame attempt 3/3 — frame mismatch for 'Editor'"));
+}
+
+TEST_F(WindowMovesX11, MaximisedWindowLeavesThatStateToMove) {
+    mainScreenWithPanel();
+    const xcb_window_t w = openEditor({QStringLiteral("--maximized")});
+    ASSERT_TRUE(desk.wmState(w).contains(desk.atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+    run("window.leftHalf");
+    EXPECT_TRUE(desk.waitForFrame(w, QRectF(0, 25, 720, 875), 0));
+    EXPECT_FALSE(desk.wmState(w).contains(desk.atom("_NET_WM_STATE_MAXIMIZED_VERT")));
+}
+
+TEST_F(WindowMovesX11, SideBySideScreensCrossWithHalvesAndFills) {
+    ASSERT_TRUE(desk.setMonitors({QStringLiteral("960x1080+0+0"), QStringLiteral("960x1080+960+0")}));
+    const xcb_window_t w = desk.openWindow({"--title", "Editor", "--geometry", "400x300+1200+100"});
+    ASSERT_TRUE(desk.activate(w));
+    const std::vector<std::pair<const char*, QRectF>> steps{
+        {"window.leftHalf", {960, 0, 480, 1080}},  // a window at y = 0 is on its screen
+        {"window.leftHalf", {480, 0, 480, 1080}},  // the right half of the screen on the left
+        {"window.fullscreen", {0, 0, 960, 1080}},
+        {"window.rightHalf", {480, 0, 480, 1080}},
+        {"window.rightHalf", {960, 0, 960, 1080}}, // it filled its screen: it fills the next one
+    };
+    for (const auto& [id, target] : steps) {
+        run(id);
+        EXPECT_TRUE(desk.waitForFrame(w, target, 0)) << id << " to " << target.x() << "," << target.y();
+        QTest::qWait(200);
+    }
+}
+
+TEST_F(WindowMovesX11, StackedScreensUpAndDown) {
+    ASSERT_TRUE(desk.setMonitors({QStringLiteral("1920x540+0+0"), QStringLiteral("1920x540+0+540")}));
+    const xcb_window_t w = desk.openWindow({"--title", "Editor", "--geometry", "400x200+100+100"});
+    ASSERT_TRUE(desk.activate(w));
+    const std::vector<std::pair<const char*, QRectF>> steps{
+        {"window.topHalf", {0, 0, 1920, 270}},
+        {"window.bottomHalf", {0, 270, 1920, 270}},
+        {"window.bottomHalf", {0, 540, 1920, 270}}, // the top half of the screen below
+        {"window.topHalf", {0, 270, 1920, 270}},    // and back up to the bottom half of the upper one
+        {"window.topHalf", {0, 0, 1920, 270}},
+    };
+    for (const auto& [id, target] : steps) {
+        run(id);
+        EXPECT_TRUE(desk.waitForFrame(w, target, 0)) << id << " to " << target.x() << "," << target.y();
+        QTest::qWait(200);
+    }
+    run("window.topHalf"); // nothing above
+    QPointer<QWidget> flash = SnapOverlayWindow::boundaryWindow();
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(flash->geometry(), QRect(0, 0, 1920, 270));
+}
+
+// The user leaves the editor (on the left half) for this application's own window, then a new application starts.
+TEST_F(WindowMovesX11, SmartOpenPlacesANewlyLaunchedWindow) {
+    config.smartOpen = true;
+    mainScreenWithPanel();
+    const xcb_window_t editor = openEditor();
+    run("window.leftHalf");
+    ASSERT_TRUE(desk.waitForFrame(editor, QRectF(0, 25, 720, 875), 0));
+
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Palette"));
+    own.resize(300, 100);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    ASSERT_TRUE(desk.activate(xcb_window_t(own.winId())));
+    QTest::qWait(100);
+
+    const xcb_window_t launched = desk.openWindow({"--title", "Launched", "--geometry", "500x400+300+300"});
+    ASSERT_NE(launched, 0u);
+    // Openbox usually gives a new window the focus; when it holds back (a busy machine), the user clicks it.
+    if (desk.activeWindow() != launched) {
+        EXPECT_TRUE(desk.activate(launched));
+    }
+    EXPECT_TRUE(desk.waitForFrame(launched, QRectF(720, 25, 720, 875), 0, 4000))
+        << desk.outerFrame(launched).x() << "," << desk.outerFrame(launched).y() << "\n"
+        << log.messages().join('\n').toStdString();
+}
+
+} // namespace
