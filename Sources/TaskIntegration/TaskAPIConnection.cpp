@@ -38,6 +38,11 @@ TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QObject* pa
         abort();
     });
     m_deliveryTimer.setInterval(deliveryCheckMs);
+
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(int(m_descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_peer = QHostAddress(reinterpret_cast<sockaddr*>(&address)).toString();
     connect(&m_deliveryTimer, &QTimer::timeout, this, &TaskAPIConnection::checkDelivered);
 }
 
@@ -45,13 +50,6 @@ void TaskAPIConnection::closeDescriptor(qintptr descriptor) { ::close(int(descri
 
 TaskAPIConnection::~TaskAPIConnection() {
     if (m_descriptor >= 0) ::close(int(m_descriptor));
-}
-
-QString TaskAPIConnection::peerAddress() const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (!isOpen() || ::getpeername(int(m_descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-    return QHostAddress(reinterpret_cast<sockaddr*>(&address)).toString();
 }
 
 void TaskAPIConnection::onReadable() {

@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return m_descriptor >= 0; }
     // Bytes queued here and not yet taken by the kernel.
     qsizetype pendingWriteBytes() const { return m_pending; }
-    QString peerAddress() const;
+    const QString& peerAddress() const { return m_peer; }
 
     // A connection whose peer takes nothing of what is written for this long is closed (stalled()).
     void setWriteTimeout(int ms) { m_stallTimer.setInterval(ms); }
@@ -61,6 +61,7 @@ private:
 
     qintptr m_descriptor;
     quint64 m_id;
+    QString m_peer; // read when accepted: a reset connection no longer names its peer
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QList<QByteArray> m_queue; // shared buffers, written in order

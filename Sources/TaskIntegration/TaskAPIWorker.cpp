@@ -179,15 +179,17 @@ void TaskAPIWorker::closed(quint64 id) {
 void TaskAPIWorker::stalled(quint64 id, bool writeFailed) {
     const auto entry = m_connections.value(id);
     if (!entry) return;
+    // Logged once per peer and kind, not per request: a client that keeps doing it cannot flood the log.
     const QString peer = entry->connection->peerAddress();
-    if (writeFailed) {
-        qCWarning(lcTaskAPI, "Writing an answer to %s failed; the connection is closed", qUtf8Printable(peer));
-        return;
-    }
-    if (m_stalledPeers.contains(peer)) return; // once per peer, not per request
-    if (m_stalledPeers.size() < maximumLoggedPeers) m_stalledPeers.insert(peer);
-    qCWarning(lcTaskAPI, "%s read nothing of its answer for %d ms; its connections are closed when that happens",
-              qUtf8Printable(peer), m_limits.readTimeoutMs);
+    const QString key = (writeFailed ? QStringLiteral("failed ") : QStringLiteral("stalled ")) + peer;
+    if (m_loggedPeers.contains(key)) return;
+    if (m_loggedPeers.size() < maximumLoggedPeers) m_loggedPeers.insert(key);
+    if (writeFailed)
+        qCWarning(lcTaskAPI, "Writing an answer to %s failed (the peer went away); such connections are closed",
+                  qUtf8Printable(peer));
+    else
+        qCWarning(lcTaskAPI, "%s read nothing of its answer for %d ms; its connections are closed when that happens",
+                  qUtf8Printable(peer), m_limits.readTimeoutMs);
 }
 
 void TaskAPIWorker::releaseMemoryWhenIdle() {

@@ -89,7 +89,7 @@ private:
     QSet<quint64> m_subscribers;
     QQueue<qintptr> m_waiting;              // accepted beyond the limit, not yet read
     QQueue<WaitingAnswer> m_waitingAnswers; // beyond the ceiling of queued bytes
-    QSet<QString> m_stalledPeers;           // peers already logged for an answer they did not read
+    QSet<QString> m_loggedPeers;            // peers already logged for an answer they did not read or that failed
     QTimer* m_keepaliveTimer; // children, so that they move to the server's thread with the worker
     QTimer* m_idleTimer;
     quint64 m_nextId = 0;

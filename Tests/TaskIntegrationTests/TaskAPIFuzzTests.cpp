@@ -85,7 +85,7 @@ int connectTo(quint16 port) {
     return fd;
 }
 
-// One hostile client: the bytes in pieces, then a half-close, a full close without reading, or a normal read.
+// One hostile client: the bytes in pieces, then a read after a half-close, or gone without reading.
 void hostileExchange(quint16 port, const QByteArray& bytes, HostileRequests::Mutator& random) {
     const int fd = connectTo(port);
     if (fd < 0) return;
@@ -95,13 +95,14 @@ void hostileExchange(quint16 port, const QByteArray& bytes, HostileRequests::Mut
         offset += piece;
     }
     switch (random.pick(3)) {
-    case 0: ::shutdown(fd, SHUT_WR); [[fallthrough]];
-    case 1: {
+    case 0: { // ends its side and reads the answer
+        ::shutdown(fd, SHUT_WR);
         char buffer[65536];
         while (::recv(fd, buffer, sizeof buffer, 0) > 0) {}
         break;
     }
-    case 2: break; // gone without reading the answer
+    case 1: ::shutdown(fd, SHUT_WR); break; // ends its side and goes without reading
+    case 2: break;                           // goes at once
     }
     ::close(fd);
 }
