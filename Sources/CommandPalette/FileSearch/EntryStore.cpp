@@ -128,7 +128,21 @@ EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
 }
 
 void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, double modDate, bool isDir) {
-    const std::string lower = EntryText::lower(name);
+    char buffer[512];
+    std::string heap;
+    std::string_view lower;
+    bool ascii = name.size() <= sizeof buffer;
+    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(name[i]);
+        if (u >= 0x80) ascii = false;
+        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
+    }
+    if (ascii) {
+        lower = std::string_view(buffer, name.size());
+    } else {
+        heap = EntryText::lower(name);
+        lower = heap;
+    }
     EntryStore::Record r;
     r.parent = parent;
     r.name = put(name, lower, true);
@@ -174,6 +188,7 @@ void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std
 }
 
 void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
+    if (other.m_current) other.m_current->shrink_to_fit(); // its spare room would stay reserved for good
     const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
     for (auto& b : other.m_store->m_blocks) m_store->m_blocks.push_back(b);
     m_store->m_records.reserve(m_store->m_records.size() + other.m_store->m_records.size());
