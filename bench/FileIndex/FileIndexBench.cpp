@@ -1,3 +1,4 @@
+// Usage: FileIndexBench [folder | --generate names]
 // Walk, memory, query, cache and update figures of the file-name index, with plocate's updatedb on the same tree
 // as the reference for the walk.
 
@@ -208,11 +209,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("cores=%d\n", QThread::idealThreadCount());
-    if (argc > 1) {
+    QList<int> sizes = {100000, 500000, 1000000};
+    if (argc > 2 && QByteArray(argv[1]) == "--generate") {
+        sizes = {QByteArray(argv[2]).toInt()};
+    } else if (argc > 1) {
         measure(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), "");
         return 0;
     }
-    for (int names : {100000, 500000, 1000000}) {
+    for (int names : sizes) {
         QTemporaryDir dir;
         QElapsedTimer t;
         t.start();

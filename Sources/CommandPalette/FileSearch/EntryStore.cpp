@@ -22,6 +22,16 @@ std::string EntryText::lower(std::string_view text) {
     return out;
 }
 
+std::uint64_t EntryText::characterMask(std::string_view text) {
+    std::uint64_t mask = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return ~std::uint64_t(0);
+        mask |= std::uint64_t(1) << (u & 63);
+    }
+    return mask;
+}
+
 std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
     const std::size_t dot = lowerName.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == lowerName.size()) return 0;
@@ -149,6 +159,7 @@ void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, doubl
     r.modDate = modDate;
     r.isDir = isDir;
     r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
+    r.letters = EntryText::characterMask(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1));
     m_store->m_records.push_back(r);
 }
 

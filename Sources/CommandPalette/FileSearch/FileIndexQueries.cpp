@@ -79,7 +79,11 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || limit < 1) return {};
     std::vector<FuzzyMatcher::PreparedQuery> tokens;
-    for (const QString& p : pieces) tokens.emplace_back(p);
+    std::uint64_t needed = 0; // characters every matching name holds (ASCII tokens only)
+    for (const QString& p : pieces) {
+        tokens.emplace_back(p);
+        if (tokens.back().isAscii) needed |= EntryText::characterMask(tokens.back().asciiBytes);
+    }
     std::unordered_set<std::string> extensions;
     if (allowedExtensions)
         for (const QString& e : *allowedExtensions) extensions.insert(e.toStdString());
@@ -105,6 +109,7 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
             if (allowedExtensions) {
                 if (rec.isDir || !extensions.count(std::string(store->ext(i)))) continue;
             }
+            if ((needed & ~rec.letters) != 0) continue;
             const std::string_view candidate = store->nameNoExt(i);
             int sum = 0;
             bool ok = true;
