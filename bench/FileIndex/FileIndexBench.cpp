@@ -1,4 +1,4 @@
-// Usage: FileIndexBench [folder | --generate names]
+// Usage: FileIndexBench [folder | --generate names | --memory names]
 // Walk, memory, query, cache and update figures of the file-name index, with plocate's updatedb on the same tree
 // as the reference for the walk.
 
@@ -88,6 +88,46 @@ std::optional<double> updatedbSeconds(const QString& folder) {
     return best;
 }
 
+void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix) {
+    std::vector<FileIndexEntry> sample;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
+    auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
+        std::vector<double> ms;
+        for (const FileIndexEntry& e : sample) {
+            const QString q = make(e);
+            QElapsedTimer t;
+            t.start();
+            const auto hits = index.search(q, std::nullopt, 50);
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
+        return percentile(ms, 0.95);
+    };
+    double worst = 0;
+    worst = std::max(worst, run("1char", [](const FileIndexEntry& e) { return e.nameNoExt.left(1); }));
+    worst = std::max(worst, run("3char", [](const FileIndexEntry& e) { return e.nameNoExt.mid(2, 3); }));
+    worst = std::max(worst, run("8char", [](const FileIndexEntry& e) { return e.nameNoExt.left(8); }));
+    worst = std::max(worst, run("nomatch", [](const FileIndexEntry&) { return QStringLiteral("zqxjvkw"); }));
+    print("query_p95_ms", worst, prefix);
+}
+
+// Queries over generated names held in memory only (no disk): for comparing core counts (taskset).
+void measureInMemory(int names) {
+    static const char* words[] = {"report", "invoice", "draft", "photo", "notes", "budget", "meeting", "project",
+                                  "summary", "design", "backup", "letter", "contract", "slides", "recipe", "travel"};
+    QRandomGenerator rng(42);
+    std::vector<FileIndexEntry> entries;
+    entries.reserve(std::size_t(names));
+    for (int i = 0; i < names; ++i)
+        entries.push_back(FileIndexEntry{QStringLiteral("/m/%1/%2 %3 %4.txt").arg(i / 20).arg(words[rng.bounded(16)])
+                                             .arg(words[rng.bounded(16)]).arg(rng.bounded(100000)),
+                                         {}, {}, {}, double(i), false});
+    FileIndex index(FileIndex::Options{});
+    index.loadTestEntries(entries, {QStringLiteral("/m")}, {});
+    runQueries(index, *index.snapshot(), "memory.");
+}
+
 void measure(const QString& folder, const char* prefix) {
     const QSet<QString> excluded = FileSearcher::excludedPathComponents();
     // Walk: warm once, best of three.
@@ -128,10 +168,7 @@ void measure(const QString& folder, const char* prefix) {
         if (loaded)
             print("resident_bytes_per_entry_after_load", double(residentKiB() - before) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
     }
-    std::vector<FileIndexEntry> sample;
     const auto store = walk.entries;
-    QRandomGenerator rng(7);
-    for (int i = 0; i < 200 && entries > 0; ++i) sample.push_back(store->entry(rng.bounded(int(entries))));
     {
         // Put the walked store in place without copying it through entries.
         FileIndexCachePayload payload;
@@ -145,24 +182,7 @@ void measure(const QString& folder, const char* prefix) {
         index = std::make_shared<FileIndex>(o);
         index->loadMatchingCache({folder}, excluded, {}, {});
     }
-    auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
-        std::vector<double> ms;
-        for (const FileIndexEntry& e : sample) {
-            const QString q = make(e);
-            QElapsedTimer t;
-            t.start();
-            const auto hits = index->search(q, std::nullopt, 50);
-            ms.push_back(t.nsecsElapsed() / 1e6);
-        }
-        std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
-        return percentile(ms, 0.95);
-    };
-    double worst = 0;
-    worst = std::max(worst, run("1char", [](const FileIndexEntry& e) { return e.nameNoExt.left(1); }));
-    worst = std::max(worst, run("3char", [](const FileIndexEntry& e) { return e.nameNoExt.mid(2, 3); }));
-    worst = std::max(worst, run("8char", [](const FileIndexEntry& e) { return e.nameNoExt.left(8); }));
-    worst = std::max(worst, run("nomatch", [](const FileIndexEntry&) { return QStringLiteral("zqxjvkw"); }));
-    print("query_p95_ms", worst, prefix);
+    runQueries(*index, *store, prefix);
 
     // A batch of 1,000 changes: the longest wait of a reader for the index lock while it is applied.
     {
@@ -210,6 +230,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("cores=%d\n", QThread::idealThreadCount());
     QList<int> sizes = {100000, 500000, 1000000};
+    if (argc > 2 && QByteArray(argv[1]) == "--memory") {
+        measureInMemory(QByteArray(argv[2]).toInt());
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[1]) == "--generate") {
         sizes = {QByteArray(argv[2]).toInt()};
     } else if (argc > 1) {

@@ -102,7 +102,8 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     std::size_t keepPerChunk = std::size_t(limit) * 2;
     std::atomic<bool> truncated{false};
     auto scan = [&](std::size_t c) {
-        std::vector<Row>& out = found[c];
+        std::vector<Row> out; // local: neighbouring vectors of `found` share cache lines
+
         const std::size_t end = std::min(total, (c + 1) * chunkSize);
         for (std::size_t i = c * chunkSize; i < end; ++i) {
             const EntryStore::Record& rec = store->record(i);
@@ -134,6 +135,7 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
             out.resize(keepPerChunk);
             truncated = true;
         }
+        found[c] = std::move(out);
     };
     auto scanAll = [&] {
         std::vector<QFuture<void>> running;
