@@ -109,8 +109,10 @@ void FileSearcher::search(const QString& query, const std::optional<QSet<QString
     auto index = m_deps.fileIndex;
     QThreadPool::globalInstance()->start([self, index, query, extensions, generation, deep] {
         QList<FileIndexHit> rows = index->search(query, extensions, indexLimit);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, rows = std::move(rows), generation, deep] {
                 if (!self || self->m_searchGeneration != generation) return; // a newer search runs
                 self->m_indexPaths = rows;
@@ -286,8 +288,10 @@ void FileSearcher::generateThumbnails(const QList<CommandItem>& items, int gener
         QList<QPair<qsizetype, QByteArray>> made;
         for (const auto& [position, path] : candidates)
             if (auto bytes = make(path)) made.append({position, *bytes});
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, made, items, generation, pass] {
                 if (made.isEmpty() || !self || self->m_searchGeneration != generation || self->m_thumbnailGeneration != pass)
                     return;
@@ -307,8 +311,10 @@ void FileSearcher::loadRecentItems(const std::optional<QSet<QString>>& extension
     QThreadPool::globalInstance()->start([self, index, extensions, completion = std::move(completion)] {
         const QList<FileIndexHit> rows = extensions && !extensions->isEmpty() ? index->recentItems(*extensions, recentLimit)
                                                                               : index->recentAll(recentLimit);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, rows, completion] {
                 if (!self) return;
                 QList<CommandItem> items;
