@@ -3,6 +3,7 @@
 #include "CommandPalette/FileSearch/FileThumbnails.h"
 #include "CommandPalette/FuzzyMatcher.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -31,6 +32,10 @@ FileSearcher::FileSearcher(Dependencies dependencies, QObject* parent) : QObject
     m_deliverDebounce.setSingleShot(true);
     m_deliverDebounce.setInterval(debounceMs);
     connect(&m_deliverDebounce, &QTimer::timeout, this, &FileSearcher::deliver);
+    // Changed folder shortcuts, excluded folders or depths: the index is bootstrapped again with them.
+    NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) {
+        if (m_indexBuilt && indexConfiguration() != m_builtConfiguration) rebuildIndex();
+    });
     if (m_deps.startIndex) ensureIndexBuilt();
 }
 
@@ -70,6 +75,7 @@ void FileSearcher::ensureIndexBuilt() {
     if (m_indexBuilt) return;
     m_indexBuilt = true;
     const IndexConfiguration c = indexConfiguration();
+    m_builtConfiguration = c;
     auto index = m_deps.fileIndex;
     QThreadPool::globalInstance()->start(
         [index, c] { index->bootstrap(c.directories, c.excludedComponents, c.excludedPaths, c.depthOverrides); });
