@@ -12,11 +12,17 @@ function(quorlin_library)
   target_link_libraries(${Q_NAME} PUBLIC ${Q_PUBLIC_LIBS})
 endfunction()
 
-# quorlin_tests(NAME <target> DIR <folder> LIBS ... [X11])
+# quorlin_tests(NAME <target> DIR <folder> LIBS ... [X11] [LABELLED_CASES])
 # One GoogleTest executable from every .cpp in DIR; tests are discovered at test time.
 # X11 tests run each executable under its own virtual display (scripts/with-xvfb).
 function(quorlin_tests)
-  cmake_parse_arguments(Q "X11" "NAME;DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "X11;LABELLED_CASES" "NAME;DIR" "LIBS" ${ARGN})
+  # LABELLED_CASES: value-parameterised cases are named by their name generator (Support/CaseLabel.h), not by
+  # their printed values (JSON documents make poor ctest names).
+  set(q_pretty "")
+  if(Q_LABELLED_CASES)
+    set(q_pretty NO_PRETTY_VALUES)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h)
   add_executable(${Q_NAME} ${srcs})
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} QuorlinTestSupport QuorlinTestMain GTest::gmock)
@@ -25,10 +31,10 @@ function(quorlin_tests)
     QUORLIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUORLIN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(Q_X11)
     set_target_properties(${Q_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-xvfb)
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${q_pretty}
       PROPERTIES LABELS "x11" TIMEOUT 300)
   else()
-    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${Q_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${q_pretty}
       PROPERTIES TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
@@ -48,3 +54,12 @@ function(quorlin_core_resources target)
   add_custom_target(${target}_core_resources DEPENDS ${stamp})
   add_dependencies(${target} ${target}_core_resources)
 endfunction()
+
+# Sanitizers: QUORLIN_SANITIZER_FLAGS for the sanitizer test executables of the normal build (ctest label
+# "sanitizer"), and the build type "Sanitize" that builds the whole tree with them (cmake -DCMAKE_BUILD_TYPE=Sanitize).
+set(QUORLIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+string(JOIN " " _quorlin_sanitizer_flags ${QUORLIN_SANITIZER_FLAGS})
+set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g ${_quorlin_sanitizer_flags}" CACHE STRING "C++ flags of the Sanitize build type")
+set(CMAKE_C_FLAGS_SANITIZE "-O1 -g ${_quorlin_sanitizer_flags}" CACHE STRING "C flags of the Sanitize build type")
+set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "${_quorlin_sanitizer_flags}" CACHE STRING "Linker flags of the Sanitize build type")
+set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "${_quorlin_sanitizer_flags}" CACHE STRING "Shared linker flags of the Sanitize build type")

@@ -5,6 +5,8 @@
 #include "AITextProcessing/ProcessingHUD.h"
 #include "AITextProcessing/StructuredAnswers.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "AITextProcessing/Terminals.h"
+#include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 
 #include <QPointer>
@@ -304,7 +306,9 @@ void AITextProcessingModule::deliverSingleResult(const QString& result, OutputMo
         } else if (pasteWhenNoSelection) {
             post(Notifications::clipboardMonitorSuppress);
             paste();
-            post(Notifications::clipboardMonitorResume);
+            // A terminal pasted from the primary selection: that one is given back; the answer stays on the clipboard.
+            if (m_targetIsTerminal) restoreAfterPaste(std::nullopt, 0);
+            else post(Notifications::clipboardMonitorResume);
         }
         if (s.hud) s.hud->showSuccess(QStringLiteral("Done"));
         return;
@@ -337,6 +341,7 @@ void AITextProcessingModule::restoreAfterPaste(const std::optional<ClipboardSnap
     const bool read = pasteboard->lastWriteWasRead();
     if (waitedMs >= m_services.restoreAfterPasteMaxMs || (read && waitedMs >= m_services.restoreAfterPasteMinMs)) {
         if (saved) saved->restore(*pasteboard);
+        if (m_targetIsTerminal) pasteboard->setPrimaryText(m_savedPrimary);
         if (self) post(Notifications::clipboardMonitorResume);
         return;
     }
@@ -347,7 +352,15 @@ void AITextProcessingModule::restoreAfterPaste(const std::optional<ClipboardSnap
 }
 
 void AITextProcessingModule::paste() {
-    if (m_services.keyPoster) (void)m_services.keyPoster->postExactKeyStroke(keyV, controlBits);
+    if (m_services.windows && m_targetWindow)
+        (void)m_services.windows->activateWindow(*m_targetWindow, m_services.activationWaitMs);
+    if (!m_services.keyPoster) return;
+    if (m_targetIsTerminal) {
+        m_services.pasteboard->setPrimaryText(m_services.pasteboard->plainText());
+        (void)m_services.keyPoster->postExactKeyStroke(keyInsert, shiftBits);
+        return;
+    }
+    (void)m_services.keyPoster->postExactKeyStroke(keyV, controlBits);
 }
 
 void AITextProcessingModule::post(const QString& notification) {
@@ -358,8 +371,29 @@ void AITextProcessingModule::capture(CaptureDone done) {
     post(Notifications::clipboardMonitorSuppress);
     ClipboardSnapshot saved = ClipboardSnapshot::capture(*m_services.pasteboard);
     const qint64 before = m_services.pasteboard->changeCount();
-    if (m_services.keyPoster) (void)m_services.keyPoster->postExactKeyStroke(keyC, controlBits);
+    m_targetWindow.reset();
+    m_targetIsTerminal = false;
+    if (m_services.windows)
+        if (auto active = m_services.windows->activeWindow(); active && *active) {
+            m_targetWindow = (*active)->id;
+            m_targetIsTerminal = Terminals::isTerminal(**active);
+        }
+    m_savedPrimary = m_services.pasteboard->primaryText();
     QPointer<AITextProcessingModule> self(this);
+    if (m_targetIsTerminal) {
+        // No Ctrl+C into a terminal: its selection is the primary selection when it owns that.
+        const bool owned = m_services.windows->ownsPrimarySelection(*m_targetWindow);
+        QTimer::singleShot(0, this, [self, before, saved, owned, done] {
+            if (!self) return;
+            const QString selected = owned ? self->m_services.pasteboard->primaryText().trimmed() : QString();
+            const Captured captured = selected.isEmpty() ? self->resolveInputText(before, saved)
+                                                         : Captured{selected, true, saved};
+            self->post(Notifications::clipboardMonitorResume);
+            done(captured);
+        });
+        return;
+    }
+    if (m_services.keyPoster) (void)m_services.keyPoster->postExactKeyStroke(keyC, controlBits);
     QTimer::singleShot(0, this, [self, before, saved, done] {
         if (self) self->waitForCopy(before, saved, 0, done);
     });

@@ -12,7 +12,9 @@
 #include <QObject>
 
 class AIErrorPanel;
+class ActiveWindowInfo;
 class KeyPoster;
+struct ActiveWindow;
 class ProcessingHUD;
 
 // What a run needs to be run again with another model.
@@ -36,6 +38,7 @@ public:
     struct Services {
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<KeyPoster> keyPoster;
+        std::shared_ptr<ActiveWindowInfo> windows; // the window the action started in is brought back to paste
         ProcessingHUD* hud = nullptr;
         AIErrorPanel* errorPanel = nullptr;
         AIActionPanels* panels = nullptr; // none: panel steps end as if cancelled
@@ -46,11 +49,12 @@ public:
         int copyPollMs = 20;
         int restoreAfterPasteMinMs = 250; // the paste's data is given back no earlier ...
         int restoreAfterPasteMaxMs = 1500; // ... and no later, read or not
+        int activationWaitMs = 300;
     };
 
     static constexpr qsizetype largeContentThreshold = 5000;
-    static constexpr quint16 keyC = 8, keyV = 9;
-    static constexpr quint16 controlBits = 0x01;
+    static constexpr quint16 keyC = 8, keyV = 9, keyInsert = 114;
+    static constexpr quint16 controlBits = 0x01, shiftBits = 0x04;
 
     explicit AITextProcessingModule(Services services, QObject* parent = nullptr);
 
@@ -124,6 +128,10 @@ private:
     PromptAssembly::Context promptContext() const;
 
     Services m_services;
+    // The window of the latest capture: brought back before pasting; terminals use the primary selection.
+    std::optional<quint64> m_targetWindow;
+    bool m_targetIsTerminal = false;
+    QString m_savedPrimary;
     std::optional<LastActionContext> m_lastActionContext;
     QHash<QString, double> m_outputRatios;
 };

@@ -1,6 +1,7 @@
 #include "CommandPalette/AppEnumerator.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -120,6 +121,11 @@ QIcon AppEnumerator::icon(const QString& desktopId) {
             if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
             QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
             icon = QIcon::fromTheme(name);
+            // Without a desktop's platform theme Qt may not search the installed theme; look for its files.
+            for (const QString& candidate : {name, name + QStringLiteral("-symbolic")}) {
+                if (!icon.isNull()) break;
+                if (const QString file = SymbolIcons::themeFile(candidate); !file.isEmpty()) icon = QIcon(file);
+            }
         }
     }
     m_icons.insert(desktopId, icon);

@@ -68,6 +68,7 @@ void FrecencyTracker::merge(const QHash<QString, QList<double>>& stored) {
         m_usages.insert(it.key(), dates);
     }
     m_loaded = true;
+    m_scoreCache.clear();
     Q_EMIT loaded();
 }
 
@@ -116,18 +117,27 @@ void FrecencyTracker::recordUsage(const QString& itemId) {
     dates.append(m_clock());
     if (full) dates.removeFirst();
     m_isDirty = true;
+    m_scoreCache.remove(itemId);
 }
 
 int FrecencyTracker::score(const QString& itemId) const {
     const auto it = m_usages.constFind(itemId);
     if (it == m_usages.cend() || it->isEmpty()) return 0;
     const double now = m_clock();
+    if (std::abs(now - m_scoreCacheTime) > 60) {
+        m_scoreCache.clear();
+        m_scoreCacheTime = now;
+    } else if (const auto cached = m_scoreCache.constFind(itemId); cached != m_scoreCache.cend()) {
+        return *cached;
+    }
     double sum = 0;
     for (double date : *it) {
         const double age = now - date;
         sum += age >= 0 ? std::exp2(-age / decayHalfLife) : 1.0;
     }
-    return int(std::trunc(sum * 100.0));
+    const int result = int(std::trunc(sum * 100.0));
+    m_scoreCache.insert(itemId, result);
+    return result;
 }
 
 int FrecencyTracker::queryRankingBonus(const QString& itemId, int matchScore) const {

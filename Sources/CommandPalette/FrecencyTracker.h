@@ -63,4 +63,7 @@ private:
     bool m_loaded = false;
     bool m_saveInFlight = false;
     QTimer m_saveTimer;
+    // Scores decay by well under a point a minute, so one computed score serves for up to a minute.
+    mutable QHash<QString, int> m_scoreCache;
+    mutable double m_scoreCacheTime = 0;
 };

@@ -89,25 +89,31 @@ template <class C, class Q> std::optional<int> scoreCore(const Q& q, int n, cons
 
     Kind kind = Kind::subsequence;
     int start = -1;
-    // The lowest start of each kind, tried in order; a later kind is sought only without an earlier one.
-    for (int i = 0; i + n <= m && start < 0; ++i)
-        if (sliceEquals(c, i, q, n) && (i == 0 || !c.isWord(i - 1)) && (i + n == m || !c.isWord(i + n))) {
+    // One pass over the starts where the query occurs as a slice: the first whole word wins; without one the
+    // first word prefix; without that the first occurrence.
+    int prefixStart = -1, contiguousStart = -1;
+    for (int i = 0; i + n <= m; ++i) {
+        if (!c.equal(i, q[0]) || !sliceEquals(c, i, q, n)) continue;
+        if (contiguousStart < 0) contiguousStart = i;
+        const bool boundaryBefore = i == 0 || !c.isWord(i - 1);
+        if (!boundaryBefore) continue;
+        if (i + n == m || !c.isWord(i + n)) {
             kind = Kind::wholeWord;
             start = i;
+            break;
         }
-    for (int i = 0; i + n <= m && start < 0; ++i)
-        if (sliceEquals(c, i, q, n) && (i == 0 || !c.isWord(i - 1))) {
-            kind = Kind::wordPrefix;
-            start = i;
-        }
-    for (int i = 0; i + n <= m && start < 0; ++i)
-        if (sliceEquals(c, i, q, n)) {
-            kind = Kind::contiguous;
-            start = i;
-        }
+        if (prefixStart < 0) prefixStart = i;
+    }
+    if (start < 0 && prefixStart >= 0) {
+        kind = Kind::wordPrefix;
+        start = prefixStart;
+    } else if (start < 0 && contiguousStart >= 0) {
+        kind = Kind::contiguous;
+        start = contiguousStart;
+    }
 
     // Greedy leftmost pass; it also counts the word starts.
-    int positionsBuffer[64];
+    int positionsBuffer[64] = {};
     std::vector<int> heap;
     int* positions = positionsBuffer;
     if (n > 64) {

@@ -38,14 +38,16 @@ const QCollator& titleCollator() {
     return collator;
 }
 
-bool ranksBefore(const PaletteViewModel::RankedEntry& a, const PaletteViewModel::RankedEntry& b) {
-    if (a.second.total != b.second.total) return a.second.total > b.second.total;
-    if (a.second.fuzzy != b.second.fuzzy) return a.second.fuzzy > b.second.fuzzy;
-    if (a.second.frecency != b.second.frecency) return a.second.frecency > b.second.frecency;
-    const int byTitle = titleCollator().compare(a.first.title, b.first.title);
+bool ranksBefore(const CommandItem& ai, const ScoreTuple& a, const CommandItem& bi, const ScoreTuple& b) {
+    if (a.total != b.total) return a.total > b.total;
+    if (a.fuzzy != b.fuzzy) return a.fuzzy > b.fuzzy;
+    if (a.frecency != b.frecency) return a.frecency > b.frecency;
+    const int byTitle = titleCollator().compare(ai.title, bi.title);
     if (byTitle != 0) return byTitle < 0;
-    return a.first.id < b.first.id;
+    return ai.id < bi.id;
 }
+
+
 
 } // namespace
 
@@ -92,7 +94,8 @@ void PaletteViewModel::applyGeneralResults(QList<RankedEntry> entries, int resul
     if (m_userMovedSelection && m_selectedIndex >= 0 && m_selectedIndex < m_results.size())
         remembered = m_results[m_selectedIndex].id;
     const qsizetype keep = std::min<qsizetype>(entries.size(), resultCap + 3);
-    std::partial_sort(entries.begin(), entries.begin() + keep, entries.end(), ranksBefore);
+    std::partial_sort(entries.begin(), entries.begin() + keep, entries.end(),
+                      [](const RankedEntry& a, const RankedEntry& b) { return ranksBefore(a.first, a.second, b.first, b.second); });
     m_results.clear();
     m_results.reserve(keep);
     m_explorerScoresById.clear();
@@ -142,7 +145,7 @@ void PaletteViewModel::emptyPaletteResults() {
     QList<std::pair<int, int>> scored; // (score, index in allItems)
     for (int i = 0; i < m_allItems.size(); ++i) {
         if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
-        if (const int s = m_frecency->score(m_allItems[i].id); s > 0) scored.append({s, i});
+        if (const int s = itemFrecency(i); s > 0) scored.append({s, i});
     }
     std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     m_results.clear();
@@ -152,14 +155,21 @@ void PaletteViewModel::emptyPaletteResults() {
 
 // --- the general search ---------------------------------------------------------------------------------------------
 
-std::optional<PaletteViewModel::RankedEntry> PaletteViewModel::scoreGeneralItem(const CommandItem& item,
-                                                                                const FuzzyMatcher::PreparedQuery& query,
-                                                                                const QString& normalisedQuery) const {
+int PaletteViewModel::itemFrecency(int index) const {
+    if (m_itemFrecency.size() != size_t(m_allItems.size())) m_itemFrecency.assign(size_t(m_allItems.size()), -1);
+    int& cached = m_itemFrecency[size_t(index)];
+    if (cached < 0) cached = m_frecency->score(m_allItems[index].id);
+    return cached;
+}
+
+std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
+                                                             const QString& normalisedQuery) const {
+    const CommandItem& item = m_allItems[index];
     const auto fuzzy = matchScore(query, item);
-    if (!fuzzy || !m_config.search.allowsInGeneralSearch(item)) return std::nullopt;
+    if (!fuzzy) return std::nullopt;
     ScoreTuple s;
     s.fuzzy = *fuzzy;
-    s.frecency = s.fuzzy < 0 ? 0 : std::clamp(m_frecency->score(item.id), 0, s.fuzzy);
+    s.frecency = s.fuzzy < 0 ? 0 : std::clamp(itemFrecency(index), 0, s.fuzzy);
     const int aliasBonus = item.alias && FuzzyMatcher::normalised(*item.alias) == normalisedQuery ? 100 : 0;
     const int agePenalty = std::min(clipboardAgePenalty(item), 0);
     const int correction = item.category == CommandItem::Category::clipboard &&
@@ -168,7 +178,7 @@ std::optional<PaletteViewModel::RankedEntry> PaletteViewModel::scoreGeneralItem(
                                : 0;
     s.bonus = aliasBonus + agePenalty + correction;
     s.total = s.fuzzy + s.frecency + s.bonus;
-    return RankedEntry{item, s};
+    return s;
 }
 
 void PaletteViewModel::buildGeneralResults(const QString& q) {
@@ -189,9 +199,26 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
     const QString normalisedQuery = FuzzyMatcher::normalised(t);
     const SearchConfig& search = m_config.search;
 
+    // Module items are ranked by index, and only the few that can be shown are copied: the general file search
+    // adds at most 3 rows later, so the best cap + 3 items are all it can ever need.
+    struct Scored {
+        int index;
+        ScoreTuple score;
+    };
+    std::vector<Scored> scored;
+    scored.reserve(size_t(m_allItems.size() / 4));
+    const bool everySource = search.disabledGeneralSources.isEmpty();
+    for (int i = 0; i < m_allItems.size(); ++i) {
+        const CommandItem& item = m_allItems[i];
+        if (!everySource && !search.allowsInGeneralSearch(item)) continue;
+        if (auto s = scoreGeneralItem(i, prepared, normalisedQuery)) scored.push_back({i, *s});
+    }
+    const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
+    std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Scored& a, const Scored& b) {
+        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
+    });
     QList<RankedEntry> entries;
-    for (const CommandItem& item : m_allItems)
-        if (auto entry = scoreGeneralItem(item, prepared, normalisedQuery)) entries.append(std::move(*entry));
+    for (size_t k = 0; k < keep; ++k) entries.append({m_allItems[scored[k].index], scored[k].score});
 
     if (auto domain = WebURL::bareDomainURLString(t))
         entries.append({makeItem(QStringLiteral("web.openURL.") + *domain, QStringLiteral("Open ") + *domain,

@@ -51,11 +51,11 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     : QWidget(parent), m_model(model), m_env(std::move(environment)) {
     setObjectName(QStringLiteral("PaletteContentView"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(pad + 16, pad, pad + 8, pad + 6);
+    outer->setContentsMargins(pad + 8, pad, pad + 8, pad + 8);
     outer->setSpacing(0);
 
     auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
+    top->setContentsMargins(28, 0, 8, 0); // room for the magnifying glass
     top->setSpacing(8);
     m_modeChip = new QLabel(this);
     m_modeChip->setObjectName(QStringLiteral("PaletteModeChip"));
@@ -63,6 +63,8 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_field = new PaletteSearchField(this);
     m_field->setObjectName(QStringLiteral("PaletteSearchField"));
     m_field->setFrame(false);
+    m_field->setAutoFillBackground(false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QFont big = m_field->font();
     big.setPointSizeF(17);
@@ -83,8 +85,11 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_rowHost = new QWidget;
+    m_rowHost->setObjectName(QStringLiteral("PaletteRows"));
     m_rowHost->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(m_rowHost);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,12 +111,21 @@ QSize PaletteContentView::preferredSize() const {
 }
 
 void PaletteContentView::syncFromModel() {
+    // Only text the program put there differs from the field (typing already shows): the cursor goes to its end.
     if (m_field->text() != m_model.searchText()) {
-        const int cursor = m_field->cursorPosition();
         m_field->setText(m_model.searchText());
-        m_field->setCursorPosition(std::min<int>(cursor, m_field->text().size()));
-        if (m_field->text().isEmpty() || cursor >= m_field->text().size()) m_field->end(false);
+        m_field->end(false);
     }
+    QPalette colours = m_field->palette();
+    colours.setColor(QPalette::Text, QNColors::text.resolve(this));
+    colours.setColor(QPalette::PlaceholderText, QNColors::textMuted.resolve(this));
+    colours.setColor(QPalette::Highlight, QNColors::accent.resolve(this));
+    m_field->setPalette(colours);
+    QPalette noteColours = m_note->palette();
+    noteColours.setColor(QPalette::WindowText, QNColors::text.resolve(this));
+    m_note->setPalette(noteColours);
+    m_modeChip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 8px; }")
+                                  .arg(QNColors::accent.resolve(this).name()));
     m_field->setPlaceholderText(m_model.searchPlaceholder());
     m_field->setCompletion(m_model.autocompleteText());
     if (m_focusTrigger != m_model.focusTrigger) {
@@ -182,7 +196,7 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
         const qreal y = card.top() + searchHeight;
         p.drawLine(QPointF(card.left() + 16, y), QPointF(card.right() - 16, y));
     }
-    SymbolIcons::paint(p, QRectF(card.left() + 4, card.top() + (searchHeight - 20) / 2.0, 14, 20), QStringLiteral("magnifyingglass"), 14,
+    SymbolIcons::paint(p, QRectF(card.left() + 16, card.top() + (searchHeight - 18) / 2.0, 18, 18), QStringLiteral("magnifyingglass"), 16,
                        QNColors::textMuted.resolve(this));
 }
 

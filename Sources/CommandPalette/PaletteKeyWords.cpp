@@ -1,6 +1,10 @@
 #include "CommandPalette/PaletteKeyWords.h"
 
+#include "HaldenCore/Shortcuts/ShortcutText.h"
+
 #include <QHash>
+
+#include <algorithm>
 
 namespace PaletteKeyWords {
 
@@ -11,6 +15,11 @@ QStringList badgeWords(const QString& hint) {
         {QChar(0x2190), QStringLiteral("Left")},   {QChar(0x2192), QStringLiteral("Right")}, {QChar(0x2191), QStringLiteral("Up")},
         {QChar(0x2193), QStringLiteral("Down")},   {QChar(0x2423), QStringLiteral("Space")},
     };
+    // Hints made by ShortcutText already read "Ctrl+Alt+K": one badge per key.
+    static const QString glyphs = QStringLiteral("\u2303\u2325\u21E7\u2318");
+    if (std::none_of(hint.begin(), hint.end(), [](QChar c) { return glyphs.contains(c); }) && hint.size() > 1 &&
+        hint.contains(ShortcutText::separator))
+        return ShortcutText::split(hint);
     bool ctrl = false, alt = false, shift = false, super = false;
     QString rest;
     for (QChar c : hint) {

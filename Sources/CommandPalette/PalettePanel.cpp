@@ -53,6 +53,9 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_fadeTimer.setSingleShot(true);
     m_fadeTimer.setInterval(fadeMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &PalettePanel::finishDismiss);
+    // The window manager takes a focus request only once it manages the new window: ask until it is active.
+    m_activationTimer.setInterval(40);
+    connect(&m_activationTimer, &QTimer::timeout, this, &PalettePanel::requestFocus);
     resize(PaletteContentView::width, 68 + 2 * animPad);
 }
 
@@ -105,6 +108,7 @@ void PalettePanel::showCentered() {
         m_anchorTopY = vf.top() + 0.22 * vf.height();
         m_anchorCenterX = vf.center().x() + 0.5;
     }
+    ++m_session;
     m_isDismissing = false;
     m_fadeTimer.stop();
     setWindowOpacity(1.0);
@@ -113,10 +117,11 @@ void PalettePanel::showCentered() {
     m_wasActive = false;
     show();
     raise();
-    activateWindow();
+    if (m_windowing) m_windowing->preparePanel(this);
+    m_activationAttempts = 0;
+    requestFocus();
+    m_activationTimer.start();
     if (m_windowing) {
-        m_windowing->preparePanel(this);
-        m_windowing->activate(quint64(winId()));
         QPointer<PalettePanel> self = this;
         m_windowing->watchPresses([self](QPoint at) {
             if (!self || !self->isVisible() || self->m_isDismissing) return;
@@ -127,14 +132,41 @@ void PalettePanel::showCentered() {
     m_content->searchField()->setFocus(Qt::ActiveWindowFocusReason);
     // Until the window manager hands over the focus, keys typed already come to the panel through a grab.
     m_isCapturingEarlyInput = true;
-    grabKeyboard();
+    m_holdsKeyboard = false;
+    takeKeyboardEarly();
     m_earlyInputTimer.start();
+}
+
+void PalettePanel::takeKeyboardEarly() {
+    if (!m_windowing || m_holdsKeyboard || !m_isCapturingEarlyInput || isActiveWindow()) return;
+    QPointer<PalettePanel> self = this;
+    m_holdsKeyboard = m_windowing->grabKeyboard([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
+        if (self) self->handleEarlyKey(keysym, text, mods);
+    }).has_value();
+}
+
+void PalettePanel::handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers mods) {
+    if (!isVisible() || m_isDismissing) return;
+    if (isToggleKey(0, keysym, mods)) return animateDismiss();
+    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
+    if (!text.isEmpty() && text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + text);
+}
+
+void PalettePanel::requestFocus() {
+    takeKeyboardEarly(); // retried while a held global shortcut still owns the keyboard
+    if (isActiveWindow() || !isVisible() || m_isDismissing || ++m_activationAttempts > 25) {
+        m_activationTimer.stop();
+        return;
+    }
+    activateWindow();
+    if (m_windowing) m_windowing->activate(quint64(winId()));
 }
 
 void PalettePanel::endEarlyInput() {
     m_isCapturingEarlyInput = false;
     m_earlyInputTimer.stop();
-    releaseKeyboard();
+    if (m_holdsKeyboard && m_windowing) m_windowing->releaseKeyboard();
+    m_holdsKeyboard = false;
 }
 
 // --- closing --------------------------------------------------------------------------------------------------------
@@ -183,12 +215,24 @@ void PalettePanel::orderOut() {
 bool PalettePanel::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         m_wasActive = true;
+        m_activationTimer.stop();
         if (m_isCapturingEarlyInput) endEarlyInput(); // the search field has the keys now
         m_content->searchField()->setFocus(Qt::ActiveWindowFocusReason);
     } else if (e->type() == QEvent::WindowDeactivate && m_wasActive && isVisible() && !m_isDismissing) {
-        // Another window took the focus: close, so that global hot keys never stay suspended.
-        QWidget* active = QApplication::activeWindow();
-        if (active != m_quickLook) animateDismiss();
+        // Another window took the focus: close, so that global hot keys never stay suspended. Grabs and their
+        // release flicker the focus briefly, so look again a moment later.
+        QPointer<PalettePanel> self = this;
+        const int session = m_session;
+        QTimer::singleShot(focusSettleMs, this, [self, session] {
+            if (!self || self->m_session != session) return; // closed and opened again meanwhile
+            if (!self->isVisible() || self->m_isDismissing || self->isActiveWindow()) return;
+            if (QApplication::activeWindow() == self->m_quickLook) return;
+            if (self->m_windowing) {
+                const auto active = self->m_windowing->activeWindow();
+                if (active && *active == quint64(self->winId())) return;
+            }
+            self->animateDismiss();
+        });
     }
     return QWidget::event(e);
 }
@@ -241,8 +285,12 @@ bool PalettePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void PalettePanel::keyPressEvent(QKeyEvent* event) {
     // Keys that reach the panel itself: the keyboard grab before the focus arrived, or no field focus.
+    // Keys the search field left alone come back here from it; those are not sent to it again.
+    if (m_forwardingKey) return QWidget::keyPressEvent(event);
     if (routeKey(event, false)) return;
+    m_forwardingKey = true;
     QCoreApplication::sendEvent(m_content->searchField(), event);
+    m_forwardingKey = false;
 }
 
 // --- dragging -------------------------------------------------------------------------------------------------------

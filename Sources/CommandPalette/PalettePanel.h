@@ -26,6 +26,7 @@ public:
     static constexpr int animPad = PaletteContentView::pad;
     static constexpr int earlyInputMs = 500;
     static constexpr int fadeMs = 120;
+    static constexpr int focusSettleMs = 120;
 
     struct ToggleShortcut {
         quint16 keyCode = 49;                    // Space
@@ -76,6 +77,9 @@ private:
     void returnFocus();
     void endEarlyInput();
     void applyShape();
+    void requestFocus();
+    void takeKeyboardEarly();
+    void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);
 
     PaletteViewModel& m_model;
     std::shared_ptr<PanelWindowing> m_windowing;
@@ -95,4 +99,9 @@ private:
     std::optional<quint64> m_previousWindow;
     QTimer m_earlyInputTimer;
     QTimer m_fadeTimer;
+    QTimer m_activationTimer;
+    int m_activationAttempts = 0;
+    bool m_holdsKeyboard = false;
+    bool m_forwardingKey = false;
+    int m_session = 0;
 };

@@ -28,6 +28,7 @@ PaletteViewModel::PaletteViewModel(ConfigSource config, std::unique_ptr<Frecency
                                    const QString& historyPath, QObject* parent)
     : QObject(parent), m_configSource(std::move(config)), m_frecency(std::move(tracker)), m_historyPath(historyPath) {
     if (!m_frecency) m_frecency = std::make_unique<FrecencyTracker>(QString(), nullptr);
+    connect(m_frecency.get(), &FrecencyTracker::loaded, this, [this] { m_itemFrecency.clear(); });
     refreshConfig();
     for (QTimer* t : {&m_fileSearchDebounce, &m_autoDeepSearchFallback, &m_obsidianContentSearchDelay, &m_pendingWindowCommand})
         t->setSingleShot(true);
@@ -261,6 +262,7 @@ void PaletteViewModel::updateResults() {
 
 void PaletteViewModel::setItems(const QList<CommandItem>& items) {
     m_allItems = items;
+    m_itemFrecency.clear();
     updateResults();
 }
 
@@ -305,7 +307,10 @@ void PaletteViewModel::moveSelection(int delta) {
 
 std::optional<CommandItem> PaletteViewModel::executeSelected() {
     auto item = selectedItem();
-    if (item) m_frecency->recordUsage(item->id);
+    if (item) {
+        m_frecency->recordUsage(item->id);
+        m_itemFrecency.clear();
+    }
     return item;
 }
 
@@ -361,6 +366,7 @@ std::optional<std::pair<QString, QString>> PaletteViewModel::executeMultiSelecte
             ids.append(item.detailMetadata->value(QStringLiteral("entryId")));
     }
     for (const CommandItem& item : items) m_frecency->recordUsage(item.id);
+    m_itemFrecency.clear();
     return std::pair{items.first().moduleId, QStringLiteral("clipboard.pasteMulti.") + ids.join(QLatin1Char(','))};
 }
 

@@ -178,8 +178,10 @@ private:
     void emptyPaletteResults();
     void buildGeneralResults(const QString& q);
     void buildModeResults(FilterMode mode, const QString& q);
-    std::optional<RankedEntry> scoreGeneralItem(const CommandItem& item, const FuzzyMatcher::PreparedQuery& query,
-                                                const QString& normalisedQuery) const;
+    std::optional<ScoreTuple> scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
+                                               const QString& normalisedQuery) const;
+    // The frecency score of allItems[index], kept per item until the list or the uses change.
+    int itemFrecency(int index) const;
     void buildCommandMode(const QString& q);
     void buildAppMode(const QString& q);
     void buildAIMode(const QString& q);
@@ -245,6 +247,7 @@ private:
     std::optional<QString> m_openWithFilePath;
     QList<PaletteFileActions::App> m_openWithApps;
     QList<CommandItem> m_allItems;
+    mutable std::vector<int> m_itemFrecency; // -1: not computed yet
     QTimer m_fileSearchDebounce;
     QTimer m_autoDeepSearchFallback;
     QTimer m_obsidianContentSearchDelay;

@@ -1,5 +1,7 @@
 #include "HotkeyEngine/CheatSheetOverlay.h"
 
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
+
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -21,6 +23,9 @@ CheatSheetOverlay::CheatSheetOverlay(const QList<ShortcutBinding>& bindings, con
            std::clamp(ideal.height(), minimumPanelSize.height(), maximumPanelSize.height()));
     // The content keeps its ideal size, centred; what does not fit is cut off.
     m_content->move((width() - ideal.width()) / 2, (height() - ideal.height()) / 2);
+    // Shaped to the rounded panel, so a desktop without a compositor shows no black corners or margins.
+    const QRectF panel = QRectF(m_content->geometry()).intersected(QRectF(rect()));
+    setMask(QRegion(QNPaint::roundedRect(panel, CheatSheetContentView::cornerRadius).toFillPolygon().toPolygon()));
 }
 
 QList<CheatSheetGroup> CheatSheetOverlay::buildGroups(const QList<ShortcutBinding>& bindings,

@@ -16,6 +16,14 @@ struct FrontmostApplication {
     bool operator==(const FrontmostApplication&) const = default;
 };
 
+// The focused window itself: its id and both parts of its class (WM_CLASS instance and class name).
+struct ActiveWindow {
+    quint64 id = 0;
+    QString classInstance;
+    QString className;
+    bool operator==(const ActiveWindow&) const = default;
+};
+
 // Which application is in front and what its focused window is called.
 class ActiveWindowInfo {
 public:
@@ -30,4 +38,21 @@ public:
     // Any thread. The title of the focused window of process `pid`; none when it has none, when another process
     // is in front, or when no answer came within `timeoutMs`.
     virtual std::optional<QString> focusedWindowTitle(qint64 pid, int timeoutMs) = 0;
+
+    // Main thread. The focused window; none when no window has the focus.
+    virtual Result<std::optional<ActiveWindow>, PlatformError> activeWindow() {
+        return failure(PlatformError::notAvailable(QStringLiteral("Window activation")));
+    }
+    // Main thread. Brings the window to the front again (as a pager would) and waits until it is the active one,
+    // at most `timeoutMs`; true when it became active.
+    virtual Result<bool, PlatformError> activateWindow(quint64 windowId, int timeoutMs) {
+        (void)windowId;
+        (void)timeoutMs;
+        return failure(PlatformError::notAvailable(QStringLiteral("Window activation")));
+    }
+    // Whether the program that owns the window also owns the primary selection (its selected text).
+    virtual bool ownsPrimarySelection(quint64 windowId) {
+        (void)windowId;
+        return false;
+    }
 };

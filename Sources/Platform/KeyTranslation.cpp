@@ -38,7 +38,7 @@ constexpr Pair table[] = {
     {90, 0xffd1}, {91, 0xffb8}, {92, 0xffb9},               // F20 keypad 8 9
     {96, 0xffc2}, {97, 0xffc3}, {98, 0xffc4}, {99, 0xffc0}, {100, 0xffc5}, {101, 0xffc6}, {103, 0xffc8}, // F5 F6 F7 F3 F8 F9 F11
     {105, 0xffca}, {106, 0xffcd}, {107, 0xffcb}, {109, 0xffc7}, {111, 0xffc9}, {113, 0xffcc},           // F13 F16 F14 F10 F12 F15
-    {114, 0xff6a}, {115, 0xff50}, {116, 0xff55}, {117, 0xffff}, {118, 0xffc1}, {119, 0xff57},           // Help Home PgUp Del F4 End
+    {114, 0xff63}, {115, 0xff50}, {116, 0xff55}, {117, 0xffff}, {118, 0xffc1}, {119, 0xff57},           // Help (Insert) Home PgUp Del F4 End
     {120, 0xffbf}, {121, 0xff56}, {122, 0xffbe},                                                        // F2 PgDn F1
     {123, 0xff51}, {124, 0xff53}, {125, 0xff54}, {126, 0xff52},                                         // arrows
 };

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -34,4 +35,9 @@ public:
     // `stopWatchingPresses()`; an error when presses cannot be heard on this system.
     virtual Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) = 0;
     virtual void stopWatchingPresses() = 0;
+    // Takes the whole keyboard until `releaseKeyboard()`, for keys typed before the panel has the focus:
+    // `onKey` gets each press as a keysym, its text (empty for keys without one) and the held modifiers.
+    // Fails while another client holds the keyboard (a global shortcut still held down); callers retry.
+    virtual Result<void, PlatformError> grabKeyboard(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) = 0;
+    virtual void releaseKeyboard() = 0;
 };

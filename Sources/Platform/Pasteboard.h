@@ -23,4 +23,8 @@ public:
     virtual void setPlainText(const QString& text) = 0;
     // Whether an application has read the data of our last write (a paste fetched it).
     virtual bool lastWriteWasRead() = 0;
+
+    // The primary selection (the text selected last, which terminals paste with Shift+Insert).
+    virtual QString primaryText() = 0;
+    virtual void setPrimaryText(const QString& text) = 0;
 };

@@ -4,6 +4,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
 
 #include <QApplication>
@@ -54,11 +55,13 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    AppPaths::secureApplicationFolder();
     Logging::installFileLog(AppPaths::logFile());
 
     PlatformRegistry& platform = PlatformRegistry::shared();
     installLinuxPlatformBackends(platform);
     installX11PlatformBackends(platform);
+    platform.set<OutputVolume>(std::make_shared<PulseOutputVolume>());
     platform.set<LoginItems>(std::make_shared<XdgAutostartLoginItems>(QCoreApplication::applicationFilePath()));
 
     const int code = HaldenApp::run(app);

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "ShellGallery.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
@@ -397,7 +398,7 @@ QWidget* symbolsPage() { return new SymbolSheet; }
 } // namespace
 
 QList<GallerySection> gallerySections() {
-    return {
+    return QList<GallerySection>{
         {QStringLiteral("rows"), QSize(760, 1180), rowsPane},
         {QStringLiteral("inputs"), QSize(760, 1150), inputsPane},
         {QStringLiteral("modifiers"), QSize(560, 720), modifiersPage},
@@ -408,7 +409,8 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("progress"), QSize(560, 560), progressPage},
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
-    };
+        {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
+    } + shellGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {

@@ -16,6 +16,9 @@ struct GallerySection {
 
 QList<GallerySection> gallerySections();
 
+// The Text Replacements section over a sample match file (TextExpansionGallery.cpp).
+QWidget* replacementsPage();
+
 // Renders every section in both appearances to "<dir>/gallery-<name>-<appearance>.png". Returns the files written.
 QStringList renderGallery(const QString& dir);
 

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
+#include "HaldenCore/UI/Modifiers/QNFocusRing.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorlinGallery"));
+    QNFocusRing::install(); // keyboard focus shows as in the application
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Every interface-kit component in the dark and the light appearance."));
     parser.addHelpOption();

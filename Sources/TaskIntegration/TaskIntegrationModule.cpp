@@ -30,7 +30,8 @@ TaskIntegrationModule::TaskIntegrationModule(Environment environment)
       m_calendar(environment.calendar ? *environment.calendar : TaskCalendar::current()),
       m_apiLimits(environment.apiLimits),
       m_keepaliveInterval(environment.keepaliveInterval),
-      m_overlayFactory(std::move(environment.overlayFactory)) {
+      m_overlayFactory(std::move(environment.overlayFactory)),
+      m_defaultAPIPort(environment.defaultAPIPort) {
     m_store = std::make_unique<TaskStore>(environment.directory, m_clock, m_calendar);
     VarnelTransport transport = environment.transport ? environment.transport : VarnelClient::liveTransport();
     m_varnelSync = std::make_unique<VarnelTaskSync>(*m_store, environment.directory, std::move(transport),
@@ -98,7 +99,12 @@ void TaskIntegrationModule::restartAPI() {
     m_apiServer->onStateChange = [self = QPointer<TaskIntegrationModule>(this)](const TaskAPIState& state) {
         if (self) self->setAPIState(state);
     };
-    m_apiServer->start(m_config.apiPort, m_config.allowLocalNetwork);
+    quint16 port = m_config.apiPort;
+    if (port == 0) { // a random port would be one the task MCP server cannot find
+        qCWarning(lcTaskModule, "The task API port 0 cannot be used; listening on the default port %u", unsigned(m_defaultAPIPort));
+        port = m_defaultAPIPort;
+    }
+    m_apiServer->start(port, m_config.allowLocalNetwork);
 }
 
 void TaskIntegrationModule::configureSync() {

@@ -38,6 +38,8 @@ public:
     static inline const QString varnelTokenAccount = QStringLiteral("tasks.varnelToken");
     static inline const QString createActionPrefix = QStringLiteral("tasks.create.");
     static inline const QString completeActionPrefix = QStringLiteral("tasks.complete.");
+    // The port the task MCP server looks for when the configuration names none it can use.
+    static constexpr quint16 defaultAPIPort = 17384;
 
     // What the module works with; tests replace parts of it.
     struct Environment {
@@ -51,6 +53,7 @@ public:
         TaskAPILimits apiLimits;
         double keepaliveInterval = 15.0;
         TaskOverlayFactory overlayFactory;  // none: no panel
+        quint16 defaultAPIPort = TaskIntegrationModule::defaultAPIPort; // used when the configured port is 0
     };
 
     TaskIntegrationModule();
@@ -115,6 +118,7 @@ private:
     TaskAPILimits m_apiLimits;
     double m_keepaliveInterval;
     TaskOverlayFactory m_overlayFactory;
+    quint16 m_defaultAPIPort;
 
     TaskIntegrationConfig m_config;
     std::unique_ptr<TaskStore> m_store;

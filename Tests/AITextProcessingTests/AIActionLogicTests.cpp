@@ -190,3 +190,64 @@ TEST(ModelRetry, SuccessfulRetryBecomesTheDefault) {
 }
 
 } // namespace
+
+#include "AITextProcessing/AIErrorPanel.h"
+#include "AITextProcessing/ClipboardSnapshot.h"
+#include "HaldenCore/Core/RTFText.h"
+
+#include "Support/FakeKeyEventTaps.h"
+#include "Support/FakePasteboard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <future>
+
+namespace {
+
+TEST(ClipboardText, PlainTextElseTheTextOfRichText) {
+    FakePasteboard pb;
+    pb.item = {{"text/rtf", R"({\rtf1\ansi{\fonttbl\f0 Helvetica;}{\colortbl;\red0\green0\blue0;}\f0 Caf\'e9 \{x\}\par next\tab line \u8364?!})"}};
+    EXPECT_EQ(pasteboardText(pb), QString::fromUtf8("Caf\u00e9 {x}\nnext\tline \u20ac!"));
+    pb.item.prepend({"text/plain", "plain wins"});
+    EXPECT_EQ(pasteboardText(pb), "plain wins");
+    EXPECT_EQ(RTFText::plainText(R"({\rtf1{\*\generator Writer;}{\pict abc}visible})"), "visible");
+
+    const ClipboardSnapshot empty;
+    pb.item = {{"text/plain", "copied"}};
+    empty.restore(pb);
+    EXPECT_EQ(pb.plainText(), "copied"); // an empty snapshot leaves the clipboard alone
+}
+
+TEST(AIErrorPanel, EscapeAnywhereDismissesAndOurWindowsDoNotSeeIt) {
+    AIErrorPanel panel;
+    auto taps = std::make_shared<FakeKeyEventTaps>();
+    panel.setKeyEventTaps(taps);
+    panel.configuration = [] { return AIProcessingConfig(); };
+    panel.show(AIProviderError::of(AIProviderError::Case::noAPIKey)); // no settings action installed: none offered
+    EXPECT_FALSE(panel.model().onOpenSettings);
+    ASSERT_TRUE(taps->currentMode());
+    // Taps report from their own thread; the panel is dismissed on the main thread.
+    auto sendFromTap = [&](quint16 key) {
+        auto sent = std::async(std::launch::async, [&] { taps->send({KeyTapEvent::Type::keyDown, key, 0}); });
+        waitUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 2000);
+    };
+    sendFromTap(0); // another key: nothing
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isShown());
+    sendFromTap(53);
+    EXPECT_TRUE(waitUntil([&] { return !panel.isShown(); }, 1000));
+    EXPECT_FALSE(taps->currentMode()); // the tap is gone with the panel
+
+    int opened = 0;
+    panel.openSettingsHandler = [&] { ++opened; };
+    panel.show(AIProviderError::of(AIProviderError::Case::unauthorized));
+    ASSERT_TRUE(panel.model().onOpenSettings);
+    QLineEdit edit;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&edit, &escape);
+    EXPECT_FALSE(panel.isShown());
+}
+
+} // namespace

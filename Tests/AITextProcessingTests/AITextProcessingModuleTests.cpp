@@ -3,6 +3,7 @@
 #include "AITextProcessing/ProcessingHUD.h"
 #include "AITextProcessing/PromptAssembly.h"
 
+#include "Support/FakeActiveWindowInfo.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
 #include "Support/TestFolders.h"
@@ -69,6 +70,19 @@ struct RecordingPanels : AIActionPanels {
     int closed = 0;
 };
 
+// A desktop whose focused window can be a terminal; records activation requests.
+struct DesktopWindows : FakeActiveWindowInfo {
+    Result<std::optional<ActiveWindow>, PlatformError> activeWindow() override { return front; }
+    Result<bool, PlatformError> activateWindow(quint64 id, int) override {
+        activations.append(id);
+        return true;
+    }
+    bool ownsPrimarySelection(quint64 id) override { return front && front->id == id && terminalOwnsPrimary; }
+    std::optional<ActiveWindow> front;
+    bool terminalOwnsPrimary = true;
+    QList<quint64> activations;
+};
+
 struct RecordingErrorPresenter : AIErrorPanelPresenter {
     void present(const AIErrorPanelModel& m) override { shown.append(m.title + " / " + m.message); }
     void close() override { ++closed; }
@@ -85,6 +99,7 @@ struct ModuleFixture {
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
         s.keyPoster = keys;
+        s.windows = windows;
         s.hud = &hud;
         s.errorPanel = &errorPanel;
         s.panels = &panels;
@@ -129,6 +144,7 @@ struct ModuleFixture {
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeyPoster> keys = std::make_shared<FakeKeyPoster>();
+    std::shared_ptr<DesktopWindows> windows = std::make_shared<DesktopWindows>();
     std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
     ProcessingHUD hud;
     AIErrorPanel errorPanel;
@@ -377,6 +393,44 @@ TEST(AITextProcessingModule, ShortcutsPaletteItemsAndDeactivation) {
     f.module->deactivate();
     EXPECT_EQ(f.panels.closed, 1);
     EXPECT_FALSE(f.errorPanel.isShown());
+}
+
+TEST(AITextProcessingModule, PastesBackIntoTheWindowTheActionStartedIn) {
+    ModuleFixture f;
+    f.windows->front = ActiveWindow{0x2a00007, "gedit", "Gedit"};
+    f.selection("words");
+    f.runAndSettle(f.action());
+    EXPECT_EQ(f.windows->activations, QList<quint64>{0x2a00007});
+    EXPECT_EQ(f.keys->strokes.value(1), (FakeKeyPoster::Stroke{9, 0x01}));
+}
+
+TEST(AITextProcessingModule, TerminalsGetNoCtrlCAndPasteWithShiftInsert) {
+    const struct {
+        const char* name;
+        ActiveWindow window;
+        bool ownsPrimary;
+    } cases[] = {
+        {"xterm by instance", {0x400001, "xterm", "XTerm"}, true},
+        {"kitty by class in capitals", {0x400001, "main", "KITTY"}, true},
+        {"wezterm", {0x400001, "org.wezfurlong.wezterm", "org.wezfurlong.wezterm"}, true},
+        {"terminal without a selection", {0x400001, "konsole", "konsole"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleFixture f;
+        f.windows->front = c.window;
+        f.windows->terminalOwnsPrimary = c.ownsPrimary;
+        f.pasteboard->primary = "  ls -la  ";
+        f.pasteboard->item = {{"text/plain", "clipboard text"}};
+        f.runAndSettle(f.action());
+        for (const auto& stroke : f.keys->strokes) EXPECT_NE(stroke.keyCode, AITextProcessingModule::keyC);
+        EXPECT_EQ(f.provider->inputs, QStringList{c.ownsPrimary ? "ls -la" : "clipboard text"});
+        ASSERT_EQ(f.keys->strokes.size(), 1);
+        EXPECT_EQ(f.keys->strokes[0], (FakeKeyPoster::Stroke{114, 0x04}));
+        // Both selections are given back after the paste.
+        EXPECT_TRUE(waitUntil([&] { return f.pasteboard->primary == "  ls -la  "; }, 1000));
+        EXPECT_EQ(f.pasteboard->item, (Pasteboard::Item{{"text/plain", c.ownsPrimary ? "clipboard text" : "ok"}}));
+    }
 }
 
 } // namespace

@@ -25,3 +25,8 @@ struct InstalledSecrets {
 
 // A JSON array of `count` repositories numbered from `first`.
 QByteArray repoPage(int first, int count);
+
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DictationProfileDecoding, ::testing::Values(
     JsonCase{R"({"deliveryMode":"type"})", false},
     JsonCase{R"({"keepInClipboard":1})", false},
     JsonCase{R"({"contextScreenOCR":"true"})", false},
-    JsonCase{R"({"legacyShortcutId":false})", false}));
+    JsonCase{R"({"legacyShortcutId":false})", false}), CaseLabel());
 
 TEST(DictationProfile, BuiltInProfiles) {
     const DictationProfile dictate = DictationProfile::defaultDictate();

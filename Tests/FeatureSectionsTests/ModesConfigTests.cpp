@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModesDecoding, ::testing::Values(
     JsonCase{R"({"modes":[{"kanataLayer":5}]})", false},
     JsonCase{R"({"modes":{}})", false},
     JsonCase{R"({"enabled":"yes"})", false},
-    JsonCase{R"([])", false}));
+    JsonCase{R"([])", false}), CaseLabel());
 
 class MouseDecoding : public ::testing::TestWithParam<JsonCase> {};
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MouseDecoding, ::testing::Values(
     JsonCase{R"({"profileNames":{"m":["a",1]}})", false},
     JsonCase{R"({"profileNames":{"m":"a"}})", false},
     JsonCase{R"({"profileNames":[]})", false},
-    JsonCase{R"({"enabled":0})", false}));
+    JsonCase{R"({"enabled":0})", false}), CaseLabel());
 
 struct MatchCase {
     std::optional<QString> ruleBundleId, rulePath, frontBundleId, executablePath;
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModeAppMatching, ::testing::Values(
     MatchCase{none, "Steam.app", none, steamPath, true},
     MatchCase{none, none, "com.valve.steam", steamPath, false},
     MatchCase{"", "", "", "", false},
-    MatchCase{none, "", none, steamPath, false}));
+    MatchCase{none, "", none, steamPath, false}), CaseLabel());
 
 TEST(MouseConfig, ProfileNames) {
     const MouseConfig c{true, {{"m801", {"  Work\t", "   "}}}};

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MouseDeviceErrorText, ::testing::Values(
     ErrorText{Err::unexpectedResponse("report 0x05 %1"), "The mouse gave an unexpected answer (report 0x05 %1). Keep it still and try again."},
     ErrorText{Err::writeFailed("timeout"), "Couldn't change the mouse: timeout. Its previous settings were restored."},
     ErrorText{Err::restoreFailed("device gone"), "Couldn't change the mouse, and restoring its previous settings failed: device gone."},
-    ErrorText{Err::notConnected(), "The mouse isn't connected."}));
+    ErrorText{Err::notConnected(), "The mouse isn't connected."}), CaseLabel());
 
 TEST(MouseDeviceError, EqualByCaseAndPayload) {
     EXPECT_EQ(Err::invalidProfile(3), Err::invalidProfile(3));

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchFileLength, ::testing::Values(
     LengthCase{R"({"generalFileSearchMinLength":4})", 4},
     LengthCase{R"({"generalFileSearchMinLength":6.0})", 6},
     LengthCase{R"({"generalFileSearchMinLength":null})", 2},
-    LengthCase{R"({})", 2}));
+    LengthCase{R"({})", 2}), CaseLabel());
 
 TEST(SearchConfig, AssignedLengthIsWrittenUnclampedAndClampedOnTheNextLoad) {
     SearchConfig c;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchDecoding, ::testing::Values(
     JsonCase{R"({"disabledGeneralSources":"web"})", false},
     JsonCase{R"({"disabledGeneralSources":["web",3]})", false},
     JsonCase{R"({"disabledGeneralSources":["web",null]})", false},
-    JsonCase{R"([])", false}));
+    JsonCase{R"([])", false}), CaseLabel());
 
 TEST(SearchConfig, ShowPaletteLogoFalse) {
     EXPECT_FALSE(decodeOk<SearchConfig>(R"({"showPaletteLogo":false})").showPaletteLogo);
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneralSourceOfItem, ::testing::Values(
     SourceCase{"other", C::clipboard, S::clipboard},
     SourceCase{"other", C::ai, S::ai},
     SourceCase{"other", C::file, S::files},
-    SourceCase{"other", C::web, S::web}));
+    SourceCase{"other", C::web, S::web}), CaseLabel());
 
 TEST(SearchConfig, DisabledSourcesFilterTheGeneralSearch) {
     SearchConfig c;

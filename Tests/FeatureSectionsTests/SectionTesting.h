@@ -2,6 +2,8 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
+#include "Support/CaseLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>

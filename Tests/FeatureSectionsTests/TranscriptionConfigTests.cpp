@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TranscriptionDecoding, ::testing::Values(
     JsonCase{R"({"profiles":[],"enabled":"true"})", false},
     JsonCase{R"({"profiles":[],"maxRecordingDuration":"60"})", false},
     JsonCase{R"([])", false},
-    JsonCase{R"(true)", false}));
+    JsonCase{R"(true)", false}), CaseLabel());
 
 #undef ENGINE
 
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TranscriptionOldFormModes, ::testing::Values(
     OldFormCase{R"({"pasteCopy":{"deliveryMode":"clipboard"},"deliveryMode":"paste","maxRecordingDuration":30})", SM::toggle, DM::clipboard, 180},
     OldFormCase{R"({"pasteCopy":{"shortcutMode":"pushToTalk","maxRecordingDuration":20},"shortcutMode":"bogus"})", SM::pushToTalk, DM::paste, 20},
     OldFormCase{R"({"pasteCopy":null,"maxRecordingDuration":30})", SM::toggle, DM::paste, 30},
-    OldFormCase{R"({"profiles":null,"shortcutMode":"pushToTalk"})", SM::pushToTalk, DM::paste, 180}));
+    OldFormCase{R"({"profiles":null,"shortcutMode":"pushToTalk"})", SM::pushToTalk, DM::paste, 180}), CaseLabel());
 
 TEST(TranscriptionOldForm, ContextFlagsGoToBothProfiles) {
     const TranscriptionConfig t = decodeOk<TranscriptionConfig>(
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(OldFormFailures, TranscriptionDecoding, ::testing::Valu
     JsonCase{R"({"playSounds":"no"})", false},
     JsonCase{R"({"vocabulary":{}})", false},
     JsonCase{R"({"vocabulary":[{"id":"a","term":"b","spokenForms":[1],"enabled":true}]})", false},
-    JsonCase{R"({"microphone":{}})", false}));
+    JsonCase{R"({"microphone":{}})", false}), CaseLabel());
 
 // --- merging the old root member ---------------------------------------------------------------
 

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebSiteUrl, ::testing::Values(
     UrlCase{"https://x.example/home", "", "https://x.example/home"},
     UrlCase{"", "a", "<none>"},
     UrlCase{"https://x.example/?q={query}", "😀", "https://x.example/?q=%F0%9F%98%80"},
-    UrlCase{"https://x.example/?q={query}", "x²", "https://x.example/?q=x%C2%B2"}));
+    UrlCase{"https://x.example/?q={query}", "x²", "https://x.example/?q=x%C2%B2"}), CaseLabel());
 
 TEST(WebSearchSite, PercentEncodingKeepsLettersOfEveryScript) {
     EXPECT_EQ(WebSearchSite::percentEncodedQuery("é ü"), "é%20ü");
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebSiteShortcut, ::testing::Values(
     HintCase{105, std::nullopt, nullptr, 0xF3},
     HintCase{std::nullopt, 0x04, nullptr, 0x0C},
     HintCase{2, 0xFF, "Ctrl+Alt+Shift+Super+D", 0xFF},
-    HintCase{2, 0x180, "Super+D", 0xC0}));
+    HintCase{2, 0x180, "Super+D", 0xC0}), CaseLabel());
 
 TEST(WebSearchSite, EveryFieldSurvivesTheFile) {
     WebSearchSite s = site("https://x/?q={query}");

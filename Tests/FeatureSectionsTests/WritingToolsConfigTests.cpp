@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypingSimulatorDecoding, ::testing::Values(
     JsonCase{R"({"recordedProfile":{}})", false},
     JsonCase{R"({"recordedProfile":{"digraphs":{},"allDigraphs":{"count":0,"meanLog":0,"m2":0},"clausePause":{"count":0,"meanLog":0,"m2":0},"sentencePause":{"count":0,"meanLog":0,"m2":0},"paragraphPause":{"count":0,"meanLog":0,"m2":0},"hesitations":{"count":0,"meanLog":0,"m2":0},"correctionReaction":{"count":0,"meanLog":0,"m2":0},"backspaceInterval":{"count":0,"meanLog":0,"m2":0},"characters":0,"corrections":0,"wordBoundaries":0}})", false},
     JsonCase{R"({"recordedProfile":{"digraphs":{},"allDigraphs":{"count":0,"meanLog":0,"m2":0},"clausePause":{"count":0,"meanLog":0,"m2":0},"sentencePause":{"count":0,"meanLog":0,"m2":0},"paragraphPause":{"count":0,"meanLog":0,"m2":0},"hesitations":{"count":0,"meanLog":0,"m2":0},"correctionReaction":{"count":0,"meanLog":0,"m2":0},"backspaceInterval":{"count":0,"meanLog":0,"m2":0},"characters":0,"backspaces":0,"corrections":0,"wordBoundaries":0}})", true},
-    JsonCase{R"([])", false}));
+    JsonCase{R"([])", false}), CaseLabel());
 
 TEST(TypingSimulatorAdoption, EmptyProfileOnlyBecomesTheRecording) {
     TypingSimulatorConfig c;
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypingSimulatorAdoptions, ::testing::Values(
               [](TypingSimulatorConfig& c) { c.thinkingPauseChance = 0.02; c.thinkingPauseMs = 2600; }},
     AdoptCase{"overflowing typical value", [](TypingProfile& p) {
                   p.clausePause = decodeOk<LogDurationStats>(R"({"count":5,"meanLog":60,"m2":0})");
-              }, nothing}));
+              }, nothing}), CaseLabel());
 
 TEST(TypingSourceMode, NamesAndRawValues) {
     EXPECT_EQ(displayName(TypingSourceMode::clipboard), "Clipboard");
@@ -195,6 +195,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextCleanupDecoding, ::testing::Values(
     JsonCase{R"({"straightenQuotes":"true"})", false},
     JsonCase{R"({"enabled":[]})", false},
     JsonCase{R"({"other":"ignored"})", true},
-    JsonCase{R"("textCleanup")", false}));
+    JsonCase{R"("textCleanup")", false}), CaseLabel());
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Support/TestFolders.h"
 
+#include "Support/CaseLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleDecoding, ::testing::Values(
     DecodeCase{R"({"name":"a","levels":[1,-1]})", false, CodingError::Kind::dataCorrupted, "levels[1]"},
     DecodeCase{R"({"name":"a","levels":{}})", false, CodingError::Kind::typeMismatch, "levels"},
     DecodeCase{R"(["name"])", false, CodingError::Kind::typeMismatch, ""},
-    DecodeCase{R"({oops)", false, CodingError::Kind::dataCorrupted, ""}));
+    DecodeCase{R"({oops)", false, CodingError::Kind::dataCorrupted, ""}), CaseLabel());
 
 TEST(JsonCoding, RecordRoundTripLeavesOutEmptyOptionals) {
     Sample s{"x", 3, std::nullopt, Colour::darkBlue, {1, 2}};

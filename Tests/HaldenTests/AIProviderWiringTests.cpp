@@ -1,4 +1,7 @@
 #include "AITextProcessing/AIRequestLog.h"
+#include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/BuiltInActions.h"
+#include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HaldenCore/AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTCredentials.h"
@@ -6,10 +9,12 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/Services/KeychainManager.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/PlatformRegistry.h"
 
 #include "Support/AITestSupport.h"
 #include "Support/FakeAIServer.h"
+#include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
 
 #include <QFileInfo>
@@ -143,6 +148,66 @@ TEST(AIProviderWiring, ChatGPTEntryUsesTheStoredAccountAndRefreshesItsToken) {
     EXPECT_EQ(stored->accessToken, "fresh");
     UserDefaults::shared().remove(AIEndpoints::openAIHostKey);
     UserDefaults::shared().remove(AIEndpoints::chatGPTAuthHostKey);
+}
+
+TEST(AIProviderWiring, PaletteChatUsesTheChosenEntryModelAndPrompt) {
+    FakeAIServer peer;
+    peer.on("POST", "/v1/chat/completions", completion("  the reply  "));
+    AIProcessingConfig config;
+    config.providers = {AIProviderEntry{"a", "A", peer.baseURL() + "/v1", {"m1"}, "m1", true}};
+    config.paletteChatSystemPrompt = "Be helpful.";
+    config.paletteChatModelOverride = QString("m-chat");
+    const PaletteChatFunction chat = AIWiring::paletteChat(config);
+    ASSERT_TRUE(chat);
+    std::optional<std::pair<std::optional<QString>, QString>> answer;
+    chat({AIChatMessage("user", "hi"), AIChatMessage("assistant", "hello"), AIChatMessage("user", "more")},
+         [&](std::optional<QString> text, QString error) { answer = {text, error}; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->first, std::optional<QString>("the reply"));
+    const QJsonObject sent = QJsonDocument::fromJson(peer.requests().last().body).object();
+    EXPECT_EQ(sent["model"].toString(), "m-chat");
+    EXPECT_EQ(sent["messages"].toArray().size(), 4);
+    EXPECT_EQ(sent["messages"][0]["content"].toString(), "Be helpful.");
+
+    config.providers[0].endpointURL = "not a url";
+    EXPECT_FALSE(AIWiring::paletteChat(config));
+    config.providers[0].endpointURL = peer.baseURL() + "/v1";
+    config.enabled = false;
+    EXPECT_FALSE(AIWiring::paletteChat(config));
+}
+
+TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    PlatformRegistry::shared().set<Pasteboard>(std::make_shared<FakePasteboard>());
+    ModuleCoordinator::Environment env;
+    env.openURL = [](const QUrl&) { return true; };
+    env.hasSchemeHandler = [](const QString&) { return false; };
+    env.copyText = [](const QString&) {};
+    env.recordEvent = [](const QString&) {};
+    ModuleCoordinator coordinator(
+        config,
+        [](const QString& id) -> std::shared_ptr<HaldenModule> {
+            return id == "aiTextProcessing" ? ModuleCoordinator::standardModules()(id) : nullptr;
+        },
+        env);
+    coordinator.builtInAIActions = [] {
+        QList<AIWiring::BuiltInTemplate> templates;
+        for (const AIAction& a : BuiltInActions::all())
+            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
+        return templates;
+    };
+    coordinator.start();
+    ASSERT_TRUE(coordinator.aiTextProcessingModule);
+    EXPECT_EQ(config.config().aiProcessing.customActions.size(), 11);
+    EXPECT_EQ(coordinator.aiTextProcessingModule->customActions.size(), 11);
+    QStringList ids;
+    for (const CommandItem& item : coordinator.gatherAllItems()) ids << item.id;
+    EXPECT_TRUE(ids.contains("palette.ai.correct"));
+    EXPECT_TRUE(ids.contains("palette.ai.terminalCommands"));
+    EXPECT_EQ(coordinator.aiTextProcessingModule->registerShortcuts().size(), 11);
+    coordinator.stop();
+    PlatformRegistry::shared().reset<Pasteboard>();
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeKeyPoster.h"
+#include "Support/FakeOutputVolume.h"
 #include "Support/FakePasteboard.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -28,6 +31,10 @@ struct WiredCoordinator {
     ConfigManager config{folder.path()};
     FakeHTTPServer github;
     FakeHTTPServer homeAssistant;
+    FakeHTTPServer reachy;
+    FakeHTTPServer dashboard;
+    std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
+    QStringList reachyMessages;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeyPoster> keys = std::make_shared<FakeKeyPoster>();
     std::unique_ptr<ModuleCoordinator> coordinator;
@@ -40,7 +47,16 @@ struct WiredCoordinator {
         c.homeAssistant.baseURL = homeAssistant.url().toString();
         c.homeAssistant.enabledEntityIds = QStringList{"light.hall"};
         c.yourls.enabled = true;
+        c.timeTracking.enabled = true;
+        c.timeTracking.baseURL = dashboard.url().toString();
+        dashboard.script("GET", "/api/projects", {{200, R"([{"id":"p1","name":"Project Alpha","status":"active"}])"}});
+        dashboard.script("POST", "/api/time", {{200, "{}"}});
+        c.reachy.enabled = true;
+        c.reachy.baseURL = reachy.url().toString();
+        c.reachy.musicBehavior = ReachyMusicBehavior::lowerMacVolume;
         config.setConfig(c);
+        reachy.script("POST", "/api/voice/listen", {{200, R"({"state":"started","backend":"api"})"}});
+        reachy.script("GET", "/api/voice", {{200, R"({"phase":"listening"})"}});
         github.script("GET", "/user/repos", {{200, R"([{"id":1,"full_name":"me/app","html_url":"https://github.com/me/app",)"
                                                    R"("private":false,"stargazers_count":0,"fork":false}])"}});
         homeAssistant.script("GET", "/api/states", {{200, oneLight}});
@@ -69,6 +85,18 @@ struct WiredCoordinator {
                 d.tokenProvider = [] { return QStringLiteral("ha"); };
                 return std::make_shared<HomeAssistantModule>(d);
             }
+            if (id == TimeTrackingModule::moduleId) {
+                TimeTrackingModule::Dependencies d = TimeTrackingModule::Dependencies::standard();
+                d.baseURL = [this] { return config.config().timeTracking.baseURL; };
+                return std::make_shared<TimeTrackingModule>(d);
+            }
+            if (id == ReachyModule::moduleId) {
+                ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
+                d.configProvider = [this] { return config.config().reachy; };
+                d.feedback = [this](bool, const QString& m) { reachyMessages.append(m); };
+                d.audio = [this] { return output; };
+                return std::make_shared<ReachyModule>(d);
+            }
             if (id == YourlsModule::moduleId) {
                 YourlsModule::Dependencies d;
                 d.pasteboard = [this] { return pasteboard; };
@@ -95,7 +123,10 @@ TEST(IntegrationWiring, StartFetchesAndAsksThePaletteToGatherAgain) {
     ASSERT_TRUE(w.coordinator->githubModule);
     ASSERT_TRUE(w.coordinator->homeAssistantModule);
     ASSERT_TRUE(w.coordinator->yourlsModule);
-    ASSERT_TRUE(waitUntil([&] { return refreshes.count() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return w.coordinator->githubModule->repoCount() == 1 && w.coordinator->homeAssistantModule->entityCount() == 1;
+    }));
+    EXPECT_GE(refreshes.count(), 2); // one per finished fetch
     QStringList titles;
     for (const CommandItem& item : w.coordinator->gatherAllItems()) titles << item.title;
     EXPECT_TRUE(titles.contains("me/app"));
@@ -162,6 +193,45 @@ TEST(IntegrationWiring, ReloadFollowsTheSections) {
     // And on again: activated, fetched afresh.
     w.change([](HaldenConfig& c) { c.homeAssistant.enabled = true; });
     ASSERT_TRUE(waitUntil([&] { return w.homeAssistant.requestCount() == 3; }));
+}
+
+TEST(IntegrationWiring, TimeTrackingLoadsAtActivationAndLogsExecutedRows) {
+    WiredCoordinator w;
+    RecordingHUDPresenter hud;
+    QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
+    w.coordinator->start();
+    auto tracking = w.coordinator->timeTrackingModule;
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(waitUntil([&] { return tracking->projectsState().kind == TimeTrackingModule::ProjectsState::Kind::loaded; }));
+    EXPECT_GE(refreshes.count(), 1);
+    const QList<CommandItem> rows = tracking->searchItems("45 proj");
+    ASSERT_EQ(rows.size(), 1);
+    NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", rows[0].moduleId}, {"actionId", rows[0].actionId}});
+    ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Logged 45 min · Project Alpha"); }));
+    EXPECT_EQ(w.dashboard.requests("/api/time").size(), 1);
+
+    // A new dashboard address restarts the module, which fetches from it at once.
+    FakeHTTPServer moved;
+    moved.script("GET", "/api/projects", {{200, "[]"}});
+    w.change([&](HaldenConfig& c) { c.timeTracking.baseURL = moved.url().toString(); });
+    ASSERT_TRUE(waitUntil([&] { return moved.requestCount() == 1; }));
+}
+
+TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModule) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "switched off");
+        WiredCoordinator w;
+        w.coordinator->start();
+        ASSERT_TRUE(w.coordinator->reachyModule);
+        NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "reachy"}, {"actionId", "hey"}});
+        ASSERT_TRUE(waitUntil([&] { return w.coordinator->reachyModule->isMonitoring(); }));
+        EXPECT_FLOAT_EQ(w.output->state.volume, 0.2f);
+        EXPECT_EQ(w.reachyMessages.value(0), "Reachy is starting, waiting for listening");
+        if (quit) w.coordinator->stop();
+        else w.change([](HaldenConfig& c) { c.reachy.enabled = false; });
+        EXPECT_FALSE(w.coordinator->reachyModule->isMonitoring());
+        EXPECT_FLOAT_EQ(w.output->state.volume, 0.5f);
+    }
 }
 
 } // namespace

@@ -442,6 +442,15 @@ TEST(ModuleCoordinator, CheatSheetFollowsTheModifierHoldOnlyWhileSwitchedOn) {
     tap->onModifierReleased()();
     EXPECT_FALSE(tap->cheatSheetIsVisible());
 
+    // Groups are titled by module names, also for the application's own shortcuts.
+    tap->onModifierHeld()(ModifierSet::leftOption);
+    ASSERT_NE(f.coordinator->cheatSheetManager().overlay(), static_cast<CheatSheetOverlay*>(nullptr));
+    QStringList titles;
+    for (const CheatSheetGroup& g : f.coordinator->cheatSheetManager().overlay()->content()->groups()) titles << g.moduleName;
+    EXPECT_TRUE(titles.contains("Quorlin")) << titles.join(", ").toStdString();
+    for (const QString& title : titles) EXPECT_TRUE(title.front().isUpper()) << title.toStdString();
+    tap->onModifierReleased()();
+
     f.config.updateConfig([](HaldenConfig& c) { c.general.enableCheatSheet = false; });
     f.coordinator->cheatSheetManager().dismiss();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

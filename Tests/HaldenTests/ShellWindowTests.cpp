@@ -11,6 +11,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
@@ -26,6 +27,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QApplication>
 #include <QPushButton>
 #include <QLabel>
 #include <QSlider>
@@ -282,4 +286,26 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
     EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
     EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
+}
+
+// The Appearance page is no dead end: Done and Escape both lead back to the main page.
+TEST(GeneralPane, AppearancePageHasAWayBack) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    GeneralPane pane(config, updates, browsersInstalled({}));
+    pane.show();
+    const auto current = [&] { return pane.findChild<QStackedWidget*>()->currentWidget(); };
+    QWidget* main = current();
+    for (const char* way : {"Done", "Escape"}) {
+        pane.appearanceRow()->click();
+        auto* page = qobject_cast<QNSheetView*>(current());
+        ASSERT_NE(page, nullptr) << way;
+        ASSERT_NE(page->cancelButton(), nullptr) << way;
+        EXPECT_EQ(page->cancelButton()->text(), "Done");
+        if (QString(way) == "Done") page->cancelButton()->click();
+        else QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+        EXPECT_EQ(current(), main) << way;
+    }
 }

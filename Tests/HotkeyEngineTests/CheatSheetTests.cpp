@@ -162,6 +162,28 @@ TEST(CheatSheetManager, PanelIsUnfocusedFloatingAndSizedWithinBounds) {
     EXPECT_GT(manager.overlay()->content()->width(), 900); // kept at its ideal size, cut off
 }
 
+// Without a compositor the window is the rounded panel itself: no black corners, no margins around it.
+TEST(CheatSheetManager, PanelIsShapedToItsRoundedCorners) {
+    CheatSheetManager manager;
+    for (const QList<ShortcutBinding>& bindings :
+         {QList<ShortcutBinding>{binding("a", "m", 0, ctrl, "A")},
+          QList<ShortcutBinding>{binding("a", "m", 0, ctrl, "A"), binding("b", "m", 1, ctrl, "A much longer action name")}}) {
+        manager.show(bindings, {}, ctrl);
+        CheatSheetOverlay* overlay = manager.overlay();
+        ASSERT_TRUE(overlay);
+        const QRect panel = overlay->content()->geometry().intersected(overlay->rect());
+        const QRegion mask = overlay->mask();
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_TRUE(mask.contains(panel.center()));
+        EXPECT_TRUE(mask.contains(QPoint(panel.center().x(), panel.top() + 1)));
+        EXPECT_FALSE(mask.contains(panel.topLeft())) << "rounded corner";
+        EXPECT_FALSE(mask.contains(panel.bottomRight())) << "rounded corner";
+        if (panel != overlay->rect()) {
+            EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "margin around a small panel";
+        }
+    }
+}
+
 TEST(CheatSheetManager, ShowingAgainFadesTheOldPanelOut) {
     CheatSheetManager manager;
     manager.show({binding("a", "m", 0, ctrl, "A")}, {}, ctrl);

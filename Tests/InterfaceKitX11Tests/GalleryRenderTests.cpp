@@ -18,7 +18,10 @@ TEST(QuorlinGallery, RendersEverySectionInBothAppearances) {
     ASSERT_TRUE(gallery.waitForFinished(120000)) << gallery.errorString().toStdString();
     ASSERT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
 
-    const QStringList sections{"rows", "inputs", "modifiers", "hud", "help", "sheet", "pages", "progress", "tokens", "symbols"};
+    const QStringList sections{"rows",           "inputs",           "modifiers",        "hud",
+                               "help",           "sheet",            "pages",            "progress",
+                               "tokens",         "symbols",          "shell-general",    "shell-appearance",
+                               "shell-apppicker", "shell-cheatsheet", "shell-tray"};
     for (const QString& section : sections) {
         const QImage dark(out + "/gallery-" + section + "-dark.png");
         const QImage light(out + "/gallery-" + section + "-light.png");

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ProviderModels, ::testing::Values(
     ProviderCase{R"(,"models":["a"],"defaultModel":"")", {"a"}, ""},
     ProviderCase{R"(,"models":null,"model":"m","defaultModel":"d")", {"m"}, "d"},
     ProviderCase{R"(,"models":["a"],"defaultModel":"b","model":7)", {"a"}, "b"}, // "model" never consulted
-    ProviderCase{"", {}, ""}));
+    ProviderCase{"", {}, ""}), CaseLabel());
 
 TEST(AIProviderEntry, ActiveUnlessSaidOtherwise) {
     EXPECT_TRUE(decoded<AIProviderEntry>(R"({"id":"p","name":"P","endpointURL":"u"})").isActive);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AIProcessingFailure, ::testing::Values(
     R"({"userConstants": [{"id":"c","key":"Name","value":null}]})",
     R"({"enabledBuiltInConstants": ["date", 1]})",
     R"({"defaultProviderId": 5})",
-    R"({"globalStyleRules": []})"));
+    R"({"globalStyleRules": []})"), CaseLabel());
 
 TEST(BuiltInConstantKey, Attributes) {
     EXPECT_EQ(Json::allCases<BuiltInConstantKey>(),

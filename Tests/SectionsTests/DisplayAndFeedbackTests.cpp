@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DisplayFailure, ::testing::Values(
     R"({"schedules": [{"id":"e","profileId":"day","hour":7,"minute":null,"displayName":"","isEnabled":true}]})",
     R"({"schedules": {}})",
     R"({"enabled": "on"})",
-    R"({"schedulingEnabled": 0})"));
+    R"({"schedulingEnabled": 0})"), CaseLabel());
 
 TEST(DisplayScheduleEntry, AcceptsDisabledEntry) {
     const DisplayScheduleEntry e = decoded<DisplayScheduleEntry>(
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTime, ::testing::Values(
     TimeCase{0, 0, 0, "12:00 AM"},
     TimeCase{12, 9, 729, "12:09 PM"},
     TimeCase{25, 5, 1505, "25:05"}, // not a time of day: digits only
-    TimeCase{8, 75, 555, "8:75"}));
+    TimeCase{8, 75, 555, "8:75"}), CaseLabel());
 
 // --- feedback -----------------------------------------------------------------------------------
 
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedbackOrigin, ::testing::Values(
     OriginCase{"ftp://fb.example.com", std::nullopt},
     OriginCase{"fb.example.com", std::nullopt},
     OriginCase{"", std::nullopt},
-    OriginCase{"   ", std::nullopt}));
+    OriginCase{"   ", std::nullopt}), CaseLabel());
 
 TEST(FeedbackConfig, OriginOfNoURL) { EXPECT_FALSE(FeedbackConfig::origin(std::nullopt)); }
 
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedbackHandler, ::testing::Values(
     HandlerCase{"http://localhost:3000", "http://localhost:3000", "http://localhost:3000/api/feedback"},
     // The token would travel unencrypted to another machine.
     HandlerCase{"http://fb.example.com", "http://fb.example.com:80", std::nullopt},
-    HandlerCase{"http://192.168.1.20:3000", "http://192.168.1.20:3000", std::nullopt}));
+    HandlerCase{"http://192.168.1.20:3000", "http://192.168.1.20:3000", std::nullopt}), CaseLabel());
 
 TEST(FeedbackCredential, KeychainText) {
     const FeedbackConfig::Credential c{"https://fb.example.com:443", "s3cret"};

@@ -55,19 +55,19 @@ TEST(TaskIntegrationConfig, Defaults) {
     const TaskIntegrationConfig c = decoded<TaskIntegrationConfig>("{}");
     EXPECT_FALSE(c.enabled);
     EXPECT_EQ(c.apiPort, 17384);
-    EXPECT_TRUE(c.allowLocalNetwork);
+    EXPECT_FALSE(c.allowLocalNetwork); // loopback only unless local-network access is switched on
     EXPECT_TRUE(c.showOverlay);
     EXPECT_TRUE(c.createTasksFromDictation);
     EXPECT_EQ(c.varnelServerURL, "");
     EXPECT_EQ(TaskIntegrationConfig{}.toJson().toObject(),
-              (QJsonObject{{"enabled", false}, {"apiPort", 17384}, {"allowLocalNetwork", true}, {"showOverlay", true},
+              (QJsonObject{{"enabled", false}, {"apiPort", 17384}, {"allowLocalNetwork", false}, {"showOverlay", true},
                            {"createTasksFromDictation", true}, {"varnelServerURL", ""}}));
 
     TaskIntegrationConfig on = c;
     on.enabled = true;
     EXPECT_EQ(decoded<TaskIntegrationConfig>(R"({"enabled": true})"), on);
-    EXPECT_FALSE(decoded<TaskIntegrationConfig>(R"({"allowLocalNetwork": false})").allowLocalNetwork);
-    EXPECT_TRUE(decoded<TaskIntegrationConfig>(R"({"allowLocalNetwork": null})").allowLocalNetwork);
+    EXPECT_TRUE(decoded<TaskIntegrationConfig>(R"({"allowLocalNetwork": true})").allowLocalNetwork); // a stored true stays
+    EXPECT_FALSE(decoded<TaskIntegrationConfig>(R"({"allowLocalNetwork": null})").allowLocalNetwork);
 }
 
 TEST(TaskIntegrationConfig, PortRange) {

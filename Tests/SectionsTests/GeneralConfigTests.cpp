@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LegacyAppearance, ::testing::Values(
     AppearanceCase{R"({"theme":null,"followSystemAppearance":false})", AppAppearance::automatic},
     AppearanceCase{R"({"followSystemAppearance":false})", AppAppearance::automatic},
     AppearanceCase{R"({"appearance":"light","theme":5})", AppAppearance::light},
-    AppearanceCase{R"({"appearance":null,"theme":"dark","followSystemAppearance":false})", AppAppearance::dark}));
+    AppearanceCase{R"({"appearance":null,"theme":"dark","followSystemAppearance":false})", AppAppearance::dark}), CaseLabel());
 
 class GeneralFailure : public ::testing::TestWithParam<const char*> {};
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, GeneralFailure, ::testing::Values(
     R"({"cheatSheetHoldDelay": "1.5"})",
     R"({"launchAtLogin": 1})",
     R"({"defaultBrowserBundleId": true})",
-    R"({"remoteControlPassthrough": "yes"})"));
+    R"({"remoteControlPassthrough": "yes"})"), CaseLabel());
 
 TEST(HyperKeyConfig, DefaultsAndEncoding) {
     EXPECT_EQ(decoded<HyperKeyConfig>("{}"), (HyperKeyConfig{false, HyperKeyConfig::TriggerKey::capsLock}));

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EffectiveModifiers, ::testing::Values(
     ModifierCase{R"(,"modifiers":0,"folderPath":"/tmp")", 0, AppLauncherBinding::Kind::folder},
     ModifierCase{R"(,"modifiers":130)", 0xC3, AppLauncherBinding::Kind::application},
     ModifierCase{R"(,"modifiers":65535)", 0xFF, AppLauncherBinding::Kind::application},
-    ModifierCase{R"(,"modifiers":null)", 0xF3, AppLauncherBinding::Kind::application}));
+    ModifierCase{R"(,"modifiers":null)", 0xF3, AppLauncherBinding::Kind::application}), CaseLabel());
 
 TEST(AppLauncherBinding, EveryOptionalFieldSurvives) {
     const AppLauncherBinding b = AppLauncherBinding::make("site", 12, ModifierSet(0x0C), "", "News", std::nullopt,
@@ -179,6 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeriveAlias, ::testing::Values(
     AliasCase{"C++ / Objective-C", "cobjectivec"},
     AliasCase{"日本 語", "日本語"},
     AliasCase{"?!.,;-", ""},
-    AliasCase{"", ""}));
+    AliasCase{"", ""}), CaseLabel());
 
 } // namespace

@@ -94,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Sections, FailingInput, ::testing::Values(
     Input{"yourls", R"({"baseURL": false})", decodes<YourlsConfig>},
     Input{"timeTracking", R"({"enabled": "true"})", decodes<TimeTrackingConfig>},
     Input{"homeAssistant", R"({"enabledEntityIds": "light.kitchen"})", decodes<HomeAssistantConfig>},
-    Input{"homeAssistant", R"({"enabledEntityIds": ["light.kitchen", null]})", decodes<HomeAssistantConfig>}));
+    Input{"homeAssistant", R"({"enabledEntityIds": ["light.kitchen", null]})", decodes<HomeAssistantConfig>}), CaseLabel());
 
 } // namespace

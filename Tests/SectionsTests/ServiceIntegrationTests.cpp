@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReachyVolume, ::testing::Values(
     VolumeCase{R"({"duckVolumePercent": 0})", 0},
     VolumeCase{R"({"duckVolumePercent": 100})", 100},
     VolumeCase{R"({"duckVolumePercent": 37})", 37},
-    VolumeCase{R"({"duckVolumePercent": -9223372036854775808})", 0}));
+    VolumeCase{R"({"duckVolumePercent": -9223372036854775808})", 0}), CaseLabel());
 
 TEST(ReachyConfig, InitialiserClampsAssignmentDoesNot) {
     ReachyConfig c = ReachyConfig::make(true, "http://reachy.local", ReachyMusicBehavior::lowerMacVolume, 250);
@@ -146,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Sections, IntegrationFailure, ::testing::Values(
     Input{"reachy", R"({"musicBehavior": "pause"})", decodes<ReachyConfig>},
     Input{"reachy", R"({"musicBehavior": "None"})", decodes<ReachyConfig>},
     Input{"reachy", R"({"baseURL": null, "enabled": 1})", decodes<ReachyConfig>},
-    Input{"homeAssistant", R"({"baseURL": 8123})", decodes<HomeAssistantConfig>}));
+    Input{"homeAssistant", R"({"baseURL": 8123})", decodes<HomeAssistantConfig>}), CaseLabel());
 
 } // namespace

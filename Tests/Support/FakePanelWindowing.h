@@ -33,6 +33,14 @@ public:
         return {};
     }
     void stopWatchingPresses() override { onPress = nullptr; }
+    std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey;
+    bool keyboardFree = true;
+    Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> handler) override {
+        if (!keyboardFree) return failure(PlatformError::failed(QStringLiteral("Window focus")));
+        onKey = std::move(handler);
+        return {};
+    }
+    void releaseKeyboard() override { onKey = nullptr; }
     void press(QPoint at) {
         if (onPress) onPress(at);
     }

@@ -22,7 +22,10 @@ public:
     void setPlainText(const QString& text) override { setContents({{QStringLiteral("text/plain"), text.toUtf8()}}); }
 
     bool lastWriteWasRead() override { return readAfterWrite; }
+    QString primaryText() override { return primary; }
+    void setPrimaryText(const QString& text) override { primary = text; }
 
+    QString primary;
     Item item;
     bool readAfterWrite = true;
     qint64 count = 0;

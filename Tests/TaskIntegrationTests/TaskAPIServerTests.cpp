@@ -324,6 +324,90 @@ TEST_F(TaskAPILimitsTest, ConnectionsBeyondTheLimitWaitForAFreeSlot) {
     }
 }
 
+// Slow clients at the cap: each byte used to renew the time-out, so they kept every slot; now a request has a
+// deadline from the connection's start, and /health gets a slot within it.
+TEST_F(TaskAPILimitsTest, ClientsSendingAByteNowAndThenCannotHoldTheSlots) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 3; ++i) slow.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(waitUntil([&] { return host->server().connectionCount() == 3; }, 2000));
+    QElapsedTimer timer;
+    timer.start();
+    RawConnection health(port);
+    health.send("GET /health HTTP/1.1\r\n\r\n");
+    while (!health.poll() && timer.elapsed() < 3000) {
+        for (auto& s : slow) s->send("G"); // one byte every 50 ms, well inside the 300 ms time-out
+        waitUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(health.received(), healthReply);
+    EXPECT_LT(timer.elapsed(), 1000); // the slow ones are closed at their deadline (300 ms), not renewed
+    for (auto& s : slow) EXPECT_TRUE(s->waitForClose(1000));
+}
+
+// Event streams are counted apart from requests: open streams beyond the request cap leave /health served.
+TEST_F(TaskAPILimitsTest, EventStreamsDoNotTakeRequestSlots) {
+    std::vector<std::unique_ptr<RawConnection>> streams;
+    for (int i = 0; i < 5; ++i) {
+        streams.push_back(std::make_unique<RawConnection>(port));
+        streams.back()->send(TaskTest::request("GET", "/v1/tasks/events", token));
+        ASSERT_TRUE(streams.back()->waitFor("retry: 3000", 3000)) << i;
+    }
+    EXPECT_EQ(host->server().subscriberCount(), 5);
+    EXPECT_EQ(exchange(port, "GET /health HTTP/1.1\r\n\r\n", false, 1000), healthReply);
+}
+
+// While on loopback only, what a web page could send (a foreign Host after rebinding its name, or any Origin) is
+// refused; local clients are served.
+TEST_F(TaskAPIServerTest, HostAndOriginChecksOnLoopback) {
+    const QByteArray p = QByteArray::number(port);
+    const struct {
+        const char* label;
+        QList<QByteArray> headers;
+        int status;
+    } cases[] = {
+        {"no Host", {}, 200},
+        {"127.0.0.1 with the port", {"Host: 127.0.0.1:" + p}, 200},
+        {"localhost with the port", {"Host: localhost:" + p}, 200},
+        {"LOCALHOST in capitals", {"Host: LOCALHOST:" + p}, 200},
+        {"[::1] with the port", {"Host: [::1]:" + p}, 200},
+        {"loopback name without a port", {"Host: localhost"}, 200},
+        {"another port", {"Host: 127.0.0.1:" + QByteArray::number(port + 1)}, 403},
+        {"rebound name", {"Host: attacker.example:" + p}, 403},
+        {"rebound name without a port", {"Host: attacker.example"}, 403},
+        {"loopback name as a prefix", {"Host: localhost.attacker.example:" + p}, 403},
+        {"other loopback address", {"Host: 127.0.0.2:" + p}, 403},
+        {"empty Host", {"Host:"}, 403},
+        {"Origin of a page", {"Host: 127.0.0.1:" + p, "Origin: http://attacker.example"}, 403},
+        {"Origin of loopback", {"Host: 127.0.0.1:" + p, "Origin: http://127.0.0.1:" + p}, 403},
+        {"null Origin", {"Origin: null"}, 403},
+    };
+    for (const auto& c : cases) {
+        for (const QByteArray& target : {QByteArray("/v1/tasks"), QByteArray("/health")}) {
+            QByteArray request = "GET " + target + " HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n";
+            for (const QByteArray& header : c.headers) request += header + "\r\n";
+            const auto reply = TaskTest::parseReply(exchange(port, request + "\r\n"));
+            ASSERT_TRUE(reply) << c.label;
+            EXPECT_EQ(reply->status, c.status) << c.label << " " << target.constData();
+            if (c.status == 403) {
+                EXPECT_EQ(reply->statusLine, "HTTP/1.1 403 Forbidden");
+                EXPECT_EQ(errorOf(*reply), "Only local clients may use the task API.");
+            }
+        }
+    }
+    startHost(0, true); // every interface: the checks are off, the bearer token guards
+    EXPECT_EQ(call("GET", "/v1/tasks", {}, {"Host: lan-name.example:" + QByteArray::number(port), "Origin: http://x"}).status, 200);
+}
+
+TEST_F(TaskAPIServerTest, LoopbackOnlyListensOnBothLoopbackAddresses) {
+    RawConnection v6(port, QStringLiteral("::1"));
+    if (!v6.isConnected() && !QNetworkInterface::allAddresses().contains(QHostAddress::LocalHostIPv6))
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    ASSERT_TRUE(v6.isConnected());
+    v6.send("GET /health HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(v6.waitForClose());
+    EXPECT_EQ(v6.received(), healthReply);
+    EXPECT_EQ(exchange(port, "GET /health HTTP/1.1\r\n\r\n"), healthReply);
+}
+
 TEST_F(TaskAPIServerTest, LocalNetworkAccessFollowsTheFlag) {
     QString lanAddress;
     for (const QHostAddress& address : QNetworkInterface::allAddresses())

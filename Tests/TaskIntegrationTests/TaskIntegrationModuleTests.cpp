@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,6 +37,7 @@ protected:
     int overlaysMade = 0;
     QList<VarnelHTTPRequest> varnelRequests;
     std::unique_ptr<TaskIntegrationModule> module;
+    quint16 defaultAPIPort = 0; // the configured port 0 falls back to this: a free port, unless a test sets one
 
     void SetUp() override { makeModule(); }
 
@@ -54,13 +56,14 @@ protected:
             ++overlaysMade;
             return std::make_unique<RecordingOverlay>(&overlayCalls);
         };
+        environment.defaultAPIPort = defaultAPIPort;
         module.reset();
         module = std::make_unique<TaskIntegrationModule>(environment);
     }
     TaskIntegrationConfig config(bool showOverlay = false) const {
         TaskIntegrationConfig c;
         c.enabled = true;
-        c.apiPort = 0; // a free port
+        c.apiPort = 0; // falls back to defaultAPIPort: a free port in these tests
         c.allowLocalNetwork = false;
         c.showOverlay = showOverlay;
         return c;
@@ -240,6 +243,21 @@ TEST_F(TaskIntegrationModuleTest, RequestsNeverReadTheSecretStore) {
                                                               TaskTest::request("GET", r.target, r.bearer)))->status, r.status)
                 << r.target.toStdString() << " " << r.bearer.toStdString();
     EXPECT_EQ(secrets->reads, readsBefore);
+    module->deactivate();
+}
+
+// Port 0 would listen on a random port that the task MCP server cannot find: the default port is used instead.
+TEST_F(TaskIntegrationModuleTest, PortZeroFallsBackToTheDefaultPort) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    defaultAPIPort = probe.serverPort();
+    probe.close();
+    makeModule();
+    module->setEnabled(true);
+    module->apply(config()); // apiPort 0
+    module->activate();
+    ASSERT_TRUE(waitForRunning());
+    EXPECT_EQ(module->apiState().port, defaultAPIPort);
     module->deactivate();
 }
 

@@ -1,5 +1,9 @@
 #include "TaskIntegration/TaskStore.h"
 
+#include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/Logging.h"
+#include "TaskIntegration/VarnelSyncState.h"
+
 #include "Support/TestFolders.h"
 #include "TaskTestSupport.h"
 
@@ -9,6 +13,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -357,6 +363,46 @@ TEST_F(TaskStoreTest, BurstOfChangesEndsWithTheNewestListOnDisk) {
     ASSERT_EQ(reloaded->tasks().size(), 200);
     EXPECT_EQ(reloaded->currentRevision(), 200u);
     EXPECT_FALSE(reloaded->loadFailure());
+}
+
+// Files that hold user content are owner-only whatever the umask, and what an earlier umask left open is tightened
+// at start.
+TEST_F(TaskStoreTest, UserContentIsOwnerOnlyWhateverTheUmask) {
+    const mode_t previous = ::umask(022);
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    const QString folder = dir.filePath("Quorlin");
+    {
+        auto store = makeStore(folder);
+        ASSERT_TRUE(store->create(titled("private")));
+    }
+    ASSERT_TRUE(VarnelSyncState().save(QDir(folder).filePath(VarnelSyncState::fileName)));
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(QDir(folder).filePath("tasks.json")), 0600);
+    EXPECT_EQ(mode(QDir(folder).filePath("varnel-sync.json")), 0600);
+
+    Logging::installFileLog(QDir(folder).filePath("Logs/quorlin.log"));
+    Logging::uninstallFileLog();
+    EXPECT_EQ(mode(QDir(folder).filePath("Logs/quorlin.log")), 0600);
+
+    // Left open by an earlier version or umask: tightened at start.
+    writeFileBytes(QDir(folder).filePath("config.json"), "{}");
+    QDir().mkpath(QDir(folder).filePath("backups"));
+    writeFileBytes(QDir(folder).filePath("backups/config.json.bak"), "{}");
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(QDir(folder).filePath("config.json")).constData(), 0644);
+    ::chmod(QFile::encodeName(QDir(folder).filePath("backups")).constData(), 0775);
+    ::chmod(QFile::encodeName(QDir(folder).filePath("backups/config.json.bak")).constData(), 0666);
+    AppPaths::setApplicationFolderOverride(folder);
+    AppPaths::secureApplicationFolder();
+    AppPaths::setApplicationFolderOverride({});
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(QDir(folder).filePath("config.json")), 0600);
+    EXPECT_EQ(mode(QDir(folder).filePath("backups")), 0700);
+    EXPECT_EQ(mode(QDir(folder).filePath("backups/config.json.bak")), 0600);
+    ::umask(previous);
 }
 
 } // namespace

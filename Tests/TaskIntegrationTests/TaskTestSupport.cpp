@@ -22,12 +22,23 @@ QDateTime local(int year, int month, int day, int hour, int minute, int second) 
 }
 
 RawConnection::RawConnection(quint16 port, const QString& host) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
-    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (host.contains(QLatin1Char(':'))) {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, host.toLatin1().constData(), &address->sin6_addr);
+        length = sizeof *address;
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(port);
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &address->sin_addr);
+        length = sizeof *address;
+    }
+    m_fd = ::socket(storage.ss_family, SOCK_STREAM, 0);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
         ::close(m_fd);
         m_fd = -1;
     }

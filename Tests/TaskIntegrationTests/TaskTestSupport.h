@@ -38,7 +38,7 @@ struct ManualClock {
 // A TCP client on one blocking socket, used from the main thread; waiting keeps the event loop running.
 class RawConnection {
 public:
-    explicit RawConnection(quint16 port, const QString& host = QStringLiteral("127.0.0.1"));
+    explicit RawConnection(quint16 port, const QString& host = QStringLiteral("127.0.0.1")); // IPv4 or IPv6 address
     ~RawConnection();
     bool isConnected() const { return m_fd >= 0; }
 

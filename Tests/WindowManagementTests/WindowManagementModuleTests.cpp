@@ -1,6 +1,7 @@
 #include "DeskFixture.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "Support/LogCapture.h"
 #include "WindowManagement/WindowManagementModule.h"
 
@@ -89,6 +90,9 @@ TEST_F(WindowManagementModuleTest, PaletteItemsCarryDefaultHints) {
     EXPECT_EQ(items[0].shortcutHint, "Super+Left");
     EXPECT_EQ(items[13].shortcutHint, "Super+C");
     EXPECT_EQ(items[15].title, "Restore Previous");
+    for (const CommandItem& item : items)
+        EXPECT_TRUE(SymbolIcons::isFromTheme(*item.iconSystemName) || SymbolIcons::hasOwnDrawing(*item.iconSystemName))
+            << item.iconSystemName->toStdString() << " has no glyph";
 }
 
 TEST_F(WindowManagementModuleTest, UnknownIdentifiersAreIgnored) {

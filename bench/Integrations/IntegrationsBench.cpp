@@ -1,6 +1,7 @@
 #include "BenchFixtures.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantCatalog.h"
+#include "CommandPalette/Integrations/TimeTrackingParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,21 @@ void BM_HomeAssistantCatalog5000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HomeAssistantCatalog5000)->Unit(benchmark::kMillisecond);
+
+// One parse per keystroke while "1h30 at 12 project review notes" is typed, against 200 projects.
+void BM_TimeTrackingParsePerKeystroke(benchmark::State& state) {
+    QList<TimeTrackingProject> projects;
+    for (int i = 0; i < 200; ++i)
+        projects.append({QStringLiteral("p%1").arg(i), QStringLiteral("Project %1 Review-%2").arg(i).arg(i % 13), "active", std::nullopt});
+    const QString line = QStringLiteral("1h30 at 12 project review notes");
+    const TimeTrackingParser parser(QDateTime::currentDateTimeUtc());
+    qsizetype length = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parser.parse(line.left(length), projects));
+        length = length % line.size() + 1;
+    }
+}
+BENCHMARK(BM_TimeTrackingParsePerKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,11 +2,15 @@
 // palette's item call for the resulting catalogue.
 #include "BenchFixtures.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
 
 #include <httplib.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +20,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string body = benchStates(5000).toStdString();
     httplib::Server server;
+    QJsonArray projectList;
+    for (int i = 0; i < 200; ++i)
+        projectList.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)}, {"name", QStringLiteral("Project %1 Review-%2").arg(i).arg(i % 13)},
+                                       {"status", "active"}});
+    const std::string projectsBody = QJsonDocument(projectList).toJson(QJsonDocument::Compact).toStdString();
+    server.Get("/api/projects", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(projectsBody, "application/json; charset=utf-8");
+    });
     server.Get("/api/states", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json; charset=utf-8"); });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
@@ -66,6 +78,23 @@ int main(int argc, char** argv) {
     for (qint64 gap : roundGaps) std::printf(" %lld", static_cast<long long>(gap));
     std::printf("\n");
     std::printf("commandPaletteItems(): %.3f us per call (%lld items seen)\n", itemsMicroseconds, static_cast<long long>(seen));
+    // The time-tracking rows for a typed entry with 200 open projects.
+    TimeTrackingModule::Dependencies t = TimeTrackingModule::Dependencies::standard();
+    t.baseURL = [port] { return QStringLiteral("http://127.0.0.1:%1").arg(port); };
+    TimeTrackingModule tracking(t);
+    bool loaded = false;
+    tracking.onProjectsChanged = [&] { loaded = true; };
+    tracking.activate();
+    while (!loaded) app.processEvents(QEventLoop::WaitForMoreEvents);
+    const QStringList queries{QStringLiteral("1h"), QStringLiteral("1h30 at 12 proj notes"), QStringLiteral("45 review"),
+                              QStringLiteral("gestern 2h bis 18")};
+    QElapsedTimer searchClock;
+    searchClock.start();
+    const int searches = 2000;
+    qsizetype rows = 0;
+    for (int i = 0; i < searches; ++i) rows += tracking.searchItems(queries[i % queries.size()]).size();
+    std::printf("searchItems with 200 projects: %.3f ms per call (%lld rows)\n",
+                double(searchClock.nsecsElapsed()) / 1e6 / searches, static_cast<long long>(rows));
     server.stop();
     serving.join();
     return 0;

@@ -3,6 +3,7 @@
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,8 +29,11 @@ QPushButton* filledButton(const QString& text, QWidget* parent) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                                    " padding: 5px 12px; font-size: 12px; font-weight: 500; }")
+                                    " padding: 5px 10px; font-size: 12px; font-weight: 500; }")
                          .arg(QNColors::accent(parent).name(QColor::HexArgb)));
+    QFont f = b->font();
+    f.setPixelSize(12);
+    b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(text) + 24);
     return b;
 }
 
@@ -59,8 +63,7 @@ AIErrorPanelWindow::AIErrorPanelWindow() : QWidget(nullptr), m_layout(new QVBoxL
 }
 
 QPoint AIErrorPanelWindow::placement(const QRect& screen, const QSize& size) {
-    const QPoint c = screen.center();
-    return {c.x() - size.width() / 2, c.y() - size.height() / 2 - 100};
+    return {screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2 - 100};
 }
 
 bool AIErrorPanelWindow::isModelListOpen() const { return m_modelList && m_modelList->isVisible(); }
@@ -152,7 +155,7 @@ void AIErrorPanelWindow::rebuild() {
         b->addWidget(settings);
     }
     if (canRetry) {
-        auto* retry = filledButton(QString::fromUtf8("\u27F3 Try Other Model"), buttons);
+        auto* retry = filledButton(QStringLiteral("Try Other Model"), buttons);
         connect(retry, &QPushButton::clicked, this, [this] {
             if (!m_modelList) return;
             m_modelList->setVisible(!m_modelList->isVisible());
@@ -168,8 +171,9 @@ void AIErrorPanelWindow::rebuild() {
 }
 
 void AIErrorPanelWindow::fitToContent() {
+    m_layout->invalidate();
     m_layout->activate();
-    const int height = m_layout->totalHeightForWidth(panelWidth);
+    const int height = m_layout->hasHeightForWidth() ? m_layout->heightForWidth(panelWidth) : m_layout->sizeHint().height();
     setFixedHeight(std::max(height, 60));
     setMask(QRegion(QNPaint::roundedRect(QRectF(rect()), 30).toFillPolygon().toPolygon()));
 }

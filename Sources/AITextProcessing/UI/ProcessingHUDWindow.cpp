@@ -1,8 +1,11 @@
 #include "AITextProcessing/UI/ProcessingHUDWindow.h"
 
+#include "AITextProcessing/UI/AIErrorPanelWindow.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Progress/QNProgressFill.h"
+
+#include "Platform/PlatformRegistry.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -33,7 +36,7 @@ QNColorToken tint(ProcessingHUDState::Phase phase) {
 
 QString glyph(ProcessingHUDState::Phase phase) {
     switch (phase) {
-    case ProcessingHUDState::Phase::working: return QString::fromUtf8("\u2728");
+    case ProcessingHUDState::Phase::working: return QString::fromUtf8("\u2726");
     case ProcessingHUDState::Phase::done: return QString::fromUtf8("\u2713");
     case ProcessingHUDState::Phase::failed: return QStringLiteral("!");
     }
@@ -87,8 +90,7 @@ ProcessingHUDWindow::ProcessingHUDWindow(const ProcessingHUDState& state)
 }
 
 QPoint ProcessingHUDWindow::placement(const QRect& screen) {
-    const QPoint centre = screen.center();
-    return {centre.x() - windowWidth / 2, centre.y() - windowHeight / 2 - 100};
+    return {screen.x() + (screen.width() - windowWidth) / 2, screen.y() + (screen.height() - windowHeight) / 2 - 100};
 }
 
 QRect ProcessingHUDWindow::pillRect() const {
@@ -131,4 +133,15 @@ void ProcessingHUDWindow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRect pill = pillRect();
     QNPaint::hudBackground(p, QRectF(pill), this);
+}
+
+void installAITextProcessingWindows() {
+    static ProcessingHUDWindow* hud = nullptr;
+    static AIErrorPanelWindow* errorPanel = nullptr;
+    if (hud) return;
+    hud = new ProcessingHUDWindow(ProcessingHUD::shared().state());
+    ProcessingHUD::shared().setPresenter(hud);
+    errorPanel = new AIErrorPanelWindow();
+    AIErrorPanel::shared().setPresenter(errorPanel);
+    AIErrorPanel::shared().setKeyEventTaps(PlatformRegistry::shared().get<KeyEventTaps>());
 }

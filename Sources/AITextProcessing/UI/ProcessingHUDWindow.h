@@ -33,3 +33,7 @@ private:
     QNProgressFill* m_fill;
     QWidget* m_content;
 };
+
+// Gives the shared progress display and the shared error panel their windows (and the error panel its global
+// Escape through the platform's key taps). Once, at start.
+void installAITextProcessingWindows();

@@ -1,11 +1,13 @@
 #include "Halden/App/HaldenApp.h"
 
+#include "AITextProcessing/UI/ProcessingHUDWindow.h"
 #include "Halden/App/AppDelegate.h"
 #include "Halden/App/QuitSignals.h"
 #include "Halden/App/SingleInstance.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
+#include "HaldenCore/UI/Modifiers/QNFocusRing.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include <QApplication>
@@ -28,7 +30,9 @@ int run(QApplication& app) {
 
     QApplication::setQuitOnLastWindowClosed(false);
     AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
+    QNFocusRing::install();
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
+    installAITextProcessingWindows();
     AppDelegate delegate(ConfigManager::shared());
     instance.onShowSettings = [&delegate] {
         if (delegate.menuBarManager()) delegate.menuBarManager()->showSettings();

@@ -64,6 +64,30 @@ void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& conf
            qUtf8Printable(entry->defaultModel));
 }
 
+PaletteChatFunction paletteChat(const AIProcessingConfig& config) {
+    const auto entry = paletteChatEntry(config);
+    if (!entry) return nullptr;
+    const QUrl endpoint(entry->endpointURL, QUrl::StrictMode);
+    if (entry->endpointURL.isEmpty() || !endpoint.isValid()) return nullptr;
+    const AIProviderEntry chosen = *entry;
+    const QString model = config.paletteChatModelOverride.value_or(entry->defaultModel);
+    const QString systemPrompt = config.paletteChatSystemPrompt;
+    return [chosen, model, systemPrompt](const QList<AIChatMessage>& transcript,
+                                         std::function<void(std::optional<QString>, QString)> done) {
+        const auto provider = AIProviderFactory::makeProvider(chosen, model);
+        if (!provider) {
+            done(std::nullopt, AIProviderError::of(AIProviderError::Case::invalidResponse).description());
+            return;
+        }
+        AIChatMessages pairs;
+        for (const AIChatMessage& m : transcript) pairs.append({m.role, m.content});
+        provider->completeChat(systemPrompt, pairs, [provider, done](std::expected<QString, AIFailure> answer) {
+            if (answer) done(*answer, QString());
+            else done(std::nullopt, describe(answer.error()));
+        });
+    };
+}
+
 CustomAIAction seededAction(const BuiltInTemplate& builtIn) {
     CustomAIAction action;
     action.id = builtIn.id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AITextProcessing/AIProviderSlots.h"
+#include "CommandPalette/PaletteServices.h"
 #include "HaldenCore/Sections/AIProcessingConfig.h"
 #include "HaldenCore/Sections/OutputMode.h"
 
@@ -31,6 +32,12 @@ std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, 
 // once `owner` is gone.
 void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& config, QPointer<QObject> owner,
                          std::function<AIProcessingConfig()> freshSection);
+
+// The palette's AI chat for `config`: the chat entry (see paletteChatEntry) with the chat model override or the
+// entry's default model and the chat system prompt, fixed now; nothing when there is no entry or its endpoint is
+// not a URL. Each turn makes the provider afresh; one that cannot be made answers "Invalid response from AI
+// provider.".
+PaletteChatFunction paletteChat(const AIProcessingConfig& config);
 
 // A built-in action template as the editable action it is seeded as.
 struct BuiltInTemplate {

@@ -4,6 +4,7 @@
 #include "Halden/App/AppearanceManager.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
@@ -34,6 +35,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadGitHubModule();
     reloadWhatsAppModule();
     reloadHomeAssistantModule();
+    reloadReachyModule();
     reloadYourlsModule();
     reloadTimeTrackingModule();
     reloadShortcutsModule();
@@ -112,6 +114,16 @@ void ModuleCoordinator::reloadHomeAssistantModule() {
         QMetaObject::invokeMethod(homeAssistantModule.get(), &HomeAssistantModule::refreshEntities, Qt::QueuedConnection);
     else if (section.enabled) homeAssistantModule->activate();
     else if (was) homeAssistantModule->deactivate();
+    Q_EMIT paletteItemsChanged();
+}
+
+void ModuleCoordinator::reloadReachyModule() {
+    if (!reachyModule) return;
+    const bool was = reachyModule->isEnabled();
+    const bool now = currentConfig().reachy.enabled;
+    reachyModule->setEnabled(now);
+    if (was && now) reachyModule->reloadConfig();
+    else if (was) reachyModule->deactivate(); // gives an owned volume duck back at once
     Q_EMIT paletteItemsChanged();
 }
 

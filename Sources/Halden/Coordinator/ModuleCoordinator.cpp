@@ -10,6 +10,8 @@
 #include "HaldenCore/Core/UserDefaults.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "AITextProcessing/AIErrorPanel.h"
@@ -17,6 +19,7 @@
 #include "AITextProcessing/AITextProcessingModule.h"
 #include "AITextProcessing/ModelRetry.h"
 #include "AITextProcessing/ProcessingHUD.h"
+#include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PlatformRegistry.h"
@@ -80,6 +83,7 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     AITextProcessingModule::Services services;
     services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
     services.keyPoster = PlatformRegistry::shared().get<KeyPoster>();
+    services.windows = PlatformRegistry::shared().get<ActiveWindowInfo>();
     if (!services.pasteboard) return nullptr; // no clipboard on this system: no AI text actions
     services.hud = &ProcessingHUD::shared();
     services.errorPanel = &AIErrorPanel::shared();
@@ -105,6 +109,8 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
         if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
+        if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
+        if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -175,6 +181,8 @@ void ModuleCoordinator::createModules() {
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
+    reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
+    timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
     // A finished fetch (whatever its outcome) asks the palette to gather its items again.
     QPointer<ModuleCoordinator> self = this;
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
@@ -182,6 +190,8 @@ void ModuleCoordinator::createModules() {
         homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     aiTextProcessingModule =
         std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
+    if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -267,6 +277,7 @@ void ModuleCoordinator::reRegister(const QString& moduleId) {
 void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
     AIRequestLog::setEnabled(section.logRequests);
     AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
+    if (commandPaletteModule) commandPaletteModule->viewModel().aiChatProvider = AIWiring::paletteChat(section);
     if (!aiTextProcessingModule) return;
     AITextProcessingModule& m = *aiTextProcessingModule;
     m.providers = aiProviders;
@@ -316,6 +327,8 @@ void ModuleCoordinator::connectPalette() {
     };
     if (taskIntegrationModule) taskIntegrationModule->onTasksChanged = [self] { if (self) self->refreshPalette(); };
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
+    // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
+    connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
 }
 
 void ModuleCoordinator::refreshPalette() {
@@ -380,10 +393,18 @@ void ModuleCoordinator::startEventTap(const HaldenConfig& config) {
     m_eventTapManager->start();
 }
 
+// Group titles for every module id a binding can carry, also of modules this build leaves out.
+QHash<QString, QString> ModuleCoordinator::cheatSheetModuleNames() {
+    QHash<QString, QString> names{{QStringLiteral("quorlin"), QStringLiteral("Quorlin")},
+                                  {QStringLiteral("webSearch"), QStringLiteral("Web Search")}};
+    for (const ModuleTable::Row& row : ModuleTable::rows()) names.insert(row.id, row.displayName);
+    return names;
+}
+
 void ModuleCoordinator::showCheatSheet(ModifierSet held) {
     if (!currentConfig().general.enableCheatSheet) return;
     m_eventTapManager->setCheatSheetIsVisible(true);
-    QHash<QString, QString> names;
+    QHash<QString, QString> names = cheatSheetModuleNames();
     for (const auto& m : m_modules) names.insert(m->id(), m->displayName());
     m_cheatSheetManager->show(m_shortcutRegistry->bindings().values(), names, held);
 }

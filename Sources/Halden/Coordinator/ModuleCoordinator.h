@@ -17,6 +17,8 @@ class CarbonHotkeyManager;
 class CommandPaletteModule;
 class GitHubModule;
 class HomeAssistantModule;
+class ReachyModule;
+class TimeTrackingModule;
 class YourlsModule;
 class CheatSheetManager;
 class ConfigManager;
@@ -84,10 +86,14 @@ public:
     std::shared_ptr<HomeAssistantModule> homeAssistantModule;
     std::shared_ptr<YourlsModule> yourlsModule;
     std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
+    std::shared_ptr<ReachyModule> reachyModule;
+    std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
     static CommandItem openSettingsItem();
+    // The cheat sheet's group title per module id ("quorlin" is "Quorlin", "webSearch" "Web Search", ...).
+    static QHash<QString, QString> cheatSheetModuleNames();
 
     // One executed palette item ("moduleId", "actionId").
     void handlePaletteExecution(const QVariantMap& userInfo);
@@ -136,6 +142,7 @@ private:
     void reloadGitHubModule();
     void reloadWhatsAppModule();
     void reloadHomeAssistantModule();
+    void reloadReachyModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();

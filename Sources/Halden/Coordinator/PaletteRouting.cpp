@@ -82,8 +82,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
     static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("fileSearch"),
-                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay"),
-                                             QStringLiteral("reachy")};
+                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }

@@ -306,7 +306,8 @@ QNSettingsRow* GeneralPane::appRow(const QString& icon, const QString& title, QS
 }
 
 QWidget* GeneralPane::buildAppearancePage() {
-    auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), std::nullopt, false, false,
+    // A footer with Done (no save action): the way back, also by Escape.
+    auto* page = new QNSheetView(QStringLiteral("Appearance"), QStringLiteral("Done"), QStringLiteral("Done"), false, false,
                                  [this] { closePage(); });
     const QList<QNChoiceOption> options{
         {QVariant::fromValue(int(AppAppearance::automatic)), QStringLiteral("Auto"), QStringLiteral("Follow the system appearance."), std::nullopt, std::nullopt},
@@ -321,9 +322,10 @@ QWidget* GeneralPane::buildAppearancePage() {
 }
 
 void GeneralPane::showAppearancePage() {
-    QWidget* page = buildAppearancePage();
+    auto* page = static_cast<QNSheetView*>(buildAppearancePage());
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    if (page->cancelButton()) page->cancelButton()->setFocus(Qt::OtherFocusReason); // Escape reaches the page
 }
 
 void GeneralPane::chooseAppearance(AppAppearance appearance) {

@@ -25,7 +25,8 @@ SettingsView::SettingsView(const QString& selectedSection, QWidget* parent) : QW
     m_sidebar->setFixedWidth(200);
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 8px; }"
-                                            "QListWidget::item { padding: 6px 10px; border-radius: 6px; }"));
+                                            "QListWidget::item { padding: 6px 10px; border-radius: 6px; color: palette(text); }"
+                                            "QListWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     for (const auto& [id, title] : sections()) {
         auto* item = new QListWidgetItem(title, m_sidebar);
         item->setData(Qt::UserRole, id);

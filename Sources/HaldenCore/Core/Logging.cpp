@@ -1,5 +1,7 @@
 #include "HaldenCore/Core/Logging.h"
 
+#include "HaldenCore/Core/AppPaths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -53,6 +55,7 @@ void installFileLog(const QString& logFile) {
         delete f;
         return;
     }
+    f->setPermissions(AppPaths::ownerOnlyFile); // log lines may quote user content
     delete file;
     file = f;
     if (!installed) {

@@ -1,10 +1,14 @@
 #include "HaldenCore/Json/JsonCoding.h"
 
+#include "HaldenCore/Core/AppPaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -189,16 +193,17 @@ QString temporaryFilePrefix(const QString& fileName) { return QLatin1Char('.') +
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QFileInfo info(path);
     if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath()); // write through the link
+    const bool folderExisted = QFileInfo::exists(info.absolutePath());
     if (!QDir().mkpath(info.absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
+    if (!folderExisted) QFile::setPermissions(info.absolutePath(), AppPaths::ownerOnlyFolder);
     QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + temporaryFilePrefix(info.fileName()) + QStringLiteral("XXXXXX"));
     if (!file.open()) return std::unexpected(WriteError{path, file.errorString()});
     const auto fail = [&](const QString& message) { return std::unexpected(WriteError{path, message}); };
+    // User content: owner-only whatever the umask, set on the temporary file before it replaces the old one.
+    if (::fchmod(file.handle(), 0600) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
     if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    // An existing file keeps its access rights; a new one gets the usual rw-r--r--.
-    file.setPermissions(info.exists() ? QFile::permissions(info.filePath())
-                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(info.filePath()).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     file.setAutoRemove(false);

@@ -8,7 +8,7 @@
 struct TaskIntegrationConfig {
     bool enabled = false;
     quint16 apiPort = 17384;
-    bool allowLocalNetwork = true; // true: the task API listens on every interface; false: 127.0.0.1 only
+    bool allowLocalNetwork = false; // true: the task API listens on every interface; false: loopback only
     bool showOverlay = true;
     bool createTasksFromDictation = true;
     QString varnelServerURL; // empty: no synchronisation

@@ -55,6 +55,7 @@ Result<std::optional<QString>, Error> save(const QString& file, const QString& k
     const QString copyPath = QDir(target).filePath(backupName(now, QFileInfo(resolved).fileName()));
     QFile source(resolved);
     if (!source.copy(copyPath)) return failure(Error{copyPath, source.errorString()});
+    QFile::setPermissions(copyPath, AppPaths::ownerOnlyFile); // a copy of user content
     // The copy's time is the time of the backup, not that of the file it copies.
     QFile copy(copyPath);
     if (copy.open(QIODevice::ReadWrite)) copy.setFileTime(now, QFileDevice::FileModificationTime);

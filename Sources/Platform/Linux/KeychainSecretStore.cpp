@@ -59,7 +59,12 @@ public:
             m_finished = true;
             loop.quit();
         });
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        // A timer of this call, gone with it: a single-shot timer would stay registered until the time-out
+        // passed, one per call.
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(timeoutMs);
         m_job->start();
         if (!m_finished) loop.exec();
         return m_finished;
@@ -113,14 +118,14 @@ Result<std::optional<QString>, PlatformError> KeychainSecretStore::read(const QS
     using R = Result<std::optional<QString>, PlatformError>;
     return onKeychainThread<R>([=, this]() -> R {
         if (!secretServiceRuns()) return failure(unavailableError());
-        WaitedJob<QKeychain::ReadPasswordJob> job(service);
-        job->setKey(account);
-        if (!job.run(m_timeoutMs)) return failure(timedOut());
-        if (job->error() == QKeychain::EntryNotFound) return std::optional<QString>();
-        if (job->error() != QKeychain::NoError) return failure(errorOf(job.job()));
+        // Read through libsecret directly, releasing every reply: with QtKeychain's read job each read left about
+        // 1 KB of its D-Bus reply behind for good.
+        const auto stored = secretServiceRead(service, account);
+        if (!stored) return failure(stored.error());
+        if (!*stored) return std::optional<QString>();
         // Secrets are UTF-8 text; anything else is not one of ours.
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(job->binaryData());
+        const QString text = utf8(**stored);
         if (utf8.hasError())
             return failure(PlatformError::failed(feature, QStringLiteral("The stored secret is not UTF-8 text.")));
         return std::optional<QString>(text);

@@ -59,3 +59,13 @@ void QtPasteboard::setContents(const Item& item) {
 QString QtPasteboard::plainText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
 void QtPasteboard::setPlainText(const QString& text) { write({{QStringLiteral("text/plain"), text.toUtf8()}}); }
+
+QString QtPasteboard::primaryText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+void QtPasteboard::setPrimaryText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+}

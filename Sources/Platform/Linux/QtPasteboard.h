@@ -17,6 +17,8 @@ public:
     QString plainText() override;
     void setPlainText(const QString& text) override;
     bool lastWriteWasRead() override { return *m_read; }
+    QString primaryText() override;
+    void setPrimaryText(const QString& text) override;
 
 private:
     void write(const Item& item);

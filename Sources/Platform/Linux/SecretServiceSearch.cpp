@@ -41,3 +41,35 @@ Result<QStringList, PlatformError> secretServiceAccounts(const QString& service)
     g_list_free_full(items, g_object_unref);
     return accounts;
 }
+
+Result<std::optional<QByteArray>, PlatformError> secretServiceRead(const QString& service, const QString& account) {
+    const QString feature = QStringLiteral("The secret store");
+    GError* error = nullptr;
+    const QByteArray serviceUtf8 = service.toUtf8(), accountUtf8 = account.toUtf8();
+    GList* items = secret_password_search_sync(qtKeychainSecretSchema(), SECRET_SEARCH_UNLOCK, nullptr, &error, "user",
+                                               accountUtf8.constData(), "server", serviceUtf8.constData(), nullptr);
+    auto failed = [&](GError* e) {
+        const QString message = QString::fromUtf8(e->message);
+        g_error_free(e);
+        return PlatformError::failed(feature, message);
+    };
+    if (error) return failure(failed(error));
+    if (!items) return std::optional<QByteArray>();
+
+    auto* item = SECRET_RETRIEVABLE(items->data);
+    QByteArray type;
+    if (GHashTable* attributes = secret_retrievable_get_attributes(item)) {
+        if (const auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, "type"))) type = value;
+        g_hash_table_unref(attributes);
+    }
+    SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, &error);
+    g_list_free_full(items, g_object_unref);
+    if (error) return failure(failed(error));
+    if (!value) return std::optional<QByteArray>();
+    gsize length = 0;
+    const gchar* data = secret_value_get(value, &length);
+    QByteArray bytes(data, qsizetype(length));
+    secret_value_unref(value);
+    if (type == "base64") bytes = QByteArray::fromBase64(bytes);
+    return std::optional<QByteArray>(bytes);
+}

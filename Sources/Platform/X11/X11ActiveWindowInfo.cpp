@@ -1,5 +1,8 @@
 #include "Platform/X11/X11ActiveWindowInfo.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -37,7 +40,7 @@ bool X11ActiveWindowInfo::connect() {
 
 Result<std::optional<FrontmostApplication>, PlatformError> X11ActiveWindowInfo::frontmostApplication() {
     if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
-    return applicationOf(activeWindow());
+    return applicationOf(activeWindowId());
 }
 
 Result<void, PlatformError> X11ActiveWindowInfo::observeActivation(QObject* context, ActivationHandler handler) {
@@ -57,9 +60,59 @@ Result<void, PlatformError> X11ActiveWindowInfo::observeActivation(QObject* cont
 // The X server answers property reads itself, so no application can stall them: no time-out is needed.
 std::optional<QString> X11ActiveWindowInfo::focusedWindowTitle(qint64 pid, int) {
     if (!connect()) return std::nullopt;
-    const xcb_window_t window = activeWindow();
+    const xcb_window_t window = activeWindowId();
     if (!window || windowPid(window) != pid) return std::nullopt;
     return windowTitle(window);
+}
+
+Result<std::optional<ActiveWindow>, PlatformError> X11ActiveWindowInfo::activeWindow() {
+    if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
+    const xcb_window_t window = activeWindowId();
+    if (!window) return std::optional<ActiveWindow>();
+    ActiveWindow active{window, {}, {}};
+    // WM_CLASS: the instance and the class name, each ending in a zero byte.
+    if (auto reply = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256); reply && reply->format == 8) {
+        const QByteArray raw(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+        const QList<QByteArray> parts = raw.split('\0');
+        active.classInstance = QString::fromLatin1(parts.value(0));
+        active.className = QString::fromLatin1(parts.value(1));
+    }
+    return std::optional<ActiveWindow>(active);
+}
+
+// A pager's activation request (source 2), then the wait until the window manager made it the active window.
+Result<bool, PlatformError> X11ActiveWindowInfo::activateWindow(quint64 windowId, int timeoutMs) {
+    if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
+    if (activeWindowId() == windowId) return true;
+    xcb_connection_t* c = m_queries.get();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(windowId);
+    message.type = m_atoms.activeWindow;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, m_queries.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    QDeadlineTimer deadline(timeoutMs);
+    while (activeWindowId() != windowId) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Windows of one X client share the bits above the server's resource-id mask.
+bool X11ActiveWindowInfo::ownsPrimarySelection(quint64 windowId) {
+    if (!connect() || !windowId) return false;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
+    const quint32 mask = xcb_get_setup(c)->resource_id_mask;
+    return (owner->owner & ~mask) == (quint32(windowId) & ~mask);
 }
 
 XcbPtr<xcb_get_property_reply_t> X11ActiveWindowInfo::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
@@ -69,7 +122,7 @@ XcbPtr<xcb_get_property_reply_t> X11ActiveWindowInfo::property(xcb_window_t wind
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
 }
 
-xcb_window_t X11ActiveWindowInfo::activeWindow() {
+xcb_window_t X11ActiveWindowInfo::activeWindowId() {
     auto reply = property(m_queries.root(), m_atoms.activeWindow, XCB_ATOM_WINDOW, 1);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
     return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -123,7 +176,7 @@ void X11ActiveWindowInfo::readEvents() {
     }
     if (!activated) return;
     m_observers.removeIf([](const Observer& o) { return o.context.isNull(); });
-    const std::optional<FrontmostApplication> front = applicationOf(activeWindow());
+    const std::optional<FrontmostApplication> front = applicationOf(activeWindowId());
     const QList<Observer> observers = m_observers;
     for (const Observer& o : observers)
         if (o.context) o.handler(front);

@@ -22,6 +22,9 @@ public:
     Result<std::optional<FrontmostApplication>, PlatformError> frontmostApplication() override;
     Result<void, PlatformError> observeActivation(QObject* context, ActivationHandler handler) override;
     std::optional<QString> focusedWindowTitle(qint64 pid, int timeoutMs) override;
+    Result<std::optional<ActiveWindow>, PlatformError> activeWindow() override;
+    Result<bool, PlatformError> activateWindow(quint64 windowId, int timeoutMs) override;
+    bool ownsPrimarySelection(quint64 windowId) override;
 
 private:
     struct Observer {
@@ -34,7 +37,7 @@ private:
     };
 
     bool connect();
-    xcb_window_t activeWindow();
+    xcb_window_t activeWindowId();
     std::optional<FrontmostApplication> applicationOf(xcb_window_t window);
     std::optional<qint64> windowPid(xcb_window_t window);
     bool isRegularWindow(xcb_window_t window);

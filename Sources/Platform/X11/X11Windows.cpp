@@ -20,7 +20,9 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 } // namespace
 
 X11Windows::X11Windows() = default;
-X11Windows::~X11Windows() = default;
+X11Windows::~X11Windows() {
+    if (m_symbols) xcb_key_symbols_free(m_symbols);
+}
 
 bool X11Windows::connect() {
     QMutexLocker lock(&m_mutex);
@@ -145,12 +147,45 @@ QList<ClientWindow> X11Windows::clientWindows() {
     return windows;
 }
 
+bool X11Windows::openEvents() {
+    if (m_notifier) return true;
+    if (!m_presses.open()) return false;
+    m_symbols = xcb_key_symbols_alloc(m_presses.get());
+    m_notifier = std::make_unique<QSocketNotifier>(m_presses.fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readPresses(); });
+    return true;
+}
+
+Result<void, PlatformError> X11Windows::grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
+    if (!openEvents()) return failure(PlatformError::notAvailable(panelFeature, m_presses.failure()));
+    xcb_connection_t* c = m_presses.get();
+    XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, m_presses.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
+        return failure(PlatformError::failed(panelFeature, QStringLiteral("the keyboard is held by another client")));
+    m_keyboardGrabbed = true;
+    m_onKey = std::move(onKey);
+    return {};
+}
+
+void X11Windows::releaseKeyboard() {
+    if (!m_keyboardGrabbed) return;
+    m_keyboardGrabbed = false;
+    xcb_connection_t* c = m_presses.get();
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    // A round trip: every key the grab took before the server let go has arrived now and still counts.
+    XcbPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    readPresses();
+    m_onKey = nullptr;
+}
+
 Result<void, PlatformError> X11Windows::watchPresses(std::function<void(QPoint)> onPress) {
     m_onPress = std::move(onPress);
-    if (m_notifier) return {};
-    if (!m_presses.open()) return failure(PlatformError::notAvailable(pressFeature, m_presses.failure()));
+    if (m_xinputOpcode) return {};
+    if (!openEvents()) return failure(PlatformError::notAvailable(pressFeature, m_presses.failure()));
     xcb_connection_t* c = m_presses.get();
-    if (!m_presses.queryExtension("XInputExtension", &m_xinputOpcode))
+    quint8 opcode = 0;
+    if (!m_presses.queryExtension("XInputExtension", &opcode))
         return failure(PlatformError::notAvailable(pressFeature, QStringLiteral("no XInput extension")));
     XcbPtr<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
@@ -160,10 +195,9 @@ Result<void, PlatformError> X11Windows::watchPresses(std::function<void(QPoint)>
         xcb_input_event_mask_t head;
         quint32 bits;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    m_xinputOpcode = opcode;
     if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_presses.root(), 1, &mask.head))})
         return failure(PlatformError::failed(pressFeature, QStringLiteral("X error %1").arg(error->error_code)));
-    m_notifier = std::make_unique<QSocketNotifier>(m_presses.fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readPresses(); });
     return {};
 }
 
@@ -173,6 +207,19 @@ void X11Windows::readPresses() {
     xcb_connection_t* c = m_presses.get();
     bool pressed = false;
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        if ((event->response_type & 0x7F) == XCB_KEY_PRESS && m_onKey) {
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
+            const quint32 keysym = xcb_key_symbols_get_keysym(m_symbols, key->detail, (key->state & XCB_MOD_MASK_SHIFT) ? 1 : 0);
+            Qt::KeyboardModifiers mods;
+            if (key->state & XCB_MOD_MASK_SHIFT) mods |= Qt::ShiftModifier;
+            if (key->state & XCB_MOD_MASK_CONTROL) mods |= Qt::ControlModifier;
+            if (key->state & XCB_MOD_MASK_1) mods |= Qt::AltModifier;
+            if (key->state & XCB_MOD_MASK_4) mods |= Qt::MetaModifier;
+            // Latin-1 keysyms are their own characters.
+            const QString text = (keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF) ? QString(QChar(char16_t(keysym))) : QString();
+            m_onKey(keysym, text, mods);
+            continue;
+        }
         if ((event->response_type & 0x7F) != XCB_GE_GENERIC) continue;
         const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event.get());
         if (ge->extension != m_xinputOpcode || ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS) continue;

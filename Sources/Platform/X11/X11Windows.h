@@ -27,6 +27,8 @@ public:
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
     void stopWatchingPresses() override;
+    Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
+    void releaseKeyboard() override;
 
     QList<ClientWindow> clientWindows() override;
 
@@ -39,6 +41,7 @@ private:
     XcbPtr<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 longs);
     QString textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data);
+    bool openEvents();
     void readPresses();
 
     QMutex m_mutex;
@@ -48,4 +51,7 @@ private:
     quint8 m_xinputOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void(QPoint)> m_onPress;
+    std::function<void(quint32, QString, Qt::KeyboardModifiers)> m_onKey;
+    xcb_key_symbols_t* m_symbols = nullptr;
+    bool m_keyboardGrabbed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -22,6 +23,7 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t) {
 QNSegmentedControl::QNSegmentedControl(const QList<QNOption>& options, const QVariant& selection,
                                        const QString& accessibilityLabel, QWidget* parent)
     : QWidget(parent), m_options(options), m_selection(selection), m_slide(new QVariantAnimation(this)) {
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibilityLabel);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -89,6 +91,13 @@ void QNSegmentedControl::paintEvent(QPaintEvent*) {
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
                    QFontMetrics(font).elidedText(m_options[i].label, Qt::ElideRight, int(r.width()) - 4));
     }
+}
+
+void QNSegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    const int next = selectedIndex() + step;
+    if (step == 0 || next < 0 || next >= int(m_options.size())) return QWidget::keyPressEvent(event);
+    click(next);
 }
 
 void QNSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {

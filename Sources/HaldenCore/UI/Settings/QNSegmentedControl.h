@@ -8,7 +8,7 @@ class QVariantAnimation;
 
 // Equal-width segments, one per option, with an accent indicator behind the selected one. A click selects the
 // segment's value (also when it is already selected) and slides the indicator over 0.2 s; a selection set from
-// outside moves it at once.
+// outside moves it at once. Reachable with Tab; Left and Right step through the segments.
 class QNSegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left and Right move the selection by one segment, as clicks do.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<QNOption> m_options;

@@ -1,0 +1,125 @@
+// The application's own windows and panels in the gallery: the General pane with a keyboard-focused control,
+// the Appearance page with its way back, the application picker, the cheat sheet and the tray icon on light and
+// dark panels.
+#include "ShellGallery.h"
+
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/AppPickerPage.h"
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "HotkeyEngine/CheatSheetContentView.h"
+#include "HotkeyEngine/CheatSheetOverlay.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Settings of their own in a throw-away folder, so the gallery never touches the user's.
+ConfigManager& galleryConfig() {
+    static QTemporaryDir dir;
+    static ConfigManager config(dir.path());
+    return config;
+}
+
+UpdateManager& galleryUpdates() {
+    static UpdateManager updates(nullptr);
+    return updates;
+}
+
+ApplicationLookup galleryApplications() {
+    return {[](const QString& id) -> std::optional<InstalledApplication> {
+                if (id == QLatin1String("org.gnome.TextEditor"))
+                    return InstalledApplication{QStringLiteral("Text Editor"), QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop")};
+                return std::nullopt;
+            },
+            [] { return std::optional<InstalledApplication>(InstalledApplication{QStringLiteral("Firefox ESR"), QStringLiteral("/usr/share/applications/firefox-esr.desktop")}); }};
+}
+
+QWidget* generalPane() {
+    galleryConfig().updateConfig([](HaldenConfig& c) { c.finder.editorBundleId = QStringLiteral("org.gnome.TextEditor"); });
+    auto* pane = new GeneralPane(galleryConfig(), galleryUpdates(), galleryApplications());
+    // The palette shortcut's recorder holds the keyboard focus: its ring shows.
+    QTimer::singleShot(60, pane, [pane] {
+        QApplication::setActiveWindow(pane->window());
+        pane->paletteRecorder()->setFocus(Qt::TabFocusReason);
+    });
+    return pane;
+}
+
+QWidget* appearancePage() {
+    auto* pane = new GeneralPane(galleryConfig(), galleryUpdates(), galleryApplications());
+    pane->appearanceRow()->click();
+    return pane;
+}
+
+// The cheat sheet as Ctrl+Alt shows it: module names as group titles, Linux key words.
+class CheatSheetBackdrop : public QWidget {
+public:
+    CheatSheetBackdrop() {
+        const auto b = [](const char* id, const char* module, quint16 key, ModifierSet mods, const char* name) {
+            return ShortcutBinding{id, module, name, key, mods, ModifierMatchStrategy::sideAgnostic};
+        };
+        const ModifierSet ctrlAlt = ModifierSet::control | ModifierSet::option;
+        const QList<ShortcutBinding> bindings{
+            b("window.leftHalf", "windowManagement", KeyCode::leftArrow, ctrlAlt, "Left Half"),
+            b("window.rightHalf", "windowManagement", KeyCode::rightArrow, ctrlAlt, "Right Half"),
+            b("window.center", "windowManagement", KeyCode::c, ctrlAlt, "Center"),
+            b("paste.1", "clipboardManager", KeyCode::one, ctrlAlt, "Paste item 1"),
+            b("paste.2", "clipboardManager", KeyCode::two, ctrlAlt, "Paste item 2"),
+            b("paste.3", "clipboardManager", KeyCode::three, ctrlAlt, "Paste item 3"),
+            b("quorlin.openSettings", "quorlin", KeyCode::comma, ctrlAlt | ModifierSet::command, "Open Settings"),
+        };
+        auto* content = new CheatSheetContentView(CheatSheetDisplayHelper::modifierTitle(ctrlAlt),
+                                                  CheatSheetOverlay::buildGroups(bindings, ModuleCoordinator::cheatSheetModuleNames()), this);
+        content->adjustSize();
+        content->move(24, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
+    }
+};
+
+// The tray icon at panel sizes on a light and a dark panel strip.
+class TrayIcons : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
+        const QIcon icon = MenuBarManager::applicationIcon();
+        const QColor panels[] = {QColor(0xF6, 0xF5, 0xF4), QColor(0x24, 0x1F, 0x31)};
+        for (int row = 0; row < 2; ++row) {
+            const QRect strip(20, 20 + row * 70, width() - 40, 50);
+            p.fillRect(strip, panels[row]);
+            int x = strip.left() + 14;
+            for (int size : {16, 22, 24, 32, 48}) {
+                icon.paint(&p, QRect(x, strip.center().y() - size / 2, size, size));
+                x += size + 18;
+            }
+        }
+    }
+};
+
+} // namespace
+
+QList<GallerySection> shellGallerySections() {
+    return {
+        {QStringLiteral("shell-general"), QSize(760, 1000), generalPane},
+        {QStringLiteral("shell-appearance"), QSize(760, 520), appearancePage},
+        {QStringLiteral("shell-apppicker"), QSize(520, 420),
+         [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
+        {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},
+        {QStringLiteral("shell-tray"), QSize(420, 180), [] { return static_cast<QWidget*>(new TrayIcons); }},
+    };
+}

@@ -1,0 +1,121 @@
+#include "PaletteTestSupport.h"
+
+#include "CommandPalette/PaletteKeyCommands.h"
+#include "Support/FakePaletteServices.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyFixture : PaletteFixture {
+    QList<QVariantMap> posted;
+    QList<QUrl> opened;
+    int dismissals = 0;
+    std::unique_ptr<PaletteKeyCommands> keys;
+
+    KeyFixture() {
+        PaletteKeyCommands::Environment env;
+        env.dismiss = [this] { ++dismissals; };
+        env.postExecuted = [this](const QVariantMap& info) { posted.append(info); };
+        env.openURL = [this](const QUrl& url) { opened.append(url); };
+        env.copyText = [](const QString&) {};
+        env.showSuccess = [](const QString&) {};
+        keys = std::make_unique<PaletteKeyCommands>(*model, env);
+    }
+    bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return keys->handleKey(key, mods); }
+};
+
+TEST(KeyCommands, BackspaceOnAnEmptyQueryUnwindsFolderThenModeThenTimer) {
+    KeyFixture f;
+    auto timer = std::make_shared<FakeTimer>();
+    timer->countdown = true;
+    f.model->timerModule = timer;
+    f.model->drillIntoFolder(QStringLiteral("/tmp"));
+    ASSERT_TRUE(f.press(Qt::Key_Backspace));
+    EXPECT_FALSE(f.model->folderScopePath());
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::file);
+    ASSERT_TRUE(f.press(Qt::Key_Backspace));
+    EXPECT_FALSE(f.model->activeFilterMode());
+    ASSERT_TRUE(f.press(Qt::Key_Backspace));
+    ASSERT_EQ(f.posted.size(), 1);
+    EXPECT_EQ(f.posted[0].value(QStringLiteral("actionId")), QStringLiteral("timer.cancel"));
+    timer->countdown = false;
+    timer->stopwatch = true;
+    f.press(Qt::Key_Backspace);
+    EXPECT_EQ(f.posted.last().value(QStringLiteral("actionId")), QStringLiteral("timer.stopwatch.stop"));
+    EXPECT_EQ(f.dismissals, 0); // the palette stays open
+    f.model->handleSearchInput(QStringLiteral("x"));
+    EXPECT_FALSE(f.press(Qt::Key_Backspace)); // a character to delete: the field's
+}
+
+TEST(KeyCommands, ReturnWithModifiers) {
+    KeyFixture f;
+    CommandItem withAlternate = paletteItem(QStringLiteral("w"), QStringLiteral("Window left"), CommandItem::Category::window);
+    withAlternate.alternateActionId = QStringLiteral("window.leftThird");
+    f.model->setItems({withAlternate, paletteItem(QStringLiteral("p"), QStringLiteral("Window plain"))});
+    f.model->handleSearchInput(QStringLiteral("window"));
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::AltModifier));
+    ASSERT_EQ(f.posted.size(), 1);
+    EXPECT_EQ(f.posted[0].value(QStringLiteral("actionId")), QStringLiteral("window.leftThird"));
+    EXPECT_GT(f.model->frecencyTracker().score(QStringLiteral("w")), 0);
+    f.model->moveSelection(1);
+    EXPECT_FALSE(f.press(Qt::Key_Return, Qt::AltModifier)); // no alternate: the content view gets the key
+
+    f.model->handleSearchInput(QStringLiteral("rust book"));
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ShiftModifier));
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(f.opened[0].host(), QStringLiteral("www.google.com"));
+    EXPECT_EQ(QUrlQuery(f.opened[0]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("rust book"));
+    EXPECT_EQ(f.dismissals, 2); // after the alternate action and after the search
+
+    EXPECT_FALSE(f.press(Qt::Key_Return, Qt::ControlModifier)); // no chat function
+    f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto) {};
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_TRUE(f.model->isAIChatMode());
+    EXPECT_EQ(f.model->aiChatHistory().last().content, QStringLiteral("rust book"));
+}
+
+TEST(KeyCommands, ClipboardRowDeleteMovesUpFromTheLastRow) {
+    KeyFixture f;
+    int refreshes = 0;
+    f.model->onRefreshItems = [&] { ++refreshes; };
+    auto clip = [](const QString& id, std::optional<QString> entry) {
+        CommandItem item = paletteItem(id, id, CommandItem::Category::clipboard, QStringLiteral("clipboardManager"));
+        QMap<QString, QString> meta{{QStringLiteral("contentType"), QStringLiteral("plainText")}};
+        if (entry) meta.insert(QStringLiteral("entryId"), *entry);
+        item.detailMetadata = meta;
+        return item;
+    };
+    f.model->setItems({clip(QStringLiteral("a"), QStringLiteral("e1")), clip(QStringLiteral("b"), QStringLiteral("e2")),
+                       clip(QStringLiteral("c"), std::nullopt)});
+    f.model->handleSearchInput(QStringLiteral("#"));
+    f.model->moveSelection(1);
+    ASSERT_TRUE(f.press(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(f.posted.last().value(QStringLiteral("actionId")), QStringLiteral("clipboard.delete.e2"));
+    EXPECT_EQ(refreshes, 1);
+    f.model->moveSelection(1);
+    EXPECT_FALSE(f.press(Qt::Key_X, Qt::ControlModifier | Qt::AltModifier)); // no entry id: not consumed
+    f.model->toggleMultiSelect(0);
+    ASSERT_TRUE(f.press(Qt::Key_Escape));
+    EXPECT_FALSE(f.model->isMultiSelectActive());
+    EXPECT_FALSE(f.press(Qt::Key_Escape));
+}
+
+TEST(KeyCommands, TabAndHelp) {
+    KeyFixture f;
+    f.model->setItems({});
+    f.model->handleSearchInput(QStringLiteral("t"));
+    ASSERT_TRUE(f.press(Qt::Key_Tab));
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::timer);
+    ASSERT_TRUE(f.press(Qt::Key_Slash, Qt::ControlModifier));
+    EXPECT_TRUE(f.model->showShortcutHelp);
+    f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(f.model->showShortcutHelp);
+    EXPECT_EQ(f.dismissals, 0);
+    f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(f.dismissals, 1);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "PaletteTestSupport.h"
+
+#include "CommandPalette/CommandPaletteModule.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "Support/FakeApplicationCatalogue.h"
+#include "Support/FakePanelWindowing.h"
+#include "Support/NotificationRecorder.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandItem appItem(const QString& id, const QString& module, const std::optional<QString>& bundle,
+                    const std::optional<QString>& hint, CommandItem::Category category = CommandItem::Category::app) {
+    CommandItem item = paletteItem(id, id, category, module);
+    item.iconBundleId = bundle;
+    item.shortcutHint = hint;
+    return item;
+}
+
+TEST(Deduplication, LauncherHintsMoveOntoTheFirstInstalledApplication) {
+    const QString x = QStringLiteral("org.example.X.desktop");
+    const QList<CommandItem> input{
+        appItem(QStringLiteral("A"), QStringLiteral("applicationLauncher"), x, QStringLiteral("⌥1")),
+        appItem(QStringLiteral("B"), QStringLiteral("applicationLauncher"), x, QStringLiteral("⌥2")),
+        appItem(QStringLiteral("L"), QStringLiteral("applicationLauncher"), QStringLiteral("not.installed"), QStringLiteral("⌥3")),
+        appItem(QStringLiteral("N"), QStringLiteral("applicationLauncher"), std::nullopt, QStringLiteral("⌥4")),
+        appItem(QStringLiteral("F"), QStringLiteral("applicationLauncher"), x, QStringLiteral("⌥5"), CommandItem::Category::command),
+        appItem(QStringLiteral("E1"), QStringLiteral("commandPalette"), x, std::nullopt),
+        appItem(QStringLiteral("E2"), QStringLiteral("commandPalette"), x, std::nullopt),
+    };
+    const QList<CommandItem> out = CommandPaletteModule::deduplicateAppItems(input);
+    QStringList ids;
+    for (const CommandItem& i : out) ids.append(i.id);
+    // A launcher app whose application is not installed disappears; one without an id and other categories stay.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("N"), QStringLiteral("F"), QStringLiteral("E1")}));
+    EXPECT_EQ(out.last().shortcutHint, QStringLiteral("⌥2"));
+    EXPECT_TRUE(CommandPaletteModule::deduplicateAppItems({}).isEmpty());
+}
+
+struct ModuleFixture {
+    std::shared_ptr<FakeApplicationCatalogue> catalogue = std::make_shared<FakeApplicationCatalogue>();
+    std::shared_ptr<FakeApplicationWindows> windows = std::make_shared<FakeApplicationWindows>();
+    std::shared_ptr<FakePanelWindowing> windowing = std::make_shared<FakePanelWindowing>();
+    HaldenConfig config;
+    std::unique_ptr<CommandPaletteModule> module;
+
+    ModuleFixture() {
+        catalogue->installed = {{QStringLiteral("org.gnome.Calculator.desktop"), QStringLiteral("Calculator"), {}, {}},
+                                {QStringLiteral("firefox.desktop"), QStringLiteral("Firefox"), {}, QStringLiteral("Navigator")}};
+        windows->windows = {{77, {}, QStringLiteral("Navigator"), QStringLiteral("firefox")}};
+        auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::make_unique<FrecencyTracker>(QString(), nullptr), QString());
+        module = std::make_unique<CommandPaletteModule>(std::move(model),
+                                                        CommandPaletteModule::Services{catalogue, windows, windowing, [](const QUrl&) {}});
+        module->activate();
+        waitUntil([&] { return !module->appEnumerator().isScanning(); });
+    }
+};
+
+TEST(PaletteModule, ShowsTheApplicationsWithTheirRunningState) {
+    ModuleFixture f;
+    const QList<CommandItem> apps = f.module->appEnumerator().items();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps[0].id, QStringLiteral("app.org.gnome.Calculator.desktop"));
+    EXPECT_EQ(apps[0].actionId, QStringLiteral("launch.org.gnome.Calculator.desktop"));
+    EXPECT_EQ(apps[0].subtitle, QStringLiteral("org.gnome.Calculator.desktop"));
+    EXPECT_EQ(apps[1].subtitle, QStringLiteral("Running")); // its window's class is the entry's StartupWMClass
+    EXPECT_EQ(f.catalogue->scans.load(), 1);
+    f.module->appEnumerator().items(); // within 60 s: served from the cache
+    EXPECT_EQ(f.catalogue->scans.load(), 1);
+    f.module->appEnumerator().now = [] { return QDateTime::currentMSecsSinceEpoch() + 61000; };
+    f.module->appEnumerator().items();
+    EXPECT_TRUE(waitUntil([&] { return f.catalogue->scans.load() == 2; }));
+}
+
+TEST(PaletteModule, LaunchRaisesARunningWindowElseStartsTheEntry) {
+    ModuleFixture f;
+    RecordingHUDPresenter hud;
+    auto post = [](const QString& action) {
+        NotificationCenter::shared().post(Notifications::paletteItemExecuted,
+                                          {{QStringLiteral("moduleId"), QStringLiteral("commandPalette")}, {QStringLiteral("actionId"), action}});
+    };
+    post(QStringLiteral("launch.firefox.desktop"));
+    EXPECT_EQ(f.windows->activated, QList<quint64>{77});
+    EXPECT_TRUE(f.catalogue->launched.isEmpty());
+    post(QStringLiteral("launch.org.gnome.Calculator.desktop"));
+    EXPECT_EQ(f.catalogue->launched, QStringList{QStringLiteral("org.gnome.Calculator.desktop")});
+    f.catalogue->launchError = PlatformError::failed(QStringLiteral("Launching applications"), QStringLiteral("no such file"));
+    post(QStringLiteral("launch.org.gnome.Calculator.desktop"));
+    ASSERT_FALSE(hud.messages.isEmpty());
+    EXPECT_EQ(hud.messages.last(), QStringLiteral("Could not open Calculator"));
+    post(QStringLiteral("clipboard.paste.1")); // not ours
+    EXPECT_EQ(f.catalogue->launched.size(), 2);
+}
+
+TEST(PaletteModule, ToggleOpensAndClosesAndIgnoresOtherIds) {
+    ModuleFixture f;
+    NotificationRecorder recorder;
+    f.module->handleShortcut(QStringLiteral("palette.other"));
+    EXPECT_FALSE(f.module->panel()->isVisible());
+    f.module->handleShortcut(QStringLiteral("palette.toggle"));
+    EXPECT_TRUE(f.module->panel()->isVisible());
+    EXPECT_EQ(recorder.count(Notifications::paletteDidShow), 1);
+    f.module->handleShortcut(QStringLiteral("palette.toggle"));
+    f.module->panel()->animateDismiss(); // closing twice posts once
+    ASSERT_TRUE(waitUntil([&] { return !f.module->panel()->isVisible(); }));
+    EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
+}
+
+TEST(PaletteModule, OutsidePressClosesAndFocusGoesBack) {
+    ModuleFixture f;
+    f.windowing->active = 42;
+    f.windowing->frames.insert(42, QRect(0, 0, 300, 300));
+    f.module->show();
+    ASSERT_EQ(f.module->panel()->previousWindow(), 42u);
+    f.windowing->active = quint64(f.module->panel()->winId());
+    f.windowing->press(f.module->panel()->frameGeometry().center()); // inside: stays
+    EXPECT_TRUE(f.module->panel()->isVisible());
+    f.windowing->press(QPoint(5000, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !f.module->panel()->isVisible(); }));
+    EXPECT_EQ(f.windowing->activated.last(), 42u);
+}
+
+TEST(PaletteModule, ShowFilteredEntersTheModeOfThePrefix) {
+    ModuleFixture f;
+    f.module->showFiltered(QStringLiteral("#"));
+    EXPECT_EQ(f.module->viewModel().activeFilterMode(), FilterMode::clipboard);
+    EXPECT_EQ(f.module->viewModel().searchText(), QString());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "X11Desktop.h"
+
+#include "CommandPalette/CommandPaletteModule.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/X11/X11Windows.h"
+#include "Support/FakeApplicationCatalogue.h"
+#include "Support/NotificationRecorder.h"
+#include "Support/TestFolders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+namespace {
+
+// A palette module on the real X server, with openbox managing the windows and another window in front.
+class PaletteOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop.startWindowManager()) GTEST_SKIP() << "openbox is not installed";
+        other = std::make_unique<QWidget>();
+        other->setWindowTitle(QStringLiteral("Other application"));
+        other->setGeometry(100, 100, 400, 300);
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()); }));
+    }
+
+    void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr) {
+        auto tracker = std::make_unique<FrecencyTracker>(QString(), nullptr);
+        auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::move(tracker), QString());
+        auto x11 = std::make_shared<X11Windows>();
+        CommandPaletteModule::Services services;
+        services.catalogue = std::move(catalogue);
+        services.windows = windows ? windows : x11;
+        services.windowing = x11;
+        services.openURL = [](const QUrl&) {};
+        module = std::make_unique<CommandPaletteModule>(std::move(model), services);
+        module->activate();
+    }
+
+    void openPalette() {
+        module->handleShortcut(QStringLiteral("palette.toggle"));
+        ASSERT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow(); }))
+            << "the panel never got the focus: active " << desktop.activeWindow() << ", panel " << module->panel()->winId()
+            << ", other " << other->winId() << ", visible " << module->panel()->isVisible();
+        ASSERT_TRUE(waitUntil([&] { return !module->panel()->isCapturingEarlyInput(); }));
+    }
+
+    X11Desktop desktop;
+    HaldenConfig config;
+    std::unique_ptr<QWidget> other;
+    std::unique_ptr<CommandPaletteModule> module;
+};
+
+TEST_F(PaletteOnX11, OpensFocusedAndGivesTheFocusBackOnEscape) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    NotificationRecorder recorder;
+    openPalette();
+    PalettePanel* panel = module->panel();
+    EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));
+    EXPECT_TRUE(panel->contentView()->searchField()->hasFocus());
+    // Centred on the other window's screen, its card's top 22 % down the work area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(panel->geometry().top() + PalettePanel::animPad, area.top() + 0.22 * area.height(), 2);
+    EXPECT_NEAR(panel->geometry().center().x(), area.center().x(), 2);
+
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()); }));
+    EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
+}
+
+TEST_F(PaletteOnX11, KeysTypedRightAfterOpeningReachTheQuery) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    // No waiting for the focus: the keys come straight after the shortcut.
+    desktop.tap(XK_a);
+    desktop.tap(XK_b);
+    ASSERT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("ab"); }))
+        << module->viewModel().searchText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow(); }));
+    EXPECT_EQ(module->panel()->contentView()->searchField()->text(), QStringLiteral("ab"));
+    desktop.tap(XK_c);
+    EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("abc"); }))
+        << module->viewModel().searchText().toStdString();
+}
+
+TEST_F(PaletteOnX11, ClickOutsideClosesAndTheToggleKeyToo) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    openPalette();
+    desktop.click(QPoint(150, 150)); // on the other window
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()) && other->isActiveWindow(); }));
+    waitUntil([] { return false; }, 200); // the window manager's own handling of the click has settled
+
+    // The configured toggle (openbox keeps Alt+Space for its window menu), while global hot keys are suspended.
+    module->updateToggleShortcut(49, ModifierSet::leftControl);
+    openPalette();
+    desktop.tap(XK_space, XK_Control_L);
+    EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+}
+
+TEST_F(PaletteOnX11, AnotherWindowTakingTheFocusClosesThePalette) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    openPalette();
+    other->activateWindow();
+    X11Windows().activate(other->winId());
+    EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+}
+
+TEST_F(PaletteOnX11, LaunchesADesktopEntryPickedInThePalette) {
+    QTemporaryDir data;
+    const QString marker = data.filePath(QStringLiteral("launched"));
+    QDir().mkpath(data.filePath(QStringLiteral("applications")));
+    writeFileBytes(data.filePath(QStringLiteral("applications/quorlin-test-entry.desktop")),
+                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorlin Test Entry\nExec=touch %1\n")
+                       .arg(marker).toUtf8());
+    writeFileBytes(data.filePath(QStringLiteral("applications/quorlin-hidden.desktop")),
+                   "[Desktop Entry]\nType=Application\nName=Hidden Entry\nExec=true\nNoDisplay=true\n");
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toUtf8());
+    makeModule(std::make_shared<GioApplicationCatalogue>());
+    openPalette();
+    ASSERT_TRUE(waitUntil([&] { return !module->appEnumerator().isScanning() && !module->appEnumerator().items().isEmpty(); }));
+    QStringList titles;
+    for (const CommandItem& item : module->appEnumerator().items()) titles.append(item.title);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Quorlin Test Entry")});
+    module->viewModel().handleSearchInput(QStringLiteral("quor"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto item = module->viewModel().selectedItem();
+        return item && item->id == QStringLiteral("app.quorlin-test-entry.desktop");
+    }));
+    desktop.tap(XK_Return);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+    EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "X11Desktop.h"
+
+#include "Support/TestFolders.h"
+
+#include <QStandardPaths>
+
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : 0;
+    std::free(reply);
+    return a;
+}
+} // namespace
+
+X11Desktop::X11Desktop() {
+    m_c = xcb_connect(nullptr, nullptr);
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    m_symbols = xcb_key_symbols_alloc(m_c);
+}
+
+X11Desktop::~X11Desktop() {
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        m_windowManager->waitForFinished(3000);
+    }
+    xcb_key_symbols_free(m_symbols);
+    xcb_disconnect(m_c);
+}
+
+bool X11Desktop::startWindowManager() {
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) return false;
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager->start(openbox, {QStringLiteral("--sm-disable")});
+    const xcb_atom_t check = atom(m_c, "_NET_SUPPORTING_WM_CHECK");
+    const bool announced = waitUntil([&] {
+        auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool ready = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+        return ready;
+    }, 10000);
+    // It announces itself before it has finished starting; windows mapped in that gap stay unmanaged.
+    waitUntil([] { return false; }, 500);
+    return announced;
+}
+
+void X11Desktop::sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+void X11Desktop::tap(quint32 keysym, quint32 modifierKeysym) {
+    auto code = [&](quint32 sym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        const xcb_keycode_t c = codes ? codes[0] : 0;
+        std::free(codes);
+        return c;
+    };
+    const xcb_keycode_t key = code(keysym);
+    const xcb_keycode_t mod = modifierKeysym ? code(modifierKeysym) : 0;
+    if (mod) xcb_test_fake_input(m_c, XCB_KEY_PRESS, mod, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (mod) xcb_test_fake_input(m_c, XCB_KEY_RELEASE, mod, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void X11Desktop::click(QPoint at) {
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
+    xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+xcb_window_t X11Desktop::activeWindow() {
+    const xcb_atom_t active = atom(m_c, "_NET_ACTIVE_WINDOW");
+    auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t w = 0;
+    if (reply && xcb_get_property_value_length(reply) == 4) w = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return w;
+}

@@ -1,0 +1,94 @@
+// Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
+// no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Coordinator/ModuleTable.h"
+#include "Halden/Menu/MenuModel.h"
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Sections/HelpDocument.h"
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
+#include "HaldenCore/Sections/SearchConfig.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeAccessibilityTrust.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+const QRegularExpression foreignWords(QStringLiteral(
+    R"re(\bmacOS\b|\bFinder\b|System Settings|System Preferences|[⌘⌥⌃⇧↩↵]|\b(?:Command|Option|Control)-|\bCommand\b(?! [Pp]alette)|\bOption\b|menu bar|menu-bar|\b[Kk]eychain\b|\bDock\b|\bSpotlight\b)re"));
+
+void expectLinuxWords(const QString& where, const QStringList& texts) {
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch m = foreignWords.match(text);
+        EXPECT_FALSE(m.hasMatch()) << where.toStdString() << ": \"" << m.captured().toStdString() << "\" in: " << text.toStdString();
+    }
+}
+
+QStringList textsOf(const HelpDocument& d) {
+    QStringList texts{d.title, d.summary};
+    for (const HelpSection& s : d.sections) {
+        texts << s.title << s.body << s.bullets;
+        for (const HelpExample& e : s.examples) texts << e.value << e.label.value_or(QString());
+    }
+    return texts;
+}
+
+TEST(ScreenWords, CataloguesHelpAndModuleNames) {
+    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) {
+        expectLinuxWords(d.id, {d.name, d.description});
+        if (d.helpDocument) expectLinuxWords(d.id + " help", textsOf(*d.helpDocument));
+    }
+    for (const ModuleTable::Row& row : ModuleTable::rows()) expectLinuxWords("module table", {row.displayName});
+    for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
+        expectLinuxWords("search sources", {displayName(GeneralSearchSource(s)), offHint(GeneralSearchSource(s))});
+    const CommandItem settings = ModuleCoordinator::openSettingsItem();
+    expectLinuxWords("palette item", QStringList{settings.title, settings.shortcutHint.value_or(QString())});
+    EXPECT_EQ(settings.shortcutHint.value_or(QString()), "Alt+Super+,");
+}
+
+TEST(ScreenWords, TrayMenuInEveryState) {
+    MenuState state;
+    state.accessibilityGranted = false; // the grant entry and its tooltip show too
+    state.timer = MenuState::Timer{};
+    state.dictationRecording = true;
+    state.tasks = MenuState::Tasks{};
+    QStringList texts;
+    std::function<void(const QList<MenuEntry>&)> walk = [&](const QList<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            texts << e.title << e.toolTip;
+            walk(e.submenu);
+        }
+    };
+    walk(MenuModel::build(state));
+    expectLinuxWords("tray menu", texts);
+}
+
+TEST(ScreenWords, GeneralPane) {
+    auto trust = std::make_shared<FakeAccessibilityTrust>(); // not granted: the permission card shows
+    PlatformRegistry::shared().set<AccessibilityTrust>(trust);
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    const ApplicationLookup none{[](const QString&) { return std::optional<InstalledApplication>(); },
+                                 [] { return std::optional<InstalledApplication>(); }};
+    GeneralPane pane(config, updates, none);
+    pane.appearanceRow()->click(); // the Appearance page too
+    QStringList texts;
+    for (const QLabel* label : pane.findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+    for (const QAbstractButton* button : pane.findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+    // The walk reaches the texts that once named macOS places.
+    EXPECT_TRUE(texts.contains("Show in File Manager"));
+    EXPECT_TRUE(texts.contains("Follow the system appearance."));
+    expectLinuxWords("General pane", texts);
+    PlatformRegistry::shared().reset<AccessibilityTrust>();
+}
+
+} // namespace

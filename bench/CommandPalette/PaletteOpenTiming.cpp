@@ -1,0 +1,129 @@
+// Opening the palette to its first paint under X (median and p95 of 50), the scan of 300 desktop entries,
+// and, with a folder argument, screenshots of the open palette in the dark and light appearances.
+// Run under a virtual display with a window manager: scripts/with-xvfb build/bench/CommandPalette/PaletteOpenTiming
+#include "CommandPalette/CommandPaletteModule.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/X11/X11Windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+struct FirstPaint : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir data;
+    QDir().mkpath(data.filePath(QStringLiteral("applications")));
+    for (int i = 0; i < 300; ++i) {
+        QFile f(data.filePath(QStringLiteral("applications/bench-%1.desktop").arg(i)));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Bench Application %1\nExec=true\nIcon=utilities-terminal\n").arg(i).toUtf8());
+    }
+    // Our entries first; the system folders stay for the icon theme.
+    qputenv("XDG_DATA_DIRS", (data.path() + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8());
+    qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toUtf8());
+    QApplication app(argc, argv);
+
+    QProcess openbox;
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (!wm.isEmpty()) {
+        openbox.start(wm, {QStringLiteral("--sm-disable")});
+        QThread::msleep(800);
+    }
+
+    auto catalogue = std::make_shared<GioApplicationCatalogue>();
+    QElapsedTimer scan;
+    scan.start();
+    const qsizetype found = catalogue->applications().size();
+    const double cold = scan.nsecsElapsed() / 1e6;
+    scan.restart();
+    catalogue->applications();
+    const double warm = scan.nsecsElapsed() / 1e6;
+    std::printf("Desktop-entry scan of %lld entries: first %.2f ms, again %.2f ms\n", (long long)found, cold, warm);
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Editor"));
+    other.setGeometry(200, 150, 900, 600);
+    other.show();
+    spinUntil([&] { return other.isActiveWindow(); }, 2000);
+
+    HaldenConfig config;
+    auto model = std::make_unique<PaletteViewModel>([&config] { return config; }, std::make_unique<FrecencyTracker>(QString(), nullptr), QString());
+    auto x11 = std::make_shared<X11Windows>();
+    CommandPaletteModule module(std::move(model), {catalogue, x11, x11, [](const QUrl&) {}});
+    module.activate();
+    spinUntil([&] { return !module.appEnumerator().isScanning(); }, 5000);
+
+    FirstPaint probe;
+    module.panel()->contentView()->installEventFilter(&probe);
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        probe.painted = false;
+        QElapsedTimer t;
+        t.start();
+        module.show();
+        spinUntil([&] { return probe.painted; }, 2000);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        module.panel()->animateDismiss();
+        spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+        spinUntil([&] { return other.isActiveWindow(); }, 500);
+    }
+    std::printf("Opening to first paint (50 openings): median %.2f ms, p95 %.2f ms, max %.2f ms\n", percentile(ms, 0.5),
+                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+
+    if (argc > 1) {
+        const QString folder = QString::fromLocal8Bit(argv[1]);
+        QDir().mkpath(folder);
+        for (const auto& [name, appearance] : {std::pair{"dark", QNAppearance::dark}, std::pair{"light", QNAppearance::light}}) {
+            AppearanceService::forceAppearance(module.panel(), appearance);
+            module.show();
+            spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
+            module.viewModel().handleSearchInput(QStringLiteral("bench app"));
+            module.viewModel().moveSelection(1);
+            spinUntil([] { return false; }, 400);
+            const QString path = folder + QStringLiteral("/palette-%1.png").arg(QLatin1String(name));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+            std::printf("Screenshot: %s\n", qPrintable(path));
+            module.panel()->animateDismiss();
+            spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+        }
+    }
+    module.deactivate();
+    if (openbox.state() != QProcess::NotRunning) {
+        openbox.terminate();
+        openbox.waitForFinished(2000);
+    }
+    return 0;
+}

@@ -1,0 +1,118 @@
+// Timings of the palette's query path: the fuzzy matcher over 100,000 titles (rejected and scored candidates
+// apart) and one keystroke's whole build at 3,000 and 100,000 items with 20 uses each.
+#include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/PaletteViewModel.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* words[] = {"mail", "code", "visual", "studio", "system", "settings", "terminal", "files", "music", "photos",
+                       "calendar", "notes", "browser", "firefox", "chrome", "editor", "text", "image", "viewer", "player",
+                       "office", "writer", "calc", "draw", "network", "manager", "disk", "usage", "monitor", "clock",
+                       "weather", "maps", "contacts", "camera", "screenshot", "archive", "password", "keyring", "font", "help"};
+
+QStringList makeTitles(int count, QRandomGenerator& random) {
+    QStringList titles;
+    titles.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString t;
+        const int n = 1 + int(random.bounded(3));
+        for (int w = 0; w < n; ++w) {
+            if (w) t += QLatin1Char(' ');
+            QString word = QString::fromLatin1(words[random.bounded(int(std::size(words)))]);
+            if (w == 0) word[0] = word[0].toUpper();
+            t += word;
+        }
+        t += QLatin1Char(' ') + QString::number(i);
+        titles.append(t);
+    }
+    return titles;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void matcherTiming(const QStringList& titles) {
+    std::printf("Fuzzy matcher over %lld titles\n", (long long)titles.size());
+    std::printf("  %-6s %10s %10s %14s %14s %16s\n", "query", "rejected", "scored", "ns/rejected", "ns/scored", "candidates/s");
+    for (const char* q : {"m", "ma", "mai", "x", "zq", "set", "vsc"}) {
+        const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
+        QList<int> passed, rejected;
+        for (int i = 0; i < titles.size(); ++i) (FuzzyMatcher::canMatch(query, titles[i]) ? passed : rejected).append(i);
+        const int rounds = 5;
+        volatile int sink = 0;
+        auto t0 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (int i : rejected) sink = sink + FuzzyMatcher::canMatch(query, titles[i]);
+        auto t1 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (int i : passed) sink = sink + FuzzyMatcher::score(query, titles[i]).value_or(0);
+        auto t2 = Clock::now();
+        const double nsRejected = rejected.isEmpty() ? 0 : std::chrono::duration<double, std::nano>(t1 - t0).count() / (rounds * rejected.size());
+        const double nsScored = passed.isEmpty() ? 0 : std::chrono::duration<double, std::nano>(t2 - t1).count() / (rounds * passed.size());
+        const double allNs = std::chrono::duration<double, std::nano>(t2 - t0).count() / (rounds * titles.size());
+        std::printf("  %-6s %10lld %10lld %14.1f %14.1f %16.0f\n", q, (long long)rejected.size(), (long long)passed.size(), nsRejected,
+                    nsScored, 1e9 / allNs);
+    }
+}
+
+void keystrokeTiming(int itemCount, QRandomGenerator& random) {
+    const QStringList titles = makeTitles(itemCount, random);
+    double now = 1'700'000'000.0;
+    auto tracker = std::make_unique<FrecencyTracker>(QString(), [&now] { return now; });
+    QList<CommandItem> items;
+    items.reserve(itemCount);
+    for (int i = 0; i < itemCount; ++i) {
+        CommandItem item;
+        item.id = QStringLiteral("item.%1").arg(i);
+        item.title = titles[i];
+        item.moduleId = QStringLiteral("bench");
+        item.actionId = item.id;
+        if (i % 50 == 0) item.alias = QStringLiteral("no");
+        if (i % 7 == 0) item.keywords = {QStringLiteral("notes"), QStringLiteral("writer")};
+        items.append(item);
+    }
+    for (int i = 0; i < itemCount; ++i)
+        for (int u = 0; u < 20; ++u) {
+            now = 1'700'000'000.0 - double(random.bounded(30 * 86400));
+            tracker->recordUsage(items[i].id);
+        }
+    now = 1'700'000'000.0;
+    HaldenConfig config;
+    PaletteViewModel model([&config] { return config; }, std::move(tracker), QString());
+    model.setItems(items);
+    const QStringList typed{QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("not"), QStringLiteral("note"),
+                            QStringLiteral("notes"), QStringLiteral("notes 1"), QStringLiteral("m"), QStringLiteral("ma"),
+                            QStringLiteral("mai"), QStringLiteral("mail")};
+    std::vector<double> ms;
+    for (int round = 0; round < (itemCount > 10000 ? 5 : 40); ++round)
+        for (const QString& text : typed) {
+            const auto t0 = Clock::now();
+            model.handleSearchInput(text);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            model.handleSearchInput(QString());
+        }
+    std::printf("One keystroke's build, %d items with 20 uses each: median %.2f ms, p95 %.2f ms, max %.2f ms (%zu builds)\n",
+                itemCount, percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), ms.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QRandomGenerator random(42);
+    matcherTiming(makeTitles(100000, random));
+    keystrokeTiming(3000, random);
+    keystrokeTiming(100000, random);
+    return 0;
+}
