@@ -1,6 +1,7 @@
 #include "CommandPalette/FileSearch/FileSearcher.h"
 #include "CommandPalette/FileSearch/FileThumbnails.h"
 #include "FileTree.h"
+#include "HaldenCore/Core/Notifications.h"
 #include "Support/FakeDesktopSearch.h"
 #include "Support/TestFolders.h"
 
@@ -195,6 +196,17 @@ TEST(FileSearcher, IndexConfigurationFromFolderShortcuts) {
         << "a depth key written differently from the standardized folder is not applied";
     EXPECT_EQ(c.excludedPaths, QStringList({home + "/Documents/private"}));
     EXPECT_TRUE(c.excludedComponents.contains(".git"));
+}
+
+TEST(FileSearcher, ChangedFolderSettingsRebuildTheIndex) {
+    Searcher s({"first.txt"});
+    FileTree other;
+    other.add("second.txt");
+    AppLauncherBinding shortcut;
+    shortcut.folderPath = other.root();
+    s.finder.folderShortcuts.append(shortcut);
+    NotificationCenter::shared().post(Notifications::configChanged);
+    EXPECT_TRUE(waitUntil([&] { return s.index->indexedRoots().size() == 2 && s.index->count() == 2 && !s.index->isIndexing(); }));
 }
 
 TEST(FileSearcher, ItemRules) {

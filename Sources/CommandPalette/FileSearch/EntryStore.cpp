@@ -22,6 +22,16 @@ std::string EntryText::lower(std::string_view text) {
     return out;
 }
 
+std::uint64_t EntryText::characterMask(std::string_view text) {
+    std::uint64_t mask = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return ~std::uint64_t(0);
+        mask |= std::uint64_t(1) << (u & 63);
+    }
+    return mask;
+}
+
 std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
     const std::size_t dot = lowerName.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == lowerName.size()) return 0;
@@ -128,13 +138,28 @@ EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
 }
 
 void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, double modDate, bool isDir) {
-    const std::string lower = EntryText::lower(name);
+    char buffer[512];
+    std::string heap;
+    std::string_view lower;
+    bool ascii = name.size() <= sizeof buffer;
+    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(name[i]);
+        if (u >= 0x80) ascii = false;
+        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
+    }
+    if (ascii) {
+        lower = std::string_view(buffer, name.size());
+    } else {
+        heap = EntryText::lower(name);
+        lower = heap;
+    }
     EntryStore::Record r;
     r.parent = parent;
     r.name = put(name, lower, true);
     r.modDate = modDate;
     r.isDir = isDir;
     r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
+    r.letters = EntryText::characterMask(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1));
     m_store->m_records.push_back(r);
 }
 
@@ -174,6 +199,7 @@ void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std
 }
 
 void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
+    if (other.m_current) other.m_current->shrink_to_fit(); // its spare room would stay reserved for good
     const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
     for (auto& b : other.m_store->m_blocks) m_store->m_blocks.push_back(b);
     m_store->m_records.reserve(m_store->m_records.size() + other.m_store->m_records.size());

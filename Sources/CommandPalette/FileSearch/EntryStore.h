@@ -21,6 +21,7 @@ public:
         Ref parent;           // [u16 length][bytes]
         Ref name;             // [u16 length][name][u16 length][lower-cased name]
         double modDate = 0;
+        std::uint64_t letters = 0; // characterMask() of the lower-cased name without extension
         std::uint16_t extLen = 0; // bytes of the lower-cased extension (0: none)
         bool isDir = false;
     };
@@ -87,6 +88,9 @@ private:
 };
 
 namespace EntryText {
+// One bit per ASCII character (folded into 64 bits) present in the text; all bits for text that is not ASCII.
+// A query can only match a name whose mask holds every bit of the query's mask.
+std::uint64_t characterMask(std::string_view text);
 // Lower-cases UTF-8 text (ASCII fast path).
 std::string lower(std::string_view text);
 // Byte length of the lower-cased extension of a lower-cased file name; 0 when it has none

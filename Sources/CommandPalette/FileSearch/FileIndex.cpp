@@ -34,9 +34,10 @@ FileIndex::FileIndex(Options options) : m_options(std::move(options)), m_state(s
     if (!m_options.scheduler) m_options.scheduler = runLater;
     if (!m_options.statusChanged)
         m_options.statusChanged = [] {
-            // Always later than the change, on the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+            // Always later than the change, on the main thread (nothing once the application is gone).
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                app,
                 [] { NotificationCenter::shared().post(Notifications::fileIndexStatusDidChange); }, Qt::QueuedConnection);
         };
 }
@@ -58,8 +59,8 @@ std::shared_ptr<FileIndex> FileIndex::shared() {
         if (!cache.isEmpty()) options.cachePath = cache;
         options.fileEvents = PlatformRegistry::shared().get<FileEvents>();
         options.notice = [](const QString& text) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { HaldenHUD::shared().showError(text); },
-                                      Qt::QueuedConnection);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [text] { HaldenHUD::shared().showError(text); }, Qt::QueuedConnection);
         };
         return std::make_shared<FileIndex>(std::move(options));
     }();

@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -77,7 +79,11 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || limit < 1) return {};
     std::vector<FuzzyMatcher::PreparedQuery> tokens;
-    for (const QString& p : pieces) tokens.emplace_back(p);
+    std::uint64_t needed = 0; // characters every matching name holds (ASCII tokens only)
+    for (const QString& p : pieces) {
+        tokens.emplace_back(p);
+        if (tokens.back().isAscii) needed |= EntryText::characterMask(tokens.back().asciiBytes);
+    }
     std::unordered_set<std::string> extensions;
     if (allowedExtensions)
         for (const QString& e : *allowedExtensions) extensions.insert(e.toStdString());
@@ -87,14 +93,24 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const std::size_t total = store->size();
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     std::vector<std::vector<Row>> found(chunks);
+    // Higher score, then newer, then index order.
+    auto better = [](const Row& a, const Row& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.mod != b.mod) return a.mod > b.mod;
+        return a.index < b.index;
+    };
+    std::size_t keepPerChunk = std::size_t(limit) * 2;
+    std::atomic<bool> truncated{false};
     auto scan = [&](std::size_t c) {
-        std::vector<Row>& out = found[c];
+        std::vector<Row> out; // local: neighbouring vectors of `found` share cache lines
+
         const std::size_t end = std::min(total, (c + 1) * chunkSize);
         for (std::size_t i = c * chunkSize; i < end; ++i) {
             const EntryStore::Record& rec = store->record(i);
             if (allowedExtensions) {
                 if (rec.isDir || !extensions.count(std::string(store->ext(i)))) continue;
             }
+            if ((needed & ~rec.letters) != 0) continue;
             const std::string_view candidate = store->nameNoExt(i);
             int sum = 0;
             bool ok = true;
@@ -112,28 +128,33 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
             }
             if (ok) out.push_back(Row{std::uint32_t(i), sum, rec.modDate});
         }
+        // Each chunk keeps its best rows only; repeated paths are rare (direct insertions), so a chunk that had
+        // to drop rows is marked and the full list is made again when too few distinct paths remain.
+        if (out.size() > keepPerChunk) {
+            std::partial_sort(out.begin(), out.begin() + std::ptrdiff_t(keepPerChunk), out.end(), better);
+            out.resize(keepPerChunk);
+            truncated = true;
+        }
+        found[c] = std::move(out);
     };
-    std::vector<QFuture<void>> running;
-    for (std::size_t c = 1; c < chunks; ++c) running.push_back(QtConcurrent::run(&queryPool(), scan, c));
-    if (chunks > 0) scan(0);
-    for (auto& f : running) f.waitForFinished();
-
-    std::vector<Row> rows;
-    for (auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
-    // Higher score, then newer, then index order.
-    auto better = [](const Row& a, const Row& b) {
-        if (a.score != b.score) return a.score > b.score;
-        if (a.mod != b.mod) return a.mod > b.mod;
-        return a.index < b.index;
+    auto scanAll = [&] {
+        std::vector<QFuture<void>> running;
+        for (std::size_t c = 1; c < chunks; ++c) running.push_back(QtConcurrent::run(&queryPool(), scan, c));
+        if (chunks > 0) scan(0);
+        for (auto& f : running) f.waitForFinished();
+        std::vector<Row> rows;
+        for (auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
+        std::sort(rows.begin(), rows.end(), better);
+        return rows;
     };
-    // Enough rows for `limit` distinct paths; repeated paths are rare (direct insertions), so widen on demand.
-    std::size_t take = std::min(rows.size(), std::size_t(limit) * 2);
-    for (;;) {
-        std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(take), rows.end(), better);
-        QList<FileIndexHit> hits = distinctPaths(*store, std::vector<Row>(rows.begin(), rows.begin() + std::ptrdiff_t(take)), limit, true);
-        if (hits.size() >= limit || take == rows.size()) return hits;
-        take = std::min(rows.size(), take * 4);
+    std::vector<Row> rows = scanAll();
+    QList<FileIndexHit> hits = distinctPaths(*store, rows, limit, true);
+    if (hits.size() < limit && truncated) {
+        keepPerChunk = std::numeric_limits<std::size_t>::max();
+        for (auto& f : found) f.clear();
+        hits = distinctPaths(*store, scanAll(), limit, true);
     }
+    return hits;
 }
 
 QList<FileIndexHit> FileIndex::recentItems(const QSet<QString>& allowedExtensions, int limit) const {

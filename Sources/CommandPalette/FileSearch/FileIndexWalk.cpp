@@ -36,8 +36,13 @@ double referenceSeconds(const struct statx& st) {
     return double(st.stx_mtime.tv_sec) + double(st.stx_mtime.tv_nsec) / 1e9 - FileIndexPaths::referenceDateOffset;
 }
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct Rules {
-    std::unordered_set<std::string> excluded;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> excluded;
     std::vector<std::string> excludedPaths;
     std::unordered_set<std::string> skipRoots;
     std::string rootPath;
@@ -58,11 +63,12 @@ struct Walker {
     QList<FileIndexSubdirectory> tree;
 
     // One item inside the folder `dirFd` at `depth`; true when the walk should descend into it.
-    bool visit(int dirFd, std::string& path, std::string_view name, int depth, EntryStore::Ref parent) {
+    bool visit(int dirFd, std::string& path, const char* cname, int depth, EntryStore::Ref parent) {
+        const std::string_view name(cname);
         const bool manual = rules.manuallyExcluded(path);
-        const bool excluded = manual || shouldExclude(name) || rules.excluded.count(std::string(name)) > 0;
+        const bool excluded = manual || shouldExclude(name) || rules.excluded.find(name) != rules.excluded.end();
         struct statx st {};
-        const bool haveValues = ::statx(dirFd, std::string(name).c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+        const bool haveValues = ::statx(dirFd, cname, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                                         STATX_TYPE | STATX_MTIME, &st) == 0;
         if (haveValues && S_ISDIR(st.stx_mode)) {
             if (depth <= 4) {
@@ -95,7 +101,7 @@ struct Walker {
             path.resize(base);
             if (path.empty() || path.back() != '/') path.push_back('/');
             path.append(name);
-            if (visit(::dirfd(dir), path, name, depth, parent)) {
+            if (visit(::dirfd(dir), path, d->d_name, depth, parent)) {
                 const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (child >= 0) {
                     walkFolder(child, path, depth + 1);
@@ -130,8 +136,21 @@ const QSet<QString>& alwaysExcluded() {
 
 bool shouldExclude(std::string_view name) {
     if (alwaysExcludedSet().count(name)) return true;
-    const std::string lower = EntryText::lower(name);
-    const std::string_view l(lower);
+    char buffer[512];
+    std::string heap;
+    std::string_view l;
+    bool ascii = name.size() <= sizeof buffer;
+    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(name[i]);
+        if (u >= 0x80) ascii = false;
+        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
+    }
+    if (ascii) {
+        l = std::string_view(buffer, name.size());
+    } else {
+        heap = EntryText::lower(name);
+        l = heap;
+    }
     if (endsWith(l, "cache") || endsWith(l, "caches") || endsWith(l, "logs") || l == "log") return true;
     // Conda installations (conda, anaconda3, miniconda3, conda-bld), not every name that holds the letters.
     std::string_view stem = l;
@@ -195,7 +214,7 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
         std::string childPath = path == "/" ? "/" + std::string(name) : path + "/" + std::string(name);
         const EntryStore::Ref parent = inline_->builder.putParent(path);
         if (maxDepth < 1) break;
-        if (!inline_->visit(::dirfd(dir), childPath, name, 1, parent)) continue;
+        if (!inline_->visit(::dirfd(dir), childPath, d->d_name, 1, parent)) continue;
         const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) continue;
         Walker* w = newSegment();

@@ -3,6 +3,7 @@
 #include "CommandPalette/FileSearch/FileThumbnails.h"
 #include "CommandPalette/FuzzyMatcher.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -31,6 +32,10 @@ FileSearcher::FileSearcher(Dependencies dependencies, QObject* parent) : QObject
     m_deliverDebounce.setSingleShot(true);
     m_deliverDebounce.setInterval(debounceMs);
     connect(&m_deliverDebounce, &QTimer::timeout, this, &FileSearcher::deliver);
+    // Changed folder shortcuts, excluded folders or depths: the index is bootstrapped again with them.
+    NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) {
+        if (m_indexBuilt && indexConfiguration() != m_builtConfiguration) rebuildIndex();
+    });
     if (m_deps.startIndex) ensureIndexBuilt();
 }
 
@@ -70,6 +75,7 @@ void FileSearcher::ensureIndexBuilt() {
     if (m_indexBuilt) return;
     m_indexBuilt = true;
     const IndexConfiguration c = indexConfiguration();
+    m_builtConfiguration = c;
     auto index = m_deps.fileIndex;
     QThreadPool::globalInstance()->start(
         [index, c] { index->bootstrap(c.directories, c.excludedComponents, c.excludedPaths, c.depthOverrides); });
@@ -109,8 +115,10 @@ void FileSearcher::search(const QString& query, const std::optional<QSet<QString
     auto index = m_deps.fileIndex;
     QThreadPool::globalInstance()->start([self, index, query, extensions, generation, deep] {
         QList<FileIndexHit> rows = index->search(query, extensions, indexLimit);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, rows = std::move(rows), generation, deep] {
                 if (!self || self->m_searchGeneration != generation) return; // a newer search runs
                 self->m_indexPaths = rows;
@@ -286,8 +294,10 @@ void FileSearcher::generateThumbnails(const QList<CommandItem>& items, int gener
         QList<QPair<qsizetype, QByteArray>> made;
         for (const auto& [position, path] : candidates)
             if (auto bytes = make(path)) made.append({position, *bytes});
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, made, items, generation, pass] {
                 if (made.isEmpty() || !self || self->m_searchGeneration != generation || self->m_thumbnailGeneration != pass)
                     return;
@@ -307,8 +317,10 @@ void FileSearcher::loadRecentItems(const std::optional<QSet<QString>>& extension
     QThreadPool::globalInstance()->start([self, index, extensions, completion = std::move(completion)] {
         const QList<FileIndexHit> rows = extensions && !extensions->isEmpty() ? index->recentItems(*extensions, recentLimit)
                                                                               : index->recentAll(recentLimit);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, rows, completion] {
                 if (!self) return;
                 QList<CommandItem> items;

@@ -55,6 +55,7 @@ public:
         QSet<QString> excludedComponents;
         QStringList excludedPaths;
         QMap<QString, int> depthOverrides;
+        bool operator==(const IndexConfiguration&) const = default;
     };
     IndexConfiguration indexConfiguration() const;
     static QStringList indexingDirectories(const QList<AppLauncherBinding>& shortcuts, const QString& homePath);
@@ -75,6 +76,7 @@ private:
     Dependencies m_deps;
     std::function<void(QList<CommandItem>)> m_onResults;
     bool m_indexBuilt = false;
+    IndexConfiguration m_builtConfiguration; // what the last bootstrap was given
     std::unique_ptr<DesktopSearchRun> m_runs[phaseCount];
     int m_runTokens[phaseCount] = {};
     int m_nextToken = 0;

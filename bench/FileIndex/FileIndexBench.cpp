@@ -1,0 +1,253 @@
+// Usage: FileIndexBench [folder | --generate names | --memory names]
+// Walk, memory, query, cache and update figures of the file-name index, with plocate's updatedb on the same tree
+// as the reference for the walk.
+
+#include "CommandPalette/FileSearch/FileIndex.h"
+#include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
+#include "CommandPalette/FileSearch/FileIndexWalk.h"
+#include "CommandPalette/FileSearch/FileSearcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void print(const char* name, double value, const char* prefix = "") { std::printf("%s%s=%.4f\n", prefix, name, value); }
+
+long residentKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Files with word-like names in folders of about twenty, four levels deep.
+void generateTree(const QString& root, int names) {
+    static const char* words[] = {"report", "invoice", "draft", "photo", "notes", "budget", "meeting", "project",
+                                  "summary", "design", "backup", "letter", "contract", "slides", "recipe", "travel",
+                                  "scan", "manual", "thesis", "plan", "holiday", "archive", "client", "review"};
+    static const char* exts[] = {"pdf", "txt", "md", "png", "jpg", "docx", "xlsx", "cpp", "h", "py", "zip", ""};
+    QRandomGenerator rng(42);
+    int made = 0;
+    int folder = 0;
+    while (made < names) {
+        const QString dir = QStringLiteral("%1/%2%3/%4%5/%6%7").arg(root)
+                                .arg(words[folder % 24]).arg(folder / 24 % 50)
+                                .arg(words[(folder / 7) % 24]).arg(folder / 1200 % 40)
+                                .arg(words[(folder / 3) % 24]).arg(folder);
+        QDir().mkpath(dir);
+        made += 3; // each level counted roughly once per new folder
+        const QByteArray base = QFile::encodeName(dir);
+        for (int i = 0; i < 20 && made < names; ++i, ++made) {
+            const char* ext = exts[rng.bounded(12)];
+            const QByteArray name = base + '/' + words[rng.bounded(24)] + ' ' + words[rng.bounded(24)] + ' ' +
+                                    QByteArray::number(rng.bounded(100000)) + (ext[0] ? QByteArray(".") + ext : QByteArray());
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        ++folder;
+    }
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+// plocate's updatedb over the same tree, warm cache, best of three; none when it is not installed.
+std::optional<double> updatedbSeconds(const QString& folder) {
+    const QString updatedb = QStandardPaths::findExecutable(QStringLiteral("updatedb"));
+    if (updatedb.isEmpty()) return std::nullopt;
+    QTemporaryDir out;
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(updatedb, {"-U", folder, "-o", out.filePath("db"), "-l", "no"});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) return std::nullopt;
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix) {
+    std::vector<FileIndexEntry> sample;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
+    auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
+        std::vector<double> ms;
+        for (const FileIndexEntry& e : sample) {
+            const QString q = make(e);
+            QElapsedTimer t;
+            t.start();
+            const auto hits = index.search(q, std::nullopt, 50);
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
+        return percentile(ms, 0.95);
+    };
+    double worst = 0;
+    worst = std::max(worst, run("1char", [](const FileIndexEntry& e) { return e.nameNoExt.left(1); }));
+    worst = std::max(worst, run("3char", [](const FileIndexEntry& e) { return e.nameNoExt.mid(2, 3); }));
+    worst = std::max(worst, run("8char", [](const FileIndexEntry& e) { return e.nameNoExt.left(8); }));
+    worst = std::max(worst, run("nomatch", [](const FileIndexEntry&) { return QStringLiteral("zqxjvkw"); }));
+    print("query_p95_ms", worst, prefix);
+}
+
+// Queries over generated names held in memory only (no disk): for comparing core counts (taskset).
+void measureInMemory(int names) {
+    static const char* words[] = {"report", "invoice", "draft", "photo", "notes", "budget", "meeting", "project",
+                                  "summary", "design", "backup", "letter", "contract", "slides", "recipe", "travel"};
+    QRandomGenerator rng(42);
+    std::vector<FileIndexEntry> entries;
+    entries.reserve(std::size_t(names));
+    for (int i = 0; i < names; ++i)
+        entries.push_back(FileIndexEntry{QStringLiteral("/m/%1/%2 %3 %4.txt").arg(i / 20).arg(words[rng.bounded(16)])
+                                             .arg(words[rng.bounded(16)]).arg(rng.bounded(100000)),
+                                         {}, {}, {}, double(i), false});
+    FileIndex index(FileIndex::Options{});
+    index.loadTestEntries(entries, {QStringLiteral("/m")}, {});
+    runQueries(index, *index.snapshot(), "memory.");
+}
+
+void measure(const QString& folder, const char* prefix) {
+    const QSet<QString> excluded = FileSearcher::excludedPathComponents();
+    // Walk: warm once, best of three.
+    double walkSeconds = 1e9;
+    FileIndexWalk::Result walk;
+    for (int i = 0; i < 3; ++i) {
+        walk = {};
+        QElapsedTimer t;
+        t.start();
+        walk = FileIndexWalk::walkDirectory(folder, excluded, {}, FileIndexWalk::defaultMaxDepth, {folder});
+        walkSeconds = std::min(walkSeconds, t.nsecsElapsed() / 1e9);
+    }
+    const std::size_t entries = walk.entries->size();
+    std::printf("%sentries=%zu\n", prefix, entries);
+    print("walk_seconds", walkSeconds, prefix);
+    if (const auto reference = updatedbSeconds(folder)) print("updatedb_seconds", *reference, prefix);
+    print("bytes_per_entry", double(walk.entries->memoryBytes()) / double(std::max<std::size_t>(entries, 1)), prefix);
+
+    // Queries against a loaded index.
+    auto index = std::make_shared<FileIndex>(FileIndex::Options{});
+    {
+        QTemporaryDir dir;
+        FileIndexCachePayload payload;
+        payload.entries = walk.entries;
+        payload.dirPaths = {folder};
+        payload.excludedComponents = QStringList(excluded.cbegin(), excluded.cend());
+        payload.fileCounts = {qint64(entries)};
+        const QString cache = dir.filePath("file-index.cache");
+        QElapsedTimer t;
+        t.start();
+        FileIndexCacheCodec::writeFile(cache, payload);
+        print("cache_save_seconds", t.nsecsElapsed() / 1e9, prefix);
+        std::printf("%scache_bytes=%lld\n", prefix, QFileInfo(cache).size());
+        const long before = residentKiB();
+        t.restart();
+        const auto loaded = FileIndexCacheCodec::readFile(cache);
+        print("cache_load_seconds", t.nsecsElapsed() / 1e9, prefix);
+        if (loaded)
+            print("resident_bytes_per_entry_after_load", double(residentKiB() - before) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
+    }
+    const auto store = walk.entries;
+    {
+        // Put the walked store in place without copying it through entries.
+        FileIndexCachePayload payload;
+        payload.entries = store;
+        payload.dirPaths = {folder};
+        payload.excludedComponents = QStringList(excluded.cbegin(), excluded.cend());
+        QTemporaryDir dir;
+        FileIndex::Options o;
+        o.cachePath = dir.filePath("c");
+        FileIndexCacheCodec::writeFile(*o.cachePath, payload);
+        index = std::make_shared<FileIndex>(o);
+        index->loadMatchingCache({folder}, excluded, {}, {});
+    }
+    runQueries(*index, *store, prefix);
+
+    // A batch of 1,000 changes: the longest wait of a reader for the index lock while it is applied.
+    {
+        const QString dir = folder + QStringLiteral("/zz-bench-changes");
+        QDir().mkpath(dir);
+        QList<FileIndexChange> changes;
+        for (int i = 0; i < 1000; ++i) {
+            const QString p = dir + QStringLiteral("/change %1.txt").arg(i);
+            QFile f(p);
+            f.open(QIODevice::WriteOnly);
+            changes.append(FileIndexChange{p, FileIndexFSEventHandling::upsert});
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<long long> worstWaitNs{0};
+        std::thread reader([&] {
+            while (!stop) {
+                QElapsedTimer t;
+                t.start();
+                (void)index->count();
+                const long long ns = t.nsecsElapsed();
+                long long prev = worstWaitNs.load();
+                while (ns > prev && !worstWaitNs.compare_exchange_weak(prev, ns)) {}
+            }
+        });
+        // The same reader with no writer: what the machine's scheduling alone costs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long long idleWorst = worstWaitNs.exchange(0);
+        QElapsedTimer t;
+        t.start();
+        index->applyIncrementalChanges(changes);
+        const double applySeconds = t.nsecsElapsed() / 1e9;
+        stop = true;
+        reader.join();
+        QDir(dir).removeRecursively();
+        print("batch1000_apply_seconds", applySeconds, prefix);
+        print("batch1000_lock_wait_max_ms", worstWaitNs.load() / 1e6, prefix);
+        print("idle_lock_wait_max_ms", idleWorst / 1e6, prefix);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("cores=%d\n", QThread::idealThreadCount());
+    QList<int> sizes = {100000, 500000, 1000000};
+    if (argc > 2 && QByteArray(argv[1]) == "--memory") {
+        measureInMemory(QByteArray(argv[2]).toInt());
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[1]) == "--generate") {
+        sizes = {QByteArray(argv[2]).toInt()};
+    } else if (argc > 1) {
+        measure(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), "");
+        return 0;
+    }
+    for (int names : sizes) {
+        QTemporaryDir dir;
+        QElapsedTimer t;
+        t.start();
+        generateTree(dir.path(), names);
+        std::fprintf(stderr, "generated %d names in %.1f s\n", names, t.nsecsElapsed() / 1e9);
+        const QByteArray prefix = QByteArray::number(names / 1000) + "k.";
+        measure(dir.path(), prefix.constData());
+    }
+    return 0;
+}
