@@ -1,0 +1,146 @@
+#include "TaskIntegration/Panel/TaskOverlayRow.h"
+
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/Panel/TaskOverlayShape.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static QIcon symbol(const QString& name, qreal size, const QColor& color) {
+    return QIcon(SymbolIcons::pixmap(name, size, color, 2.0));
+}
+
+TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task, bool completed, bool allowsDragging,
+                               std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), m_state(state), m_task(task), m_completed(completed), m_changed(std::move(changed)) {
+    const auto blocker = state.openBlocker(task);
+    m_blocked = blocker.has_value();
+    const bool lockedOpen = m_blocked && !completed;
+    setAcceptDrops(allowsDragging);
+    if (allowsDragging) setToolTip(QStringLiteral("Drag this task onto another task to place it after that task"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12 + (m_blocked ? 10 : 0), 10, 12, 10);
+    row->setSpacing(10);
+    auto* done = new QToolButton(this);
+    done->setAutoRaise(true);
+    const QString face = lockedOpen ? QStringLiteral("lock") : completed ? QStringLiteral("checkmark.circle.fill")
+                                                                         : QStringLiteral("circle");
+    done->setIcon(symbol(face, 16, lockedOpen ? QNColors::textDim(this) : QNColors::accent(this)));
+    done->setIconSize(QSize(16, 16));
+    done->setEnabled(!lockedOpen);
+    done->setToolTip(TaskOverlayState::completionTooltip(completed, blocker));
+    done->setAccessibleName(done->toolTip());
+    connect(done, &QToolButton::clicked, this, [this] {
+        m_state.toggleCompletion(m_task, m_completed);
+    });
+    row->addWidget(done, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(5);
+    auto* title = new QPushButton(task.title, this);
+    title->setFlat(true);
+    title->setCursor(Qt::PointingHandCursor);
+    title->setToolTip(QStringLiteral("Show task details"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    titleFont.setStrikeOut(completed);
+    title->setFont(titleFont);
+    const QColor titleColour = completed ? QNColors::textMuted(this) : QNColors::text(this);
+    title->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:0;color:%1;}").arg(titleColour.name(QColor::HexArgb)));
+    connect(title, &QPushButton::clicked, this, [this] {
+        m_state.openTask(m_task.id);
+        m_changed();
+    });
+    column->addWidget(title);
+
+    QStringList meta;
+    if (task.dueAt) meta << (state.isOverdue(task) ? QStringLiteral("⚠ ") : QString()) + state.dueLabel(task);
+    if (task.estimatedMinutes) meta << QString::number(*task.estimatedMinutes) + QStringLiteral("m");
+    if (blocker) meta << QStringLiteral("After ") + blocker->title;
+    if (!meta.isEmpty()) {
+        auto* line = new QLabel(meta.join(QStringLiteral("   ")), this);
+        QFont metaFont = line->font();
+        metaFont.setPixelSize(11);
+        line->setFont(metaFont);
+        line->setStyleSheet(QStringLiteral("color:%1;").arg(QNColors::textMuted(this).name(QColor::HexArgb)));
+        column->addWidget(line);
+    }
+    row->addLayout(column, 1);
+}
+
+void TaskOverlayRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool target = m_state.dependencyDropTargetID == m_task.id;
+    const QRectF box = QRectF(rect()).adjusted(m_blocked ? 10.75 : 0.75, 0.75, -0.75, -0.75);
+    QColor fill = QNColors::surface(this);
+    if (target) {
+        fill = QNColors::accent(this);
+        fill.setAlphaF(0.2);
+    }
+    if (m_blocked) painter.setOpacity(0.58);
+    const QPainterPath path = roundedPath(box, 10, 10, 10, 10);
+    painter.fillPath(path, fill);
+    if (target) painter.strokePath(path, QPen(QNColors::accent(this), 1.5));
+}
+
+void TaskOverlayRow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Edit Task"), this, [this] {
+        m_state.openTask(m_task.id);
+        m_state.editingTask = true;
+        m_changed();
+    });
+    if (m_task.blockedByTaskId) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Remove Dependency"), this, [this] { m_state.removeDependency(m_task); });
+        menu.addSeparator();
+    }
+    menu.addAction(QStringLiteral("Delete Task"), this, [this] { m_state.deleteTask(m_task); });
+    menu.exec(event->globalPos());
+}
+
+void TaskOverlayRow::mousePressEvent(QMouseEvent* event) { m_pressAt = event->pos(); }
+
+void TaskOverlayRow::mouseMoveEvent(QMouseEvent* event) {
+    if (!acceptDrops() || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->pos() - m_pressAt).manhattanLength() < 6) return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(TaskOverlayState::dragPayload(m_task.id));
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->exec(Qt::LinkAction | Qt::MoveAction | Qt::CopyAction);
+}
+
+void TaskOverlayRow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    m_state.dependencyDropTargetID = m_task.id;
+    update();
+    event->acceptProposedAction();
+}
+
+void TaskOverlayRow::dragLeaveEvent(QDragLeaveEvent*) {
+    m_state.dependencyDropTargetID.reset();
+    update();
+}
+
+void TaskOverlayRow::dropEvent(QDropEvent* event) {
+    m_state.dependencyDropTargetID.reset();
+    update();
+    if (m_state.drop(m_task, m_completed, event->mimeData()->text().split(QLatin1Char('\n'))))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
