@@ -7,6 +7,8 @@
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QRegion>
@@ -143,10 +145,42 @@ void TaskOverlayController::position(const TaskOverlayPlacement& placement, QScr
     }
 }
 
+namespace {
+
+// Asks the window manager for the panel's states once it manages the window (its first exposure): requests
+// sent before that are not applied to a window the manager has not taken on yet.
+class HintsOnExpose : public QObject {
+public:
+    HintsOnExpose(QWidget* panel, std::shared_ptr<PanelWindowing> windowing)
+        : QObject(panel->windowHandle()), m_panel(panel), m_windowing(std::move(windowing)) {
+        panel->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && m_panel && m_panel->windowHandle()->isExposed()) {
+            m_windowing->preparePanel(m_panel);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+    std::shared_ptr<PanelWindowing> m_windowing;
+};
+
+} // namespace
+
 void TaskOverlayController::order(QWidget* panel) {
+    const bool wasVisible = panel->isVisible();
+    if (!wasVisible && m_environment.windowing) {
+        panel->winId(); // creates the native window, so its exposure can be watched
+        new HintsOnExpose(panel, m_environment.windowing);
+    }
     panel->show();
     panel->raise();
-    if (m_environment.windowing) m_environment.windowing->preparePanel(panel);
 }
 
 void TaskOverlayController::show() {
