@@ -1,6 +1,7 @@
 #include "OpenboxDesk.h"
 
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/X11/X11Windows.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/Panel/TaskOverlayView.h"
@@ -158,6 +159,38 @@ TEST_F(TaskPanelDesk, removingThePanelsMonitorPlacesItOnTheMainScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::screens().size() == 1; }, 5000));
     // Same edge and fraction, now on the main screen.
     ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 960 - 28; }, 3000)) << tab->geometry().x();
+}
+
+} // namespace
+
+namespace {
+
+// The expanded panel with a few tasks in the dark and the light appearance: the background follows the
+// appearance. With QUORLIN_SCREENSHOTS set to a folder, the captures are kept there for a look.
+TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
+    TaskInput input;
+    for (const char* title : {"Send the invoice", "Review the draft", "Call the bank"}) {
+        input.title = QString::fromLatin1(title);
+        input.dueAt = QDateTime::currentDateTime();
+        ASSERT_TRUE(store.create(input));
+    }
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    const QString folder = qEnvironmentVariable("QUORLIN_SCREENSHOTS");
+    QColor backgrounds[2];
+    int i = 0;
+    for (QNAppearance appearance : {QNAppearance::dark, QNAppearance::light}) {
+        AppearanceService::forceAppearance(panel, appearance);
+        controller->expandedView()->rebuild();
+        QTest::qWait(150);
+        const QImage image = panel->grab().toImage();
+        backgrounds[i++] = image.pixelColor(image.width() / 2, image.height() - 60);
+        if (!folder.isEmpty())
+            image.save(folder + (appearance == QNAppearance::dark ? "/task-panel-dark.png" : "/task-panel-light.png"));
+    }
+    EXPECT_LT(backgrounds[0].lightness(), 80);
+    EXPECT_GT(backgrounds[1].lightness(), 180);
 }
 
 } // namespace

@@ -255,7 +255,15 @@ QWidget* TaskOverlayView::makeQuickAddRow() {
 }
 
 QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
-    auto* content = new QWidget;
+    // The rows resolve their colours when built, so they are built inside the panel's tree.
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll->viewport());
+    content->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 0, 12, 8);
     column->setSpacing(8);
@@ -263,13 +271,6 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     for (const QuorlinTask& task : tasks)
         column->addWidget(new TaskOverlayRow(m_state, task, completed, true, [this] { scheduleRebuild(); }, content));
     column->addStretch(1);
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    content->setStyleSheet(QStringLiteral("background:transparent;"));
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;
 }
