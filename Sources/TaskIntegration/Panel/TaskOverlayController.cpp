@@ -221,7 +221,6 @@ void TaskOverlayController::toggleExpanded() {
     if (screen) position(loadPlacement(), screen);
     const MaskPaths paths = *expandedMaskPaths();
     const QPainterPath start = expanding ? paths.small : paths.full;
-    const QPainterPath end = expanding ? paths.full : paths.small;
     setExpandedMask(start);
     m_expandedPanel->setWindowOpacity(1);
     order(m_expandedPanel.get());
@@ -240,18 +239,14 @@ void TaskOverlayController::toggleExpanded() {
     }
 
     // The reveal: the clip moves between the tab's outline and the full panel.
-    const QRectF from = start.boundingRect(), to = end.boundingRect();
+    const QRectF tabRect = paths.small.boundingRect(), fullRect = paths.full.boundingRect();
     auto* reveal = new QVariantAnimation(this);
     reveal->setDuration(revealMs);
     reveal->setEasingCurve(QEasingCurve::InOutQuad);
-    reveal->setStartValue(0.0);
-    reveal->setEndValue(1.0);
-    connect(reveal, &QVariantAnimation::valueChanged, this, [this, from, to, expanding](const QVariant& value) {
-        const double t = value.toDouble();
-        const QRectF r(from.left() + (to.left() - from.left()) * t, from.top() + (to.top() - from.top()) * t,
-                       from.width() + (to.width() - from.width()) * t, from.height() + (to.height() - from.height()) * t);
-        const double radius = expanding ? 24 + (10 - 24) * t : 10 + (24 - 10) * t;
-        setExpandedMask(rounded(r, radius));
+    reveal->setStartValue(expanding ? 0.0 : 1.0);
+    reveal->setEndValue(expanding ? 1.0 : 0.0);
+    connect(reveal, &QVariantAnimation::valueChanged, this, [this, tabRect, fullRect](const QVariant& value) {
+        setExpandedMask(revealOutline(tabRect, fullRect, value.toDouble()));
     });
     QPointer<QWidget> tab = m_collapsedPanel.get(), panel = m_expandedPanel.get();
     connect(reveal, &QVariantAnimation::finished, this, [this, tab, panel, expanding, full = paths.full] {

@@ -6,17 +6,53 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// Rows draw the same few glyphs many times; drawing one from its SVG costs far more than a lookup.
 static QIcon symbol(const QString& name, qreal size, const QColor& color) {
-    return QIcon(SymbolIcons::pixmap(name, size, color, 2.0));
+    static QHash<QString, QIcon> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + color.name(QColor::HexArgb);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, QIcon(SymbolIcons::pixmap(name, size, color, 2.0)));
+    return *it;
+}
+
+namespace {
+
+// The title: text that opens the task when clicked, wrapped to at most two lines.
+class TitleButton : public QLabel {
+public:
+    TitleButton(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent), m_onClick(std::move(onClick)) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (rect().contains(event->pos()) && m_onClick) m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+static void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
 }
 
 TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task, bool completed, bool allowsDragging,
@@ -47,21 +83,18 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
 
     auto* column = new QVBoxLayout;
     column->setSpacing(5);
-    auto* title = new QPushButton(task.title, this);
-    title->setFlat(true);
-    title->setCursor(Qt::PointingHandCursor);
+    auto* title = new TitleButton(task.title, [this] {
+        m_state.openTask(m_task.id);
+        m_changed();
+    }, this);
     title->setToolTip(QStringLiteral("Show task details"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::Medium);
     titleFont.setStrikeOut(completed);
     title->setFont(titleFont);
-    const QColor titleColour = completed ? QNColors::textMuted(this) : QNColors::text(this);
-    title->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:0;color:%1;}").arg(titleColour.name(QColor::HexArgb)));
-    connect(title, &QPushButton::clicked, this, [this] {
-        m_state.openTask(m_task.id);
-        m_changed();
-    });
+    title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
+    setTextColour(title, completed ? QNColors::textMuted(this) : QNColors::text(this));
     column->addWidget(title);
 
     QStringList meta;
@@ -73,7 +106,7 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
         QFont metaFont = line->font();
         metaFont.setPixelSize(11);
         line->setFont(metaFont);
-        line->setStyleSheet(QStringLiteral("color:%1;").arg(QNColors::textMuted(this).name(QColor::HexArgb)));
+        setTextColour(line, QNColors::textMuted(this));
         column->addWidget(line);
     }
     row->addLayout(column, 1);

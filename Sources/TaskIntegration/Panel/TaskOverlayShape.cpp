@@ -24,3 +24,10 @@ QPainterPath TaskOverlayShape::path(const QRectF& rect) const {
     if (edge == TaskOverlayEdge::left) return roundedPath(rect, 3, 13, 13, 3);
     return roundedPath(rect, 13, 3, 3, 13);
 }
+
+QPainterPath revealOutline(const QRectF& tab, const QRectF& full, double t) {
+    const QRectF r(tab.left() + (full.left() - tab.left()) * t, tab.top() + (full.top() - tab.top()) * t,
+                   tab.width() + (full.width() - tab.width()) * t, tab.height() + (full.height() - tab.height()) * t);
+    const double radius = 24 + (10 - 24) * t;
+    return roundedPath(r, radius, radius, radius, radius);
+}

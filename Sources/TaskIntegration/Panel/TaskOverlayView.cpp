@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -260,17 +261,31 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll->viewport());
-    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 0, 12, 8);
     column->setSpacing(8);
     const bool completed = m_state.listMode == TaskOverlayListMode::completed;
-    for (const QuorlinTask& task : tasks)
-        column->addWidget(new TaskOverlayRow(m_state, task, completed, true, [this] { scheduleRebuild(); }, content));
     column->addStretch(1);
+    // Rows are made as the list scrolls towards them: a panel shows about fifteen at once, and making hundreds
+    // of rows on every change would cost many frames.
+    auto built = std::make_shared<qsizetype>(0);
+    auto more = [this, tasks, completed, column, content, built] {
+        const qsizetype end = std::min(tasks.size(), *built + 25);
+        for (; *built < end; ++*built)
+            column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, tasks[*built], completed, true,
+                                                                         [this] { scheduleRebuild(); }, content));
+    };
+    more();
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, content, [scroll, more](int value) {
+        if (value >= scroll->verticalScrollBar()->maximum() - 300) more();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, content, [scroll, more](int, int maximum) {
+        if (scroll->verticalScrollBar()->value() >= maximum - 300) more();
+    });
     scroll->setWidget(content);
     return scroll;
 }
