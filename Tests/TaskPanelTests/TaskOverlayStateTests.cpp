@@ -238,3 +238,95 @@ TEST_F(Panel, rowActionsChangeTheStore) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Panel, editorValidatesInOrderAndKeepsTheFormOnError) {
+    const QuorlinTask created = add("Original");
+    TaskPatch noDue;
+    noDue.clearDueAt = true;
+    const QuorlinTask task = *store.update(created.id, noDue);
+    ASSERT_FALSE(task.dueAt);
+    state.beginEditing(task);
+    ASSERT_TRUE(state.editingTask);
+    EXPECT_EQ(state.titleDraft, "Original");
+    EXPECT_FALSE(state.hasDueDateDraft);
+    EXPECT_EQ(state.dueDateDraft, at(2026, 12, 16, 12, 0)); // noon today when the task has no due date
+
+    struct Case {
+        const char* title;
+        const char* estimate;
+        const char* reminder;
+        const char* error;
+    };
+    const Case cases[] = {
+        // The name is checked first, then the estimate, then the reminder.
+        {"  \n", "x", "-1", "Task name cannot be empty."},
+        {"Name", "0", "-1", "Estimate must be a positive number of minutes."},
+        {"Name", "1.5", "", "Estimate must be a positive number of minutes."},
+        {"Name", "99999999999999999999", "", "Estimate must be a positive number of minutes."},
+        {"Name", "+30", "-1", "Reminder must be zero or more days."},
+        {"Name", "", "two", "Reminder must be zero or more days."},
+    };
+    for (const Case& c : cases) {
+        state.titleDraft = QString::fromUtf8(c.title);
+        state.estimatedMinutesDraft = QString::fromUtf8(c.estimate);
+        state.remindDaysBeforeDraft = QString::fromUtf8(c.reminder);
+        EXPECT_FALSE(state.saveTaskEdits(task.id)) << c.error;
+        EXPECT_EQ(state.editError, QString::fromUtf8(c.error));
+        EXPECT_TRUE(state.editingTask);
+        EXPECT_EQ(store.task(task.id)->title, "Original");
+    }
+}
+
+TEST_F(Panel, editorStoresTrimmedValuesAndClearsEmptyOnes) {
+    TaskInput input;
+    input.title = QStringLiteral("Old");
+    input.notes = QStringLiteral("old notes");
+    input.estimatedMinutes = 15;
+    input.priority = TaskPriority::high;
+    const QuorlinTask task = *store.create(input);
+    state.beginEditing(task);
+    EXPECT_EQ(state.estimatedMinutesDraft, "15");
+    state.titleDraft = QStringLiteral("  New name \n");
+    state.notesDraft = QStringLiteral("\n  keep as typed  \n");
+    state.estimatedMinutesDraft = QStringLiteral(" ");
+    state.remindDaysBeforeDraft = QStringLiteral(" 0 ");
+    state.priorityDraft.reset();
+    state.hasDueDateDraft = true;
+    state.hasDueTimeDraft = true;
+    state.dueDateDraft = at(2026, 12, 20, 9, 45).addSecs(37);
+    ASSERT_TRUE(state.saveTaskEdits(task.id));
+    EXPECT_FALSE(state.editingTask);
+    const QuorlinTask saved = *store.task(task.id);
+    EXPECT_EQ(saved.title, "New name");
+    EXPECT_EQ(saved.notes, "\n  keep as typed  \n");
+    EXPECT_FALSE(saved.estimatedMinutes);
+    EXPECT_EQ(saved.remindDaysBefore, 0);
+    EXPECT_FALSE(saved.priority);
+    EXPECT_EQ(saved.dueAt, at(2026, 12, 20, 9, 45));
+    EXPECT_EQ(saved.dueHasTime, true);
+
+    // Without a time the due moment is noon of that day; without a due date it is removed.
+    state.beginEditing(saved);
+    state.hasDueTimeDraft = false;
+    ASSERT_TRUE(state.saveTaskEdits(task.id));
+    EXPECT_EQ(store.task(task.id)->dueAt, at(2026, 12, 20, 12, 0));
+    state.beginEditing(*store.task(task.id));
+    state.hasDueDateDraft = false;
+    state.notesDraft = QStringLiteral("   ");
+    ASSERT_TRUE(state.saveTaskEdits(task.id));
+    EXPECT_FALSE(store.task(task.id)->dueAt);
+    EXPECT_FALSE(store.task(task.id)->notes);
+}
+
+TEST_F(Panel, quickDayButtonsKeepTheTimeOfDay) {
+    state.dueDateDraft = at(2026, 12, 16, 15, 20);
+    EXPECT_TRUE(state.isDueDaySelected(0));
+    state.applyDueDay(7);
+    EXPECT_EQ(state.dueDateDraft, at(2026, 12, 23, 15, 20));
+    EXPECT_TRUE(state.isDueDaySelected(7));
+    EXPECT_FALSE(state.isDueDaySelected(1));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "TaskIntegration/Panel/TaskOverlayState.h"
 
 #include "TaskIntegration/Panel/TaskOverlayGeometry.h"
+#include "TaskIntegration/DecimalText.h"
 #include "TaskIntegration/TaskTextParser.h"
 
 #include <algorithm>
@@ -17,7 +18,95 @@ QString scopeTitle(TaskOverlayScope scope) {
 }
 
 TaskOverlayState::TaskOverlayState(TaskStore& store, TaskClock clock, TaskCalendar calendar, Beeper beep)
-    : m_store(store), m_clock(std::move(clock)), m_calendar(std::move(calendar)), m_beep(std::move(beep)) {}
+    : m_store(store), m_clock(std::move(clock)), m_calendar(std::move(calendar)), m_beep(std::move(beep)) {
+    dueDateDraft = now();
+}
+
+void TaskOverlayState::beginEditing(const QuorlinTask& task) {
+    selectedTaskID = task.id;
+    editingTask = true;
+    titleDraft = task.title;
+    notesDraft = task.notes.value_or(QString());
+    hasDueDateDraft = task.dueAt.has_value();
+    if (task.dueAt) {
+        dueDateDraft = *task.dueAt;
+    } else {
+        const QDateTime current = now();
+        dueDateDraft = m_calendar.settingTime(current, 12, 0, 0).value_or(current);
+    }
+    hasDueTimeDraft = task.dueHasTime.value_or(false);
+    priorityDraft = task.priority;
+    estimatedMinutesDraft = task.estimatedMinutes ? QString::number(*task.estimatedMinutes) : QString();
+    remindDaysBeforeDraft = task.remindDaysBefore ? QString::number(*task.remindDaysBefore) : QString();
+    editError.reset();
+}
+
+bool TaskOverlayState::saveTaskEdits(const QUuid& taskID) {
+    const QString title = titleDraft.trimmed();
+    if (title.isEmpty()) {
+        editError = QStringLiteral("Task name cannot be empty.");
+        return false;
+    }
+    const QString estimateText = estimatedMinutesDraft.trimmed();
+    std::optional<qint64> estimate;
+    if (!estimateText.isEmpty()) {
+        estimate = parseSignedDecimal(estimateText);
+        if (!estimate || *estimate < 1) {
+            editError = QStringLiteral("Estimate must be a positive number of minutes.");
+            return false;
+        }
+    }
+    const QString reminderText = remindDaysBeforeDraft.trimmed();
+    std::optional<qint64> reminder;
+    if (!reminderText.isEmpty()) {
+        reminder = parseSignedDecimal(reminderText);
+        if (!reminder || *reminder < 0) {
+            editError = QStringLiteral("Reminder must be zero or more days.");
+            return false;
+        }
+    }
+    const bool hasNotes = !notesDraft.trimmed().isEmpty();
+    TaskPatch patch;
+    patch.title = title;
+    if (hasNotes) patch.notes = notesDraft;
+    if (hasDueDateDraft) {
+        if (hasDueTimeDraft) {
+            // Whole minutes; the epoch is a whole number of minutes from any other reference instant.
+            const qint64 seconds = dueDateDraft.toSecsSinceEpoch();
+            patch.dueAt = QDateTime::fromSecsSinceEpoch(seconds - (((seconds % 60) + 60) % 60), QTimeZone::utc());
+        } else {
+            patch.dueAt = m_calendar.settingTime(dueDateDraft, 12, 0, 0).value_or(dueDateDraft);
+        }
+        patch.dueHasTime = hasDueTimeDraft;
+    }
+    patch.priority = priorityDraft;
+    patch.estimatedMinutes = estimate;
+    patch.remindDaysBefore = reminder;
+    patch.clearNotes = !hasNotes;
+    patch.clearDueAt = !hasDueDateDraft;
+    patch.clearPriority = !priorityDraft.has_value();
+    patch.clearEstimatedMinutes = estimateText.isEmpty();
+    patch.clearRemindDaysBefore = reminderText.isEmpty();
+    const auto result = m_store.update(taskID, patch);
+    if (!result) {
+        editError = description(result.error());
+        return false;
+    }
+    editingTask = false;
+    return true;
+}
+
+QDateTime TaskOverlayState::dueDayTarget(int daysFromNow) const {
+    const QDateTime current = now();
+    return m_calendar.addingDays(m_calendar.startOfDay(current), daysFromNow).value_or(current);
+}
+
+void TaskOverlayState::applyDueDay(int daysFromNow) {
+    const QDateTime target = dueDayTarget(daysFromNow);
+    const QTime time = dueDateDraft.toTimeZone(m_calendar.timeZone()).time();
+    const int hour = time.isValid() ? time.hour() : 12, minute = time.isValid() ? time.minute() : 0;
+    dueDateDraft = m_calendar.settingTime(target, hour, minute, 0).value_or(target);
+}
 
 qsizetype TaskOverlayState::actionableCount() const { return m_store.actionableTasks(now(), m_calendar).size(); }
 

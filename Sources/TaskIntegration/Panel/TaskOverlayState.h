@@ -34,6 +34,17 @@ public:
     bool addingTask = false;
     QString newTaskText;
 
+    // Editor drafts.
+    QString titleDraft;
+    QString notesDraft;
+    bool hasDueDateDraft = false;
+    QDateTime dueDateDraft;
+    bool hasDueTimeDraft = false;
+    std::optional<TaskPriority> priorityDraft;
+    QString estimatedMinutesDraft;
+    QString remindDaysBeforeDraft;
+    std::optional<QString> editError;
+
     // Derived for the moment `now`.
     QDateTime now() const { return m_clock(); }
     qsizetype actionableCount() const;
@@ -62,6 +73,16 @@ public:
     bool createQuickTask();
     void navigateBack();
     void openTask(const QUuid& id);
+
+    // Opens the editor on `task` with drafts from its values.
+    void beginEditing(const QuorlinTask& task);
+    // Checks the drafts in order (name, estimate, reminder) and stores them; false with `editError` set when a
+    // check fails or the store refuses.
+    bool saveTaskEdits(const QUuid& taskID);
+    // The quick day buttons: the target day's start, and moving the draft there keeping its time of day.
+    QDateTime dueDayTarget(int daysFromNow) const;
+    bool isDueDaySelected(int daysFromNow) const { return m_calendar.isSameDay(dueDateDraft, dueDayTarget(daysFromNow)); }
+    void applyDueDay(int daysFromNow);
 
     // Rows.
     static QString dueLabel(const QDateTime& date, bool hasTime, const QDateTime& now, const TaskCalendar& calendar);
