@@ -7,6 +7,8 @@
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +193,55 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
     }
     EXPECT_LT(backgrounds[0].lightness(), 80);
     EXPECT_GT(backgrounds[1].lightness(), 180);
+}
+
+} // namespace
+
+namespace {
+
+QPushButton* buttonNamed(QWidget* root, const QString& text) {
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+QLabel* labelNamed(QWidget* root, const QString& text) {
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible()) return l;
+    return nullptr;
+}
+
+// Open a task from its row, edit its name and save with Ctrl+S; then a deletion elsewhere closes the page.
+TEST_F(TaskPanelDesk, openEditSaveAndDeletionElsewhere) {
+    TaskInput input;
+    input.title = QStringLiteral("Original");
+    input.dueAt = QDateTime::currentDateTime();
+    const QUuid id = store.create(input)->id;
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    QLabel* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = labelNamed(panel, QStringLiteral("Original"))) != nullptr; }, 3000));
+    QTest::mouseClick(title, Qt::LeftButton);
+    QPushButton* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = buttonNamed(panel, QStringLiteral("Edit"))) != nullptr; }, 3000));
+    EXPECT_EQ(controller->expandedSize().height(), 560);
+    edit->click();
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QLineEdit* e : panel->findChildren<QLineEdit*>())
+            if (e->text() == QLatin1String("Original") && e->isVisible()) name = e;
+        return name && name->hasFocus();
+    }, 3000));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Renamed"));
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.task(id)->title == QLatin1String("Renamed"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonNamed(panel, QStringLiteral("Edit")) != nullptr; }, 3000)); // the reader again
+
+    ASSERT_TRUE(store.deleteTask(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonNamed(panel, QStringLiteral("Edit")) == nullptr &&
+                                              labelNamed(panel, QStringLiteral("Nothing due today")) != nullptr; }, 3000));
 }
 
 } // namespace

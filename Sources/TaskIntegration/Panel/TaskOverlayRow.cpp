@@ -131,8 +131,7 @@ void TaskOverlayRow::paintEvent(QPaintEvent*) {
 void TaskOverlayRow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Edit Task"), this, [this] {
-        m_state.openTask(m_task.id);
-        m_state.editingTask = true;
+        m_state.beginEditing(m_task);
         m_changed();
     });
     if (m_task.blockedByTaskId) {

@@ -2,14 +2,12 @@
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "TaskIntegration/Panel/TaskNotesMarkdown.h"
+#include "TaskIntegration/Panel/TaskOverlayDetail.h"
 #include "TaskIntegration/Panel/TaskOverlayDragView.h"
 #include "TaskIntegration/Panel/TaskOverlayPresentation.h"
 #include "TaskIntegration/Panel/TaskOverlayRow.h"
 #include "TaskIntegration/Panel/TaskOverlayShape.h"
-#include "TaskIntegration/TaskDetailSupport.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -277,7 +275,12 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
         const qsizetype end = std::min(tasks.size(), *built + 25);
         for (; *built < end; ++*built)
             column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, tasks[*built], completed, true,
-                                                                         [this] { scheduleRebuild(); }, content));
+                                                                         [this] {
+                                                                             if (m_state.editingTask && m_callbacks.onBeginTextEntry)
+                                                                                 m_callbacks.onBeginTextEntry();
+                                                                             scheduleRebuild();
+                                                                         },
+                                                                         content));
     };
     more();
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, content, [scroll, more](int value) {
@@ -356,33 +359,11 @@ QWidget* TaskOverlayView::makeDetail(const QuorlinTask& task) {
     auto* holder = new QWidget(m_body);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(14, 10, 14, 12);
-    column->setSpacing(10);
-    if (task.dueAt) {
-        auto* due = new QLabel(m_state.dueLabel(task), holder);
-        due->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textMuted(this))));
-        column->addWidget(due);
-    }
-    if (task.notes && !task.notes->isEmpty()) {
-        auto* notes = new QLabel(renderNotesMarkdown(*task.notes), holder);
-        notes->setTextFormat(Qt::RichText);
-        notes->setWordWrap(true);
-        notes->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        notes->setOpenExternalLinks(false);
-        notes->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::text(this))));
-        connect(notes, &QLabel::linkActivated, this, [](const QString& link) {
-            const QUrl url(link);
-            if (TaskLinks::isOpenable(url)) QDesktopServices::openUrl(url);
-        });
-        column->addWidget(notes);
-        for (const QUrl& url : TaskLinks::links(*task.notes)) {
-            if (!TaskLinks::isOpenable(url)) continue;
-            auto* open = new QPushButton(url.toDisplayString(), holder);
-            open->setFlat(true);
-            connect(open, &QPushButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
-            column->addWidget(open);
-        }
-    }
-    column->addStretch(1);
+    auto changed = [this] { scheduleRebuild(); };
+    if (m_state.editingTask)
+        column->addWidget(makeTaskEditor(m_state, task, changed, holder));
+    else
+        column->addWidget(makeTaskReader(m_state, task, changed, m_callbacks.onBeginTextEntry, holder));
     return holder;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TaskIntegration/Panel/TaskOverlayState.h"
+
+#include <QWidget>
+
+#include <functional>
+
+// The opened task: the reader (facts, notes, links, actions) or, while editing, the editor with its Cancel and
+// Save bar (Ctrl+S). `changed` asks the view to rebuild after a state change.
+QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
+                        std::function<void()> beginTextEntry, QWidget* parent);
+QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
+                        QWidget* parent);
+
+// The reader's fact texts.
+QString reminderFactText(qint64 days);
+QString sourceFactText(const QString& source); // empty: no row
