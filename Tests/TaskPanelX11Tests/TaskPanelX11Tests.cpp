@@ -188,8 +188,24 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
         QTest::qWait(150);
         const QImage image = panel->grab().toImage();
         backgrounds[i++] = image.pixelColor(image.width() / 2, image.height() - 60);
-        if (!folder.isEmpty())
-            image.save(folder + (appearance == QNAppearance::dark ? "/task-panel-dark.png" : "/task-panel-light.png"));
+        if (folder.isEmpty()) continue;
+        const QString suffix = appearance == QNAppearance::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        image.save(folder + "/task-panel" + suffix);
+        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
+        controller->collapsedView()->rebuild();
+        controller->collapsedPanel()->grab().save(folder + "/task-tab" + suffix);
+        TaskOverlayState& state = controller->expandedView()->state();
+        state.openTask(store.tasks().first().id);
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-reader" + suffix);
+        state.beginEditing(store.tasks().first());
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-editor" + suffix);
+        state.navigateBack();
+        state.navigateBack();
+        controller->expandedView()->rebuild();
     }
     EXPECT_LT(backgrounds[0].lightness(), 80);
     EXPECT_GT(backgrounds[1].lightness(), 180);
