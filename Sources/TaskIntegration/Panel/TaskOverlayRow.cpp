@@ -98,17 +98,39 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
     column->addWidget(title);
 
     QStringList meta;
-    if (task.dueAt) meta << (state.isOverdue(task) ? QStringLiteral("⚠ ") : QString()) + state.dueLabel(task);
+    const bool overdue = task.dueAt && state.isOverdue(task);
+    if (task.dueAt && !overdue) meta << state.dueLabel(task);
     if (task.estimatedMinutes) meta << QString::number(*task.estimatedMinutes) + QStringLiteral("m");
     if (blocker) meta << QStringLiteral("After ") + blocker->title;
+    auto* metaRow = new QHBoxLayout;
+    metaRow->setSpacing(10);
+    if (overdue) {
+        // Overdue: the due label in orange opens a menu that moves the task to today.
+        const QColor orange(0xFF9F0A);
+        auto* due = new QToolButton(this);
+        due->setAutoRaise(true);
+        due->setText(state.dueLabel(task));
+        due->setIcon(symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, orange));
+        due->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        due->setToolTip(QStringLiteral("Overdue"));
+        due->setPopupMode(QToolButton::InstantPopup);
+        due->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:0;font-size:11px;}"
+                                          "QToolButton::menu-indicator{image:none;}").arg(orange.name()));
+        auto* menu = new QMenu(due);
+        menu->addAction(QStringLiteral("Move to Today"), this, [this] { m_state.moveToToday(m_task); });
+        due->setMenu(menu);
+        metaRow->addWidget(due);
+    }
     if (!meta.isEmpty()) {
         auto* line = new QLabel(meta.join(QStringLiteral("   ")), this);
         QFont metaFont = line->font();
         metaFont.setPixelSize(11);
         line->setFont(metaFont);
         setTextColour(line, QNColors::textMuted(this));
-        column->addWidget(line);
+        metaRow->addWidget(line);
     }
+    metaRow->addStretch(1);
+    if (overdue || !meta.isEmpty()) column->addLayout(metaRow);
     row->addLayout(column, 1);
 }
 
