@@ -1,6 +1,10 @@
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
 #include "TaskIntegration/Panel/TaskOverlayDetail.h"
 
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +39,54 @@ TEST(TaskReaderFacts, reminderAndSourceTexts) {
     EXPECT_EQ(sourceFactText(QStringLiteral("mcp")), "Mcp");
     EXPECT_EQ(sourceFactText(QStringLiteral("::varnel server:42")), "Varnel Server");
     EXPECT_EQ(sourceFactText(QStringLiteral(":::")), "");
+}
+
+} // namespace
+
+#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// A home with one vault in Obsidian's list, a note inside it and a file beside it.
+TEST(TaskReaderNoteFile, resolvesOnlyExistingFilesInsideTheirVault) {
+    QTemporaryDir home;
+    const QString vault = home.filePath(QStringLiteral("Notes/Work"));
+    touch(vault + QStringLiteral("/Plan.md"));
+    touch(home.filePath(QStringLiteral("Notes/secret.txt")));
+    QDir().mkpath(home.filePath(QStringLiteral(".config/obsidian")));
+    QFile list(home.filePath(QStringLiteral(".config/obsidian/obsidian.json")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QJsonDocument(QJsonObject{{"vaults", QJsonObject{{"a1", QJsonObject{{"path", vault}}}}}}).toJson());
+    list.close();
+    ObsidianVaultDetector vaults(home.filePath(QStringLiteral(".config")), home.path());
+
+    const auto plan = noteFile(QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan")), vaults);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(QFileInfo(plan->toLocalFile()).canonicalFilePath(), QFileInfo(vault + "/Plan.md").canonicalFilePath());
+    EXPECT_EQ(vaults.vaultRoot(QStringLiteral("Work")), vault);
+    for (const char* link : {"obsidian://open?vault=Work&file=../secret.txt", "obsidian://open?vault=Work&file=Missing",
+                             "obsidian://open?vault=Other&file=Plan", "https://example.com/Plan.md"})
+        EXPECT_FALSE(noteFile(QUrl(QString::fromLatin1(link)), vaults)) << link;
+}
+
+TEST(TaskReaderNoteFile, findsVaultsByTheirFolderWithoutObsidiansList) {
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("Documents/a/Garden/.obsidian")));
+    QDir().mkpath(home.filePath(QStringLiteral("Documents/a/b/c/Deep/.obsidian"))); // below depth 3
+    ObsidianVaultDetector vaults(home.filePath(QStringLiteral(".config")), home.path());
+    vaults.scanIfNeeded();
+    EXPECT_EQ(vaults.vaultRoot(QStringLiteral("Garden")), home.filePath(QStringLiteral("Documents/a/Garden")));
+    EXPECT_FALSE(vaults.vaultRoot(QStringLiteral("Deep")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
 #include "TaskIntegration/TaskDetailSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +65,15 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
 }
 
 } // namespace
+
+std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults) {
+    if (url.scheme() != QLatin1String("obsidian")) return std::nullopt;
+    vaults.scanIfNeeded();
+    const auto file = TaskLinks::localFile(
+        url, [&vaults](const QString& name) { return vaults.vaultRoot(name); }, vaults.vaultRoots());
+    if (!file || !QFileInfo::exists(file->toLocalFile())) return std::nullopt;
+    return file;
+}
 
 QString reminderFactText(qint64 days) {
     if (days == 0) return QStringLiteral("On the day");
@@ -168,7 +179,19 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
             open->setIcon(QIcon(SymbolIcons::pixmap(obsidian ? QStringLiteral("doc.text") : QStringLiteral("link"), 12,
                                                     QNColors::accent(page), 2.0)));
             QObject::connect(open, &QPushButton::clicked, page, [url] { QDesktopServices::openUrl(url); });
-            column->addWidget(open);
+            auto* linkRow = new QHBoxLayout;
+            linkRow->setSpacing(8);
+            linkRow->addWidget(open, 1);
+            // The folder button only for a note file that lies inside its vault and exists.
+            if (const auto file = noteFile(url, ObsidianVaultDetector::shared())) {
+                auto* folder = new QToolButton(body);
+                folder->setAutoRaise(true);
+                folder->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("folder"), 12, muted, 2.0)));
+                folder->setToolTip(QStringLiteral("Open file: ") + file->toLocalFile());
+                QObject::connect(folder, &QToolButton::clicked, page, [file] { QDesktopServices::openUrl(*file); });
+                linkRow->addWidget(folder);
+            }
+            column->addLayout(linkRow);
         }
     }
     column->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "TaskIntegration/Panel/TaskOverlayState.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,11 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
                         std::function<void()> beginTextEntry, QWidget* parent);
 QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
                         QWidget* parent);
+
+class ObsidianVaultDetector;
+
+// The file behind an "obsidian://open" link when it lies inside its vault and exists; none otherwise.
+std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults);
 
 // The reader's fact texts.
 QString reminderFactText(qint64 days);
