@@ -37,6 +37,8 @@
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/PanelWindowing.h"
+#include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 #include "WindowManagement/WindowManagementModule.h"
 
@@ -101,7 +103,15 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
         if (id == WindowManagementModule::moduleId) return std::make_shared<WindowManagementModule>();
-        if (id == TaskIntegrationModule::moduleId) return std::make_shared<TaskIntegrationModule>();
+        if (id == TaskIntegrationModule::moduleId) {
+            TaskIntegrationModule::Environment environment;
+            environment.overlayFactory = [](TaskStore& store) -> std::unique_ptr<TaskOverlayPresenter> {
+                TaskOverlayController::Environment panel;
+                panel.windowing = PlatformRegistry::shared().get<PanelWindowing>();
+                return std::make_unique<TaskOverlayController>(store, std::move(panel));
+            };
+            return std::make_shared<TaskIntegrationModule>(std::move(environment));
+        }
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TaskIntegration/Panel/TaskOverlayState.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+// The opened task: the reader (facts, notes, links, actions) or, while editing, the editor with its Cancel and
+// Save bar (Ctrl+S). `changed` asks the view to rebuild after a state change.
+QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
+                        std::function<void()> beginTextEntry, QWidget* parent);
+QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
+                        QWidget* parent);
+
+class ObsidianVaultDetector;
+
+// The file behind an "obsidian://open" link when it lies inside its vault and exists; none otherwise.
+std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults);
+
+// The reader's fact texts.
+QString reminderFactText(qint64 days);
+QString sourceFactText(const QString& source); // empty: no row

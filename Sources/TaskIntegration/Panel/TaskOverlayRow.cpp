@@ -1,0 +1,200 @@
+#include "TaskIntegration/Panel/TaskOverlayRow.h"
+
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/Panel/TaskOverlayShape.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Rows draw the same few glyphs many times; drawing one from its SVG costs far more than a lookup.
+static QIcon symbol(const QString& name, qreal size, const QColor& color) {
+    static QHash<QString, QIcon> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + color.name(QColor::HexArgb);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, QIcon(SymbolIcons::pixmap(name, size, color, 2.0)));
+    return *it;
+}
+
+namespace {
+
+// The title: text that opens the task when clicked, wrapped to at most two lines.
+class TitleButton : public QLabel {
+public:
+    TitleButton(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent), m_onClick(std::move(onClick)) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (rect().contains(event->pos()) && m_onClick) m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+static void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task, bool completed, bool allowsDragging,
+                               std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), m_state(state), m_task(task), m_completed(completed), m_changed(std::move(changed)) {
+    const auto blocker = state.openBlocker(task);
+    m_blocked = blocker.has_value();
+    const bool lockedOpen = m_blocked && !completed;
+    setAcceptDrops(allowsDragging);
+    if (allowsDragging) setToolTip(QStringLiteral("Drag this task onto another task to place it after that task"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12 + (m_blocked ? 10 : 0), 10, 12, 10);
+    row->setSpacing(10);
+    auto* done = new QToolButton(this);
+    done->setAutoRaise(true);
+    const QString face = lockedOpen ? QStringLiteral("lock") : completed ? QStringLiteral("checkmark.circle.fill")
+                                                                         : QStringLiteral("circle");
+    done->setIcon(symbol(face, 16, lockedOpen ? QNColors::textDim(this) : QNColors::accent(this)));
+    done->setIconSize(QSize(16, 16));
+    done->setEnabled(!lockedOpen);
+    done->setToolTip(TaskOverlayState::completionTooltip(completed, blocker));
+    done->setAccessibleName(done->toolTip());
+    connect(done, &QToolButton::clicked, this, [this] {
+        m_state.toggleCompletion(m_task, m_completed);
+    });
+    row->addWidget(done, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(5);
+    auto* title = new TitleButton(task.title, [this] {
+        m_state.openTask(m_task.id);
+        m_changed();
+    }, this);
+    title->setToolTip(QStringLiteral("Show task details"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    titleFont.setStrikeOut(completed);
+    title->setFont(titleFont);
+    title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
+    setTextColour(title, completed ? QNColors::textMuted(this) : QNColors::text(this));
+    column->addWidget(title);
+
+    QStringList meta;
+    const bool overdue = task.dueAt && state.isOverdue(task);
+    if (task.dueAt && !overdue) meta << state.dueLabel(task);
+    if (task.estimatedMinutes) meta << QString::number(*task.estimatedMinutes) + QStringLiteral("m");
+    if (blocker) meta << QStringLiteral("After ") + blocker->title;
+    auto* metaRow = new QHBoxLayout;
+    metaRow->setSpacing(10);
+    if (overdue) {
+        // Overdue: the due label in orange opens a menu that moves the task to today.
+        const QColor orange(0xFF9F0A);
+        auto* due = new QToolButton(this);
+        due->setAutoRaise(true);
+        due->setText(state.dueLabel(task));
+        due->setIcon(symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, orange));
+        due->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        due->setToolTip(QStringLiteral("Overdue"));
+        due->setPopupMode(QToolButton::InstantPopup);
+        due->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:0;font-size:11px;}"
+                                          "QToolButton::menu-indicator{image:none;}").arg(orange.name()));
+        auto* menu = new QMenu(due);
+        menu->addAction(QStringLiteral("Move to Today"), this, [this] { m_state.moveToToday(m_task); });
+        due->setMenu(menu);
+        metaRow->addWidget(due);
+    }
+    if (!meta.isEmpty()) {
+        auto* line = new QLabel(meta.join(QStringLiteral("   ")), this);
+        QFont metaFont = line->font();
+        metaFont.setPixelSize(11);
+        line->setFont(metaFont);
+        setTextColour(line, QNColors::textMuted(this));
+        metaRow->addWidget(line);
+    }
+    metaRow->addStretch(1);
+    if (overdue || !meta.isEmpty()) column->addLayout(metaRow);
+    row->addLayout(column, 1);
+}
+
+void TaskOverlayRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool target = m_state.dependencyDropTargetID == m_task.id;
+    const QRectF box = QRectF(rect()).adjusted(m_blocked ? 10.75 : 0.75, 0.75, -0.75, -0.75);
+    QColor fill = QNColors::surface(this);
+    if (target) {
+        fill = QNColors::accent(this);
+        fill.setAlphaF(0.2);
+    }
+    if (m_blocked) painter.setOpacity(0.58);
+    const QPainterPath path = roundedPath(box, 10, 10, 10, 10);
+    painter.fillPath(path, fill);
+    if (target) painter.strokePath(path, QPen(QNColors::accent(this), 1.5));
+}
+
+void TaskOverlayRow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Edit Task"), this, [this] {
+        m_state.beginEditing(m_task);
+        m_changed();
+    });
+    if (m_task.blockedByTaskId) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Remove Dependency"), this, [this] { m_state.removeDependency(m_task); });
+        menu.addSeparator();
+    }
+    menu.addAction(QStringLiteral("Delete Task"), this, [this] { m_state.deleteTask(m_task); });
+    menu.exec(event->globalPos());
+}
+
+void TaskOverlayRow::mousePressEvent(QMouseEvent* event) { m_pressAt = event->pos(); }
+
+void TaskOverlayRow::mouseMoveEvent(QMouseEvent* event) {
+    if (!acceptDrops() || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->pos() - m_pressAt).manhattanLength() < 6) return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(TaskOverlayState::dragPayload(m_task.id));
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->exec(Qt::LinkAction | Qt::MoveAction | Qt::CopyAction);
+}
+
+void TaskOverlayRow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    m_state.dependencyDropTargetID = m_task.id;
+    update();
+    event->acceptProposedAction();
+}
+
+void TaskOverlayRow::dragLeaveEvent(QDragLeaveEvent*) {
+    m_state.dependencyDropTargetID.reset();
+    update();
+}
+
+void TaskOverlayRow::dropEvent(QDropEvent* event) {
+    m_state.dependencyDropTargetID.reset();
+    update();
+    if (m_state.drop(m_task, m_completed, event->mimeData()->text().split(QLatin1Char('\n'))))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

@@ -1,0 +1,449 @@
+#include "TaskIntegration/Panel/TaskOverlayView.h"
+
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/Panel/TaskOverlayDetail.h"
+#include "TaskIntegration/Panel/TaskOverlayDragView.h"
+#include "TaskIntegration/Panel/TaskOverlayPresentation.h"
+#include "TaskIntegration/Panel/TaskOverlayRow.h"
+#include "TaskIntegration/Panel/TaskOverlayShape.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon symbol(const QString& name, qreal size, const QColor& color) {
+    return QIcon(SymbolIcons::pixmap(name, size, color, 2.0));
+}
+
+QString css(const QColor& colour) { return colour.name(QColor::HexArgb); }
+
+QFont sizedFont(const QWidget* w, int pixels, QFont::Weight weight) {
+    QFont f = w->font();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+TaskOverlayView::TaskOverlayView(TaskStore& store, TaskOverlayPresentation& presentation, TaskOverlayMode mode,
+                                 TaskOverlayState::Beeper beep, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), m_presentation(presentation), m_mode(mode), m_callbacks(std::move(callbacks)),
+      m_state(store, systemTaskClock(), TaskCalendar::current(), std::move(beep)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_drag = new TaskOverlayDragView(expanded(), m_callbacks.onHeaderClick, m_callbacks.onDragEnded, this);
+    if (expanded()) {
+        m_body = new QWidget(this);
+        m_bodyLayout = new QVBoxLayout(m_body);
+        m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_bodyLayout->setSpacing(0);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (!m_state.selectedTaskID) return;
+            m_state.navigateBack();
+            scheduleRebuild();
+        });
+    }
+    connect(&store, &TaskStore::tasksChanged, this, [this] { scheduleRebuild(); });
+    connect(&presentation, &TaskOverlayPresentation::edgeChanged, this, [this] { scheduleRebuild(); });
+    m_minute = new QTimer(this);
+    m_minute->setInterval(60'000);
+    connect(m_minute, &QTimer::timeout, this, [this] { rebuild(); });
+    m_minute->start();
+    rebuild();
+}
+
+void TaskOverlayView::scheduleRebuild() {
+    if (m_rebuildQueued) return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+void TaskOverlayView::rebuild() {
+    if (expanded()) {
+        buildHeaderButtons();
+        buildBody();
+        reportHeight();
+    }
+    layoutHeader();
+    update();
+}
+
+void TaskOverlayView::reportHeight() {
+    const double height = m_state.preferredHeight();
+    if (m_reportedHeight == height) return;
+    m_reportedHeight = height;
+    if (m_callbacks.onPreferredHeightChange) m_callbacks.onPreferredHeightChange(height);
+}
+
+void TaskOverlayView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The first report happens even when the value equals the host's height.
+    if (expanded() && !m_reportedHeight) reportHeight();
+}
+
+void TaskOverlayView::buildHeaderButtons() {
+    delete m_headerButton;
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    if (m_state.selectedTaskID && m_state.selectedTask()) {
+        button->setText(QStringLiteral("Back"));
+        button->setIcon(symbol(QStringLiteral("chevron.left"), 12, QNColors::text(this)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFont(sizedFont(this, 12, QFont::DemiBold));
+        button->setToolTip(m_state.backButtonTooltip());
+        button->setFixedHeight(28);
+        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:14px;padding:0 10px;}")
+                                  .arg(css(QNColors::surface(this)), css(QNColors::text(this))));
+        connect(button, &QToolButton::clicked, this, [this] {
+            m_state.navigateBack();
+            scheduleRebuild();
+        });
+    } else {
+        const bool adding = m_state.addingTask;
+        button->setIcon(symbol(adding ? QStringLiteral("xmark") : QStringLiteral("plus"), 11, QNColors::text(this)));
+        button->setToolTip(m_state.addButtonTooltip());
+        button->setFixedSize(22, 22);
+        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:11px;border:none;}")
+                                  .arg(css(QNColors::surface(this))));
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (m_state.toggleAddingTask() && m_callbacks.onBeginTextEntry) {
+                m_callbacks.onBeginTextEntry();
+                QTimer::singleShot(0, this, [this] {
+                    if (m_quickAdd) m_quickAdd->setFocus();
+                });
+            }
+            rebuild();
+        });
+    }
+    button->setAccessibleName(button->toolTip());
+    m_headerButton = button;
+    button->show();
+}
+
+void TaskOverlayView::layoutHeader() {
+    const int headerHeight = expanded() ? 52 : 48;
+    m_drag->setGeometry(0, 0, width(), headerHeight);
+    m_drag->raise();
+    if (m_headerButton) {
+        const QSize size = m_headerButton->sizeHint().expandedTo(m_headerButton->minimumSize());
+        const int y = (headerHeight - size.height()) / 2;
+        int x;
+        if (m_state.selectedTaskID && m_state.selectedTask())
+            x = 13;
+        else
+            x = width() - (m_presentation.edge() == TaskOverlayEdge::right ? 75 : 43) - size.width();
+        m_headerButton->setGeometry(x, y, size.width(), size.height());
+        m_headerButton->raise();
+    }
+    if (m_body) m_body->setGeometry(0, headerHeight, width(), height() - headerHeight);
+}
+
+void TaskOverlayView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutHeader();
+}
+
+void TaskOverlayView::buildBody() {
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* divider = new QWidget(m_body);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:%1;").arg(css(QNColors::glassBorder(this))));
+    m_bodyLayout->addWidget(divider);
+    if (const auto task = m_state.selectedTask()) {
+        m_bodyLayout->addWidget(makeDetail(*task), 1);
+        return;
+    }
+    m_bodyLayout->addWidget(makeScopeBar());
+    if (m_state.addingTask) m_bodyLayout->addWidget(makeQuickAddRow());
+    const QList<QuorlinTask> tasks = m_state.listTasks();
+    m_bodyLayout->addWidget(tasks.isEmpty() ? makeEmptyState() : makeList(tasks), 1);
+    m_bodyLayout->addWidget(makeFooter());
+}
+
+QWidget* TaskOverlayView::makeScopeBar() {
+    auto* holder = new QWidget(m_body);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(12, 8, 12, 8);
+    auto* bar = new QWidget(holder);
+    bar->setObjectName(QStringLiteral("scopeBar"));
+    bar->setStyleSheet(QStringLiteral("#scopeBar{background:%1;border-radius:8px;}").arg(css(QNColors::surface(this))));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(2);
+    for (TaskOverlayScope s : {TaskOverlayScope::today, TaskOverlayScope::tomorrow, TaskOverlayScope::all}) {
+        auto* tab = new QPushButton(scopeTitle(s), bar);
+        tab->setFlat(true);
+        tab->setFont(sizedFont(this, 11, QFont::DemiBold));
+        const bool on = m_state.isScopeHighlighted(s);
+        tab->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:6px 0;border-radius:6px;color:%1;background:%2;}")
+                               .arg(css(on ? QNColors::textSelected(this) : QNColors::textMuted(this)),
+                                    on ? css(QNColors::accent(this)) : QStringLiteral("transparent")));
+        connect(tab, &QPushButton::clicked, this, [this, s] {
+            m_state.selectScope(s);
+            scheduleRebuild();
+        });
+        row->addWidget(tab, 1);
+    }
+    outer->addWidget(bar);
+    return holder;
+}
+
+QWidget* TaskOverlayView::makeQuickAddRow() {
+    auto* holder = new QWidget(m_body);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(12, 0, 12, 8);
+    auto* box = new QWidget(holder);
+    box->setObjectName(QStringLiteral("quickAdd"));
+    box->setFixedHeight(34);
+    box->setStyleSheet(QStringLiteral("#quickAdd{background:%1;border-radius:8px;}").arg(css(QNColors::surface(this))));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(9, 0, 9, 0);
+    row->setSpacing(6);
+    auto* plus = new QLabel(box);
+    plus->setPixmap(SymbolIcons::pixmap(QStringLiteral("plus"), 10, QNColors::accent(this), devicePixelRatioF()));
+    row->addWidget(plus);
+    auto* field = new QLineEdit(m_state.newTaskText, box);
+    field->setPlaceholderText(QStringLiteral("Add task…"));
+    field->setFrame(false);
+    field->setFont(sizedFont(this, 11, QFont::Normal));
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;}").arg(css(QNColors::text(this))));
+    row->addWidget(field, 1);
+    auto* send = new QToolButton(box);
+    send->setAutoRaise(true);
+    send->setIcon(symbol(QStringLiteral("arrow.up.circle.fill"), 15, QNColors::accent(this)));
+    send->setToolTip(QStringLiteral("Add task"));
+    send->setEnabled(m_state.canSendQuickTask());
+    row->addWidget(send);
+    auto create = [this] {
+        if (m_state.createQuickTask()) {
+            if (m_quickAdd) m_quickAdd->clear();
+            scheduleRebuild();
+        }
+    };
+    connect(field, &QLineEdit::textChanged, this, [this, send](const QString& text) {
+        m_state.newTaskText = text;
+        send->setEnabled(m_state.canSendQuickTask());
+    });
+    connect(field, &QLineEdit::returnPressed, this, create);
+    connect(send, &QToolButton::clicked, this, create);
+    m_quickAdd = field;
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    outer->addWidget(box);
+    return holder;
+}
+
+QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
+    // The rows resolve their colours when built, so they are built inside the panel's tree.
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll->viewport());
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 0, 12, 8);
+    column->setSpacing(8);
+    const bool completed = m_state.listMode == TaskOverlayListMode::completed;
+    column->addStretch(1);
+    // Rows are made as the list scrolls towards them: a panel shows about fifteen at once, and making hundreds
+    // of rows on every change would cost many frames.
+    auto built = std::make_shared<qsizetype>(0);
+    auto more = [this, tasks, completed, column, content, built] {
+        const qsizetype end = std::min(tasks.size(), *built + 25);
+        for (; *built < end; ++*built)
+            column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, tasks[*built], completed, true,
+                                                                         [this] {
+                                                                             if (m_state.editingTask && m_callbacks.onBeginTextEntry)
+                                                                                 m_callbacks.onBeginTextEntry();
+                                                                             scheduleRebuild();
+                                                                         },
+                                                                         content));
+    };
+    more();
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, content, [scroll, more](int value) {
+        if (value >= scroll->verticalScrollBar()->maximum() - 300) more();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, content, [scroll, more](int, int maximum) {
+        if (scroll->verticalScrollBar()->value() >= maximum - 300) more();
+    });
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget* TaskOverlayView::makeEmptyState() {
+    auto* holder = new QWidget(m_body);
+    auto* column = new QVBoxLayout(holder);
+    column->setSpacing(7);
+    column->addStretch(1);
+    auto* icon = new QLabel(holder);
+    icon->setPixmap(SymbolIcons::pixmap(m_state.emptyStateSymbol(), 25, QNColors::accent(this), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* text = new QLabel(m_state.emptyStateText(), holder);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(sizedFont(this, 13, QFont::Medium));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textMuted(this))));
+    column->addWidget(text);
+    column->addStretch(1);
+    return holder;
+}
+
+QWidget* TaskOverlayView::makeFooter() {
+    auto* holder = new QWidget(m_body);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(8, 7, 8, 7);
+    auto* button = new QPushButton(holder);
+    button->setObjectName(QStringLiteral("footer"));
+    button->setMinimumHeight(30);
+    button->setFlat(true);
+    QColor fill = QNColors::surface(this);
+    fill.setAlphaF(fill.alphaF() * 0.7);
+    button->setStyleSheet(QStringLiteral("#footer{background:%1;border-radius:7px;border:none;}").arg(css(fill)));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    const bool open = m_state.listMode == TaskOverlayListMode::open;
+    auto* icon = new QLabel(button);
+    icon->setPixmap(SymbolIcons::pixmap(open ? QStringLiteral("checkmark.circle") : QStringLiteral("chevron.left"), 10,
+                                        QNColors::textMuted(this), devicePixelRatioF()));
+    row->addWidget(icon);
+    auto* text = new QLabel(m_state.footerText(), button);
+    text->setFont(sizedFont(this, 10, QFont::Medium));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textMuted(this))));
+    row->addWidget(text);
+    if (open) {
+        auto* count = new QLabel(QString::number(m_state.store().completedTasks().size()), button);
+        count->setFont(sizedFont(this, 10, QFont::Medium));
+        count->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textDim(this))));
+        row->addWidget(count);
+    }
+    row->addStretch(1);
+    if (open) {
+        auto* chevron = new QLabel(button);
+        chevron->setPixmap(SymbolIcons::pixmap(QStringLiteral("chevron.up"), 10, QNColors::textMuted(this), devicePixelRatioF()));
+        row->addWidget(chevron);
+    }
+    for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(button, &QPushButton::clicked, this, [this] {
+        m_state.toggleListMode();
+        scheduleRebuild();
+    });
+    outer->addWidget(button);
+    return holder;
+}
+
+QWidget* TaskOverlayView::makeDetail(const QuorlinTask& task) {
+    auto* holder = new QWidget(m_body);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(14, 10, 14, 12);
+    auto changed = [this] { scheduleRebuild(); };
+    if (m_state.editingTask)
+        column->addWidget(makeTaskEditor(m_state, task, changed, holder));
+    else
+        column->addWidget(makeTaskReader(m_state, task, changed, m_callbacks.onBeginTextEntry, holder));
+    return holder;
+}
+
+void TaskOverlayView::paintTab(QPainter& painter) {
+    const QRectF header(0, 0, width(), 48);
+    QLinearGradient gradient(header.topLeft(), header.bottomLeft());
+    gradient.setColorAt(0, QNColors::surface(this));
+    gradient.setColorAt(1, QNColors::bg(this));
+    painter.fillRect(header, gradient);
+    const bool left = m_presentation.edge() == TaskOverlayEdge::left;
+    QColor stripe = QNColors::accent(this);
+    stripe.setAlphaF(0.65);
+    painter.fillRect(QRectF(left ? width() - 2 : 0, 0, 2, 48), stripe);
+    const double shift = left ? 4 : -4;
+    painter.setPen(QNColors::textSelected(this));
+    painter.setFont(sizedFont(this, 11, QFont::Bold));
+    painter.drawText(QRectF(shift, 8, width(), 16), Qt::AlignCenter,
+                     TaskOverlayState::tabCountText(m_state.actionableCount()));
+    SymbolIcons::paint(painter, QRectF(shift, 25, width(), 13), QStringLiteral("checklist"), 11, QNColors::accent(this));
+}
+
+void TaskOverlayView::paintHeader(QPainter& painter) {
+    const bool left = m_presentation.edge() == TaskOverlayEdge::left;
+    const auto selected = m_state.selectedTask();
+    const qsizetype count = m_state.actionableCount();
+    double x = 13;
+    double right = width() - 13;
+    if (!left) {
+        SymbolIcons::paint(painter, QRectF(right - 10, 21, 10, 10), QStringLiteral("chevron.right"), 10, QNColors::textDim(this));
+        right -= 20;
+    }
+    const QRectF badge(right - 22, 15, 22, 22);
+    painter.setBrush(QNColors::accent(this));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(badge);
+    painter.setPen(QNColors::textSelected(this));
+    painter.setFont(sizedFont(this, 11, QFont::Bold));
+    painter.drawText(badge, Qt::AlignCenter, QString::number(count));
+    if (selected) {
+        x += (m_headerButton ? m_headerButton->width() : 60) + 10;
+        QFont f = sizedFont(this, 13, QFont::DemiBold);
+        f.setStrikeOut(selected->completedAt.has_value());
+        painter.setFont(f);
+        painter.setPen(selected->completedAt ? QNColors::textDim(this) : QNColors::text(this));
+        const QRectF titleRect(x, 6, badge.left() - 10 - x, 40);
+        painter.drawText(titleRect, Qt::AlignVCenter | Qt::TextWordWrap,
+                         painter.fontMetrics().elidedText(selected->title, Qt::ElideRight, int(titleRect.width() * 2)));
+        return;
+    }
+    if (left) {
+        SymbolIcons::paint(painter, QRectF(x, 21, 10, 10), QStringLiteral("chevron.left"), 10, QNColors::textDim(this));
+        x += 20;
+    }
+    painter.setBrush(QNColors::accent(this));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(x, 14, 3, 24), 1.5, 1.5);
+    x += 13;
+    painter.setPen(QNColors::text(this));
+    painter.setFont(sizedFont(this, 14, QFont::DemiBold));
+    painter.drawText(QRectF(x, 9, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tasks"));
+    painter.setPen(QNColors::textMuted(this));
+    painter.setFont(sizedFont(this, 10, QFont::Normal));
+    painter.drawText(QRectF(x, 28, 200, 14), Qt::AlignLeft | Qt::AlignVCenter, TaskOverlayState::attentionText(count));
+}
+
+void TaskOverlayView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = TaskOverlayShape{expanded(), m_presentation.edge()}.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    QColor background = QNColors::bg(this);
+    background.setAlphaF(0.98);
+    painter.fillRect(rect(), background);
+    painter.save();
+    painter.setClipPath(outline);
+    if (expanded())
+        paintHeader(painter);
+    else
+        paintTab(painter);
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QNColors::glassBorder(this), 1));
+    painter.drawPath(outline);
+}

@@ -1,0 +1,263 @@
+#include "OpenboxDesk.h"
+
+#include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "Platform/X11/X11Windows.h"
+#include "TaskIntegration/Panel/TaskOverlayController.h"
+#include "TaskIntegration/Panel/TaskOverlayView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One panel on a real desk: openbox, a store and user defaults in a temporary folder, the X11 window hints.
+class TaskPanelDesk : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desk.startWindowManager());
+        TaskOverlayController::Environment environment;
+        environment.defaults = &defaults;
+        environment.windowing = std::make_shared<X11Windows>();
+        environment.beep = [this] { ++beeps; };
+        controller = std::make_unique<TaskOverlayController>(store, environment);
+    }
+
+    // Pointer and keys through XTest, as a user would.
+    void moveTo(QPoint p) {
+        xcb_test_fake_input(desk.connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, XCB_NONE, int16_t(p.x()),
+                            int16_t(p.y()), 0);
+        xcb_flush(desk.connection());
+        QTest::qWait(30);
+    }
+    void button(bool down) {
+        xcb_test_fake_input(desk.connection(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(desk.connection());
+        QTest::qWait(30);
+    }
+    void click(QPoint p) {
+        moveTo(p);
+        button(true);
+        button(false);
+    }
+    void drag(QPoint from, QPoint to) {
+        moveTo(from);
+        button(true);
+        for (int i = 1; i <= 8; ++i) moveTo(from + (to - from) * i / 8);
+        button(false);
+    }
+    void type(const QString& text) {
+        for (QChar ch : text) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        }
+    }
+    quint32 desktopOf(QWidget* panel) {
+        xcb_connection_t* c = desk.connection();
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(panel->winId()), desk.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        quint32 value = 0;
+        if (reply && xcb_get_property_value_length(reply) == 4) value = *static_cast<quint32*>(xcb_get_property_value(reply));
+        free(reply);
+        return value;
+    }
+    QRect frameOf(QWidget* panel) { return desk.clientRect(xcb_window_t(panel->winId())); }
+    bool waitVisible(QWidget* panel, bool visible) {
+        return QTest::qWaitFor([&] { return panel->isVisible() == visible; }, 3000);
+    }
+
+    OpenboxDesk desk;
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    TaskStore store{dir.path()};
+    int beeps = 0;
+    std::unique_ptr<TaskOverlayController> controller;
+};
+
+TEST_F(TaskPanelDesk, tabStartsAtLeftEdgeOnEveryDesktopOutOfTheTaskbar) {
+    controller->show();
+    QWidget* tab = controller->collapsedPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab) == QRect(-8, 84, 36, 48); }, 3000)) << frameOf(tab).x();
+    EXPECT_FALSE(controller->expandedPanel()->isVisible());
+    // Out of taskbar and pager, and on every desktop (openbox keeps "sticky" as the all-desktops number).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto state = desk.wmState(xcb_window_t(tab->winId()));
+        return state.contains(desk.atom("_NET_WM_STATE_SKIP_TASKBAR")) && state.contains(desk.atom("_NET_WM_STATE_SKIP_PAGER")) &&
+               desktopOf(tab) == 0xFFFFFFFFu;
+    }, 3000)) << desktopOf(tab);
+}
+
+TEST_F(TaskPanelDesk, clickOnTabExpandsAndHeaderClickCollapses) {
+    controller->show();
+    QWidget* tab = controller->collapsedPanel();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    click(QPoint(10, 108));
+    ASSERT_TRUE(waitVisible(panel, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isVisible() && !controller->isTransitioning(); }, 3000));
+    EXPECT_TRUE(controller->isExpanded());
+    // The expanded panel hangs from the tab's top, 10 points in from the edge.
+    EXPECT_EQ(panel->geometry().topLeft(), QPoint(10, 84));
+    // A click on the header's title area collapses it again.
+    click(panel->geometry().topLeft() + QPoint(120, 26));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible() && tab->isVisible() && !controller->isTransitioning(); }, 3000));
+    EXPECT_FALSE(controller->isExpanded());
+}
+
+TEST_F(TaskPanelDesk, dragToTheRightEdgeSnapsAndIsStored) {
+    controller->show();
+    QWidget* tab = controller->collapsedPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    drag(QPoint(10, 108), QPoint(1700, 540));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 1920 - 36 + 8; }, 3000)) << tab->geometry().x();
+    EXPECT_FALSE(controller->isExpanded());
+    const TaskOverlayPlacement stored = controller->loadPlacement();
+    EXPECT_EQ(stored.edge, TaskOverlayEdge::right);
+    EXPECT_NEAR(stored.fraction, 0.5, 0.03);
+    EXPECT_EQ(controller->presentation().edge(), TaskOverlayEdge::right);
+    // A new controller (a restart) reads the same placement.
+    TaskOverlayController::Environment environment;
+    environment.defaults = &defaults;
+    TaskOverlayController again(store, environment);
+    again.show();
+    EXPECT_EQ(again.collapsedPanel()->geometry().x(), 1892);
+    again.hide();
+}
+
+TEST_F(TaskPanelDesk, quickAddTypedIntoThePanelCreatesATask) {
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    QTest::qWait(200);
+    // The add button sits 43 points from the trailing edge on the left side.
+    click(panel->geometry().topLeft() + QPoint(360 - 43 - 11, 26));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->expandedView()->quickAddField() &&
+                                              controller->expandedView()->quickAddField()->hasFocus(); }, 3000));
+    type(QStringLiteral("Buy milk"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.tasks().size() == 1; }, 3000));
+    EXPECT_EQ(store.tasks().first().title, "Buy milk");
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(TaskPanelDesk, removingThePanelsMonitorPlacesItOnTheMainScreen) {
+    const bool split = desk.setMonitors({QStringLiteral("960x1080+0+0"), QStringLiteral("960x1080+960+0")});
+    ASSERT_TRUE(split);
+    controller->show();
+    QWidget* tab = controller->collapsedPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    // Dropped near the right side of the second monitor: docks at its right edge.
+    drag(QPoint(10, 108), QPoint(1900, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 1920 - 28; }, 3000)) << tab->geometry().x();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("quorlin-1")}), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::screens().size() == 1; }, 5000));
+    // Same edge and fraction, now on the main screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 960 - 28; }, 3000)) << tab->geometry().x();
+}
+
+} // namespace
+
+namespace {
+
+// The expanded panel with a few tasks in the dark and the light appearance: the background follows the
+// appearance. With QUORLIN_SCREENSHOTS set to a folder, the captures are kept there for a look.
+TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
+    TaskInput input;
+    for (const char* title : {"Send the invoice", "Review the draft", "Call the bank"}) {
+        input.title = QString::fromLatin1(title);
+        input.dueAt = QDateTime::currentDateTime();
+        ASSERT_TRUE(store.create(input));
+    }
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    const QString folder = qEnvironmentVariable("QUORLIN_SCREENSHOTS");
+    QColor backgrounds[2];
+    int i = 0;
+    for (QNAppearance appearance : {QNAppearance::dark, QNAppearance::light}) {
+        AppearanceService::forceAppearance(panel, appearance);
+        controller->expandedView()->rebuild();
+        QTest::qWait(150);
+        const QImage image = panel->grab().toImage();
+        backgrounds[i++] = image.pixelColor(image.width() / 2, image.height() - 60);
+        if (folder.isEmpty()) continue;
+        const QString suffix = appearance == QNAppearance::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        image.save(folder + "/task-panel" + suffix);
+        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
+        controller->collapsedView()->rebuild();
+        controller->collapsedPanel()->grab().save(folder + "/task-tab" + suffix);
+        TaskOverlayState& state = controller->expandedView()->state();
+        state.openTask(store.tasks().first().id);
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-reader" + suffix);
+        state.beginEditing(store.tasks().first());
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-editor" + suffix);
+        state.navigateBack();
+        state.navigateBack();
+        controller->expandedView()->rebuild();
+    }
+    EXPECT_LT(backgrounds[0].lightness(), 80);
+    EXPECT_GT(backgrounds[1].lightness(), 180);
+}
+
+} // namespace
+
+namespace {
+
+QPushButton* buttonNamed(QWidget* root, const QString& text) {
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+QLabel* labelNamed(QWidget* root, const QString& text) {
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible()) return l;
+    return nullptr;
+}
+
+// Open a task from its row, edit its name and save with Ctrl+S; then a deletion elsewhere closes the page.
+TEST_F(TaskPanelDesk, openEditSaveAndDeletionElsewhere) {
+    TaskInput input;
+    input.title = QStringLiteral("Original");
+    input.dueAt = QDateTime::currentDateTime();
+    const QUuid id = store.create(input)->id;
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    QLabel* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = labelNamed(panel, QStringLiteral("Original"))) != nullptr; }, 3000));
+    QTest::mouseClick(title, Qt::LeftButton);
+    QPushButton* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = buttonNamed(panel, QStringLiteral("Edit"))) != nullptr; }, 3000));
+    EXPECT_EQ(controller->expandedSize().height(), 560);
+    edit->click();
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QLineEdit* e : panel->findChildren<QLineEdit*>())
+            if (e->text() == QLatin1String("Original") && e->isVisible()) name = e;
+        return name && name->hasFocus();
+    }, 3000));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Renamed"));
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.task(id)->title == QLatin1String("Renamed"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonNamed(panel, QStringLiteral("Edit")) != nullptr; }, 3000)); // the reader again
+
+    ASSERT_TRUE(store.deleteTask(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonNamed(panel, QStringLiteral("Edit")) == nullptr &&
+                                              labelNamed(panel, QStringLiteral("Nothing due today")) != nullptr; }, 3000));
+}
+
+} // namespace
