@@ -13,6 +13,7 @@
 #include "CommandPalette/Integrations/ReachyModule.h"
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
 #include "CommandPalette/Integrations/YourlsModule.h"
+#include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
@@ -128,7 +129,10 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
     env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    env.setKeyboardToolsEnabled = [](bool enabled) { EspansoRuntime::shared().setEnabled(enabled); };
+    env.setKeyboardToolsEnabled = [](bool enabled) {
+        KanataRuntime::shared().setEnabled(enabled);
+        EspansoRuntime::shared().setEnabled(enabled);
+    };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),

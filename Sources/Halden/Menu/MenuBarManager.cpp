@@ -1,6 +1,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 
 #include "Halden/App/HaldenApp.h"
+#include "Halden/Keyboard/KanataRuntime.h"
 
 #include "Halden/Settings/AlarmPanel.h"
 #include "Halden/Settings/SettingsSection.h"
@@ -24,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -54,11 +56,32 @@ MenuBarManager::~MenuBarManager() {
     if (m_alarmWindow) delete m_alarmWindow.data();
 }
 
+QIcon MenuBarManager::proModeIcon(const QIcon& base) {
+    constexpr int side = 36;
+    QPixmap pixmap = base.pixmap(side, side);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QGuiApplication::palette().color(QPalette::WindowText));
+    const double w = pixmap.width(), h = pixmap.height();
+    painter.drawEllipse(QPointF(w / 2, h * (1 - 0.756)), 0.095 * w, 0.095 * w);
+    painter.end();
+    return QIcon(pixmap);
+}
+
 void MenuBarManager::setup() {
     m_defaultIcon = applicationIcon();
     QApplication::setWindowIcon(m_defaultIcon);
     m_statusItem = std::make_unique<QSystemTrayIcon>(m_defaultIcon);
     m_statusItem->setToolTip(QStringLiteral("Quorlin"));
+    // kanata's Pro layout puts a dot on the icon; the recording icon wins while dictation runs.
+    const QIcon base = m_defaultIcon;
+    auto followProMode = [this, base] {
+        m_defaultIcon = KanataRuntime::shared().isProModeActive() ? proModeIcon(base) : base;
+        if (!m_isRecording && m_statusItem) m_statusItem->setIcon(m_defaultIcon);
+    };
+    connect(&KanataRuntime::shared(), &KanataRuntime::isProModeActiveChanged, this, followProMode);
+    followProMode();
     m_menu = std::make_unique<QMenu>();
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarManager::rebuildMenu);
     rebuildMenu();
@@ -87,6 +110,8 @@ MenuState MenuBarManager::menuState() const {
     }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
+    if (config.keyboard.enabled)
+        state.keyboard = MenuState::Keyboard{KanataRuntime::shared().layer(), KanataRuntime::shared().layerNames()};
     return state;
 }
 
@@ -156,8 +181,15 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         PermissionManager::shared().requestAccessibilityPermission();
     } else if (a == QLatin1String("cancelTimerFromMenu")) {
         cancelTimerFromMenu();
+    } else if (a == QLatin1String("reloadKeyboard")) {
+        KanataRuntime::shared().reloadKeyboard([](const KanataRuntime::Outcome& outcome) {
+            if (outcome.succeeded) HaldenHUD::shared().showSuccess(outcome.message);
+            else HaldenHUD::shared().showError(outcome.message);
+        });
+    } else if (a == QLatin1String("switchKeyboardLayer")) {
+        KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }
-    // The dictation, display, routine and keyboard actions belong to modules this build lacks:
+    // The dictation, display and routine actions belong to modules this build lacks:
     // their entries never appear, so there is nothing to run for them.
 }
 

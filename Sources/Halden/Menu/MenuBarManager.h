@@ -34,6 +34,8 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_statusItem.get(); }
     // The application's own icon (tray, windows, About box).
     static QIcon applicationIcon();
+    // The icon with a dot near its top centre, shown while kanata is in its Pro layout.
+    static QIcon proModeIcon(const QIcon& base);
     // The About box's text: name, version, what Quorlin is and its licence.
     static QString aboutText();
 

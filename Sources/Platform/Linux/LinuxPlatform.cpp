@@ -8,6 +8,7 @@
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/UdevKeyboardDevices.h"
 #include "Platform/Linux/UnavailableDesktopSearch.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/PlatformRegistry.h"
@@ -23,4 +24,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
     registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
     registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
+    registry.set<KeyboardDevices>(std::make_shared<UdevKeyboardDevices>());
 }
