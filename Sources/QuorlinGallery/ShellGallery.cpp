@@ -7,6 +7,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -53,6 +54,17 @@ QWidget* generalPane() {
         pane->paletteRecorder()->setFocus(Qt::TabFocusReason);
     });
     return pane;
+}
+
+// The settings window's content with two integrations on; a search for "key" with its results.
+QWidget* settingsView(const QString& query) {
+    galleryConfig().updateConfig([](HaldenConfig& c) {
+        c.setIntegrationEnabled(QStringLiteral("tasks"), true);
+        c.setIntegrationEnabled(QStringLiteral("aiProcessing"), true);
+    });
+    auto* view = new SettingsView(galleryConfig());
+    if (!query.isEmpty()) view->setSearchQuery(query);
+    return view;
 }
 
 QWidget* appearancePage() {
@@ -117,6 +129,8 @@ QList<GallerySection> shellGallerySections() {
     return {
         {QStringLiteral("shell-general"), QSize(760, 1000), generalPane},
         {QStringLiteral("shell-appearance"), QSize(760, 520), appearancePage},
+        {QStringLiteral("shell-settings"), QSize(880, 640), [] { return settingsView({}); }},
+        {QStringLiteral("shell-settings-search"), QSize(880, 640), [] { return settingsView(QStringLiteral("key")); }},
         {QStringLiteral("shell-apppicker"), QSize(520, 420),
          [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
         {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QListWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -113,16 +112,19 @@ TEST(MenuBarManager, AppearanceChangeRepaintsTheOpenSettingsWindow) {
     QWidget* window = menu.settingsWindow();
     ASSERT_NE(window, nullptr);
     auto* recorder = window->findChild<ShortcutRecorderView*>();
-    auto* sidebar = window->findChild<QListWidget*>();
+    SidebarRow* selectedRow = nullptr;
+    for (auto* row : window->findChildren<SidebarRow*>())
+        if (row->isSelected()) selectedRow = row;
     ASSERT_NE(recorder, nullptr);
-    ASSERT_NE(sidebar, nullptr);
+    ASSERT_NE(selectedRow, nullptr);
     for (QNAppearance look : {QNAppearance::dark, QNAppearance::light, QNAppearance::dark}) {
         appearance.setAppearanceSetting(look == QNAppearance::dark ? "dark" : "light");
         const QColor bg = QNColors::bg.resolve(look);
         const QImage shot = window->grab().toImage();
         EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() - 4).rgb(), bg.rgb()) << "window background";
         EXPECT_EQ(recorder->palette().color(QPalette::ButtonText), QNColors::text.resolve(look)) << "shortcut recorder";
-        EXPECT_EQ(sidebar->palette().color(QPalette::Highlight), QNColors::accent.resolve(look)) << "sidebar selection";
+        const QImage row = selectedRow->grab().toImage();
+        EXPECT_EQ(row.pixelColor(4, row.height() / 2).rgb(), QNColors::accent.resolve(look).rgb()) << "sidebar selection";
     }
     window->close();
     appearance.setAppliesKitPalette(false);

@@ -205,7 +205,7 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), "Alt+Space");
+    EXPECT_EQ(pane.paletteRecorder()->text(), "LAlt+Space"); // the default binds the left Alt only
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());
@@ -271,20 +271,26 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     int refused = 0;
     QObject::connect(palette, &ShortcutRecorderView::conflictRefused, [&] { ++refused; });
 
-    // ⌥⌘, is the settings shortcut's default: refused, nothing stored.
+    // Alt+Super+, is the settings shortcut's default: staged as a conflict, Enter refused, nothing stored.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(palette, &event);
+    };
     palette->startRecording();
-    QKeyEvent settingsKeys(QEvent::KeyPress, Qt::Key_Comma, Qt::AltModifier | Qt::MetaModifier);
-    QCoreApplication::sendEvent(palette, &settingsKeys);
+    press(Qt::Key_Comma, Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_TRUE(palette->pendingConflict());
+    press(Qt::Key_Return);
     EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(palette->isRecording());
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, std::nullopt);
 
     // The row's own default is never counted against it; a free combination is stored as key code and modifiers.
-    palette->startRecording();
-    QKeyEvent free(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
-    QCoreApplication::sendEvent(palette, &free);
+    press(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(palette->pendingConflict());
+    press(Qt::Key_Return);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
-    EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::leftControl | ModifierSet::leftOption);
+    EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::control | ModifierSet::option);
     EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
 }
 

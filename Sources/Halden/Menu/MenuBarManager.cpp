@@ -234,9 +234,9 @@ void MenuBarManager::setRecordingIndicator(bool recording) {
     }
 }
 
-void MenuBarManager::showSettings(const std::optional<QString>& section) {
+void MenuBarManager::showSettings(std::optional<SettingsSection> section) {
     if (m_settingsWindow && m_settingsWindow->isVisible()) {
-        if (section) NotificationCenter::shared().post(Notifications::settingsSectionRequested, {{QStringLiteral("object"), *section}});
+        if (section) NotificationCenter::shared().post(Notifications::settingsSectionRequested, {{QStringLiteral("object"), SettingsSections::rawValue(*section)}});
         m_settingsWindow->raise();
         m_settingsWindow->activateWindow();
         return;
@@ -247,7 +247,7 @@ void MenuBarManager::showSettings(const std::optional<QString>& section) {
     window->setAutoFillBackground(true); // the application palette's window colour: the kit's background
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SettingsView(section.value_or(SettingsSection::general), window));
+    layout->addWidget(new SettingsView(m_configManager, section, window));
     window->placeOnPointerScreen();
     m_settingsWindow = window;
     window->show();

@@ -2,6 +2,7 @@
 
 #include "Halden/Menu/MenuModel.h"
 #include "Halden/Settings/AlarmPanel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QIcon>
 #include <QObject>
@@ -59,7 +60,7 @@ public:
     bool isRecording() const { return m_isRecording; }
 
     // Opens (or fronts) the settings window; `section` switches an open window to that section.
-    void showSettings(const std::optional<QString>& section = std::nullopt);
+    void showSettings(std::optional<SettingsSection> section = std::nullopt);
     QWidget* settingsWindow() const { return m_settingsWindow; }
     void showAlarmPanel(const QString& label, std::function<void()> stopAction);
     AlarmPanel* alarmWindow() const { return m_alarmWindow; }

@@ -1,66 +1,290 @@
 #include "Halden/Settings/SettingsView.h"
 
-#include "Halden/Settings/GeneralPane.h"
-#include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/SearchFieldView.h"
+#include "Halden/Settings/SettingsHighlightState.h"
+#include "Halden/Settings/SettingsPanes.h"
+#include "Halden/Settings/SettingsSearchResultsPane.h"
+#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
+#include "HaldenCore/UI/Sheets/QNPageStackHost.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
-#include <QStackedWidget>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 
-QList<std::pair<QString, QString>> SettingsView::sections() {
-    return {{SettingsSection::general, QStringLiteral("General")}};
-}
+namespace {
 
-QWidget* SettingsView::detailPane(const QString& section) {
-    if (section == SettingsSection::general) return new GeneralPane;
-    return nullptr;
-}
+constexpr int sidebarWidth = 200;
 
-SettingsView::SettingsView(const QString& selectedSection, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_sidebar = new QListWidget(this);
-    m_sidebar->setFixedWidth(200);
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 8px; }"
-                                            "QListWidget::item { padding: 6px 10px; border-radius: 6px; color: palette(text); }"
-                                            "QListWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
-    for (const auto& [id, title] : sections()) {
-        auto* item = new QListWidgetItem(title, m_sidebar);
-        item->setData(Qt::UserRole, id);
+// The sidebar column on the window background.
+class SidebarPanel : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
     }
-    m_detail = new QStackedWidget(this);
-    layout->addWidget(m_sidebar);
-    layout->addWidget(m_detail, 1);
-    connect(m_sidebar, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item) selectSection(item->data(Qt::UserRole).toString());
-    });
-    NotificationCenter::shared().observe(Notifications::settingsSectionRequested, this, [this](const QVariantMap& info) {
-        selectSection(info.value(QStringLiteral("object")).toString());
-    });
-    selectSection(selectedSection);
-    if (m_selected.isEmpty()) selectSection(SettingsSection::general);
+};
+
+// A group's header text in small medium-weight dim type; an empty gap for a group without one.
+class GroupHeader : public QWidget {
+public:
+    explicit GroupHeader(QString text) : m_text(std::move(text)) {
+        setFont(QNFonts::system(11, QFont::Medium));
+        setFixedHeight(12 + QFontMetrics(font()).height() + 4);
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_text.isEmpty()) return;
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(QNColors::textDim(this));
+        p.drawText(rect().adjusted(10, 12, -4, -4), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+SidebarRow::SidebarRow(SettingsSection section, QWidget* parent) : QAbstractButton(parent), m_section(section) {
+    setText(SettingsSections::title(section));
+    setFont(QNFonts::system(13));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(text());
 }
 
-QWidget* SettingsView::currentPane() const { return m_detail->currentWidget(); }
+void SidebarRow::setSelected(bool selected) {
+    if (m_selected == selected) return;
+    m_selected = selected;
+    update();
+}
 
-void SettingsView::selectSection(const QString& section) {
-    if (section == m_selected) return;
-    QWidget* pane = detailPane(section);
-    if (!pane) return;
-    m_selected = section;
-    // A section gets a fresh pane each time it is shown.
-    while (m_detail->count() > 0) {
-        QWidget* old = m_detail->widget(0);
-        m_detail->removeWidget(old);
-        old->deleteLater();
+QSize SidebarRow::sizeHint() const { return {sidebarWidth - 16, QFontMetrics(font()).height() + 12}; }
+
+void SidebarRow::enterEvent(QEnterEvent* event) {
+    m_isHovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SidebarRow::leaveEvent(QEvent* event) {
+    m_isHovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SidebarRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, 6, 6);
+    if (m_selected) p.fillPath(shape, QNColors::accent(this));
+    else if (m_isHovering) p.fillPath(shape, QNColors::surfaceHover(this));
+    const QColor iconColor = m_selected ? QColor(Qt::white) : QNColors::textMuted(this);
+    const QColor textColor = m_selected ? QColor(Qt::white) : QNColors::text(this);
+    SymbolIcons::paint(p, QRectF(8, 0, 20, height()), SettingsSections::iconName(m_section), 14, iconColor);
+    QFont f = font();
+    f.setWeight(m_selected ? QFont::Medium : QFont::Normal);
+    p.setFont(f);
+    p.setPen(textColor);
+    p.drawText(QRectF(34, 0, width() - 38, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 38));
+    if (hasFocus()) {
+        QPen ring(QNColors::accent(this), 2);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
     }
-    m_detail->addWidget(pane);
-    for (int i = 0; i < m_sidebar->count(); ++i)
-        if (m_sidebar->item(i)->data(Qt::UserRole).toString() == section) {
-            const QSignalBlocker block(m_sidebar);
-            m_sidebar->setCurrentRow(i);
+}
+
+SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsSection> selectedSection, QWidget* parent)
+    : QWidget(parent), m_configManager(configManager), m_highlightState(new SettingsHighlightState(this)),
+      m_pageNavigation(new QNSettingsPageNavigation(this)),
+      m_selectedSection(selectedSection.value_or(SettingsSection::general)) {
+    setMinimumSize(650, 450);
+    SettingsHighlightState::install(this, m_highlightState);
+    QNSettingsPageNavigation::install(this, m_pageNavigation);
+
+    auto* split = new QHBoxLayout(this);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+
+    auto* sidebar = new SidebarPanel;
+    sidebar->setFixedWidth(sidebarWidth);
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(8, 10, 8, 8);
+    sidebarLayout->setSpacing(8);
+    m_searchField = new SearchFieldView;
+    sidebarLayout->addWidget(m_searchField);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_sidebarColumn = new QWidget;
+    m_sidebarColumn->setAutoFillBackground(false);
+    m_sidebarLayout = new QVBoxLayout(m_sidebarColumn);
+    m_sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    m_sidebarLayout->setSpacing(2);
+    scroll->setWidget(m_sidebarColumn);
+    haldenScrollStyle(scroll);
+    sidebarLayout->addWidget(scroll, 1);
+    split->addWidget(sidebar);
+
+    m_host = new QNPageStackHost(m_pageNavigation);
+    split->addWidget(m_host, 1);
+
+    connect(m_searchField, &SearchFieldView::queryEdited, this, &SettingsView::setSearchQuery);
+    connect(m_searchField, &SearchFieldView::shortcutEdited, this, &SettingsView::setSearchShortcut);
+    connect(&m_configManager, &ConfigManager::configChanged, this, &SettingsView::onConfigChanged);
+    NotificationCenter::shared().observe(Notifications::settingsSectionRequested, this,
+                                         [this](const QVariantMap& info) { handleSectionRequest(info.value(QStringLiteral("object"))); });
+
+    m_lastVisible = visibleSections();
+    rebuildSidebar();
+    rebuildBase();
+}
+
+QList<SettingsSection> SettingsView::visibleSections() const {
+    return SettingsSections::visibleSections(m_configManager.config());
+}
+
+bool SettingsView::isSearchActive() const {
+    return !SettingsSearchIndex::trimmedQuery(m_searchQuery).isEmpty() || m_shortcutKeyCode.has_value();
+}
+
+void SettingsView::setSelectedSection(SettingsSection section) {
+    if (section == m_selectedSection) return;
+    m_selectedSection = section;
+    m_pageNavigation->dismissAll();
+    for (SidebarRow* row : sidebarRows()) row->setSelected(row->section() == section);
+    if (!isSearchActive()) rebuildBase();
+    m_host->setSectionTitle(SettingsSections::title(section));
+}
+
+void SettingsView::setSearchQuery(const QString& query) {
+    if (query == m_searchQuery) return;
+    const bool wasActive = isSearchActive();
+    m_searchQuery = query;
+    m_searchField->setQuery(query);
+    if (!wasActive && isSearchActive()) m_pageNavigation->dismissAll();
+    rebuildBase();
+}
+
+void SettingsView::setSearchShortcut(std::optional<quint16> keyCode, ModifierSet modifiers) {
+    const bool wasActive = isSearchActive();
+    m_shortcutKeyCode = keyCode;
+    m_shortcutModifiers = keyCode ? modifiers : ModifierSet();
+    if (m_searchField->shortcutKeyCode() != m_shortcutKeyCode || m_searchField->shortcutModifiers() != m_shortcutModifiers)
+        m_searchField->setShortcut(m_shortcutKeyCode, m_shortcutModifiers);
+    if (!wasActive && isSearchActive()) m_pageNavigation->dismissAll();
+    rebuildBase();
+}
+
+void SettingsView::endSearch() {
+    m_searchQuery.clear();
+    m_searchField->setQuery({});
+    m_shortcutKeyCode.reset();
+    m_shortcutModifiers = {};
+    m_searchField->setShortcut(std::nullopt, {});
+}
+
+void SettingsView::navigate(SettingsSection section, const std::optional<QString>& highlightId) {
+    endSearch();
+    setSelectedSection(section);
+    rebuildBase();
+    if (!highlightId) return;
+    QPointer<SettingsHighlightState> state = m_highlightState;
+    const QString id = *highlightId;
+    QTimer::singleShot(navigateHighlightDelayMs, this, [state, id] {
+        if (state) state->highlight(id);
+    });
+}
+
+void SettingsView::handleSectionRequest(const QVariant& object) {
+    if (object.typeId() != QMetaType::QString) return;
+    const auto section = SettingsSections::fromRawValue(object.toString());
+    if (!section || !visibleSections().contains(*section)) return;
+    endSearch();
+    setSelectedSection(*section);
+    rebuildBase();
+}
+
+void SettingsView::onConfigChanged() {
+    const QList<SettingsSection> visible = visibleSections();
+    if (visible == m_lastVisible) return;
+    m_lastVisible = visible;
+    rebuildSidebar();
+    if (!visible.contains(m_selectedSection)) setSelectedSection(SettingsSection::integrationStore);
+}
+
+QList<SidebarRow*> SettingsView::sidebarRows() const { return m_sidebarColumn->findChildren<SidebarRow*>(); }
+
+void SettingsView::rebuildSidebar() {
+    while (QLayoutItem* item = m_sidebarLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
         }
+        delete item;
+    }
+    const QList<SettingsSection> visible = m_lastVisible;
+    for (SettingsSidebarGroup group : SettingsSidebarGroups::allCases()) {
+        QList<SettingsSection> listed;
+        for (SettingsSection s : SettingsSidebarGroups::sections(group))
+            if (visible.contains(s)) listed << s;
+        if (listed.isEmpty()) continue;
+        m_sidebarLayout->addWidget(new GroupHeader(SettingsSidebarGroups::header(group)));
+        for (SettingsSection s : listed) {
+            auto* row = new SidebarRow(s, m_sidebarColumn);
+            row->setSelected(s == m_selectedSection);
+            connect(row, &QAbstractButton::clicked, this, [this, s] { setSelectedSection(s); });
+            m_sidebarLayout->addWidget(row);
+        }
+    }
+    m_sidebarLayout->addStretch(1);
 }
+
+void SettingsView::rebuildBase() {
+    const bool search = isSearchActive();
+    if (search && m_baseShowsSearch) {
+        if (auto* results = qobject_cast<SettingsSearchResultsPane*>(m_host->pane()))
+            results->setSearch(m_searchQuery, m_shortcutKeyCode, m_shortcutModifiers);
+        return;
+    }
+    if (!search && !m_baseShowsSearch && m_host->pane() && m_baseSection == m_selectedSection) return;
+    m_baseShowsSearch = search;
+    m_baseSection = m_selectedSection;
+    m_host->setSectionTitle(SettingsSections::title(m_selectedSection));
+    if (search) {
+        auto* results = new SettingsSearchResultsPane(
+            m_configManager, [this](SettingsSection s, const std::optional<QString>& id) { navigate(s, id); });
+        results->setSearch(m_searchQuery, m_shortcutKeyCode, m_shortcutModifiers);
+        m_host->setPane(results);
+        return;
+    }
+    QWidget* pane = SettingsPanes::detailPane(m_selectedSection,
+                                              {m_configManager, [this](SettingsSection s) { setSelectedSection(s); }});
+    // A section without a pane shows an empty detail area.
+    if (!pane) pane = new QWidget;
+    pane->setObjectName(QStringLiteral("settingsDetailPane.") + SettingsSections::rawValue(m_selectedSection));
+    m_host->setPane(pane);
+}
+
+QWidget* SettingsView::currentPane() const { return m_host->pane(); }

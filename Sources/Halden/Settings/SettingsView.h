@@ -1,31 +1,99 @@
 #pragma once
 
+#include "Halden/Settings/SettingsSection.h"
+#include "HaldenCore/Shortcuts/ModifierSet.h"
+
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
-#include <functional>
+#include <optional>
 
-class QListWidget;
-class QStackedWidget;
+class ConfigManager;
+class QNPageStackHost;
+class QNSettingsPageNavigation;
+class QVBoxLayout;
+class SearchFieldView;
+class SettingsHighlightState;
 
-// The settings window's content: a sidebar of sections and the selected section's pane. It follows
-// "com.quorlin.settingsSectionRequested" to switch sections while the window is open.
+// One sidebar row: the section's icon and title; accent background while selected, hover tint otherwise.
+class SidebarRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarRow(SettingsSection section, QWidget* parent = nullptr);
+    SettingsSection section() const { return m_section; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    SettingsSection m_section;
+    bool m_selected = false;
+    bool m_isHovering = false;
+};
+
+// The settings window's content: the sidebar (search field and grouped sections) and the detail area (the
+// selected section's pane or the search results, under the page stack panes push onto). It follows
+// "com.quorlin.settingsSectionRequested" while it lives.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsView(const QString& selectedSection, QWidget* parent = nullptr);
+    static constexpr int navigateHighlightDelayMs = 150;
 
-    QString selectedSection() const { return m_selected; }
-    // Shows `section` when this build has a pane for it; other requests are ignored.
-    void selectSection(const QString& section);
+    SettingsView(ConfigManager& configManager, std::optional<SettingsSection> selectedSection = std::nullopt,
+                 QWidget* parent = nullptr);
+
+    SettingsSection selectedSection() const { return m_selectedSection; }
+    void setSelectedSection(SettingsSection section);
+
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString& query);
+    std::optional<quint16> shortcutKeyCode() const { return m_shortcutKeyCode; }
+    ModifierSet shortcutModifiers() const { return m_shortcutModifiers; }
+    void setSearchShortcut(std::optional<quint16> keyCode, ModifierSet modifiers);
+    // The trimmed query is not empty, or a key combination is captured.
+    bool isSearchActive() const;
+
+    // The sections the sidebar lists, in case order, read from the configuration now.
+    QList<SettingsSection> visibleSections() const;
+
+    // What a chosen search result does: end the search, select the section, mark the row 0.15 s later.
+    void navigate(SettingsSection section, const std::optional<QString>& highlightId);
+    // A section request's object: obeyed when it is a text naming a listed section, else ignored.
+    void handleSectionRequest(const QVariant& object);
+
+    SettingsHighlightState* highlightState() const { return m_highlightState; }
+    QNSettingsPageNavigation* pageNavigation() const { return m_pageNavigation; }
+    QNPageStackHost* pageStackHost() const { return m_host; }
+    // The base layer: the selected section's pane (an empty area where none exists) or the search results.
     QWidget* currentPane() const;
-
-    // The sections this build has panes for, in sidebar order, with their titles.
-    static QList<std::pair<QString, QString>> sections();
-    // A new pane for the section; nullptr when there is none.
-    static QWidget* detailPane(const QString& section);
+    QList<SidebarRow*> sidebarRows() const;
+    SearchFieldView* searchField() const { return m_searchField; }
 
 private:
-    QListWidget* m_sidebar = nullptr;
-    QStackedWidget* m_detail = nullptr;
-    QString m_selected;
+    void rebuildSidebar();
+    void rebuildBase();
+    void endSearch();
+    void onConfigChanged();
+
+    ConfigManager& m_configManager;
+    SettingsHighlightState* m_highlightState;
+    QNSettingsPageNavigation* m_pageNavigation;
+    SettingsSection m_selectedSection;
+    QString m_searchQuery;
+    std::optional<quint16> m_shortcutKeyCode;
+    ModifierSet m_shortcutModifiers;
+    QList<SettingsSection> m_lastVisible;
+    bool m_baseShowsSearch = false;
+    SettingsSection m_baseSection = SettingsSection::general;
+
+    SearchFieldView* m_searchField = nullptr;
+    QWidget* m_sidebarColumn = nullptr;
+    QVBoxLayout* m_sidebarLayout = nullptr;
+    QNPageStackHost* m_host = nullptr;
 };

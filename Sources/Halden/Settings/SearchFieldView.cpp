@@ -1,0 +1,108 @@
+#include "Halden/Settings/SearchFieldView.h"
+
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+class SymbolView : public QWidget {
+public:
+    explicit SymbolView(QString symbol) : m_symbol(std::move(symbol)) { setFixedSize(14, 14); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        SymbolIcons::paint(p, rect(), m_symbol, 13, QNColors::textMuted(this));
+    }
+
+private:
+    QString m_symbol;
+};
+
+class ClearButton : public QAbstractButton {
+public:
+    ClearButton() {
+        setFixedSize(14, 14);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Clear"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        SymbolIcons::paint(p, rect(), QStringLiteral("xmark.circle.fill"), 13, QNColors::textMuted(this));
+    }
+};
+
+// The glass box behind the search row.
+class GlassBox : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(path, QNColors::glass(this));
+    }
+};
+
+} // namespace
+
+SearchFieldView::SearchFieldView(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_box = new GlassBox;
+    auto* row = new QHBoxLayout(m_box);
+    row->setContentsMargins(8, 5, 8, 5);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView(QStringLiteral("magnifyingglass")));
+    m_field = new QLineEdit;
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(QStringLiteral("Search"));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    row->addWidget(m_field, 1);
+    auto* clear = new ClearButton;
+    m_clear = clear;
+    m_clear->setVisible(false);
+    row->addWidget(m_clear);
+    column->addWidget(m_box);
+
+    m_recorder = new ShortcutRecorderView([this] { return m_keyCode; }, [this] { return m_modifiers; },
+                                          [this](std::optional<quint16> keyCode, ModifierSet modifiers) {
+                                              setShortcut(keyCode, modifiers);
+                                              Q_EMIT shortcutEdited(m_keyCode, m_modifiers);
+                                          });
+    column->addWidget(m_recorder);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        Q_EMIT queryEdited(text);
+    });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_field->clear(); });
+}
+
+QString SearchFieldView::query() const { return m_field->text(); }
+
+void SearchFieldView::setQuery(const QString& query) {
+    if (m_field->text() == query) return;
+    const QSignalBlocker block(m_field);
+    m_field->setText(query);
+    m_clear->setVisible(!query.isEmpty());
+}
+
+void SearchFieldView::setShortcut(std::optional<quint16> keyCode, ModifierSet modifiers) {
+    m_keyCode = keyCode;
+    m_modifiers = keyCode ? modifiers : ModifierSet();
+    m_recorder->refresh();
+}

@@ -1,0 +1,40 @@
+#include "Halden/Settings/SettingsPanes.h"
+
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Update/UpdateManager.h"
+
+QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
+    using S = SettingsSection;
+    switch (section) {
+    case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
+    // Panes that come with their own modules; an empty detail area until then.
+    case S::shortcuts:
+    case S::keyboard:
+    case S::advanced:
+    case S::windowManagement:
+    case S::clipboard:
+    case S::finder:
+    case S::mouse:
+    case S::modes:
+    case S::search:
+    case S::applications:
+    case S::webSearch:
+    case S::integrationStore:
+    case S::aiProcessing:
+    case S::voiceTranscription:
+    case S::github:
+    case S::obsidian:
+    case S::whatsapp:
+    case S::betterDisplay:
+    case S::homeAssistant:
+    case S::reachy:
+    case S::yourls:
+    case S::timeTracking:
+    case S::appleShortcuts:
+    case S::tasks:
+    case S::routine:
+    case S::textCleanup:
+    case S::typingSimulator: return nullptr;
+    }
+    return nullptr;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Halden/Settings/SettingsSection.h"
+
+#include <functional>
+
+class ConfigManager;
+class QWidget;
+
+// What the settings view hands the panes it builds.
+struct SettingsPaneContext {
+    ConfigManager& configManager;
+    // Selects another section (the integration store's "open settings" links).
+    std::function<void(SettingsSection)> onNavigateToSettings;
+};
+
+namespace SettingsPanes {
+// The pane of a section, one entry per section. nullptr where this build has no pane for the section (its
+// module's pane has not landed, or its module is absent): the detail area then stays empty.
+QWidget* detailPane(SettingsSection section, const SettingsPaneContext& context);
+} // namespace SettingsPanes

@@ -1,0 +1,234 @@
+#include "Halden/Settings/SettingsSearchIndex.h"
+
+#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
+
+#include <QSet>
+
+namespace SettingsSearchIndex {
+namespace {
+
+struct FixedRow {
+    const char* id;
+    const char* title;
+    const char* subtitle; // nullptr: none
+    SettingsSection section;
+    const char* symbol;
+    const char* keywords;
+};
+
+using S = SettingsSection;
+
+// clang-format off
+const FixedRow voiceRows[] = {
+    {"voice.dictation", "Start/Stop Dictation", nullptr, S::voiceTranscription, "mic.fill", "dictate dictation voice record speech to text mic microphone"},
+    {"voice.profiles", "Dictation Profiles", nullptr, S::voiceTranscription, "mic.fill", "ondel dictation profile shortcut model push to talk toggle ai pass correct improve ocr context paste clipboard screen aware writing"},
+    {"voice.models", "Speech Model", nullptr, S::voiceTranscription, "mic.fill", "ondel transcription models parakeet whisper model download install language speech"},
+    {"voice.vocabulary", "Dictation Vocabulary", nullptr, S::voiceTranscription, "mic.fill", "ondel vocabulary words terms sounds like boost spelling"},
+    {"voice.sounds", "Dictation Sounds", nullptr, S::voiceTranscription, "mic.fill", "ondel sounds sound effects set theme volume tones beep signature classic click soft wood warm synth thock mute"},
+    {"voice.engine", "Engine Settings", nullptr, S::voiceTranscription, "mic.fill", "ondel settings engine permissions max recording duration microphone dock icon history labs meetings capture experimental restart import"},
+};
+const FixedRow textCleanupRows[] = {
+    {"textCleanup.rules", "Text Cleanup Rules", nullptr, S::textCleanup, "wand.and.sparkles", "quotes dashes ellipsis spacing zero-width invisible control hidden characters sanitize"},
+    {"textCleanup.clipboard", "Clean Clipboard or Selected Text", nullptr, S::textCleanup, "wand.and.sparkles", "clipboard selection paste normalize sanitize strip"},
+};
+const FixedRow appleShortcutsRows[] = {
+    {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", S::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow"},
+};
+const FixedRow typingRows[] = {
+    {"typing.source", "Typing Text Source", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "clipboard file source script"},
+    {"typing.style", "Typing Speed and Pauses", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "speed words per minute wpm rhythm pauses hesitation comma sentence"},
+    {"typing.typos", "Typing Typos", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "typo correction mistakes reaction backspace"},
+    {"typing.playback", "Typing Playback", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "start stop escape countdown type simulator replay"},
+    {"typing.record", "Record My Typing", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "record profile my typing rhythm habits learn calibrate"},
+};
+const FixedRow closingRows[] = {
+    {"general.licenses", "Open Source Licenses", nullptr, S::general, "doc.text", "open source licenses license credits third party notices attribution acknowledgements legal"},
+    {"advanced.feedback", "Feedback Host", "Send Feedback", S::advanced, "exclamationmark.bubble", "feedback send report bug token host url"},
+    {"shortcuts.profiles", "Shortcut Profiles", "Power Shortcuts", S::shortcuts, "bolt", "profile preset power shortcuts hyperkey import export download backup share"},
+};
+// clang-format on
+
+SettingsSearchResult fixedRow(const FixedRow& r) {
+    SettingsSearchResult row;
+    row.id = QString::fromLatin1(r.id);
+    row.title = QString::fromUtf8(r.title);
+    if (r.subtitle) row.subtitle = QString::fromUtf8(r.subtitle);
+    row.section = r.section;
+    row.iconSystemName = QString::fromLatin1(r.symbol);
+    row.keywords = QString::fromLatin1(r.keywords);
+    return row;
+}
+
+template <size_t N> void appendFixed(QList<SettingsSearchResult>& rows, const FixedRow (&table)[N]) {
+    for (const FixedRow& r : table) rows << fixedRow(r);
+}
+
+// Subtitle, keywords and key of a row that has its own shortcut.
+void setShortcut(SettingsSearchResult& row, quint16 keyCode, ModifierSet modifiers) {
+    row.subtitle = shortcutHint(keyCode, modifiers);
+    row.keywords = shortcutKeywords(keyCode, modifiers);
+    row.rawKeyCode = keyCode;
+    row.rawModifiers = modifiers;
+}
+
+void appendWord(QString& keywords, const QString& word) {
+    if (!keywords.isEmpty()) keywords += u' ';
+    keywords += word;
+}
+
+SettingsSearchResult bindingRow(const AppLauncherBinding& b, const QString& prefix, SettingsSection section,
+                                const QString& icon) {
+    SettingsSearchResult row;
+    row.id = prefix + b.id;
+    row.title = b.displayName;
+    row.section = section;
+    row.iconSystemName = icon;
+    if (b.keyCode) setShortcut(row, *b.keyCode, b.effectiveModifiers());
+    return row;
+}
+
+AbstractModifierTypes families(ModifierSet modifiers) { return modifiers.sideNormalized().abstractTypes(); }
+
+} // namespace
+
+QString trimmedQuery(const QString& query) {
+    qsizetype begin = 0;
+    qsizetype end = query.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(query.at(begin))) ++begin;
+    while (end > begin && blank(query.at(end - 1))) --end;
+    return query.mid(begin, end - begin);
+}
+
+std::optional<QString> shortcutHint(quint16 keyCode, ModifierSet modifiers) {
+    QStringList words = ShortcutText::modifierWords(families(modifiers));
+    if (KeyCode::name(keyCode)) words << ShortcutText::keyName(keyCode);
+    if (words.isEmpty()) return std::nullopt;
+    return words.join(ShortcutText::separator);
+}
+
+QString shortcutKeywords(quint16 keyCode, ModifierSet modifiers) {
+    const AbstractModifierTypes types = families(modifiers);
+    QStringList words;
+    if (types.contains(AbstractModifierTypes::control)) words << QStringLiteral("ctrl") << QStringLiteral("control");
+    if (types.contains(AbstractModifierTypes::option))
+        words << QStringLiteral("opt") << QStringLiteral("option") << QStringLiteral("alt");
+    if (types.contains(AbstractModifierTypes::shift)) words << QStringLiteral("shift");
+    // "super" is the word this desktop shows for Command.
+    if (types.contains(AbstractModifierTypes::command))
+        words << QStringLiteral("cmd") << QStringLiteral("command") << QStringLiteral("super");
+    if (const auto name = KeyCode::name(keyCode)) words << name->toLower();
+    return words.join(u' ');
+}
+
+QList<SettingsSearchResult> buildIndex(const HaldenConfig& config) {
+    QList<SettingsSearchResult> rows;
+    for (SettingsSection s : SettingsSections::allCases()) {
+        SettingsSearchResult row;
+        row.id = QStringLiteral("section.") + SettingsSections::rawValue(s);
+        row.title = SettingsSections::title(s);
+        row.section = s;
+        row.iconSystemName = SettingsSections::iconName(s);
+        rows << row;
+    }
+    for (const AppLauncherBinding& b : config.applicationLauncher.bindings) {
+        if (b.websiteURL) continue;
+        SettingsSearchResult row = bindingRow(b, QStringLiteral("app."), S::applications,
+                                              b.folderPath ? QStringLiteral("folder.fill") : QStringLiteral("app.badge.checkmark"));
+        if (b.alias && !b.alias->isEmpty()) appendWord(row.keywords, b.alias->toLower());
+        rows << row;
+    }
+    for (const AppLauncherBinding& b : config.finder.folderShortcuts)
+        rows << bindingRow(b, QStringLiteral("finder."), S::finder, QStringLiteral("folder.fill"));
+    for (const CustomAIAction& a : config.aiProcessing.customActions) {
+        SettingsSearchResult row;
+        row.id = QStringLiteral("ai.") + a.id;
+        row.title = a.displayName;
+        row.section = S::aiProcessing;
+        row.iconSystemName = QStringLiteral("sparkles");
+        if (a.keyCode && a.modifiers) setShortcut(row, *a.keyCode, *a.modifiers);
+        rows << row;
+    }
+    if (config.transcription.enabled) appendFixed(rows, voiceRows);
+    for (const WebSearchSite& site : config.webSearch.sites) {
+        SettingsSearchResult row;
+        row.id = QStringLiteral("web.") + site.id;
+        row.title = site.displayName;
+        row.section = S::webSearch;
+        row.iconSystemName = site.iconName;
+        row.keywords = site.trigger.toLower();
+        if (site.alias && !site.alias->isEmpty()) row.keywords += u' ' + site.alias->toLower();
+        if (site.keyCode) {
+            const ModifierSet modifiers = site.effectiveModifiers();
+            row.subtitle = shortcutHint(*site.keyCode, modifiers);
+            row.keywords += u' ' + shortcutKeywords(*site.keyCode, modifiers);
+            row.rawKeyCode = site.keyCode;
+            row.rawModifiers = modifiers;
+        } else {
+            row.subtitle = site.isSearchSite() ? QStringLiteral("Trigger: ") + site.trigger : site.urlTemplate;
+        }
+        rows << row;
+    }
+    if (config.textCleanup.enabled) appendFixed(rows, textCleanupRows);
+    if (config.shortcuts.enabled) appendFixed(rows, appleShortcutsRows);
+    if (config.typingSimulator.enabled) appendFixed(rows, typingRows);
+    SettingsSearchResult browser;
+    browser.id = QStringLiteral("general.defaultBrowser");
+    browser.title = QStringLiteral("Default Browser");
+    browser.subtitle = config.general.defaultBrowserBundleId.value_or(QStringLiteral("System Default"));
+    browser.section = S::general;
+    browser.iconSystemName = QStringLiteral("globe");
+    browser.keywords = QStringLiteral("browser default safari chrome firefox edge brave arc");
+    rows << browser;
+    appendFixed(rows, closingRows);
+    return rows;
+}
+
+QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& config) {
+    const QString needle = trimmedQuery(query).toLower();
+    if (needle.isEmpty()) return {};
+    QList<SettingsSearchResult> found;
+    for (const SettingsSearchResult& row : buildIndex(config)) {
+        if (row.title.toLower().contains(needle) || (row.subtitle && row.subtitle->toLower().contains(needle)) ||
+            row.keywords.contains(needle))
+            found << row;
+    }
+    return found;
+}
+
+QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config) {
+    const AbstractModifierTypes pressed = families(modifiers);
+    QList<SettingsSearchResult> found;
+    for (const SettingsSearchResult& row : buildIndex(config)) {
+        if (row.rawKeyCode && row.rawModifiers && *row.rawKeyCode == keyCode && families(*row.rawModifiers) == pressed)
+            found << row;
+    }
+    return found;
+}
+
+QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> groupedResults(const QString& query,
+                                                                              std::optional<quint16> keyCode,
+                                                                              ModifierSet modifiers,
+                                                                              const HaldenConfig& config) {
+    QList<SettingsSearchResult> all;
+    if (!trimmedQuery(query).isEmpty()) all = results(query, config);
+    if (keyCode) {
+        QSet<QString> seen;
+        for (const auto& row : all) seen.insert(row.id);
+        for (const auto& row : shortcutResults(*keyCode, modifiers, config))
+            if (!seen.contains(row.id)) all << row;
+    }
+    QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> groups;
+    for (SettingsSection s : SettingsSections::allCases()) {
+        if (!SettingsSections::isListed(s, config)) continue;
+        QList<SettingsSearchResult> rows;
+        for (const auto& row : all)
+            if (row.section == s) rows << row;
+        if (!rows.isEmpty()) groups.append({s, rows});
+    }
+    return groups;
+}
+
+} // namespace SettingsSearchIndex

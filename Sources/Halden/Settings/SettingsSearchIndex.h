@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Halden/Settings/SettingsSection.h"
+#include "HaldenCore/Shortcuts/ModifierSet.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class HaldenConfig;
+
+// One searchable row of the settings window.
+struct SettingsSearchResult {
+    QString id; // also the highlight target of the row's pane
+    QString title;
+    std::optional<QString> subtitle;
+    SettingsSection section = SettingsSection::general;
+    QString iconSystemName;
+    QString keywords; // lower-case words, single spaces
+    std::optional<quint16> rawKeyCode;
+    std::optional<ModifierSet> rawModifiers; // absent exactly when rawKeyCode is
+    bool operator==(const SettingsSearchResult&) const = default;
+};
+
+// Turns a configuration into searchable rows and filters them; rebuilt on every query, nothing cached.
+namespace SettingsSearchIndex {
+// Rows whose title, subtitle or keywords contain the query (trimmed of spaces and tabs, lower-cased).
+QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& config);
+// Rows whose own shortcut has this key and the same modifier kinds (sides ignored).
+QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config);
+// Text and key-combination results together (a row found both ways once, at its text position), grouped by
+// section in case order, sections the sidebar hides left out.
+QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> groupedResults(const QString& query,
+                                                                              std::optional<quint16> keyCode,
+                                                                              ModifierSet modifiers,
+                                                                              const HaldenConfig& config);
+
+// The whole row list, in index order.
+QList<SettingsSearchResult> buildIndex(const HaldenConfig& config);
+// "Ctrl+Alt+Space"; modifiers alone for a key without a name; absent when both are empty.
+std::optional<QString> shortcutHint(quint16 keyCode, ModifierSet modifiers);
+// "ctrl control opt option alt ... space": the words a person may type for the combination.
+QString shortcutKeywords(quint16 keyCode, ModifierSet modifiers);
+// Spaces and tabs (not line breaks) removed from both ends.
+QString trimmedQuery(const QString& query);
+} // namespace SettingsSearchIndex

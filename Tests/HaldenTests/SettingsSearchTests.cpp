@@ -1,0 +1,185 @@
+// The settings search index: rows from the configuration, text and key-combination matching, grouping.
+#include "Halden/Settings/SettingsSearchIndex.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = SettingsSection;
+
+CustomAIAction action(const QString& id, std::optional<quint16> key, std::optional<ModifierSet> modifiers) {
+    CustomAIAction a;
+    a.id = id;
+    a.displayName = "Action " + id;
+    a.keyCode = key;
+    a.modifiers = modifiers;
+    return a;
+}
+
+WebSearchSite site(const QString& id, const QString& trigger, const QString& urlTemplate, std::optional<quint16> key) {
+    WebSearchSite s;
+    s.id = id;
+    s.trigger = trigger;
+    s.displayName = "Site " + id;
+    s.urlTemplate = urlTemplate;
+    s.iconName = "globe";
+    s.keyCode = key;
+    return s;
+}
+
+// A small configuration with one row of every kind.
+HaldenConfig fixture() {
+    HaldenConfig c = HaldenConfig::defaultConfig();
+    c.applicationLauncher.bindings = {
+        AppLauncherBinding::make("editor", KeyCode::e, std::nullopt, "org.editor", "Editor", std::nullopt, std::nullopt,
+                                 std::nullopt, "Ed"),
+        AppLauncherBinding::make("dl", KeyCode::d, std::nullopt, "", "Downloads", "~/Downloads"),
+        AppLauncherBinding::make("site", KeyCode::w, std::nullopt, "", "Site Link", std::nullopt, "https://example.org"),
+        AppLauncherBinding::make("plain", std::nullopt, std::nullopt, "org.plain", "Plain"),
+    };
+    c.finder.folderShortcuts = {AppLauncherBinding::make("docs", KeyCode::o, ModifierSet::rightCommand, "", "Documents",
+                                                         "~/Documents", std::nullopt, std::nullopt, "papers")};
+    c.aiProcessing.enabled = true;
+    c.aiProcessing.customActions = {action("half", KeyCode::h, std::nullopt),
+                                    action("full", KeyCode::k, ModifierSet::leftCommand | ModifierSet::leftShift)};
+    c.webSearch.sites = {site("g", "G", "https://g.example/?q={query}", std::nullopt),
+                         site("mark", "m", "https://bookmark.example", std::nullopt),
+                         site("keyed", "k", "https://k.example/{query}", quint16(105))};
+    c.transcription.enabled = true;
+    c.general.defaultBrowserBundleId.reset();
+    return c;
+}
+
+QStringList ids(const QList<SettingsSearchResult>& rows) {
+    QStringList list;
+    for (const auto& r : rows) list << r.id;
+    return list;
+}
+
+TEST(SettingsSearch, IndexRowsFromTheConfiguration) {
+    const QList<SettingsSearchResult> rows = SettingsSearchIndex::buildIndex(fixture());
+    const QStringList all = ids(rows);
+    EXPECT_EQ(all.mid(0, 2), QStringList({"section.general", "section.shortcuts"}));
+    EXPECT_EQ(all.mid(28, 3), QStringList({"app.editor", "app.dl", "app.plain"})); // no website binding
+    EXPECT_EQ(all.last(), "shortcuts.profiles");
+
+    auto row = [&](const QString& id) { return rows.at(all.indexOf(id)); };
+    // Unset launcher modifiers are the defaults: Ctrl+Alt+Super for applications, Shift+Super for folders.
+    EXPECT_EQ(row("app.editor").subtitle, "Ctrl+Alt+Super+E");
+    EXPECT_EQ(row("app.editor").keywords, "ctrl control opt option alt cmd command super e ed");
+    EXPECT_EQ(row("app.dl").subtitle, "Shift+Super+D");
+    EXPECT_EQ(row("app.dl").iconSystemName, "folder.fill");
+    EXPECT_EQ(row("app.plain").subtitle, std::nullopt);
+    EXPECT_TRUE(row("app.plain").keywords.isEmpty());
+    // An action needs both halves of its shortcut.
+    EXPECT_EQ(row("ai.half").subtitle, std::nullopt);
+    EXPECT_EQ(row("ai.half").rawKeyCode, std::nullopt);
+    EXPECT_EQ(row("ai.full").rawModifiers, ModifierSet::leftCommand | ModifierSet::leftShift);
+    // Sites: trigger subtitle for search templates, the template for bookmarks; a key without a name.
+    EXPECT_EQ(row("web.g").subtitle, "Trigger: G");
+    EXPECT_EQ(row("web.g").keywords, "g");
+    EXPECT_EQ(row("web.mark").subtitle, "https://bookmark.example");
+    EXPECT_EQ(row("web.keyed").subtitle, "Ctrl+Alt+Super");
+    EXPECT_EQ(row("web.keyed").keywords, "k ctrl control opt option alt cmd command super");
+    EXPECT_EQ(row("general.defaultBrowser").subtitle, "System Default");
+    EXPECT_TRUE(all.contains("voice.engine"));
+
+    HaldenConfig off = fixture();
+    off.transcription.enabled = false;
+    EXPECT_FALSE(ids(SettingsSearchIndex::buildIndex(off)).contains("voice.dictation"));
+    EXPECT_EQ(SettingsSearchIndex::shortcutHint(105, {}), std::nullopt);
+    EXPECT_TRUE(SettingsSearchIndex::shortcutKeywords(105, {}).isEmpty());
+}
+
+TEST(SettingsSearch, TextQueries) {
+    const HaldenConfig config = fixture();
+    HaldenConfig withBrowser = config;
+    withBrowser.general.defaultBrowserBundleId = "org.browser";
+    const struct {
+        const char* query;
+        const HaldenConfig* config;
+        QStringList include;
+        QStringList exclude;
+    } cases[] = {
+        {"", &config, {}, {}},
+        {" \t ", &config, {}, {}},
+        {"apps", &config, {}, {"section.applications"}},
+        {"app", &config, {"section.applications"}, {}},
+        {" APP\t", &config, {"section.applications"}, {}},
+        {"alt", &config, {"app.editor", "web.keyed"}, {"section.general", "app.dl", "app.plain", "ai.half"}},
+        {"system", &config, {"general.defaultBrowser"}, {}},
+        {"system", &withBrowser, {}, {"general.defaultBrowser"}},
+        {"trigger", &config, {"web.g"}, {"web.mark", "web.keyed"}},
+        {"ed", &config, {"app.editor"}, {}},
+        {"papers", &config, {}, {"finder.docs"}},
+        {"power", &config, {"shortcuts.profiles"}, {}},
+        {"speech to", &config, {"voice.dictation"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QStringList found = ids(SettingsSearchIndex::results(c.query, *c.config));
+        if (QString(c.query).trimmed().isEmpty()) {
+            EXPECT_TRUE(found.isEmpty());
+        }
+        for (const auto& id : c.include) EXPECT_TRUE(found.contains(id)) << id.toStdString();
+        for (const auto& id : c.exclude) EXPECT_FALSE(found.contains(id)) << id.toStdString();
+    }
+    // "alt" finds no section row.
+    for (const auto& id : ids(SettingsSearchIndex::results("alt", config))) EXPECT_FALSE(id.startsWith("section."));
+}
+
+TEST(SettingsSearch, KeyCombinationsMatchModifierKindsNotSides) {
+    const HaldenConfig config = fixture();
+    const ModifierSet ctrlAltSuper = ModifierSet::rightControl | ModifierSet::leftOption | ModifierSet::rightCommand;
+    const struct {
+        const char* label;
+        quint16 key;
+        ModifierSet modifiers;
+        QStringList expected;
+    } cases[] = {
+        {"default modifiers, other side", KeyCode::e, ctrlAltSuper, {"app.editor"}},
+        {"left stored, right pressed", KeyCode::o, ModifierSet::leftCommand, {"finder.docs"}},
+        {"missing kind", KeyCode::k, ModifierSet::leftCommand, {}},
+        {"both kinds", KeyCode::k, ModifierSet::rightCommand | ModifierSet::rightShift, {"ai.full"}},
+        {"action without modifiers", KeyCode::h, {}, {}},
+        {"extra kind", KeyCode::d, ModifierSet::leftShift | ModifierSet::leftCommand | ModifierSet::leftOption, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ids(SettingsSearchIndex::shortcutResults(c.key, c.modifiers, config)), c.expected);
+    }
+}
+
+TEST(SettingsSearch, GroupedResultsMergeAndFollowSectionOrder) {
+    HaldenConfig config = fixture();
+    // Text "e" and the editor's combination: the editor row once, at its text position.
+    const auto groups = SettingsSearchIndex::groupedResults("editor", quint16(KeyCode::e),
+                                                            ModifierSet::control | ModifierSet::option | ModifierSet::command, config);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].first, S::applications);
+    EXPECT_EQ(ids(groups[0].second), QStringList{"app.editor"});
+
+    // Groups come in case order, whatever the sidebar grouping.
+    QList<S> order;
+    for (const auto& [section, rows] : SettingsSearchIndex::groupedResults("o", std::nullopt, {}, config)) order << section;
+    QList<S> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(order, sorted);
+    EXPECT_EQ(order.first(), S::general);
+    EXPECT_TRUE(order.contains(S::aiProcessing));
+
+    // A hidden section's rows are dropped; a blank query with a combination still searches.
+    config.aiProcessing.enabled = false;
+    const auto hidden = SettingsSearchIndex::groupedResults("  ", quint16(KeyCode::k),
+                                                            ModifierSet::leftCommand | ModifierSet::leftShift, config);
+    EXPECT_TRUE(hidden.isEmpty());
+    config.aiProcessing.enabled = true;
+    const auto shown = SettingsSearchIndex::groupedResults("  ", quint16(KeyCode::k),
+                                                           ModifierSet::leftCommand | ModifierSet::leftShift, config);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(ids(shown[0].second), QStringList{"ai.full"});
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// Settings sections: identifiers, sidebar groups and the visibility rule.
+#include "Halden/Settings/SettingsSection.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = SettingsSection;
+
+HaldenConfig allIntegrations(bool enabled) {
+    HaldenConfig config = HaldenConfig::defaultConfig();
+    for (S s : SettingsSections::allCases())
+        if (!SettingsSections::integrationId(s).isEmpty()) config.setIntegrationEnabled(SettingsSections::integrationId(s), enabled);
+    return config;
+}
+
+TEST(SettingsSection, RawValuesRoundTripExactly) {
+    ASSERT_EQ(SettingsSections::allCases().size(), 28);
+    QStringList seen;
+    for (S s : SettingsSections::allCases()) {
+        const QString raw = SettingsSections::rawValue(s);
+        EXPECT_EQ(SettingsSections::fromRawValue(raw), s) << raw.toStdString();
+        EXPECT_FALSE(seen.contains(raw)) << raw.toStdString();
+        seen << raw;
+        for (const QString& variant : {raw.toUpper(), raw.left(1).toUpper() + raw.mid(1), u' ' + raw, raw + u' ',
+                                       raw + u'\t'})
+            if (variant != raw) {
+                EXPECT_EQ(SettingsSections::fromRawValue(variant), std::nullopt) << variant.toStdString();
+            }
+    }
+    EXPECT_EQ(SettingsSections::fromRawValue(QString()), std::nullopt);
+    EXPECT_EQ(SettingsSections::rawValue(S::windowManagement), "windowManagement");
+    EXPECT_EQ(SettingsSections::title(S::windowManagement), "Windows");
+    EXPECT_EQ(SettingsSections::iconName(S::github), "chevron.left.forwardslash.chevron.right");
+}
+
+TEST(SettingsSection, GroupsCoverEverySectionOnceInSidebarOrder) {
+    QList<S> all;
+    for (auto group : SettingsSidebarGroups::allCases()) all += SettingsSidebarGroups::sections(group);
+    EXPECT_EQ(all.size(), 28);
+    for (S s : SettingsSections::allCases()) EXPECT_EQ(all.count(s), 1) << SettingsSections::rawValue(s).toStdString();
+
+    QStringList integrationTitles;
+    for (S s : SettingsSidebarGroups::sections(SettingsSidebarGroup::integrations))
+        integrationTitles << SettingsSections::title(s);
+    EXPECT_EQ(integrationTitles,
+              QStringList({"AI Processing", "Apple Shortcuts", "BetterDisplay", "GitHub", "Home Assistant", "Keyboard",
+                           "Modes", "Mouse", "Obsidian", "Reachy", "Routine", "Tasks", "Text Cleanup", "Time Tracking",
+                           "Typing Simulator", "WhatsApp", "YOURLS", "Integration Store"}));
+    EXPECT_EQ(SettingsSidebarGroups::sections(SettingsSidebarGroup::essentials), QList<S>({S::general, S::shortcuts, S::search}));
+    EXPECT_EQ(SettingsSidebarGroups::header(SettingsSidebarGroup::builtIn), "Built In");
+    EXPECT_TRUE(SettingsSidebarGroups::header(SettingsSidebarGroup::advanced).isEmpty());
+    EXPECT_EQ(SettingsSidebarGroups::sections(SettingsSidebarGroup::advanced), QList<S>{S::advanced});
+}
+
+// Each flag hides exactly its own section; "shortcuts" is the Apple Shortcuts flag, not the Shortcuts editor's.
+TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
+    const struct {
+        const char* flag;
+        S section;
+    } cases[] = {
+        {"keyboard", S::keyboard}, {"mouse", S::mouse}, {"modes", S::modes}, {"aiProcessing", S::aiProcessing},
+        {"github", S::github}, {"obsidian", S::obsidian}, {"whatsapp", S::whatsapp},
+        {"betterDisplay", S::betterDisplay}, {"homeAssistant", S::homeAssistant}, {"reachy", S::reachy},
+        {"yourls", S::yourls}, {"timeTracking", S::timeTracking}, {"shortcuts", S::appleShortcuts},
+        {"tasks", S::tasks}, {"routine", S::routine}, {"textCleanup", S::textCleanup},
+        {"typingSimulator", S::typingSimulator},
+    };
+    const HaldenConfig on = allIntegrations(true);
+    EXPECT_EQ(SettingsSections::visibleSections(on), SettingsSections::allCases());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        HaldenConfig config = on;
+        config.setIntegrationEnabled(QString::fromLatin1(c.flag), false);
+        QList<S> expected = SettingsSections::allCases();
+        expected.removeAll(c.section);
+        EXPECT_EQ(SettingsSections::visibleSections(config), expected);
+    }
+    const QList<S> off = SettingsSections::visibleSections(allIntegrations(false));
+    EXPECT_EQ(off.size(), 11);
+    EXPECT_TRUE(off.contains(S::shortcuts));
+    EXPECT_TRUE(off.contains(S::voiceTranscription));
+    EXPECT_TRUE(off.contains(S::integrationStore));
+    EXPECT_FALSE(off.contains(S::aiProcessing));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The settings view offscreen: sidebar, section requests, search activity, page stack and row highlights.
+#include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/SearchFieldView.h"
+#include "Halden/Settings/SettingsHighlightState.h"
+#include "Halden/Settings/SettingsSearchResultsPane.h"
+#include "Halden/Settings/SettingsView.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Sheets/QNPageStackHost.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using S = SettingsSection;
+
+struct ViewFixture {
+    TemporaryAppFolder folder;
+    ConfigManager config{folder.path()};
+
+    void setIntegration(const QString& id, bool enabled) {
+        HaldenConfig c = config.config();
+        c.setIntegrationEnabled(id, enabled);
+        config.setConfig(c);
+    }
+};
+
+void pushPage(SettingsView& view, int* dismissed) {
+    view.pageNavigation()->present(QUuid::createUuid(), [] { return new QWidget; }, [dismissed] { ++*dismissed; });
+}
+
+void request(const QVariant& object) {
+    NotificationCenter::shared().post(Notifications::settingsSectionRequested, {{QStringLiteral("object"), object}});
+}
+
+QStringList sidebarTitles(const SettingsView& view) {
+    QStringList titles;
+    for (SidebarRow* row : view.sidebarRows()) titles << row->text();
+    return titles;
+}
+
+TEST(SettingsView, OpensOnTheRequestedSectionOrGeneral) {
+    ViewFixture f;
+    SettingsView general(f.config);
+    EXPECT_EQ(general.selectedSection(), S::general);
+    EXPECT_NE(qobject_cast<GeneralPane*>(general.currentPane()), nullptr);
+    // Opening on a section whose integration is off still shows it; a section without a pane is an empty area.
+    ASSERT_FALSE(f.config.config().isIntegrationEnabled("reachy"));
+    SettingsView reachy(f.config, S::reachy);
+    EXPECT_EQ(reachy.selectedSection(), S::reachy);
+    ASSERT_NE(reachy.currentPane(), nullptr);
+    EXPECT_TRUE(reachy.currentPane()->children().isEmpty());
+    EXPECT_FALSE(reachy.isSearchActive());
+}
+
+TEST(SettingsView, SidebarListsGroupsOfVisibleSections) {
+    ViewFixture f;
+    for (S s : SettingsSections::allCases())
+        if (!SettingsSections::integrationId(s).isEmpty()) f.setIntegration(SettingsSections::integrationId(s), false);
+    SettingsView view(f.config);
+    EXPECT_EQ(sidebarTitles(view), QStringList({"General", "Shortcuts", "Search Palette", "Windows", "Clipboard", "Finder",
+                                                "Applications", "Web Search", "Voice Transcription", "Integration Store",
+                                                "Advanced"}));
+    f.setIntegration("shortcuts", true);
+    f.setIntegration("aiProcessing", true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList titles = sidebarTitles(view);
+    EXPECT_EQ(titles.mid(9, 3), QStringList({"AI Processing", "Apple Shortcuts", "Integration Store"}));
+    for (SidebarRow* row : view.sidebarRows()) EXPECT_EQ(row->isSelected(), row->section() == S::general);
+}
+
+TEST(SettingsView, SearchIsActiveForWordsOrACombination) {
+    ViewFixture f;
+    SettingsView view(f.config);
+    view.searchField()->textField()->setText("  \t ");
+    EXPECT_FALSE(view.isSearchActive());
+    EXPECT_EQ(qobject_cast<SettingsSearchResultsPane*>(view.currentPane()), nullptr);
+    view.searchField()->textField()->setText("");
+    view.setSearchShortcut(quint16(0), ModifierSet::leftCommand);
+    EXPECT_TRUE(view.isSearchActive());
+    EXPECT_NE(qobject_cast<SettingsSearchResultsPane*>(view.currentPane()), nullptr);
+    view.setSearchShortcut(std::nullopt, {});
+    view.searchField()->textField()->setText(" gen ");
+    EXPECT_TRUE(view.isSearchActive());
+    auto* results = qobject_cast<SettingsSearchResultsPane*>(view.currentPane());
+    ASSERT_NE(results, nullptr);
+    ASSERT_FALSE(results->groupedResults().isEmpty());
+    EXPECT_EQ(results->groupedResults().first().first, S::general);
+}
+
+// Requests name a listed section by its identifier text; anything else changes nothing.
+TEST(SettingsView, SectionRequestsAreObeyedOrIgnored) {
+    ViewFixture f;
+    f.setIntegration("tasks", true);
+    f.setIntegration("github", false);
+    const struct {
+        const char* label;
+        QVariant object;
+        bool obeyed;
+    } cases[] = {
+        {"listed section", QStringLiteral("tasks"), true},
+        {"always listed", QStringLiteral("advanced"), true},
+        {"disabled integration", QStringLiteral("github"), false},
+        {"letter case", QStringLiteral("Tasks"), false},
+        {"unknown", QStringLiteral("nothing"), false},
+        {"not a text", QVariant(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SettingsView view(f.config);
+        view.setSearchQuery("clip");
+        request(c.object);
+        if (c.obeyed) {
+            EXPECT_EQ(SettingsSections::rawValue(view.selectedSection()), c.object.toString());
+            EXPECT_FALSE(view.isSearchActive());
+            EXPECT_TRUE(view.searchField()->textField()->text().isEmpty());
+            EXPECT_EQ(view.highlightState()->targetId(), std::nullopt);
+        } else {
+            EXPECT_EQ(view.selectedSection(), S::general);
+            EXPECT_TRUE(view.isSearchActive());
+        }
+    }
+}
+
+TEST(SettingsView, RequestForTheSelectedSection) {
+    ViewFixture f;
+    SettingsView view(f.config);
+    view.setSearchQuery("clip");
+    request(QStringLiteral("general"));
+    EXPECT_FALSE(view.isSearchActive());
+    EXPECT_NE(qobject_cast<GeneralPane*>(view.currentPane()), nullptr);
+    // With no search and a page open the selection does not change, so the page stays.
+    int dismissed = 0;
+    pushPage(view, &dismissed);
+    request(QStringLiteral("general"));
+    EXPECT_EQ(view.pageNavigation()->pages().size(), 1);
+    EXPECT_EQ(dismissed, 0);
+}
+
+TEST(SettingsView, PageStackFollowsSelectionSearchAndBackButton) {
+    ViewFixture f;
+    SettingsView view(f.config, S::clipboard);
+    int dismissed = 0;
+    pushPage(view, &dismissed);
+    EXPECT_EQ(view.pageStackHost()->backTitle(), "Clipboard");
+    pushPage(view, &dismissed);
+    pushPage(view, &dismissed);
+    EXPECT_EQ(view.pageStackHost()->backTitle(), "Back");
+    QWidget* top = view.pageStackHost()->topFrame();
+    ASSERT_NE(top, nullptr);
+    QTest::keyClick(top, Qt::Key_Escape);
+    EXPECT_EQ(view.pageNavigation()->pages().size(), 2);
+    EXPECT_EQ(dismissed, 1);
+
+    // A search removes every page; ending it brings none back.
+    view.setSearchQuery("a");
+    EXPECT_TRUE(view.pageNavigation()->pages().isEmpty());
+    EXPECT_EQ(dismissed, 3);
+    view.setSearchQuery("");
+    EXPECT_TRUE(view.pageNavigation()->pages().isEmpty());
+
+    // A change of section removes them too.
+    pushPage(view, &dismissed);
+    view.setSelectedSection(S::finder);
+    EXPECT_TRUE(view.pageNavigation()->pages().isEmpty());
+    EXPECT_EQ(dismissed, 4);
+}
+
+TEST(SettingsView, ClickingARowDuringSearchKeepsTheResults) {
+    ViewFixture f;
+    SettingsView view(f.config);
+    view.setSearchQuery("web");
+    SidebarRow* finder = nullptr;
+    for (SidebarRow* row : view.sidebarRows())
+        if (row->section() == S::finder) finder = row;
+    ASSERT_NE(finder, nullptr);
+    finder->click();
+    EXPECT_EQ(view.selectedSection(), S::finder);
+    EXPECT_TRUE(finder->isSelected());
+    EXPECT_NE(qobject_cast<SettingsSearchResultsPane*>(view.currentPane()), nullptr);
+    view.searchField()->clearButton()->click();
+    EXPECT_FALSE(view.isSearchActive());
+    EXPECT_EQ(view.currentPane()->objectName(), "settingsDetailPane.finder");
+}
+
+TEST(SettingsView, DisablingTheSelectedIntegrationSelectsTheStore) {
+    ViewFixture f;
+    f.setIntegration("tasks", true);
+    f.setIntegration("github", true);
+    SettingsView view(f.config, S::tasks);
+    f.setIntegration("github", false);
+    EXPECT_EQ(view.selectedSection(), S::tasks);
+    f.setIntegration("tasks", false);
+    EXPECT_EQ(view.selectedSection(), S::integrationStore);
+}
+
+TEST(SettingsView, NavigationEndsTheSearchAndMarksOnlyWithAnIdentifier) {
+    ViewFixture f;
+    SettingsView view(f.config);
+    view.setSearchQuery("web");
+    view.setSearchShortcut(quint16(4), ModifierSet::leftCommand);
+    view.navigate(S::webSearch, std::nullopt);
+    EXPECT_FALSE(view.isSearchActive());
+    EXPECT_EQ(view.shortcutKeyCode(), std::nullopt);
+    EXPECT_EQ(view.selectedSection(), S::webSearch);
+    QTest::qWait(SettingsView::navigateHighlightDelayMs + 50);
+    EXPECT_EQ(view.highlightState()->targetId(), std::nullopt);
+
+    view.navigate(S::applications, QStringLiteral("app.x"));
+    EXPECT_EQ(view.highlightState()->targetId(), std::nullopt); // 0.15 s later
+    QTest::qWait(SettingsView::navigateHighlightDelayMs + 50);
+    EXPECT_EQ(view.highlightState()->targetId(), QStringLiteral("app.x"));
+}
+
+// Two timelines side by side: jumps to different rows (the second stays its full time) and to the same row
+// (the first clearing step clears it).
+TEST(SettingsHighlightState, LaterJumpKeepsItsOwnFullTime) {
+    SettingsHighlightState different;
+    SettingsHighlightState same;
+    different.highlight("a");
+    same.highlight("a");
+    QTest::qWait(1000);
+    different.highlight("b");
+    same.highlight("a");
+    QTest::qWait(SettingsHighlightState::clearDelayMs - 1000 + 200); // past the first step
+    EXPECT_EQ(different.targetId(), QStringLiteral("b"));
+    EXPECT_EQ(same.targetId(), std::nullopt);
+    QTest::qWait(1000);
+    EXPECT_EQ(different.targetId(), std::nullopt);
+}
+
+} // namespace
