@@ -2,6 +2,7 @@
 
 #include "Support/LogCapture.h"
 
+#include <algorithm>
 #include <QThread>
 
 using Kind = KanataApply::Result::Kind;
@@ -140,7 +141,9 @@ TEST_F(KanataApplyTest, ReloadGoesToTheServicePortOrTheDefault) {
     ASSERT_TRUE(settle(1));
     EXPECT_EQ(kindOf(*runtime), Kind::applied);
     EXPECT_EQ(reloads(), 0);
-    EXPECT_EQ(other.receivedLines().size(), 1);
+    // The layer listener may also have asked this port for the current layer; one reload went there.
+    const QList<QByteArray> lines = other.receivedLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("{\"Reload\""); }), 1);
 
     runtime.reset();
     QFile::remove(environment.probe.service.unitFile);
