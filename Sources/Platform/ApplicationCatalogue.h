@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // One installed application as the desktop lists it (an XDG desktop entry on Linux). The desktop id stands
 // where the other platform has a bundle identifier.
 struct InstalledApplication {
@@ -42,4 +44,10 @@ public:
     virtual QList<ClientWindow> clientWindows() = 0;
     // Main thread: asks the window manager to raise and focus the window.
     virtual Result<void, PlatformError> activate(quint64 window) = 0;
+    // Main thread: the window that has the keyboard focus; none when no client window has it.
+    virtual std::optional<quint64> focusedClientWindow() = 0;
+    // Main thread: asks the window manager to iconify the window.
+    virtual Result<void, PlatformError> iconify(quint64 window) = 0;
+    // Main thread: asks the window's application to close it (the application may ask to save first).
+    virtual Result<void, PlatformError> close(quint64 window) = 0;
 };

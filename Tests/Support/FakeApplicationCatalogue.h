@@ -31,9 +31,23 @@ class FakeApplicationWindows : public ApplicationWindows {
 public:
     QList<ClientWindow> windows;
     QList<quint64> activated;
+    QList<quint64> iconified;
+    QList<quint64> closed;
+    std::optional<quint64> focused;
     QList<ClientWindow> clientWindows() override { return windows; }
     Result<void, PlatformError> activate(quint64 window) override {
         activated.append(window);
+        focused = window;
+        return {};
+    }
+    std::optional<quint64> focusedClientWindow() override { return focused; }
+    Result<void, PlatformError> iconify(quint64 window) override {
+        iconified.append(window);
+        if (focused == window) focused.reset();
+        return {};
+    }
+    Result<void, PlatformError> close(quint64 window) override {
+        closed.append(window);
         return {};
     }
 };

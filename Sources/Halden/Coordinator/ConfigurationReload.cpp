@@ -2,6 +2,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/App/AppearanceManager.h"
+#include "ApplicationLauncher/ApplicationLauncherModule.h"
+#include "Halden/Coordinator/LauncherWiring.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/ReachyModule.h"
@@ -11,6 +13,7 @@
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCoordinator)
@@ -27,6 +30,8 @@ void ModuleCoordinator::runOverridesPass() {
 void ModuleCoordinator::runConfigReloadPass() {
     qCInfo(lcCoordinator) << "Configuration reload pass";
     reloadBindingsFollowingEnabled(QStringLiteral("windowManagement"));
+    if (applicationLauncherModule)
+        applicationLauncherModule->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
     reloadBindingsFollowingEnabled(QStringLiteral("applicationLauncher"));
     reloadWebSearchSiteBindings();
     reloadAIActions();

@@ -1,5 +1,11 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "ApplicationLauncher/AppLaunchService.h"
+#include "CommandPalette/FileActions/FileActions.h"
+#include "ApplicationLauncher/ApplicationLauncherModule.h"
+#include "Halden/Coordinator/LauncherWiring.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/Workspace.h"
 #include "CommandPalette/Tools/CurrencyService.h"
 #include "CommandPalette/FileSearch/FileSearchInstall.h"
 #include "CommandPalette/Tools/PaletteTools.h"
@@ -45,6 +51,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -122,13 +129,19 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
         if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
         if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
+        if (id == ApplicationLauncherModule::moduleId) return std::make_shared<ApplicationLauncherModule>();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
 
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
-    env.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.openURL = [](const QUrl& url) {
+        // Web addresses go to the configured browser; without a workspace, to the desktop's handler.
+        if (!PlatformRegistry::shared().get<Workspace>()) return QDesktopServices::openUrl(url);
+        AppLaunchService::shared().openWebsite(url);
+        return true;
+    };
     env.setKeyboardToolsEnabled = [](bool enabled) {
         KanataRuntime::shared().setEnabled(enabled);
         EspansoRuntime::shared().setEnabled(enabled);
@@ -191,12 +204,22 @@ void ModuleCoordinator::createModules() {
     if (commandPaletteModule) {
         PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
         FileSearch::install(commandPaletteModule->viewModel());
+        commandPaletteModule->viewModel().fileActions = std::make_shared<FileActions>();
     }
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
     reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
     timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
+    applicationLauncherModule =
+        std::dynamic_pointer_cast<ApplicationLauncherModule>(created.value(ApplicationLauncherModule::moduleId));
+    if (applicationLauncherModule) {
+        applicationLauncherModule->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
+        QPointer<ModuleCoordinator> owner = this;
+        applicationLauncherModule->forwardShortcut = [owner](const QString& bindingId) {
+            if (owner && owner->m_carbonHotkeyManager) owner->m_carbonHotkeyManager->passThrough(bindingId);
+        };
+    }
     // A finished fetch (whatever its outcome) asks the palette to gather its items again.
     QPointer<ModuleCoordinator> self = this;
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };

@@ -26,6 +26,7 @@ class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
+class ApplicationLauncherModule;
 class TaskIntegrationModule;
 class TimerModule;
 
@@ -88,6 +89,7 @@ public:
     std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
     std::shared_ptr<ReachyModule> reachyModule;
     std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
+    std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;

@@ -2,6 +2,9 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ActionPayload.h"
+#include "ApplicationLauncher/ApplicationLauncherModule.h"
+#include "ApplicationLauncher/FinderActions.h"
+#include "CommandPalette/FileActions/FileActions.h"
 #include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -73,8 +76,12 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     if (moduleId == QLatin1String("fileSearch")) {
         if (auto folder = after(actionId, QStringLiteral("file.folder."))) {
             if (commandPaletteModule) commandPaletteModule->viewModel().drillIntoFolder(*folder);
+        } else if (auto path = after(actionId, QStringLiteral("file.open."))) {
+            if (!commandPaletteModule) return;
+            if (auto actions = std::dynamic_pointer_cast<FileActions>(commandPaletteModule->viewModel().fileActions))
+                actions->open(*path);
         }
-        return; // opening files needs the file search's actions
+        return;
     }
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
@@ -112,8 +119,9 @@ void ModuleCoordinator::routeGitHub(const QString& actionId) {
         copyText(*url);
     } else if (auto url = after(actionId, QStringLiteral("github.open."))) {
         openWebURL(*url);
+    } else if (auto path = after(actionId, QStringLiteral("github.terminal."))) {
+        if (applicationLauncherModule) FinderActions::shared().openTerminal(*path);
     }
-    // "github.terminal." needs the terminal launcher of the application-launching module.
 }
 
 void ModuleCoordinator::routeWhatsApp(const QString& actionId) {

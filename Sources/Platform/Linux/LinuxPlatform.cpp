@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
 #include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/Linux/GioWorkspace.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
@@ -23,6 +24,8 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<PortListeners>(std::make_shared<ProcPortListeners>());
     registry.set<AlarmSound>(std::make_shared<CanberraAlarmSound>());
     registry.set<Pasteboard>(std::make_shared<QtPasteboard>());
+    // The window side comes from the display backend, which may be installed after this one.
+    registry.set<Workspace>(std::make_shared<GioWorkspace>([&registry] { return registry.get<ApplicationWindows>(); }));
     registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
     registry.set<KeyboardDevices>(std::make_shared<UdevKeyboardDevices>());
 }

@@ -40,6 +40,8 @@ bool X11Windows::connect() {
     m_atoms.gtkApplicationId = internAtom(c, "_GTK_APPLICATION_ID");
     m_atoms.utf8String = internAtom(c, "UTF8_STRING");
     m_atoms.compositor = internAtom(c, "_NET_WM_CM_S0");
+    m_atoms.changeState = internAtom(c, "WM_CHANGE_STATE");
+    m_atoms.closeWindow = internAtom(c, "_NET_CLOSE_WINDOW");
     return true;
 }
 
@@ -111,6 +113,21 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
     // Source 2 (a pager) asks the window manager to honour the request without its focus-stealing rules.
     sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(m_queries.get());
+    return {};
+}
+
+Result<void, PlatformError> X11Windows::iconify(quint64 window) {
+    if (!connect()) return failure(PlatformError::notAvailable(panelFeature, m_queries.failure()));
+    constexpr quint32 iconicState = 3;
+    sendRootMessage(xcb_window_t(window), m_atoms.changeState, {iconicState, 0, 0, 0, 0});
+    xcb_flush(m_queries.get());
+    return {};
+}
+
+Result<void, PlatformError> X11Windows::close(quint64 window) {
+    if (!connect()) return failure(PlatformError::notAvailable(panelFeature, m_queries.failure()));
+    sendRootMessage(xcb_window_t(window), m_atoms.closeWindow, {XCB_CURRENT_TIME, 2, 0, 0, 0});
     xcb_flush(m_queries.get());
     return {};
 }

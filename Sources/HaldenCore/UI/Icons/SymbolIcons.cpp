@@ -81,6 +81,7 @@ const QHash<QString, QString>& table() {
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
+        {"folder.fill", "folder-symbolic"},
         {"globe", "web-browser-symbolic"},
         {"timer", "alarm-symbolic"},
         {"chevron.left.forwardslash.chevron.right", "applications-engineering-symbolic"},

@@ -1,0 +1,41 @@
+#include "ApplicationLauncher/AppBinding.h"
+
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutBinding.h"
+
+AppBinding AppBinding::make(std::optional<QString> id, std::optional<quint16> keyCode,
+                            std::optional<ModifierSet> modifiers, const QString& bundleId, const QString& displayName,
+                            std::optional<QString> folderPath, std::optional<QString> websiteURL,
+                            std::optional<QByteArray> logoData, std::optional<QString> alias) {
+    return {id.value_or(bundleId), keyCode, modifiers, bundleId, std::move(folderPath), std::move(websiteURL),
+            std::move(logoData), displayName, std::move(alias)};
+}
+
+ModifierSet AppBinding::effectiveModifiers() const {
+    if (modifiers) return modifiers->sideNormalized();
+    if (isFolder()) return (ModifierSet::command | ModifierSet::shift).sideNormalized();
+    return (ModifierSet::control | ModifierSet::option | ModifierSet::command).sideNormalized();
+}
+
+std::optional<QString> AppBinding::shortcutHint() const {
+    if (!keyCode || !KeyCode::name(*keyCode)) return std::nullopt;
+    ShortcutBinding binding;
+    binding.keyCode = keyCode;
+    binding.modifiers = effectiveModifiers();
+    return binding.shortcutHintString();
+}
+
+const QList<AppBinding>& AppBinding::defaults() {
+    static const QList<AppBinding> list = [] {
+        const auto app = [](const char* bundleId, const char* name, quint16 key) {
+            return make(std::nullopt, key, std::nullopt, QString::fromLatin1(bundleId), QString::fromUtf8(name));
+        };
+        return QList<AppBinding>{
+            app("com.apple.Safari", "Safari", 1),          app("com.apple.finder", "Finder", 3),
+            app("com.apple.Terminal", "Terminal", 17),     app("com.apple.mail", "Mail", 46),
+            app("com.apple.Notes", "Notes", 45),           app("com.apple.iCal", "Calendar", 8),
+            app("com.apple.MobileSMS", "Messages", 34),    app("com.apple.systempreferences", "System Settings", 35),
+        };
+    }();
+    return list;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HaldenCore/Shortcuts/ModifierSet.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One launcher shortcut target: an application (by desktop id), a folder or a web site.
+struct AppBinding {
+    QString id;
+    std::optional<quint16> keyCode;
+    std::optional<ModifierSet> modifiers; // none: the default of the binding's kind
+    QString bundleId;
+    std::optional<QString> folderPath;
+    std::optional<QString> websiteURL;
+    std::optional<QByteArray> logoData;
+    QString displayName;
+    std::optional<QString> alias;
+
+    // Without an id the bundle identifier stands in.
+    static AppBinding make(std::optional<QString> id, std::optional<quint16> keyCode,
+                           std::optional<ModifierSet> modifiers, const QString& bundleId, const QString& displayName,
+                           std::optional<QString> folderPath = std::nullopt,
+                           std::optional<QString> websiteURL = std::nullopt,
+                           std::optional<QByteArray> logoData = std::nullopt,
+                           std::optional<QString> alias = std::nullopt);
+
+    bool isFolder() const { return folderPath.has_value(); }
+    bool isWebsite() const { return !folderPath && websiteURL.has_value(); }
+
+    // The stored modifiers, else Command+Shift for folders and Control+Option+Command otherwise; side-normalised.
+    ModifierSet effectiveModifiers() const;
+    QString shortcutId() const { return QStringLiteral("appLauncher.") + id; }
+    // "Ctrl+Alt+Super+S"; none without a key or for a key without a name.
+    std::optional<QString> shortcutHint() const;
+
+    // The eight default application bindings.
+    static const QList<AppBinding>& defaults();
+
+    bool operator==(const AppBinding&) const = default;
+};

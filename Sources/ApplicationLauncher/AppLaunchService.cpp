@@ -1,0 +1,131 @@
+#include "ApplicationLauncher/AppLaunchService.h"
+
+#include "ApplicationLauncher/FocusPulseWindow.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "Platform/PanelWindowing.h"
+#include "Platform/PlatformRegistry.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+
+Q_LOGGING_CATEGORY(lcAppLaunchService, "com.quorlin.ApplicationLauncher.AppLaunchService")
+
+AppLaunchService& AppLaunchService::shared() {
+    static AppLaunchService service([] {
+        Dependencies d;
+        d.workspace = [] { return PlatformRegistry::shared().get<Workspace>(); };
+        d.focusedWindowFrame = []() -> std::optional<QRect> {
+            auto windowing = PlatformRegistry::shared().get<PanelWindowing>();
+            if (!windowing) return std::nullopt;
+            const auto window = windowing->activeWindow();
+            return window ? windowing->windowFrame(*window) : std::nullopt;
+        };
+        d.mainScreenFrame = []() -> std::optional<QRect> {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+            return std::nullopt;
+        };
+        d.pulse = [](QRect frame, double seconds) { FocusPulseWindow::pulse(frame, seconds); };
+        d.defaultBrowser = [] { return ConfigManager::shared().config().general.defaultBrowserBundleId; };
+        d.nowMs = [] {
+            static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+            return clock.elapsed();
+        };
+        return d;
+    }());
+    return service;
+}
+
+AppLaunchService::AppLaunchService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+void AppLaunchService::launchOrFocus(const QString& bundleId) {
+    auto workspace = m_deps.workspace();
+    if (!workspace) return;
+    std::optional<WorkspaceApplication> running;
+    for (const WorkspaceApplication& app : workspace->runningApplications())
+        if (app.bundleId == bundleId) { running = app; break; }
+
+    if (!running) {
+        m_state = {};
+        open(bundleId, Purpose::launch);
+        return;
+    }
+    if (!running->isActive) {
+        m_state = {};
+        open(bundleId, Purpose::focus);
+        return;
+    }
+    const qint64 now = m_deps.nowMs();
+    if (m_state.lastActivatedBundleId == bundleId && m_state.wasAlreadyFocused && m_state.lastActivationTime &&
+        now - *m_state.lastActivationTime < hideWindowMs) {
+        m_state = {};
+        if (auto hidden = workspace->hide(bundleId); !hidden)
+            qCCritical(lcAppLaunchService).noquote() << "Failed to hide" << bundleId << hidden.error().description();
+        else qCInfo(lcAppLaunchService, "Hidden: %s", qUtf8Printable(bundleId));
+        return;
+    }
+    m_state = {bundleId, now, true};
+    if (auto frame = highlightFrame()) m_deps.pulse(*frame, pulseSeconds);
+    qCInfo(lcAppLaunchService, "Pulsed (already focused): %s", qUtf8Printable(bundleId));
+}
+
+std::optional<QRect> AppLaunchService::highlightFrame() {
+    if (auto frame = m_deps.focusedWindowFrame ? m_deps.focusedWindowFrame() : std::nullopt) return frame;
+    if (auto screen = m_deps.mainScreenFrame ? m_deps.mainScreenFrame() : std::nullopt)
+        return screen->adjusted(screenInset, screenInset, -screenInset, -screenInset);
+    return std::nullopt;
+}
+
+// Launching and focusing share one procedure: the workspace starts the application when it has no window and
+// otherwise the window manager brings its topmost window forward.
+void AppLaunchService::open(const QString& bundleId, Purpose purpose) {
+    auto workspace = m_deps.workspace();
+    if (!workspace->applicationLocation(bundleId)) {
+        qCCritical(lcAppLaunchService, "No application found for bundle ID: %s", qUtf8Printable(bundleId));
+        return;
+    }
+    const bool launching = purpose == Purpose::launch;
+    auto result = launching ? workspace->openApplication(bundleId, {}) : workspace->activate(bundleId);
+    if (!result) {
+        qCCritical(lcAppLaunchService, launching ? "Failed to launch %s: %s" : "Failed to focus %s: %s",
+                   qUtf8Printable(bundleId), qUtf8Printable(result.error().description()));
+        return;
+    }
+    qCInfo(lcAppLaunchService, launching ? "Launched: %s" : "Focused: %s", qUtf8Printable(bundleId));
+}
+
+void AppLaunchService::openFolder(const QString& path) {
+    if (auto workspace = m_deps.workspace()) {
+        if (auto opened = workspace->open(QUrl::fromLocalFile(path)); !opened)
+            qCCritical(lcAppLaunchService).noquote() << "Failed to open folder" << path << opened.error().description();
+    }
+    qCInfo(lcAppLaunchService, "Opened folder: %s", qUtf8Printable(path));
+}
+
+void AppLaunchService::openWebsite(const QUrl& url) {
+    auto workspace = m_deps.workspace();
+    if (!workspace) return;
+    const QString text = url.toString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        if (auto opened = workspace->open(url); !opened)
+            qCCritical(lcAppLaunchService).noquote() << "Failed to open" << text << opened.error().description();
+        qCInfo(lcAppLaunchService, "Opened URL: %s", qUtf8Printable(text));
+        return;
+    }
+    const std::optional<QString> browser = m_deps.defaultBrowser ? m_deps.defaultBrowser() : std::nullopt;
+    if (browser && !browser->isEmpty() && workspace->applicationLocation(*browser)) {
+        if (auto opened = workspace->openApplication(*browser, {url}); !opened) {
+            qCCritical(lcAppLaunchService, "Failed to open %s with %s: %s", qUtf8Printable(text),
+                       qUtf8Printable(*browser), qUtf8Printable(opened.error().description()));
+            (void)workspace->open(url);
+        } else {
+            qCInfo(lcAppLaunchService, "Opened website in configured browser (%s): %s", qUtf8Printable(*browser),
+                   qUtf8Printable(text));
+        }
+        return;
+    }
+    if (auto opened = workspace->open(url); !opened)
+        qCCritical(lcAppLaunchService).noquote() << "Failed to open" << text << opened.error().description();
+    qCInfo(lcAppLaunchService, "Opened website in system browser: %s", qUtf8Printable(text));
+}

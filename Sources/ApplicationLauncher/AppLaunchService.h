@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/Workspace.h"
+
+#include <QElapsedTimer>
+#include <QRect>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Launches, focuses, hides and highlights applications and opens folders and web sites. `launchOrFocus` is the
+// toggle behind every application shortcut: a press launches or brings the application forward; a press on the
+// application already in front pulses around its focused window; a further press within 1.5 s hides it.
+// Reports nothing to the user: failures are logged. Main thread only.
+class AppLaunchService {
+public:
+    struct Dependencies {
+        std::function<std::shared_ptr<Workspace>()> workspace;
+        std::function<std::optional<QRect>()> focusedWindowFrame; // outer frame of the focused window
+        std::function<std::optional<QRect>()> mainScreenFrame;    // the main screen's work area
+        std::function<void(QRect, double)> pulse;                  // the highlight, rectangle and seconds
+        std::function<std::optional<QString>()> defaultBrowser;    // the configured browser's desktop id
+        std::function<qint64()> nowMs;                             // a monotonic clock
+    };
+
+    static constexpr qint64 hideWindowMs = 1500;
+    static constexpr double pulseSeconds = 0.45;
+    static constexpr int screenInset = 40;
+
+    // The process-wide service over the installed platform, the configuration and the pulse window.
+    static AppLaunchService& shared();
+    explicit AppLaunchService(Dependencies dependencies);
+
+    void launchOrFocus(const QString& bundleId);
+    void openFolder(const QString& path);
+    void openWebsite(const QUrl& url);
+
+private:
+    struct ActivationState {
+        std::optional<QString> lastActivatedBundleId;
+        std::optional<qint64> lastActivationTime;
+        bool wasAlreadyFocused = false;
+    };
+    enum class Purpose { launch, focus };
+    void open(const QString& bundleId, Purpose purpose);
+    std::optional<QRect> highlightFrame();
+
+    Dependencies m_deps;
+    ActivationState m_state;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CommandPalette/PaletteServices.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/Workspace.h"
+
+#include <functional>
+#include <memory>
+
+// What the palette's file rows do. Opening goes through the workspace; the terminal is kitty from PATH; the
+// information window is the file manager's over D-Bus; copies go onto the clipboard as file lists. Moves and
+// copies never replace an existing item. Main thread.
+class FileActions : public PaletteFileActions {
+public:
+    struct Dependencies {
+        std::function<std::shared_ptr<Workspace>()> workspace;
+        std::function<std::shared_ptr<Pasteboard>()> pasteboard;
+        std::function<std::optional<QString>(const QString& title, const QString& message)> chooseFolder;
+        std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+        std::function<QString(const QString& program)> findExecutable;
+        std::function<std::optional<QString>(const QString& path)> showItemProperties; // error text, none on success
+        std::function<void(const QString& path)> indexInsert;
+        std::function<void(const QString& path)> indexRemove;
+        static Dependencies standard();
+    };
+    static inline const QString kittyUnavailable = QStringLiteral("kitty is not available on this system.");
+    static inline const QString quickLookUnavailable = QStringLiteral("Quick Look is not available on this system.");
+
+    explicit FileActions(Dependencies dependencies = Dependencies::standard());
+
+    void open(const QString& path);
+    void openWith(const QString& path, const QString& desktopId);
+    QList<App> compatibleApps(const QString& path) override;
+    void quickLook(const QString& path) override;
+    void copyFile(const QString& path) override;
+    void openInTerminal(const QString& path) override;
+    void showInfo(const QString& path) override;
+    std::optional<QString> duplicate(const QString& path) override;
+    bool moveToTrash(const QString& path) override;
+    void moveTo(const QString& path) override;
+    void copyTo(const QString& path) override;
+    void removeFromIndex(const QString& path) override;
+    void insertIntoIndex(const QString& path) override;
+
+    // Copies a file or a whole folder; false when anything fails or the target exists.
+    static bool copyItem(const QString& from, const QString& to, QString* error);
+
+private:
+    void transfer(const QString& path, bool move);
+    Dependencies m_deps;
+};

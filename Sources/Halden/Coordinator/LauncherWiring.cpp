@@ -1,0 +1,34 @@
+#include "Halden/Coordinator/LauncherWiring.h"
+
+namespace {
+AppBinding converted(const AppLauncherBinding& b) {
+    return AppBinding::make(b.id, b.keyCode, b.modifiers, b.bundleId, b.displayName, b.folderPath, b.websiteURL,
+                            b.logoData, b.alias);
+}
+
+QString tildeExpanded(const QString& path, const QString& home) {
+    if (path == QLatin1String("~")) return home;
+    if (path.startsWith(QLatin1String("~/"))) return home + path.mid(1);
+    return path;
+}
+} // namespace
+
+QList<AppBinding> LauncherWiring::bindings(const HaldenConfig& config, const QString& homePath) {
+    QList<AppBinding> list;
+    if (config.applicationLauncher.bindings.isEmpty()) {
+        for (const AppBinding& b : AppBinding::defaults())
+            if (!b.folderPath) list.append(b);
+    } else {
+        for (const AppLauncherBinding& b : config.applicationLauncher.bindings)
+            if (!b.folderPath) list.append(converted(b));
+    }
+    for (const AppLauncherBinding& b : config.finder.folderShortcuts) {
+        AppBinding folder = converted(b);
+        folder.folderPath = tildeExpanded(b.folderPath.value_or(QString()), homePath);
+        folder.websiteURL.reset();
+        folder.logoData.reset();
+        folder.alias.reset();
+        list.append(folder);
+    }
+    return list;
+}

@@ -1,0 +1,283 @@
+#include "Platform/Linux/GioWorkspace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+// GLib's headers use the name "signals", which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+const QString launchFeature = QStringLiteral("Launching applications");
+const QString windowFeature = QStringLiteral("Application window");
+const QString openFeature = QStringLiteral("Opening addresses");
+
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// Owns one GObject reference.
+struct AppInfo {
+    GAppInfo* info = nullptr;
+    explicit AppInfo(GAppInfo* i = nullptr) : info(i) {}
+    AppInfo(const AppInfo&) = delete;
+    AppInfo& operator=(const AppInfo&) = delete;
+    ~AppInfo() {
+        if (info) g_object_unref(info);
+    }
+    QString id() const { return info ? text(g_app_info_get_id(info)) : QString(); }
+};
+
+QString errorText(GError* error) {
+    if (!error) return {};
+    const QString message = QString::fromUtf8(error->message);
+    g_error_free(error);
+    return message;
+}
+
+QString defaultForScheme(const char* scheme) { return AppInfo(g_app_info_get_default_for_uri_scheme(scheme)).id(); }
+QString defaultForType(const char* type) { return AppInfo(g_app_info_get_default_for_type(type, FALSE)).id(); }
+
+QString firstTerminal() {
+    QString found;
+    GList* all = g_app_info_get_all();
+    for (GList* it = all; it && found.isEmpty(); it = it->next) {
+        if (!G_IS_DESKTOP_APP_INFO(it->data) || !g_app_info_should_show(G_APP_INFO(it->data))) continue;
+        const QString categories = text(g_desktop_app_info_get_categories(G_DESKTOP_APP_INFO(it->data)));
+        if (categories.split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator")))
+            found = text(g_app_info_get_id(G_APP_INFO(it->data)));
+    }
+    g_list_free_full(all, g_object_unref);
+    return found;
+}
+
+QString firstInstalled(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+        GDesktopAppInfo* info = g_desktop_app_info_new(id);
+        if (!info) continue;
+        g_object_unref(info);
+        return QString::fromUtf8(id);
+    }
+    return {};
+}
+
+GDesktopAppInfo* desktopInfo(const QString& desktopId) {
+    return desktopId.isEmpty() ? nullptr : g_desktop_app_info_new(desktopId.toUtf8().constData());
+}
+
+QString execProgram(GAppInfo* info) {
+    const QString program = QFileInfo(text(g_app_info_get_executable(info))).fileName();
+    return program.toLower();
+}
+
+void changeFolder(gpointer folder) {
+    // Runs in the child between fork and exec: chdir is safe there.
+    if (chdir(static_cast<const char*>(folder)) != 0) _exit(127);
+}
+
+Result<void, PlatformError> launchDesktop(const QString& desktopId, const QList<QUrl>& urls, const char* folder) {
+    GDesktopAppInfo* info = desktopInfo(desktopId);
+    if (!info) return failure(PlatformError::failed(launchFeature, QStringLiteral("no application %1").arg(desktopId)));
+    GList* uris = nullptr;
+    QList<QByteArray> keep;
+    for (const QUrl& url : urls) keep.append(url.toEncoded());
+    for (const QByteArray& uri : keep) uris = g_list_append(uris, const_cast<char*>(uri.constData()));
+    GError* error = nullptr;
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+        info, uris, nullptr, G_SPAWN_SEARCH_PATH, folder ? changeFolder : nullptr, const_cast<char*>(folder), nullptr,
+        nullptr, &error);
+    g_list_free(uris);
+    g_object_unref(info);
+    if (launched) return {};
+    return failure(PlatformError::failed(launchFeature, errorText(error)));
+}
+} // namespace
+
+GioWorkspace::GioWorkspace(std::function<std::shared_ptr<ApplicationWindows>()> windows)
+    : m_windows(std::move(windows)) {}
+
+std::optional<QString> GioWorkspace::resolve(const QString& bundleId) {
+    QString id;
+    if (bundleId == QLatin1String("com.apple.Safari")) id = defaultForScheme("https");
+    else if (bundleId == QLatin1String("com.apple.finder")) id = defaultForType("inode/directory");
+    else if (bundleId == QLatin1String("com.apple.Terminal")) id = firstTerminal();
+    else if (bundleId == QLatin1String("com.apple.mail")) id = defaultForScheme("mailto");
+    else if (bundleId == QLatin1String("com.apple.iCal")) id = defaultForType("text/calendar");
+    else if (bundleId == QLatin1String("com.apple.systempreferences"))
+        id = firstInstalled({"org.gnome.Settings.desktop", "gnome-control-center.desktop", "systemsettings.desktop",
+                             "kdesystemsettings.desktop", "xfce-settings-manager.desktop",
+                             "xfce4-settings-manager.desktop"});
+    else if (bundleId.startsWith(QLatin1String("com.apple."))) return std::nullopt; // Notes, Messages: none here
+    else if (GDesktopAppInfo* info = desktopInfo(bundleId)) {
+        g_object_unref(info);
+        id = bundleId;
+    }
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+std::optional<QString> GioWorkspace::applicationLocation(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    if (!id) return std::nullopt;
+    GDesktopAppInfo* info = desktopInfo(*id);
+    if (!info) return std::nullopt;
+    const QString file = text(g_desktop_app_info_get_filename(info));
+    g_object_unref(info);
+    return file;
+}
+
+QStringList GioWorkspace::windowKeys(const QString& desktopId) {
+    QStringList keys;
+    GDesktopAppInfo* info = desktopInfo(desktopId);
+    if (!info) return keys;
+    const QString wmClass = text(g_desktop_app_info_get_startup_wm_class(info)).toLower();
+    if (!wmClass.isEmpty()) keys.append(wmClass);
+    QString bare = desktopId;
+    if (bare.endsWith(QLatin1String(".desktop"))) bare.chop(8);
+    keys.append(bare.toLower());
+    const QString program = execProgram(G_APP_INFO(info));
+    if (!program.isEmpty()) keys.append(program);
+    g_object_unref(info);
+    return keys;
+}
+
+namespace {
+bool windowMatches(const ClientWindow& window, const QStringList& keys) {
+    for (const QString& key : keys)
+        if (window.wmClass.toLower() == key || window.wmInstance.toLower() == key ||
+            window.applicationId.toLower() == key)
+            return true;
+    return false;
+}
+} // namespace
+
+QList<quint64> GioWorkspace::windowsOf(const QString& desktopId) {
+    QList<quint64> found;
+    auto windows = m_windows ? m_windows() : nullptr;
+    if (!windows) return found;
+    const QStringList keys = windowKeys(desktopId);
+    for (const ClientWindow& window : windows->clientWindows())
+        if (windowMatches(window, keys)) found.append(window.window);
+    return found;
+}
+
+QList<WorkspaceApplication> GioWorkspace::runningApplications() {
+    QList<WorkspaceApplication> running;
+    auto windows = m_windows ? m_windows() : nullptr;
+    if (!windows) return running;
+    const QList<ClientWindow> clients = windows->clientWindows();
+    if (clients.isEmpty()) return running;
+    const std::optional<quint64> active = windows->focusedClientWindow();
+
+    // Window class (and then desktop id and program) to desktop entry, the first entry per name winning.
+    struct Entry { QString id; QString name; };
+    QHash<QString, Entry> byClass, byOther;
+    GList* all = g_app_info_get_all();
+    for (GList* it = all; it; it = it->next) {
+        if (!G_IS_DESKTOP_APP_INFO(it->data)) continue;
+        GAppInfo* info = G_APP_INFO(it->data);
+        const Entry entry{text(g_app_info_get_id(info)), text(g_app_info_get_name(info))};
+        if (entry.id.isEmpty()) continue;
+        const QString wmClass = text(g_desktop_app_info_get_startup_wm_class(G_DESKTOP_APP_INFO(info))).toLower();
+        if (!wmClass.isEmpty() && !byClass.contains(wmClass)) byClass.insert(wmClass, entry);
+        QString bare = entry.id;
+        if (bare.endsWith(QLatin1String(".desktop"))) bare.chop(8);
+        if (!byOther.contains(bare.toLower())) byOther.insert(bare.toLower(), entry);
+        const QString program = execProgram(info);
+        if (!program.isEmpty() && !byOther.contains(program)) byOther.insert(program, entry);
+    }
+    g_list_free_full(all, g_object_unref);
+
+    for (const ClientWindow& window : clients) {
+        const QStringList names{window.wmClass.toLower(), window.wmInstance.toLower(), window.applicationId.toLower()};
+        std::optional<Entry> entry;
+        for (const QString& n : names)
+            if (!n.isEmpty() && byClass.contains(n)) { entry = byClass.value(n); break; }
+        if (!entry)
+            for (const QString& n : names)
+                if (!n.isEmpty() && byOther.contains(n)) { entry = byOther.value(n); break; }
+        if (!entry) continue;
+        const bool isActive = active && *active == window.window;
+        auto existing = std::find_if(running.begin(), running.end(),
+                                     [&](const WorkspaceApplication& a) { return a.bundleId == entry->id; });
+        if (existing != running.end()) existing->isActive = existing->isActive || isActive;
+        else running.append({entry->id, entry->name, isActive});
+    }
+    return running;
+}
+
+Result<void, PlatformError> GioWorkspace::openApplication(const QString& bundleId, const QList<QUrl>& urls) {
+    const auto id = resolve(bundleId);
+    if (!id) return failure(PlatformError::failed(launchFeature, QStringLiteral("no application %1").arg(bundleId)));
+    return launchDesktop(*id, urls, nullptr);
+}
+
+Result<void, PlatformError> GioWorkspace::openApplicationInFolder(const QString& bundleId, const QString& folder) {
+    const auto id = resolve(bundleId);
+    if (!id) return failure(PlatformError::failed(launchFeature, QStringLiteral("no application %1").arg(bundleId)));
+    const QByteArray path = QFile::encodeName(folder);
+    return launchDesktop(*id, {}, path.constData());
+}
+
+QList<quint64> GioWorkspace::windows(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    return id ? windowsOf(*id) : QList<quint64>();
+}
+
+Result<void, PlatformError> GioWorkspace::activate(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    auto windows = m_windows ? m_windows() : nullptr;
+    if (!windows) return failure(PlatformError::notAvailable(windowFeature));
+    const QList<quint64> own = id ? windowsOf(*id) : QList<quint64>();
+    if (own.isEmpty()) return failure(PlatformError::failed(windowFeature, QStringLiteral("no window of %1").arg(bundleId)));
+    return windows->activate(own.last()); // the client list is oldest first: the newest stands for the topmost
+}
+
+Result<void, PlatformError> GioWorkspace::hide(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    auto windows = m_windows ? m_windows() : nullptr;
+    if (!windows) return failure(PlatformError::notAvailable(windowFeature));
+    for (quint64 window : id ? windowsOf(*id) : QList<quint64>())
+        if (auto done = windows->iconify(window); !done) return done;
+    return {};
+}
+
+Result<void, PlatformError> GioWorkspace::open(const QUrl& url) {
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.toEncoded().constData(), nullptr, &error)) return {};
+    return failure(PlatformError::failed(openFeature, errorText(error)));
+}
+
+QList<InstalledApplication> GioWorkspace::applicationsForFile(const QString& path) {
+    QList<InstalledApplication> apps;
+    GFile* file = g_file_new_for_path(QFile::encodeName(path).constData());
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    g_object_unref(file);
+    if (!info) return apps;
+    const char* type = g_file_info_get_content_type(info);
+    const QString defaultId = type ? AppInfo(g_app_info_get_default_for_type(type, FALSE)).id() : QString();
+    GList* all = type ? g_app_info_get_all_for_type(type) : nullptr;
+    for (GList* it = all; it; it = it->next) {
+        GAppInfo* app = G_APP_INFO(it->data);
+        InstalledApplication entry;
+        entry.id = text(g_app_info_get_id(app));
+        entry.name = text(g_app_info_get_name(app));
+        if (GIcon* icon = g_app_info_get_icon(app)) {
+            gchar* name = g_icon_to_string(icon);
+            entry.iconName = text(name);
+            g_free(name);
+        }
+        if (entry.id.isEmpty()) continue;
+        if (entry.id == defaultId) apps.prepend(entry);
+        else apps.append(entry);
+    }
+    g_list_free_full(all, g_object_unref);
+    g_object_unref(info);
+    return apps;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/ApplicationCatalogue.h"
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// One application with windows on screen. `bundleId` is its desktop identifier.
+struct WorkspaceApplication {
+    QString bundleId;
+    QString name;
+    bool isActive = false; // owns the active window
+    bool operator==(const WorkspaceApplication&) const = default;
+};
+
+// The desktop's applications as a whole: which are installed and running, starting, bringing forward and hiding
+// them, and opening addresses with the default or a given application. Identifiers are desktop file ids; the
+// backend may resolve well-known identifiers of other systems to this desktop's handlers. Main thread only.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The desktop file of an installed application; none when no application has the identifier.
+    virtual std::optional<QString> applicationLocation(const QString& bundleId) = 0;
+    // The applications that have windows, in the window manager's order.
+    virtual QList<WorkspaceApplication> runningApplications() = 0;
+    // Starts the application (no shell) with the given addresses or files; it comes to the front.
+    virtual Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls = {}) = 0;
+    // Starts the application with the given folder as its working folder.
+    virtual Result<void, PlatformError> openApplicationInFolder(const QString& bundleId, const QString& folder) = 0;
+    // The application's client windows, oldest first.
+    virtual QList<quint64> windows(const QString& bundleId) = 0;
+    // Shows the application's windows and brings its topmost window forward.
+    virtual Result<void, PlatformError> activate(const QString& bundleId) = 0;
+    // Iconifies every window of the application.
+    virtual Result<void, PlatformError> hide(const QString& bundleId) = 0;
+    // Opens an address or file with the handler the desktop has for it.
+    virtual Result<void, PlatformError> open(const QUrl& url) = 0;
+    // The applications that can open the file, the default one first.
+    virtual QList<InstalledApplication> applicationsForFile(const QString& path) = 0;
+};

@@ -1,0 +1,148 @@
+#include "Platform/Linux/GioWorkspace.h"
+#include "Support/FakeApplicationCatalogue.h"
+#include "Support/TestFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Desktop entries and mimeapps.list in a private XDG tree, set up once per process before GIO first reads it.
+struct DesktopTree {
+    QTemporaryDir dir;
+    QString output; // what the recorder application last wrote: its folder, then one argument per line
+
+    DesktopTree() {
+        const QString data = dir.filePath(QStringLiteral("data")), config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(data + QStringLiteral("/applications"));
+        QDir().mkpath(config);
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        // The system's MIME database without the system's applications.
+        QDir().mkpath(dir.filePath(QStringLiteral("system")));
+        QFile::link(QStringLiteral("/usr/share/mime"), dir.filePath(QStringLiteral("system/mime")));
+        qputenv("XDG_DATA_DIRS", dir.filePath(QStringLiteral("system")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("none")).toUtf8());
+        output = dir.filePath(QStringLiteral("recorded"));
+        const QString recorder = dir.filePath(QStringLiteral("recorder.sh"));
+        writeFileBytes(recorder, QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '%1.tmp'\n"
+                                                "mv '%1.tmp' '%1'\n").arg(output).toUtf8());
+        QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        entry(data, QStringLiteral("org.test.Browser"), QStringLiteral("Browser"),
+              QStringLiteral("Exec=%1 %U\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n").arg(recorder));
+        entry(data, QStringLiteral("org.test.Files"), QStringLiteral("Files"),
+              QStringLiteral("Exec=%1 %U\nMimeType=inode/directory;\nStartupWMClass=FilesWindow\n").arg(recorder));
+        entry(data, QStringLiteral("org.test.Term"), QStringLiteral("Term"),
+              QStringLiteral("Exec=%1\nCategories=System;TerminalEmulator;\n").arg(recorder));
+        entry(data, QStringLiteral("org.test.Mail"), QStringLiteral("Mail"),
+              QStringLiteral("Exec=%1 %u\nMimeType=x-scheme-handler/mailto;\n").arg(recorder));
+        entry(data, QStringLiteral("org.test.Pad"), QStringLiteral("Pad"),
+              QStringLiteral("Exec=%1 %F\nMimeType=text/plain;\n").arg(recorder));
+        entry(data, QStringLiteral("org.test.Viewer"), QStringLiteral("Viewer"),
+              QStringLiteral("Exec=%1 %F\nMimeType=text/plain;\n").arg(recorder));
+        // The index the desktop keeps (update-desktop-database), which GIO reads for file types.
+        writeFileBytes(data + QStringLiteral("/applications/mimeinfo.cache"),
+                       "[MIME Cache]\ntext/plain=org.test.Pad.desktop;org.test.Viewer.desktop;\n"
+                       "inode/directory=org.test.Files.desktop;\nx-scheme-handler/https=org.test.Browser.desktop;\n"
+                       "x-scheme-handler/mailto=org.test.Mail.desktop;\n");
+        writeFileBytes(config + QStringLiteral("/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/https=org.test.Browser.desktop\n"
+                       "inode/directory=org.test.Files.desktop\nx-scheme-handler/mailto=org.test.Mail.desktop\n"
+                       "text/plain=org.test.Viewer.desktop\n");
+    }
+    static void entry(const QString& data, const QString& id, const QString& name, const QString& extra) {
+        writeFileBytes(data + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"),
+                       (QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name + QLatin1Char('\n') + extra)
+                           .toUtf8());
+    }
+    QStringList recorded() {
+        if (!waitUntil([this] { return QFile::exists(output); }, 5000)) return {};
+        QStringList lines = QString::fromUtf8(readFileBytes(output)).split(QLatin1Char('\n'));
+        QFile::remove(output);
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+};
+
+DesktopTree& tree() {
+    static DesktopTree t;
+    return t;
+}
+
+struct GioWorkspaceTest : ::testing::Test {
+    std::shared_ptr<FakeApplicationWindows> windows = std::make_shared<FakeApplicationWindows>();
+    GioWorkspace workspace{[this] { return std::static_pointer_cast<ApplicationWindows>(windows); }};
+    void SetUp() override { tree(); }
+};
+} // namespace
+
+TEST_F(GioWorkspaceTest, wellKnownIdentifiersResolveToThisDesktopsHandlers) {
+    const QList<QPair<QString, std::optional<QString>>> cases{
+        {QStringLiteral("com.apple.Safari"), QStringLiteral("org.test.Browser.desktop")},
+        {QStringLiteral("com.apple.finder"), QStringLiteral("org.test.Files.desktop")},
+        {QStringLiteral("com.apple.Terminal"), QStringLiteral("org.test.Term.desktop")},
+        {QStringLiteral("com.apple.mail"), QStringLiteral("org.test.Mail.desktop")},
+        {QStringLiteral("com.apple.iCal"), QStringLiteral("org.test.Viewer.desktop")}, // calendars are text
+        {QStringLiteral("com.apple.Notes"), std::nullopt},
+        {QStringLiteral("com.apple.MobileSMS"), std::nullopt},
+        {QStringLiteral("com.apple.systempreferences"), std::nullopt},
+        {QStringLiteral("org.test.Pad.desktop"), QStringLiteral("org.test.Pad.desktop")},
+        {QStringLiteral("org.test.Missing.desktop"), std::nullopt},
+    };
+    for (const auto& [id, expected] : cases) EXPECT_EQ(GioWorkspace::resolve(id), expected) << id.toStdString();
+    EXPECT_EQ(workspace.applicationLocation(QStringLiteral("com.apple.finder")),
+              tree().dir.filePath(QStringLiteral("data/applications/org.test.Files.desktop")));
+}
+
+TEST_F(GioWorkspaceTest, launchPassesAddressesLiterallyWithoutAShell) {
+    const QUrl url(QStringLiteral("https://example.org/a;b?q=$(touch%20pwned)"));
+    ASSERT_TRUE(workspace.openApplication(QStringLiteral("com.apple.Safari"), {url}).has_value());
+    const QStringList lines = tree().recorded();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QString::fromUtf8(url.toEncoded()));
+    EXPECT_FALSE(QFile::exists(QDir(lines[0]).filePath(QStringLiteral("pwned"))));
+
+    EXPECT_FALSE(workspace.openApplication(QStringLiteral("org.test.Missing.desktop"), {}).has_value());
+}
+
+TEST_F(GioWorkspaceTest, openInFolderStartsTheEntryThere) {
+    QTemporaryDir folder;
+    const QString odd = folder.filePath(QStringLiteral("a; $(echo x)"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    ASSERT_TRUE(workspace.openApplicationInFolder(QStringLiteral("com.apple.Terminal"), odd).has_value());
+    EXPECT_EQ(tree().recorded(), QStringList{odd});
+}
+
+TEST_F(GioWorkspaceTest, defaultOpenAndApplicationsForAFile) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("notes.txt"));
+    writeFileBytes(file, "hello\n");
+    const QList<InstalledApplication> apps = workspace.applicationsForFile(file);
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps[0].id, QStringLiteral("org.test.Viewer.desktop")); // the mimeapps default first
+    EXPECT_EQ(apps[1].id, QStringLiteral("org.test.Pad.desktop"));
+
+    ASSERT_TRUE(workspace.open(QUrl::fromLocalFile(file)).has_value());
+    EXPECT_EQ(tree().recorded().value(1), file);
+}
+
+TEST_F(GioWorkspaceTest, windowsBelongToTheirEntryByClassThenIdThenProgram) {
+    windows->windows = {{11, {}, QStringLiteral("fileswindow"), QStringLiteral("FilesWindow")},
+                        {12, QStringLiteral("org.test.Pad"), {}, {}},
+                        {13, {}, QStringLiteral("stranger"), QStringLiteral("Stranger")},
+                        {14, {}, QStringLiteral("files"), QStringLiteral("FilesWindow")}};
+    windows->focused = 14;
+    const QList<WorkspaceApplication> running = workspace.runningApplications();
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_EQ(running[0], (WorkspaceApplication{QStringLiteral("org.test.Files.desktop"), QStringLiteral("Files"), true}));
+    EXPECT_EQ(running[1], (WorkspaceApplication{QStringLiteral("org.test.Pad.desktop"), QStringLiteral("Pad"), false}));
+    EXPECT_EQ(workspace.windows(QStringLiteral("com.apple.finder")), (QList<quint64>{11, 14}));
+
+    ASSERT_TRUE(workspace.activate(QStringLiteral("org.test.Files.desktop")).has_value());
+    EXPECT_EQ(windows->activated, QList<quint64>{14});
+    ASSERT_TRUE(workspace.hide(QStringLiteral("org.test.Files.desktop")).has_value());
+    EXPECT_EQ(windows->iconified, (QList<quint64>{11, 14}));
+    EXPECT_FALSE(workspace.activate(QStringLiteral("org.test.Browser.desktop")).has_value());
+}
