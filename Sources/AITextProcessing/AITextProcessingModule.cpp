@@ -267,6 +267,57 @@ void AITextProcessingModule::runAnswer(const Answer& answer) {
         });
 }
 
+void AITextProcessingModule::finishQuestionFlow(const QuestionFlowRequest& r) {
+    Answer answer;
+    answer.enrichedPrompt = r.enrichedPrompt;
+    answer.input = r.inputText;
+    answer.provider = r.provider;
+    answer.versionCount = r.versionCount;
+    answer.outputMode = r.outputMode;
+    answer.retainClipboardResult = r.retainClipboardResult;
+    answer.actionName = r.actionName;
+    answer.hadSelection = r.hadSelection;
+    answer.savedClipboard = r.savedClipboard;
+    answer.onSuccess = r.onSuccess;
+    if (m_services.hud) m_services.hud->show(r.actionName);
+    runAnswer(answer);
+}
+
+void AITextProcessingModule::failQuestionFlow(const QuestionFlowRequest& r, const AIFailure& failure) {
+    if (m_services.hud) m_services.hud->hide();
+    if (r.hadSelection && r.savedClipboard) {
+        post(Notifications::clipboardMonitorSuppress);
+        r.savedClipboard->restore(*m_services.pasteboard);
+        post(Notifications::clipboardMonitorResume);
+    }
+    if (m_services.errorPanel) m_services.errorPanel->show(failure);
+}
+
+void AITextProcessingModule::deliverChosenVersion(const QString& text, bool hadSelection,
+                                                  const std::optional<ClipboardSnapshot>& saved,
+                                                  bool retainClipboardResult) {
+    m_services.pasteboard->setPlainText(text);
+    if (!hadSelection && !pasteWhenNoSelection) return;
+    post(Notifications::clipboardMonitorSuppress);
+    paste();
+    if (hadSelection && !retainClipboardResult) restoreAfterPaste(saved, 0);
+    else if (!hadSelection && m_targetIsTerminal) restoreAfterPaste(std::nullopt, 0);
+    else post(Notifications::clipboardMonitorResume);
+}
+
+// Leaving the picker without a paste gives the user's clipboard back, as every other way out does.
+void AITextProcessingModule::versionPickerCancelled(bool hadSelection, const std::optional<ClipboardSnapshot>& saved) {
+    if (!hadSelection || !saved) return;
+    post(Notifications::clipboardMonitorSuppress);
+    saved->restore(*m_services.pasteboard);
+    post(Notifications::clipboardMonitorResume);
+}
+
+void AITextProcessingModule::returnToTargetWindow() {
+    if (m_services.windows && m_targetWindow)
+        (void)m_services.windows->activateWindow(*m_targetWindow, m_services.activationWaitMs);
+}
+
 void AITextProcessingModule::completeWithProgress(const std::shared_ptr<AIProvider>& provider,
                                                   const QString& systemPrompt, const QString& input,
                                                   const QString& actionName, int versionCount,

@@ -68,6 +68,16 @@ public:
 
     void executeAction(const AIAction& action);
 
+    // Called back by the panels. The question flow's final request (its prompt already holds the requirements) and
+    // its error path; the version picker's choice (pasted like a single answer) and its cancellation.
+    void finishQuestionFlow(const QuestionFlowRequest& request);
+    void failQuestionFlow(const QuestionFlowRequest& request, const AIFailure& failure);
+    void deliverChosenVersion(const QString& text, bool hadSelection, const std::optional<ClipboardSnapshot>& saved,
+                              bool retainClipboardResult);
+    void versionPickerCancelled(bool hadSelection, const std::optional<ClipboardSnapshot>& saved);
+    // The preview closed: the keyboard goes back to the window the action started in, so a paste lands there.
+    void returnToTargetWindow();
+
     // Set by the coordinator.
     AIProviderSlots providers;
     std::function<std::optional<QString>()> clipboardFallbackProvider;

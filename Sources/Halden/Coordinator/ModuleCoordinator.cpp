@@ -24,6 +24,7 @@
 #include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
 #include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/UI/AIActionPanelWindows.h"
 #include "AITextProcessing/ModelRetry.h"
 #include "AITextProcessing/ProcessingHUD.h"
 #include "Platform/ActiveWindowInfo.h"
@@ -88,7 +89,7 @@ bool sectionEnabled(const HaldenConfig& c, const QString& section) {
     return flag != flags.end() && (*flag)(c);
 }
 
-// The AI text actions on the shared services; their panels arrive with the panel windows.
+// The AI text actions on the shared services and the shared panel windows, which call back into the module.
 std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     AITextProcessingModule::Services services;
     services.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
@@ -101,7 +102,11 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     services.modelRetrySucceeded = [](const QString& providerID, const QString& model, const QString& actionID) {
         successfulModelRetry(ConfigManager::shared(), providerID, model, actionID);
     };
-    return std::make_shared<AITextProcessingModule>(services);
+    AIActionPanelWindows& panels = AIActionPanelWindows::shared();
+    services.panels = &panels;
+    auto module = std::make_shared<AITextProcessingModule>(services);
+    panels.attach(module.get(), services.pasteboard, services.hud);
+    return module;
 }
 
 } // namespace

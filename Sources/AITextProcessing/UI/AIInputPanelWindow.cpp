@@ -1,0 +1,129 @@
+#include "AITextProcessing/UI/AIInputPanelWindow.h"
+
+#include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A damped spring (stiffness 220, damping 20, mass 0.7) from 0 to 1 over its settling time.
+constexpr double stiffness = 220, damping = 20, mass = 0.7;
+constexpr int springMs = 600;
+
+qreal spring(qreal progress) {
+    const double w0 = std::sqrt(stiffness / mass);
+    const double zeta = damping / (2 * std::sqrt(stiffness * mass));
+    const double wd = w0 * std::sqrt(1 - zeta * zeta);
+    const double t = progress * springMs / 1000.0;
+    const double decay = std::exp(-zeta * w0 * t);
+    const double value = 1 - decay * (std::cos(wd * t) + zeta * w0 / wd * std::sin(wd * t));
+    return progress >= 1 ? 1 : value;
+}
+
+} // namespace
+
+AIInputPanelWindow::AIInputPanelWindow(int width) : QWidget(nullptr), m_layout(new QVBoxLayout(this)) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Quorlin AI"));
+    setFixedWidth(width);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    setFeedbackPrivate(this, true);
+}
+
+void AIInputPanelWindow::present(const QRect& frame, bool animated) {
+    m_dismissing = false;
+    setGeometry(frame);
+    if (!animated) {
+        setWindowOpacity(1);
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    setWindowOpacity(0);
+    show();
+    raise();
+    activateWindow();
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(150);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    bounceIn(frame);
+}
+
+void AIInputPanelWindow::bounceIn(const QRect& frame) {
+    const int narrow = int(frame.width() * 0.9);
+    auto* bounce = new QPropertyAnimation(this, "geometry", this);
+    bounce->setDuration(springMs);
+    bounce->setStartValue(QRect(frame.center().x() - narrow / 2, frame.y(), narrow, frame.height()));
+    bounce->setEndValue(frame);
+    QEasingCurve curve;
+    curve.setCustomType(spring);
+    bounce->setEasingCurve(curve);
+    setMinimumWidth(narrow);
+    setMaximumWidth(frame.width());
+    QPointer<AIInputPanelWindow> self(this);
+    connect(bounce, &QAbstractAnimation::finished, this, [self, frame] {
+        if (self) self->setFixedWidth(frame.width());
+    });
+    bounce->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AIInputPanelWindow::animateDismiss() {
+    if (m_dismissing) return;
+    m_dismissing = true;
+    const QRect from = geometry();
+    const int dw = int(from.width() * 0.015), dh = int(from.height() * 0.015);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    auto* grow = new QPropertyAnimation(this, "geometry", this);
+    grow->setDuration(120);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    grow->setEndValue(from.adjusted(-dw, -dh, dw, dh));
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(120);
+    fade->setEndValue(0.0);
+    QPointer<AIInputPanelWindow> self(this);
+    connect(fade, &QAbstractAnimation::finished, this, [self] {
+        if (!self) return;
+        self->hide();
+        self->deleteLater();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AIInputPanelWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (onEscape) onEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AIInputPanelWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QNPaint::panelBackground(p, QRectF(rect()), false, this);
+}
+
+void AIInputPanelWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Shaped to the rounded panel, for desktops without a compositor.
+    setMask(QRegion(QNPaint::roundedRect(QRectF(rect()), 30).toFillPolygon().toPolygon()));
+}
+
+void AIInputPanelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard goes to the first field at once.
+    if (QWidget* first = nextInFocusChain(); first && first != this) first->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,396 @@
+#include "AITextProcessing/AIPanelLogic.h"
+#include "AITextProcessing/AITextProcessingModule.h"
+#include "AITextProcessing/ProcessingHUD.h"
+#include "AITextProcessing/PromptAssembly.h"
+#include "AITextProcessing/UI/AIActionPanelWindows.h"
+#include "AITextProcessing/UI/AIInputPanelWindow.h"
+
+#include "CommandPalette/Views/AIOutputView.h"
+#include "Support/FakeActiveWindowInfo.h"
+#include "Support/FakeKeyPoster.h"
+#include "Support/FakePasteboard.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace AIPanelLogic;
+
+namespace {
+
+const QRect screen(0, 0, 1000, 800);
+
+// --- view logic --------------------------------------------------------------------------------------------------
+
+TEST(AIPanelLogic, PlacementCentredBelowTheTopAndCappedAt80Percent) {
+    struct Case {
+        QRect available;
+        int height;
+        QRect frame;
+    } cases[] = {
+        {screen, 96, {200, 176, 600, 96}},
+        {screen, 2000, {200, 176, 600, 640}},                    // capped at 80 %
+        {{1000, 30, 1200, 1000}, 300, {1300, 250, 600, 300}},   // second screen below a top bar
+        {QRect(), 96, {-300, 0, 600, 0}},                        // no screen: the zero rectangle
+    };
+    for (const Case& c : cases) EXPECT_EQ(panelFrame(c.available, c.height), c.frame) << c.height;
+    EXPECT_EQ(warningFrame(screen, 140), QRect(340, 230, 320, 140)); // 100 above the centre
+}
+
+TEST(AIPanelLogic, TextsOfTheWarningTheAnswersAndTheCounter) {
+    EXPECT_EQ(largeContentMessage(12345, QLocale(QLocale::English, QLocale::UnitedStates)),
+              "12,345 characters selected. Processing may be slow or costly.");
+    EXPECT_EQ(largeContentMessage(5001, QLocale(QLocale::German)),
+              "5.001 characters selected. Processing may be slow or costly.");
+
+    struct Case {
+        QString typed;
+        bool allowsEmpty;
+        std::optional<QString> instruction;
+        QString answer;
+    } cases[] = {
+        {"  shorter please \n", false, "shorter please", "shorter please"},
+        {" \n\t ", false, std::nullopt, "No preference"},
+        {"", true, "", "No preference"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(submittedInstruction(c.typed, c.allowsEmpty), c.instruction) << c.typed.toStdString();
+        EXPECT_EQ(submittedAnswer(c.typed), c.answer) << c.typed.toStdString();
+    }
+    EXPECT_EQ(questionCounter(0, 1), "Question 1 of 1");
+    EXPECT_EQ(questionCounter(2, 3), "Question 3 of 3");
+}
+
+TEST(AIPanelLogic, QuestionInstructionAndRequirementsBlock) {
+    const QString q = questionInstruction();
+    EXPECT_EQ(q.size(), 702);
+    EXPECT_TRUE(q.startsWith("\n\nBefore you perform the task above"));
+    EXPECT_TRUE(q.endsWith("return an empty array: []\nMaximum 4 questions."));
+    EXPECT_EQ(requirementsBlock({}), "");
+    EXPECT_EQ(requirementsBlock({{"Accept?", "Yes"}, {"Points?", "No preference"}}),
+              QString::fromUtf8("\n\nUser requirements (you MUST follow all of these):\n- Accept? \u2192 Yes\n"
+                                "- Points? \u2192 No preference"));
+}
+
+TEST(AIPanelLogic, VersionSelectionNeedsAChoiceInsideTheList) {
+    VersionSelection s(3);
+    EXPECT_FALSE(s.canUse());
+    s.select(2);
+    EXPECT_TRUE(s.canUse());
+    s.select(3);
+    EXPECT_FALSE(s.canUse());
+}
+
+// --- the answer view ---------------------------------------------------------------------------------------------
+
+TEST(AIOutputView, HeightFollowsTheContentUpToTheMaximumThenScrolls) {
+    AIOutputView view("one line", 200, 13, false, false);
+    view.resize(500, view.height());
+    const int shortHeight = view.height();
+    EXPECT_GT(shortHeight, 5);
+    EXPECT_LT(shortHeight, 60);
+    QString longText;
+    for (int i = 0; i < 60; ++i) longText += QStringLiteral("- item %1\n").arg(i);
+    view.setContent(longText);
+    EXPECT_EQ(view.height(), 200);
+    EXPECT_GT(view.contentHeight(), 200);
+    view.setContent("# Title\n\n**bold**");
+    EXPECT_LT(view.height(), 200);
+    EXPECT_TRUE(view.toPlainText().contains("Title"));
+    EXPECT_FALSE(view.toPlainText().contains("**")); // rendered as Markdown
+}
+
+// --- the panels against the module ---------------------------------------------------------------------------------
+
+// Answers after a turn of the event loop; records what it was sent.
+class ScriptedProvider : public AIChatProvider {
+public:
+    AIRequest complete(const QString& systemPrompt, const QString& userContent, AIProgress, AICompletion done) override {
+        prompts.append(systemPrompt);
+        inputs.append(userContent);
+        auto answer = answers.isEmpty() ? std::expected<QString, AIFailure>(QString("ok")) : answers.takeFirst();
+        QTimer::singleShot(0, [answer, done] { done(answer); });
+        return makeAIRequest();
+    }
+    AIRequest completeChat(const QString&, const AIChatMessages&, AICompletion done) override {
+        done(QString());
+        return makeAIRequest();
+    }
+    QString model() const override { return "m"; }
+    QList<std::expected<QString, AIFailure>> answers;
+    QStringList prompts, inputs;
+};
+
+struct PanelFixture {
+    PanelFixture() {
+        AITextProcessingModule::Services s;
+        s.pasteboard = pasteboard;
+        s.keyPoster = keys;
+        s.windows = std::make_shared<FakeActiveWindowInfo>();
+        s.hud = &hud;
+        s.panels = &panels;
+        s.post = [this](const QString& n) { notifications.append(n.section('.', -1)); };
+        s.copyWaitMs = 60;
+        s.copyPollMs = 5;
+        s.restoreAfterPasteMinMs = 20;
+        s.restoreAfterPasteMaxMs = 200;
+        module = std::make_unique<AITextProcessingModule>(s);
+        module->providers.provider = provider;
+        module->activate();
+        panels.attach(module.get(), pasteboard, &hud);
+        panels.hooks.availableGeometry = [] { return screen; };
+        pasteboard->setPlainText("user clipboard");
+    }
+    // The application in front copies `text` when it gets Ctrl+C.
+    void selection(const QString& text) {
+        keys->onStroke = [this, text](const FakeKeyPoster::Stroke& s) {
+            if (s.keyCode == AITextProcessingModule::keyC) pasteboard->setPlainText(text);
+            if (s.keyCode == AITextProcessingModule::keyV) pasted.append(pasteboard->plainText());
+            pasteboard->readAfterWrite = true;
+        };
+    }
+    void run(const QString& id, const QString& mode, int versions = 1, bool ask = false) {
+        CustomAIAction a;
+        a.id = id;
+        a.displayName = "Action";
+        a.systemPrompt = "Do it.";
+        a.outputMode = mode;
+        a.numberOfVersions = versions;
+        a.askQuestions = ask;
+        a.promptForInput = id == "ai.general";
+        module->customActions = {a};
+        module->handleShortcut(a.id);
+        QTest::qWait(150);
+    }
+    static void type(AIInputPanelWindow* panel, const QString& text, Qt::Key key = Qt::Key_Return) {
+        auto* field = panel->findChild<QLineEdit*>("field");
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, key);
+    }
+    static QPushButton* button(QWidget* panel, const QString& text) {
+        for (auto* b : panel->findChildren<QPushButton*>())
+            if (b->text().endsWith(text)) return b;
+        return nullptr;
+    }
+
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeKeyPoster> keys = std::make_shared<FakeKeyPoster>();
+    std::shared_ptr<ScriptedProvider> provider = std::make_shared<ScriptedProvider>();
+    ProcessingHUD hud;
+    AIActionPanelWindows panels;
+    std::unique_ptr<AITextProcessingModule> module;
+    QStringList notifications, pasted;
+};
+
+TEST(AIActionPanels, InstructionInputSendsTheTrimmedTextOrCancels) {
+    PanelFixture f;
+    f.selection("the selection");
+    f.provider->answers = {QString("answer")};
+    f.run("ai.general", "replaceClipboard");
+    AIInputPanelWindow* panel = f.panels.inputPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    QTest::qWait(700); // the spring from 90 % width settles
+    EXPECT_EQ(panel->geometry(), QRect(200, 176, 600, 96));
+    PanelFixture::type(panel, "  make it short  ");
+    EXPECT_FALSE(f.panels.inputPanel());
+    EXPECT_TRUE(panel->isDismissing());
+    QTest::qWait(300);
+    ASSERT_EQ(f.provider->inputs.size(), 1);
+    EXPECT_EQ(f.provider->inputs[0], PromptAssembly::withInstructions("make it short", "the selection"));
+    EXPECT_EQ(f.pasted, QStringList{"answer"});
+
+    // Escape runs nothing and gives the clipboard back.
+    f.pasteboard->setPlainText("user clipboard");
+    f.run("ai.general", "replaceClipboard");
+    ASSERT_TRUE(f.panels.inputPanel());
+    PanelFixture::type(f.panels.inputPanel(), "ignored", Qt::Key_Escape);
+    QTest::qWait(200);
+    EXPECT_EQ(f.provider->inputs.size(), 1);
+    EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+
+    // A second panel replaces the first; empty input is refused unless allowed.
+    std::optional<QString> got = "unset";
+    f.panels.showInputPanel("A", "p", false, [](auto) {});
+    QPointer<AIInputPanelWindow> first = f.panels.inputPanel();
+    f.panels.showInputPanel("A", "p", false, [&](std::optional<QString> s) { got = s; });
+    EXPECT_NE(f.panels.inputPanel(), first);
+    EXPECT_FALSE(first && first->isVisible());
+    PanelFixture::type(f.panels.inputPanel(), "  ");
+    EXPECT_EQ(got, std::nullopt);
+    f.panels.showInputPanel("A", "p", true, [&](std::optional<QString> s) { got = s; });
+    PanelFixture::type(f.panels.inputPanel(), "  ");
+    EXPECT_EQ(got, QString(""));
+}
+
+TEST(AIActionPanels, LargeContentWarningContinuesOrCancels) {
+    PanelFixture f;
+    f.selection(QString(5001, 'x'));
+    f.run("ai.correct", "replaceClipboard");
+    AIInputPanelWindow* panel = f.panels.largeContentPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->findChild<QLabel*>("message")->text(), largeContentMessage(5001));
+    EXPECT_EQ(panel->width(), 320);
+    EXPECT_EQ(panel->geometry(), warningFrame(screen, panel->height()));
+    EXPECT_TRUE(f.provider->inputs.isEmpty());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QTest::qWait(200);
+    EXPECT_TRUE(f.provider->inputs.isEmpty());
+    EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+
+    f.run("ai.correct", "replaceClipboard");
+    ASSERT_TRUE(f.panels.largeContentPanel());
+    PanelFixture::button(f.panels.largeContentPanel(), "Continue")->click();
+    QTest::qWait(200);
+    EXPECT_EQ(f.provider->inputs.size(), 1);
+}
+
+TEST(AIActionPanels, PreviewShowsExplanationAboveAMonospacedResultAndCopies) {
+    PanelFixture f;
+    f.selection("list files");
+    f.provider->answers = {QString("{\"explanation\":\"Lists **all** files\",\"result\":\"ls -la\"}")};
+    bool closed = false;
+    f.run("ai.terminalCommands", "explainedPreview", 3);
+    f.panels.hooks.previewClosed = [&] { closed = true; };
+    AIInputPanelWindow* panel = f.panels.previewPanel();
+    ASSERT_TRUE(panel);
+    auto* result = panel->findChild<AIOutputView*>("result");
+    auto* explanation = panel->findChild<AIOutputView*>("explanationText");
+    ASSERT_TRUE(result && explanation);
+    EXPECT_EQ(result->toPlainText(), "ls -la");
+    EXPECT_TRUE(result->font().fixedPitch() || QFontInfo(result->font()).fixedPitch());
+    EXPECT_EQ(explanation->toPlainText(), "Lists all files");
+    EXPECT_LT(explanation->mapTo(panel, QPoint()).y(), result->mapTo(panel, QPoint()).y());
+    EXPECT_EQ(f.pasteboard->plainText(), "ls -la"); // copied before it showed
+    bool footer = false;
+    for (auto* l : panel->findChildren<QLabel*>()) footer |= l->text().startsWith("Copied to clipboard");
+    EXPECT_TRUE(footer);
+    EXPECT_EQ(panel->y(), 176);
+
+    f.pasteboard->setPlainText("other");
+    PanelFixture::button(panel, "Copy")->click();
+    EXPECT_EQ(f.pasteboard->plainText(), "ls -la"); // the explanation is never copied
+    EXPECT_FALSE(f.panels.previewPanel());
+    EXPECT_TRUE(closed);
+}
+
+TEST(AIActionPanels, LongPreviewStopsAt80PercentAndEscapeCloses) {
+    PanelFixture f;
+    f.selection("text");
+    QString longAnswer;
+    for (int i = 0; i < 200; ++i) longAnswer += QStringLiteral("Paragraph %1 of the summary.\n\n").arg(i);
+    f.provider->answers = {longAnswer};
+    f.module->autoCopyPreviewOutput = false;
+    f.run("ai.summarize", "showPreview");
+    AIInputPanelWindow* panel = f.panels.previewPanel();
+    ASSERT_TRUE(panel);
+    QTest::qWait(50);
+    EXPECT_EQ(panel->height(), 640);
+    EXPECT_EQ(panel->y(), 176);
+    for (auto* l : panel->findChildren<QLabel*>()) EXPECT_FALSE(l->text().startsWith("Copied to clipboard"));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(f.panels.previewPanel());
+}
+
+TEST(AIActionPanels, VersionPickerSelectsWithTheMouseAndPastesOrGivesTheClipboardBack) {
+    PanelFixture f;
+    f.selection("mail");
+    f.provider->answers = {QString("one\n---VERSION---\ntwo\n---VERSION---\nthree")};
+    f.run("ai.reply", "replaceClipboard", 3);
+    AIInputPanelWindow* panel = f.panels.versionPanel();
+    ASSERT_TRUE(panel);
+    auto* use = panel->findChild<QPushButton*>("use");
+    auto* copy = panel->findChild<QPushButton*>("copy");
+    EXPECT_FALSE(use->isEnabled());
+    EXPECT_TRUE(copy->isHidden());
+    QTest::keyClick(panel, Qt::Key_Return); // nothing chosen yet
+    EXPECT_TRUE(f.panels.versionPanel());
+
+    QWidget* card = panel->findChild<QWidget*>("version1");
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(use->isEnabled());
+    copy->click();
+    EXPECT_EQ(f.pasteboard->plainText(), "two");
+    EXPECT_TRUE(f.panels.versionPanel()); // Copy keeps the picker open
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_FALSE(f.panels.versionPanel());
+    QTest::qWait(300);
+    EXPECT_EQ(f.pasted, QStringList{"two"});
+    EXPECT_EQ(f.pasteboard->plainText(), "user clipboard"); // given back after the paste
+
+    // Cancel after an action on a selection gives the user's clipboard back too.
+    f.provider->answers = {QString("a\n---VERSION---\nb")};
+    f.run("ai.reply", "replaceClipboard", 2);
+    ASSERT_TRUE(f.panels.versionPanel());
+    EXPECT_EQ(f.pasteboard->plainText(), "mail");
+    PanelFixture::button(f.panels.versionPanel(), "Cancel")->click();
+    EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+    EXPECT_EQ(f.pasted.size(), 1);
+}
+
+TEST(AIActionPanels, TallVersionListScrollsAndKeepsTheFooterInView) {
+    PanelFixture f;
+    f.selection("mail");
+    QStringList versions;
+    for (int i = 0; i < 5; ++i) versions.append(QString(40, '\n').replace("\n", QStringLiteral("line %1\n\n").arg(i)));
+    f.provider->answers = {versions.join("\n---VERSION---\n")};
+    f.run("ai.reply", "replaceClipboard", 5);
+    AIInputPanelWindow* panel = f.panels.versionPanel();
+    ASSERT_TRUE(panel);
+    QTest::qWait(50);
+    EXPECT_LE(panel->height(), 640);
+    auto* use = panel->findChild<QPushButton*>("use");
+    EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height());
+}
+
+TEST(AIActionPanels, QuestionsAskedInTurnFoldIntoTheFinalPrompt) {
+    PanelFixture f;
+    f.selection("mail text");
+    f.provider->answers = {QString("```json\n[\"Accept?\",\"When?\",\"Anything else?\"]\n```"), QString("reply")};
+    f.run("ai.reply", "replaceClipboard", 1, true);
+    ASSERT_EQ(f.provider->prompts.size(), 1);
+    EXPECT_TRUE(f.provider->prompts[0].endsWith(questionInstruction()));
+    QStringList counters;
+    for (const QString& answer : {QString(" Yes "), QString(""), QString("skip")}) {
+        AIInputPanelWindow* panel = f.panels.questionPanel();
+        ASSERT_TRUE(panel);
+        counters.append(panel->findChild<QLabel*>("counter")->text());
+        if (answer == "skip") PanelFixture::button(panel, "Skip")->click();
+        else PanelFixture::type(panel, answer);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(counters, (QStringList{"Question 1 of 3", "Question 2 of 3", "Question 3 of 3"}));
+    ASSERT_EQ(f.provider->prompts.size(), 2);
+    EXPECT_TRUE(f.provider->prompts[1].endsWith(requirementsBlock({{"Accept?", "Yes"}, {"When?", "No preference"}})));
+    EXPECT_EQ(f.provider->inputs[1], "mail text");
+    EXPECT_EQ(f.pasted, QStringList{"reply"});
+}
+
+TEST(AIActionPanels, NoQuestionsOrAFailedQuestionRequest) {
+    PanelFixture f;
+    f.selection("text");
+    f.provider->answers = {QString("[]"), QString("result")};
+    f.run("ai.reply", "replaceClipboard", 1, true);
+    QTest::qWait(200);
+    EXPECT_FALSE(f.panels.questionPanel());
+    ASSERT_EQ(f.provider->prompts.size(), 2);
+    EXPECT_FALSE(f.provider->prompts[1].contains("User requirements"));
+
+    PanelFixture g;
+    g.selection("text");
+    g.provider->answers = {std::unexpected(AIFailure(AIProviderError{AIProviderError::Case::unauthorized, {}}))};
+    g.run("ai.reply", "replaceClipboard", 1, true);
+    QTest::qWait(200);
+    EXPECT_FALSE(g.panels.questionPanel());
+    EXPECT_EQ(g.provider->prompts.size(), 1);
+    EXPECT_EQ(g.pasteboard->plainText(), "user clipboard");
+}
+
+} // namespace
