@@ -1,6 +1,7 @@
 // Settings sections: identifiers, sidebar groups and the visibility rule.
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -86,3 +87,10 @@ TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
 }
 
 } // namespace
+
+TEST(SettingsSections, EverySidebarIconIsARealGlyph) {
+    for (SettingsSection section : SettingsSections::allCases()) {
+        const QString name = SettingsSections::iconName(section);
+        EXPECT_TRUE(SymbolIcons::isFromTheme(name) || SymbolIcons::hasOwnDrawing(name)) << name.toStdString();
+    }
+}

@@ -63,7 +63,7 @@ TEST(SettingsView, SidebarListsGroupsOfVisibleSections) {
     for (S s : SettingsSections::allCases())
         if (!SettingsSections::integrationId(s).isEmpty()) f.setIntegration(SettingsSections::integrationId(s), false);
     SettingsView view(f.config);
-    EXPECT_EQ(sidebarTitles(view), QStringList({"General", "Shortcuts", "Search Palette", "Windows", "Clipboard", "Finder",
+    EXPECT_EQ(sidebarTitles(view), QStringList({"General", "Shortcuts", "Search Palette", "Windows", "Clipboard", "File Manager",
                                                 "Applications", "Web Search", "Voice Transcription", "Integration Store",
                                                 "Advanced"}));
     f.setIntegration("shortcuts", true);

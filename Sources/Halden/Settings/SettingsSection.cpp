@@ -24,7 +24,7 @@ constexpr Row table[] = {
     {SettingsSection::advanced, "advanced", "Advanced", "wrench.and.screwdriver", nullptr},
     {SettingsSection::windowManagement, "windowManagement", "Windows", "macwindow.on.rectangle", nullptr},
     {SettingsSection::clipboard, "clipboard", "Clipboard", "doc.on.clipboard", nullptr},
-    {SettingsSection::finder, "finder", "Finder", "folder.badge.gearshape", nullptr},
+    {SettingsSection::finder, "finder", "File Manager", "folder.badge.gearshape", nullptr},
     {SettingsSection::mouse, "mouse", "Mouse", "computermouse", "mouse"},
     {SettingsSection::modes, "modes", "Modes", "square.3.layers.3d", "modes"},
     {SettingsSection::search, "search", "Search Palette", "magnifyingglass", nullptr},
