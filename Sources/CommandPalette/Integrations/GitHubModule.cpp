@@ -1,6 +1,6 @@
 #include "CommandPalette/Integrations/GitHubModule.h"
 
-#include "CommandPalette/Integrations/WorkerTask.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Notifications.h"

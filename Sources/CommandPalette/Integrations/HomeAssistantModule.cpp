@@ -1,6 +1,6 @@
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 
-#include "CommandPalette/Integrations/WorkerTask.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/KeychainManager.h"

@@ -1,31 +1,17 @@
 #include "Halden/TextExpansion/EspansoOptionsModel.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
+
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Keyboard/EspansoMatchDocument.h"
 #include "HaldenCore/Services/ConfigBackup.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 using Key = EspansoSettingsDocument::Key;
-
-namespace {
-
-template <class T> void offMain(QObject* owner, std::function<T()> work, std::function<void(T)> then) {
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, then = std::move(then)] {
-        T value = watcher->result();
-        watcher->deleteLater();
-        then(std::move(value));
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
-} // namespace
 
 EspansoOptionsModel::EspansoOptionsModel(EspansoRuntime& runtime, QObject* parent) : QObject(parent), m_runtime(runtime) {
     connect(&m_runtime, &EspansoRuntime::setupChanged, this, [this] {
@@ -114,7 +100,7 @@ void EspansoOptionsModel::loadDocument() {
 void EspansoOptionsModel::reloadDocument(Done done) {
     const auto path = settingsFile();
     if (!path) return done();
-    offMain<Result<QString, QString>>(this, [path = *path] { return readEspansoFile(path, QString()); },
+    runOnWorker<Result<QString, QString>>(this, [path = *path] { return readEspansoFile(path, QString()); },
                                       [this, done](Result<QString, QString> text) {
                                           if (!text) {
                                               m_document.reset();
@@ -157,7 +143,7 @@ void EspansoOptionsModel::save(Key key, const QString& value, Done done) {
         done();
     };
     auto writeFile = [this, path = *path, updated, old, failed, done] {
-        offMain<std::optional<EspansoSettingsError>>(
+        runOnWorker<std::optional<EspansoSettingsError>>(
             this,
             [path, updated, old]() -> std::optional<EspansoSettingsError> {
                 if (const auto written = updated.write(path, old.source()); !written) return written.error();
@@ -171,7 +157,7 @@ void EspansoOptionsModel::save(Key key, const QString& value, Done done) {
             });
     };
     if (m_didBackup) return writeFile();
-    offMain<std::optional<QString>>(
+    runOnWorker<std::optional<QString>>(
         this,
         [path = *path]() -> std::optional<QString> {
             if (const auto saved = ConfigBackup::save(path, QStringLiteral("Espanso")); !saved) return saved.error().description();

@@ -6,11 +6,10 @@
 #include "HaldenCore/Services/ConfigFileWatcher.h"
 #include "HaldenCore/Services/RunningExecutable.h"
 
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
+#include "HaldenCore/Core/WorkerTask.h"
 
 Q_LOGGING_CATEGORY(lcEspanso, "com.quorlin.app.Espanso")
 
@@ -38,16 +37,6 @@ EspansoRuntime::EspansoRuntime(Environment environment, QObject* parent)
 }
 
 EspansoRuntime::~EspansoRuntime() = default;
-
-template <class T> void EspansoRuntime::offMain(std::function<T()> work, std::function<void(T)> then) {
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, then = std::move(then)] {
-        T value = watcher->result();
-        watcher->deleteLater();
-        if (then) then(std::move(value));
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 void EspansoRuntime::setBusy(bool busy) {
     m_busyFlag->store(busy);
@@ -88,12 +77,12 @@ void EspansoRuntime::setEnabled(bool enabled) {
 }
 
 void EspansoRuntime::refreshSetup(std::function<void()> done) {
-    offMain<EspansoSetup>(m_environment.discover, [this, done](EspansoSetup found) {
+    runOnWorker<EspansoSetup>(this, m_environment.discover, [this, done](EspansoSetup found) {
         m_setup = found;
         Q_EMIT setupChanged();
         auto finish = [this, done] { refreshWatcher(done); };
         if (!m_isEnabled) return finish();
-        offMain<bool>([found] { return removeLegacyRightArrows(found); }, [this, finish](bool rewritten) {
+        runOnWorker<bool>(this, [found] { return removeLegacyRightArrows(found); }, [this, finish](bool rewritten) {
             if (rewritten) scheduleApply();
             finish();
         });
@@ -143,7 +132,7 @@ void EspansoRuntime::makeHeadless(std::function<void()> done) {
         return;
     }
     const QString file = settingsFileOf(*m_setup);
-    offMain<bool>([file] { return writeHeadlessSettings(file); }, [this, done](bool rewritten) {
+    runOnWorker<bool>(this, [file] { return writeHeadlessSettings(file); }, [this, done](bool rewritten) {
         if (rewritten) scheduleApply();
         if (done) done();
     });
@@ -156,7 +145,7 @@ void EspansoRuntime::start(std::function<void()> done) {
     }
     const EspansoSetup setup = *m_setup;
     setBusy(true);
-    offMain<std::optional<QString>>(
+    runOnWorker<std::optional<QString>>(this,
         [setup] {
             writeHeadlessSettings(settingsFileOf(setup));
             prepareLaunch(setup);
@@ -215,7 +204,7 @@ void EspansoRuntime::refreshStatus(std::function<void()> done) {
         const std::optional<EspansoSetup> setup = m_setup;
         const auto enabled = m_enabledFlag;
         const auto busy = m_busyFlag;
-        offMain<std::pair<bool, EspansoSecureInput>>(
+        runOnWorker<std::pair<bool, EspansoSecureInput>>(this,
             [this, setup, enabled, busy] {
                 auto secureInput = [&]() {
                     const auto log = setup ? setup->logFile() : std::nullopt;
@@ -255,7 +244,7 @@ void EspansoRuntime::refreshWatcher(std::function<void()> done) {
         return;
     }
     const EspansoSetup setup = *m_setup;
-    offMain<QStringList>([setup] { return setup.watchedFiles(); }, [this, setup, done](QStringList files) {
+    runOnWorker<QStringList>(this, [setup] { return setup.watchedFiles(); }, [this, setup, done](QStringList files) {
         if (m_isEnabled && m_setup == setup && files != m_watchedFiles) {
             m_watchedFiles = files;
             const QStringList extensions = EspansoSetup::fileExtensions();
@@ -300,7 +289,7 @@ void EspansoRuntime::refreshLoadedMatches(std::function<void(const std::optional
     const int generation = m_appliesFinished;
     m_loadedQuery = LoadedQuery{generation, {deliver}};
     const QString binary = *m_setup->binary;
-    offMain<std::optional<QList<QStringList>>>([binary] { return EspansoCLI::loadedTriggers(binary); },
+    runOnWorker<std::optional<QList<QStringList>>>(this, [binary] { return EspansoCLI::loadedTriggers(binary); },
                                                [this, generation](std::optional<QList<QStringList>> lists) {
                                                    QList<std::function<void(const std::optional<QList<QStringList>>&)>> joined;
                                                    if (m_loadedQuery && m_loadedQuery->generation == generation) {
@@ -349,7 +338,7 @@ void EspansoRuntime::runPass() {
     const std::optional<QList<KeyboardFileIdentity>> previous = m_forceApply ? std::nullopt : m_appliedFiles;
     m_forceApply = false;
     const bool wasRunning = m_isRunning;
-    offMain<StepResult>([this, setup, previous, wasRunning] { return applyStep(setup, previous, wasRunning); },
+    runOnWorker<StepResult>(this, [this, setup, previous, wasRunning] { return applyStep(setup, previous, wasRunning); },
                         [this, pass](StepResult step) { finishPass(pass, step); });
 }
 

@@ -112,7 +112,6 @@ private:
         bool restarted = false; // the step ran Espanso's restart (or restarted unseen processes)
     };
 
-    template <class T> void offMain(std::function<T()> work, std::function<void(T)> then);
     void runPass();
     void finishPass(int pass, const StepResult& step);
     void endLoop();

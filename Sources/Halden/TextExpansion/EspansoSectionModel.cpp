@@ -1,27 +1,15 @@
 #include "Halden/TextExpansion/EspansoSectionModel.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
+
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Services/ConfigBackup.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
-
-// Runs `work` on the thread pool and hands its value to `then` on the owner's thread (never after the owner
-// is gone).
-template <class T> void offMain(QObject* owner, std::function<T()> work, std::function<void(T)> then) {
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, then = std::move(then)] {
-        T value = watcher->result();
-        watcher->deleteLater();
-        then(std::move(value));
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -148,7 +136,7 @@ void EspansoSectionModel::loadDocument() {
 void EspansoSectionModel::reloadDocument(Done done) {
     const std::optional<QString> path = matchesFile();
     if (!path) return done();
-    offMain<Result<QString, QString>>(
+    runOnWorker<Result<QString, QString>>(
         this, [path = *path] { return readEspansoFile(path, QString::fromLatin1(EspansoMatchDocument::emptyText)); },
         [this, path = *path, done](Result<QString, QString> text) {
             auto failed = [&](const QString& description) {
@@ -199,7 +187,7 @@ void EspansoSectionModel::write(const EspansoMatchDocument& updated, const Espan
     const std::optional<QString> path = matchesFile();
     if (!path) return skipped();
     auto writeFile = [this, path = *path, updated, old, then] {
-        offMain<std::optional<EspansoMatchError>>(
+        runOnWorker<std::optional<EspansoMatchError>>(
             this,
             [path, updated, old]() -> std::optional<EspansoMatchError> {
                 if (const auto written = updated.write(path, old.source()); !written) return written.error();
@@ -211,7 +199,7 @@ void EspansoSectionModel::write(const EspansoMatchDocument& updated, const Espan
             });
     };
     if (m_didBackup) return writeFile();
-    offMain<std::optional<QString>>(
+    runOnWorker<std::optional<QString>>(
         this,
         [path = *path]() -> std::optional<QString> {
             if (const auto saved = ConfigBackup::save(path, QStringLiteral("Espanso")); !saved) return saved.error().description();
