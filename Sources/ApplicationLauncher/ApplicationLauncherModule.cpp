@@ -11,9 +11,9 @@
 QList<ApplicationLauncherModule::FinderAction> ApplicationLauncherModule::finderActions() {
     const ModifierSet command = ModifierSet::command, option = ModifierSet::option, shift = ModifierSet::shift;
     return {
-        {QStringLiteral("finder.copyPath"), QStringLiteral("Copy Path from Finder"), 8, command | option,
+        {QStringLiteral("finder.copyPath"), QStringLiteral("Copy Path from File Manager"), 8, command | option,
          QStringLiteral("doc.on.clipboard")},
-        {QStringLiteral("finder.createSymlink"), QStringLiteral("Create Symlink from Finder"), 37, option | command,
+        {QStringLiteral("finder.createSymlink"), QStringLiteral("Create Symlink from File Manager"), 37, option | command,
          QStringLiteral("link")},
         {QStringLiteral("finder.openTerminal"), QStringLiteral("Open Terminal Here"), 47, command,
          QStringLiteral("terminal")},
@@ -21,7 +21,7 @@ QList<ApplicationLauncherModule::FinderAction> ApplicationLauncherModule::finder
          QStringLiteral("chevron.left.forwardslash.chevron.right")},
         {QStringLiteral("finder.closeAllExceptFocused"), QStringLiteral("Close All Except Focused"), 13,
          command | shift, QStringLiteral("xmark.rectangle")},
-        {QStringLiteral("finder.closeAllFinderWindows"), QStringLiteral("Close All Finder Windows"), 7,
+        {QStringLiteral("finder.closeAllFinderWindows"), QStringLiteral("Close All File Manager Windows"), 7,
          shift | command, QStringLiteral("xmark.rectangle.portrait")},
         {QStringLiteral("finder.createSymlinkFromCopied"), QStringLiteral("Create Symlink from Copied Path"), 40,
          command | option, QStringLiteral("link.badge.plus")},
