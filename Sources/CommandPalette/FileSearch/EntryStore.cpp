@@ -12,6 +12,18 @@ std::uint16_t readLength(const char* p) {
 }
 } // namespace
 
+std::string_view EntryText::lower(std::string_view text, char (&buffer)[512], std::string& heap) {
+    bool ascii = text.size() <= sizeof buffer;
+    for (std::size_t i = 0; ascii && i < text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x80) ascii = false;
+        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
+    }
+    if (ascii) return std::string_view(buffer, text.size());
+    heap = lower(text);
+    return heap;
+}
+
 std::string EntryText::lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -140,19 +152,7 @@ EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
 void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, double modDate, bool isDir) {
     char buffer[512];
     std::string heap;
-    std::string_view lower;
-    bool ascii = name.size() <= sizeof buffer;
-    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
-        const unsigned char u = static_cast<unsigned char>(name[i]);
-        if (u >= 0x80) ascii = false;
-        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
-    }
-    if (ascii) {
-        lower = std::string_view(buffer, name.size());
-    } else {
-        heap = EntryText::lower(name);
-        lower = heap;
-    }
+    const std::string_view lower = EntryText::lower(name, buffer, heap);
     EntryStore::Record r;
     r.parent = parent;
     r.name = put(name, lower, true);

@@ -93,6 +93,8 @@ namespace EntryText {
 std::uint64_t characterMask(std::string_view text);
 // Lower-cases UTF-8 text (ASCII fast path).
 std::string lower(std::string_view text);
+// The same, without allocating for ASCII names that fit `buffer`; otherwise the result lives in `heap`.
+std::string_view lower(std::string_view text, char (&buffer)[512], std::string& heap);
 // Byte length of the lower-cased extension of a lower-cased file name; 0 when it has none
 // (no dot, a leading dot only, or a trailing dot).
 std::uint16_t extensionLength(std::string_view lowerName);

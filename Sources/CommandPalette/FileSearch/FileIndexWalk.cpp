@@ -138,19 +138,7 @@ bool shouldExclude(std::string_view name) {
     if (alwaysExcludedSet().count(name)) return true;
     char buffer[512];
     std::string heap;
-    std::string_view l;
-    bool ascii = name.size() <= sizeof buffer;
-    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
-        const unsigned char u = static_cast<unsigned char>(name[i]);
-        if (u >= 0x80) ascii = false;
-        buffer[i] = (u >= 'A' && u <= 'Z') ? char(u + 32) : char(u);
-    }
-    if (ascii) {
-        l = std::string_view(buffer, name.size());
-    } else {
-        heap = EntryText::lower(name);
-        l = heap;
-    }
+    const std::string_view l = EntryText::lower(name, buffer, heap);
     if (endsWith(l, "cache") || endsWith(l, "caches") || endsWith(l, "logs") || l == "log") return true;
     // Conda installations (conda, anaconda3, miniconda3, conda-bld), not every name that holds the letters.
     std::string_view stem = l;
