@@ -73,26 +73,6 @@ void EspansoOptionsModel::appear() {
     loadDocument();
 }
 
-void EspansoOptionsModel::enqueue(Job job) {
-    m_jobs.push_back(std::move(job));
-    if (!m_jobRunning) runNextJob();
-}
-
-void EspansoOptionsModel::runNextJob() {
-    if (m_jobs.empty()) {
-        m_jobRunning = false;
-        Q_EMIT changed();
-        return;
-    }
-    m_jobRunning = true;
-    Job job = std::move(m_jobs.front());
-    m_jobs.pop_front();
-    QPointer<EspansoOptionsModel> self(this);
-    job([self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->runNextJob(); });
-    });
-}
-
 void EspansoOptionsModel::loadDocument() {
     enqueue([this](Done done) { reloadDocument(done); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/TextExpansion/SerialJobs.h"
+
 #include "Halden/TextExpansion/EspansoStatus.h"
 #include "HaldenCore/Keyboard/EspansoSettingsDocument.h"
 
@@ -40,16 +42,15 @@ public:
     void chooseBool(EspansoSettingsDocument::Key key, bool value);
 
     const std::optional<EspansoStatus>& status() const { return m_status.status; }
-    bool isIdle() const { return !m_jobRunning && m_jobs.empty(); }
+    bool isIdle() const { return m_jobs.isIdle(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    using Done = std::function<void()>;
-    using Job = std::function<void(Done)>;
-    void enqueue(Job job);
-    void runNextJob();
+    using Done = SerialJobs::Done;
+    using Job = SerialJobs::Job;
+    void enqueue(Job job) { m_jobs.enqueue(std::move(job)); }
     void reloadDocument(Done done);
     void save(EspansoSettingsDocument::Key key, const QString& value, Done done);
     void confirm();
@@ -60,6 +61,5 @@ private:
     std::optional<EspansoSettingsDocument> m_document;
     EspansoStatusSlot m_status;
     bool m_didBackup = false;
-    std::deque<Job> m_jobs;
-    bool m_jobRunning = false;
+    SerialJobs m_jobs{this, [this] { Q_EMIT changed(); }};
 };

@@ -109,26 +109,6 @@ std::optional<QString> EspansoSectionModel::matchesFile() const {
     return m_runtime.setup()->matchesFile();
 }
 
-void EspansoSectionModel::enqueue(Job job) {
-    m_jobs.push_back(std::move(job));
-    if (!m_jobRunning) runNextJob();
-}
-
-void EspansoSectionModel::runNextJob() {
-    if (m_jobs.empty()) {
-        m_jobRunning = false;
-        notify();
-        return;
-    }
-    m_jobRunning = true;
-    Job job = std::move(m_jobs.front());
-    m_jobs.pop_front();
-    QPointer<EspansoSectionModel> self(this);
-    job([self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->runNextJob(); });
-    });
-}
-
 void EspansoSectionModel::loadDocument() {
     enqueue([this](Done done) { reloadDocument(done); });
 }

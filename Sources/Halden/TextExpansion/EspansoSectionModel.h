@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/TextExpansion/SerialJobs.h"
+
 #include "Halden/TextExpansion/EspansoStatus.h"
 #include "HaldenCore/Keyboard/EspansoMatchDocument.h"
 
@@ -73,16 +75,15 @@ public:
 
     const std::optional<EspansoStatus>& status() const { return m_status.status; }
     // Whether every job enqueued so far has finished.
-    bool isIdle() const { return !m_jobRunning && m_jobs.empty(); }
+    bool isIdle() const { return m_jobs.isIdle(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    using Done = std::function<void()>;
-    using Job = std::function<void(Done)>;
-    void enqueue(Job job);
-    void runNextJob();
+    using Done = SerialJobs::Done;
+    using Job = SerialJobs::Job;
+    void enqueue(Job job) { m_jobs.enqueue(std::move(job)); }
 
     void reloadDocument(Done done);
     void apply(const EspansoMatchDocument& document);
@@ -103,7 +104,6 @@ private:
     std::optional<Draft> m_draft;
     EspansoStatusSlot m_status;
     bool m_didBackup = false;
-    std::deque<Job> m_jobs;
-    bool m_jobRunning = false;
+    SerialJobs m_jobs{this, [this] { notify(); }};
     QTimer* m_statusTimer = nullptr; // refreshes Espanso's status every 3 s while shown
 };
