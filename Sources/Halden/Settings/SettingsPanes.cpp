@@ -1,14 +1,15 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Update/UpdateManager.h"
 
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
     using S = SettingsSection;
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
+    case S::shortcuts: return new ShortcutsPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
-    case S::shortcuts:
     case S::keyboard:
     case S::advanced:
     case S::windowManagement:
