@@ -5,6 +5,7 @@
 #include "Halden/Keyboard/KanataProTrial.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/Keyboard/KanataChecks.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardSetupView.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
@@ -49,7 +50,7 @@ KanataStatus remappingStatus(const QString& config) {
     s.configFile = config;
     s.configExists = true;
     s.layer = QStringLiteral("base");
-    s.serviceOwner = qEnvironmentVariable("USER");
+    s.serviceOwner = KanataChecksContext::currentUserName();
     s.competingJobs = {{QStringLiteral("kanata.service"), QStringLiteral("/etc/systemd/user/kanata.service"), true}};
     return s;
 }
@@ -93,7 +94,14 @@ KeyboardPane* pane(KeyboardPaneModel::Tab tab) {
 QWidget* setupPage() {
     KeyboardPane* view = pane(KeyboardPaneModel::Tab::setup);
     if (auto* advanced = view->findChild<QNSettingsAdvanced*>(); advanced && !advanced->isExpanded()) advanced->toggle();
-    view->setupView()->checklist()->setShowDetails(true);
+    KanataSetupChecklist* checklist = view->setupView()->checklist();
+    checklist->context = [](bool busy) {
+        KanataChecksContext context = KanataChecksContext::standard(busy);
+        context.isExecutable = [](const QString&) { return true; }; // the service's copy of kanata is in place
+        context.home = folder().filePath(QStringLiteral("home"));
+        return context;
+    };
+    checklist->setShowDetails(true);
     return view;
 }
 
@@ -122,9 +130,6 @@ QWidget* replacementsEditorPage() {
 // A page as the settings window shows it: 480 by 420 on the window's background.
 QWidget* framed(QWidget* page) {
     auto* frame = new QWidget;
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    frame->setPalette(palette);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);

@@ -5,12 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using Button = KanataCheckButton;
 using Action = KanataCheckButton::Action;
 
+QString KanataChecksContext::currentUserName() {
+    if (const passwd* entry = ::getpwuid(::getuid())) return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
 KanataChecksContext KanataChecksContext::standard(bool busy) {
     const auto& locations = KanataService::systemLocations();
-    return {busy, QDir::homePath(), qEnvironmentVariable("USER"), KanataStatus::bundledBinary(), locations.binary,
+    return {busy, QDir::homePath(), currentUserName(), KanataStatus::bundledBinary(), locations.binary,
             locations.logFile, {}, {}};
 }
 

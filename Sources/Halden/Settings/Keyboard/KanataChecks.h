@@ -49,6 +49,7 @@ struct KanataChecksContext {
     std::function<bool(const QString&)> exists;       // empty: the file system's test
 
     static KanataChecksContext standard(bool busy);
+    static QString currentUserName();
 };
 
 namespace KanataChecks {

@@ -52,7 +52,9 @@ void KeyboardLayoutView::paint(QPainter& p, const QWidget* w, const KanataLayout
         const QRectF r = cap.frame;
         QPainterPath shape;
         shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 46)); // the keycap's shadow
+        // The shadow falls below the cap only: the cap's body is opaque under its translucent tint.
+        p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 46));
+        p.fillPath(shape, QNColors::bg(w));
         QColor fill = accent;
         fill.setAlphaF(0.18);
         p.fillPath(shape, cap.selected ? fill : QNColors::glass(w));

@@ -96,8 +96,8 @@ void KeyboardPane::sync() {
             card->addRow(new QNSettingsRow(QStringLiteral("exclamationmark.triangle.fill"), keyboardOrange, notice->title, notice->message));
             m_notice->layout()->addWidget(card);
         }
-        m_notice->setVisible(notice.has_value());
     }
+    m_notice->setVisible(notice.has_value());
     const QString footer = m_model->message().value_or(QString());
     if (footer != m_footerShown) {
         m_footerShown = footer;

@@ -104,7 +104,7 @@ QWidget* KanataSetupChecklist::rowWidget(const KanataCheckRow& row) {
             plain->setFlat(true);
             plain->setEnabled(!b.disabled);
             plain->setFont(QNFonts::system(12));
-            plain->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+            plain->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(QNColors::textMuted(this).name(QColor::HexArgb)));
             widget = plain;
         } else {
             widget = checkButton(b.title, b.disabled);
