@@ -82,7 +82,7 @@ TEST(KeyboardLayoutGeometry, MarksOfChangedKeys) {
         {"h", QString("Custom")},
     };
     for (const auto& [source, mark] : marks) EXPECT_EQ(cap(plan, source)->mark, mark) << source;
-    EXPECT_EQ(cap(plan, "a")->help, "A: Tap: A \u00B7 Hold: Ctrl");
+    EXPECT_EQ(G::help(layout, cap(plan, "a")->key), "A: Tap: A \u00B7 Hold: Ctrl");
 }
 
 TEST(KeyboardLayoutGeometry, NarrowViewsUnknownLayersAndPlainLastRows) {

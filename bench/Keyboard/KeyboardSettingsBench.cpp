@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -17,9 +18,12 @@ void BM_DrawProLayer(benchmark::State& state) {
     KeyboardLayoutView view(layout, layout.layerNames().first(), 20);
     view.resize(760, view.height());
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    // What a repaint of the view does: the plan for its width, then the board and every keycap.
     for (auto _ : state) {
-        view.update();
-        view.render(&image);
+        const auto plan = KeyboardLayoutGeometry::plan(layout, layout.layerNames().first(), 20, view.width(), 4);
+        QPainter painter(&image);
+        KeyboardLayoutView::paint(painter, &view, layout, plan);
+        painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -70,6 +70,10 @@ bool isChanged(const KanataLayout& layout, const KanataLayout::Key& key) {
     return resolved != key.source && resolved != QLatin1String("_");
 }
 
+QString help(const KanataLayout& layout, const KanataLayout::Key& key) {
+    return label(key.source) + QStringLiteral(": ") + layout.readableAction(key.action);
+}
+
 Plan plan(const KanataLayout& layout, const QString& layer, std::optional<qint64> selectedKey, double availableWidth,
           double gap) {
     const QList<KanataLayout::Row> rows = layout.rows(layer);
@@ -97,10 +101,9 @@ Plan plan(const KanataLayout& layout, const QString& layer, std::optional<qint64
     double y = result.board.top() + (result.board.height() - stackHeight) / 2;
 
     auto keycap = [&](const KanataLayout::Key& key, const QRectF& frame) {
-        Keycap cap{key, frame, selectedKey && *selectedKey == key.index, label(key.source), std::nullopt, {},
+        Keycap cap{key, frame, selectedKey && *selectedKey == key.index, label(key.source), std::nullopt,
                    frame.height() <= 30 ? 10.0 : 12.0};
         if (isChanged(layout, key) && frame.height() > 24) cap.mark = actionLabel(layout, key.action);
-        cap.help = cap.legend + QStringLiteral(": ") + layout.readableAction(key.action);
         result.keys.append(cap);
     };
 

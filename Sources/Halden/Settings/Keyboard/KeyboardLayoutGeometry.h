@@ -26,6 +26,8 @@ double rowUnits(const KanataLayout::Row& row, const QList<KanataLayout::Row>& ro
 QString actionLabel(const KanataLayout& layout, const QString& action);
 // The key does something other than its own name (aliases followed) and does not pass through.
 bool isChanged(const KanataLayout& layout, const KanataLayout::Key& key);
+// The keycap's hover text: the legend, ": " and the readable action.
+QString help(const KanataLayout& layout, const KanataLayout::Key& key);
 
 struct Keycap {
     KanataLayout::Key key;
@@ -33,7 +35,6 @@ struct Keycap {
     bool selected = false;
     QString legend;
     std::optional<QString> mark; // only on a changed key taller than 24
-    QString help;                // legend ": " readable action
     double legendSize = 12;
 };
 

@@ -12,7 +12,7 @@ public:
     KeyboardLayoutView(const KanataLayout& layout, const QString& layer, std::optional<qint64> selectedKey,
                        double gap = 4, QWidget* parent = nullptr);
     void setSelectedKey(std::optional<qint64> key);
-    KeyboardLayoutGeometry::Plan plan() const;
+    const KeyboardLayoutGeometry::Plan& plan() const;
     // Paints one layer into `painter` over `rect` (used by the view and the benchmark).
     static void paint(QPainter& painter, const QWidget* themeSource, const KanataLayout& layout,
                       const KeyboardLayoutGeometry::Plan& plan);
@@ -26,10 +26,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     KanataLayout m_layout;
     QString m_layer;
     std::optional<qint64> m_selectedKey;
     double m_gap;
+    mutable std::optional<KeyboardLayoutGeometry::Plan> m_plan; // for the current width and selection
 };
