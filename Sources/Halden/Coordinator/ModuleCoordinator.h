@@ -16,6 +16,10 @@
 class CarbonHotkeyManager;
 class CommandPaletteModule;
 class GitHubModule;
+class ObsidianModule;
+class ShortcutsModule;
+class SystemSettingsModule;
+class FileActions;
 class HomeAssistantModule;
 class ReachyModule;
 class TimeTrackingModule;
@@ -90,6 +94,9 @@ public:
     std::shared_ptr<ReachyModule> reachyModule;
     std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
     std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
+    std::shared_ptr<ObsidianModule> obsidianModule;
+    std::shared_ptr<SystemSettingsModule> systemSettingsModule;
+    std::shared_ptr<ShortcutsModule> shortcutsModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -177,4 +184,5 @@ private:
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;
+    std::shared_ptr<FileActions> m_fileActions;
 };
