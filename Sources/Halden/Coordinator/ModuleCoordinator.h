@@ -27,6 +27,8 @@ class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
 class ApplicationLauncherModule;
+class ClipboardManagerModule;
+class DownloadsPasteModule;
 class TaskIntegrationModule;
 class TimerModule;
 
@@ -90,6 +92,8 @@ public:
     std::shared_ptr<ReachyModule> reachyModule;
     std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
     std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
+    std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
+    std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -158,6 +162,8 @@ private:
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
     void routeTimer(const QString& actionId);
+    void routeDownloadsPaste(const QString& actionId);
+    void connectClipboard();
 
     HaldenConfig currentConfig() const;
 
