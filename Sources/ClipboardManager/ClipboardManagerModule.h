@@ -8,6 +8,7 @@
 #include "HaldenCore/Sections/ClipboardConfig.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 
 #include <functional>
@@ -74,7 +75,15 @@ public:
 private:
     enum class PasteKind { single, multiple };
     void performPaste(const QList<ClipboardEntry>& entries, PasteKind kind);
-    std::pair<int, int> textCounts(const ClipboardEntry& entry);
+    // What a row shows that never changes for an entry, worked out once.
+    struct RowText {
+        QString idText;
+        QString copied;
+        QString copiedAtEpoch;
+        QString dataSize; // of the bytes
+        std::optional<std::pair<int, int>> counts; // text entries: (characters, words)
+    };
+    const RowText& rowText(const ClipboardEntry& entry, const QLocale& locale);
     CommandItem entryItem(const ClipboardEntry& entry, int position, const QHash<QString, QString>& hints,
                           const QLocale& locale);
     ClipboardMonitor& ensureMonitor();
@@ -86,6 +95,6 @@ private:
     std::unique_ptr<ClipboardMonitor> m_monitor;
     std::unique_ptr<PasteKeystroke> m_keystroke;
     std::unique_ptr<PasteSimulator> m_pasteSimulator;
-    QHash<QUuid, std::pair<int, int>> m_textCountsCache;
+    QHash<QUuid, RowText> m_textCountsCache;
     int m_activation = 0;
 };

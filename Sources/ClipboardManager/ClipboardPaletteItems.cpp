@@ -67,21 +67,30 @@ std::pair<int, int> ClipboardManagerModule::countText(const QString& text) {
     return {graphemeCount(text), words};
 }
 
-std::pair<int, int> ClipboardManagerModule::textCounts(const ClipboardEntry& entry) {
+const ClipboardManagerModule::RowText& ClipboardManagerModule::rowText(const ClipboardEntry& entry, const QLocale& locale) {
     if (auto it = m_textCountsCache.constFind(entry.id); it != m_textCountsCache.constEnd()) return *it;
-    const QByteArray data = entry.data();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(data);
-    if (decoder.hasError()) text = entry.plainTextPreview;
-    const auto counts = countText(text);
-    m_textCountsCache.insert(entry.id, counts);
-    return counts;
+    RowText row;
+    row.idText = entry.idText();
+    const QDateTime local = entry.createdAt.toLocalTime();
+    row.copied = locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
+                 locale.toString(local.time(), QLocale::ShortFormat);
+    row.copiedAtEpoch = QString::number(double(entry.createdAt.toMSecsSinceEpoch()) / 1000.0, 'f', QLocale::FloatingPointShortest);
+    row.dataSize = byteCount(locale, entry.dataSize());
+    if (entry.contentType == ClipboardContentType::plainText || entry.contentType == ClipboardContentType::richText) {
+        const QByteArray data = entry.data();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder(data);
+        if (decoder.hasError()) text = entry.plainTextPreview;
+        row.counts = countText(text);
+    }
+    return *m_textCountsCache.insert(entry.id, row);
 }
 
 CommandItem ClipboardManagerModule::entryItem(const ClipboardEntry& e, int position, const QHash<QString, QString>& hints,
                                               const QLocale& locale) {
+    const RowText& row = rowText(e, locale);
     CommandItem item;
-    item.id = QStringLiteral("palette.clipboard.") + e.idText();
+    item.id = QStringLiteral("palette.clipboard.") + row.idText;
     item.title = e.plainTextPreview;
     const QString kind = ClipboardContent::rawValue(e.contentType);
     std::optional<QString> path;
@@ -104,23 +113,20 @@ CommandItem ClipboardManagerModule::entryItem(const ClipboardEntry& e, int posit
         if (auto hint = hints.constFind(QStringLiteral("clipboard.directPaste.%1").arg(position)); hint != hints.constEnd())
             item.shortcutHint = *hint;
     item.moduleId = moduleId;
-    item.actionId = QStringLiteral("clipboard.paste.") + e.idText();
+    item.actionId = QStringLiteral("clipboard.paste.") + row.idText;
     item.filePath = path;
 
     QMap<QString, QString> details;
     details.insert(QStringLiteral("contentType"), kind);
-    const QDateTime local = e.createdAt.toLocalTime();
-    details.insert(QStringLiteral("copied"), locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
-                                                 locale.toString(local.time(), QLocale::ShortFormat));
-    details.insert(QStringLiteral("copiedAtEpoch"),
-                   QString::number(double(e.createdAt.toMSecsSinceEpoch()) / 1000.0, 'f', QLocale::FloatingPointShortest));
-    details.insert(QStringLiteral("entryId"), e.idText());
-    qint64 size = e.dataSize();
+    details.insert(QStringLiteral("copied"), row.copied);
+    details.insert(QStringLiteral("copiedAtEpoch"), row.copiedAtEpoch);
+    details.insert(QStringLiteral("entryId"), row.idText);
+    QString dataSize = row.dataSize;
     if (path) {
         const QFileInfo info(*path);
-        if (info.exists() && info.isFile()) size = info.size();
+        if (info.exists() && info.isFile()) dataSize = byteCount(locale, info.size());
     }
-    details.insert(QStringLiteral("dataSize"), byteCount(locale, size));
+    details.insert(QStringLiteral("dataSize"), dataSize);
     if (e.sourceAppName) details.insert(QStringLiteral("source"), *e.sourceAppName);
     if (e.sourceAppBundleId) details.insert(QStringLiteral("sourceBundleId"), *e.sourceAppBundleId);
     if (e.isPinned) details.insert(QStringLiteral("isPinned"), QStringLiteral("true"));
@@ -138,7 +144,7 @@ CommandItem ClipboardManagerModule::entryItem(const ClipboardEntry& e, int posit
     }
     case ClipboardContentType::plainText:
     case ClipboardContentType::richText: {
-        const auto [characters, words] = textCounts(e);
+        const auto [characters, words] = row.counts.value_or(std::pair<int, int>{0, 0});
         details.insert(QStringLiteral("characters"), QString::number(characters));
         details.insert(QStringLiteral("words"), QString::number(words));
         break;
@@ -153,7 +159,7 @@ QList<CommandItem> ClipboardManagerModule::commandPaletteItems() {
     if (entries.size() < m_textCountsCache.size()) {
         QSet<QUuid> live;
         for (const ClipboardEntry& e : entries) live.insert(e.id);
-        m_textCountsCache.removeIf([&](QHash<QUuid, std::pair<int, int>>::iterator it) { return !live.contains(it.key()); });
+        m_textCountsCache.removeIf([&](QHash<QUuid, RowText>::iterator it) { return !live.contains(it.key()); });
     }
     const QLocale locale;
     QHash<QString, QString> hints;

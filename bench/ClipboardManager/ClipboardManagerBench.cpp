@@ -7,7 +7,9 @@
 
 #include "Platform/Pasteboard.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,16 +41,30 @@ long residentKilobytes() {
     return -1;
 }
 
+// A PNG of noise of about 2 MB (noise does not compress); `seed` changes its first pixel.
+QByteArray noisePng(int seed) {
+    static QImage noise = [] {
+        QImage image(724, 724, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+        return image;
+    }();
+    noise.setPixel(0, 0, qRgba(seed & 0xff, (seed >> 8) & 0xff, 7, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG", 100);
+    return bytes;
+}
+
 // 2,000 entries, newest first; every tenth is a 2 MB image.
 void writeHistory(const QString& folder) {
     QList<ClipboardEntry> entries;
-    QByteArray blob(2 * 1024 * 1024, '\0');
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 2000; ++i) {
         const QDateTime created = now.addSecs(-i * 60);
         if (i % 10 == 0) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()), blob.size() / 4);
-            entries.append(ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, QStringLiteral("Image"), blob,
+            entries.append(ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, QStringLiteral("Image"), noisePng(i),
                                           std::nullopt, QStringLiteral("org.gimp.GIMP.desktop"), QStringLiteral("GIMP"),
                                           created, false, false));
         } else {
@@ -88,13 +104,25 @@ int main(int argc, char** argv) {
     while (!applied) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double loadMs = clock.nsecsElapsed() / 1e6;
     const long after = residentKilobytes();
+    qint64 blobBytes = 0;
+    for (const ClipboardEntry& e : module.store().entries())
+        if (e.contentType == ClipboardContentType::image) blobBytes += e.dataSize();
+    std::printf("image_blob_mb=%.1f\n", blobBytes / 1048576.0);
     std::printf("entries=%lld\n", (long long)module.store().entries().size());
     std::printf("load_ms=%.1f\n", loadMs);
     std::printf("load_resident_growth_mb=%.1f\n", (after - before) / 1024.0);
     std::printf("resident_mb=%.1f\n", after / 1024.0);
 
-    module.commandPaletteItems(); // fills the statistics
-    while (module.thumbnailCache().thumbnailCount() < 200) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::fflush(stdout);
+    clock.restart();
+    module.commandPaletteItems(); // fills the statistics and starts the thumbnails
+    std::printf("first_palette_items_ms=%.1f\n", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    while (module.thumbnailCache().thumbnailCount() < 200) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (clock.elapsed() > 120000) break;
+    }
+    std::printf("background_thumbnails_ms=%lld\n", (long long)clock.elapsed());
     const int rounds = 20;
     clock.restart();
     qsizetype count = 0;
