@@ -1,6 +1,9 @@
 #include "Halden/Settings/SettingsPanes.h"
 
+#include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Update/UpdateManager.h"
 
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
@@ -8,8 +11,8 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
     // Panes that come with their own modules; an empty detail area until then.
+    case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
     case S::shortcuts:
-    case S::keyboard:
     case S::advanced:
     case S::windowManagement:
     case S::clipboard:
