@@ -1,12 +1,18 @@
 #include "Halden/Settings/SettingsPanes.h"
 
+#include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/AI/ChatGPTAccount.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
     using S = SettingsSection;
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
+    case S::aiProcessing:
+        return new AIProcessingPane({context.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
     // Panes that come with their own modules; an empty detail area until then.
     case S::shortcuts:
     case S::keyboard:
@@ -20,7 +26,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::applications:
     case S::webSearch:
     case S::integrationStore:
-    case S::aiProcessing:
     case S::voiceTranscription:
     case S::github:
     case S::obsidian:
