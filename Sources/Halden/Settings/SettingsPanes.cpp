@@ -6,6 +6,7 @@
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Services/KeychainManager.h"
@@ -16,9 +17,9 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
     case S::aiProcessing:
         return new AIProcessingPane({context.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
-    // Panes that come with their own modules; an empty detail area until then.
     case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
-    case S::shortcuts:
+    case S::shortcuts: return new ShortcutsPane(context.configManager);
+    // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::windowManagement:
     case S::clipboard:

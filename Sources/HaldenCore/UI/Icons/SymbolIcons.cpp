@@ -47,6 +47,7 @@ const QHash<QString, QString>& table() {
         {"arrow.uturn.backward", "edit-undo-symbolic"},
         {"doc.on.doc", "edit-copy-symbolic"},
         {"link", "insert-link-symbolic"},
+        {"bolt", "media-flash-symbolic"},
         {"star", "non-starred-symbolic"},
         {"star.fill", "starred-symbolic"},
         {"play.fill", "media-playback-start-symbolic"},
