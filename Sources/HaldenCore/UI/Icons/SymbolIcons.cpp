@@ -58,6 +58,7 @@ const QHash<QString, QString>& table() {
         {"calendar", "x-office-calendar-symbolic"},
         {"doc", "text-x-generic-symbolic"},
         {"doc.text", "text-x-generic-symbolic"},
+        {"doc.plaintext", "x-office-document-symbolic"},
         {"photo", "image-x-generic-symbolic"},
         {"camera", "camera-photo-symbolic"},
         {"person", "avatar-default-symbolic"},
