@@ -459,13 +459,14 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     QSignalSpy shown(&pane, &PaletteDetailPane::fileDetailsShown);
     pane.showFile(path);
     pane.showFile(dir.filePath(QStringLiteral("gone.txt"))); // outdates the first read
-    ASSERT_TRUE(shown.wait(5000) || shown.size() == 1);
+    // Generous: the first read loads the type database, slow on a busy machine.
+    ASSERT_TRUE(shown.size() == 1 || shown.wait(30000));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0][0].toString(), dir.filePath(QStringLiteral("gone.txt")));
     EXPECT_TRUE(pane.texts().contains("The file no longer exists."));
 
     pane.showFile(path);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
     const QStringList texts = pane.texts();
     EXPECT_TRUE(texts.contains("photo.png"));
     EXPECT_TRUE(texts.contains(QDir::toNativeSeparators(dir.path())));
