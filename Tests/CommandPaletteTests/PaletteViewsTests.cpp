@@ -466,7 +466,7 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     EXPECT_TRUE(pane.texts().contains("The file no longer exists."));
 
     pane.showFile(path);
-    ASSERT_TRUE(shown.wait(30000));
+    ASSERT_TRUE(shown.size() == 2 || shown.wait(30000)); // a quick read may report before the wait begins
     const QStringList texts = pane.texts();
     EXPECT_TRUE(texts.contains("photo.png"));
     EXPECT_TRUE(texts.contains(QDir::toNativeSeparators(dir.path())));
