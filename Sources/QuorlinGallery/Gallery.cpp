@@ -1,4 +1,6 @@
 #include "Gallery.h"
+
+#include "AIGallery.h"
 #include "PaletteGallery.h"
 #include "ShellGallery.h"
 
@@ -411,7 +413,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
-    } + shellGallerySections() + paletteGallerySections();
+    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {
