@@ -1,12 +1,19 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/TasksPane.h"
 #include "Halden/Update/UpdateManager.h"
+
+SettingsModules& SettingsModules::shared() {
+    static SettingsModules modules;
+    return modules;
+}
 
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
     using S = SettingsSection;
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
+    case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::shortcuts:
     case S::keyboard:
@@ -31,7 +38,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::yourls:
     case S::timeTracking:
     case S::appleShortcuts:
-    case S::tasks:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;
