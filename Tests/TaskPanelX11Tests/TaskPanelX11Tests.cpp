@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -175,12 +177,21 @@ namespace {
 // The expanded panel with a few tasks in the dark and the light appearance: the background follows the
 // appearance. With QUORLIN_SCREENSHOTS set to a folder, the captures are kept there for a look.
 TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
+    // Rows with a high and a normal priority, an estimate and a waiting task, for the captures.
     TaskInput input;
-    for (const char* title : {"Send the invoice", "Review the draft", "Call the bank"}) {
-        input.title = QString::fromLatin1(title);
-        input.dueAt = QDateTime::currentDateTime();
-        ASSERT_TRUE(store.create(input));
-    }
+    input.dueAt = QDateTime::currentDateTime();
+    input.title = QStringLiteral("Send the invoice");
+    input.priority = TaskPriority::high;
+    input.estimatedMinutes = 30;
+    const QUuid invoice = store.create(input)->id;
+    input.title = QStringLiteral("Review the draft");
+    input.priority = TaskPriority::normal;
+    input.estimatedMinutes.reset();
+    ASSERT_TRUE(store.create(input));
+    input.title = QStringLiteral("Call the bank");
+    input.priority.reset();
+    input.blockedByTaskId = invoice;
+    ASSERT_TRUE(store.create(input));
     controller->showExpanded();
     QWidget* panel = controller->expandedPanel();
     ASSERT_TRUE(waitVisible(panel, true));
@@ -208,6 +219,18 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
         controller->expandedView()->rebuild();
         QTest::qWait(100);
         panel->grab().save(folder + "/task-editor" + suffix);
+        // The lower half of the form: a time, a few lines of notes and a message.
+        state.hasDueTimeDraft = true;
+        state.notesDraft = QStringLiteral("Ask for the **signed** copy.\nThen file it.\nhttps://example.com/invoice\n\nFive\nSix");
+        state.editError = QStringLiteral("Estimate must be a positive number of minutes.");
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        for (QScrollArea* scroll : panel->findChildren<QScrollArea*>())
+            if (scroll->isVisible()) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-editor-lower" + suffix);
+        state.editingTask = false;
+        state.notesDraft.clear();
         state.navigateBack();
         state.navigateBack();
         controller->expandedView()->rebuild();

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,7 +260,7 @@ QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::f
     pageColumn->setSpacing(10);
     auto* form = new QWidget(page);
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 8, 0); // room for the scroller, which lies over the content
     column->setSpacing(12);
     auto heading = [](const QString& title, QWidget* owner) {
         return new QNLabel(title, QNFonts::system(11, QFont::DemiBold), QNColors::textMuted, owner);
@@ -306,7 +307,8 @@ QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::f
     QNSwitch* hasTime = labelledSwitch(QStringLiteral("Set a time"), state.hasDueTimeDraft, dueBox, timeLine);
     timeLine->addStretch(1);
     auto* time = new QTimeEdit(state.dueDateDraft.time(), dueBox);
-    time->setDisplayFormat(state.calendar().locale().timeFormat(QLocale::ShortFormat));
+    // Hours and minutes in the locale's order (some locales' short form carries seconds).
+    time->setDisplayFormat(state.calendar().locale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression(QStringLiteral("[:.]?s+"))));
     time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     time->setFont(QNFonts::system(11));
     time->setAccessibleName(QStringLiteral("Time"));

@@ -58,8 +58,8 @@ TaskNotesEditor::TaskNotesEditor(const QString& text, const QString& placeholder
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setViewportMargins(fieldPadding, fieldPadding, fieldPadding, fieldPadding);
-    document()->setDocumentMargin(0);
+    // The padding is the document's margin, so the viewport covers the whole field and draws its chrome.
+    document()->setDocumentMargin(fieldPadding);
     viewport()->setAutoFillBackground(false);
     fieldColours(this);
     fieldColours(viewport());
@@ -71,7 +71,7 @@ TaskNotesEditor::TaskNotesEditor(const QString& text, const QString& placeholder
 
 int TaskNotesEditor::contentLines() const {
     // The wrapped lines of every paragraph at the viewport's width; an empty paragraph is one line.
-    const qreal width = std::max(1, viewport()->width());
+    const qreal width = std::max(1, viewport()->width() - 2 * fieldPadding);
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         QTextLayout layout(block.text(), font());
@@ -113,6 +113,11 @@ void TaskNotesEditor::resizeEvent(QResizeEvent* event) {
 void TaskNotesEditor::paintEvent(QPaintEvent* event) {
     fieldColours(this);
     fieldColours(viewport());
+    {
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        QNPaint::fill(p, QNPaint::roundedRect(QRectF(viewport()->rect()), fieldRadius), QNColors::surface(this));
+    }
     QPlainTextEdit::paintEvent(event);
 }
 
@@ -289,4 +294,53 @@ void TaskLinkRow::paintEvent(QPaintEvent*) {
     p.setPen(QNColors::textDim(this));
     p.drawText(QRectF(x, top + titleMetrics.height() + 1, right - x, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                subtitleMetrics.elidedText(m_subtitle, Qt::ElideMiddle, int(right - x)));
+}
+
+TaskGlyphButton::TaskGlyphButton(const QIcon& glyph, QSize size, QWidget* parent)
+    : QAbstractButton(parent), m_glyph(glyph), m_size(size) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TaskGlyphButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (isDown()) p.setOpacity(0.7);
+    m_glyph.paint(&p, rect());
+}
+
+namespace {
+constexpr int metaGlyph = 11;
+constexpr int metaGap = 4;
+constexpr int metaSpacing = 10;
+} // namespace
+
+TaskMetaLine::TaskMetaLine(QList<Item> items, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_items(std::move(items)), m_color(color) {
+    setFont(QNFonts::system(11));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize TaskMetaLine::sizeHint() const {
+    const QFontMetrics fm(font());
+    int width = 0;
+    for (const Item& item : m_items) width += (width ? metaSpacing : 0) + metaGlyph + metaGap + fm.horizontalAdvance(item.text);
+    return {width, std::max(fm.height(), metaGlyph)};
+}
+
+void TaskMetaLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    p.setFont(font());
+    p.setPen(m_color);
+    int x = 0;
+    for (const Item& item : m_items) {
+        if (x >= width()) break;
+        item.glyph.paint(&p, QRect(x, (height() - metaGlyph) / 2, metaGlyph, metaGlyph));
+        x += metaGlyph + metaGap;
+        const int room = width() - x;
+        const QString text = fm.elidedText(item.text, Qt::ElideRight, room);
+        p.drawText(QRect(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        x += fm.horizontalAdvance(text) + metaSpacing;
+    }
 }

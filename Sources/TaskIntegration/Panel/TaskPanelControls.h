@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -109,4 +110,41 @@ private:
     QString m_symbol;
     QString m_subtitle;
     QWidget* m_trailing = nullptr;
+};
+
+// A plain button that is just its glyph: no bezel, no hover look.
+class TaskGlyphButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TaskGlyphButton(const QIcon& glyph, QSize size, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return m_size; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QIcon m_glyph;
+    QSize m_size;
+};
+
+// A row's line of small facts: each item its glyph and text 4 pt apart, items 10 pt apart, 11 pt text in one
+// colour; the last item is shortened at its end when the line runs out of room.
+class TaskMetaLine : public QWidget {
+    Q_OBJECT
+public:
+    struct Item {
+        QIcon glyph;
+        QString text;
+    };
+    TaskMetaLine(QList<Item> items, const QColor& color, QWidget* parent = nullptr);
+    const QList<Item>& items() const { return m_items; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<Item> m_items;
+    QColor m_color;
 };

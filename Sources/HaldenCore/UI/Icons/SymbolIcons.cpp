@@ -132,6 +132,7 @@ const QHash<QString, QString>& table() {
         {"exclamationmark.circle.fill", "emblem-important-symbolic"},
         {"externaldrive.connected.to.line.below", "network-wired-symbolic"},
         {"flag", "emoji-flags-symbolic"},
+        {"flag.fill", "emoji-flags-symbolic"},
         {"hourglass", "document-open-recent-symbolic"},
         {"key.fill", "dialog-password-symbolic"},
         {"mic.badge.plus", "audio-input-microphone-symbolic"},
