@@ -410,7 +410,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
-    } + shellGallerySections();
+    } + shellGallerySections() + keyboardGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {

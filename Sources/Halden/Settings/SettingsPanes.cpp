@@ -1,7 +1,10 @@
 #include "Halden/Settings/SettingsPanes.h"
 
+#include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/TasksPane.h"
+#include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Update/UpdateManager.h"
 
 SettingsModules& SettingsModules::shared() {
@@ -15,8 +18,8 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
     case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
     // Panes that come with their own modules; an empty detail area until then.
+    case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
     case S::shortcuts:
-    case S::keyboard:
     case S::advanced:
     case S::windowManagement:
     case S::clipboard:

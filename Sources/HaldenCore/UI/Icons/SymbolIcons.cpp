@@ -147,6 +147,23 @@ const QHash<QString, QString>& table() {
 // Our own drawings (16 x 16, black; tinted when drawn) for symbols the theme lacks.
 const QHash<QString, QByteArray>& ownDrawings() {
     static const QHash<QString, QByteArray> d{
+        // The keyboard screens.
+        {"circle.dashed",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.5" stroke-dasharray="2.4 2.7"/></svg>)"},
+        {"minus.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5 8h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
+        {"ellipsis.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><circle cx="5" cy="8" r="1" fill="#000"/><circle cx="8" cy="8" r="1" fill="#000"/><circle cx="11" cy="8" r="1" fill="#000"/></svg>)"},
+        {"arrow.right",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2.5 8h10.5M9 4l4 4-4 4" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"arrow.uturn.backward.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M6.5 5L4.5 7l2 2M4.8 7h4.2a2.2 2.2 0 0 1 0 4.4H7.5" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"cursorarrow.click",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M6 5.5l7 3-3 1-1 3z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M4 1.5v2M1.5 4h2M2.3 2.3l1.2 1.2M6.2 2.3L5.1 3.4" stroke="#000" stroke-width="1.2" stroke-linecap="round"/></svg>)"},
+        {"hand.tap",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M6.5 14V6.2a1.2 1.2 0 0 1 2.4 0V10l3 .8a1.5 1.5 0 0 1 1.1 1.6L12.6 14" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/><path d="M4.6 5.5a3.1 3.1 0 1 1 6 0" fill="none" stroke="#000" stroke-width="1.2" stroke-linecap="round"/></svg>)"},
+        {"wand.and.stars",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2.5 13.5l8-8" stroke="#000" stroke-width="1.6" stroke-linecap="round"/><path d="M11.5 1.5l.5 1.5 1.5.5-1.5.5-.5 1.5-.5-1.5-1.5-.5 1.5-.5zM13.5 8l.3.9.9.3-.9.3-.3.9-.3-.9-.9-.3.9-.3zM6 2l.3.9.9.3-.9.3L6 4.4l-.3-.9-.9-.3.9-.3z" fill="#000"/></svg>)"},
         {"questionmark.circle",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.5"/><path d="M5.9 6.1a2.1 2.1 0 1 1 3 1.9c-.6.3-.9.7-.9 1.3v.4" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round"/><circle cx="8" cy="11.6" r="0.95" fill="#000"/></svg>)"},
         {"xmark.circle.fill",
