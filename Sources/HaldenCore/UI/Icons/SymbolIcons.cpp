@@ -131,6 +131,24 @@ const QHash<QString, QString>& table() {
         {"square.stack.3d.up", "view-continuous-symbolic"},
         {"sun.haze", "display-brightness-symbolic"},
         {"wand.and.sparkles", "tools-check-spelling-symbolic"},
+        // The task panel and the Tasks pane.
+        {"archivebox", "package-x-generic-symbolic"},
+        {"arrow.left", "go-previous-symbolic"},
+        {"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
+        {"arrow.up.circle.fill", "mail-send-symbolic"},
+        {"calendar.badge.checkmark", "x-office-calendar-symbolic"},
+        {"cpu", "system-run-symbolic"},
+        {"exclamationmark.circle.fill", "emblem-important-symbolic"},
+        {"externaldrive.connected.to.line.below", "network-wired-symbolic"},
+        {"flag", "emoji-flags-symbolic"},
+        {"flag.fill", "emoji-flags-symbolic"},
+        {"hourglass", "document-open-recent-symbolic"},
+        {"key.fill", "dialog-password-symbolic"},
+        {"mic.badge.plus", "audio-input-microphone-symbolic"},
+        {"network", "network-workgroup-symbolic"},
+        {"rectangle.inset.filled.and.person.filled", "view-pin-symbolic"},
+        {"server.rack", "network-server-symbolic"},
+        {"tray.and.arrow.down", "document-save-symbolic"},
     };
     return t;
 }
