@@ -43,7 +43,7 @@ TEST(TaskReaderFacts, reminderAndSourceTexts) {
 
 } // namespace
 
-#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 
 #include <QDir>
 #include <QFile>

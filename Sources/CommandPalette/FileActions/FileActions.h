@@ -21,6 +21,7 @@ public:
         std::function<std::optional<QString>(const QString& path)> showItemProperties; // error text, none on success
         std::function<void(const QString& path)> indexInsert;
         std::function<void(const QString& path)> indexRemove;
+        std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
         static Dependencies standard();
     };
     static inline const QString kittyUnavailable = QStringLiteral("kitty is not available on this system.");

@@ -2,7 +2,7 @@
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
 #include "TaskIntegration/TaskDetailSupport.h"
 
