@@ -30,7 +30,7 @@ public:
     explicit FileActions(Dependencies dependencies = Dependencies::standard());
 
     void open(const QString& path);
-    void openWith(const QString& path, const QString& desktopId);
+    void openWith(const QString& path, const QString& desktopId) override;
     QList<App> compatibleApps(const QString& path) override;
     void quickLook(const QString& path) override;
     void copyFile(const QString& path) override;

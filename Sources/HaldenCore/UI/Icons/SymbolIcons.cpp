@@ -67,6 +67,7 @@ const QHash<QString, QString>& table() {
         {"doc", "text-x-generic-symbolic"},
         {"doc.text", "text-x-generic-symbolic"},
         {"text.magnifyingglass", "edit-find-symbolic"},
+        {"doc.plaintext", "x-office-document-symbolic"},
         {"photo", "image-x-generic-symbolic"},
         {"camera", "camera-photo-symbolic"},
         {"person", "avatar-default-symbolic"},
