@@ -71,7 +71,7 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_field->setFont(big);
     m_field->setMinimumHeight(searchHeight - 8);
     m_field->installEventFilter(this);
-    top->addWidget(m_modeChip);
+    top->addWidget(m_modeChip, 0, Qt::AlignVCenter); // a pill of its own height, not the row's
     top->addWidget(m_field, 1);
     outer->addLayout(top);
 
