@@ -1,4 +1,6 @@
 #include "Gallery.h"
+
+#include "AIGallery.h"
 #include "ShellGallery.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -410,7 +412,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
-    } + shellGallerySections();
+    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {

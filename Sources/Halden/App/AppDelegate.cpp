@@ -5,6 +5,7 @@
 
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Keyboard/KanataProTrial.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -124,6 +125,8 @@ void AppDelegate::applicationWillTerminate() {
     qCInfo(lcAppDelegate) << "Terminating gracefully";
     m_configWatcher.reset();
     InstallationStatistics::shared().stop();
+    // A Pro layout the user has not kept goes back to the previous layout before anything else is saved.
+    if (KanataProTrial* trial = KanataProTrial::active()) trial->restoreBeforeQuit();
     m_configManager.save();
     UsageAnalytics::shared().flushSynchronously();
     if (m_moduleCoordinator) {

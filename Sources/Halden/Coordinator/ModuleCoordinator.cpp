@@ -1,6 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "ApplicationLauncher/AppLaunchService.h"
+#include "ClipboardManager/ClipboardManagerModule.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
@@ -157,6 +159,10 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == SystemSettingsModule::moduleId) return std::make_shared<SystemSettingsModule>();
         if (id == ShortcutsModule::moduleId) return std::make_shared<ShortcutsModule>();
         if (id == ObsidianModule::moduleId) return makeObsidianModule();
+        if (id == ClipboardManagerModule::moduleId)
+            return std::make_shared<ClipboardManagerModule>(ClipboardManagerModule::Services::standard());
+        if (id == DownloadsPasteModule::moduleId)
+            return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -273,6 +279,9 @@ void ModuleCoordinator::createModules() {
     if (systemSettingsModule) systemSettingsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
     if (shortcutsModule) shortcutsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
     if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
+    clipboardManagerModule = std::dynamic_pointer_cast<ClipboardManagerModule>(created.value(ClipboardManagerModule::moduleId));
+    downloadsPasteModule = std::dynamic_pointer_cast<DownloadsPasteModule>(created.value(DownloadsPasteModule::moduleId));
+    connectClipboard();
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -411,6 +420,24 @@ void ModuleCoordinator::connectPalette() {
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
     // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
     connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
+}
+
+// The clipboard module's two callbacks and the palette's full image bytes of clipboard rows.
+void ModuleCoordinator::connectClipboard() {
+    if (!clipboardManagerModule) return;
+    QPointer<ModuleCoordinator> self = this;
+    clipboardManagerModule->onToggleClipboardPalette = [self] {
+        if (self && self->commandPaletteModule) self->commandPaletteModule->showFiltered(QStringLiteral("#"));
+    };
+    clipboardManagerModule->onFileThumbnailsReady = [self] { if (self) self->refreshPalette(); };
+    if (!commandPaletteModule) return;
+    std::weak_ptr<ClipboardManagerModule> clipboard = clipboardManagerModule;
+    commandPaletteModule->viewModel().fullImageDataProvider = [clipboard](const QString& entryId) -> std::optional<QByteArray> {
+        auto module = clipboard.lock();
+        const QUuid id = QUuid::fromString(entryId);
+        if (!module || id.isNull()) return std::nullopt;
+        return module->fullImageData(id);
+    };
 }
 
 void ModuleCoordinator::refreshPalette() {

@@ -31,6 +31,8 @@ class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
 class ApplicationLauncherModule;
+class ClipboardManagerModule;
+class DownloadsPasteModule;
 class TaskIntegrationModule;
 class TimerModule;
 
@@ -97,6 +99,8 @@ public:
     std::shared_ptr<ObsidianModule> obsidianModule;
     std::shared_ptr<SystemSettingsModule> systemSettingsModule;
     std::shared_ptr<ShortcutsModule> shortcutsModule;
+    std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
+    std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -165,6 +169,8 @@ private:
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
     void routeTimer(const QString& actionId);
+    void routeDownloadsPaste(const QString& actionId);
+    void connectClipboard();
 
     HaldenConfig currentConfig() const;
 

@@ -4,6 +4,7 @@
 #include "Halden/Coordinator/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/TimerModule.h"
@@ -87,13 +88,13 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         }
         return;
     }
+    if (moduleId == DownloadsPasteModule::moduleId) return routeDownloadsPaste(actionId);
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
-    static const QStringList routedElsewhere{QStringLiteral("fileSearch"),
-                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay")};
+    static const QStringList routedElsewhere{QStringLiteral("fileSearch"), QStringLiteral("betterDisplay")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }
@@ -126,6 +127,14 @@ void ModuleCoordinator::routeGitHub(const QString& actionId) {
     } else if (auto path = after(actionId, QStringLiteral("github.terminal."))) {
         if (applicationLauncherModule) FinderActions::shared().openTerminal(*path);
     }
+}
+
+// Copies of a download reach the clipboard history; every other action is a paste.
+void ModuleCoordinator::routeDownloadsPaste(const QString& actionId) {
+    if (!downloadsPasteModule) return;
+    if (auto path = after(actionId, QStringLiteral("downloads.copy."))) downloadsPasteModule->copyDownloadToClipboard(*path, false);
+    else if (auto path = after(actionId, QStringLiteral("downloads.copyPath."))) downloadsPasteModule->copyDownloadToClipboard(*path, true);
+    else downloadsPasteModule->handleShortcut(actionId);
 }
 
 void ModuleCoordinator::routeWhatsApp(const QString& actionId) {
