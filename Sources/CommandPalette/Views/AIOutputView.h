@@ -15,6 +15,8 @@ public:
     int maxHeight() const { return m_maxHeight; }
     // Height of the laid-out document at the current width.
     int contentHeight() const;
+    // The same, laying out only as many blocks as it takes to pass `atLeast` (then a height above it).
+    int contentHeight(int atLeast) const;
 
 signals:
     void heightChanged(int height);
