@@ -223,3 +223,99 @@ TEST(TasksPane, IsTheTasksSection) {
     SettingsModules::shared().tasks.reset();
     EXPECT_NE(qobject_cast<TasksPane*>(pane.get()), nullptr);
 }
+
+#include "Halden/Settings/VarnelSyncSection.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
+
+TEST(VarnelSyncSection, StatusTexts) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime at(QDate(2026, 12, 18), QTime(14, 5, 9), Qt::LocalTime);
+    EXPECT_EQ(VarnelSyncSection::statusText(VarnelSyncStatus::synced(at), us), "Last synced 2:05:09 PM");
+    EXPECT_EQ(VarnelSyncSection::statusText(VarnelSyncStatus::failed("The server URL must start with http:// or https://."), us),
+              "The server URL must start with http:// or https://.");
+    EXPECT_EQ(VarnelSyncSection::statusText(VarnelSyncStatus::off(), us), "Not connected");
+    EXPECT_EQ(VarnelSyncSection::statusText(VarnelSyncStatus::idle(), us), "Syncing…");
+    EXPECT_EQ(VarnelSyncSection::statusText(VarnelSyncStatus::syncing(), us), "Syncing…");
+}
+
+TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
+    PaneFixture f;
+    f.setTasks([](TaskIntegrationConfig& t) { t.varnelServerURL = "http://tasks.lan:7878"; });
+    auto module = f.makeModule();
+    VarnelSyncSection section(f.config, module);
+    EXPECT_EQ(section.serverField()->text(), "http://tasks.lan:7878");
+    EXPECT_FALSE(section.hasToken());
+    EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
+    EXPECT_EQ(section.connectionRow()->icon()->name(), "network");
+    EXPECT_TRUE(section.removeButton()->isHidden());
+    EXPECT_FALSE(section.saveButton()->isEnabled());
+    EXPECT_FALSE(section.syncNowButton()->isEnabled());
+    EXPECT_EQ(subtitle(section.syncRow()), "Not connected");
+
+    // White space at the ends is no change; anything else is.
+    QTest::keyClicks(section.serverField()->field(), "  ");
+    EXPECT_FALSE(section.saveButton()->isEnabled());
+    section.serverField()->field()->selectAll();
+    QTest::keyClicks(section.serverField()->field(), " http://tasks.lan:7879 ");
+    EXPECT_TRUE(section.saveButton()->isEnabled());
+    QTest::keyClick(section.serverField()->field(), Qt::Key_Return);
+    EXPECT_EQ(f.config.config().tasks.varnelServerURL, "http://tasks.lan:7879");
+    EXPECT_FALSE(section.hasToken());
+
+    // A token of white space only still enables Save and hands the module the trimmed (empty) token.
+    QTest::keyClicks(section.tokenField()->field(), "   ");
+    EXPECT_TRUE(section.saveButton()->isEnabled());
+    QTest::mouseClick(section.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(module->varnelToken(), QString());
+    EXPECT_TRUE(section.hasToken());
+    EXPECT_EQ(section.tokenField()->text(), "");
+    EXPECT_EQ(section.tokenField()->field()->placeholder(), "Saved in the keyring");
+    EXPECT_EQ(subtitle(section.connectionRow()), "Token saved in the keyring.");
+    EXPECT_EQ(section.connectionRow()->icon()->name(), "checkmark.circle.fill");
+    EXPECT_FALSE(section.removeButton()->isHidden());
+    // Sync Now follows the field's text, saved or not.
+    EXPECT_TRUE(section.syncNowButton()->isEnabled());
+    section.serverField()->field()->clear();
+    QTest::keyClicks(section.serverField()->field(), "h");
+    EXPECT_TRUE(section.syncNowButton()->isEnabled());
+
+    section.removeToken();
+    EXPECT_FALSE(module->varnelToken());
+    EXPECT_FALSE(section.hasToken());
+    EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
+    EXPECT_TRUE(section.removeButton()->isHidden());
+    EXPECT_FALSE(section.syncNowButton()->isEnabled());
+}
+
+TEST(VarnelSyncSection, KeyringRefusalsAreShownAndKeepTheState) {
+    PaneFixture f;
+    auto module = f.makeModule();
+    ASSERT_TRUE(module->saveVarnelToken("old"));
+    VarnelSyncSection section(f.config, module);
+    ASSERT_TRUE(section.hasToken());
+    f.secrets->unavailable = true;
+    QTest::keyClicks(section.tokenField()->field(), "new-token");
+    section.save();
+    EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused the token");
+    EXPECT_EQ(section.tokenField()->text(), "new-token");
+    EXPECT_TRUE(section.hasToken());
+    section.removeToken();
+    EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused to remove the token");
+    EXPECT_TRUE(section.hasToken());
+    // Saving only the URL leaves the message.
+    section.tokenField()->setText(QString());
+    section.save();
+    EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused to remove the token");
+    f.secrets->unavailable = false;
+    section.removeToken();
+    EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
+}
+
+TEST(TasksPane, VarnelBlockOnlyWithATaskModule) {
+    PaneFixture f;
+    TasksPane without(f.config, nullptr, f.pasteboard);
+    EXPECT_EQ(without.findChild<VarnelSyncSection*>(), nullptr);
+    TasksPane with(f.config, f.makeModule(), f.pasteboard);
+    EXPECT_NE(with.findChild<VarnelSyncSection*>(), nullptr);
+}

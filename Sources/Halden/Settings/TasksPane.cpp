@@ -1,6 +1,7 @@
 #include "Halden/Settings/TasksPane.h"
 
 #include "Halden/Settings/TasksPaneModel.h"
+#include "Halden/Settings/VarnelSyncSection.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
@@ -89,6 +90,8 @@ void TasksPane::build() {
     pane->addContent(withFooter(main, new QNSettingsFooterText(QStringLiteral(
                                           "Type “task” and a sentence, for example “task call Alex next Friday at 3pm high "
                                           "priority”. Dates, priority, effort and reminders are optional."))));
+
+    if (m_taskModule) pane->addContent(new VarnelSyncSection(m_configManager, m_taskModule));
 
     auto* advanced = new QWidget;
     auto* advancedColumn = new QVBoxLayout(advanced);

@@ -16,11 +16,11 @@ class QNSymbolButton;
 class TaskIntegrationModule;
 struct HaldenConfig;
 
-// The Tasks section of the settings window: the task panel and dictation switches, the local task API (port,
-// local-network access, bearer token), the agent entry for the task MCP server and token renewal. Every edit
-// copies the configuration, changes one field and assigns the copy back; the module restarts the API when the
-// coordinator hands it the changed section. Without a task module the status reads "Stopped" and the token
-// stays empty.
+// The Tasks section of the settings window: the task panel and dictation switches, the Varnel task server
+// block, the local task API (port, local-network access, bearer token), the agent entry for the task MCP server
+// and token renewal. Every edit copies the configuration, changes one field and assigns the copy back; the module
+// restarts the API when the coordinator hands it the changed section. Without a task module the Varnel block is
+// absent, the status reads "Stopped" and the token stays empty.
 class TasksPane : public QWidget {
     Q_OBJECT
 public:

@@ -136,7 +136,6 @@ const QHash<QString, QString>& table() {
         // The task panel and the Tasks pane.
         {"archivebox", "package-x-generic-symbolic"},
         {"arrow.left", "go-previous-symbolic"},
-        {"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
         {"arrow.up.circle.fill", "mail-send-symbolic"},
         {"calendar.badge.checkmark", "x-office-calendar-symbolic"},
         {"cpu", "system-run-symbolic"},
