@@ -71,10 +71,12 @@ QWidget* settingsView(const QString& query) {
     return view;
 }
 
-// The Shortcuts section as the settings window shows it.
-QWidget* shortcutsView() {
+// The Shortcuts section as the settings window shows it; with a search, only what matches it.
+QWidget* shortcutsView(const QString& search) {
     galleryConfig().updateConfig([](HaldenConfig& c) { c.general.paletteShortcutKeyCode.reset(); });
     auto* view = new SettingsView(galleryConfig(), SettingsSection::shortcuts);
+    if (auto* explorer = view->findChild<ShortcutExplorerView*>(); explorer && !search.isEmpty())
+        explorer->setSearchText(search);
     return view;
 }
 
@@ -188,7 +190,8 @@ QList<GallerySection> shellGallerySections() {
         {QStringLiteral("shell-appearance"), QSize(760, 520), appearancePage},
         {QStringLiteral("shell-settings"), QSize(880, 640), [] { return settingsView({}); }},
         {QStringLiteral("shell-settings-search"), QSize(880, 640), [] { return settingsView(QStringLiteral("key")); }},
-        {QStringLiteral("shell-settings-shortcuts"), QSize(880, 640), shortcutsView},
+        {QStringLiteral("shell-settings-shortcuts"), QSize(880, 640), [] { return shortcutsView({}); }},
+        {QStringLiteral("shell-settings-profiles"), QSize(880, 640), [] { return shortcutsView(QStringLiteral("power")); }},
         {QStringLiteral("shell-pane-shortcuts"), QSize(640, 560), [] { return static_cast<QWidget*>(new PaneShortcutLists); }},
         {QStringLiteral("shell-shortcut-diagram"), QSize(360, 200), [] { return static_cast<QWidget*>(new BehaviorDiagrams); }},
         {QStringLiteral("shell-apppicker"), QSize(520, 420),

@@ -2,6 +2,7 @@
 //   scripts/with-xvfb build/bench/Halden/SettingsFirstPaintTiming [rounds]
 // Prints the median and the slowest of the rounds in milliseconds; the window is closed between rounds.
 #include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 
@@ -57,6 +58,21 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 10; ++k) app.processEvents();
     }
     std::sort(times.begin(), times.end());
+    if (qEnvironmentVariableIsSet("QUORLIN_BENCH_DETAIL")) {
+        // Where the time goes: building the view alone, per opening section.
+        for (auto section : {SettingsSection::general, SettingsSection::shortcuts, SettingsSection::reachy}) {
+            QElapsedTimer t;
+            t.start();
+            auto* view = new SettingsView(config, section);
+            const double built = t.nsecsElapsed() / 1e6;
+            view->resize(860, 580);
+            view->show();
+            app.processEvents();
+            std::printf("%s: built %.1f ms, shown %.1f ms\n", qPrintable(SettingsSections::rawValue(section)), built,
+                        t.nsecsElapsed() / 1e6);
+            delete view;
+        }
+    }
     std::printf("showSettings to first paint over %d rounds: median %.1f ms, slowest %.1f ms (first round %s)\n",
                 rounds, times[times.size() / 2], times.last(), "included");
     return 0;

@@ -98,7 +98,7 @@ void ShortcutCategoryChip::setState(int count, bool selected) {
 }
 
 QSize ShortcutCategoryChip::sizeHint() const {
-    const int title = QFontMetrics(chipFont(true)).horizontalAdvance(text());
+    const int title = QFontMetrics(chipFont(m_selected)).horizontalAdvance(text());
     const int count = QFontMetrics(countFont()).horizontalAdvance(QString::number(m_count));
     return {10 + 14 + 6 + title + 6 + count + 10, chipHeight};
 }
