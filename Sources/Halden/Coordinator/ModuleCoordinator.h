@@ -16,6 +16,10 @@
 class CarbonHotkeyManager;
 class CommandPaletteModule;
 class GitHubModule;
+class ObsidianModule;
+class ShortcutsModule;
+class SystemSettingsModule;
+class FileActions;
 class HomeAssistantModule;
 class ReachyModule;
 class TimeTrackingModule;
@@ -92,6 +96,9 @@ public:
     std::shared_ptr<ReachyModule> reachyModule;
     std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
     std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
+    std::shared_ptr<ObsidianModule> obsidianModule;
+    std::shared_ptr<SystemSettingsModule> systemSettingsModule;
+    std::shared_ptr<ShortcutsModule> shortcutsModule;
     std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
     std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
@@ -183,4 +190,5 @@ private:
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;
+    std::shared_ptr<FileActions> m_fileActions;
 };

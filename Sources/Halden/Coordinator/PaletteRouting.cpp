@@ -6,6 +6,7 @@
 #include "ApplicationLauncher/FinderActions.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
+#include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -44,6 +45,10 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     if (moduleId == QLatin1String("github")) return routeGitHub(actionId);
     if (moduleId == QLatin1String("whatsapp")) return routeWhatsApp(actionId);
     if (moduleId == QLatin1String("timer")) return routeTimer(actionId);
+    if (moduleId == QLatin1String("obsidian")) {
+        if (obsidianModule) obsidianModule->executeAction(actionId);
+        return;
+    }
     if (moduleId == QLatin1String("webSearch")) {
         const QList<WebSearchSite> sites = currentConfig().webSearch.sites;
         if (auto payload = after(actionId, QStringLiteral("web.openURL."))) {
@@ -79,8 +84,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
             if (commandPaletteModule) commandPaletteModule->viewModel().drillIntoFolder(*folder);
         } else if (auto path = after(actionId, QStringLiteral("file.open."))) {
             if (!commandPaletteModule) return;
-            if (auto actions = std::dynamic_pointer_cast<FileActions>(commandPaletteModule->viewModel().fileActions))
-                actions->open(*path);
+            if (m_fileActions) m_fileActions->open(*path);
         }
         return;
     }
@@ -90,8 +94,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         return;
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
-    static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("fileSearch"),
-                                             QStringLiteral("betterDisplay")};
+    static const QStringList routedElsewhere{QStringLiteral("fileSearch"), QStringLiteral("betterDisplay")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }
