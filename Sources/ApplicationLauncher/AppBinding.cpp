@@ -3,6 +3,8 @@
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
 
+using namespace Qt::StringLiterals;
+
 AppBinding AppBinding::make(std::optional<QString> id, std::optional<quint16> keyCode,
                             std::optional<ModifierSet> modifiers, const QString& bundleId, const QString& displayName,
                             std::optional<QString> folderPath, std::optional<QString> websiteURL,
@@ -38,4 +40,52 @@ const QList<AppBinding>& AppBinding::defaults() {
         };
     }();
     return list;
+}
+
+AppBinding AppBinding::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AppBinding b;
+    b.id = o.required<QString>(u"id"_s);
+    b.keyCode = o.optional<quint16>(u"keyCode"_s);
+    b.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
+    b.bundleId = o.required<QString>(u"bundleId"_s);
+    b.folderPath = o.optional<QString>(u"folderPath"_s);
+    b.websiteURL = o.optional<QString>(u"websiteURL"_s);
+    b.logoData = o.optional<QByteArray>(u"logoData"_s);
+    b.displayName = o.required<QString>(u"displayName"_s);
+    b.alias = o.optional<QString>(u"alias"_s);
+    return b;
+}
+
+QJsonValue AppBinding::toJson() const {
+    return Json::Writer()
+        .set(u"id"_s, id)
+        .set(u"keyCode"_s, keyCode)
+        .set(u"modifiers"_s, modifiers)
+        .set(u"bundleId"_s, bundleId)
+        .set(u"folderPath"_s, folderPath)
+        .set(u"websiteURL"_s, websiteURL)
+        .set(u"logoData"_s, logoData)
+        .set(u"displayName"_s, displayName)
+        .set(u"alias"_s, alias);
+}
+
+AppGroup AppGroup::fromJson(const Json::Value& v) {
+    const Json::Object o = v.object();
+    AppGroup g;
+    g.id = o.required<QString>(u"id"_s);
+    g.name = o.required<QString>(u"name"_s);
+    g.bundleIds = o.required<QList<QString>>(u"bundleIds"_s);
+    g.triggerKeyCode = o.required<quint16>(u"triggerKeyCode"_s);
+    g.mode = o.required<CycleMode>(u"mode"_s);
+    return g;
+}
+
+QJsonValue AppGroup::toJson() const {
+    return Json::Writer()
+        .set(u"id"_s, id)
+        .set(u"name"_s, name)
+        .set(u"bundleIds"_s, QList<QString>(bundleIds))
+        .set(u"triggerKeyCode"_s, triggerKeyCode)
+        .set(u"mode"_s, mode);
 }

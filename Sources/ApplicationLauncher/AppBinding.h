@@ -1,10 +1,12 @@
 #pragma once
 
+#include "HaldenCore/Json/JsonCoding.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,5 +42,32 @@ struct AppBinding {
     // The eight default application bindings.
     static const QList<AppBinding>& defaults();
 
+    // Keys in field order; optional keys only when present. "id", "bundleId" and "displayName" are required.
+    static AppBinding fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+
     bool operator==(const AppBinding&) const = default;
+};
+
+// A group of applications cycled by one trigger key. Declared with its JSON form; nothing acts on it.
+enum class CycleMode { recentFirst, cycle };
+
+template <> struct Json::EnumTraits<CycleMode> {
+    static constexpr std::string_view name = "CycleMode";
+    static constexpr std::array<std::pair<CycleMode, std::string_view>, 2> cases{{
+        {CycleMode::recentFirst, "recentFirst"}, {CycleMode::cycle, "cycle"},
+    }};
+};
+
+struct AppGroup {
+    QString id;
+    QString name;
+    QStringList bundleIds;
+    quint16 triggerKeyCode = 0;
+    CycleMode mode = CycleMode::recentFirst;
+
+    // All five keys are required.
+    static AppGroup fromJson(const Json::Value& v);
+    QJsonValue toJson() const;
+    bool operator==(const AppGroup&) const = default;
 };

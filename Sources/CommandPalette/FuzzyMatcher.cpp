@@ -255,9 +255,56 @@ std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_v
     if (query.isEmpty()) return 0;
     bool ascii = query.isAscii;
     for (size_t i = 0; ascii && i < candidate.size(); ++i) ascii = static_cast<unsigned char>(candidate[i]) < 0x80;
-    if (ascii)
-        return scoreCore(query.asciiBytes.data(), int(query.asciiBytes.size()), AsciiChars{candidate.data(), int(candidate.size())});
+    if (ascii) return scoreLowercasedAscii(query, candidate);
     return scoreClusters(query, QString::fromUtf8(candidate.data(), qsizetype(candidate.size())));
+}
+
+namespace {
+
+// scoreCore for a one-character query, without the passes that only matter for longer ones: the best
+// occurrence is the first whole word, else the first word prefix, else the first occurrence.
+std::optional<int> scoreOneAscii(char q, const AsciiChars& c) {
+    const int m = c.size;
+    int contiguousStart = -1, prefixStart = -1, wholeStart = -1;
+    for (int i = 0; i < m; ++i) {
+        if (c.data[i] != q) continue;
+        if (contiguousStart < 0) contiguousStart = i;
+        if (i > 0 && c.isWord(i - 1)) continue;
+        if (i + 1 == m || !c.isWord(i + 1)) {
+            wholeStart = i;
+            break;
+        }
+        if (prefixStart < 0) prefixStart = i;
+    }
+    if (contiguousStart < 0) return std::nullopt;
+    const int first = wholeStart >= 0 ? wholeStart : prefixStart >= 0 ? prefixStart : contiguousStart;
+    const int g = wholeStart >= 0 ? 2 : prefixStart >= 0 ? 1 : 0;
+    std::int64_t s = 12 + 20LL * g;
+    if (first == 0) s += 10;
+    if (g + (first == 0 ? 1 : 0) >= 1) s += 8;
+    if (wholeStart >= 0) s += 80 + std::min<std::int64_t>(2 * first, 80);
+    else if (prefixStart >= 0) s += 40 + std::min<std::int64_t>(2 * first, 60);
+    else s += 5 + std::min<std::int64_t>(first, 20);
+    s -= first + (m - 1) / 8;
+    if (s < 3) return std::nullopt;
+    return int(s);
+}
+
+} // namespace
+
+std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate) {
+    const int n = int(query.asciiBytes.size());
+    const AsciiChars c{candidate.data(), int(candidate.size())};
+    if (n == 0) return 0;
+    if (n == 1) return scoreOneAscii(query.asciiBytes[0], c);
+    return scoreCore(query.asciiBytes.data(), n, c);
+}
+
+int scoreBoundWithoutWordStart(const PreparedQuery& query) {
+    // Neither kind with a word bonus is possible, the first matched character adds no word start and is not at
+    // position 0: a contiguous run scores at most 22n - 5, a scattered one at most 42n - 31.
+    const int n = int(query.isAscii ? query.asciiBytes.size() : query.chars.size());
+    return std::max(22 * n - 5, 42 * n - 31);
 }
 
 std::optional<int> score(const PreparedQuery& query, const QString& candidate) {

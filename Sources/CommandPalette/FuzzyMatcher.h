@@ -38,5 +38,12 @@ std::optional<int> score(const PreparedQuery& query, const QString& candidate, b
 // For UTF-8 candidates that are already lower-cased (the file index's names): no conversion for ASCII text.
 bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
 std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
+// The same for a candidate the caller knows to be ASCII, with an ASCII query.
+std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate);
+
+// The highest score a candidate can reach when the query's first character starts no word in it (it occurs neither
+// first nor after a character other than an ASCII letter or digit): such a match is never a whole word or word prefix. Lets a caller that only wants
+// the best few rows skip scoring those candidates once its worst kept row scores higher.
+int scoreBoundWithoutWordStart(const PreparedQuery& query);
 
 } // namespace FuzzyMatcher

@@ -1,5 +1,7 @@
 #include "FileTree.h"
 
+#include "CommandPalette/FuzzyMatcher.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,93 @@ TEST(FileIndexQueries, NonAsciiNames) {
     EXPECT_EQ(paths(index->search(QStringLiteral("ÄND"), std::nullopt, 50)), QStringList({"/r/Über Änderung.txt"}));
     const auto stored = index->entries();
     EXPECT_EQ(stored[0], makeEntry("/r/Über Änderung.txt", 1));
+}
+
+TEST(FileIndexQueries, CharacterAndWordStartMasks) {
+    using EntryText::characterBit;
+    struct Case {
+        const char* name;
+        const char* present;
+        const char* startingWords;
+        const char* absent; // neither present nor starting a word
+    };
+    const Case cases[] = {
+        {"x-ray", "xray-", "xr", "bq"},
+        {"photo_2024", "photo_2", "p2", "xz"},
+        {"re.port notes", "repotns. ", "rpn", "ab"},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t all = EntryText::characterMask(c.name), starts = EntryText::wordStartMask(c.name);
+        for (const char* p = c.present; *p; ++p) EXPECT_TRUE(all & characterBit(*p)) << c.name << " holds " << *p;
+        for (const char* p = c.startingWords; *p; ++p) EXPECT_TRUE(starts & characterBit(*p)) << c.name << " starts a word with " << *p;
+        for (const char* p = c.absent; *p; ++p) {
+            EXPECT_FALSE(all & characterBit(*p)) << c.name << " lacks " << *p;
+            EXPECT_FALSE(starts & characterBit(*p)) << c.name;
+        }
+        EXPECT_EQ(EntryText::masks(c.name), (std::uint64_t(starts) << 32) | all);
+    }
+    EXPECT_FALSE(EntryText::wordStartMask("report") & characterBit('o')) << "inside a word";
+    EXPECT_EQ(EntryText::characterMask("über"), EntryText::nonAsciiMask);
+    EXPECT_EQ(EntryText::wordStartMask("a über"), EntryText::nonAsciiMask);
+}
+
+TEST(FileIndexQueries, ChunkedScanGivesTheSameRowsAsOneFullSort) {
+    // More entries than one scan chunk holds, many equal scores and dates, repeated paths and a few non-ASCII
+    // names: the per-chunk best rows and the rows skipped by the word-start bound must not change the result.
+    static const char* words[] = {"report", "draft", "photo", "notes", "x-ray", "re.port", "budget", "a", "über"};
+    std::vector<FileIndexEntry> entries;
+    std::uint32_t seed = 11;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 90000; ++i) {
+        const QString name = QStringLiteral("%1 %2%3").arg(QString::fromUtf8(words[next() % 9]), QString::fromUtf8(words[next() % 9]))
+                                 .arg(i % 3 ? QStringLiteral(".txt") : QString());
+        const QString path = QStringLiteral("/r/%1/%2").arg(i % 500).arg(name);
+        entries.push_back(makeEntry(path, double(next() % 50), i % 40 == 0));
+    }
+    auto index = indexWith(entries);
+
+    // The reference: every entry scored, one stable sort, first row of each path.
+    auto reference = [&](const QString& query, int limit) {
+        const QStringList tokens = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        struct Row {
+            qsizetype index;
+            int score;
+        };
+        std::vector<Row> rows;
+        for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+            int sum = 0;
+            bool ok = true;
+            for (const QString& t : tokens) {
+                const auto s = FuzzyMatcher::score(FuzzyMatcher::PreparedQuery(t), entries[i].nameNoExt);
+                if (!s) {
+                    ok = false;
+                    break;
+                }
+                sum += *s;
+            }
+            if (ok) rows.push_back(Row{i, sum});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+            if (a.score != b.score) return a.score > b.score;
+            return entries[a.index].modDate > entries[b.index].modDate;
+        });
+        QStringList out;
+        for (const Row& r : rows) {
+            if (out.size() >= limit) break;
+            const QString line = QStringLiteral("%1 %2").arg(entries[r.index].path).arg(r.score);
+            if (std::none_of(out.begin(), out.end(), [&](const QString& o) { return o.section(QLatin1Char(' '), 0, -2) == entries[r.index].path; }))
+                out.append(line);
+        }
+        return out;
+    };
+    for (const char* q : {"r", "a", "o", "x", "ü", "po", "rep", "ort", "photo n", "draft xray", "zz"}) {
+        for (int limit : {1, 50}) {
+            QStringList got;
+            for (const FileIndexHit& h : index->search(QString::fromUtf8(q), std::nullopt, limit))
+                got.append(QStringLiteral("%1 %2").arg(h.path).arg(h.score));
+            EXPECT_EQ(got, reference(QString::fromUtf8(q), limit)) << q << " limit " << limit;
+        }
+    }
 }
 
 } // namespace

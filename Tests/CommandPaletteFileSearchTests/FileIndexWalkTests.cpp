@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 TEST(FileIndexWalk, NameRules) {
@@ -105,6 +108,44 @@ TEST(FileIndexWalk, MissingRootAndSingleItems) {
     EXPECT_FALSE(FileIndexWalk::buildEntry(t.path("missing")));
     QFile::link(t.path("Notes.MD"), t.path("link.md"));
     EXPECT_FALSE(FileIndexWalk::buildEntry(t.path("link.md"))) << "a symbolic link is neither file nor folder";
+}
+
+// Depth-first, in the order the folders list their items: what a walk on one thread gives.
+void enumerate(const std::string& folder, int depth, QStringList& out) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* d = ::readdir(dir))
+        if (d->d_name[0] != '.') names.push_back(d->d_name);
+    ::closedir(dir);
+    for (const std::string& n : names) {
+        const std::string path = folder + "/" + n;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))) continue;
+        out.append(QString::fromStdString(path));
+        if (S_ISDIR(st.st_mode) && depth < 5) enumerate(path, depth + 1, out);
+    }
+}
+
+TEST(FileIndexWalk, ParallelWalkKeepsEnumerationOrderAndSkipsLinksAndSpecialFiles) {
+    FileTree t;
+    QStringList items;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < 4; ++c) items.append(QStringLiteral("top%1/mid%2/low%3/f.txt").arg(a).arg(b).arg(c));
+    items.append(QStringLiteral("plain.txt"));
+    t.addAll(items);
+    QFile::link(t.path("plain.txt"), t.path("top0/link.txt"));
+    QFile::link(t.path("top1"), t.path("top0/linked-folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t.path("top2/pipe")).constData(), 0600), 0);
+
+    QStringList expected;
+    enumerate(QFile::encodeName(t.root()).toStdString(), 1, expected);
+    const auto result = FileIndexWalk::walkDirectory(t.root(), {}, {}, 5, {});
+    QStringList walked;
+    for (const FileIndexEntry& e : result.entries->entries()) walked.append(e.path);
+    EXPECT_EQ(walked.size(), 12 * 6 * 4 * 2 + 12 * 6 + 12 + 1);
+    EXPECT_EQ(walked, expected);
 }
 
 } // namespace

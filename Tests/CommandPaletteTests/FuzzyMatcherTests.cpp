@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 struct ScoreCase {
@@ -92,3 +94,61 @@ TEST(FuzzyMatcher, RejectsScatteredLongQueries) {
 }
 
 } // namespace
+
+namespace {
+// Lower-cased ASCII names with words, separators, digits and repeated letters.
+std::vector<std::string> sampleNames() {
+    static const char* words[] = {"report", "a", "draft", "x-ray", "q3", "photo_2024", "re.port", "notes", "rr", "pro", "b"};
+    std::vector<std::string> names;
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 600; ++i) {
+        std::string n;
+        const int count = 1 + int(next() % 4);
+        for (int w = 0; w < count; ++w) {
+            if (w) n += " -_."[next() % 4];
+            n += words[next() % (sizeof words / sizeof *words)];
+        }
+        names.push_back(n);
+    }
+    names.push_back(std::string(60, 'a') + "r"); // a late whole word
+    return names;
+}
+
+// `first` at the start of the name or after a character that is neither an ASCII letter nor a digit.
+bool startsAWord(char first, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == first && (i == 0 || !std::isalnum(static_cast<unsigned char>(name[i - 1])))) return true;
+    return false;
+}
+} // namespace
+
+TEST(FuzzyMatcher, AsciiEntryPointScoresLikeTheGeneralPath) {
+    // The one-character shortcut and the ASCII entry point must agree with scoring through QString.
+    std::vector<std::string> queries;
+    for (char c : std::string("abdoprxyz3-._ ")) queries.push_back(std::string(1, c));
+    for (const char* q : {"re", "rep", "port", "pho", "dra ft", "x-r", "notes", "reportdraft"}) queries.push_back(q);
+    for (const std::string& q : queries) {
+        const FuzzyMatcher::PreparedQuery prepared(QString::fromStdString(q));
+        for (const std::string& name : sampleNames()) {
+            const auto general = FuzzyMatcher::score(prepared, QString::fromStdString(name), true);
+            EXPECT_EQ(FuzzyMatcher::scoreLowercasedAscii(prepared, name), general) << q << " / " << name;
+        }
+    }
+}
+
+TEST(FuzzyMatcher, ScoreBoundHoldsWhenTheFirstCharacterStartsNoWord) {
+    int bounded = 0;
+    for (const char* q : {"r", "o", "t", "or", "rt", "epo", "port", "ot24", "rafts", "eportnot"}) {
+        const FuzzyMatcher::PreparedQuery prepared{QString::fromLatin1(q)};
+        const int bound = FuzzyMatcher::scoreBoundWithoutWordStart(prepared);
+        for (const std::string& name : sampleNames()) {
+            if (startsAWord(q[0], name)) continue;
+            const auto s = FuzzyMatcher::scoreLowercasedAscii(prepared, name);
+            if (!s) continue;
+            ++bounded;
+            EXPECT_LE(*s, bound) << q << " / " << name;
+        }
+    }
+    EXPECT_GT(bounded, 100) << "the sample must hold matches whose first character starts no word";
+}

@@ -1,9 +1,12 @@
 #include "CommandPalette/FileSearch/EntryStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr std::size_t blockSize = 1 << 20;
+// A block starts small and grows up to `blockSize`: a walk gathers many short runs of entries, one builder each.
+constexpr std::size_t firstBlockSize = 1 << 14;
 
 std::uint16_t readLength(const char* p) {
     std::uint16_t n;
@@ -34,14 +37,35 @@ std::string EntryText::lower(std::string_view text) {
     return out;
 }
 
-std::uint64_t EntryText::characterMask(std::string_view text) {
-    std::uint64_t mask = 0;
+std::uint32_t EntryText::characterBit(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return std::uint32_t(1) << (c - 'a');
+    return std::uint32_t(1) << (26 + c % 6);
+}
+
+std::uint32_t EntryText::characterMask(std::string_view text) {
+    std::uint32_t mask = 0;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x80) return ~std::uint64_t(0);
-        mask |= std::uint64_t(1) << (u & 63);
+        if (u >= 0x80) return nonAsciiMask;
+        mask |= characterBit(u);
     }
     return mask;
+}
+
+std::uint32_t EntryText::wordStartMask(std::string_view text) {
+    std::uint32_t mask = 0;
+    bool afterWordCharacter = false;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return nonAsciiMask;
+        if (!afterWordCharacter) mask |= characterBit(u);
+        afterWordCharacter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+    }
+    return mask;
+}
+
+std::uint64_t EntryText::masks(std::string_view lowerNameNoExt) {
+    return (std::uint64_t(wordStartMask(lowerNameNoExt)) << 32) | characterMask(lowerNameNoExt);
 }
 
 std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
@@ -55,14 +79,6 @@ std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
 std::string_view EntryStore::text(Ref ref) const {
     const char* p = m_blocks[ref.block]->data() + ref.offset;
     return {p + 2, readLength(p)};
-}
-
-std::string_view EntryStore::lowerName(std::size_t i) const {
-    const Ref ref = m_records[i].name;
-    const char* p = m_blocks[ref.block]->data() + ref.offset;
-    const std::uint16_t n = readLength(p);
-    const char* q = p + 2 + n;
-    return {q + 2, readLength(q)};
 }
 
 std::string_view EntryStore::nameNoExt(std::size_t i) const {
@@ -109,7 +125,9 @@ std::vector<FileIndexEntry> EntryStore::entries() const {
 }
 
 std::size_t EntryStore::memoryBytes() const {
-    std::size_t bytes = m_records.capacity() * sizeof(Record) + m_blocks.capacity() * sizeof(m_blocks[0]);
+    std::size_t bytes = m_records.capacity() * sizeof(Record) + m_blocks.capacity() * sizeof(m_blocks[0]) +
+                        m_lower.capacity() + m_lowerEnd.capacity() * sizeof(std::uint32_t) +
+                        m_letters.capacity() * sizeof(std::uint64_t);
     for (const auto& b : m_blocks) bytes += b->capacity() + sizeof(Block);
     return bytes;
 }
@@ -121,29 +139,40 @@ EntryStoreBuilder::EntryStoreBuilder() : m_store(std::make_shared<EntryStore>())
 void EntryStoreBuilder::sealBlock() {
     if (m_current) m_current->shrink_to_fit();
     m_current = std::make_shared<EntryStore::Block>();
-    m_current->reserve(blockSize);
+    m_current->reserve(firstBlockSize);
     m_store->m_blocks.push_back(m_current);
 }
 
-EntryStore::Ref EntryStoreBuilder::put(std::string_view a, std::string_view b, bool pair) {
-    const std::size_t need = 2 + a.size() + (pair ? 2 + b.size() : 0);
+EntryStore::Ref EntryStoreBuilder::put(std::string_view text) {
+    const std::size_t need = 2 + text.size();
+    if (m_current && m_current->size() + need > m_current->capacity() && m_current->capacity() < blockSize)
+        m_current->reserve(std::max(std::min(blockSize, 2 * m_current->capacity()), m_current->size() + need));
     if (!m_current || m_current->size() + need > m_current->capacity()) sealBlock();
     EntryStore::Block& block = *m_current;
     const EntryStore::Ref ref{std::uint32_t(m_store->m_blocks.size() - 1), std::uint32_t(block.size())};
-    auto write = [&block](std::string_view s) {
-        const std::uint16_t n = std::uint16_t(s.size());
-        const char* len = reinterpret_cast<const char*>(&n);
-        block.insert(block.end(), len, len + 2);
-        block.insert(block.end(), s.begin(), s.end());
-    };
-    write(a);
-    if (pair) write(b);
+    const std::uint16_t n = std::uint16_t(text.size());
+    const char* len = reinterpret_cast<const char*>(&n);
+    block.insert(block.end(), len, len + 2);
+    block.insert(block.end(), text.begin(), text.end());
     return ref;
+}
+
+void EntryStoreBuilder::pushLower(std::string_view lower, std::uint64_t letters) {
+    EntryStore& s = *m_store;
+    s.m_lower.insert(s.m_lower.end(), lower.begin(), lower.end());
+    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()));
+    s.m_letters.push_back(letters);
+}
+
+void EntryStoreBuilder::reserve(std::size_t n) {
+    m_store->m_records.reserve(n);
+    m_store->m_lowerEnd.reserve(n);
+    m_store->m_letters.reserve(n);
 }
 
 EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
     if (m_hasLastParent && folderPath == m_lastParentText) return m_lastParent;
-    m_lastParent = put(folderPath, {}, false);
+    m_lastParent = put(folderPath);
     m_lastParentText.assign(folderPath);
     m_hasLastParent = true;
     return m_lastParent;
@@ -155,12 +184,12 @@ void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, doubl
     const std::string_view lower = EntryText::lower(name, buffer, heap);
     EntryStore::Record r;
     r.parent = parent;
-    r.name = put(name, lower, true);
+    r.name = put(name);
     r.modDate = modDate;
     r.isDir = isDir;
     r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
-    r.letters = EntryText::characterMask(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1));
     m_store->m_records.push_back(r);
+    pushLower(lower, EntryText::masks(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)));
 }
 
 void EntryStoreBuilder::addPath(std::string_view path, double modDate, bool isDir) {
@@ -192,22 +221,36 @@ void EntryStoreBuilder::shareBlocksOf(const EntryStore& source) {
 void EntryStoreBuilder::appendRecord(const EntryStore& source, std::size_t i) {
     // Valid only after shareBlocksOf(source) as the first sharing: its blocks sit at the front.
     m_store->m_records.push_back(source.m_records[i]);
+    pushLower(source.lowerName(i), source.m_letters[i]);
 }
 
 void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std::uint32_t>& indices) {
+    m_store->m_records.reserve(m_store->m_records.size() + indices.size());
+    m_store->m_lowerEnd.reserve(m_store->m_lowerEnd.size() + indices.size());
+    m_store->m_letters.reserve(m_store->m_letters.size() + indices.size());
     for (std::uint32_t i : indices) appendRecord(source, i);
+}
+
+void EntryStoreBuilder::appendAll(const EntryStore& other, std::uint32_t shift) {
+    // No exact reserve here: a walk appends thousands of short runs, and growing to the exact size each time
+    // would copy everything gathered so far again and again.
+    EntryStore& s = *m_store;
+    for (EntryStore::Record r : other.m_records) {
+        r.parent.block += shift;
+        r.name.block += shift;
+        s.m_records.push_back(r);
+    }
+    const std::uint32_t base = std::uint32_t(s.m_lower.size());
+    s.m_lower.insert(s.m_lower.end(), other.m_lower.begin(), other.m_lower.end());
+    for (std::uint32_t end : other.m_lowerEnd) s.m_lowerEnd.push_back(base + end);
+    s.m_letters.insert(s.m_letters.end(), other.m_letters.begin(), other.m_letters.end());
 }
 
 void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
     if (other.m_current) other.m_current->shrink_to_fit(); // its spare room would stay reserved for good
     const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
     for (auto& b : other.m_store->m_blocks) m_store->m_blocks.push_back(b);
-    m_store->m_records.reserve(m_store->m_records.size() + other.m_store->m_records.size());
-    for (EntryStore::Record r : other.m_store->m_records) {
-        r.parent.block += shift;
-        r.name.block += shift;
-        m_store->m_records.push_back(r);
-    }
+    appendAll(*other.m_store, shift);
     // New text goes into a fresh block; the last block of `other` may be shared now.
     m_current.reset();
     m_hasLastParent = false;
@@ -219,12 +262,7 @@ void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
 void EntryStoreBuilder::appendStore(const EntryStore& other) {
     const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
     m_store->m_blocks.insert(m_store->m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
-    m_store->m_records.reserve(m_store->m_records.size() + other.m_records.size());
-    for (EntryStore::Record r : other.m_records) {
-        r.parent.block += shift;
-        r.name.block += shift;
-        m_store->m_records.push_back(r);
-    }
+    appendAll(other, shift);
     m_current.reset();
     m_hasLastParent = false;
 }
@@ -233,6 +271,9 @@ std::shared_ptr<const EntryStore> EntryStoreBuilder::finish() {
     if (m_current) m_current->shrink_to_fit();
     m_current.reset();
     m_store->m_records.shrink_to_fit();
+    m_store->m_lower.shrink_to_fit();
+    m_store->m_lowerEnd.shrink_to_fit();
+    m_store->m_letters.shrink_to_fit();
     auto done = std::move(m_store);
     m_store = std::make_shared<EntryStore>();
     m_hasLastParent = false;

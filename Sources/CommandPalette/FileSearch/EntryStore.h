@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// The index's entries in compact form: UTF-8 text in shared immutable blocks, parent folders stored once, names
-// lower-cased once. A published store is never changed; updates build a new store that shares the old blocks.
+// The index's entries in compact form: UTF-8 text in shared immutable blocks, parent folders stored once. The
+// lower-cased names sit in one dense table of their own, with a character mask per entry, so that a query streams
+// through a few bytes per name instead of chasing each record into the blocks. A published store is never
+// changed; updates build a new store that shares the old blocks.
 class EntryStore {
 public:
     struct Ref {
@@ -19,9 +21,8 @@ public:
     };
     struct Record {
         Ref parent;           // [u16 length][bytes]
-        Ref name;             // [u16 length][name][u16 length][lower-cased name]
+        Ref name;             // [u16 length][bytes]
         double modDate = 0;
-        std::uint64_t letters = 0; // characterMask() of the lower-cased name without extension
         std::uint16_t extLen = 0; // bytes of the lower-cased extension (0: none)
         bool isDir = false;
     };
@@ -33,7 +34,13 @@ public:
 
     std::string_view parent(std::size_t i) const { return text(m_records[i].parent); }
     std::string_view name(std::size_t i) const { return text(m_records[i].name); }
-    std::string_view lowerName(std::size_t i) const;
+    std::string_view lowerName(std::size_t i) const {
+        const std::uint32_t start = i == 0 ? 0 : m_lowerEnd[i - 1];
+        return {m_lower.data() + start, m_lowerEnd[i] - start};
+    }
+    // The characters of the lower-cased name without extension: all of them (EntryText::characterMask) in the
+    // low half, those that start a word (EntryText::wordStartMask) in the high half.
+    std::uint64_t letters(std::size_t i) const { return m_letters[i]; }
     std::string_view nameNoExt(std::size_t i) const; // lower-cased
     std::string_view ext(std::size_t i) const;       // lower-cased
     std::string path(std::size_t i) const;
@@ -51,6 +58,9 @@ private:
     friend class EntryStoreBuilder;
     std::vector<std::shared_ptr<const Block>> m_blocks;
     std::vector<Record> m_records;
+    std::vector<char> m_lower;               // lower-cased names, one after another
+    std::vector<std::uint32_t> m_lowerEnd;   // where each entry's lower-cased name ends in m_lower
+    std::vector<std::uint64_t> m_letters;
 };
 
 // Appends entries to a new store; `finish` hands it over.
@@ -72,11 +82,14 @@ public:
     // Moves the records and blocks of `other` after this builder's.
     void append(EntryStoreBuilder&& other);
     std::size_t size() const { return m_store->m_records.size(); }
-    void reserve(std::size_t n) { m_store->m_records.reserve(n); }
+    void reserve(std::size_t n);
     std::shared_ptr<const EntryStore> finish();
 
 private:
-    EntryStore::Ref put(std::string_view a, std::string_view b, bool pair);
+    EntryStore::Ref put(std::string_view text);
+    void pushLower(std::string_view lower, std::uint64_t letters);
+    // Appends every record of `other` (its blocks already placed at `shift`) with its names.
+    void appendAll(const EntryStore& other, std::uint32_t shift);
     void sealBlock();
 
     std::shared_ptr<EntryStore> m_store;
@@ -88,9 +101,16 @@ private:
 };
 
 namespace EntryText {
-// One bit per ASCII character (folded into 64 bits) present in the text; all bits for text that is not ASCII.
+// One bit per letter, the other characters folded into six more bits; all bits for text that is not ASCII.
 // A query can only match a name whose mask holds every bit of the query's mask.
-std::uint64_t characterMask(std::string_view text);
+std::uint32_t characterBit(unsigned char c);
+std::uint32_t characterMask(std::string_view text);
+// The same for the characters that start a word: the first one and each after a character that is not an
+// ASCII letter or digit. A clear bit means the character starts no word of the name.
+std::uint32_t wordStartMask(std::string_view text);
+inline constexpr std::uint32_t nonAsciiMask = ~std::uint32_t(0);
+// Both masks in one value, as the store keeps them.
+std::uint64_t masks(std::string_view lowerNameNoExt);
 // Lower-cases UTF-8 text (ASCII fast path).
 std::string lower(std::string_view text);
 // The same, without allocating for ASCII names that fit `buffer`; otherwise the result lives in `heap`.

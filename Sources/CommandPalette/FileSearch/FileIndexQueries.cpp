@@ -29,6 +29,18 @@ QThreadPool& queryPool() {
 
 constexpr std::size_t chunkSize = 1 << 15;
 
+// Higher score, then newer, then index order.
+bool better(const Row& a, const Row& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.mod != b.mod) return a.mod > b.mod;
+    return a.index < b.index;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 // Walks sorted rows and keeps the first row of each path, up to `limit`.
 template <class Rows> QList<FileIndexHit> distinctPaths(const EntryStore& store, const Rows& rows, int limit, bool withScore) {
     QList<FileIndexHit> out;
@@ -79,12 +91,20 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || limit < 1) return {};
     std::vector<FuzzyMatcher::PreparedQuery> tokens;
-    std::uint64_t needed = 0; // characters every matching name holds (ASCII tokens only)
+    std::uint32_t needed = 0; // characters every matching name holds (ASCII tokens only)
+    bool asciiQuery = true;
     for (const QString& p : pieces) {
         tokens.emplace_back(p);
         if (tokens.back().isAscii) needed |= EntryText::characterMask(tokens.back().asciiBytes);
+        else asciiQuery = false;
     }
-    std::unordered_set<std::string> extensions;
+    // One ASCII word: names where its first character starts no word can score at most `bound`.
+    const bool canBound = asciiQuery && tokens.size() == 1 && !tokens.front().asciiBytes.empty();
+    const int bound = canBound ? FuzzyMatcher::scoreBoundWithoutWordStart(tokens.front()) : 0;
+    const std::uint64_t firstStartsAWord =
+        canBound ? std::uint64_t(EntryText::characterBit(static_cast<unsigned char>(tokens.front().asciiBytes.front()))) << 32 : 0;
+
+    std::unordered_set<std::string, TextHash, std::equal_to<>> extensions;
     if (allowedExtensions)
         for (const QString& e : *allowedExtensions) extensions.insert(e.toStdString());
     const std::shared_ptr<const EntryStore> store = snapshot();
@@ -93,49 +113,71 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const std::size_t total = store->size();
     const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
     std::vector<std::vector<Row>> found(chunks);
-    // Higher score, then newer, then index order.
-    auto better = [](const Row& a, const Row& b) {
-        if (a.score != b.score) return a.score > b.score;
-        if (a.mod != b.mod) return a.mod > b.mod;
-        return a.index < b.index;
-    };
     std::size_t keepPerChunk = std::size_t(limit) * 2;
     std::atomic<bool> truncated{false};
     auto scan = [&](std::size_t c) {
-        std::vector<Row> out; // local: neighbouring vectors of `found` share cache lines
-
+        // The chunk's best rows as a heap with the worst kept row on top; local, since neighbouring vectors of
+        // `found` share cache lines.
+        std::vector<Row> kept;
+        bool dropped = false;
         const std::size_t end = std::min(total, (c + 1) * chunkSize);
         for (std::size_t i = c * chunkSize; i < end; ++i) {
-            const EntryStore::Record& rec = store->record(i);
-            if (allowedExtensions) {
-                if (rec.isDir || !extensions.count(std::string(store->ext(i)))) continue;
+            const std::uint64_t masks = store->letters(i);
+            const std::uint32_t letters = std::uint32_t(masks);
+            if ((needed & ~letters) != 0) continue;
+            const bool ascii = letters != EntryText::nonAsciiMask;
+            const bool full = kept.size() >= keepPerChunk;
+            // Once the kept rows all score above what a name can reach without the first character starting one
+            // of its words, such names are passed over unread.
+            const bool beyondReach = full && canBound && ascii && bound < kept.front().score && (masks & firstStartsAWord) == 0;
+            if (beyondReach && !allowedExtensions) {
+                dropped = true;
+                continue;
             }
-            if ((needed & ~rec.letters) != 0) continue;
-            const std::string_view candidate = store->nameNoExt(i);
+            const EntryStore::Record& rec = store->record(i);
+            const std::string_view lower = store->lowerName(i);
+            if (allowedExtensions) {
+                if (rec.isDir || extensions.find(lower.substr(lower.size() - rec.extLen)) == extensions.end()) continue;
+                if (beyondReach) {
+                    dropped = true;
+                    continue;
+                }
+            }
+            const std::string_view candidate = rec.extLen == 0 ? lower : lower.substr(0, lower.size() - rec.extLen - 1);
             int sum = 0;
             bool ok = true;
             for (const auto& t : tokens) {
-                if (!FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) {
-                    ok = false;
-                    break;
+                std::optional<int> s;
+                if (ascii && t.isAscii) {
+                    // One character is already known to be present (the mask); longer tokens are rejected cheaply.
+                    if (t.asciiBytes.size() < 2 || FuzzyMatcher::canMatchLowercasedUtf8(t, candidate))
+                        s = FuzzyMatcher::scoreLowercasedAscii(t, candidate);
                 }
-                const auto s = FuzzyMatcher::scoreLowercasedUtf8(t, candidate);
+                else if (FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) s = FuzzyMatcher::scoreLowercasedUtf8(t, candidate);
                 if (!s) {
                     ok = false;
                     break;
                 }
                 sum += *s;
             }
-            if (ok) out.push_back(Row{std::uint32_t(i), sum, rec.modDate});
+            if (!ok) continue;
+            const Row row{std::uint32_t(i), sum, rec.modDate};
+            if (!full) {
+                kept.push_back(row);
+                std::push_heap(kept.begin(), kept.end(), better);
+            } else if (better(row, kept.front())) {
+                std::pop_heap(kept.begin(), kept.end(), better);
+                kept.back() = row;
+                std::push_heap(kept.begin(), kept.end(), better);
+                dropped = true;
+            } else {
+                dropped = true;
+            }
         }
-        // Each chunk keeps its best rows only; repeated paths are rare (direct insertions), so a chunk that had
-        // to drop rows is marked and the full list is made again when too few distinct paths remain.
-        if (out.size() > keepPerChunk) {
-            std::partial_sort(out.begin(), out.begin() + std::ptrdiff_t(keepPerChunk), out.end(), better);
-            out.resize(keepPerChunk);
-            truncated = true;
-        }
-        found[c] = std::move(out);
+        // Repeated paths are rare (direct insertions), so a chunk that dropped rows is marked and the full list is
+        // made again when too few distinct paths remain.
+        if (dropped) truncated = true;
+        found[c] = std::move(kept);
     };
     auto scanAll = [&] {
         std::vector<QFuture<void>> running;

@@ -6,6 +6,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <dirent.h>
 #include <string>
@@ -57,61 +60,10 @@ struct Rules {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// Entries and tree records gathered in enumeration order by one task.
 struct Walker {
-    const Rules& rules;
     EntryStoreBuilder builder;
     QList<FileIndexSubdirectory> tree;
-
-    // One item inside the folder `dirFd` at `depth`; true when the walk should descend into it.
-    bool visit(int dirFd, std::string& path, const char* cname, int depth, EntryStore::Ref parent) {
-        const std::string_view name(cname);
-        const bool manual = rules.manuallyExcluded(path);
-        const bool excluded = manual || shouldExclude(name) || rules.excluded.find(name) != rules.excluded.end();
-        struct statx st {};
-        const bool haveValues = ::statx(dirFd, cname, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                                        STATX_TYPE | STATX_MTIME, &st) == 0;
-        if (haveValues && S_ISDIR(st.stx_mode)) {
-            if (depth <= 4) {
-                const bool indexedRoot = path != rules.rootPath && rules.skipRoots.count(path) > 0;
-                tree.append(FileIndexSubdirectory{q(path), depth, indexedRoot, excluded, manual});
-                if (excluded || indexedRoot) return false;
-            } else if (excluded) {
-                return false;
-            }
-            builder.add(parent, name, referenceSeconds(st), true);
-            return depth < rules.maxDepth;
-        }
-        if (excluded || !haveValues) return false;
-        if (S_ISREG(st.stx_mode)) builder.add(parent, name, referenceSeconds(st), false);
-        return false;
-    }
-
-    // Walks the contents of the open folder `fd` (its path `path`), whose items lie at `depth`.
-    void walkFolder(int fd, std::string& path, int depth) {
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return;
-        }
-        const EntryStore::Ref parent = builder.putParent(path);
-        const std::size_t base = path.size();
-        while (const dirent* d = ::readdir(dir)) {
-            const std::string_view name(d->d_name);
-            if (name.empty() || name[0] == '.') continue;
-            path.resize(base);
-            if (path.empty() || path.back() != '/') path.push_back('/');
-            path.append(name);
-            if (visit(::dirfd(dir), path, d->d_name, depth, parent)) {
-                const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0) {
-                    walkFolder(child, path, depth + 1);
-                    // The builder's last parent may have changed; children of this folder need it again.
-                }
-            }
-        }
-        path.resize(base);
-        ::closedir(dir);
-    }
 };
 
 QThreadPool& walkPool() {
@@ -122,6 +74,142 @@ QThreadPool& walkPool() {
     }();
     return *pool;
 }
+
+// Folder walks handed to the pool and not yet finished, across all walks: a walk hands a folder over only while
+// the pool is short of work, so a few large folders still spread over every core.
+std::atomic<int> tasksInFlight{0};
+
+// What one task produced, in enumeration order: runs of items it walked itself and the output of each folder it
+// handed to another task at that point.
+struct Output {
+    struct Piece {
+        std::unique_ptr<Walker> walker;
+        std::unique_ptr<Output> handedOver;
+    };
+    std::vector<Piece> pieces;
+
+    Walker& current() {
+        if (pieces.empty() || !pieces.back().walker) pieces.push_back(Piece{std::make_unique<Walker>(), nullptr});
+        return *pieces.back().walker;
+    }
+    // Joins every piece, handed-over folders in their place.
+    void collect(EntryStoreBuilder& entries, QList<FileIndexSubdirectory>& tree) {
+        for (Piece& p : pieces) {
+            if (p.walker) {
+                entries.append(std::move(p.walker->builder));
+                tree += p.walker->tree;
+            } else {
+                p.handedOver->collect(entries, tree);
+            }
+        }
+    }
+};
+
+// Counts the folders a walk has handed over; shared with the tasks so that the last one may still signal after
+// the walk itself has returned.
+struct Pending {
+    int count = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+struct Walk {
+    const Rules& rules;
+    std::shared_ptr<Pending> pending = std::make_shared<Pending>();
+
+    // One item inside the folder `dirFd` at `depth`, of directory-entry type `type`; true when the walk should
+    // descend into it. Only items that get an entry are stat'ed (for their modification time): excluded names,
+    // symbolic links and special files are told apart by the directory entry's type alone.
+    bool visit(Walker& w, int dirFd, const std::string& path, const char* cname, unsigned char type, int depth,
+               EntryStore::Ref parent) const {
+        const std::string_view name(cname);
+        const bool manual = rules.manuallyExcluded(path);
+        const bool excluded = manual || shouldExclude(name) || rules.excluded.find(name) != rules.excluded.end();
+        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) return false; // links, devices, sockets
+        if (type == DT_REG && excluded) return false;
+        const bool excludedFolder = type == DT_DIR && excluded;
+        if (excludedFolder && depth > 4) return false;
+        struct statx st {};
+        bool haveValues = false;
+        if (excludedFolder) {
+            st.stx_mode = S_IFDIR; // the tree record needs no time
+            haveValues = true;
+        } else {
+            haveValues = ::statx(dirFd, cname, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MTIME, &st) == 0;
+        }
+        if (haveValues && S_ISDIR(st.stx_mode)) {
+            if (depth <= 4) {
+                const bool indexedRoot = path != rules.rootPath && rules.skipRoots.count(path) > 0;
+                w.tree.append(FileIndexSubdirectory{q(path), depth, indexedRoot, excluded, manual});
+                if (excluded || indexedRoot) return false;
+            } else if (excluded) {
+                return false;
+            }
+            w.builder.add(parent, name, referenceSeconds(st), true);
+            return depth < rules.maxDepth;
+        }
+        if (excluded || !haveValues) return false;
+        if (S_ISREG(st.stx_mode)) w.builder.add(parent, name, referenceSeconds(st), false);
+        return false;
+    }
+
+    bool shouldHandOver() const {
+        return tasksInFlight.load(std::memory_order_relaxed) < 4 * walkPool().maxThreadCount();
+    }
+
+    void handOver(int fd, const std::string& path, int depth, Output& out) {
+        out.pieces.push_back(Output::Piece{nullptr, std::make_unique<Output>()});
+        Output* target = out.pieces.back().handedOver.get();
+        {
+            std::lock_guard lock(pending->mutex);
+            ++pending->count;
+        }
+        ++tasksInFlight;
+        walkPool().start([this, fd, path, depth, target, sync = pending] {
+            std::string p = path;
+            walkFolder(fd, p, depth, *target);
+            --tasksInFlight;
+            std::lock_guard lock(sync->mutex);
+            if (--sync->count == 0) sync->finished.notify_all();
+        });
+    }
+
+    // Walks the contents of the open folder `fd` (its path `path`), whose items lie at `depth`.
+    void walkFolder(int fd, std::string& path, int depth, Output& out) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        const std::size_t base = path.size();
+        Walker* w = &out.current();
+        EntryStore::Ref parent = w->builder.putParent(path);
+        while (const dirent* d = ::readdir(dir)) {
+            const std::string_view name(d->d_name);
+            if (name.empty() || name[0] == '.') continue;
+            if (Walker* now = &out.current(); now != w) { // a folder before this item was handed over
+                w = now;
+                path.resize(base);
+                parent = w->builder.putParent(path);
+            }
+            path.resize(base);
+            if (path.empty() || path.back() != '/') path.push_back('/');
+            path.append(name);
+            if (!visit(*w, ::dirfd(dir), path, d->d_name, d->d_type, depth, parent)) continue;
+            const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) continue;
+            if (depth + 1 <= rules.maxDepth && shouldHandOver()) handOver(child, path, depth + 1, out);
+            else walkFolder(child, path, depth + 1, out);
+        }
+        path.resize(base);
+        ::closedir(dir);
+    }
+
+    void waitForTasks() {
+        std::unique_lock lock(pending->mutex);
+        pending->finished.wait(lock, [this] { return pending->count == 0; });
+    }
+};
 
 } // namespace
 
@@ -174,51 +262,16 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
     rules.maxDepth = maxDepth;
 
     Result result;
-    const int fd = ::open(rules.rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0) ::close(fd);
-        result.entries = EntryStoreBuilder().finish();
-        return result;
-    }
-
-    // The root's items in enumeration order; each folder that is walked becomes a task of its own, the items
-    // between them are gathered in order into segments of their own.
-    struct Segment {
-        std::unique_ptr<Walker> walker;
-        QFuture<void> done;
-    };
-    std::vector<Segment> segments;
-    auto newSegment = [&] {
-        segments.push_back(Segment{std::make_unique<Walker>(Walker{rules, {}, {}}), {}});
-        return segments.back().walker.get();
-    };
-    Walker* inline_ = nullptr;
-    std::string path = rules.rootPath;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string_view name(d->d_name);
-        if (name.empty() || name[0] == '.') continue;
-        if (!inline_) inline_ = newSegment();
-        std::string childPath = path == "/" ? "/" + std::string(name) : path + "/" + std::string(name);
-        const EntryStore::Ref parent = inline_->builder.putParent(path);
-        if (maxDepth < 1) break;
-        if (!inline_->visit(::dirfd(dir), childPath, d->d_name, 1, parent)) continue;
-        const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) continue;
-        Walker* w = newSegment();
-        segments.back().done = QtConcurrent::run(&walkPool(), [w, child, childPath]() mutable {
-            w->walkFolder(child, childPath, 2);
-        });
-        inline_ = nullptr;
-    }
-    ::closedir(dir);
-
     EntryStoreBuilder merged;
     merged.reserve(10000);
-    for (Segment& s : segments) {
-        s.done.waitForFinished();
-        merged.append(std::move(s.walker->builder));
-        result.tree += s.walker->tree;
+    const int fd = maxDepth < 1 ? -1 : ::open(rules.rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        Walk walk{rules};
+        Output out;
+        std::string path = rules.rootPath;
+        walk.walkFolder(fd, path, 1, out);
+        walk.waitForTasks();
+        out.collect(merged, result.tree);
     }
     result.entries = merged.finish();
     std::sort(result.tree.begin(), result.tree.end(),
