@@ -107,6 +107,7 @@ const QHash<QString, QString>& table() {
         {"display", "video-display-symbolic"},
         // Settings rows, palette items, integrations and presets.
         {"arrow.down.circle", "software-update-available-symbolic"},
+        {"arrow.down.doc", "folder-download-symbolic"},
         {"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
         {"bubble.left.and.bubble.right", "chat-message-new-symbolic"},
         {"checklist", "view-list-ordered-symbolic"},
