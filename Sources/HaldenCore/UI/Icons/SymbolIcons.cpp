@@ -166,6 +166,8 @@ const QHash<QString, QString>& table() {
 // Our own drawings (16 x 16, black; tinted when drawn) for symbols the theme lacks.
 const QHash<QString, QByteArray>& ownDrawings() {
     static const QHash<QString, QByteArray> d{
+        {"arrow.down.doc",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4 1.5h5.5L12.5 4.5v10H4z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8.2 6.5v5M6.2 9.5l2 2 2-2" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
         // The keyboard screens.
         {"circle.dashed",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.5" stroke-dasharray="2.4 2.7"/></svg>)"},
