@@ -48,6 +48,7 @@ const QHash<QString, QString>& table() {
         {"doc.on.doc", "edit-copy-symbolic"},
         {"link", "insert-link-symbolic"},
         {"bolt", "thunderbolt-symbolic"},
+        {"arrow.down.doc", "folder-download-symbolic"},
         {"exclamationmark.bubble", "chat-message-new-symbolic"},
         {"star", "non-starred-symbolic"},
         {"star.fill", "starred-symbolic"},
