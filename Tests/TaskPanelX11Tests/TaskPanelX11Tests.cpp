@@ -183,7 +183,10 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
     input.title = QStringLiteral("Send the invoice");
     input.priority = TaskPriority::high;
     input.estimatedMinutes = 30;
+    input.notes = QStringLiteral("Ask for the **signed** copy, then `file` it.\n# stays as typed\n"
+                                 "https://example.com/invoices/2026 and obsidian://open?vault=Work&file=Invoices");
     const QUuid invoice = store.create(input)->id;
+    input.notes.reset();
     input.title = QStringLiteral("Review the draft");
     input.priority = TaskPriority::normal;
     input.estimatedMinutes.reset();
