@@ -1,3 +1,5 @@
+#include "Platform/Linux/DesktopEntryIndex.h"
+#include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/TestFolders.h"
@@ -5,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +148,35 @@ TEST_F(GioWorkspaceTest, windowsBelongToTheirEntryByClassThenIdThenProgram) {
     ASSERT_TRUE(workspace.hide(QStringLiteral("org.test.Files.desktop")).has_value());
     EXPECT_EQ(windows->iconified, (QList<quint64>{11, 14}));
     EXPECT_FALSE(workspace.activate(QStringLiteral("org.test.Browser.desktop")).has_value());
+}
+
+namespace {
+std::optional<QString> listedName(GioApplicationCatalogue& catalogue, const QString& id) {
+    for (const InstalledApplication& app : catalogue.applications())
+        if (app.id == id) return app.name;
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(GioWorkspaceTest, listingsAreReusedUntilAnApplicationsFolderChanges) {
+    GioApplicationCatalogue catalogue;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString file = data + QStringLiteral("/applications/org.test.Added.desktop");
+    const QString id = QStringLiteral("org.test.Added.desktop");
+
+    DesktopTree::entry(data, QStringLiteral("org.test.Added"), QStringLiteral("Added"), QStringLiteral("Exec=true\n"));
+    EXPECT_TRUE(waitUntil([&] { return listedName(catalogue, id) == QStringLiteral("Added"); }, 5000)) << "a new entry appears";
+
+    // Once the change has settled, listings reuse what was read.
+    QThread::msleep(1100);
+    catalogue.applications();
+    const quint64 read = DesktopEntryIndex::generation();
+    EXPECT_EQ(workspace.applicationLocation(QStringLiteral("org.test.Added.desktop")), file);
+    catalogue.applications();
+    EXPECT_EQ(DesktopEntryIndex::generation(), read) << "nothing changed, nothing read again";
+
+    writeFileBytes(file, "[Desktop Entry]\nType=Application\nName=Renamed\nExec=true\n");
+    EXPECT_TRUE(waitUntil([&] { return listedName(catalogue, id) == QStringLiteral("Renamed"); }, 5000)) << "an entry rewritten in place";
+    QFile::remove(file);
+    EXPECT_TRUE(waitUntil([&] { return !listedName(catalogue, id); }, 5000)) << "a removed entry disappears";
 }

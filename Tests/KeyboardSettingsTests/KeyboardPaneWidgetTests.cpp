@@ -28,7 +28,7 @@ class KeyboardPaneWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.filePath("kanata.kbd");
-        writeFileBytes(path, "(defsrc caps a s)\n(deflayer qwerty esc (tap-hold 180 180 a lctl) s)\n");
+        writeFileBytes(path, "(defsrc caps a s)\n(deflayer qwerty esc (tap-hold 180 180 a lctl) s)\n(deflayer nav _ _ _)\n");
         KanataRuntime::Environment env;
         env.home = dir.path();
         runtime = std::make_unique<KanataRuntime>(env);
@@ -71,6 +71,12 @@ TEST_F(KeyboardPaneWidgetTest, TabsKeyMappingAndSetupDrawOffscreen) {
     EXPECT_FALSE(pane.mappingView()->findChildren<QWidget*>().isEmpty());
     QImage image(pane.size(), QImage::Format_ARGB32);
     pane.render(&image);
+
+    // Leaving the key (another layer) drops its cards; later changes must not reach their deleted fields.
+    pane.model().setSelectedLayer("nav");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pane.model().runtimeChanged();
+    EXPECT_FALSE(texts(&pane).contains("Key Behavior"));
 
     // A status arrives: the set-up card and the checklist's live row appear.
     KanataStatus status;

@@ -59,7 +59,7 @@ TEST(TaskReaderLinks, rowTitles) {
 
 } // namespace
 
-#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ void generateTree(const QString& root, int names) {
     }
 }
 
+// Processor time of the whole process (every thread), in milliseconds.
+double processCpuMs() {
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -93,15 +101,20 @@ void runQueries(const FileIndex& index, const EntryStore& store, const char* pre
     QRandomGenerator rng(7);
     for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
     auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
         for (const FileIndexEntry& e : sample) {
             const QString q = make(e);
+            const double cpuBefore = processCpuMs();
             QElapsedTimer t;
             t.start();
             const auto hits = index.search(q, std::nullopt, 50);
             ms.push_back(t.nsecsElapsed() / 1e6);
+            cpu.push_back(processCpuMs() - cpuBefore);
         }
+        // Wall time depends on how busy the machine is; the processor time summed over the scan's threads does not.
         std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
+        std::printf("%squery_median_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.5));
+        std::printf("%squery_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(cpu, 0.95));
         return percentile(ms, 0.95);
     };
     double worst = 0;
@@ -229,6 +242,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("cores=%d\n", QThread::idealThreadCount());
+    double load[3] = {};
+    if (::getloadavg(load, 3) > 0) std::printf("load_average_1min=%.1f\n", load[0]);
     QList<int> sizes = {100000, 500000, 1000000};
     if (argc > 2 && QByteArray(argv[1]) == "--memory") {
         measureInMemory(QByteArray(argv[2]).toInt());

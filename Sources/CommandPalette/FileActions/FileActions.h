@@ -21,6 +21,7 @@ public:
         std::function<std::optional<QString>(const QString& path)> showItemProperties; // error text, none on success
         std::function<void(const QString& path)> indexInsert;
         std::function<void(const QString& path)> indexRemove;
+        std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
         static Dependencies standard();
     };
     static inline const QString kittyUnavailable = QStringLiteral("kitty is not available on this system.");
@@ -29,7 +30,7 @@ public:
     explicit FileActions(Dependencies dependencies = Dependencies::standard());
 
     void open(const QString& path);
-    void openWith(const QString& path, const QString& desktopId);
+    void openWith(const QString& path, const QString& desktopId) override;
     QList<App> compatibleApps(const QString& path) override;
     void quickLook(const QString& path) override;
     void copyFile(const QString& path) override;

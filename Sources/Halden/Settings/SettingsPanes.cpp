@@ -5,7 +5,12 @@
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/TasksPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "Halden/Settings/AI/AIProcessingPane.h"
+#include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/AI/ChatGPTAccount.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 SettingsModules& SettingsModules::shared() {
     static SettingsModules modules;
@@ -16,10 +21,12 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     using S = SettingsSection;
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
+    case S::aiProcessing:
+        return new AIProcessingPane({context.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
     case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
-    // Panes that come with their own modules; an empty detail area until then.
     case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
-    case S::shortcuts:
+    case S::shortcuts: return new ShortcutsPane(context.configManager);
+    // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::windowManagement:
     case S::clipboard:
@@ -30,7 +37,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::applications:
     case S::webSearch:
     case S::integrationStore:
-    case S::aiProcessing:
     case S::voiceTranscription:
     case S::github:
     case S::obsidian:

@@ -8,7 +8,7 @@
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "TaskIntegration/Panel/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
 #include "TaskIntegration/Panel/TaskPanelControls.h"
 #include "TaskIntegration/TaskDetailSupport.h"
