@@ -1,6 +1,7 @@
 #include "OpenboxDesk.h"
 
 #include "ApplicationLauncher/AppLaunchService.h"
+#include "ApplicationLauncher/FinderActions.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/X11/X11WindowControl.h"
 #include "Platform/X11/X11Windows.h"
@@ -28,9 +29,17 @@ struct EntryTree {
         const QString data = dir.filePath(QStringLiteral("data"));
         QDir().mkpath(data + QStringLiteral("/applications"));
         qputenv("XDG_DATA_HOME", data.toUtf8());
+        // The test window is also this desk's file manager (openbox keeps reading its own settings from the
+        // system folders).
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        writeFileBytes(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\ninode/directory=org.test.Window.desktop\n");
+        writeFileBytes(data + QStringLiteral("/applications/mimeinfo.cache"), "[MIME Cache]\ninode/directory=org.test.Window.desktop;\n");
         writeFileBytes(data + QStringLiteral("/applications/") + entryId,
                        QStringLiteral("[Desktop Entry]\nType=Application\nName=Test Window\nExec=%1 --title Launched "
-                                      "--geometry 300x200+60+80\nStartupWMClass=QuorlinTestWindow\n")
+                                      "--geometry 300x200+60+80\nStartupWMClass=QuorlinTestWindow\n"
+                                      "MimeType=inode/directory;\n")
                            .arg(QStringLiteral(QUORLIN_TEST_WINDOW))
                            .toUtf8());
     }
@@ -113,6 +122,26 @@ TEST_F(LaunchToggleX11, aPressAfterTheHideWindowPulsesAgainInsteadOfHiding) {
     EXPECT_EQ(pulses.size(), 2);
     QTest::qWait(200);
     EXPECT_FALSE(hidden(window));
+}
+
+TEST_F(LaunchToggleX11, closeActionsAskTheWindowManagerToCloseWindows) {
+    FinderActions actions({[this] { return std::static_pointer_cast<Workspace>(workspace); },
+                           [this] { return std::static_pointer_cast<ApplicationWindows>(windows); },
+                           [] { return FinderConfig{}; }});
+    QList<xcb_window_t> opened;
+    for (const char* title : {"One", "Two", "Three"}) opened.append(desk.openWindow({QStringLiteral("--title"), QString::fromLatin1(title)}));
+    ASSERT_FALSE(opened.contains(0u));
+    ASSERT_TRUE(desk.activate(opened[1]));
+    auto listed = [&] { return workspace->windows(entryId); };
+    ASSERT_EQ(listed().size(), 3);
+
+    actions.closeAllExceptFocused();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QList<quint64>{opened[1]}; }, 3000)) << "the focused window stays";
+
+    desk.openWindow({QStringLiteral("--title"), QStringLiteral("Four")});
+    ASSERT_EQ(listed().size(), 2);
+    actions.closeAllFinderWindows(); // the file manager here is the test window's entry
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().isEmpty(); }, 3000));
 }
 
 } // namespace
