@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // The system clipboard as one item of (MIME type, bytes) pairs, with a change count of our own (the desktop has
 // none): it grows with every change, ours included. Main thread.
@@ -16,6 +17,18 @@ public:
     virtual qint64 changeCount() = 0;
     // Every format the clipboard offers, with its data; formats without data are left out.
     virtual Item contents() = 0;
+    // The formats offered now, without fetching their data (cheap next to contents()).
+    virtual QStringList types() {
+        QStringList list;
+        for (const auto& pair : contents()) list.append(pair.first);
+        return list;
+    }
+    // The data of one format; empty when it is not offered or cannot be read.
+    virtual QByteArray data(const QString& type) {
+        for (const auto& [format, bytes] : contents())
+            if (format == type) return bytes;
+        return {};
+    }
     // Replaces the clipboard with these formats, in order. An empty item clears it.
     virtual void setContents(const Item& item) = 0;
     // The plain-text format ("text/plain"), empty when there is none.

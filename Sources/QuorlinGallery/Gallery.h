@@ -19,6 +19,9 @@ QList<GallerySection> gallerySections();
 // The Text Replacements section over a sample match file (TextExpansionGallery.cpp).
 QWidget* replacementsPage();
 
+// The Keyboard section's tabs and pages from fake runtimes (KeyboardGallery.cpp).
+QList<GallerySection> keyboardGallerySections();
+
 // Renders every section in both appearances to "<dir>/gallery-<name>-<appearance>.png". Returns the files written.
 QStringList renderGallery(const QString& dir);
 

@@ -7,7 +7,10 @@
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/PaneShortcutsSection.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Halden/Settings/ShortcutBehaviorDiagram.h"
+#include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -21,6 +24,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -66,6 +70,61 @@ QWidget* settingsView(const QString& query) {
     if (!query.isEmpty()) view->setSearchQuery(query);
     return view;
 }
+
+// The Shortcuts section as the settings window shows it; with a search, only what matches it.
+QWidget* shortcutsView(const QString& search) {
+    galleryConfig().updateConfig([](HaldenConfig& c) { c.general.paletteShortcutKeyCode.reset(); });
+    auto* view = new SettingsView(galleryConfig(), SettingsSection::shortcuts);
+    if (auto* explorer = view->findChild<ShortcutExplorerView*>(); explorer && !search.isEmpty())
+        explorer->setSearchText(search);
+    return view;
+}
+
+// The panes' own shortcut lists, until their host panes land: clipboard (families) and the link shortener.
+class PaneShortcutLists : public QWidget {
+public:
+    PaneShortcutLists() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(20);
+        layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::clipboard));
+        layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::integrations, QStringLiteral("YOURLS")));
+        layout->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
+    }
+};
+
+// The three dictation shortcut modes at their final frame, as the profile editor's choice cards show them.
+class BehaviorDiagrams : public QWidget {
+public:
+    BehaviorDiagrams() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(16);
+        const std::pair<TranscriptionShortcutMode, std::optional<QString>> modes[] = {
+            {TranscriptionShortcutMode::toggle, QStringLiteral("Alt+D")},
+            {TranscriptionShortcutMode::pushToTalk, QStringLiteral("Ctrl+Space")},
+            {TranscriptionShortcutMode::hybrid, std::nullopt},
+        };
+        for (const auto& [mode, label] : modes) {
+            auto* diagram = new ShortcutBehaviorDiagram(mode, false, label);
+            diagram->setReduceMotion(true); // a still picture: the final frame
+            layout->addWidget(diagram);
+        }
+        layout->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QNColors::bg(this));
+    }
+};
 
 QWidget* appearancePage() {
     auto* pane = new GeneralPane(galleryConfig(), galleryUpdates(), galleryApplications());
@@ -131,6 +190,10 @@ QList<GallerySection> shellGallerySections() {
         {QStringLiteral("shell-appearance"), QSize(760, 520), appearancePage},
         {QStringLiteral("shell-settings"), QSize(880, 640), [] { return settingsView({}); }},
         {QStringLiteral("shell-settings-search"), QSize(880, 640), [] { return settingsView(QStringLiteral("key")); }},
+        {QStringLiteral("shell-settings-shortcuts"), QSize(880, 640), [] { return shortcutsView({}); }},
+        {QStringLiteral("shell-settings-profiles"), QSize(880, 640), [] { return shortcutsView(QStringLiteral("power")); }},
+        {QStringLiteral("shell-pane-shortcuts"), QSize(640, 560), [] { return static_cast<QWidget*>(new PaneShortcutLists); }},
+        {QStringLiteral("shell-shortcut-diagram"), QSize(360, 200), [] { return static_cast<QWidget*>(new BehaviorDiagrams); }},
         {QStringLiteral("shell-apppicker"), QSize(520, 420),
          [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
         {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},

@@ -139,6 +139,27 @@ TEST_F(FileActionsTest, openAndCompatibleApplications) {
     EXPECT_EQ(workspace->openedWith[0].second, QList<QUrl>{QUrl::fromLocalFile(file)});
 }
 
+// Vault files open through their obsidian: link; when no application takes it, with the default application.
+TEST(FileActionsObsidian, VaultFilesOpenInObsidianWhenSomethingTakesTheLink) {
+    QTemporaryDir dir;
+    const QString note = dir.filePath(QStringLiteral("Garden/Plan.md"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    const QUrl link(QStringLiteral("obsidian://open?vault=Garden&file=Plan.md"));
+    auto workspace = std::make_shared<FakeWorkspace>();
+    FileActions::Dependencies deps;
+    deps.workspace = [workspace] { return std::static_pointer_cast<Workspace>(workspace); };
+    deps.obsidianURL = [&](const QString& path) { return path == note ? std::optional<QUrl>(link) : std::nullopt; };
+    FileActions actions(deps);
+    actions.open(note);
+    actions.open(other);
+    EXPECT_EQ(workspace->opened, (QList<QUrl>{link, QUrl::fromLocalFile(other)}));
+
+    workspace->opened.clear();
+    workspace->openError = PlatformError::failed(QStringLiteral("Opening"));
+    actions.open(note);
+    EXPECT_EQ(workspace->opened, (QList<QUrl>{link, QUrl::fromLocalFile(note)}));
+}
+
 TEST_F(FileActionsTest, trashMovesTheItemAway) {
     // A private trash under a temporary home keeps the user's own untouched.
     const QByteArray oldHome = qgetenv("XDG_DATA_HOME");

@@ -2,6 +2,7 @@
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/SearchFieldView.h"
 #include "Halden/Settings/SettingsHighlightState.h"
+#include "Halden/Settings/SettingsSearchResultsList.h"
 #include "Halden/Settings/SettingsSearchResultsPane.h"
 #include "Halden/Settings/SettingsView.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -219,6 +220,57 @@ TEST(SettingsView, NavigationEndsTheSearchAndMarksOnlyWithAnIdentifier) {
 
 // Two timelines side by side: jumps to different rows (the second stays its full time) and to the same row
 // (the first clearing step clears it).
+// The results are painted rows: hit tests, clicks and keys must reach the result under them.
+TEST(SettingsSearchResultsPane, PaintedRowsActivateTheirOwnResult) {
+    ViewFixture f;
+    QList<std::pair<S, std::optional<QString>>> navigated;
+    SettingsSearchResultsPane pane(f.config, [&](S s, const std::optional<QString>& id) { navigated.append({s, id}); });
+    pane.resize(640, 480);
+    pane.show();
+    pane.setSearch(QStringLiteral("a"), std::nullopt, {});
+    QCoreApplication::sendPostedEvents();
+    SettingsSearchResultsList* list = pane.list();
+    ASSERT_GE(list->rowCount(), 3);
+    EXPECT_FALSE(pane.noResultsCard()->isVisibleTo(&pane));
+
+    int total = 0;
+    for (const auto& group : pane.groupedResults()) total += int(group.second.size());
+    EXPECT_EQ(list->rowCount(), total);
+    // Rows are stacked without overlap; the caption gap before a new card belongs to no row.
+    for (int r = 1; r < list->rowCount(); ++r) EXPECT_GE(list->rowRect(r).top(), list->rowRect(r - 1).bottom());
+    EXPECT_EQ(list->rowAt(QPoint(10, list->rowRect(0).top() - 2)), -1);
+    EXPECT_EQ(list->rowAt(list->rowRect(2).center()), 2);
+
+    // A click on the third row navigates to the third result (sections in case order, one after another).
+    const SettingsSearchResult third = list->result(2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+    ASSERT_EQ(navigated.size(), 1);
+    EXPECT_EQ(navigated[0].first, third.section);
+    EXPECT_EQ(navigated[0].second.has_value(), third.rawKeyCode.has_value());
+
+    // Keyboard: focus starts at the first row; Down moves, Enter activates.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(navigated.size(), 2);
+    EXPECT_EQ(navigated[1].first, list->result(1).section);
+
+    // Nothing matches: the "No Results" card replaces the list; a configuration change re-evaluates at once.
+    pane.setSearch(QStringLiteral("zzqx"), std::nullopt, {});
+    EXPECT_TRUE(pane.noResultsCard()->isVisibleTo(&pane));
+    EXPECT_EQ(list->rowCount(), 0);
+    HaldenConfig c = f.config.config();
+    c.aiProcessing.enabled = true;
+    CustomAIAction action;
+    action.id = QStringLiteral("zz");
+    action.displayName = QStringLiteral("zzqx rewrite");
+    c.aiProcessing.customActions << action;
+    f.config.setConfig(c);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->result(0).title, QStringLiteral("zzqx rewrite"));
+    EXPECT_FALSE(pane.noResultsCard()->isVisibleTo(&pane));
+}
+
 TEST(SettingsHighlightState, LaterJumpKeepsItsOwnFullTime) {
     SettingsHighlightState different;
     SettingsHighlightState same;

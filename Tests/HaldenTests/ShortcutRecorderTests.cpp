@@ -3,6 +3,8 @@
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeGlobalHotKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,32 @@ TEST(ShortcutRecorder, StagedTextNamesNamelessKeysAndShowsTheConflict) {
     EXPECT_EQ(h.writes, QList<Write>({{std::nullopt, {}}}));
     EXPECT_FALSE(h.recorder.pendingConflict());
     EXPECT_EQ(h.recorder.pendingKeyCode(), std::nullopt);
+}
+
+// A combination the desktop keeps for itself is flagged, never blocks Enter, and fixed-key recorders never warn.
+TEST(ShortcutRecorder, SystemShortcutsWarnButMayBeConfirmed) {
+    auto hotKeys = std::make_shared<FakeGlobalHotKeys>();
+    hotKeys->systemShortcuts.insert({KeyCode::space, FakeGlobalHotKeys::kinds(ModifierSet::command.rawValue)});
+    PlatformRegistry::shared().set<GlobalHotKeys>(hotKeys);
+    Harness h;
+    h.recorder.startRecording();
+    h.press({Qt::Key_Space, Qt::MetaModifier});
+    ASSERT_TRUE(h.recorder.pendingWarning().has_value());
+    EXPECT_EQ(h.recorder.pendingText(), "Super+Space — the system already uses it");
+    h.press({Qt::Key_K, Qt::MetaModifier}); // a later press replaces the warning too
+    EXPECT_FALSE(h.recorder.pendingWarning().has_value());
+    h.press({Qt::Key_Space, Qt::MetaModifier});
+    h.press({Qt::Key_Return});
+    EXPECT_EQ(h.writes, QList<Write>({{quint16(KeyCode::space), bothSuper}}));
+    EXPECT_FALSE(h.recorder.isRecording());
+
+    Harness fixed;
+    fixed.recorder.setFixedKeyLabel(QStringLiteral("1–9"));
+    fixed.recorder.startRecording();
+    fixed.press({Qt::Key_Space, Qt::MetaModifier});
+    EXPECT_FALSE(fixed.recorder.pendingWarning().has_value());
+    fixed.recorder.cancelRecording();
+    PlatformRegistry::shared().reset<GlobalHotKeys>();
 }
 
 TEST(ShortcutRecorder, SizesAndCaps) {

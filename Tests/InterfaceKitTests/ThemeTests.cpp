@@ -104,6 +104,12 @@ TEST(AppearanceService, PortalValuesMapToAppearances) {
     EXPECT_EQ(AppearanceService::appearanceFromPortalValue(nested), QNAppearance::dark) << "Read() wraps twice";
     EXPECT_EQ(AppearanceService::appearanceFromPortalValue(QVariant("dark")), std::nullopt);
     EXPECT_EQ(AppearanceService::appearanceFromPortalValue(QVariant()), std::nullopt);
+
+    // "enable-animations" false asks for reduced motion; anything but a flag says nothing.
+    const QVariant off = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(false)))));
+    EXPECT_EQ(AppearanceService::reduceMotionFromPortalValue(off), true);
+    EXPECT_EQ(AppearanceService::reduceMotionFromPortalValue(QVariant(true)), false);
+    EXPECT_EQ(AppearanceService::reduceMotionFromPortalValue(QVariant(uint(0))), std::nullopt);
 }
 
 TEST(AppearanceService, ForcedAppearanceWinsForTheWidgetAndEverythingInside) {

@@ -134,15 +134,15 @@ TEST(KanataLayout, ReadableTextAndLabels) {
         {"@nav_keys", "Nav Keys", "Nav Keys"},
         {"(layer-switch nav-layer)", "Switch to Nav Layer", "Layer"},
         {"(layer-toggle NAV-thing)", "Hold for Nav Thing", "Hold Layer"},
-        {"(multi lctl lalt a (x))", "\u2303\u2325A", "\u2303\u2325A"},
-        {"(tap-hold 200 200 a lctl)", "Tap: A \u00B7 Hold: Control", "Tap/Hold"},
+        {"(multi lctl lalt a (x))", "Ctrl+Alt+A", "Ctrl+Alt+A"},
+        {"(tap-hold 200 200 a lctl)", "Tap: A \u00B7 Hold: Ctrl", "Tap/Hold"},
         {"(tap-dance 200 (a b))", "Press: A \u00B7 Twice: B (200 ms)", "Double"},
         {"(macro a b)", "(macro a b)", "(macro a b)"},
         {"_", "Use base layer", "Use base layer"},
         {"XX", "No action", "No action"},
-        {"rmet", "Command", "Command"},
+        {"rmet", "Super", "Super"},
         {"@nav", "Switch to Nav Layer", "Layer"},
-        {"@th", "Tap: A \u00B7 Hold: Control", "Tap/Hold"},
+        {"@th", "Tap: A \u00B7 Hold: Ctrl", "Tap/Hold"},
         {"(tap-hold-release 1 2 a b)", "(tap-hold-release 1 2 a b)", "Tap/Hold"},
     };
     for (const Case& c : cases) {
@@ -243,7 +243,7 @@ TEST(KanataLevels, NormalisingAndPresets) {
 TEST(KanataPresets, ParseAndHoldWhatTheSetUpNeeds) {
     const KanataLayout beginner = parsed(*KanataLayout::bundledBeginner());
     EXPECT_EQ(beginner.layerNames(), (QStringList{"base", "arrows"}));
-    EXPECT_EQ(beginner.readableAction(beginner.layerActions().value("base")[41].text), "Tap: ESC \u00B7 Hold: \u2303\u2325\u21E7\u2318");
+    EXPECT_EQ(beginner.readableAction(beginner.layerActions().value("base")[41].text), "Tap: ESC \u00B7 Hold: Ctrl+Alt+Shift+Super");
     const KanataLayout pro = parsed(*KanataLayout::bundledDefault());
     for (const char* layer : {"base", "navigation", "numbers", "symbols", "mouse", "vim", "gaming", "typing-mode"})
         EXPECT_TRUE(pro.layerNames().contains(layer)) << layer;

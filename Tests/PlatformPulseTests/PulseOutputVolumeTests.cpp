@@ -70,6 +70,16 @@ TEST(PulseOutputVolume, ReadsLowersAndRestoresTheDefaultSink) {
     EXPECT_FALSE(volume.setVolume(0.5f, 4242).has_value());
 }
 
+TEST(PulseOutputVolume, MutesAndUnmutesTheDefaultSink) {
+    PrivateSoundServer server;
+    if (!server.running()) GTEST_SKIP() << "no private PulseAudio server could start here: " << server.log().toStdString();
+    PulseOutputVolume volume(2000, server.server());
+    ASSERT_TRUE(volume.setMuted(true).has_value());
+    EXPECT_TRUE(volume.outputState()->isMuted);
+    ASSERT_TRUE(volume.setMuted(false).has_value());
+    EXPECT_FALSE(volume.outputState()->isMuted);
+}
+
 TEST(PulseOutputVolume, NoServerIsAFailedReadWithinTheTimeOut) {
     QTemporaryDir nowhere;
     PulseOutputVolume volume(2000, "unix:" + nowhere.filePath(QStringLiteral("none")).toUtf8());

@@ -19,6 +19,12 @@ public:
         return {};
     }
 
+    Result<void, PlatformError> setMuted(bool muted) override {
+        if (failWrites) return failure(PlatformError::failed(QStringLiteral("Output volume")));
+        state.isMuted = muted;
+        return {};
+    }
+
     OutputState state{7, 0.5f, false};
     bool failReads = false;
     bool failWrites = false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QTest>
 
@@ -72,11 +73,23 @@ int main(int argc, char** argv) {
     while (markdown.size() < 100 * 1024)
         markdown += QStringLiteral("## Section\n\nSome **bold** text, a [link](https://example.org) and `code`.\n\n"
                                    "- one\n- two\n\n```\nlet x = 1\n```\n\n");
+    {
+        QElapsedTimer p;
+        p.start();
+        QTextDocument d;
+        d.setMarkdown(markdown);
+        std::printf("parse only: %.1f ms\n", p.nsecsElapsed() / 1e6);
+        p.restart();
+        d.setTextWidth(560);
+        std::printf("layout only: %.1f ms (%.0f)\n", p.nsecsElapsed() / 1e6, d.size().height());
+    }
     QElapsedTimer t;
     t.start();
     AIOutputView view(markdown, 640, 13, false, false);
+    std::printf("constructed: %.1f ms\n", t.nsecsElapsed() / 1e6);
     view.resize(560, 100);
-    const int h = view.contentHeight();
+    view.show(); // the view receives its width and lays the answer out
+    const int h = view.height();
     std::printf("100 KB Markdown laid out: %.1f ms (height %d)\n", t.nsecsElapsed() / 1e6, h);
     return 0;
 }

@@ -1,13 +1,16 @@
-// One settings-search keystroke over a large configuration: index, grouping and the results pane.
+// One settings-search keystroke over a large configuration: index, grouping and the results pane, laid out and
+// painted.
 //   QT_QPA_PLATFORM=offscreen build/bench/Halden/SettingsSearchBench
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "Halden/Settings/SettingsSearchResultsPane.h"
+#include "Halden/Settings/ShortcutExplorerView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 namespace {
@@ -50,10 +53,16 @@ void SearchKeystroke(benchmark::State& state) {
     ConfigManager config(dir.path());
     config.setConfig(largeConfig());
     SettingsSearchResultsPane pane(config, {});
+    pane.resize(660, 580);
+    pane.show();
+    QCoreApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
-        // Alternate two queries so every step changes the results.
+        // Alternate two queries so every step changes the results; lay out and paint what is on screen.
         pane.setSearch(i++ % 2 ? QStringLiteral("te") : QStringLiteral("t"), std::nullopt, {});
+        QCoreApplication::sendPostedEvents();
+        const QPixmap frame = pane.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
         benchmark::DoNotOptimize(pane.groupedResults().size());
     }
 }
@@ -65,6 +74,60 @@ void SearchIndexOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(SettingsSearchIndex::groupedResults(QStringLiteral("te"), std::nullopt, {}, config).size());
 }
 BENCHMARK(SearchIndexOnly)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the shortcut explorer's search field: filter, show and hide rows, lay out and paint.
+void ExplorerFilterStep(benchmark::State& state) {
+    QTemporaryDir dir;
+    ConfigManager config(dir.path());
+    config.setConfig(largeConfig());
+    ShortcutExplorerView view(config);
+    view.resize(660, 580);
+    view.show();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        view.setSearchText(i++ % 2 ? QStringLiteral("pa") : QStringLiteral("p"));
+        QCoreApplication::sendPostedEvents();
+        const QPixmap frame = view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+    }
+}
+BENCHMARK(ExplorerFilterStep)->Unit(benchmark::kMillisecond);
+
+void ExplorerFilterNoPaint(benchmark::State& state) {
+    QTemporaryDir dir;
+    ConfigManager config(dir.path());
+    config.setConfig(largeConfig());
+    ShortcutExplorerView view(config);
+    view.resize(660, 580);
+    view.show();
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        view.setSearchText(i++ % 2 ? QStringLiteral("pa") : QStringLiteral("p"));
+        QCoreApplication::sendPostedEvents();
+    }
+}
+BENCHMARK(ExplorerFilterNoPaint)->Unit(benchmark::kMillisecond);
+
+// The same step without widgets: the explorer's filters, folding and counts.
+void ExplorerModelFilter(benchmark::State& state) {
+    QTemporaryDir dir;
+    ConfigManager config(dir.path());
+    config.setConfig(largeConfig());
+    ShortcutExplorerModel model(config);
+    model.reloadEntries();
+    int i = 0;
+    for (auto _ : state) {
+        model.searchText = i++ % 2 ? QStringLiteral("pa") : QStringLiteral("p");
+        int rows = 0;
+        for (ShortcutCategory c : model.visibleCategories())
+            rows += int(model.filteredSingles(c).size() + model.filteredGroups(c).size());
+        for (ShortcutCategory c : ShortcutExplorerModel::chipCategories()) rows += model.count(c);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(ExplorerModelFilter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
@@ -53,9 +54,13 @@ std::optional<QString> FileActions::showItemPropertiesOver(const QDBusConnection
 
 FileActions::FileActions(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
+// A file inside an Obsidian vault opens in Obsidian when an application takes its link; anything else opens with
+// its default application.
 void FileActions::open(const QString& path) {
     auto workspace = m_deps.workspace();
     if (!workspace) return;
+    if (m_deps.obsidianURL && !QFileInfo(path).isDir())
+        if (const auto link = m_deps.obsidianURL(path); link && workspace->open(*link)) return;
     (void)workspace->open(QUrl::fromLocalFile(path));
 }
 

@@ -23,6 +23,7 @@ public:
         std::function<std::optional<QString>(const QString& path)> showItemProperties; // error text, none on success
         std::function<void(const QString& path)> indexInsert;
         std::function<void(const QString& path)> indexRemove;
+        std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
         static Dependencies standard();
     };
     static inline const QString kittyUnavailable = QStringLiteral("kitty is not available on this system.");
@@ -35,7 +36,7 @@ public:
     static std::optional<QString> showItemPropertiesOver(const QDBusConnection& bus, const QString& path);
 
     void open(const QString& path);
-    void openWith(const QString& path, const QString& desktopId);
+    void openWith(const QString& path, const QString& desktopId) override;
     QList<App> compatibleApps(const QString& path) override;
     void quickLook(const QString& path) override;
     void copyFile(const QString& path) override;

@@ -3,6 +3,8 @@
 #include "CommandPalette/FileSearch/FileSearcher.h"
 #include "CommandPalette/PaletteViewModel.h"
 
-void FileSearch::install(PaletteViewModel& model) {
-    model.setFileSearch(std::make_shared<FileSearcher>(FileSearcher::Dependencies{}));
+void FileSearch::install(PaletteViewModel& model, FileItems::VaultCheck inVault) {
+    FileSearcher::Dependencies dependencies;
+    dependencies.inVault = std::move(inVault);
+    model.setFileSearch(std::make_shared<FileSearcher>(dependencies));
 }

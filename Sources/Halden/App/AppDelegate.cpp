@@ -5,7 +5,9 @@
 
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Keyboard/KanataProTrial.h"
 #include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/SettingsPanes.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Services/ConfigFileWatcher.h"
@@ -78,6 +80,7 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
+    SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
@@ -124,6 +127,8 @@ void AppDelegate::applicationWillTerminate() {
     qCInfo(lcAppDelegate) << "Terminating gracefully";
     m_configWatcher.reset();
     InstallationStatistics::shared().stop();
+    // A Pro layout the user has not kept goes back to the previous layout before anything else is saved.
+    if (KanataProTrial* trial = KanataProTrial::active()) trial->restoreBeforeQuit();
     m_configManager.save();
     UsageAnalytics::shared().flushSynchronously();
     if (m_moduleCoordinator) {

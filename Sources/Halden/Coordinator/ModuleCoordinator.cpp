@@ -1,6 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "ApplicationLauncher/AppLaunchService.h"
+#include "ClipboardManager/ClipboardManagerModule.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
@@ -9,6 +11,10 @@
 #include "CommandPalette/Tools/CurrencyService.h"
 #include "CommandPalette/FileSearch/FileSearchInstall.h"
 #include "CommandPalette/Tools/PaletteTools.h"
+#include "CommandPalette/Tools/ObsidianModule.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ShortcutsModule.h"
+#include "CommandPalette/Tools/SystemSettingsModule.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
 #include "CommandPalette/Tools/TimerModule.h"
@@ -109,6 +115,21 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     return module;
 }
 
+// Links go to the desktop's handler; they count as opened only when an application took them.
+bool openLink(const QUrl& url) {
+    if (auto workspace = PlatformRegistry::shared().get<Workspace>()) return workspace->open(url).has_value();
+    return QDesktopServices::openUrl(url);
+}
+
+std::shared_ptr<HaldenModule> makeObsidianModule() {
+    ObsidianModule::Dependencies deps;
+    deps.openURL = openLink;
+    deps.copyText = [](const QString& text) {
+        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    return std::make_shared<ObsidianModule>(deps);
+}
+
 } // namespace
 
 // --- construction -------------------------------------------------------------------------------------------------
@@ -135,6 +156,13 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
         if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
         if (id == ApplicationLauncherModule::moduleId) return std::make_shared<ApplicationLauncherModule>();
+        if (id == SystemSettingsModule::moduleId) return std::make_shared<SystemSettingsModule>();
+        if (id == ShortcutsModule::moduleId) return std::make_shared<ShortcutsModule>();
+        if (id == ObsidianModule::moduleId) return makeObsidianModule();
+        if (id == ClipboardManagerModule::moduleId)
+            return std::make_shared<ClipboardManagerModule>(ClipboardManagerModule::Services::standard());
+        if (id == DownloadsPasteModule::moduleId)
+            return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -206,12 +234,40 @@ void ModuleCoordinator::createModules() {
     taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
     timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
     commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
+    obsidianModule = std::dynamic_pointer_cast<ObsidianModule>(created.value(ObsidianModule::moduleId));
+    systemSettingsModule = std::dynamic_pointer_cast<SystemSettingsModule>(created.value(SystemSettingsModule::moduleId));
+    shortcutsModule = std::dynamic_pointer_cast<ShortcutsModule>(created.value(ShortcutsModule::moduleId));
+    // Files inside an Obsidian vault open through Obsidian and are marked in the file rows.
+    FileActions::Dependencies fileDeps = FileActions::Dependencies::standard();
+    fileDeps.obsidianURL = [](const QString& path) { return ObsidianVaultDetector::shared().obsidianURL(path); };
+    m_fileActions = std::make_shared<FileActions>(fileDeps);
     if (commandPaletteModule) {
-        PaletteTools::install(commandPaletteModule->viewModel(), timerModule, CurrencyService::shared());
-        FileSearch::install(commandPaletteModule->viewModel());
-        commandPaletteModule->viewModel().fileActions = std::make_shared<FileActions>();
+        PaletteViewModel& model = commandPaletteModule->viewModel();
+        PaletteTools::install(model, timerModule, CurrencyService::shared());
+        FileSearch::install(model, [](const QString& path) { return ObsidianVaultDetector::shared().isInsideVault(path); });
+        model.fileActions = m_fileActions;
+        model.obsidianModule = obsidianModule;
+    }
+    if (obsidianModule) {
+        const std::weak_ptr<FileActions> files = m_fileActions;
+        obsidianModule->setOpenFile([files](const QString& path) {
+            if (auto actions = files.lock()) actions->open(path);
+        });
     }
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
+    if (commandPaletteModule && githubModule) {
+        // A repository's actions (Tab on a repository row) and the local clones of the "gh <repo> <action>" rows.
+        std::weak_ptr<GitHubModule> github = githubModule;
+        PaletteViewModel& palette = commandPaletteModule->viewModel();
+        palette.githubSubCommandProvider = [github](const QString& repo) {
+            const auto m = github.lock();
+            return m ? m->subCommands(repo) : QList<CommandItem>{};
+        };
+        palette.githubLocalPathProvider = [github](const QString& repo) {
+            const auto m = github.lock();
+            return m ? m->localPath(repo) : std::nullopt;
+        };
+    }
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
     reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
@@ -233,7 +289,12 @@ void ModuleCoordinator::createModules() {
     aiTextProcessingModule =
         std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
     if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (systemSettingsModule) systemSettingsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
+    if (shortcutsModule) shortcutsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
     if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
+    clipboardManagerModule = std::dynamic_pointer_cast<ClipboardManagerModule>(created.value(ClipboardManagerModule::moduleId));
+    downloadsPasteModule = std::dynamic_pointer_cast<DownloadsPasteModule>(created.value(DownloadsPasteModule::moduleId));
+    connectClipboard();
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
@@ -281,6 +342,7 @@ void ModuleCoordinator::start() {
                                          [this](const QVariantMap& info) { handlePaletteExecution(info); });
     runOverridesPass();
     startHotkeys();
+    ObsidianVaultDetector::shared().startScanInBackground(); // off the main thread; readers wait for it
     startEventTap(config);
     startRemoteControlDetector(config.general);
     registerOpenSettingsBinding(config.general);
@@ -371,6 +433,24 @@ void ModuleCoordinator::connectPalette() {
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
     // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
     connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
+}
+
+// The clipboard module's two callbacks and the palette's full image bytes of clipboard rows.
+void ModuleCoordinator::connectClipboard() {
+    if (!clipboardManagerModule) return;
+    QPointer<ModuleCoordinator> self = this;
+    clipboardManagerModule->onToggleClipboardPalette = [self] {
+        if (self && self->commandPaletteModule) self->commandPaletteModule->showFiltered(QStringLiteral("#"));
+    };
+    clipboardManagerModule->onFileThumbnailsReady = [self] { if (self) self->refreshPalette(); };
+    if (!commandPaletteModule) return;
+    std::weak_ptr<ClipboardManagerModule> clipboard = clipboardManagerModule;
+    commandPaletteModule->viewModel().fullImageDataProvider = [clipboard](const QString& entryId) -> std::optional<QByteArray> {
+        auto module = clipboard.lock();
+        const QUuid id = QUuid::fromString(entryId);
+        if (!module || id.isNull()) return std::nullopt;
+        return module->fullImageData(id);
+    };
 }
 
 void ModuleCoordinator::refreshPalette() {

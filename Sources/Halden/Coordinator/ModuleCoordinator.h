@@ -16,6 +16,10 @@
 class CarbonHotkeyManager;
 class CommandPaletteModule;
 class GitHubModule;
+class ObsidianModule;
+class ShortcutsModule;
+class SystemSettingsModule;
+class FileActions;
 class HomeAssistantModule;
 class ReachyModule;
 class TimeTrackingModule;
@@ -27,6 +31,8 @@ class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
 class ApplicationLauncherModule;
+class ClipboardManagerModule;
+class DownloadsPasteModule;
 class TaskIntegrationModule;
 class TimerModule;
 
@@ -90,6 +96,11 @@ public:
     std::shared_ptr<ReachyModule> reachyModule;
     std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
     std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
+    std::shared_ptr<ObsidianModule> obsidianModule;
+    std::shared_ptr<SystemSettingsModule> systemSettingsModule;
+    std::shared_ptr<ShortcutsModule> shortcutsModule;
+    std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
+    std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -158,6 +169,8 @@ private:
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
     void routeTimer(const QString& actionId);
+    void routeDownloadsPaste(const QString& actionId);
+    void connectClipboard();
 
     HaldenConfig currentConfig() const;
 
@@ -177,4 +190,5 @@ private:
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     GitRunner m_gitRunner;
+    std::shared_ptr<FileActions> m_fileActions;
 };

@@ -4,7 +4,9 @@
 #include "Halden/Coordinator/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
+#include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -43,6 +45,10 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     if (moduleId == QLatin1String("github")) return routeGitHub(actionId);
     if (moduleId == QLatin1String("whatsapp")) return routeWhatsApp(actionId);
     if (moduleId == QLatin1String("timer")) return routeTimer(actionId);
+    if (moduleId == QLatin1String("obsidian")) {
+        if (obsidianModule) obsidianModule->executeAction(actionId);
+        return;
+    }
     if (moduleId == QLatin1String("webSearch")) {
         const QList<WebSearchSite> sites = currentConfig().webSearch.sites;
         if (auto payload = after(actionId, QStringLiteral("web.openURL."))) {
@@ -78,18 +84,17 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
             if (commandPaletteModule) commandPaletteModule->viewModel().drillIntoFolder(*folder);
         } else if (auto path = after(actionId, QStringLiteral("file.open."))) {
             if (!commandPaletteModule) return;
-            if (auto actions = std::dynamic_pointer_cast<FileActions>(commandPaletteModule->viewModel().fileActions))
-                actions->open(*path);
+            if (m_fileActions) m_fileActions->open(*path);
         }
         return;
     }
+    if (moduleId == DownloadsPasteModule::moduleId) return routeDownloadsPaste(actionId);
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
-    static const QStringList routedElsewhere{QStringLiteral("obsidian"), QStringLiteral("fileSearch"),
-                                             QStringLiteral("downloadsPaste"), QStringLiteral("betterDisplay")};
+    static const QStringList routedElsewhere{QStringLiteral("fileSearch"), QStringLiteral("betterDisplay")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }
@@ -122,6 +127,14 @@ void ModuleCoordinator::routeGitHub(const QString& actionId) {
     } else if (auto path = after(actionId, QStringLiteral("github.terminal."))) {
         if (applicationLauncherModule) FinderActions::shared().openTerminal(*path);
     }
+}
+
+// Copies of a download reach the clipboard history; every other action is a paste.
+void ModuleCoordinator::routeDownloadsPaste(const QString& actionId) {
+    if (!downloadsPasteModule) return;
+    if (auto path = after(actionId, QStringLiteral("downloads.copy."))) downloadsPasteModule->copyDownloadToClipboard(*path, false);
+    else if (auto path = after(actionId, QStringLiteral("downloads.copyPath."))) downloadsPasteModule->copyDownloadToClipboard(*path, true);
+    else downloadsPasteModule->handleShortcut(actionId);
 }
 
 void ModuleCoordinator::routeWhatsApp(const QString& actionId) {

@@ -31,10 +31,15 @@ struct KanataRuntimeEnvironment {
     int restartWaitMs = 10'000;     // for kanata to come back after a restart request
     int restartPollMs = 250;
     int restartSpacingMs = 10'000;  // at most one restart request per this long
+    std::chrono::milliseconds checkTimeout = std::chrono::seconds(30); // kanata's check of a changed layout
     bool listenForLayers = true;
     // A started-or-not watcher for new keyboards calling the callback; empty: the udev one.
     std::function<std::unique_ptr<KeyboardConnectionWatcher>(std::function<void()>)> makeConnectionWatcher;
     EspansoRuntime* espanso = nullptr; // null: the shared one
+    // Runs the service script's invocations behind one administrator prompt; empty: pkexec.
+    std::function<Result<void, KanataServiceError>(const QList<QStringList>&)> runPrivileged;
+    // Opens a settings page or reveals a file; empty: the workspace. Linux opens nothing for the set-up.
+    std::function<void(const QString&)> reveal;
 };
 
 // How applying the layout file to the running kanata ended.
@@ -101,6 +106,22 @@ public:
     // A keyboard was connected: kanata is restarted once the connections settle.
     void keyboardConnected();
 
+    // Set-up (each reports through busyTask and setupMessage; refused while another runs).
+    void setUpKeyboard(std::function<void()> done = {});
+    void installService();
+    void restartService();
+    void uninstallService();
+    void installDriver();
+    void createStarterConfig();
+    void uninstallKarabinerElements();
+
+    // Publishes a status found elsewhere (the set-up's own probe, previews).
+    void publishStatus(const KanataStatus& status);
+    // The kanata executable checks and saves use (the service's, else the one on the search path).
+    std::optional<QString> kanataBinary() const;
+    // Writes the Beginner layout to `path` through a temporary file linked into place: never over a file.
+    static Result<void, KanataServiceError> writeStarterConfig(const QString& path);
+
     // Blocking pieces (any thread).
     static QStringList layerNames(const QString& file, const QStringList& includes);
     quint16 controlPort() const;
@@ -147,6 +168,14 @@ private:
     void setBusyTask(const std::optional<QString>& task);
     void setSetupMessage(const std::optional<QString>& message);
     void waitForRestartSlot() const;
+    using Work = std::function<std::optional<QString>()>; // failure text, or none
+    void perform(const QString& progress, const std::optional<QString>& success, Work work,
+                 std::function<void(bool)> completion = {});
+    struct SetupOutcome;
+    void runSetUp(std::function<void(QString)> done);
+    void continueSetUp(const KanataStatus& status, std::function<void(QString)> done);
+    void setUpEspanso(std::function<void(std::optional<QString>, bool)> done);
+    Result<void, KanataServiceError> runPrivileged(const QList<QStringList>& invocations) const;
 
     Environment m_environment;
     std::optional<KanataStatus> m_status;

@@ -1,63 +1,27 @@
 #include "Halden/Settings/SettingsSearchResultsPane.h"
 
+#include "Halden/Settings/SettingsSearchResultsList.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The chevron at the end of a result row.
-class Chevron : public QWidget {
-public:
-    Chevron() { setFixedSize(12, 12); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        SymbolIcons::paint(p, rect(), QStringLiteral("chevron.right"), 11, QNColors::textDim(this));
-    }
-};
-
-// A whole-row button around a settings row.
-class ResultEntry : public QWidget {
-public:
-    ResultEntry(const SettingsSearchResult& row, std::function<void()> action) : m_action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* settingsRow = new QNSettingsRow(row.iconSystemName, std::nullopt, row.title, row.subtitle, new Chevron);
-        settingsRow->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(settingsRow);
-        setAccessibleName(row.title);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_action();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) m_action();
-        else QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-} // namespace
 
 SettingsSearchResultsPane::SettingsSearchResultsPane(ConfigManager& configManager, Navigate onNavigate, QWidget* parent)
     : QWidget(parent), m_configManager(configManager), m_onNavigate(std::move(onNavigate)) {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new QNSettingsPane(QStringLiteral("Search Results"));
+    m_noResults = new QNSettingsCard;
+    m_noResults->addWidget(new QNSettingsRow(QStringLiteral("magnifyingglass"), QNColors::textMuted,
+                                             QStringLiteral("No Results"), QStringLiteral("No settings match your search.")));
+    pane->addContent(m_noResults);
+    m_list = new SettingsSearchResultsList([this](const SettingsSearchResult& row) { activate(row); });
+    pane->addContent(m_list);
+    pane->contentLayout()->addStretch(1);
+    layout->addWidget(pane);
     connect(&m_configManager, &ConfigManager::configChanged, this, [this] { rebuild(); });
     rebuild();
 }
@@ -75,29 +39,11 @@ void SettingsSearchResultsPane::activate(const SettingsSearchResult& row) {
     if (m_onNavigate) m_onNavigate(row.section, row.rawKeyCode ? std::optional<QString>(row.id) : std::nullopt);
 }
 
+QWidget* SettingsSearchResultsPane::noResultsCard() const { return m_noResults; }
+
 void SettingsSearchResultsPane::rebuild() {
     m_groups = SettingsSearchIndex::groupedResults(m_query, m_keyCode, m_modifiers, m_configManager.config());
-    auto* pane = new QNSettingsPane(QStringLiteral("Search Results"));
-    if (m_groups.isEmpty()) {
-        auto* card = new QNSettingsCard;
-        card->addWidget(new QNSettingsRow(QStringLiteral("magnifyingglass"), QNColors::textMuted,
-                                          QStringLiteral("No Results"), QStringLiteral("No settings match your search.")));
-        pane->addContent(card);
-    }
-    for (const auto& [section, rows] : m_groups) {
-        auto* card = new QNSettingsCard(SettingsSections::title(section));
-        bool first = true;
-        for (const SettingsSearchResult& row : rows) {
-            if (!first) card->addDivider(48);
-            first = false;
-            card->addWidget(new ResultEntry(row, [this, row] { activate(row); }));
-        }
-        pane->addContent(card);
-    }
-    if (m_pane) {
-        m_layout->removeWidget(m_pane);
-        m_pane->deleteLater();
-    }
-    m_pane = pane;
-    m_layout->addWidget(pane);
+    m_noResults->setVisible(m_groups.isEmpty());
+    m_list->setVisible(!m_groups.isEmpty());
+    m_list->setGroups(m_groups);
 }

@@ -7,9 +7,11 @@
 #include <functional>
 
 class ConfigManager;
-class QVBoxLayout;
+class QNSettingsCard;
+class SettingsSearchResultsList;
 
 // The detail area while a search is active: matching rows grouped by section; clicking one navigates to it.
+// The pane is built once; a keystroke only hands the list its new rows.
 class SettingsSearchResultsPane : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
     const QList<std::pair<SettingsSection, QList<SettingsSearchResult>>>& groupedResults() const { return m_groups; }
     // What a click on the row does.
     void activate(const SettingsSearchResult& row);
+    SettingsSearchResultsList* list() const { return m_list; }
+    // The "No Results" card, shown while nothing matches.
+    QWidget* noResultsCard() const;
 
 private:
     void rebuild();
@@ -32,6 +37,6 @@ private:
     std::optional<quint16> m_keyCode;
     ModifierSet m_modifiers;
     QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> m_groups;
-    QVBoxLayout* m_layout;
-    QWidget* m_pane = nullptr;
+    QNSettingsCard* m_noResults;
+    SettingsSearchResultsList* m_list;
 };

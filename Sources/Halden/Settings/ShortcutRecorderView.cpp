@@ -4,6 +4,7 @@
 
 #include "Halden/Settings/ShortcutHintPanel.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
@@ -96,7 +97,9 @@ QStringList ShortcutRecorderView::keyCapLabels(quint16 keyCode, ModifierSet modi
 QString ShortcutRecorderView::pendingText() const {
     if (!m_pendingKeyCode) return QStringLiteral("Type shortcut…");
     if (m_fixedKeyLabel) return keyCapLabels(*m_pendingKeyCode, m_pendingModifiers).join(ShortcutText::separator);
-    return ModifierDisplayHelper::displayString(*m_pendingKeyCode, m_pendingModifiers);
+    QString text = ModifierDisplayHelper::displayString(*m_pendingKeyCode, m_pendingModifiers);
+    if (m_pendingWarning) text += QStringLiteral(" — ") + *m_pendingWarning;
+    return text;
 }
 
 void ShortcutRecorderView::changed() {
@@ -138,6 +141,7 @@ void ShortcutRecorderView::endRecording() {
     m_pendingKeyCode.reset();
     m_pendingModifiers = {};
     m_pendingConflict = false;
+    m_pendingWarning.reset();
     releaseKeyboard();
     NotificationCenter::shared().post(Notifications::shortcutRecordingDidEnd);
     ShortcutHintPanel::hide();
@@ -156,7 +160,10 @@ void ShortcutRecorderView::stage(quint16 keyCode, ModifierSet modifiers) {
     m_pendingKeyCode = keyCode;
     m_pendingModifiers = modifiers;
     m_pendingConflict = m_checkConflict && m_checkConflict(keyCode, modifiers);
-    // Listing the desktop's own shortcuts is not possible here, so no staged combination carries a warning.
+    // A combination the desktop keeps for itself is flagged but may be confirmed; fixed-key recorders never warn.
+    if (!m_fixedKeyLabel && CarbonHotkeyManager::isMacOSShortcut(keyCode, modifiers))
+        m_pendingWarning = QStringLiteral("the system already uses it");
+    else m_pendingWarning.reset();
     changed();
 }
 
@@ -250,7 +257,8 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*) {
         const QRectF line(0, (height - 16) / 2.0, width(), 16);
         p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width() - 8));
     };
-    if (m_recording) return centredText(pendingText(), m_pendingConflict ? red : accent);
+    if (m_recording)
+        return centredText(pendingText(), m_pendingConflict ? red : m_pendingWarning ? QNSystemColors::orange(this) : accent);
     const auto key = m_keyCode();
     if (!key) return centredText(QStringLiteral("Click to record"), QNColors::textMuted(this));
     const QStringList labels = keyCapLabels(*key, m_modifiers());

@@ -45,6 +45,8 @@ public:
     std::optional<quint16> pendingKeyCode() const { return m_pendingKeyCode; }
     ModifierSet pendingModifiers() const { return m_pendingModifiers; }
     bool pendingConflict() const { return m_pendingConflict; }
+    // Set while the staged combination is one the desktop keeps for itself.
+    std::optional<QString> pendingWarning() const { return m_pendingWarning; }
     // The text shown while recording.
     QString pendingText() const;
     // The caps of a combination: modifier words, then the fixed label or the key's name (none for a nameless key).
@@ -84,6 +86,7 @@ private:
     std::optional<quint16> m_pendingKeyCode;
     ModifierSet m_pendingModifiers;
     bool m_pendingConflict = false;
+    std::optional<QString> m_pendingWarning;
 };
 
 // Key combinations as a person reads them on this desktop.

@@ -71,6 +71,42 @@ QString AIProviderKind::name() const { return QLatin1String(info(m_case).name); 
 AIProviderKind::Method AIProviderKind::method() const { return info(m_case).method; }
 bool AIProviderKind::isCommon() const { return info(m_case).isCommon; }
 
+QString AIProviderKind::icon() const {
+    switch (m_case) {
+    case chatGPT: return QStringLiteral("sparkles");
+    case openRouter: return QStringLiteral("point.3.connected.trianglepath.dotted");
+    case claude: return QStringLiteral("asterisk");
+    case gemini: return QStringLiteral("sparkle");
+    case groq: return QStringLiteral("bolt.fill");
+    case openAI: return QStringLiteral("circle.hexagonpath");
+    case mistral: return QStringLiteral("wind");
+    case xAI: return QStringLiteral("xmark");
+    case deepSeek: return QStringLiteral("fish");
+    case cerebras: return QStringLiteral("cpu");
+    case ollama: return QStringLiteral("desktopcomputer");
+    case custom: return QStringLiteral("slider.horizontal.3");
+    }
+    return {};
+}
+
+QString AIProviderKind::tagline() const {
+    switch (m_case) {
+    case chatGPT: return QStringLiteral("Use your ChatGPT plan instead of an API key.");
+    case openRouter: return QStringLiteral("Hundreds of models with one key.");
+    case claude: return QStringLiteral("Anthropic's Claude models.");
+    case gemini: return QStringLiteral("Google's Gemini models.");
+    case groq:
+    case cerebras: return QStringLiteral("Open models with very fast responses.");
+    case openAI: return QStringLiteral("GPT models billed to your API account.");
+    case mistral: return QStringLiteral("Mistral's models.");
+    case xAI: return QStringLiteral("Grok models.");
+    case deepSeek: return QStringLiteral("DeepSeek's models.");
+    case ollama: return QStringLiteral("Models running on this computer.");
+    case custom: return QStringLiteral("Any OpenAI-compatible endpoint.");
+    }
+    return {};
+}
+
 QString AIProviderKind::endpointURL() const {
     switch (m_case) {
     case chatGPT:

@@ -32,6 +32,9 @@ public:
     QString id() const { return rawValue(); }
     QString name() const;
     Method method() const;
+    // The symbol drawn where the kind has no logo, and its one-line description.
+    QString icon() const;
+    QString tagline() const;
     bool isCommon() const;
     QString endpointURL() const;
     std::optional<QUrl> apiKeyPage() const;

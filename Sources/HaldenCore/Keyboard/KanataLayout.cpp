@@ -47,24 +47,15 @@ QString capitalizedWords(const QString& text) {
 
 QString pretty(QString name) { return capitalizedWords(name.replace(QLatin1Char('-'), QLatin1Char(' '))); }
 
+// Modifiers read as the desktop's words.
 QString modifierName(const QString& atom) {
     static const QHash<QString, QString> names{
-        {QStringLiteral("lctl"), QStringLiteral("Control")}, {QStringLiteral("rctl"), QStringLiteral("Control")},
-        {QStringLiteral("lalt"), QStringLiteral("Option")},  {QStringLiteral("ralt"), QStringLiteral("Option")},
-        {QStringLiteral("lsft"), QStringLiteral("Shift")},   {QStringLiteral("rsft"), QStringLiteral("Shift")},
-        {QStringLiteral("lmet"), QStringLiteral("Command")}, {QStringLiteral("rmet"), QStringLiteral("Command")},
+        {QStringLiteral("lctl"), QStringLiteral("Ctrl")},  {QStringLiteral("rctl"), QStringLiteral("Ctrl")},
+        {QStringLiteral("lalt"), QStringLiteral("Alt")},   {QStringLiteral("ralt"), QStringLiteral("Alt")},
+        {QStringLiteral("lsft"), QStringLiteral("Shift")}, {QStringLiteral("rsft"), QStringLiteral("Shift")},
+        {QStringLiteral("lmet"), QStringLiteral("Super")}, {QStringLiteral("rmet"), QStringLiteral("Super")},
     };
     return names.value(atom);
-}
-
-QString modifierGlyph(const QString& atom) {
-    static const QHash<QString, QString> glyphs{
-        {QStringLiteral("lmet"), QStringLiteral("\u2318")}, {QStringLiteral("rmet"), QStringLiteral("\u2318")},
-        {QStringLiteral("lalt"), QStringLiteral("\u2325")}, {QStringLiteral("ralt"), QStringLiteral("\u2325")},
-        {QStringLiteral("lctl"), QStringLiteral("\u2303")}, {QStringLiteral("rctl"), QStringLiteral("\u2303")},
-        {QStringLiteral("lsft"), QStringLiteral("\u21E7")}, {QStringLiteral("rsft"), QStringLiteral("\u21E7")},
-    };
-    return glyphs.value(atom);
 }
 
 std::optional<KanataForm> firstForm(const QString& text) {
@@ -276,13 +267,13 @@ QString KanataLayout::describe(const QString& a, int d) const {
             return QStringLiteral("Tap: ") + describe(cut(a, e[3].range), d + 1) + QStringLiteral(" \u00B7 Hold: ") +
                    describe(cut(a, e[4].range), d + 1);
         if (form->name == QLatin1String("multi")) {
-            QString glyphs;
+            QStringList keys;
             for (qsizetype i = 1; i < e.size(); ++i) {
                 if (e[i].group) continue;
-                const QString glyph = modifierGlyph(e[i].text);
-                glyphs += glyph.isEmpty() ? e[i].text.toUpper() : glyph;
+                const QString modifier = modifierName(e[i].text);
+                keys.append(modifier.isEmpty() ? e[i].text.toUpper() : modifier);
             }
-            return glyphs;
+            return keys.join(QLatin1Char('+'));
         }
         return a;
     }

@@ -5,13 +5,16 @@
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
+#include "Platform/Linux/LinuxSystemSwitches.h"
 #include "Platform/Linux/LogindSystemWake.h"
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/UdevKeyboardDevices.h"
+#include "Platform/Linux/UnavailableAppleShortcuts.h"
 #include "Platform/Linux/UnavailableDesktopSearch.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
+#include "Platform/Linux/XdgDesktopSettings.h"
 #include "Platform/PlatformRegistry.h"
 
 void installLinuxPlatformBackends(PlatformRegistry& registry) {
@@ -28,4 +31,9 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<Workspace>(std::make_shared<GioWorkspace>([&registry] { return registry.get<ApplicationWindows>(); }));
     registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
     registry.set<KeyboardDevices>(std::make_shared<UdevKeyboardDevices>());
+    LinuxSystemSwitches::Options switches;
+    switches.output = [&registry] { return registry.get<OutputVolume>(); }; // the sound backend comes later
+    registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
+    registry.set<DesktopSettings>(std::make_shared<XdgDesktopSettings>());
+    registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
 }

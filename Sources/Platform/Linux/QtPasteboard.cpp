@@ -22,6 +22,16 @@ Pasteboard::Item QtPasteboard::contents() {
     return item;
 }
 
+QStringList QtPasteboard::types() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data ? data->formats() : QStringList();
+}
+
+QByteArray QtPasteboard::data(const QString& type) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data && data->hasFormat(type) ? data->data(type) : QByteArray();
+}
+
 namespace {
 // Our clipboard data; notes when another application asks for it.
 class WatchedMimeData : public QMimeData {

@@ -13,6 +13,8 @@ public:
 
     qint64 changeCount() override { return m_changeCount; }
     Item contents() override;
+    QStringList types() override;
+    QByteArray data(const QString& type) override;
     void setContents(const Item& item) override;
     QString plainText() override;
     void setPlainText(const QString& text) override;

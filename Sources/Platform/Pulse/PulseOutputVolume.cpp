@@ -175,3 +175,27 @@ Result<void, PlatformError> PulseOutputVolume::setVolume(float volume, quint32 d
     if (!done || !succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the volume could not be set")));
     return {};
 }
+
+Result<void, PlatformError> PulseOutputVolume::setMuted(bool muted) {
+    PulseSession session(m_server, m_timeoutMs);
+    if (!session.ready()) return failure(PlatformError::notAvailable(feature, QStringLiteral("no sound server answered")));
+    const auto sink = readSink(session, std::nullopt);
+    if (!sink) return failure(PlatformError::failed(feature, QStringLiteral("the default output could not be read")));
+    bool succeeded = false, ended = false;
+    struct Outcome { pa_threaded_mainloop* loop; bool* succeeded; bool* ended; } outcome{session.loop(), &succeeded, &ended};
+    const bool done = session.run(
+        [&] {
+            return pa_context_set_sink_mute_by_index(
+                session.context(), sink->index, muted ? 1 : 0,
+                [](pa_context*, int success, void* data) {
+                    auto* o = static_cast<Outcome*>(data);
+                    *o->succeeded = success != 0;
+                    *o->ended = true;
+                    pa_threaded_mainloop_signal(o->loop, 0);
+                },
+                &outcome);
+        },
+        [&] { return ended; });
+    if (!done || !succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the mute could not be set")));
+    return {};
+}

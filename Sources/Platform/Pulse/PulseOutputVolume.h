@@ -13,6 +13,7 @@ public:
 
     Result<OutputState, PlatformError> outputState() override;
     Result<void, PlatformError> setVolume(float volume, quint32 deviceID) override;
+    Result<void, PlatformError> setMuted(bool muted) override;
 
 private:
     int m_timeoutMs;

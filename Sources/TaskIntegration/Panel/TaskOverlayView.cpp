@@ -1,6 +1,7 @@
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "TaskIntegration/Panel/TaskOverlayDetail.h"
 #include "TaskIntegration/Panel/TaskOverlayDragView.h"
@@ -290,6 +291,7 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
         if (scroll->verticalScrollBar()->value() >= maximum - 300) more();
     });
     scroll->setWidget(content);
+    HaldenScrollInjector::configure(scroll);
     return scroll;
 }
 

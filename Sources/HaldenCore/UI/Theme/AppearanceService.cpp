@@ -19,6 +19,16 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString interfaceNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString animationsKey = QStringLiteral("enable-animations");
+
+QVariant unwrapped(const QVariant& value) {
+    QVariant v = value;
+    // Read() answers a variant inside a variant; ReadOne() and the signal a single one.
+    for (int depth = 0; depth < 4 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
 } // namespace
 
 AppearanceService& AppearanceService::shared() {
@@ -55,12 +65,38 @@ void AppearanceService::watchPortal(QDBusConnection bus) {
         }
         setPortalAppearance(appearanceFromPortalValue(reply.argumentAt(0)));
     });
+    auto animations = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
+    animations << interfaceNamespace << animationsKey;
+    auto* animationsWatcher = new QDBusPendingCallWatcher(bus.asyncCall(animations, 2000), this);
+    connect(animationsWatcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<QDBusVariant> reply = *w;
+        w->deleteLater();
+        if (reply.isError()) return; // no portal answer: motion stays on
+        if (auto reduce = reduceMotionFromPortalValue(reply.argumentAt(0))) setReduceMotion(*reduce);
+    });
 }
 
 void AppearanceService::onPortalSettingChanged(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
-    if (args.size() != 3 || args[0].toString() != appearanceNamespace || args[1].toString() != colorSchemeKey) return;
+    if (args.size() != 3) return;
+    if (args[0].toString() == interfaceNamespace && args[1].toString() == animationsKey) {
+        if (auto reduce = reduceMotionFromPortalValue(args[2])) setReduceMotion(*reduce);
+        return;
+    }
+    if (args[0].toString() != appearanceNamespace || args[1].toString() != colorSchemeKey) return;
     setPortalAppearance(appearanceFromPortalValue(args[2]));
+}
+
+void AppearanceService::setReduceMotion(bool reduce) {
+    if (reduce == m_reduceMotion) return;
+    m_reduceMotion = reduce;
+    Q_EMIT reduceMotionChanged(reduce);
+}
+
+std::optional<bool> AppearanceService::reduceMotionFromPortalValue(const QVariant& value) {
+    const QVariant v = unwrapped(value);
+    if (v.userType() != QMetaType::Bool) return std::nullopt;
+    return !v.toBool();
 }
 
 void AppearanceService::setPortalAppearance(std::optional<QNAppearance> appearance) {

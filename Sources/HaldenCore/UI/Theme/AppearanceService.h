@@ -40,6 +40,13 @@ public:
     static void forceAppearance(QWidget* view, std::optional<QNAppearance> appearance);
     static std::optional<QNAppearance> forcedAppearance(const QWidget* view);
 
+    // The desktop asks for less motion: the portal's org.gnome.desktop.interface "enable-animations" is false.
+    // False where no portal answers.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduce);
+    // "enable-animations" as the portal sends it (possibly wrapped): the reduce-motion flag, none when unreadable.
+    static std::optional<bool> reduceMotionFromPortalValue(const QVariant& value);
+
     // The portal's "color-scheme" value (1 dark, 2 light, 0 no preference), possibly wrapped in variants.
     static std::optional<QNAppearance> appearanceFromPortalValue(const QVariant& value);
     static QNAppearance appearanceFromPalette(const QPalette& palette);
@@ -53,6 +60,7 @@ public:
 
 Q_SIGNALS:
     void effectiveAppearanceChanged(QNAppearance appearance);
+    void reduceMotionChanged(bool reduce);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +78,7 @@ private:
 
     QString m_setting = QStringLiteral("auto");
     std::optional<QNAppearance> m_portal;
+    bool m_reduceMotion = false;
     QNAppearance m_effective = QNAppearance::light;
     QPalette m_systemPalette;      // the desktop's, as it was before we installed ours
     bool m_appliesKitPalette = false;

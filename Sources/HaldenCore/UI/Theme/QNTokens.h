@@ -83,6 +83,7 @@ inline constexpr QNColorToken glassBorderNS = glassBorder;
 namespace QNSystemColors {
 inline constexpr QNColorToken red = QNColorToken::pair(0xFF453A, 0xFF3B30);
 inline constexpr QNColorToken green = QNColorToken::pair(0x30D158, 0x34C759);
+inline constexpr QNColorToken orange = QNColorToken::pair(0xFF9F0A, 0xFF9500);
 } // namespace QNSystemColors
 
 // Sizes in points (Qt logical pixels).

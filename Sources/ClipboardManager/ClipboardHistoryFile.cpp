@@ -1,0 +1,218 @@
+#include "ClipboardManager/ClipboardHistoryFile.h"
+
+#include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Json/JsonCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ClipboardHistoryFile {
+
+namespace {
+constexpr qint64 referenceEpochSeconds = 978307200; // 2001-01-01T00:00:00Z
+
+// One JSON value as compact text (strings escaped by Qt).
+QByteArray jsonText(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+void appendKey(QByteArray& out, const char* key, const QByteArray& valueText) {
+    if (out.back() != '{') out.append(',');
+    out.append('"').append(key).append("\":").append(valueText);
+}
+
+// A blob name must stay inside the blob folder.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+std::optional<QString> optionalText(const QJsonObject& record, const QString& key, bool& bad) {
+    const QJsonValue v = record.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (!v.isString()) {
+        bad = true;
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+struct BlobFile {
+    qint64 size = 0;
+};
+} // namespace
+
+bool needsBlob(const ClipboardEntry& entry) {
+    return entry.contentType == ClipboardContentType::image || entry.dataSize() > inlineLimit;
+}
+
+QString blobName(const QUuid& id) { return ClipboardEntry::idText(id) + QStringLiteral(".bin"); }
+
+double referenceSeconds(const QDateTime& date) {
+    return double(date.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpochSeconds);
+}
+
+QDateTime fromReferenceSeconds(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + double(referenceEpochSeconds)) * 1000.0)),
+                                          Qt::UTC);
+}
+
+QByteArray encode(const QList<ClipboardEntry>& entries) {
+    QByteArray out;
+    out.reserve(entries.size() * 256);
+    out.append('[');
+    for (const ClipboardEntry& e : entries) {
+        if (out.size() > 1) out.append(',');
+        out.append('{');
+        appendKey(out, "id", jsonText(e.idText()));
+        appendKey(out, "contentType", jsonText(ClipboardContent::rawValue(e.contentType)));
+        appendKey(out, "plainTextPreview", jsonText(e.plainTextPreview));
+        if (needsBlob(e)) appendKey(out, "blobName", jsonText(blobName(e.id)));
+        else appendKey(out, "data", '"' + e.data().toBase64() + '"');
+        appendKey(out, "dataHash", jsonText(e.dataHash));
+        if (e.sourceAppBundleId) appendKey(out, "sourceAppBundleId", jsonText(*e.sourceAppBundleId));
+        if (e.sourceAppName) appendKey(out, "sourceAppName", jsonText(*e.sourceAppName));
+        appendKey(out, "createdAt", jsonText(referenceSeconds(e.createdAt)));
+        appendKey(out, "isPinned", e.isPinned ? "true" : "false");
+        appendKey(out, "isFavorite", e.isFavorite ? "true" : "false");
+        out.append('}');
+    }
+    out.append(']');
+    return out;
+}
+
+bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, const QString& blobFolder) {
+    bool failed = false;
+    bool cleanUpForbidden = false;
+    QDir folder(blobFolder);
+    if (!QDir().mkpath(blobFolder)) {
+        failed = cleanUpForbidden = true;
+    } else {
+        QFile::setPermissions(blobFolder, AppPaths::ownerOnlyFolder);
+        QFile::setPermissions(QFileInfo(historyPath).absolutePath(), AppPaths::ownerOnlyFolder);
+    }
+    QSet<QString> referenced;
+    for (const ClipboardEntry& e : entries) {
+        if (!needsBlob(e)) continue;
+        const QString name = blobName(e.id);
+        referenced.insert(name);
+        const QString path = folder.filePath(name);
+        if (QFileInfo::exists(path)) continue; // an entry's bytes never change
+        if (!Json::writeFileAtomically(path, e.data())) failed = cleanUpForbidden = true;
+    }
+    if (!Json::writeFileAtomically(historyPath, encode(entries))) return false;
+    if (!cleanUpForbidden) {
+        const QFileInfoList items = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& item : items) {
+            if (referenced.contains(item.fileName())) continue;
+            if (item.isDir() && !item.isSymLink()) QDir(item.absoluteFilePath()).removeRecursively();
+            else QFile::remove(item.absoluteFilePath());
+        }
+    }
+    return !failed;
+}
+
+std::optional<Loaded> load(const QString& historyPath, const QString& blobFolder) {
+    QFile file(historyPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    Loaded loaded;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QHash<QString, BlobFile> blobs;
+    for (const QFileInfo& info : QDir(blobFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        blobs.insert(info.fileName(), {info.size()});
+    QSet<QString> loadedBlobNames;
+
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        loaded.unreadableDocument = true;
+    } else {
+        const QJsonArray records = document.array();
+        loaded.entries.reserve(records.size());
+        for (const QJsonValue& value : records) {
+            if (!value.isObject()) {
+                ++loaded.skippedRecords;
+                continue;
+            }
+            const QJsonObject r = value.toObject();
+            bool bad = false;
+            const QUuid id = QUuid::fromString(r.value(QStringLiteral("id")).toString());
+            const auto type = ClipboardContent::fromRawValue(r.value(QStringLiteral("contentType")).toString());
+            const QJsonValue preview = r.value(QStringLiteral("plainTextPreview"));
+            const QJsonValue created = r.value(QStringLiteral("createdAt"));
+            const QJsonValue pinned = r.value(QStringLiteral("isPinned"));
+            const QJsonValue favourite = r.value(QStringLiteral("isFavorite"));
+            const auto dataText = optionalText(r, QStringLiteral("data"), bad);
+            const auto blob = optionalText(r, QStringLiteral("blobName"), bad);
+            const auto storedHash = optionalText(r, QStringLiteral("dataHash"), bad);
+            const auto bundleId = optionalText(r, QStringLiteral("sourceAppBundleId"), bad);
+            const auto appName = optionalText(r, QStringLiteral("sourceAppName"), bad);
+            QByteArray inlineData;
+            if (dataText) {
+                auto decoded = QByteArray::fromBase64Encoding(dataText->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded) bad = true;
+                else inlineData = *decoded;
+            }
+            if (bad || id.isNull() || !type || !preview.isString() || !created.isDouble() || !pinned.isBool() ||
+                !favourite.isBool() || (blob && !isPlainFileName(*blob))) {
+                ++loaded.skippedRecords;
+                continue;
+            }
+            const QDateTime createdAt = fromReferenceSeconds(created.toDouble());
+            const QString ownName = blobName(id);
+            if (blob && *blob == ownName && blobs.value(ownName).size > 0) {
+                // Read when used; the stored digest stands for the bytes.
+                const QString path = QDir(blobFolder).filePath(ownName);
+                QString hash = storedHash.value_or(QString());
+                if (hash.isEmpty()) {
+                    QFile f(path);
+                    hash = ClipboardContent::digest(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+                }
+                loadedBlobNames.insert(ownName);
+                loaded.entries.append(ClipboardEntry::withBlob(id, *type, preview.toString(), path,
+                                                               blobs.value(ownName).size, hash, bundleId, appName,
+                                                               createdAt, pinned.toBool(), favourite.toBool()));
+                continue;
+            }
+            QByteArray data = inlineData;
+            if (blob) {
+                data.clear();
+                if (blobs.contains(*blob)) {
+                    QFile f(QDir(blobFolder).filePath(*blob));
+                    if (f.open(QIODevice::ReadOnly)) data = f.readAll();
+                    if (!data.isEmpty()) loadedBlobNames.insert(*blob);
+                }
+            }
+            const std::optional<QString> hash =
+                !data.isEmpty() && storedHash ? storedHash : std::optional<QString>();
+            loaded.entries.append(ClipboardEntry(id, *type, preview.toString(), data, hash, bundleId, appName,
+                                                 createdAt, pinned.toBool(), favourite.toBool()));
+        }
+    }
+    if (loaded.unreadableDocument || loaded.skippedRecords > 0) {
+        const QString copy = historyPath + QStringLiteral(".corrupt-") +
+                             QString::number(QDateTime::currentSecsSinceEpoch());
+        if (QFile::exists(copy) || QFile::copy(historyPath, copy)) {
+            QFile::setPermissions(copy, AppPaths::ownerOnlyFile);
+            loaded.corruptCopy = copy;
+        }
+    }
+    for (const ClipboardEntry& e : loaded.entries) {
+        if (!needsBlob(e)) continue;
+        if (!loadedBlobNames.contains(blobName(e.id))) {
+            loaded.needsRepair = true;
+            break;
+        }
+    }
+    return loaded;
+}
+
+} // namespace ClipboardHistoryFile

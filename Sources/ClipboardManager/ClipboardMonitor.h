@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ClipboardManager/ClipboardEntry.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardStore;
+class Pasteboard;
+class Workspace;
+
+// Watches the clipboard's change count every 1.5 s and records each new copy in the store: file URLs (at most
+// 20), PNG, TIFF (other images as PNG), RTF or plain text, the richest first. Skips concealed and transient
+// copies, copies while an excluded application is in front, and everything between the suppress and resume
+// notifications. Main thread.
+class ClipboardMonitor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pollIntervalMs = 1500;
+    static constexpr int maxFiles = 20;
+    static constexpr int previewLength = 200;
+
+    struct Services {
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<Workspace> workspace; // the frontmost application; none: no source recorded
+        std::function<QStringList()> excludedApps; // desktop ids whose copies are not recorded
+    };
+
+    // Adopts the clipboard's current change count: what is on it now is never recorded.
+    ClipboardMonitor(ClipboardStore& store, Services services, QObject* parent = nullptr);
+
+    void start();
+    void stop();
+    bool isStarted() const { return m_timer.isActive(); }
+    void syncChangeCount();
+    void withoutCapturingChange(const std::function<void()>& work);
+    // One poll, as a timer tick runs it.
+    void poll();
+
+    bool isSuppressed = false;
+    qint64 lastChangeCount() const { return m_lastChangeCount; }
+
+    // "Screenshot", "Image" or "Image from <App>".
+    static QString imagePreviewName(const std::optional<QString>& bundleId, const std::optional<QString>& appName);
+    // The first `count` user-perceived characters.
+    static QString leadingCharacters(const QString& text, int count);
+    static bool isConcealed(const QStringList& types, const std::function<QByteArray(const QString&)>& data);
+
+private:
+    void record(ClipboardContentType type, const QString& preview, const QByteArray& data,
+                const std::optional<QString>& bundleId, const std::optional<QString>& name);
+    bool recordFiles(const QStringList& types, const std::optional<QString>& bundleId, const std::optional<QString>& name);
+
+    ClipboardStore& m_store;
+    Services m_services;
+    QTimer m_timer;
+    qint64 m_lastChangeCount = 0;
+    QList<QMetaObject::Connection> m_observers;
+};

@@ -1,0 +1,193 @@
+#include "CommandPalette/Tools/SystemSettingsModule.h"
+
+#include "CommandPalette/Tools/SystemSettingsIndex.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Core/WorkerTask.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/PlatformRegistry.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+SystemSettingsModule::SystemSettingsModule() : SystemSettingsModule(Dependencies{}) {}
+
+SystemSettingsModule::SystemSettingsModule(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {
+    if (!m_deps.switches) m_deps.switches = [] { return PlatformRegistry::shared().get<SystemSwitches>(); };
+    if (!m_deps.settings) m_deps.settings = [] { return PlatformRegistry::shared().get<DesktopSettings>(); };
+    if (!m_deps.showSuccess) m_deps.showSuccess = [](const QString& text) { HaldenHUD::shared().showSuccess(text); };
+    if (!m_deps.showError) m_deps.showError = [](const QString& text) { HaldenHUD::shared().showError(text); };
+    if (!m_deps.toggleQueue) m_deps.toggleQueue = &QuickToggles::queue();
+    setEnabled(true);
+}
+
+SystemSettingsModule::~SystemSettingsModule() { QObject::disconnect(m_paletteObserver); }
+
+template <class T> void SystemSettingsModule::onToggleQueue(std::function<T()> work, std::function<void(T)> done) {
+    auto* watcher = new QFutureWatcher<T>(this);
+    connect(watcher, &QFutureWatcher<T>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_deps.toggleQueue, std::move(work)));
+}
+
+QString SystemSettingsModule::displayName(QuickToggle t) {
+    switch (t) {
+    case QuickToggle::wifi: return QStringLiteral("Wi-Fi");
+    case QuickToggle::bluetooth: return QStringLiteral("Bluetooth");
+    case QuickToggle::darkMode: return QStringLiteral("Dark Mode");
+    case QuickToggle::nightShift: return QStringLiteral("Night Shift");
+    case QuickToggle::mute: return QStringLiteral("Mute");
+    case QuickToggle::keepAwake: return QStringLiteral("Keep Awake");
+    case QuickToggle::dockAutohide: return QStringLiteral("Hide Dock");
+    case QuickToggle::hiddenFiles: return QStringLiteral("Hidden Files");
+    }
+    return {};
+}
+
+QStringList SystemSettingsModule::builtInKeywords(QuickToggle t) {
+    switch (t) {
+    case QuickToggle::wifi: return {QStringLiteral("wifi"), QStringLiteral("wireless"), QStringLiteral("internet")};
+    case QuickToggle::bluetooth: return {QStringLiteral("bt")};
+    case QuickToggle::darkMode: return {QStringLiteral("light mode"), QStringLiteral("appearance"), QStringLiteral("theme")};
+    case QuickToggle::nightShift: return {QStringLiteral("blue light"), QStringLiteral("warm screen")};
+    case QuickToggle::mute: return {QStringLiteral("unmute"), QStringLiteral("sound"), QStringLiteral("volume")};
+    case QuickToggle::keepAwake: return {QStringLiteral("caffeinate"), QStringLiteral("stay awake"), QStringLiteral("prevent sleep")};
+    case QuickToggle::dockAutohide: return {QStringLiteral("dock"), QStringLiteral("show dock"), QStringLiteral("autohide")};
+    case QuickToggle::hiddenFiles: return {QStringLiteral("dotfiles"), QStringLiteral("show hidden")};
+    }
+    return {};
+}
+
+// --- life -----------------------------------------------------------------------------------------------------------
+
+void SystemSettingsModule::activate() {
+    QPointer<SystemSettingsModule> self(this);
+    const std::shared_ptr<DesktopSettings> settings = m_deps.settings();
+    runOnWorker<QList<CommandItem>>(
+        this,
+        [settings] {
+            if (!settings) return SystemSettingsIndex::items({{SystemSettingsIndex::generalPane, {}}});
+            return SystemSettingsIndex::loadItems(*settings);
+        },
+        [self](QList<CommandItem> items) {
+            if (!self) return;
+            self->m_items = items;
+            if (self->onItemsLoaded) self->onItemsLoaded();
+        });
+    refreshToggleStates();
+    if (!m_paletteObserver)
+        m_paletteObserver = NotificationCenter::shared().observe(Notifications::paletteDidShow, this, [self](const QVariantMap&) {
+            if (self) self->refreshToggleStates();
+        });
+}
+
+void SystemSettingsModule::deactivate() {
+    QObject::disconnect(m_paletteObserver);
+    m_paletteObserver = {};
+}
+
+void SystemSettingsModule::refreshToggleStates() {
+    const std::shared_ptr<SystemSwitches> switches = m_deps.switches();
+    QPointer<SystemSettingsModule> self(this);
+    onToggleQueue<QHash<QuickToggle, bool>>(
+        [switches] {
+            QHash<QuickToggle, bool> states;
+            if (!switches) return states;
+            for (QuickToggle t : QuickToggles::allCases())
+                if (const auto state = QuickToggles::read(t, *switches)) states.insert(t, *state);
+            return states;
+        },
+        [self](QHash<QuickToggle, bool> states) {
+            if (!self || states == self->m_toggleStates) return;
+            self->m_toggleStates = states;
+            if (self->onItemsLoaded) self->onItemsLoaded();
+        });
+}
+
+// --- entries --------------------------------------------------------------------------------------------------------
+
+QList<CommandItem> SystemSettingsModule::commandPaletteItems() { return items(m_toggleStates, m_items); }
+
+QList<CommandItem> SystemSettingsModule::items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings) {
+    QList<CommandItem> result;
+    for (QuickToggle t : QuickToggles::allCases()) {
+        const std::optional<bool> state = toggleStates.contains(t) ? std::optional<bool>(toggleStates.value(t)) : std::nullopt;
+        const auto target = QuickToggles::settingsTarget(t);
+        const std::optional<QString> openAction =
+            target ? std::optional<QString>(SystemSettingsIndex::openPrefix + *target) : std::nullopt;
+        QStringList absorbed;
+        if (openAction) {
+            const QString name = SystemSettingsIndex::normalised(displayName(t));
+            for (qsizetype i = 0; i < settings.size(); ++i) {
+                if (settings[i].actionId != *openAction || SystemSettingsIndex::normalised(settings[i].title) != name) continue;
+                absorbed = settings[i].keywords;
+                settings.removeAt(i);
+                break;
+            }
+        }
+        CommandItem item;
+        item.id = togglePrefix + QuickToggles::rawValue(t);
+        item.actionId = item.id;
+        item.title = QuickToggles::title(t, state);
+        item.subtitle = QuickToggles::stateText(t, state) + (openAction ? QStringLiteral(" · Alt+Enter opens Settings") : QString());
+        item.iconSystemName = QuickToggles::iconSystemName(t, state);
+        item.category = CommandItem::Category::system;
+        item.moduleId = moduleId;
+        item.alias = displayName(t).remove(QLatin1Char('-'));
+        item.keywords = builtInKeywords(t) + absorbed;
+        item.alternateActionId = openAction;
+        result.append(item);
+    }
+    return result + settings;
+}
+
+// --- actions --------------------------------------------------------------------------------------------------------
+
+void SystemSettingsModule::handleShortcut(const QString& id) {
+    if (id.startsWith(togglePrefix)) {
+        if (const auto toggle = QuickToggles::fromRawValue(id.mid(togglePrefix.size()))) flip(*toggle);
+        return;
+    }
+    if (id.startsWith(SystemSettingsIndex::openPrefix)) openPane(id);
+}
+
+void SystemSettingsModule::flip(QuickToggle toggle) {
+    const std::shared_ptr<SystemSwitches> switches = m_deps.switches();
+    const QString name = displayName(toggle);
+    if (!switches) return m_deps.showError(name + QStringLiteral(" is not available on this system."));
+    QPointer<SystemSettingsModule> self(this);
+    const auto sleep = m_deps.sleep;
+    onToggleQueue<std::optional<bool>>(
+        [switches, toggle] { return QuickToggles::read(toggle, *switches); },
+        [self, switches, toggle, name, sleep](std::optional<bool> current) {
+            if (!self) return;
+            const bool wanted = !current.value_or(false);
+            self->onToggleQueue<Result<void, PlatformError>>(
+                [switches, toggle, wanted, sleep] { return QuickToggles::set(toggle, wanted, *switches, sleep); },
+                [self, toggle, wanted, name](Result<void, PlatformError> outcome) {
+                    if (!self) return;
+                    if (!outcome) {
+                        if (outcome.error().kind == PlatformError::Kind::notAvailable)
+                            return self->m_deps.showError(name + QStringLiteral(" is not available on this system."));
+                        return self->m_deps.showError(QStringLiteral("Couldn't change ") + name);
+                    }
+                    self->m_toggleStates.insert(toggle, wanted);
+                    if (self->onItemsLoaded) self->onItemsLoaded();
+                    self->m_deps.showSuccess(QuickToggles::stateText(toggle, wanted));
+                });
+        });
+}
+
+// Opens the pane's panel; a pane this settings application has no panel for opens its main window.
+void SystemSettingsModule::openPane(const QString& actionId) {
+    const auto identifier = SystemSettingsIndex::paneIdentifier(actionId);
+    const SystemSettingsIndex::Pane* pane = identifier ? SystemSettingsIndex::pane(*identifier) : nullptr;
+    if (!pane) return;
+    const std::shared_ptr<DesktopSettings> settings = m_deps.settings();
+    if (!settings || settings->application() == DesktopSettings::Application::none) return m_deps.showError(unavailableText);
+    const QString panel = SystemSettingsIndex::panelName(*pane, settings->application()).value_or(QString());
+    if (const auto opened = settings->openPanel(panel); !opened) m_deps.showError(opened.error().description());
+}

@@ -1,0 +1,128 @@
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
+
+#include "HaldenCore/Config/ConfigManager.h"
+
+#include <QUuid>
+
+namespace AIProcessingPaneModel {
+
+QString title(Tab tab) {
+    switch (tab) {
+    case Tab::setup: return QStringLiteral("AI Setup");
+    case Tab::behavior: return QStringLiteral("Behavior");
+    case Tab::actions: return QStringLiteral("Actions");
+    }
+    return {};
+}
+
+Tab tabForHighlight(const QString& targetId, Tab current) {
+    return targetId.startsWith(QLatin1String("ai.")) ? Tab::actions : current;
+}
+
+QString truncated(const QString& text, int words) {
+    const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.size() <= words) return text;
+    return QStringList(pieces.mid(0, words)).join(QLatin1Char(' ')) + QChar(0x2026);
+}
+
+QString styleRulesValue(const QString& rules) {
+    const QString trimmed = rules.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("None") : truncated(trimmed, 4);
+}
+
+QString outputModeLabel(const QString& outputMode) {
+    if (outputMode == QLatin1String("showPreview")) return QStringLiteral("Show Preview");
+    if (outputMode == QLatin1String("explainedPreview")) return QStringLiteral("Preview with Explanation");
+    return QStringLiteral("Paste / Replace Selection");
+}
+
+QStringList actionRowDetails(const CustomAIAction& action) {
+    QStringList details{outputModeLabel(action.outputMode)};
+    if (action.askQuestions) details.append(QStringLiteral("• Q&A"));
+    if (action.numberOfVersions >= 2) details.append(QStringLiteral("• %1 versions").arg(action.numberOfVersions));
+    return details;
+}
+
+void upsertCustomAction(ConfigManager& config, const CustomAIAction& action) {
+    HaldenConfig c = config.config();
+    auto& actions = c.aiProcessing.customActions;
+    const auto found = std::find_if(actions.begin(), actions.end(), [&](const CustomAIAction& a) { return a.id == action.id; });
+    if (found != actions.end()) *found = action;
+    else actions.append(action);
+    config.setConfig(c);
+}
+
+void deleteCustomAction(ConfigManager& config, const QString& id) {
+    HaldenConfig c = config.config();
+    c.aiProcessing.customActions.removeIf([&](const CustomAIAction& a) { return a.id == id; });
+    config.setConfig(c);
+    config.deleteCustomAIAction(id);
+}
+
+void setActionShortcut(ConfigManager& config, const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers) {
+    HaldenConfig c = config.config();
+    for (CustomAIAction& a : c.aiProcessing.customActions) {
+        if (a.id != id) continue;
+        a.keyCode = keyCode;
+        a.modifiers = modifiers;
+        config.setConfig(c);
+        return;
+    }
+}
+
+static QString raw(BuiltInConstantKey key) {
+    const std::string_view text = Json::EnumTraits<BuiltInConstantKey>::cases[int(key)].second;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+bool isBuiltInConstantOn(const AIProcessingConfig& ai, BuiltInConstantKey key) {
+    return ai.enabledBuiltInConstants.contains(raw(key));
+}
+
+void setBuiltInConstant(ConfigManager& config, BuiltInConstantKey key, bool on) {
+    HaldenConfig c = config.config();
+    QStringList& list = c.aiProcessing.enabledBuiltInConstants;
+    if (on) {
+        if (list.contains(raw(key))) return;
+        list.append(raw(key));
+    } else {
+        list.removeAll(raw(key));
+    }
+    config.setConfig(c);
+}
+
+QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QString addConstant(ConfigManager& config) {
+    HaldenConfig c = config.config();
+    const QString id = newIdentifier();
+    c.aiProcessing.userConstants.append(UserConstant{id, QString(), QString()});
+    config.setConfig(c);
+    return id;
+}
+
+void removeConstant(ConfigManager& config, const QString& id) {
+    HaldenConfig c = config.config();
+    c.aiProcessing.userConstants.removeIf([&](const UserConstant& u) { return u.id == id; });
+    config.setConfig(c);
+}
+
+static void editConstant(ConfigManager& config, const QString& id, const std::function<void(UserConstant&)>& change) {
+    HaldenConfig c = config.config();
+    for (UserConstant& u : c.aiProcessing.userConstants) {
+        if (u.id != id) continue;
+        change(u);
+        config.setConfig(c);
+        return;
+    }
+}
+
+void setConstantKey(ConfigManager& config, const QString& id, const QString& key) {
+    editConstant(config, id, [&](UserConstant& u) { u.key = key; });
+}
+
+void setConstantValue(ConfigManager& config, const QString& id, const QString& value) {
+    editConstant(config, id, [&](UserConstant& u) { u.value = value; });
+}
+
+} // namespace AIProcessingPaneModel

@@ -1,0 +1,192 @@
+#include "Halden/Settings/AI/EditProviderModel.h"
+
+#include "AITextProcessing/AIModelCatalog.h"
+#include "Halden/Settings/AI/AIProviderConnection.h"
+#include "HaldenCore/AI/ChatGPTAccount.h"
+#include "HaldenCore/AI/ChatGPTSession.h"
+#include "HaldenCore/Config/ConfigManager.h"
+
+#include <QPointer>
+
+EditProviderModel::EditProviderModel(ConfigManager& config, ChatGPTAccount& account, Binding binding, QObject* parent)
+    : QObject(parent), m_config(config), m_account(account), m_binding(std::move(binding)) {
+    m_chatGPTModels = [](std::function<void(std::expected<QStringList, AIFailure>)> done) {
+        ChatGPTSession::shared().models(std::move(done));
+        return makeAIRequest();
+    };
+    m_wait.setSingleShot(true);
+    m_wait.setTimerType(Qt::PreciseTimer);
+    m_wait.setInterval(fetchDelayMs);
+    QObject::connect(&m_wait, &QTimer::timeout, this, [this] {
+        if (m_started) m_autoFetch = doFetchModels();
+    });
+    QObject::connect(&m_config, &ConfigManager::configChanged, this, [this] {
+        if (m_started && requestID() != m_lastRequestID) requestChanged();
+        Q_EMIT changed();
+    });
+    QObject::connect(&m_account, &ChatGPTAccount::fastSupportChanged, this, &EditProviderModel::changed);
+    QObject::connect(&m_account, &ChatGPTAccount::emailChanged, this, &EditProviderModel::changed);
+}
+
+EditProviderModel::~EditProviderModel() { stop(); }
+
+bool EditProviderModel::hasKey() const {
+    if (kind() == AIProviderKind::ollama) return true;
+    QString key = keyText();
+    while (!key.isEmpty() && (key.front() == QLatin1Char(' ') || key.front() == QLatin1Char('\t'))) key.remove(0, 1);
+    while (!key.isEmpty() && (key.back() == QLatin1Char(' ') || key.back() == QLatin1Char('\t'))) key.chop(1);
+    return !key.isEmpty();
+}
+
+bool EditProviderModel::autoFetchModels() const {
+    return kind() == AIProviderKind::openRouter || kind() == AIProviderKind::groq;
+}
+
+QString EditProviderModel::title() const {
+    const AIProviderEntry p = provider();
+    return p.name.isEmpty() ? kind().name() : p.name;
+}
+
+QString EditProviderModel::subtitle() const {
+    if (kind() == AIProviderKind::chatGPT) return m_account.email().value_or(QStringLiteral("Not signed in"));
+    return kind().tagline();
+}
+
+bool EditProviderModel::isActiveModel() const {
+    const AIProviderEntry p = provider();
+    if (!p.isActive) return false;
+    const AIProcessingConfig ai = m_config.config().aiProcessing;
+    if (ai.defaultProviderId) return *ai.defaultProviderId == p.id;
+    for (const AIProviderEntry& e : ai.providers)
+        if (e.isActive) return e.id == p.id;
+    return false;
+}
+
+bool EditProviderModel::showsFastMode() const {
+    return kind() == AIProviderKind::chatGPT && m_account.fastSupport().value(provider().defaultModel, false);
+}
+
+QString EditProviderModel::modelPlaceholder() const {
+    const auto curated = kind().curatedModels();
+    return curated.isEmpty() ? QStringLiteral("e.g. llama3.2") : curated.first().id;
+}
+
+void EditProviderModel::start() {
+    m_started = true;
+    m_lastRequestID = requestID();
+    if (autoFetchModels() && hasKey()) m_wait.start();
+    if (kind() == AIProviderKind::chatGPT) FastCheck::runIfUnknown(provider().defaultModel, m_account);
+}
+
+void EditProviderModel::stop() {
+    m_started = false;
+    m_wait.stop();
+    if (AIRequest t = std::exchange(m_testTask, nullptr)) t->cancel();
+    if (AIRequest f = std::exchange(m_autoFetch, nullptr)) f->cancel();
+}
+
+void EditProviderModel::requestChanged() {
+    m_lastRequestID = requestID();
+    if (AIRequest t = std::exchange(m_testTask, nullptr)) t->cancel();
+    m_isTesting = false;
+    m_testResult.reset();
+    if (AIRequest f = std::exchange(m_autoFetch, nullptr)) f->cancel();
+    m_wait.stop();
+    if (autoFetchModels() && hasKey()) m_wait.start();
+    Q_EMIT changed();
+}
+
+void EditProviderModel::saveDraftKey(const QString& text) {
+    m_draftKey = text;
+    const QString stripped = text.trimmed();
+    if (stripped != m_binding.savedKey()) m_binding.onSaveKey(stripped);
+    if (m_started && requestID() != m_lastRequestID) requestChanged();
+    Q_EMIT changed();
+}
+
+void EditProviderModel::edit(const std::function<void(AIProviderEntry&)>& change) {
+    AIProviderEntry p = provider();
+    change(p);
+    m_binding.setProvider(p);
+}
+
+void EditProviderModel::setName(const QString& name) { edit([&](AIProviderEntry& p) { p.name = name; }); }
+void EditProviderModel::setEndpointURL(const QString& url) { edit([&](AIProviderEntry& p) { p.endpointURL = url; }); }
+void EditProviderModel::setDefaultModel(const QString& model) {
+    edit([&](AIProviderEntry& p) { p.defaultModel = model; });
+    if (kind() == AIProviderKind::chatGPT) FastCheck::runIfUnknown(model, m_account);
+}
+void EditProviderModel::setActive(bool active) { edit([&](AIProviderEntry& p) { p.isActive = active; }); }
+
+AIRequest EditProviderModel::listModels(std::function<void(std::expected<QStringList, AIFailure>)> done) {
+    if (kind() == AIProviderKind::chatGPT) return m_chatGPTModels(std::move(done));
+    const AIProviderEntry p = provider();
+    return AIModelCatalog::fetch(p.endpointURL, keyText(), kind().usesAnthropicAuthentication(), std::move(done));
+}
+
+void EditProviderModel::fetchModels() { doFetchModels(); }
+
+AIRequest EditProviderModel::doFetchModels() {
+    const QString id = requestID();
+    m_isFetching = true;
+    m_fetchError.reset();
+    Q_EMIT changed();
+    QPointer<EditProviderModel> self(this);
+    auto request = std::make_shared<AIRequest>();
+    *request = listModels([self, id, request](std::expected<QStringList, AIFailure> models) {
+        if (!self) return;
+        self->m_isFetching = false;
+        const bool cancelled = *request && (*request)->isCancelled();
+        if (cancelled || self->requestID() != id) return Q_EMIT self->changed();
+        if (!models) {
+            self->m_fetchError = QStringLiteral("Could not fetch models: ") + describe(models.error());
+        } else if (models->isEmpty()) {
+            self->m_fetchError = QStringLiteral("No models were returned by this provider.");
+        } else {
+            const QStringList list = *models;
+            self->edit([&](AIProviderEntry& p) { p.models = list; });
+            const AIProviderEntry p = self->provider();
+            const auto current = p.defaultModel.isEmpty() ? std::nullopt : std::optional<QString>(p.defaultModel);
+            const QString chosen = self->kind().recommendedModel(list, current).value_or(list.first());
+            self->edit([&](AIProviderEntry& e) { e.defaultModel = chosen; });
+        }
+        Q_EMIT self->changed();
+    });
+    return *request;
+}
+
+void EditProviderModel::startTest() {
+    if (AIRequest t = std::exchange(m_testTask, nullptr)) t->cancel();
+    const QString id = requestID();
+    m_isTesting = true;
+    Q_EMIT changed();
+    QPointer<EditProviderModel> self(this);
+    auto task = std::make_shared<AIRequest>();
+    const auto publish = [self, id, task](std::optional<TestResult> result) {
+        if (!self || !result) return;
+        if ((*task && (*task)->isCancelled()) || self->m_testTask != *task || self->requestID() != id) return;
+        self->m_testResult = result;
+        self->m_isTesting = false;
+        self->m_testTask.reset();
+        Q_EMIT self->changed();
+    };
+    if (kind() == AIProviderKind::openRouter) {
+        *task = AIModelCatalog::verifyOpenRouterKey(provider().endpointURL, keyText(), [publish](std::optional<AIFailure> failure) {
+            publish(failure ? TestResult{false, describe(*failure)} : TestResult{true, QStringLiteral("Connected, API key accepted")});
+        });
+    } else {
+        *task = listModels([publish](std::expected<QStringList, AIFailure> models) {
+            if (!models) return publish(TestResult{false, describe(models.error())});
+            const qsizetype n = models->size();
+            publish(TestResult{true, QStringLiteral("Connected, %1 %2 available").arg(n).arg(n == 1 ? QStringLiteral("model") : QStringLiteral("models"))});
+        });
+    }
+    m_testTask = *task;
+}
+
+void EditProviderModel::useThisModel() {
+    setActive(true);
+    HaldenConfig c = m_config.config();
+    c.aiProcessing.defaultProviderId = provider().id;
+    m_config.setConfig(c);
+}

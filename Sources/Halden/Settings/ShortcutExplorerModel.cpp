@@ -1,0 +1,183 @@
+#include "Halden/Settings/ShortcutExplorerModel.h"
+
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Config/ShortcutConflictChecker.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+
+namespace {
+
+using C = ShortcutCategory;
+
+// The text a person types for a combination: "Ctrl+Alt+K", or "none" without a key.
+QString textForm(const std::optional<quint16>& keyCode, ModifierSet modifiers) {
+    return keyCode ? ModifierDisplayHelper::displayString(*keyCode, modifiers) : QStringLiteral("none");
+}
+
+// The modifier words joined without separators, then the key's name: "CtrlAltK"; "None" without a key.
+QString symbolForm(const std::optional<quint16>& keyCode, ModifierSet modifiers) {
+    if (!keyCode) return QStringLiteral("None");
+    return ModifierDisplayHelper::symbols(modifiers).join(QString()) +
+           KeyCode::name(*keyCode).value_or(QStringLiteral("Key(%1)").arg(*keyCode));
+}
+
+} // namespace
+
+const QList<GeneralShortcutRow>& GeneralShortcutRow::all() {
+    static const QList<GeneralShortcutRow> rows{
+        {QStringLiteral("general.palette"), QStringLiteral("Toggle Quorlin Search"), &GeneralConfig::paletteShortcutKeyCode,
+         &GeneralConfig::paletteShortcutModifiers, 49, ModifierSet::leftOption},
+        {QStringLiteral("general.settings"), QStringLiteral("Open Quorlin Settings"),
+         &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers, 43,
+         ModifierSet::command | ModifierSet::option},
+    };
+    return rows;
+}
+
+const QList<ShortcutCategory>& ShortcutExplorerModel::chipCategories() { return ShortcutCategories::allCases(); }
+
+const QList<ShortcutCategory>& ShortcutExplorerModel::moduleCategories() {
+    static const QList<ShortcutCategory> list{C::windowManagement, C::clipboard,          C::applications, C::finder,
+                                              C::aiActions,        C::voiceTranscription, C::integrations};
+    return list;
+}
+
+ShortcutExplorerModel::ShortcutExplorerModel(ConfigManager& configManager)
+    : m_configManager(configManager), m_entries(EditableShortcutEntry::allDefaults(configManager.config())) {}
+
+void ShortcutExplorerModel::reloadEntries() {
+    m_entries = applyShortcutOverrides(EditableShortcutEntry::allDefaults(m_configManager.config()),
+                                       m_configManager.shortcutOverrides());
+}
+
+QString ShortcutExplorerModel::query() const {
+    qsizetype start = 0, end = searchText.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(searchText[start])) ++start;
+    while (end > start && blank(searchText[end - 1])) --end;
+    return searchText.mid(start, end - start).toLower();
+}
+
+bool ShortcutExplorerModel::matches(const QString& text) const { return text.toLower().contains(query()); }
+
+QList<GeneralShortcutRow> ShortcutExplorerModel::filteredGeneralRows() const {
+    if (query().isEmpty()) return GeneralShortcutRow::all();
+    QList<GeneralShortcutRow> rows;
+    for (const GeneralShortcutRow& row : GeneralShortcutRow::all())
+        if (matches(row.label) || QStringLiteral("general").contains(query()) ||
+            matches(ModifierDisplayHelper::displayString(generalKeyCode(row), generalModifiers(row))))
+            rows << row;
+    return rows;
+}
+
+QList<ShortcutCategory> ShortcutExplorerModel::visibleCategories() const {
+    QList<ShortcutCategory> out;
+    const bool all = selectedCategory == C::all;
+    if ((all || selectedCategory == C::general) && !filteredGeneralRows().isEmpty()) out << C::general;
+    for (ShortcutCategory c : moduleCategories())
+        if ((all || selectedCategory == c) && (!filteredSingles(c).isEmpty() || !filteredGroups(c).isEmpty())) out << c;
+    return out;
+}
+
+bool ShortcutExplorerModel::showsProfiles() const {
+    return selectedCategory == C::all &&
+           (query().isEmpty() || QStringLiteral("shortcut profiles power shortcuts").contains(query()));
+}
+
+QList<EditableShortcutEntry> ShortcutExplorerModel::categoryEntries(ShortcutCategory category) const {
+    QList<EditableShortcutEntry> out;
+    for (const EditableShortcutEntry& e : m_entries)
+        if (e.category == category) out << e;
+    return out;
+}
+
+QList<EditableShortcutEntry> ShortcutExplorerModel::filteredSingles(ShortcutCategory category) const {
+    const QList<EditableShortcutEntry> singles = FoldedShortcuts::fold(categoryEntries(category)).singles;
+    if (query().isEmpty()) return singles;
+    QList<EditableShortcutEntry> out;
+    for (const EditableShortcutEntry& e : singles)
+        if (matches(e.action) || matches(e.module) || matches(textForm(e.keyCode, e.modifiers)) ||
+            matches(symbolForm(e.keyCode, e.modifiers)))
+            out << e;
+    return out;
+}
+
+QList<NumberedGroup> ShortcutExplorerModel::filteredGroups(ShortcutCategory category) const {
+    const QList<NumberedGroup> groups = FoldedShortcuts::fold(categoryEntries(category)).groups;
+    if (query().isEmpty()) return groups;
+    QList<NumberedGroup> out;
+    for (const NumberedGroup& g : groups)
+        if (matches(g.actionLabel) || matches(g.module) || matches(ModifierDisplayHelper::symbols(g.modifiers).join(QString())))
+            out << g;
+    return out;
+}
+
+int ShortcutExplorerModel::count(ShortcutCategory category) const {
+    if (category == C::all) return int(m_entries.size()) + 2;
+    if (category == C::general) return 2;
+    return int(categoryEntries(category).size());
+}
+
+QString ShortcutExplorerModel::emptyStateDetail() const {
+    return searchText.isEmpty() ? QStringLiteral("Nothing in this category.")
+                                : QStringLiteral("Try a different search or category.");
+}
+
+quint16 ShortcutExplorerModel::generalKeyCode(const GeneralShortcutRow& row) const {
+    return (m_configManager.config().general.*row.keyCodePath).value_or(row.defaultKeyCode);
+}
+
+ModifierSet ShortcutExplorerModel::generalModifiers(const GeneralShortcutRow& row) const {
+    return (m_configManager.config().general.*row.modifiersPath).value_or(row.defaultModifiers);
+}
+
+void ShortcutExplorerModel::setGeneral(const GeneralShortcutRow& row, std::optional<quint16> keyCode,
+                                       ModifierSet modifiers) {
+    // Key code, then modifiers; a cleared key is stored absent, which reads as the default again.
+    m_configManager.updateConfig([&](HaldenConfig& c) { c.general.*row.keyCodePath = keyCode; });
+    m_configManager.updateConfig([&](HaldenConfig& c) { c.general.*row.modifiersPath = modifiers; });
+}
+
+const EditableShortcutEntry* ShortcutExplorerModel::entry(const QString& id) const {
+    for (const EditableShortcutEntry& e : m_entries)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+void ShortcutExplorerModel::setEntry(const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers) {
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EditableShortcutEntry& e) { return e.id == id; });
+    if (it == m_entries.end()) return;
+    const ModifierSet stored =
+        it->matchStrategy == ModifierMatchStrategy::sideAgnostic ? modifiers.sideNormalized() : modifiers;
+    it->keyCode = keyCode;
+    it->modifiers = stored;
+    ShortcutOverrideSaver::save(m_configManager, id, keyCode, stored);
+}
+
+void ShortcutExplorerModel::applyGroupModifiers(ModifierSet modifiers, const NumberedGroup& group) {
+    const ModifierSet normalized = modifiers.sideNormalized();
+    for (int p = 0; p < group.memberIds.size() && p < int(digitKeyCodes.size()); ++p) {
+        const std::optional<quint16> key =
+            normalized.isEmpty() ? std::nullopt : std::optional<quint16>(digitKeyCodes[p]);
+        const QString& id = group.memberIds[p];
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EditableShortcutEntry& e) { return e.id == id; });
+        if (it != m_entries.end()) {
+            it->keyCode = key;
+            it->modifiers = normalized;
+        }
+        // A member that has left the list is saved all the same.
+        ShortcutOverrideSaver::save(m_configManager, id, key, normalized);
+    }
+}
+
+ModifierSet ShortcutExplorerModel::groupModifiers(const NumberedGroup& group) const {
+    if (const EditableShortcutEntry* first = entry(group.memberIds.value(0))) return first->modifiers;
+    return group.modifiers;
+}
+
+bool ShortcutExplorerModel::conflicts(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const {
+    return ShortcutConflictChecker::conflictName(keyCode, modifiers, excludingId, m_configManager.config(),
+                                                 m_configManager.shortcutOverrides())
+        .has_value();
+}

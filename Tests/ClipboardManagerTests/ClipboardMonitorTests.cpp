@@ -1,0 +1,161 @@
+#include "ClipboardManager/ClipboardMonitor.h"
+#include "ClipboardManager/ClipboardStore.h"
+
+#include "ClipboardFixtures.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "Support/FakePasteboard.h"
+#include "Support/FakeWorkspace.h"
+#include "Support/TestFolders.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace ClipboardFixtures;
+
+namespace {
+
+class ClipboardMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClipboardMonitor::Services s;
+        s.pasteboard = pasteboard;
+        s.workspace = workspace;
+        s.excludedApps = [this] { return excluded; };
+        monitor = std::make_unique<ClipboardMonitor>(store, s);
+    }
+    // Another application copies; the monitor's next tick sees it.
+    void copy(const Pasteboard::Item& item) {
+        pasteboard->setContents(item);
+        monitor->poll();
+    }
+    void front(const QString& bundleId, const QString& name) { workspace->running = {{bundleId, name, true}}; }
+
+    QTemporaryDir dir;
+    ClipboardStore store{dir.path()};
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    QStringList excluded;
+    std::unique_ptr<ClipboardMonitor> monitor;
+};
+
+TEST_F(ClipboardMonitorTest, RecordsTheRichestKindWithTheFrontmostApplication) {
+    const QByteArray png = image(3, 3), tiff = image(3, 3, "TIFF"), jpeg = image(3, 3, "JPEG");
+    struct Case {
+        const char* name;
+        Pasteboard::Item item;
+        ClipboardContentType type;
+        QByteArray data;
+        QString preview;
+    };
+    const Case cases[] = {
+        {"plain text", {{"text/plain", "hello"}}, ClipboardContentType::plainText, "hello", "hello"},
+        {"png wins over tiff and text", {{"text/plain", "t"}, {"image/tiff", tiff}, {"image/png", png}}, ClipboardContentType::image, png, "Image from Editor"},
+        {"tiff kept as it is", {{"image/tiff", tiff}}, ClipboardContentType::image, tiff, "Image from Editor"},
+        {"rtf over its plain text", {{"text/plain", "Bold"}, {"text/rtf", "{\\rtf1\\ansi {\\b Bold} move}"}}, ClipboardContentType::richText, "{\\rtf1\\ansi {\\b Bold} move}", "Bold move"},
+    };
+    front("org.example.Editor.desktop", "Editor");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy(c.item);
+        ASSERT_TRUE(waitUntil([&] { return !store.entries().isEmpty() && store.entries()[0].data() == c.data; }, 2000));
+        const ClipboardEntry& e = store.entries()[0];
+        EXPECT_EQ(e.contentType, c.type);
+        EXPECT_EQ(e.plainTextPreview, c.preview);
+        EXPECT_EQ(e.sourceAppBundleId, "org.example.Editor.desktop");
+        EXPECT_EQ(e.sourceAppName, "Editor");
+    }
+    EXPECT_EQ(store.entries().size(), 4) << "the plain flavour of rich text is not recorded apart";
+
+    // Image types other than PNG and TIFF are stored as PNG.
+    copy({{"image/jpeg", jpeg}});
+    ASSERT_EQ(store.entries()[0].contentType, ClipboardContentType::image);
+    EXPECT_TRUE(store.entries()[0].data().startsWith("\x89PNG"));
+}
+
+TEST_F(ClipboardMonitorTest, ImageNamesFollowTheSource) {
+    EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.flameshot.Flameshot.desktop"), QString("Flameshot")), "Screenshot");
+    EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.gnome.Screenshot"), std::nullopt), "Screenshot");
+    EXPECT_EQ(ClipboardMonitor::imagePreviewName(std::nullopt, std::nullopt), "Image");
+    EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("x"), QString()), "Image");
+    EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("x"), QString("GIMP")), "Image from GIMP");
+    copy({{"image/png", image(2, 2)}});
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "Image") << "no application in front";
+    EXPECT_FALSE(store.entries()[0].sourceAppBundleId);
+}
+
+TEST_F(ClipboardMonitorTest, FilesRecordAtMostTwentyTheLastNewest) {
+    QByteArray list = "# comment\r\n";
+    for (int i = 1; i <= 25; ++i) list += "file:///tmp/my%20file%20" + QByteArray::number(i) + ".txt\r\n";
+    copy({{"text/uri-list", list}, {"text/plain", "/tmp/..."}});
+    ASSERT_EQ(store.entries().size(), 20);
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "my file 20.txt");
+    EXPECT_EQ(store.entries()[0].data(), "file:///tmp/my%20file%2020.txt");
+    EXPECT_EQ(store.entries()[19].plainTextPreview, "my file 1.txt");
+
+    copy({{"x-special/gnome-copied-files", "copy\nfile:///home/u/a.png"}});
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "a.png");
+    EXPECT_EQ(store.entries()[0].contentType, ClipboardContentType::fileURL);
+}
+
+TEST_F(ClipboardMonitorTest, ConcealedTransientAndPasswordCopiesAreSkipped) {
+    const Pasteboard::Item skipped[] = {
+        {{"text/plain", "pw1"}, {"org.nspasteboard.ConcealedType", ""}},
+        {{"text/plain", "pw2"}, {"org.nspasteboard.TransientType", "1"}},
+        {{"text/plain", "pw3"}, {"x-kde-passwordManagerHint", "secret"}},
+    };
+    for (const auto& item : skipped) copy(item);
+    EXPECT_TRUE(store.entries().isEmpty());
+    copy({{"text/plain", "pw1"}});
+    EXPECT_EQ(store.entries().size(), 1) << "the same content without the marker is a new change";
+    copy({{"text/plain", "hint"}, {"x-kde-passwordManagerHint", "other"}});
+    EXPECT_EQ(store.entries().size(), 2) << "only the value secret hides a copy";
+}
+
+TEST_F(ClipboardMonitorTest, SuppressionConsumesChangesUntilResume) {
+    monitor->start();
+    monitor->start();
+    auto& centre = NotificationCenter::shared();
+    centre.post(Notifications::clipboardMonitorSuppress);
+    centre.post(Notifications::clipboardMonitorSuppress);
+    copy({{"text/plain", "during"}});
+    pasteboard->setContents({{"text/plain", "after last tick"}});
+    centre.post(Notifications::clipboardMonitorResume); // one resume ends any number of suppressions
+    monitor->poll();
+    EXPECT_TRUE(store.entries().isEmpty());
+    copy({{"text/plain", "after"}});
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "after");
+    monitor->stop();
+    centre.post(Notifications::clipboardMonitorSuppress);
+    EXPECT_FALSE(monitor->isSuppressed) << "a stopped monitor hears nothing";
+}
+
+TEST_F(ClipboardMonitorTest, ExcludedApplicationsAndEarlierContentAreNotRecorded) {
+    pasteboard->setContents({{"text/plain", "before"}});
+    monitor = nullptr;
+    SetUp();
+    monitor->poll();
+    EXPECT_TRUE(store.entries().isEmpty()) << "content on the clipboard at creation is never recorded";
+    excluded = {"org.keepassxc.KeePassXC"};
+    front("org.keepassxc.KeePassXC.desktop", "KeePassXC");
+    copy({{"text/plain", "secret"}});
+    EXPECT_TRUE(store.entries().isEmpty());
+    front("org.gnome.gedit.desktop", "Text Editor");
+    copy({{"text/plain", "fine"}});
+    EXPECT_EQ(store.entries().size(), 1);
+    copy({});
+    EXPECT_EQ(store.entries().size(), 1) << "an empty clipboard records nothing";
+}
+
+TEST_F(ClipboardMonitorTest, PreviewsKeepTwoHundredCharactersAndTheDataEverything) {
+    QString long300;
+    for (int i = 0; i < 300; ++i) long300 += (i % 2 ? QStringLiteral("e\u0301") : QStringLiteral("a")); // clusters
+    copy({{"text/plain", long300.toUtf8()}});
+    const ClipboardEntry& e = store.entries()[0];
+    EXPECT_EQ(e.data(), long300.toUtf8());
+    EXPECT_EQ(e.plainTextPreview, long300.left(300)) << "200 clusters are 300 code units here";
+    EXPECT_EQ(ClipboardMonitor::leadingCharacters(QString(300, 'x'), 200).size(), 200);
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "ClipboardManager/ClipboardManagerModule.h"
+#include "ClipboardManager/PasteKeystroke.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
+#include "HaldenCore/Core/Notifications.h"
+#include "Platform/Linux/QtPasteboard.h"
+#include "Platform/X11/X11ActiveWindowInfo.h"
+#include "Platform/X11/X11KeyPoster.h"
+
+#include "Support/TestFolders.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray picture(const char* format) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+ClipboardEntry textEntry(const QByteArray& text) {
+    return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::plainText, QString::fromUtf8(text), text,
+                          std::nullopt, std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc(), false, false);
+}
+
+// A window manager, the peer program in front, the real clipboard, key posting and window backends.
+class ClipboardX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        wm.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(wm.waitForStarted(5000));
+        QTest::qWait(300);
+        peer.start(CLIPBOARD_PEER, {});
+        ASSERT_TRUE(peer.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return output().contains("READY"); }, 5000));
+        ASSERT_TRUE(waitUntil([&] {
+            auto active = windows->activeWindow();
+            return active && *active && (*active)->className.contains("clipboard-peer", Qt::CaseInsensitive);
+        }, 5000));
+        QTest::qWait(200);
+        ClipboardManagerModule::Services s;
+        s.pasteboard = pasteboard;
+        s.keyPoster = keys;
+        s.windows = windows;
+        s.config = [this] { return config; };
+        s.baseFolder = folder.path();
+        module = std::make_unique<ClipboardManagerModule>(s);
+    }
+    void TearDown() override {
+        if (module) module->deactivate();
+        for (QProcess* p : {&peer, &wm})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(2000);
+            }
+    }
+    QByteArray output() {
+        m_output += peer.readAllStandardOutput();
+        return m_output;
+    }
+    QString peerText() {
+        QString last;
+        for (const QByteArray& line : output().split('\n'))
+            if (line.startsWith("TEXT:")) last = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+        return last;
+    }
+    // The peer owns the clipboard with these formats; waits until our side has seen the change.
+    void peerOwns(const Pasteboard::Item& item) {
+        const qint64 before = pasteboard->changeCount();
+        QByteArray line = "own";
+        for (const auto& [type, bytes] : item) line += ' ' + type.toLatin1() + '=' + bytes.toBase64();
+        const int owned = output().count("OWNED");
+        peer.write(line + '\n');
+        ASSERT_TRUE(waitUntil([&] { return output().count("OWNED") > owned && pasteboard->changeCount() != before; }, 5000));
+    }
+    void clearPeer() {
+        peer.write("clear\n");
+        ASSERT_TRUE(waitUntil([&] { return peerText().isEmpty(); }, 3000));
+    }
+    void startModule() {
+        module->activate();
+        ASSERT_TRUE(waitUntil([&] { return module->monitor() && module->monitor()->isStarted(); }, 5000));
+    }
+
+    QProcess wm, peer;
+    QByteArray m_output;
+    QTemporaryDir folder;
+    ClipboardConfig config;
+    std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
+    std::shared_ptr<X11KeyPoster> keys = std::make_shared<X11KeyPoster>();
+    std::shared_ptr<X11ActiveWindowInfo> windows = std::make_shared<X11ActiveWindowInfo>();
+    std::unique_ptr<ClipboardManagerModule> module;
+};
+
+TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
+    startModule();
+    auto& store = module->store();
+    const auto poll = [&] { module->monitor()->poll(); };
+
+    peerOwns({{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}});
+    poll();
+    EXPECT_TRUE(store.entries().isEmpty()) << "a password manager's copy";
+
+    const QByteArray png = picture("PNG"), tiff = picture("TIFF");
+    peerOwns({{"image/png", png}, {"image/tiff", tiff}});
+    poll();
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries()[0].contentType, ClipboardContentType::image);
+    EXPECT_EQ(store.entries()[0].data(), png);
+
+    QByteArray files;
+    for (int i = 1; i <= 25; ++i) files += "file:///tmp/f" + QByteArray::number(i) + ".txt\r\n";
+    peerOwns({{"text/uri-list", files}});
+    poll();
+    ASSERT_EQ(store.entries().size(), 21);
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "f20.txt");
+
+    peerOwns({{"text/rtf", "{\\rtf1\\ansi Rich {\\i words}}"}, {"text/plain", "Rich words"}});
+    poll();
+    ASSERT_TRUE(waitUntil([&] { return store.entries()[0].contentType == ClipboardContentType::richText; }, 3000));
+    EXPECT_EQ(store.entries()[0].plainTextPreview, "Rich words");
+
+    const QByteArray big(70'000, 'q');
+    peerOwns({{"text/plain", big}});
+    poll();
+    EXPECT_EQ(store.entries()[0].data(), big);
+    module->deactivate();
+    store.waitForFileWork();
+    EXPECT_TRUE(QFile::exists(folder.filePath("clipboard_blobs/" + store.entries()[0].idText() + ".bin")));
+    EXPECT_FALSE(readFileBytes(store.historyFilePath()).contains("hunter2"));
+}
+
+TEST_F(ClipboardX11, DirectAndReversePastesLandInTheFocusedWindow) {
+    for (const char* t : {"gamma", "beta", "alpha"}) module->store().add(textEntry(t));
+    module->handleShortcut("clipboard.directPaste.2");
+    ASSERT_TRUE(waitUntil([&] { return peerText() == "beta"; }, 5000)) << peerText().toStdString();
+    clearPeer();
+    module->handleShortcut("clipboard.pasteReverse.3");
+    ASSERT_TRUE(waitUntil([&] { return peerText() == "gamma\nbeta\nalpha"; }, 5000)) << peerText().toStdString();
+}
+
+TEST_F(ClipboardX11, TheUsersClipboardComesBackUnlessTheyCopiedMeanwhile) {
+    config.preserveOrderOnPaste = true;
+    startModule();
+    module->store().add(textEntry("from history"));
+    peerOwns({{"text/plain", "users own"}});
+    module->monitor()->poll();
+    module->handleShortcut("clipboard.directPaste.2");
+    ASSERT_TRUE(waitUntil([&] { return peerText() == "from history"; }, 5000));
+    QTest::qWait(1200);
+    EXPECT_EQ(pasteboard->plainText(), "from history") << "not before 1.5 s";
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->plainText() == "users own"; }, 2000));
+
+    module->handleShortcut("clipboard.directPaste.2");
+    ASSERT_TRUE(waitUntil([&] { return peerText().endsWith("from historyfrom history"); }, 5000));
+    peerOwns({{"text/plain", "copied in between"}});
+    QTest::qWait(1800);
+    EXPECT_EQ(pasteboard->plainText(), "copied in between");
+}
+
+TEST_F(ClipboardX11, APalettePasteReturnsToTheWindowActiveBeforeOurs) {
+    const ClipboardEntry entry = textEntry("via palette");
+    module->store().add(entry);
+    QWidget ours;
+    ours.setWindowTitle("Quorlin palette stand-in");
+    ours.resize(300, 100);
+    ours.show();
+    ours.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 5000));
+    module->handleShortcut("clipboard.paste." + entry.idText());
+    // Our window stays open: after the wait the paste re-activates the peer and lands there.
+    ASSERT_TRUE(waitUntil([&] { return peerText() == "via palette"; }, 6000)) << peerText().toStdString();
+}
+
+TEST_F(ClipboardX11, DownloadsPasteTheNewestFilesOfTheFolder) {
+    QTemporaryDir downloads;
+    for (const char* name : {"first.pdf", "second.png", "third.zip"}) {
+        writeFileBytes(downloads.filePath(name), name);
+        QTest::qWait(20);
+        QFile f(downloads.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(std::string(name) == "first.pdf" ? -300 : std::string(name) == "second.png" ? -200 : -100),
+                      QFileDevice::FileModificationTime);
+    }
+    auto keystroke = std::make_shared<PasteKeystroke>(keys, windows);
+    DownloadsPasteModule::Services s;
+    s.pasteboard = pasteboard;
+    s.postPasteKeystroke = [keystroke] { keystroke->post(); };
+    s.post = [](const QString& name) { NotificationCenter::shared().post(name); };
+    s.downloadsFolder = downloads.path();
+    DownloadsPasteModule downloadsModule(s);
+    startModule();
+    downloadsModule.handleShortcut("downloads.paste.1");
+    ASSERT_TRUE(waitUntil([&] { return peerText() == downloads.filePath("third.zip"); }, 5000)) << peerText().toStdString();
+    clearPeer();
+    downloadsModule.handleShortcut("downloads.pasteReverse.2");
+    ASSERT_TRUE(waitUntil([&] { return peerText() == downloads.filePath("second.png") + downloads.filePath("third.zip"); }, 5000))
+        << peerText().toStdString();
+    QTest::qWait(700);
+    module->monitor()->poll();
+    EXPECT_TRUE(module->store().entries().isEmpty()) << "the pastes are not recorded";
+    downloadsModule.copyDownloadToClipboard(downloads.filePath("first.pdf"), false);
+    module->monitor()->poll();
+    ASSERT_EQ(module->store().entries().size(), 1) << "a copy is";
+    EXPECT_EQ(module->store().entries()[0].plainTextPreview, "first.pdf");
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "Platform/Linux/LinuxSystemSwitches.h"
+
+#include "Support/FakeOutputVolume.h"
+#include "Support/TestFolders.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeNetworkManager : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager")
+    Q_PROPERTY(bool WirelessEnabled READ wirelessEnabled WRITE setWirelessEnabled)
+public:
+    explicit FakeNetworkManager(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool wirelessEnabled() const { return enabled; }
+    void setWirelessEnabled(bool on) { enabled = on; }
+    std::atomic<bool> enabled = true;
+};
+
+class FakeBluetoothAdapter : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.bluez.Adapter1")
+    Q_PROPERTY(bool Powered READ powered WRITE setPowered)
+public:
+    explicit FakeBluetoothAdapter(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    bool powered() const { return on; }
+    void setPowered(bool value) { on = value; }
+    std::atomic<bool> on = false;
+};
+
+class FakeScreenSaver : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    explicit FakeScreenSaver(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    std::atomic<int> inhibits = 0;
+    std::atomic<int> releases = 0;
+    std::atomic<uint> released = 0;
+public Q_SLOTS:
+    uint Inhibit(const QString&, const QString&) { return 40 + ++inhibits; }
+    void UnInhibit(uint cookie) {
+        ++releases;
+        released = cookie;
+    }
+};
+
+// A private bus with the three services on their own thread, so that the switches' blocking calls get answers.
+class PrivateServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(daemon.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return daemon.canReadLine(); }));
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        thread.start();
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus("services-side");
+        for (QObject* o : {&nm, &adapter, &saver})
+            if (o->thread() == &thread)
+                QMetaObject::invokeMethod(o, [o] { o->moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+    // Registers the services that `which` names ("nm", "bluez", "saver").
+    void serve(const QStringList& which) {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "services-side");
+        ASSERT_TRUE(bus.isConnected());
+        if (which.contains("nm")) {
+            nmAdaptor = new FakeNetworkManager(&nm);
+            ASSERT_TRUE(bus.registerObject("/org/freedesktop/NetworkManager", &nm));
+            ASSERT_TRUE(bus.registerService("org.freedesktop.NetworkManager"));
+        }
+        if (which.contains("bluez")) {
+            adapterAdaptor = new FakeBluetoothAdapter(&adapter);
+            ASSERT_TRUE(bus.registerObject("/org/bluez/hci0", &adapter));
+            ASSERT_TRUE(bus.registerService("org.bluez"));
+        }
+        if (which.contains("saver")) {
+            saverAdaptor = new FakeScreenSaver(&saver);
+            ASSERT_TRUE(bus.registerObject("/org/freedesktop/ScreenSaver", &saver));
+            ASSERT_TRUE(bus.registerService("org.freedesktop.ScreenSaver"));
+        }
+        for (QObject* o : {&nm, &adapter, &saver}) o->moveToThread(&thread);
+    }
+    LinuxSystemSwitches::Options options() {
+        LinuxSystemSwitches::Options o;
+        o.systemBusAddress = address;
+        o.sessionBusAddress = address;
+        o.schemaDirectory = schemas.path(); // empty: no schema is installed
+        o.memorySettings = true;
+        return o;
+    }
+
+    QProcess daemon;
+    QString address;
+    QThread thread;
+    QObject nm, adapter, saver;
+    FakeNetworkManager* nmAdaptor = nullptr;
+    FakeBluetoothAdapter* adapterAdaptor = nullptr;
+    FakeScreenSaver* saverAdaptor = nullptr;
+    QTemporaryDir schemas;
+};
+
+TEST_F(PrivateServices, WifiAndBluetoothFollowNetworkManagerAndBlueZ) {
+    serve({"nm", "bluez"});
+    LinuxSystemSwitches switches(options());
+    EXPECT_EQ(switches.read(SystemSwitch::wifi), true);
+    ASSERT_TRUE(switches.set(SystemSwitch::wifi, false).has_value());
+    EXPECT_FALSE(nmAdaptor->enabled);
+    EXPECT_EQ(switches.read(SystemSwitch::wifi), false);
+
+    EXPECT_EQ(switches.read(SystemSwitch::bluetooth), false);
+    ASSERT_TRUE(switches.set(SystemSwitch::bluetooth, true).has_value());
+    EXPECT_TRUE(adapterAdaptor->on);
+    EXPECT_EQ(switches.read(SystemSwitch::bluetooth), true);
+}
+
+// The inhibition is taken once and given back with its cookie.
+TEST_F(PrivateServices, KeepAwakeHoldsOneScreenSaverInhibition) {
+    serve({"saver"});
+    LinuxSystemSwitches switches(options());
+    EXPECT_EQ(switches.read(SystemSwitch::keepAwake), false);
+    ASSERT_TRUE(switches.set(SystemSwitch::keepAwake, true).has_value());
+    ASSERT_TRUE(switches.set(SystemSwitch::keepAwake, true).has_value());
+    EXPECT_EQ(saverAdaptor->inhibits, 1);
+    EXPECT_EQ(switches.read(SystemSwitch::keepAwake), true);
+    ASSERT_TRUE(switches.set(SystemSwitch::keepAwake, false).has_value());
+    ASSERT_TRUE(switches.set(SystemSwitch::keepAwake, false).has_value());
+    EXPECT_EQ(saverAdaptor->releases, 1);
+    EXPECT_EQ(saverAdaptor->released, 41u);
+    EXPECT_EQ(switches.read(SystemSwitch::keepAwake), false);
+}
+
+TEST_F(PrivateServices, WithoutTheirServicesSwitchesAreNotAvailable) {
+    serve({});
+    LinuxSystemSwitches switches(options());
+    for (SystemSwitch s : {SystemSwitch::wifi, SystemSwitch::bluetooth, SystemSwitch::keepAwake, SystemSwitch::darkMode,
+                           SystemSwitch::nightShift, SystemSwitch::hiddenFiles, SystemSwitch::mute, SystemSwitch::dockAutohide}) {
+        const auto read = switches.read(s);
+        ASSERT_FALSE(read) << int(s);
+        EXPECT_EQ(read.error().kind, PlatformError::Kind::notAvailable) << int(s);
+        const auto set = switches.set(s, true);
+        ASSERT_FALSE(set) << int(s);
+        EXPECT_EQ(set.error().kind, PlatformError::Kind::notAvailable) << int(s);
+    }
+}
+
+void compileSchemas(const QString& folder, const QByteArray& schemas) {
+    writeFileBytes(folder + "/test.gschema.xml", "<schemalist>" + schemas + "</schemalist>");
+    ASSERT_EQ(QProcess::execute("glib-compile-schemas", {folder}), 0);
+}
+
+QByteArray schema(const char* id, const char* path, const char* key, const char* type, const char* value) {
+    return QByteArray("<schema id=\"") + id + "\" path=\"" + path + "\"><key name=\"" + key + "\" type=\"" + type +
+           "\"><default>" + value + "</default></key></schema>";
+}
+
+// Dark mode, night light and hidden files are GSettings keys; the desktop's own files are never touched here.
+TEST(LinuxSystemSwitches, SettingsKeysFollowTheirSchemas) {
+    if (QStandardPaths::findExecutable("glib-compile-schemas").isEmpty()) GTEST_SKIP() << "no glib-compile-schemas";
+    QTemporaryDir dir;
+    compileSchemas(dir.path(), schema("org.gnome.desktop.interface", "/org/gnome/desktop/interface/", "color-scheme", "s", "'prefer-light'") +
+                                   schema("org.gnome.settings-daemon.plugins.color", "/org/gnome/settings-daemon/plugins/color/",
+                                          "night-light-enabled", "b", "false") +
+                                   schema("org.gtk.Settings.FileChooser", "/org/gtk/settings/file-chooser/", "show-hidden", "b", "true"));
+    LinuxSystemSwitches::Options o;
+    o.schemaDirectory = dir.path();
+    o.memorySettings = true;
+    o.sessionBusAddress = QStringLiteral("unix:path=/nonexistent");
+    o.systemBusAddress = o.sessionBusAddress;
+    LinuxSystemSwitches switches(o);
+    EXPECT_EQ(switches.read(SystemSwitch::darkMode), false);
+    ASSERT_TRUE(switches.set(SystemSwitch::darkMode, true).has_value());
+    EXPECT_EQ(switches.read(SystemSwitch::darkMode), true);
+    ASSERT_TRUE(switches.set(SystemSwitch::darkMode, false).has_value());
+    EXPECT_EQ(switches.read(SystemSwitch::darkMode), false);
+
+    EXPECT_EQ(switches.read(SystemSwitch::nightShift), false);
+    ASSERT_TRUE(switches.set(SystemSwitch::nightShift, true).has_value());
+    EXPECT_EQ(switches.read(SystemSwitch::nightShift), true);
+
+    EXPECT_EQ(switches.read(SystemSwitch::hiddenFiles), true); // only GTK 3's file chooser here
+    ASSERT_TRUE(switches.set(SystemSwitch::hiddenFiles, false).has_value());
+    EXPECT_EQ(switches.read(SystemSwitch::hiddenFiles), false);
+}
+
+TEST(LinuxSystemSwitches, MuteIsTheDefaultOutputsMute) {
+    auto output = std::make_shared<FakeOutputVolume>();
+    LinuxSystemSwitches::Options o;
+    o.output = [output] { return output; };
+    o.memorySettings = true;
+    o.sessionBusAddress = QStringLiteral("unix:path=/nonexistent");
+    o.systemBusAddress = o.sessionBusAddress;
+    LinuxSystemSwitches switches(o);
+    EXPECT_EQ(switches.read(SystemSwitch::mute), false);
+    ASSERT_TRUE(switches.set(SystemSwitch::mute, true).has_value());
+    EXPECT_TRUE(output->state.isMuted);
+    EXPECT_EQ(switches.read(SystemSwitch::mute), true);
+    output->failReads = true;
+    EXPECT_FALSE(switches.read(SystemSwitch::mute));
+}
+
+} // namespace
+
+#include "LinuxSystemSwitchesTests.moc"
