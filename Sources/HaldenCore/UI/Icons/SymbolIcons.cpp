@@ -48,7 +48,6 @@ const QHash<QString, QString>& table() {
         {"doc.on.doc", "edit-copy-symbolic"},
         {"link", "insert-link-symbolic"},
         {"bolt", "thunderbolt-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"exclamationmark.bubble", "chat-message-new-symbolic"},
         {"star", "non-starred-symbolic"},
         {"star.fill", "starred-symbolic"},
@@ -91,13 +90,11 @@ const QHash<QString, QString>& table() {
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
         // Clipboard history and Downloads rows.
-        {"doc.plaintext", "text-x-generic-symbolic"},
         {"doc.richtext", "x-office-document-symbolic"},
         {"film", "video-x-generic-symbolic"},
         {"music.note", "audio-x-generic-symbolic"},
         {"archivebox", "package-x-generic-symbolic"},
         {"app", "application-x-executable-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
@@ -116,7 +113,6 @@ const QHash<QString, QString>& table() {
         {"display", "video-display-symbolic"},
         // Settings rows, palette items, integrations and presets.
         {"arrow.down.circle", "software-update-available-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
         {"bubble.left.and.bubble.right", "chat-message-new-symbolic"},
         {"checklist", "view-list-ordered-symbolic"},
@@ -144,7 +140,6 @@ const QHash<QString, QString>& table() {
         {"sun.haze", "display-brightness-symbolic"},
         {"wand.and.sparkles", "tools-check-spelling-symbolic"},
         // The task panel and the Tasks pane.
-        {"archivebox", "package-x-generic-symbolic"},
         {"arrow.left", "go-previous-symbolic"},
         {"arrow.up.circle.fill", "mail-send-symbolic"},
         {"calendar.badge.checkmark", "x-office-calendar-symbolic"},
