@@ -307,13 +307,6 @@ int scoreBoundWithoutWordStart(const PreparedQuery& query) {
     return std::max(22 * n - 5, 42 * n - 31);
 }
 
-bool startsAWord(char first, std::string_view candidate) {
-    const AsciiChars c{candidate.data(), int(candidate.size())};
-    for (int i = 0; i < c.size; ++i)
-        if (c.data[i] == first && (i == 0 || !c.isWord(i - 1))) return true;
-    return false;
-}
-
 std::optional<int> score(const PreparedQuery& query, const QString& candidate) {
     if (!canMatch(query, candidate)) return std::nullopt;
     return score(query, candidate, false);

@@ -41,12 +41,9 @@ std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_v
 // The same for a candidate the caller knows to be ASCII, with an ASCII query.
 std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate);
 
-// The highest score a candidate can reach when the query's first character starts no word in it (it occurs only
-// after a letter or digit): such a match is never a whole word or word prefix. Lets a caller that only wants
+// The highest score a candidate can reach when the query's first character starts no word in it (it occurs neither
+// first nor after a character other than an ASCII letter or digit): such a match is never a whole word or word prefix. Lets a caller that only wants
 // the best few rows skip scoring those candidates once its worst kept row scores higher.
 int scoreBoundWithoutWordStart(const PreparedQuery& query);
-// Whether `first` occurs in the lower-cased ASCII candidate at the start of the text or after a character that
-// is not a letter or digit.
-bool startsAWord(char first, std::string_view candidate);
 
 } // namespace FuzzyMatcher

@@ -210,7 +210,8 @@ void PaletteViewModel::buildFileMode(const QString& q) {
 void PaletteViewModel::buildWebMode(const QString& q) {
     const auto [site, r] = parseWebSiteFilter(q);
     m_activeWebSite = site;
-    m_isWebSearchIdle = false;
+    // Nothing to search yet: the site hints stand in for the list (they would otherwise never show).
+    m_isWebSearchIdle = r.isEmpty() && !isFuzzyExplorerMode();
     QList<CommandItem> rows;
     auto siteItem = [](const WebSearchSite& s, const QString& id, const QString& title, const QString& subtitle, const QString& action) {
         CommandItem item;

@@ -1,5 +1,9 @@
 #include "CommandPalette/PaletteContentView.h"
 
+#include "CommandPalette/PaletteAIChatView.h"
+#include "CommandPalette/PaletteDetailPane.h"
+#include "CommandPalette/PaletteHints.h"
+#include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
@@ -9,22 +13,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 constexpr int rowHeight = PaletteResultRow::iconSize + 18;
 
-const char* helpText =
-    "Enter  Run the selected result\n"
-    "Tab  Complete or enter a mode\n"
-    "Shift+Enter  Search the web · take the calculator answer\n"
-    "Ctrl+Enter  Ask AI\n"
-    "Alt+Enter  Alternate action\n"
-    "Backspace  Leave the folder or the mode\n"
-    "Ctrl+O  Open with · Ctrl+Y  Preview\n"
-    "Ctrl+/  Show or hide this help · Esc  Close";
 } // namespace
 
 void PaletteSearchField::setCompletion(const std::optional<QString>& completion) {
@@ -50,17 +47,23 @@ void PaletteSearchField::paintEvent(QPaintEvent* event) {
 PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment environment, QWidget* parent)
     : QWidget(parent), m_model(model), m_env(std::move(environment)) {
     setObjectName(QStringLiteral("PaletteContentView"));
+    setFocusPolicy(Qt::StrongFocus); // views without a field of their own keep the keyboard here
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(pad + 8, pad, pad + 8, pad + 8);
+    outer->setContentsMargins(pad, pad, pad, pad);
     outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
 
+    m_searchView = new QWidget(this);
+    auto* search = new QVBoxLayout(m_searchView);
+    search->setContentsMargins(8, 0, 8, 8);
+    search->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(28, 0, 8, 0); // room for the magnifying glass
     top->setSpacing(8);
-    m_modeChip = new QLabel(this);
+    m_modeChip = new QLabel(m_searchView);
     m_modeChip->setObjectName(QStringLiteral("PaletteModeChip"));
     m_modeChip->hide();
-    m_field = new PaletteSearchField(this);
+    m_field = new PaletteSearchField(m_searchView);
     m_field->setObjectName(QStringLiteral("PaletteSearchField"));
     m_field->setFrame(false);
     m_field->setAutoFillBackground(false);
@@ -70,18 +73,24 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     big.setPointSizeF(17);
     m_field->setFont(big);
     m_field->setMinimumHeight(searchHeight - 8);
-    m_field->installEventFilter(this);
-    top->addWidget(m_modeChip);
+    top->addWidget(m_modeChip, 0, Qt::AlignVCenter);
     top->addWidget(m_field, 1);
-    outer->addLayout(top);
+    search->addLayout(top);
 
-    m_note = new QLabel(this);
-    m_note->setWordWrap(true);
-    m_note->setContentsMargins(8, 8, 8, 8);
-    m_note->hide();
-    outer->addWidget(m_note);
+    m_timerCards = new PaletteTimerCards(m_model, [this](const CommandItem& item) { runItem(item); }, m_searchView);
+    search->addWidget(m_timerCards);
+    auto pick = [this](const QString& text) { pickHint(text); };
+    m_webHints = new PaletteHintView(pick, m_searchView);
+    m_webHints->setObjectName(QStringLiteral("WebSearchHints"));
+    search->addWidget(m_webHints);
+    m_clipboardHints = new PaletteHintView(pick, m_searchView);
+    m_clipboardHints->setObjectName(QStringLiteral("ClipboardTypeHints"));
+    search->addWidget(m_clipboardHints);
 
-    m_scroll = new QScrollArea(this);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_scroll = new QScrollArea(m_searchView);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
@@ -96,23 +105,100 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_rowLayout->setSpacing(2);
     m_rowLayout->addStretch(1);
     m_scroll->setWidget(m_rowHost);
-    outer->addWidget(m_scroll, 1);
+    body->addWidget(m_scroll, 1);
+    m_detail = new PaletteDetailPane(m_searchView);
+    m_detail->hide();
+    body->addWidget(m_detail, 0, Qt::AlignTop);
+    search->addLayout(body, 1);
+    outer->addWidget(m_searchView, 1);
+
+    m_openWith = new PaletteOpenWithView(m_model, m_env.appIcon, [this] { openWithChosenApplication(); }, this);
+    m_help = new PaletteShortcutHelpView(m_model, this);
+    m_githubSub = new PaletteGitHubSubCommandView(m_model, m_env.appIcon, [this](int row) { runGitHubRow(row); }, this);
+    m_commit = new PaletteCommitMessageView(m_model, this);
+    m_chat = new PaletteAIChatView(m_model, this);
+    for (QWidget* w : {static_cast<QWidget*>(m_openWith), static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_githubSub),
+                       static_cast<QWidget*>(m_commit), static_cast<QWidget*>(m_chat)}) {
+        w->hide();
+        outer->addWidget(w, 0, Qt::AlignTop);
+    }
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.handleSearchInput(text); });
+    connect(m_detail, &PaletteDetailPane::fileDetailsShown, this, &PaletteContentView::reportPreferredSize);
+    connect(m_chat, &PaletteAIChatView::answerHeightChanged, this, [this] {
+        QPointer<PaletteContentView> self = this;
+        QTimer::singleShot(0, this, [self] { if (self) self->reportPreferredSize(); });
+    });
     connect(&m_model, &PaletteViewModel::changed, this, &PaletteContentView::syncFromModel);
     syncFromModel();
 }
 
+PaletteContentView::View PaletteContentView::chooseView(const PaletteViewModel& model) {
+    if (model.openWithFilePath()) return View::openWith;
+    if (model.showShortcutHelp) return View::shortcutHelp;
+    if (model.githubCommitPath) return View::githubCommit;
+    if (model.githubSubCommandRepo()) return View::githubSubCommands;
+    if (model.isAIChatMode()) return View::aiChat;
+    return View::search;
+}
+
+QList<QWidget*> PaletteContentView::keyFields() const { return {m_field, m_chat->field(), m_openWith->field(), m_commit->field()}; }
+
 QSize PaletteContentView::preferredSize() const {
-    int h = pad + searchHeight + pad;
-    if (m_note->isVisible()) h += m_note->sizeHint().height();
-    if (!m_rows.isEmpty()) h += 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (rowHeight + 2);
-    return QSize(width, std::max(h, 68 + 40));
+    if (m_view != View::search) {
+        QWidget* shown = m_view == View::openWith           ? static_cast<QWidget*>(m_openWith)
+                         : m_view == View::shortcutHelp      ? static_cast<QWidget*>(m_help)
+                         : m_view == View::githubCommit      ? static_cast<QWidget*>(m_commit)
+                         : m_view == View::githubSubCommands ? static_cast<QWidget*>(m_githubSub)
+                                                             : static_cast<QWidget*>(m_chat);
+        if (shown->layout()) shown->layout()->activate();
+        return QSize(width, std::max(2 * pad + shown->sizeHint().height(), 68 + 40));
+    }
+    int h = pad + searchHeight + pad + 8;
+    if (m_timerCards->isVisibleTo(this)) h += m_timerCards->sizeHint().height();
+    if (m_webHints->isVisibleTo(this)) h += m_webHints->sizeHint().height();
+    if (m_clipboardHints->isVisibleTo(this)) h += m_clipboardHints->sizeHint().height();
+    int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (rowHeight + 2);
+    if (m_detail->isVisibleTo(this)) list = std::max(list, m_detail->sizeHint().height());
+    return QSize(width, std::max(h + list, 68 + 40));
 }
 
 void PaletteContentView::syncFromModel() {
+    const View previous = m_view;
+    m_view = chooseView(m_model);
+    m_searchView->setVisible(m_view == View::search);
+    m_openWith->setVisible(m_view == View::openWith);
+    m_help->setVisible(m_view == View::shortcutHelp);
+    m_commit->setVisible(m_view == View::githubCommit);
+    m_githubSub->setVisible(m_view == View::githubSubCommands);
+    m_chat->setVisible(m_view == View::aiChat);
+    switch (m_view) {
+    case View::openWith: m_openWith->sync(); break;
+    case View::shortcutHelp: m_help->sync(); break;
+    case View::githubCommit: m_commit->sync(); break;
+    case View::githubSubCommands: m_githubSub->sync(); break;
+    case View::aiChat: m_chat->sync(); break;
+    case View::search: break;
+    }
+    syncSearchView();
+    focusCurrentView(previous);
+    reportPreferredSize();
+    // Views rebuilt just now settle their layouts on the next turn: look again then.
+    QPointer<PaletteContentView> self = this;
+    QTimer::singleShot(0, this, [self] { if (self) self->reportPreferredSize(); });
+    update();
+}
+
+void PaletteContentView::reportPreferredSize() {
+    const QSize size = preferredSize();
+    if (size == m_lastSize) return;
+    m_lastSize = size;
+    Q_EMIT preferredSizeChanged(size);
+}
+
+void PaletteContentView::syncSearchView() {
     // Only text the program put there differs from the field (typing already shows): the cursor goes to its end.
-    if (m_field->text() != m_model.searchText()) {
+    if (m_field->text() != m_model.searchText() && m_view == View::search) {
         m_field->setText(m_model.searchText());
         m_field->end(false);
     }
@@ -121,47 +207,77 @@ void PaletteContentView::syncFromModel() {
     colours.setColor(QPalette::PlaceholderText, QNColors::textMuted.resolve(this));
     colours.setColor(QPalette::Highlight, QNColors::accent.resolve(this));
     m_field->setPalette(colours);
-    QPalette noteColours = m_note->palette();
-    noteColours.setColor(QPalette::WindowText, QNColors::text.resolve(this));
-    m_note->setPalette(noteColours);
     m_modeChip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 8px; }")
                                   .arg(QNColors::accent.resolve(this).name()));
     m_field->setPlaceholderText(m_model.searchPlaceholder());
     m_field->setCompletion(m_model.autocompleteText());
-    if (m_focusTrigger != m_model.focusTrigger) {
-        m_focusTrigger = m_model.focusTrigger;
-        m_field->setFocus(Qt::OtherFocusReason);
-    }
     if (const auto mode = m_model.activeFilterMode()) {
         m_modeChip->setText(FilterModes::displayName(*mode));
         m_modeChip->show();
     } else {
         m_modeChip->hide();
     }
-    QString note;
-    if (m_model.showShortcutHelp) {
-        note = QString::fromUtf8(helpText);
-    } else if (m_model.isAIChatMode()) {
-        QStringList lines;
-        for (const AIChatMessage& m : m_model.aiChatHistory())
-            lines << (m.role == QLatin1String("user") ? QStringLiteral("You: ") : QStringLiteral("AI: ")) + m.content;
-        if (m_model.isAIChatLoading()) lines << QStringLiteral("…");
-        if (m_model.aiChatError()) lines << *m_model.aiChatError();
-        note = lines.join(QLatin1Char('\n'));
+    if (m_view != View::search) {
+        m_webHints->hide();
+        m_clipboardHints->hide();
+        return;
     }
-    m_note->setText(note);
-    m_note->setVisible(!note.isEmpty());
+    const HaldenConfig& config = m_model.config();
+    if (m_model.isWebSearchIdle())
+        m_webHints->setContent(PaletteHintContent::webSearch(m_model.activeWebSite(), config.search.showFilterHints, config.webSearch.sites));
+    else
+        m_webHints->hide();
+    if (m_model.isClipboardSearchIdle())
+        m_clipboardHints->setContent(PaletteHintContent::clipboardTypes(m_model.activeClipboardFilter(), config.search.showFilterHints));
+    else
+        m_clipboardHints->hide();
+    m_timerCards->sync();
     rebuildRows();
-    const QSize size = preferredSize();
-    if (size != m_lastSize) {
-        m_lastSize = size;
-        Q_EMIT preferredSizeChanged(size);
+    syncDetailPane();
+}
+
+void PaletteContentView::syncDetailPane() {
+    const auto item = m_model.selectedItem();
+    const auto mode = m_model.activeFilterMode();
+    bool shown = false;
+    if (item && mode == FilterMode::clipboard && m_model.showClipboardDetails && item->category == CommandItem::Category::clipboard) {
+        m_detail->showClipboardEntry(*item, m_model.fullImageDataProvider);
+        shown = true;
+    } else if (item && mode == FilterMode::file && m_model.showFileDetails && item->filePath) {
+        m_detail->showFile(*item->filePath);
+        shown = true;
     }
-    update();
+    m_detail->setVisible(shown && !m_rows.isEmpty());
+}
+
+void PaletteContentView::focusCurrentView(View previous) {
+    if (m_focusTrigger != m_model.focusTrigger) {
+        m_focusTrigger = m_model.focusTrigger;
+        if (m_view == View::search) m_field->setFocus(Qt::OtherFocusReason);
+    }
+    if (previous == m_view) return;
+    QPointer<PaletteContentView> self = this;
+    switch (m_view) {
+    case View::aiChat:
+        // The chat field takes the keyboard once the view is in place.
+        QTimer::singleShot(50, this, [self] { if (self && self->m_view == View::aiChat) self->m_chat->field()->setFocus(Qt::OtherFocusReason); });
+        break;
+    case View::search: m_field->setFocus(Qt::OtherFocusReason); break;
+    case View::openWith: m_openWith->field()->setFocus(Qt::OtherFocusReason); break;
+    case View::githubCommit: m_commit->field()->setFocus(Qt::OtherFocusReason); break;
+    case View::githubSubCommands:
+    case View::shortcutHelp: setFocus(Qt::OtherFocusReason); break;
+    }
+}
+
+void PaletteContentView::pickHint(const QString& searchText) {
+    m_model.setSearchText(searchText);
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void PaletteContentView::rebuildRows() {
-    const QList<CommandItem>& results = m_model.showShortcutHelp ? QList<CommandItem>{} : m_model.results();
+    const bool hidden = m_model.isWebSearchIdle(); // the web hints stand in place of the list
+    const QList<CommandItem>& results = hidden ? QList<CommandItem>{} : m_model.results();
     qDeleteAll(m_rows);
     m_rows.clear();
     for (int i = 0; i < results.size(); ++i) {
@@ -191,7 +307,8 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
     p.fillPath(path, QNColors::bg.resolve(this));
     p.setPen(QPen(QNColors::glassBorder.resolve(this), 1));
     p.drawPath(path);
-    if (!m_rows.isEmpty() || m_note->isVisible()) {
+    if (m_view != View::search) return;
+    if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_timerCards->isVisible()) {
         p.setPen(QPen(QNColors::panelBorder.resolve(this), 1));
         const qreal y = card.top() + searchHeight;
         p.drawLine(QPointF(card.left() + 16, y), QPointF(card.right() - 16, y));
@@ -200,20 +317,89 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
                        QNColors::textMuted.resolve(this));
 }
 
-bool PaletteContentView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            m_model.moveSelection(key->key() == Qt::Key_Up ? -1 : 1);
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-            runSelection();
-            return true;
-        }
+// --- keys -----------------------------------------------------------------------------------------------------------
+
+bool PaletteContentView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        handleReturnKey();
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier &&
+        (m_view == View::search || m_view == View::githubSubCommands)) {
+        m_model.moveSelection(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    if (m_view == View::githubSubCommands && mods == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        runGitHubRow(key - Qt::Key_1);
+        return true;
+    }
+    return false;
+}
+
+void PaletteContentView::handleReturnKey() {
+    switch (chooseView(m_model)) {
+    case View::openWith: return openWithChosenApplication();
+    case View::githubCommit: return commitGitHub();
+    case View::aiChat: return submitAIChatQuery(m_model);
+    case View::shortcutHelp: return;
+    case View::githubSubCommands:
+    case View::search: return runSelection();
+    }
+}
+
+void PaletteContentView::handleEscapeKey(PaletteViewModel& model, const std::function<void()>& dismiss) {
+    if (model.openWithFilePath()) return model.exitOpenWith();
+    if (model.showShortcutHelp) {
+        model.showShortcutHelp = false;
+        return Q_EMIT model.changed();
+    }
+    if (model.githubCommitPath) {
+        model.githubCommitPath.reset();
+        model.githubCommitMessage.clear();
+        return Q_EMIT model.changed();
+    }
+    if (model.githubSubCommandRepo()) return model.exitGitHubSubCommands();
+    if (model.folderScopePath()) return model.exitFolderScope();
+    if (model.isAIChatMode()) {
+        model.exitAIChatMode();
+        model.setActiveFilterMode(std::nullopt);
+        model.setSearchText(QString());
+        ++model.focusTrigger;
+        return Q_EMIT model.changed();
+    }
+    if (dismiss) dismiss();
+}
+
+void PaletteContentView::submitAIChatQuery(PaletteViewModel& model) {
+    const QString query = model.searchText().trimmed();
+    if (query.isEmpty()) return;
+    model.setSearchText(QString());
+    model.enterAIChatMode(query);
+}
+
+void PaletteContentView::openWithChosenApplication() {
+    const auto apps = m_model.filteredOpenWithApps();
+    const auto path = m_model.openWithFilePath();
+    const int index = m_model.openWithSelectedIndex;
+    if (!path || index < 0 || index >= apps.size()) return;
+    if (m_model.fileActions) m_model.fileActions->openWith(*path, apps[index].desktopId);
+    m_env.dismiss();
+}
+
+void PaletteContentView::commitGitHub() {
+    const QString message = m_model.githubCommitMessage.trimmed();
+    const auto path = m_model.githubCommitPath;
+    if (!path || message.isEmpty()) return; // git refuses an empty message: the field stays open
+    m_env.dismiss();
+    m_env.postExecuted({{QStringLiteral("moduleId"), QStringLiteral("github")},
+                        {QStringLiteral("actionId"), QStringLiteral("github.commit.") + *path + QLatin1Char('\n') + message}});
+}
+
+void PaletteContentView::runGitHubRow(int row) {
+    if (row < 0 || row >= m_model.results().size()) return;
+    m_model.setSelectedIndex(row);
+    runSelection();
 }
 
 void PaletteContentView::runSelection() {
@@ -242,10 +428,18 @@ void PaletteContentView::runItem(const CommandItem& item) {
         }
         return;
     }
-    if (item.moduleId == QLatin1String("aiChat")) {
-        const QString question = m_model.queryText().trimmed();
+    static const QString chatPrefix = QStringLiteral("ai.chat.");
+    if (item.actionId.startsWith(chatPrefix)) {
+        m_model.enterAIChatMode(item.actionId.mid(chatPrefix.size()));
+        m_model.setActiveFilterMode(std::nullopt);
         m_model.setSearchText(QString());
-        m_model.enterAIChatMode(question);
+        return;
+    }
+    static const QString commitPrefix = QStringLiteral("github.commit.");
+    if (item.actionId.startsWith(commitPrefix) && !item.actionId.contains(QLatin1Char('\n'))) {
+        m_model.githubCommitPath = item.actionId.mid(commitPrefix.size()); // the commit view asks for the message
+        m_model.githubCommitMessage.clear();
+        Q_EMIT m_model.changed();
         return;
     }
     if (item.actionId.startsWith(QLatin1String("file.folder."))) {

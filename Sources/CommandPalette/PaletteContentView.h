@@ -8,6 +8,14 @@
 
 #include <functional>
 
+class PaletteAIChatView;
+class PaletteCommitMessageView;
+class PaletteDetailPane;
+class PaletteGitHubSubCommandView;
+class PaletteHintView;
+class PaletteOpenWithView;
+class PaletteShortcutHelpView;
+class PaletteTimerCards;
 class PaletteViewModel;
 class QLabel;
 class QScrollArea;
@@ -28,8 +36,10 @@ private:
     std::optional<QString> m_completion;
 };
 
-// The palette's content: the search field with the mode chip, the result rows and the help and chat texts.
-// Runs the selection: records the query, executes through the view model and posts the executed item.
+// The palette's content. One view at a time, in this order of precedence: the Open With chooser, the shortcut
+// help, the GitHub commit-message view or sub-command list, the AI chat, else the search view (field with mode
+// chip, timer cards, hints, result rows and the detail pane). Return and Escape end here after the panel's key
+// commands; running the selection records the query, executes through the view model and posts the item.
 class PaletteContentView : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +57,34 @@ public:
         std::function<void(int delayMs, std::function<void()> work)> afterClosing;
     };
 
+    enum class View { openWith, shortcutHelp, githubCommit, githubSubCommands, aiChat, search };
+
     PaletteContentView(PaletteViewModel& model, Environment environment, QWidget* parent = nullptr);
+
+    // The view the model's state asks for.
+    static View chooseView(const PaletteViewModel& model);
+    View currentView() const { return m_view; }
+    // Escape: closes Open With, hides the help, closes the commit view, the sub-command list, leaves the folder
+    // scope, leaves the chat; with none of these it dismisses.
+    static void handleEscapeKey(PaletteViewModel& model, const std::function<void()>& dismiss);
+    // Sends the trimmed field text as the next chat question; ignores empty text.
+    static void submitAIChatQuery(PaletteViewModel& model);
+    // Return: opens with the chosen application, commits, asks the chat, or runs the selection.
+    void handleReturnKey();
+    // Keys after the panel's key commands (Return, arrows, Ctrl+1...9 in the sub-command list); true when taken.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The fields whose keys the panel routes.
+    QList<QWidget*> keyFields() const;
+
+    PaletteAIChatView* chatView() const { return m_chat; }
+    PaletteOpenWithView* openWithView() const { return m_openWith; }
+    PaletteGitHubSubCommandView* githubSubCommandView() const { return m_githubSub; }
+    PaletteCommitMessageView* commitView() const { return m_commit; }
+    PaletteShortcutHelpView* shortcutHelpView() const { return m_help; }
+    PaletteHintView* webSearchHints() const { return m_webHints; }
+    PaletteHintView* clipboardTypeHints() const { return m_clipboardHints; }
+    PaletteDetailPane* detailPane() const { return m_detail; }
+    PaletteTimerCards* timerCards() const { return m_timerCards; }
 
     PaletteSearchField* searchField() const { return m_field; }
     QList<PaletteResultRow*> rows() const { return m_rows; }
@@ -64,17 +101,34 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildRows();
     void runItem(const CommandItem& item);
+    void runGitHubRow(int row);
+    void openWithChosenApplication();
+    void commitGitHub();
+    void syncSearchView();
+    void reportPreferredSize();
+    void syncDetailPane();
+    void focusCurrentView(View previous);
+    void pickHint(const QString& searchText);
 
     PaletteViewModel& m_model;
     Environment m_env;
+    View m_view = View::search;
+    QWidget* m_searchView;
     PaletteSearchField* m_field;
     QLabel* m_modeChip;
-    QLabel* m_note;
+    PaletteTimerCards* m_timerCards;
+    PaletteHintView* m_webHints;
+    PaletteHintView* m_clipboardHints;
+    PaletteDetailPane* m_detail;
+    PaletteAIChatView* m_chat;
+    PaletteOpenWithView* m_openWith;
+    PaletteGitHubSubCommandView* m_githubSub;
+    PaletteCommitMessageView* m_commit;
+    PaletteShortcutHelpView* m_help;
     QScrollArea* m_scroll;
     QWidget* m_rowHost;
     QVBoxLayout* m_rowLayout;

@@ -1,6 +1,7 @@
 #include "CommandPalette/PaletteKeyCommands.h"
 
 #include "CommandPalette/ClipboardActions.h"
+#include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteViewModel.h"
 
 #include <QFileInfo>
@@ -41,7 +42,8 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool shiftAlone = mods == Qt::ShiftModifier;
 
     if (key == Qt::Key_Tab && none) {
-        m_model.tabAutocomplete();
+        if (m_model.githubSubCommandRepo()) m_model.exitGitHubSubCommands(); // back to the repositories
+        else m_model.tabAutocomplete();
         return true;
     }
     if (key == Qt::Key_Slash && ctrlAlone) {
@@ -281,15 +283,5 @@ void PaletteKeyCommands::cancelOperation(int key, Qt::KeyboardModifiers modifier
         m_env.closeQuickLook();
         return;
     }
-    if (m_model.showShortcutHelp) {
-        m_model.showShortcutHelp = false;
-        Q_EMIT m_model.changed();
-        return;
-    }
-    if (m_model.isAIChatMode()) {
-        m_model.exitAIChatMode();
-        m_model.updateResults();
-        return;
-    }
-    m_env.dismiss();
+    PaletteContentView::handleEscapeKey(m_model, m_env.dismiss);
 }

@@ -36,7 +36,7 @@ public:
 
     // True when the key was consumed (the search field does not see it).
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
-    // Escape (and Ctrl+.) that nothing else took: close the preview, the help, the chat, or the palette.
+    // Escape (and Ctrl+.) that nothing else took: closes the preview, else the content view's Escape order.
     void cancelOperation(int key, Qt::KeyboardModifiers modifiers);
 
     static const QString googleSearchTemplate;

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/PaletteViewModel.h"
 #include "CommandPalette/QuickLookWindow.h"
+#include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Platform/KeyTranslation.h"
 #include "Platform/PanelWindowing.h"
@@ -40,9 +41,15 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_content = new PaletteContentView(model, std::move(contentEnvironment), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // the content's preferred size decides, not stale minimums
     layout->addWidget(m_content);
+    AIOutputView::prepareHostWindow(this); // the chat's answer view appears while the panel is open
+    m_overlay = new PaletteTransitionOverlay(this);
+    m_frameTimer.setInterval(16);
+    connect(&m_frameTimer, &QTimer::timeout, this, &PalettePanel::drawTransitionFrame);
+    m_clock.start();
     m_keys = std::make_unique<PaletteKeyCommands>(model, std::move(keyEnvironment));
-    m_content->searchField()->installEventFilter(this);
+    for (QWidget* field : m_content->keyFields()) field->installEventFilter(this);
     connect(m_content, &PaletteContentView::preferredSizeChanged, this, [this](QSize size) {
         if (m_anchorTopY > 0 && !m_isDismissing) applySize(size);
     });
@@ -73,17 +80,22 @@ void PalettePanel::applySize(QSize size) {
     const QRect target = placedGeometry(size);
     if (std::abs(target.height() - height()) <= 1 && std::abs(target.width() - width()) <= 1 && target.topLeft() == pos()) return;
     setGeometry(target);
+    if (m_transition.isRunning()) return drawTransitionFrame(); // the motion keeps its own outline
     applyShape();
 }
 
+bool PalettePanel::hasCompositor() const { return !m_windowing || m_windowing->hasCompositor(); }
+
 void PalettePanel::applyShape() {
     // Without a compositing manager the transparent corners would be black: cut the card's outline out.
-    if (!m_windowing || m_windowing->hasCompositor()) {
+    if (hasCompositor()) {
         clearMask();
         return;
     }
+    // From the panel's own size: on the first opening the content view is not laid out yet.
+    const int pad = PaletteContentView::pad;
     QPainterPath path;
-    path.addRoundedRect(QRectF(m_content->cardRect()), 30, 30);
+    path.addRoundedRect(QRectF(rect().adjusted(pad, pad, -pad, -pad)), 30, 30);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
@@ -116,6 +128,7 @@ void PalettePanel::showCentered() {
     applyShape();
     m_wasActive = false;
     show();
+    startTransition(PaletteTransition::Kind::bounceIn);
     raise();
     if (m_windowing) m_windowing->preparePanel(this);
     m_activationAttempts = 0;
@@ -179,10 +192,10 @@ void PalettePanel::animateDismiss() {
     m_quickLook->hide();
     returnFocus(); // before delayed window and AI actions run
     if (m_windowing && m_windowing->hasCompositor()) {
-        setWindowOpacity(0.0);
+        startTransition(PaletteTransition::Kind::dismiss);
         m_fadeTimer.start();
     } else {
-        finishDismiss();
+        finishDismiss(); // without a compositor nothing can fade: the panel goes at once
     }
 }
 
@@ -195,6 +208,7 @@ void PalettePanel::returnFocus() {
 }
 
 void PalettePanel::finishDismiss() {
+    endTransition();
     hide();
     setWindowOpacity(1.0);
     m_isDismissing = false;
@@ -206,6 +220,7 @@ void PalettePanel::finishDismiss() {
 void PalettePanel::orderOut() {
     endEarlyInput();
     m_fadeTimer.stop();
+    endTransition();
     m_quickLook->hide();
     if (m_windowing) m_windowing->stopWatchingPresses();
     hide();
@@ -268,6 +283,7 @@ bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
         }
     }
     if (m_keys->handleKey(event->key(), event->modifiers())) return true;
+    if (m_content->handleKey(event->key(), event->modifiers())) return true;
     if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Period && mods == Qt::ControlModifier)) {
         m_keys->cancelOperation(event->key(), event->modifiers());
         return true;
@@ -276,7 +292,7 @@ bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
 }
 
 bool PalettePanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_content->searchField() && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_content->keyFields().contains(static_cast<QWidget*>(watched))) {
         if (m_isCapturingEarlyInput) endEarlyInput();
         return routeKey(static_cast<QKeyEvent*>(event), true);
     }
@@ -288,6 +304,7 @@ void PalettePanel::keyPressEvent(QKeyEvent* event) {
     // Keys the search field left alone come back here from it; those are not sent to it again.
     if (m_forwardingKey) return QWidget::keyPressEvent(event);
     if (routeKey(event, false)) return;
+    if (m_content->currentView() != PaletteContentView::View::search) return; // no search field to type into
     m_forwardingKey = true;
     QCoreApplication::sendEvent(m_content->searchField(), event);
     m_forwardingKey = false;
@@ -327,4 +344,43 @@ void PalettePanel::mouseReleaseEvent(QMouseEvent* event) {
         }
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+// --- motion ---------------------------------------------------------------------------------------------------------
+
+void PalettePanel::startTransition(PaletteTransition::Kind kind) {
+    m_transition.start(kind, m_clock.elapsed() / 1000.0);
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+    m_overlay->show();
+    drawTransitionFrame();
+    m_frameTimer.start();
+}
+
+void PalettePanel::drawTransitionFrame() {
+    // The closing motion keeps its last frame until the panel hides; the opening one hands back to the content.
+    const bool keepLastFrame = m_isDismissing;
+    if (!m_transition.isRunning()) {
+        m_frameTimer.stop();
+        if (!keepLastFrame) endTransition();
+        return;
+    }
+    const PaletteTransition::Frame frame = m_transition.frame(m_clock.elapsed() / 1000.0);
+    if (!m_transition.isRunning() && !keepLastFrame) return endTransition();
+    m_overlay->setGeometry(rect());
+    m_overlay->setFrame(m_content->grab(), frame);
+    if (!hasCompositor()) {
+        // The outline follows the scaled card, so nothing outside it shows as black.
+        QPainterPath path;
+        path.addRoundedRect(PaletteTransitionOverlay::scaledCard(QRectF(m_content->cardRect()), frame), 30, 30);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+}
+
+void PalettePanel::endTransition() {
+    m_transition.stop();
+    m_frameTimer.stop();
+    m_overlay->hide();
+    m_overlay->setFrame(QPixmap(), {});
+    applyShape();
 }

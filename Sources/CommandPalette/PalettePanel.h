@@ -2,8 +2,10 @@
 
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteKeyCommands.h"
+#include "CommandPalette/PaletteTransition.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +47,8 @@ public:
     void orderOut();
     bool isDismissing() const { return m_isDismissing; }
     bool isCapturingEarlyInput() const { return m_isCapturingEarlyInput; }
+    // The opening spring or the closing scale and fade, while one runs.
+    PaletteTransition::Kind runningTransition() const { return m_transition.kind(); }
 
     ToggleShortcut toggleShortcut;
     PaletteContentView* contentView() const { return m_content; }
@@ -80,6 +84,10 @@ private:
     void requestFocus();
     void takeKeyboardEarly();
     void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);
+    void startTransition(PaletteTransition::Kind kind);
+    void drawTransitionFrame();
+    void endTransition();
+    bool hasCompositor() const;
 
     PaletteViewModel& m_model;
     std::shared_ptr<PanelWindowing> m_windowing;
@@ -104,4 +112,8 @@ private:
     bool m_holdsKeyboard = false;
     bool m_forwardingKey = false;
     int m_session = 0;
+    PaletteTransition m_transition;
+    PaletteTransitionOverlay* m_overlay;
+    QTimer m_frameTimer;
+    QElapsedTimer m_clock;
 };

@@ -63,6 +63,8 @@ public:
     virtual QList<CommandItem> searchItems(const QString& query) = 0;
     virtual bool isCountdownRunning() const = 0;
     virtual bool isStopwatchRunning() const = 0;
+    // The running countdown and stopwatch as cards above the results.
+    virtual QList<CommandItem> activeItems() const = 0;
 };
 
 // One hit of the file-name index.
@@ -98,6 +100,7 @@ public:
     };
     virtual ~PaletteFileActions() = default;
     virtual QList<App> compatibleApps(const QString& path) = 0;
+    virtual void openWith(const QString& path, const QString& desktopId) = 0;
     virtual void quickLook(const QString& path) = 0;
     virtual void copyFile(const QString& path) = 0;
     virtual void openInTerminal(const QString& path) = 0;

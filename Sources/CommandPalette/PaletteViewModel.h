@@ -49,6 +49,7 @@ public:
     bool isFileSearchIdle() const { return m_isFileSearchIdle; }
     bool isDeepFileSearchMode() const { return m_isDeepFileSearchMode; }
     bool isClipboardSearchIdle() const { return m_isClipboardSearchIdle; }
+    bool isWebSearchIdle() const { return m_isWebSearchIdle; }
     bool showFileDetails = true;
     bool showClipboardDetails = true;
     bool showShortcutHelp = false;

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "AIGallery.h"
+#include "PaletteGallery.h"
 #include "ShellGallery.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -412,7 +413,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
-    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections();
+    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {
@@ -425,9 +426,9 @@ QStringList renderGallery(const QString& dir) {
             widget->setAttribute(Qt::WA_DontShowOnScreen);
             widget->resize(section.size);
             widget->show();
-            // Let entry animations (pages, disclosure) finish.
+            // Let entry animations (pages, disclosure) finish; answer pages start a web engine first.
             QEventLoop settle;
-            QTimer::singleShot(350, &settle, &QEventLoop::quit);
+            QTimer::singleShot(section.name.startsWith(QLatin1String("palette-chat")) ? 2500 : 350, &settle, &QEventLoop::quit);
             settle.exec();
             const QString name = QStringLiteral("%1/gallery-%2-%3.png")
                                      .arg(dir, section.name, appearance == QNAppearance::dark ? QStringLiteral("dark")

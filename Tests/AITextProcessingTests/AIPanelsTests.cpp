@@ -90,6 +90,7 @@ TEST(AIPanelLogic, VersionSelectionNeedsAChoiceInsideTheList) {
 
 TEST(AIOutputView, HeightFollowsTheContentUpToTheMaximumThenScrolls) {
     AIOutputView view("one line", 200, 13, false, false);
+    view.show(); // laid out once it has its width
     view.resize(500, view.height());
     const int shortHeight = view.height();
     EXPECT_GT(shortHeight, 5);

@@ -1,3 +1,5 @@
+#include "Platform/Linux/DesktopEntryIndex.h"
+#include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/TestFolders.h"
@@ -5,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +148,56 @@ TEST_F(GioWorkspaceTest, windowsBelongToTheirEntryByClassThenIdThenProgram) {
     ASSERT_TRUE(workspace.hide(QStringLiteral("org.test.Files.desktop")).has_value());
     EXPECT_EQ(windows->iconified, (QList<quint64>{11, 14}));
     EXPECT_FALSE(workspace.activate(QStringLiteral("org.test.Browser.desktop")).has_value());
+}
+
+namespace {
+std::optional<QString> listedName(GioApplicationCatalogue& catalogue, const QString& id) {
+    for (const InstalledApplication& app : catalogue.applications())
+        if (app.id == id) return app.name;
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(GioWorkspaceTest, listingsAreReusedUntilAnApplicationsFolderChanges) {
+    GioApplicationCatalogue catalogue;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString file = data + QStringLiteral("/applications/org.test.Added.desktop");
+    const QString id = QStringLiteral("org.test.Added.desktop");
+
+    DesktopTree::entry(data, QStringLiteral("org.test.Added"), QStringLiteral("Added"), QStringLiteral("Exec=true\n"));
+    EXPECT_TRUE(waitUntil([&] { return listedName(catalogue, id) == QStringLiteral("Added"); }, 5000)) << "a new entry appears";
+
+    // Once the change has settled, listings reuse what was read.
+    QThread::msleep(1100);
+    catalogue.applications();
+    const quint64 read = DesktopEntryIndex::generation();
+    EXPECT_EQ(workspace.applicationLocation(QStringLiteral("org.test.Added.desktop")), file);
+    catalogue.applications();
+    EXPECT_EQ(DesktopEntryIndex::generation(), read) << "nothing changed, nothing read again";
+
+    writeFileBytes(file, "[Desktop Entry]\nType=Application\nName=Renamed\nExec=true\n");
+    EXPECT_TRUE(waitUntil([&] { return listedName(catalogue, id) == QStringLiteral("Renamed"); }, 5000)) << "an entry rewritten in place";
+    QFile::remove(file);
+    EXPECT_TRUE(waitUntil([&] { return !listedName(catalogue, id); }, 5000)) << "a removed entry disappears";
+}
+
+TEST_F(GioWorkspaceTest, applicationsByDesktopIdWithOrWithoutItsSuffix) {
+    struct Case {
+        const char* identifier;
+        std::optional<QString> id, name;
+    };
+    const Case cases[] = {
+        {"org.test.Term.desktop", "org.test.Term.desktop", "Term"},
+        {"org.test.Term", "org.test.Term.desktop", "Term"},    // as the settings' picker stores it
+        {"com.apple.Safari", "org.test.Browser.desktop", "Browser"},
+        {"com.apple.Notes", std::nullopt, std::nullopt},
+        {"org.test.Missing", std::nullopt, std::nullopt},
+        {"../applications/org.test.Term", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto app = workspace.application(QString::fromUtf8(c.identifier));
+        EXPECT_EQ(app ? std::optional<QString>(app->id) : std::nullopt, c.id) << c.identifier;
+        EXPECT_EQ(app ? std::optional<QString>(app->name) : std::nullopt, c.name) << c.identifier;
+        EXPECT_EQ(workspace.applicationLocation(QString::fromUtf8(c.identifier)).has_value(), c.id.has_value()) << c.identifier;
+    }
 }

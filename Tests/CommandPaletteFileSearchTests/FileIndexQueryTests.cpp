@@ -98,6 +98,34 @@ TEST(FileIndexQueries, NonAsciiNames) {
     EXPECT_EQ(stored[0], makeEntry("/r/Über Änderung.txt", 1));
 }
 
+TEST(FileIndexQueries, CharacterAndWordStartMasks) {
+    using EntryText::characterBit;
+    struct Case {
+        const char* name;
+        const char* present;
+        const char* startingWords;
+        const char* absent; // neither present nor starting a word
+    };
+    const Case cases[] = {
+        {"x-ray", "xray-", "xr", "bq"},
+        {"photo_2024", "photo_2", "p2", "xz"},
+        {"re.port notes", "repotns. ", "rpn", "ab"},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t all = EntryText::characterMask(c.name), starts = EntryText::wordStartMask(c.name);
+        for (const char* p = c.present; *p; ++p) EXPECT_TRUE(all & characterBit(*p)) << c.name << " holds " << *p;
+        for (const char* p = c.startingWords; *p; ++p) EXPECT_TRUE(starts & characterBit(*p)) << c.name << " starts a word with " << *p;
+        for (const char* p = c.absent; *p; ++p) {
+            EXPECT_FALSE(all & characterBit(*p)) << c.name << " lacks " << *p;
+            EXPECT_FALSE(starts & characterBit(*p)) << c.name;
+        }
+        EXPECT_EQ(EntryText::masks(c.name), (std::uint64_t(starts) << 32) | all);
+    }
+    EXPECT_FALSE(EntryText::wordStartMask("report") & characterBit('o')) << "inside a word";
+    EXPECT_EQ(EntryText::characterMask("über"), EntryText::nonAsciiMask);
+    EXPECT_EQ(EntryText::wordStartMask("a über"), EntryText::nonAsciiMask);
+}
+
 TEST(FileIndexQueries, ChunkedScanGivesTheSameRowsAsOneFullSort) {
     // More entries than one scan chunk holds, many equal scores and dates, repeated paths and a few non-ASCII
     // names: the per-chunk best rows and the rows skipped by the word-start bound must not change the result.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 struct ScoreCase {
@@ -112,6 +114,13 @@ std::vector<std::string> sampleNames() {
     names.push_back(std::string(60, 'a') + "r"); // a late whole word
     return names;
 }
+
+// `first` at the start of the name or after a character that is neither an ASCII letter nor a digit.
+bool startsAWord(char first, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == first && (i == 0 || !std::isalnum(static_cast<unsigned char>(name[i - 1])))) return true;
+    return false;
+}
 } // namespace
 
 TEST(FuzzyMatcher, AsciiEntryPointScoresLikeTheGeneralPath) {
@@ -134,7 +143,7 @@ TEST(FuzzyMatcher, ScoreBoundHoldsWhenTheFirstCharacterStartsNoWord) {
         const FuzzyMatcher::PreparedQuery prepared{QString::fromLatin1(q)};
         const int bound = FuzzyMatcher::scoreBoundWithoutWordStart(prepared);
         for (const std::string& name : sampleNames()) {
-            if (FuzzyMatcher::startsAWord(q[0], name)) continue;
+            if (startsAWord(q[0], name)) continue;
             const auto s = FuzzyMatcher::scoreLowercasedAscii(prepared, name);
             if (!s) continue;
             ++bounded;
@@ -142,12 +151,4 @@ TEST(FuzzyMatcher, ScoreBoundHoldsWhenTheFirstCharacterStartsNoWord) {
         }
     }
     EXPECT_GT(bounded, 100) << "the sample must hold matches whose first character starts no word";
-    struct Case {
-        char first;
-        const char* name;
-        bool starts;
-    };
-    for (const Case& c : {Case{'r', "report", true}, Case{'r', "draft", false}, Case{'r', "x-ray", true},
-                          Case{'p', "q3_photo", true}, Case{'o', "photo", false}, Case{'2', "photo 2024", true}})
-        EXPECT_EQ(FuzzyMatcher::startsAWord(c.first, c.name), c.starts) << c.name;
 }

@@ -22,8 +22,9 @@ public:
     void setBody(const QString& body) {
         QFile script(program());
         script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\037' \"$a\" >> '" + m_dir.filePath(QStringLiteral("calls")).toUtf8() +
-                     "'; done\nprintf '\\036' >> '" + m_dir.filePath(QStringLiteral("calls")).toUtf8() + "'\n" + body.toUtf8() + "\n");
+        // One append per call: concurrent runs must not interleave their arguments.
+        script.write("#!/bin/sh\nus=$(printf '\\037'); rec=''\nfor a in \"$@\"; do rec=\"$rec$a$us\"; done\nprintf '%s\\036' \"$rec\" >> '" +
+                     m_dir.filePath(QStringLiteral("calls")).toUtf8() + "'\n" + body.toUtf8() + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -26,7 +26,9 @@
 #include "Support/FakeSecretStore.h"
 #include "Support/TestFolders.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -219,4 +221,39 @@ TEST(AIProcessingPaneView, SetupTabGridAndPastedKeyPage) {
     EXPECT_FALSE(f.navigation.currentPage());
     EXPECT_FALSE(setup->model()->editingProviderId());
     EXPECT_TRUE(f.config.config().aiProcessing.providers.isEmpty());
+}
+
+TEST(ModelPickerPopupView, KeyboardPicksAndEscapePicksNothing) {
+    const QList<ModelGroup> groups{{"a", "Alpha", AIProviderKind::custom, {"one", "two", "three"}},
+                                   {"b", "Beta", AIProviderKind::custom, {"four"}}};
+    QStringList picked;
+    QPointer<ModelPickerPopup> popup;
+    bool openAtPick = true;
+    popup = new ModelPickerPopup(groups, ModelSelection{"b", "four"}, [&](const QString& g, const QString& m) {
+        picked.append(g + "|" + m);
+        openAtPick = popup && popup->isVisible();
+    });
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup->scope(), "b"); // the selection's group is browsed first
+    EXPECT_EQ(popup->chips().size(), 2);
+    QTest::keyClicks(popup->searchField(), "t");
+    EXPECT_TRUE(popup->chips().isEmpty()); // no chips while searching
+    EXPECT_EQ(popup->rows().size(), 2); // "two" and "three"
+    QTest::keyClick(popup->searchField(), Qt::Key_Down);
+    QTest::keyClick(popup->searchField(), Qt::Key_Down);
+    QTest::keyClick(popup->searchField(), Qt::Key_Down); // held at the last row
+    EXPECT_EQ(popup->highlighted(), QString("a|three"));
+    QTest::keyClick(popup->searchField(), Qt::Key_Return);
+    EXPECT_EQ(picked, QStringList{"a|three"});
+    EXPECT_FALSE(openAtPick); // closed before the caller hears of the pick
+    QCoreApplication::processEvents();
+
+    auto* second = new ModelPickerPopup(groups, std::nullopt, [&](const QString& g, const QString& m) { picked.append(g + "|" + m); });
+    second->show();
+    QTest::keyClick(second->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(picked.size(), 1);
+    delete second;
 }

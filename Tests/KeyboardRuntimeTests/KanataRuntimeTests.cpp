@@ -226,3 +226,13 @@ TEST_F(KanataApplyTest, ProModeFollowsReportedLayers) {
     ASSERT_TRUE(waitUntil([&] { return runtime->layer() == QString("pro"); }));
     EXPECT_FALSE(runtime->isProModeActive());
 }
+
+TEST_F(KanataApplyTest, ACheckThatRunsOutOfTimeNeverReachesKanata) {
+    writeExecutable(kanata, "[ \"$1\" = --check ] || exit 0\nsleep 5\n");
+    environment.checkTimeout = std::chrono::milliseconds(300);
+    start();
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(kindOf(*runtime), Kind::invalid);
+    pump(300);
+    EXPECT_EQ(reloads(), 0);
+}

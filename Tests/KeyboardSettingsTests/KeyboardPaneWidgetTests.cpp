@@ -4,7 +4,10 @@
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardSetupView.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "Support/TestFolders.h"
 
@@ -28,7 +31,7 @@ class KeyboardPaneWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.filePath("kanata.kbd");
-        writeFileBytes(path, "(defsrc caps a s)\n(deflayer qwerty esc (tap-hold 180 180 a lctl) s)\n");
+        writeFileBytes(path, "(defsrc caps a s)\n(deflayer qwerty esc (tap-hold 180 180 a lctl) s)\n(deflayer nav _ _ _)\n");
         KanataRuntime::Environment env;
         env.home = dir.path();
         runtime = std::make_unique<KanataRuntime>(env);
@@ -72,6 +75,12 @@ TEST_F(KeyboardPaneWidgetTest, TabsKeyMappingAndSetupDrawOffscreen) {
     QImage image(pane.size(), QImage::Format_ARGB32);
     pane.render(&image);
 
+    // Leaving the key (another layer) drops its cards; later changes must not reach their deleted fields.
+    pane.model().setSelectedLayer("nav");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pane.model().runtimeChanged();
+    EXPECT_FALSE(texts(&pane).contains("Key Behavior"));
+
     // A status arrives: the set-up card and the checklist's live row appear.
     KanataStatus status;
     status.configFile = path;
@@ -98,4 +107,16 @@ TEST_F(KeyboardPaneWidgetTest, EveryProLayerDrawsAllItsKeys) {
         QImage image(view.size(), QImage::Format_ARGB32);
         view.render(&image);
     }
+}
+
+// The settings window's "keyboard" section is this pane.
+TEST(KeyboardSection, SettingsShowsTheKeyboardPane) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    SettingsView view(config, SettingsSection::keyboard);
+    auto* pane = qobject_cast<KeyboardPane*>(view.currentPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->titleLabel()->text(), "Keyboard");
+    EXPECT_EQ(pane->tabs()->options().size(), 3);
+    EXPECT_EQ(pane->tabs()->options()[1].label, "Key Mapping");
 }

@@ -60,6 +60,8 @@ public:
     }
     bool isCountdownRunning() const override { return countdown; }
     bool isStopwatchRunning() const override { return stopwatch; }
+    QList<CommandItem> active;
+    QList<CommandItem> activeItems() const override { return active; }
 };
 
 // A file searcher whose answers the test delivers by hand.
@@ -85,4 +87,23 @@ public:
     }
     void setOnResults(std::function<void(QList<CommandItem>)> callback) override { onResults = std::move(callback); }
     void rebuildIndex() override {}
+};
+
+// File actions that offer the applications they were told and record what was asked of them.
+class FakeFileActions : public PaletteFileActions {
+public:
+    QList<App> apps;
+    QList<std::pair<QString, QString>> openedWith; // (path, desktop id)
+    QList<App> compatibleApps(const QString&) override { return apps; }
+    void openWith(const QString& path, const QString& desktopId) override { openedWith.append({path, desktopId}); }
+    void quickLook(const QString&) override {}
+    void copyFile(const QString&) override {}
+    void openInTerminal(const QString&) override {}
+    void showInfo(const QString&) override {}
+    std::optional<QString> duplicate(const QString&) override { return std::nullopt; }
+    bool moveToTrash(const QString&) override { return false; }
+    void moveTo(const QString&) override {}
+    void copyTo(const QString&) override {}
+    void removeFromIndex(const QString&) override {}
+    void insertIntoIndex(const QString&) override {}
 };

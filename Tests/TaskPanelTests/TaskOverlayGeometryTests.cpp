@@ -1,4 +1,5 @@
 #include "TaskIntegration/Panel/TaskOverlayGeometry.h"
+#include "TaskIntegration/Panel/TaskOverlayShape.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,26 @@ TEST(OverlayCoordinates, flipRoundTripsAndPutsScreenTopOnTop) {
     const QRectF tab = toScreen({o.x(), o.y(), 36, 48});
     EXPECT_NEAR(tab.center().y(), 1024 * 0.1, 1e-9);
     EXPECT_DOUBLE_EQ(tab.x(), 1912);
+}
+
+} // namespace
+
+namespace {
+
+// Without a compositor the tab withdraws into its edge: what is left of it stays on the docked side.
+TEST(TaskOverlayShape, tabWithdrawsTowardsItsDockedSide) {
+    const struct {
+        TaskOverlayEdge edge;
+        double shown;
+        QRect rect;
+    } cases[] = {
+        {TaskOverlayEdge::left, 1.0, {0, 0, 36, 48}},  {TaskOverlayEdge::left, 0.5, {0, 0, 18, 48}},
+        {TaskOverlayEdge::left, 0.0, {0, 0, 1, 48}},   {TaskOverlayEdge::left, -0.2, {0, 0, 1, 48}},
+        {TaskOverlayEdge::right, 1.0, {0, 0, 36, 48}}, {TaskOverlayEdge::right, 0.5, {18, 0, 18, 48}},
+        {TaskOverlayEdge::right, 0.0, {35, 0, 1, 48}}, {TaskOverlayEdge::right, 1.7, {0, 0, 36, 48}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tabWipeRect(QSize(36, 48), c.edge, c.shown), c.rect) << int(c.edge) << " " << c.shown;
 }
 
 } // namespace

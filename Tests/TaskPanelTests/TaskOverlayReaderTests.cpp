@@ -41,6 +41,22 @@ TEST(TaskReaderFacts, reminderAndSourceTexts) {
     EXPECT_EQ(sourceFactText(QStringLiteral(":::")), "");
 }
 
+TEST(TaskReaderLinks, rowTitles) {
+    const struct {
+        const char* url;
+        const char* title;
+    } cases[] = {
+        {"obsidian://open?vault=V&file=Plan", "Plan"},
+        {"obsidian://open?vault=V&file=Plan.md", "Plan.md"},
+        {"obsidian://open?path=/x/y.md", "y"},
+        {"obsidian://search?vault=V&file=Plan", "Obsidian note"},
+        {"obsidian://open?vault=V", "Obsidian note"},
+        {"https://example.com/a?b=c", "example.com"},
+        {"http://host.lan:8080/", "host.lan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(linkTitle(QUrl(QString::fromUtf8(c.url))), QString::fromUtf8(c.title)) << c.url;
+}
+
 } // namespace
 
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"

@@ -4,16 +4,23 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/X11/X11Windows.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
+#include "TaskIntegration/Panel/TaskOverlayRow.h"
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -170,12 +177,24 @@ namespace {
 // The expanded panel with a few tasks in the dark and the light appearance: the background follows the
 // appearance. With QUORLIN_SCREENSHOTS set to a folder, the captures are kept there for a look.
 TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
+    // Rows with a high and a normal priority, an estimate and a waiting task, for the captures.
     TaskInput input;
-    for (const char* title : {"Send the invoice", "Review the draft", "Call the bank"}) {
-        input.title = QString::fromLatin1(title);
-        input.dueAt = QDateTime::currentDateTime();
-        ASSERT_TRUE(store.create(input));
-    }
+    input.dueAt = QDateTime::currentDateTime();
+    input.title = QStringLiteral("Send the invoice");
+    input.priority = TaskPriority::high;
+    input.estimatedMinutes = 30;
+    input.notes = QStringLiteral("Ask for the **signed** copy, then `file` it.\n# stays as typed\n"
+                                 "https://example.com/invoices/2026 and obsidian://open?vault=Work&file=Invoices");
+    const QUuid invoice = store.create(input)->id;
+    input.notes.reset();
+    input.title = QStringLiteral("Review the draft");
+    input.priority = TaskPriority::normal;
+    input.estimatedMinutes.reset();
+    ASSERT_TRUE(store.create(input));
+    input.title = QStringLiteral("Call the bank");
+    input.priority.reset();
+    input.blockedByTaskId = invoice;
+    ASSERT_TRUE(store.create(input));
     controller->showExpanded();
     QWidget* panel = controller->expandedPanel();
     ASSERT_TRUE(waitVisible(panel, true));
@@ -187,13 +206,24 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
         controller->expandedView()->rebuild();
         QTest::qWait(150);
         const QImage image = panel->grab().toImage();
-        backgrounds[i++] = image.pixelColor(image.width() / 2, image.height() - 60);
+        backgrounds[i] = image.pixelColor(image.width() / 2, image.height() - 60);
+        // The tab's count stands out from the tab in both appearances.
+        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
+        controller->collapsedView()->rebuild();
+        const QImage tab = controller->collapsedPanel()->grab().toImage();
+        int lightest = 0, darkest = 255;
+        for (int y = 10; y < 24; ++y)
+            for (int x = 6; x < 30; ++x) {
+                lightest = std::max(lightest, tab.pixelColor(x, y).lightness());
+                darkest = std::min(darkest, tab.pixelColor(x, y).lightness());
+            }
+        if (appearance == QNAppearance::dark) EXPECT_GT(lightest, 180);
+        else EXPECT_LT(darkest, 80);
+        ++i;
         if (folder.isEmpty()) continue;
         const QString suffix = appearance == QNAppearance::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         image.save(folder + "/task-panel" + suffix);
-        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
-        controller->collapsedView()->rebuild();
-        controller->collapsedPanel()->grab().save(folder + "/task-tab" + suffix);
+        tab.save(folder + "/task-tab" + suffix);
         TaskOverlayState& state = controller->expandedView()->state();
         state.openTask(store.tasks().first().id);
         controller->expandedView()->rebuild();
@@ -203,6 +233,18 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
         controller->expandedView()->rebuild();
         QTest::qWait(100);
         panel->grab().save(folder + "/task-editor" + suffix);
+        // The lower half of the form: a time, a few lines of notes and a message.
+        state.hasDueTimeDraft = true;
+        state.notesDraft = QStringLiteral("Ask for the **signed** copy.\nThen file it.\nhttps://example.com/invoice\n\nFive\nSix");
+        state.editError = QStringLiteral("Estimate must be a positive number of minutes.");
+        controller->expandedView()->rebuild();
+        QTest::qWait(100);
+        for (QScrollArea* scroll : panel->findChildren<QScrollArea*>())
+            if (scroll->isVisible()) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+        panel->grab().save(folder + "/task-editor-lower" + suffix);
+        state.editingTask = false;
+        state.notesDraft.clear();
         state.navigateBack();
         state.navigateBack();
         controller->expandedView()->rebuild();
@@ -215,8 +257,8 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
 
 namespace {
 
-QPushButton* buttonNamed(QWidget* root, const QString& text) {
-    for (QPushButton* b : root->findChildren<QPushButton*>())
+QAbstractButton* buttonNamed(QWidget* root, const QString& text) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
         if (b->text() == text && b->isVisible()) return b;
     return nullptr;
 }
@@ -239,7 +281,7 @@ TEST_F(TaskPanelDesk, openEditSaveAndDeletionElsewhere) {
     QLabel* title = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (title = labelNamed(panel, QStringLiteral("Original"))) != nullptr; }, 3000));
     QTest::mouseClick(title, Qt::LeftButton);
-    QPushButton* edit = nullptr;
+    QAbstractButton* edit = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = buttonNamed(panel, QStringLiteral("Edit"))) != nullptr; }, 3000));
     EXPECT_EQ(controller->expandedSize().height(), 560);
     edit->click();
@@ -258,6 +300,118 @@ TEST_F(TaskPanelDesk, openEditSaveAndDeletionElsewhere) {
     ASSERT_TRUE(store.deleteTask(id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttonNamed(panel, QStringLiteral("Edit")) == nullptr &&
                                               labelNamed(panel, QStringLiteral("Nothing due today")) != nullptr; }, 3000));
+}
+
+} // namespace
+
+namespace {
+
+// The pointer through XTest from a thread of its own: a drag runs the panel's own event loop until the drop,
+// so the test's thread cannot feed the pointer meanwhile.
+class PointerScript {
+public:
+    // Press at `from`, move there in steps, release at `to`.
+    PointerScript(QPoint from, QPoint to) {
+        m_thread = std::thread([from, to] {
+            xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+            auto send = [c](uint8_t type, uint8_t detail, QPoint p) {
+                xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, int16_t(p.x()), int16_t(p.y()), 0);
+                xcb_flush(c);
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            };
+            send(XCB_MOTION_NOTIFY, 0, from);
+            send(XCB_BUTTON_PRESS, 1, from);
+            for (int i = 1; i <= 12; ++i) send(XCB_MOTION_NOTIFY, 0, from + (to - from) * i / 12);
+            send(XCB_MOTION_NOTIFY, 0, to + QPoint(1, 0));
+            send(XCB_MOTION_NOTIFY, 0, to);
+            send(XCB_BUTTON_RELEASE, 1, to);
+            xcb_disconnect(c);
+        });
+    }
+    ~PointerScript() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// A point on the row's own surface (its trailing padding), away from its buttons.
+QPoint grip(TaskOverlayRow* row) { return row->mapToGlobal(QPoint(row->width() - 5, row->height() / 2)); }
+
+TaskOverlayRow* rowOf(QWidget* panel, const QUuid& id) {
+    for (TaskOverlayRow* row : panel->findChildren<TaskOverlayRow*>())
+        if (row->taskId() == id && row->isVisible()) return row;
+    return nullptr;
+}
+
+// One row dragged onto another makes it wait on that task; dragging back the other way would be a cycle,
+// which beeps and changes nothing.
+TEST_F(TaskPanelDesk, rowDraggedOntoAnotherWaitsOnIt) {
+    TaskInput input;
+    input.title = QStringLiteral("Book the flight");
+    const QUuid flight = store.create(input)->id;
+    input.title = QStringLiteral("Pack the bags");
+    const QUuid bags = store.create(input)->id;
+    controller->showExpanded();
+    QWidget* panel = controller->expandedPanel();
+    ASSERT_TRUE(waitVisible(panel, true));
+    controller->expandedView()->state().selectScope(TaskOverlayScope::all);
+    controller->expandedView()->rebuild();
+    QTest::qWait(300);
+    TaskOverlayRow *bagsRow = nullptr, *flightRow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (bagsRow = rowOf(panel, bags)) && (flightRow = rowOf(panel, flight)); }, 3000));
+
+    {
+        PointerScript script(grip(bagsRow), grip(flightRow));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.task(bags)->blockedByTaskId == flight; }, 5000));
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_FALSE(controller->expandedView()->state().dependencyDropTargetID);
+
+    QTest::qWait(300); // the list is rebuilt after the change: its old rows are gone
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (bagsRow = rowOf(panel, bags)) && (flightRow = rowOf(panel, flight)); }, 3000));
+    {
+        PointerScript script(grip(flightRow), grip(bagsRow));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return beeps == 1; }, 5000));
+    }
+    EXPECT_FALSE(store.task(flight)->blockedByTaskId);
+    EXPECT_EQ(store.task(bags)->blockedByTaskId, flight);
+}
+
+} // namespace
+
+namespace {
+
+// A bare X server has no compositor, so the tab cannot fade: it withdraws into the screen edge while the panel
+// opens, comes back out while it closes, and ends whole.
+TEST_F(TaskPanelDesk, withoutACompositorTheTabWithdrawsInsteadOfFading) {
+    ASSERT_FALSE(X11Windows().hasCompositor());
+    controller->show();
+    QWidget* tab = controller->collapsedPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    QList<QRect> shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (tab->isVisible()) shown << tab->mask().boundingRect();
+    });
+    sampler.start(5);
+    // Some frame showed part of the tab, and every frame kept its docked (left) side.
+    auto partly = [&] {
+        return std::any_of(shown.begin(), shown.end(), [](QRect r) { return r.width() > 1 && r.width() < 36; }) &&
+               std::all_of(shown.begin(), shown.end(), [](QRect r) { return r.left() == 0; });
+    };
+
+    controller->toggleExpanded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isTransitioning(); }, 3000));
+    EXPECT_TRUE(partly()) << shown.size();
+    EXPECT_FALSE(tab->isVisible());
+    EXPECT_EQ(tab->mask().boundingRect(), QRect(0, 0, 36, 48));
+
+    shown.clear();
+    controller->toggleExpanded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isTransitioning(); }, 3000));
+    EXPECT_TRUE(partly()) << shown.size();
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_EQ(tab->mask().boundingRect(), QRect(0, 0, 36, 48));
 }
 
 } // namespace

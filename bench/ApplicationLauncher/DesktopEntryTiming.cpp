@@ -1,5 +1,7 @@
-// Times reading 1,000 desktop entries: the catalogue scan and the workspace's running-application matching (which
-// reads every entry to map window classes), each a fresh process-level read after the first.
+// Times reading 1,000 desktop entries: the first read (every entry parsed), then the catalogue scan and the
+// workspace's running-application matching (which needs every entry to map window classes) as the application
+// makes them again and again with the folders unchanged.
+#include "Platform/Linux/DesktopEntryIndex.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +52,11 @@ int main(int argc, char** argv) {
     timer.start();
     const qsizetype first = catalogue.applications().size();
     const double firstMs = timer.nsecsElapsed() / 1e6;
+    // Listings read again while a change is under a second old (the desktop library learns of it a moment
+    // later); after that they reuse the first read until an applications folder changes.
+    QThread::msleep(1100);
     QList<double> scans, matches;
+    const quint64 readsBefore = DesktopEntryIndex::generation();
     for (int run = 0; run < 20; ++run) {
         timer.restart();
         catalogue.applications();
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
         workspace.runningApplications();
         matches.append(timer.nsecsElapsed() / 1e6);
     }
+    std::printf("listings read again %llu of 40\n", DesktopEntryIndex::generation() - readsBefore);
     std::printf("entries %lld\nfirst read %.1f ms\ncatalogue scan median %.2f ms\nrunning-application match median %.2f ms\n",
                 qint64(first), firstMs, median(scans), median(matches));
     return first == 1000 ? 0 : 1;

@@ -106,18 +106,41 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const QString folder = QString::fromLocal8Bit(argv[1]);
         QDir().mkpath(folder);
+        PaletteViewModel& vm = module.viewModel();
+        vm.aiChatProvider = [](const QList<AIChatMessage>&, auto done) {
+            done(QStringLiteral("The integral is $\\int_0^1 x^2\\,dx = \\frac{1}{3}$, since\n\n$$\\int x^2\\,dx = \\frac{x^3}{3} + C$$\n\n"
+                                "| n | n² |\n|---|---|\n| 2 | 4 |\n| 3 | 9 |\n\n`code` and a [link](https://example.com)."),
+                 QString());
+        };
+        // The palette's views in turn: name, set-up after opening.
+        const std::vector<std::pair<QString, std::function<void()>>> states{
+            {QStringLiteral("results"), [&] { vm.handleSearchInput(QStringLiteral("bench app")); vm.moveSelection(1); }},
+            {QStringLiteral("chat"), [&] { vm.enterAIChatMode(QStringLiteral("What is the integral of x² from 0 to 1?")); }},
+            {QStringLiteral("chat-error"), [&] {
+                 auto provider = vm.aiChatProvider;
+                 vm.aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(std::nullopt, QStringLiteral("The provider answered HTTP 401.")); };
+                 vm.enterAIChatMode(QStringLiteral("Hello?"));
+                 spinUntil([] { return false; }, 100);
+                 vm.aiChatProvider = provider;
+             }},
+            {QStringLiteral("help"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); vm.showShortcutHelp = true; Q_EMIT vm.changed(); }},
+            {QStringLiteral("web-hints"), [&] { vm.setActiveFilterMode(FilterMode::web); vm.setSearchText(QString()); }},
+            {QStringLiteral("clipboard-hints"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); }},
+            {QStringLiteral("commit"), [&] { vm.githubCommitPath = QStringLiteral("/home/user/src/quorlin"); vm.githubCommitMessage = QStringLiteral("Fix the help"); Q_EMIT vm.changed(); }},
+        };
         for (const auto& [name, appearance] : {std::pair{"dark", QNAppearance::dark}, std::pair{"light", QNAppearance::light}}) {
             AppearanceService::forceAppearance(module.panel(), appearance);
-            module.show();
-            spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
-            module.viewModel().handleSearchInput(QStringLiteral("bench app"));
-            module.viewModel().moveSelection(1);
-            spinUntil([] { return false; }, 400);
-            const QString path = folder + QStringLiteral("/palette-%1.png").arg(QLatin1String(name));
-            QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-            std::printf("Screenshot: %s\n", qPrintable(path));
-            module.panel()->animateDismiss();
-            spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+            for (const auto& [state, setUp] : states) {
+                module.show();
+                spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
+                setUp();
+                spinUntil([] { return false; }, state.startsWith(QLatin1String("chat")) ? 3000 : 900);
+                const QString path = folder + QStringLiteral("/palette-%1-%2.png").arg(state, QLatin1String(name));
+                QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+                std::printf("Screenshot: %s\n", qPrintable(path));
+                module.panel()->animateDismiss();
+                spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+            }
         }
     }
     module.deactivate();

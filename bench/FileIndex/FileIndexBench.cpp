@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,27 +66,42 @@ void generateTree(const QString& root, int names) {
     }
 }
 
+// Processor time of the whole process (every thread), in milliseconds.
+double processCpuMs() {
+    rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// plocate's updatedb over the same tree, warm cache, best of three; none when it is not installed.
-std::optional<double> updatedbSeconds(const QString& folder) {
+// plocate's updatedb over the same tree, warm cache, best of three (wall and processor seconds); none when it is
+// not installed.
+std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder) {
     const QString updatedb = QStandardPaths::findExecutable(QStringLiteral("updatedb"));
     if (updatedb.isEmpty()) return std::nullopt;
     QTemporaryDir out;
-    double best = 1e9;
+    double best = 1e9, bestCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
+        rusage before {}, after {};
+        ::getrusage(RUSAGE_CHILDREN, &before);
         QElapsedTimer t;
         t.start();
         QProcess p;
         p.start(updatedb, {"-U", folder, "-o", out.filePath("db"), "-l", "no"});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) return std::nullopt;
         best = std::min(best, t.nsecsElapsed() / 1e9);
+        ::getrusage(RUSAGE_CHILDREN, &after);
+        auto seconds = [](const rusage& u) {
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        bestCpu = std::min(bestCpu, seconds(after) - seconds(before));
     }
-    return best;
+    return std::make_pair(best, bestCpu);
 }
 
 void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix) {
@@ -93,15 +109,20 @@ void runQueries(const FileIndex& index, const EntryStore& store, const char* pre
     QRandomGenerator rng(7);
     for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
     auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
         for (const FileIndexEntry& e : sample) {
             const QString q = make(e);
+            const double cpuBefore = processCpuMs();
             QElapsedTimer t;
             t.start();
             const auto hits = index.search(q, std::nullopt, 50);
             ms.push_back(t.nsecsElapsed() / 1e6);
+            cpu.push_back(processCpuMs() - cpuBefore);
         }
+        // Wall time depends on how busy the machine is; the processor time summed over the scan's threads does not.
         std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
+        std::printf("%squery_median_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.5));
+        std::printf("%squery_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(cpu, 0.95));
         return percentile(ms, 0.95);
     };
     double worst = 0;
@@ -131,19 +152,25 @@ void measureInMemory(int names) {
 void measure(const QString& folder, const char* prefix) {
     const QSet<QString> excluded = FileSearcher::excludedPathComponents();
     // Walk: warm once, best of three.
-    double walkSeconds = 1e9;
+    double walkSeconds = 1e9, walkCpuSeconds = 1e9;
     FileIndexWalk::Result walk;
     for (int i = 0; i < 3; ++i) {
         walk = {};
+        const double cpuBefore = processCpuMs();
         QElapsedTimer t;
         t.start();
         walk = FileIndexWalk::walkDirectory(folder, excluded, {}, FileIndexWalk::defaultMaxDepth, {folder});
         walkSeconds = std::min(walkSeconds, t.nsecsElapsed() / 1e9);
+        walkCpuSeconds = std::min(walkCpuSeconds, (processCpuMs() - cpuBefore) / 1e3);
     }
     const std::size_t entries = walk.entries->size();
     std::printf("%sentries=%zu\n", prefix, entries);
     print("walk_seconds", walkSeconds, prefix);
-    if (const auto reference = updatedbSeconds(folder)) print("updatedb_seconds", *reference, prefix);
+    print("walk_cpu_seconds", walkCpuSeconds, prefix);
+    if (const auto reference = updatedbSeconds(folder)) {
+        print("updatedb_seconds", reference->first, prefix);
+        print("updatedb_cpu_seconds", reference->second, prefix);
+    }
     print("bytes_per_entry", double(walk.entries->memoryBytes()) / double(std::max<std::size_t>(entries, 1)), prefix);
 
     // Queries against a loaded index.
@@ -229,6 +256,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("cores=%d\n", QThread::idealThreadCount());
+    double load[3] = {};
+    if (::getloadavg(load, 3) > 0) std::printf("load_average_1min=%.1f\n", load[0]);
     QList<int> sizes = {100000, 500000, 1000000};
     if (argc > 2 && QByteArray(argv[1]) == "--memory") {
         measureInMemory(QByteArray(argv[2]).toInt());

@@ -120,8 +120,8 @@ public:
         h->addWidget(m_check);
         v->addWidget(header);
         m_output = new AIOutputView(text, maxHeight, 13, false, false, this);
-        m_output->viewport()->setCursor(Qt::PointingHandCursor);
-        m_output->viewport()->installEventFilter(this);
+        m_output->setCursor(Qt::PointingHandCursor);
+        QObject::connect(m_output, &AIOutputView::pressed, this, [this] { m_onTap(m_index); });
         v->addWidget(m_output);
     }
     void setSelected(bool selected) {
@@ -133,10 +133,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent*) override { m_onTap(m_index); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) m_onTap(m_index);
-        return false;
-    }
     void enterEvent(QEnterEvent*) override { m_hovered = true, update(); }
     void leaveEvent(QEvent*) override { m_hovered = false, update(); }
     void paintEvent(QPaintEvent*) override {

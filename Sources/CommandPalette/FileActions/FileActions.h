@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QDBusConnection;
+
 // What the palette's file rows do. Opening goes through the workspace; the terminal is kitty from PATH; the
 // information window is the file manager's over D-Bus; copies go onto the clipboard as file lists. Moves and
 // copies never replace an existing item. Main thread.
@@ -29,8 +31,12 @@ public:
 
     explicit FileActions(Dependencies dependencies = Dependencies::standard());
 
+    // The file manager's properties window for one item (org.freedesktop.FileManager1); the error's name and
+    // text when the bus or the file manager refuses.
+    static std::optional<QString> showItemPropertiesOver(const QDBusConnection& bus, const QString& path);
+
     void open(const QString& path);
-    void openWith(const QString& path, const QString& desktopId);
+    void openWith(const QString& path, const QString& desktopId) override;
     QList<App> compatibleApps(const QString& path) override;
     void quickLook(const QString& path) override;
     void copyFile(const QString& path) override;

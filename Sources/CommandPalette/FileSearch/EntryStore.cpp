@@ -37,14 +37,35 @@ std::string EntryText::lower(std::string_view text) {
     return out;
 }
 
-std::uint64_t EntryText::characterMask(std::string_view text) {
-    std::uint64_t mask = 0;
+std::uint32_t EntryText::characterBit(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return std::uint32_t(1) << (c - 'a');
+    return std::uint32_t(1) << (26 + c % 6);
+}
+
+std::uint32_t EntryText::characterMask(std::string_view text) {
+    std::uint32_t mask = 0;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u >= 0x80) return nonAsciiMask;
-        mask |= std::uint64_t(1) << (u & 63);
+        mask |= characterBit(u);
     }
     return mask;
+}
+
+std::uint32_t EntryText::wordStartMask(std::string_view text) {
+    std::uint32_t mask = 0;
+    bool afterWordCharacter = false;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80) return nonAsciiMask;
+        if (!afterWordCharacter) mask |= characterBit(u);
+        afterWordCharacter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+    }
+    return mask;
+}
+
+std::uint64_t EntryText::masks(std::string_view lowerNameNoExt) {
+    return (std::uint64_t(wordStartMask(lowerNameNoExt)) << 32) | characterMask(lowerNameNoExt);
 }
 
 std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
@@ -168,7 +189,7 @@ void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, doubl
     r.isDir = isDir;
     r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
     m_store->m_records.push_back(r);
-    pushLower(lower, EntryText::characterMask(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)));
+    pushLower(lower, EntryText::masks(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)));
 }
 
 void EntryStoreBuilder::addPath(std::string_view path, double modDate, bool isDir) {
@@ -211,8 +232,9 @@ void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std
 }
 
 void EntryStoreBuilder::appendAll(const EntryStore& other, std::uint32_t shift) {
+    // No exact reserve here: a walk appends thousands of short runs, and growing to the exact size each time
+    // would copy everything gathered so far again and again.
     EntryStore& s = *m_store;
-    s.m_records.reserve(s.m_records.size() + other.m_records.size());
     for (EntryStore::Record r : other.m_records) {
         r.parent.block += shift;
         r.name.block += shift;
@@ -220,7 +242,6 @@ void EntryStoreBuilder::appendAll(const EntryStore& other, std::uint32_t shift) 
     }
     const std::uint32_t base = std::uint32_t(s.m_lower.size());
     s.m_lower.insert(s.m_lower.end(), other.m_lower.begin(), other.m_lower.end());
-    s.m_lowerEnd.reserve(s.m_lowerEnd.size() + other.m_lowerEnd.size());
     for (std::uint32_t end : other.m_lowerEnd) s.m_lowerEnd.push_back(base + end);
     s.m_letters.insert(s.m_letters.end(), other.m_letters.begin(), other.m_letters.end());
 }

@@ -38,7 +38,8 @@ public:
         const std::uint32_t start = i == 0 ? 0 : m_lowerEnd[i - 1];
         return {m_lower.data() + start, m_lowerEnd[i] - start};
     }
-    // characterMask() of the lower-cased name without extension.
+    // The characters of the lower-cased name without extension: all of them (EntryText::characterMask) in the
+    // low half, those that start a word (EntryText::wordStartMask) in the high half.
     std::uint64_t letters(std::size_t i) const { return m_letters[i]; }
     std::string_view nameNoExt(std::size_t i) const; // lower-cased
     std::string_view ext(std::size_t i) const;       // lower-cased
@@ -100,10 +101,16 @@ private:
 };
 
 namespace EntryText {
-// One bit per ASCII character (folded into 64 bits) present in the text; all bits for text that is not ASCII.
+// One bit per letter, the other characters folded into six more bits; all bits for text that is not ASCII.
 // A query can only match a name whose mask holds every bit of the query's mask.
-std::uint64_t characterMask(std::string_view text);
-inline constexpr std::uint64_t nonAsciiMask = ~std::uint64_t(0);
+std::uint32_t characterBit(unsigned char c);
+std::uint32_t characterMask(std::string_view text);
+// The same for the characters that start a word: the first one and each after a character that is not an
+// ASCII letter or digit. A clear bit means the character starts no word of the name.
+std::uint32_t wordStartMask(std::string_view text);
+inline constexpr std::uint32_t nonAsciiMask = ~std::uint32_t(0);
+// Both masks in one value, as the store keeps them.
+std::uint64_t masks(std::string_view lowerNameNoExt);
 // Lower-cases UTF-8 text (ASCII fast path).
 std::string lower(std::string_view text);
 // The same, without allocating for ASCII names that fit `buffer`; otherwise the result lives in `heap`.

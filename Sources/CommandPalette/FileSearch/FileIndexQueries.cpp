@@ -91,7 +91,7 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || limit < 1) return {};
     std::vector<FuzzyMatcher::PreparedQuery> tokens;
-    std::uint64_t needed = 0; // characters every matching name holds (ASCII tokens only)
+    std::uint32_t needed = 0; // characters every matching name holds (ASCII tokens only)
     bool asciiQuery = true;
     for (const QString& p : pieces) {
         tokens.emplace_back(p);
@@ -101,7 +101,8 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
     // One ASCII word: names where its first character starts no word can score at most `bound`.
     const bool canBound = asciiQuery && tokens.size() == 1 && !tokens.front().asciiBytes.empty();
     const int bound = canBound ? FuzzyMatcher::scoreBoundWithoutWordStart(tokens.front()) : 0;
-    const char firstChar = canBound ? tokens.front().asciiBytes.front() : 0;
+    const std::uint64_t firstStartsAWord =
+        canBound ? std::uint64_t(EntryText::characterBit(static_cast<unsigned char>(tokens.front().asciiBytes.front()))) << 32 : 0;
 
     std::unordered_set<std::string, TextHash, std::equal_to<>> extensions;
     if (allowedExtensions)
@@ -121,20 +122,28 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
         bool dropped = false;
         const std::size_t end = std::min(total, (c + 1) * chunkSize);
         for (std::size_t i = c * chunkSize; i < end; ++i) {
-            const std::uint64_t letters = store->letters(i);
+            const std::uint64_t masks = store->letters(i);
+            const std::uint32_t letters = std::uint32_t(masks);
             if ((needed & ~letters) != 0) continue;
+            const bool ascii = letters != EntryText::nonAsciiMask;
+            const bool full = kept.size() >= keepPerChunk;
+            // Once the kept rows all score above what a name can reach without the first character starting one
+            // of its words, such names are passed over unread.
+            const bool beyondReach = full && canBound && ascii && bound < kept.front().score && (masks & firstStartsAWord) == 0;
+            if (beyondReach && !allowedExtensions) {
+                dropped = true;
+                continue;
+            }
             const EntryStore::Record& rec = store->record(i);
             const std::string_view lower = store->lowerName(i);
             if (allowedExtensions) {
                 if (rec.isDir || extensions.find(lower.substr(lower.size() - rec.extLen)) == extensions.end()) continue;
+                if (beyondReach) {
+                    dropped = true;
+                    continue;
+                }
             }
             const std::string_view candidate = rec.extLen == 0 ? lower : lower.substr(0, lower.size() - rec.extLen - 1);
-            const bool ascii = letters != EntryText::nonAsciiMask;
-            const bool full = kept.size() >= keepPerChunk;
-            if (full && canBound && ascii && bound < kept.front().score && !FuzzyMatcher::startsAWord(firstChar, candidate)) {
-                dropped = true;
-                continue;
-            }
             int sum = 0;
             bool ok = true;
             for (const auto& t : tokens) {

@@ -54,6 +54,7 @@ public:
     QList<CommandItem> searchItems(const QString& query) override { return m_module->searchItems(query); }
     bool isCountdownRunning() const override { return m_module->isTimerRunning(); }
     bool isStopwatchRunning() const override { return m_module->isStopwatchRunning(); }
+    QList<CommandItem> activeItems() const override { return m_module->activeItems(); }
 
 private:
     std::shared_ptr<TimerModule> m_module;

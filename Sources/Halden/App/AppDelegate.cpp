@@ -7,6 +7,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Keyboard/KanataProTrial.h"
 #include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/SettingsPanes.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Services/ConfigFileWatcher.h"
@@ -79,6 +80,7 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
+    SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

@@ -255,6 +255,19 @@ void ModuleCoordinator::createModules() {
         });
     }
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
+    if (commandPaletteModule && githubModule) {
+        // A repository's actions (Tab on a repository row) and the local clones of the "gh <repo> <action>" rows.
+        std::weak_ptr<GitHubModule> github = githubModule;
+        PaletteViewModel& palette = commandPaletteModule->viewModel();
+        palette.githubSubCommandProvider = [github](const QString& repo) {
+            const auto m = github.lock();
+            return m ? m->subCommands(repo) : QList<CommandItem>{};
+        };
+        palette.githubLocalPathProvider = [github](const QString& repo) {
+            const auto m = github.lock();
+            return m ? m->localPath(repo) : std::nullopt;
+        };
+    }
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
     reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));

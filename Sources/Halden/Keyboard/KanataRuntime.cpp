@@ -192,6 +192,7 @@ void KanataRuntime::apply() {
     const QString home = this->home();
     const KanataProbeEnvironment probe = m_environment.probe;
     const quint16 defaultPort = m_environment.defaultPort;
+    const auto checkTimeout = m_environment.checkTimeout;
     const auto enabled = m_enabledFlag;
 
     offMain<ApplyOutcome>([=] {
@@ -209,7 +210,7 @@ void KanataRuntime::apply() {
             return outcome;
         }
         // A check that fails, runs out of time or cannot run keeps the layout from kanata.
-        if (const auto summary = KanataConfigFile::check(file, *binary)) {
+        if (const auto summary = KanataConfigFile::check(file, *binary, checkTimeout)) {
             outcome.result = KanataApply::Result::invalid(*summary);
             return outcome;
         }

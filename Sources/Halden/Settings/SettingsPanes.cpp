@@ -3,6 +3,7 @@
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/TasksPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
@@ -11,12 +12,18 @@
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
+SettingsModules& SettingsModules::shared() {
+    static SettingsModules modules;
+    return modules;
+}
+
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
     using S = SettingsSection;
     switch (section) {
     case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
     case S::aiProcessing:
         return new AIProcessingPane({context.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
+    case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
     case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
     case S::shortcuts: return new ShortcutsPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
@@ -40,7 +47,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::yourls:
     case S::timeTracking:
     case S::appleShortcuts:
-    case S::tasks:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;

@@ -3,9 +3,18 @@
 #include "Halden/Settings/SettingsSection.h"
 
 #include <functional>
+#include <memory>
 
 class ConfigManager;
 class QWidget;
+class TaskIntegrationModule;
+
+// Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
+// no-module state.
+struct SettingsModules {
+    std::weak_ptr<TaskIntegrationModule> tasks;
+    static SettingsModules& shared();
+};
 
 // What the settings view hands the panes it builds.
 struct SettingsPaneContext {

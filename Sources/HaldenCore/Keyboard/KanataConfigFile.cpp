@@ -85,9 +85,9 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
     return {};
 }
 
-std::optional<QString> check(const QString& path, const QString& binary) {
-    const KanataShell::Result result = KanataShell::run(
-        binary, {QStringLiteral("--check"), QStringLiteral("--cfg"), path}, std::nullopt, KanataShell::checkTimeout);
+std::optional<QString> check(const QString& path, const QString& binary, std::chrono::milliseconds timeout) {
+    const KanataShell::Result result =
+        KanataShell::run(binary, {QStringLiteral("--check"), QStringLiteral("--cfg"), path}, std::nullopt, timeout);
     if (result.status == 0 && !result.timedOut) return std::nullopt;
     const QString summary = KanataStatus::checkSummary(result.output);
     // A failed check always explains itself, even when kanata printed nothing.

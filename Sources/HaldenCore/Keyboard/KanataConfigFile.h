@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -33,7 +34,8 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
                                      const std::optional<QString>& binary, bool backup);
 // None when kanata accepts the file; else the summary of its output. A check that cannot run or runs out of
 // time fails.
-std::optional<QString> check(const QString& path, const QString& binary);
+std::optional<QString> check(const QString& path, const QString& binary,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
 // The included files of the configuration, absolute as written or relative to its folder (links not resolved).
 QStringList includes(const QString& path);
 QStringList includePaths(const QString& text);

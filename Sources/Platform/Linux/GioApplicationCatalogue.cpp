@@ -1,5 +1,7 @@
 #include "Platform/Linux/GioApplicationCatalogue.h"
 
+#include "Platform/Linux/DesktopEntryIndex.h"
+
 // GLib's headers use the name "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
@@ -9,27 +11,12 @@
 
 namespace {
 const QString feature = QStringLiteral("Launching applications");
-
-QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 } // namespace
 
 QList<InstalledApplication> GioApplicationCatalogue::applications() {
     QList<InstalledApplication> list;
-    GList* all = g_app_info_get_all();
-    for (GList* it = all; it; it = it->next) {
-        GAppInfo* info = G_APP_INFO(it->data);
-        if (!G_IS_DESKTOP_APP_INFO(info) || !g_app_info_should_show(info)) continue;
-        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(info);
-        InstalledApplication app;
-        app.id = text(g_app_info_get_id(info));
-        app.name = text(g_app_info_get_name(info));
-        gchar* icon = g_desktop_app_info_get_string(desktop, "Icon");
-        app.iconName = text(icon);
-        g_free(icon);
-        app.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
-        if (!app.id.isEmpty()) list.append(app);
-    }
-    g_list_free_full(all, g_object_unref);
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
+        if (e.shown) list.append(InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass});
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Linux/GioWorkspace.h"
 
+#include "Platform/Linux/DesktopEntryIndex.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -45,16 +47,9 @@ QString defaultForScheme(const char* scheme) { return AppInfo(g_app_info_get_def
 QString defaultForType(const char* type) { return AppInfo(g_app_info_get_default_for_type(type, FALSE)).id(); }
 
 QString firstTerminal() {
-    QString found;
-    GList* all = g_app_info_get_all();
-    for (GList* it = all; it && found.isEmpty(); it = it->next) {
-        if (!G_IS_DESKTOP_APP_INFO(it->data) || !g_app_info_should_show(G_APP_INFO(it->data))) continue;
-        const QString categories = text(g_desktop_app_info_get_categories(G_DESKTOP_APP_INFO(it->data)));
-        if (categories.split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator")))
-            found = text(g_app_info_get_id(G_APP_INFO(it->data)));
-    }
-    g_list_free_full(all, g_object_unref);
-    return found;
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
+        if (e.shown && e.categories.contains(QLatin1String("TerminalEmulator"))) return e.id;
+    return {};
 }
 
 QString firstInstalled(std::initializer_list<const char*> ids) {
@@ -114,9 +109,15 @@ std::optional<QString> GioWorkspace::resolve(const QString& bundleId) {
                              "kdesystemsettings.desktop", "xfce-settings-manager.desktop",
                              "xfce4-settings-manager.desktop"});
     else if (bundleId.startsWith(QLatin1String("com.apple."))) return std::nullopt; // Notes, Messages: none here
-    else if (GDesktopAppInfo* info = desktopInfo(bundleId)) {
-        g_object_unref(info);
-        id = bundleId;
+    else {
+        for (const QString& candidate : {bundleId, bundleId + QStringLiteral(".desktop")}) {
+            if (candidate.contains(QLatin1Char('/'))) break;
+            if (GDesktopAppInfo* info = desktopInfo(candidate)) {
+                g_object_unref(info);
+                id = candidate;
+                break;
+            }
+        }
     }
     if (id.isEmpty()) return std::nullopt;
     return id;
@@ -130,6 +131,20 @@ std::optional<QString> GioWorkspace::applicationLocation(const QString& bundleId
     const QString file = text(g_desktop_app_info_get_filename(info));
     g_object_unref(info);
     return file;
+}
+
+std::optional<InstalledApplication> GioWorkspace::application(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    if (!id) return std::nullopt;
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
+        if (e.id == *id) return InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass};
+    // Known to GIO but not in the listing yet (a moment after it was installed).
+    GDesktopAppInfo* info = desktopInfo(*id);
+    if (!info) return std::nullopt;
+    InstalledApplication app{*id, text(g_app_info_get_name(G_APP_INFO(info))), {},
+                             text(g_desktop_app_info_get_startup_wm_class(info))};
+    g_object_unref(info);
+    return app;
 }
 
 QStringList GioWorkspace::windowKeys(const QString& desktopId) {
@@ -178,21 +193,15 @@ QList<WorkspaceApplication> GioWorkspace::runningApplications() {
     // Window class (and then desktop id and program) to desktop entry, the first entry per name winning.
     struct Entry { QString id; QString name; };
     QHash<QString, Entry> byClass, byOther;
-    GList* all = g_app_info_get_all();
-    for (GList* it = all; it; it = it->next) {
-        if (!G_IS_DESKTOP_APP_INFO(it->data)) continue;
-        GAppInfo* info = G_APP_INFO(it->data);
-        const Entry entry{text(g_app_info_get_id(info)), text(g_app_info_get_name(info))};
-        if (entry.id.isEmpty()) continue;
-        const QString wmClass = text(g_desktop_app_info_get_startup_wm_class(G_DESKTOP_APP_INFO(info))).toLower();
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries()) {
+        const Entry entry{e.id, e.name};
+        const QString wmClass = e.startupWMClass.toLower();
         if (!wmClass.isEmpty() && !byClass.contains(wmClass)) byClass.insert(wmClass, entry);
         QString bare = entry.id;
         if (bare.endsWith(QLatin1String(".desktop"))) bare.chop(8);
         if (!byOther.contains(bare.toLower())) byOther.insert(bare.toLower(), entry);
-        const QString program = execProgram(info);
-        if (!program.isEmpty() && !byOther.contains(program)) byOther.insert(program, entry);
+        if (!e.program.isEmpty() && !byOther.contains(e.program)) byOther.insert(e.program, entry);
     }
-    g_list_free_full(all, g_object_unref);
 
     for (const ClientWindow& window : clients) {
         const QStringList names{window.wmClass.toLower(), window.wmInstance.toLower(), window.applicationId.toLower()};

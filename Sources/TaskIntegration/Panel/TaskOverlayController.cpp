@@ -50,6 +50,7 @@ TaskOverlayController::TaskOverlayController(TaskStore& store, Environment envir
 
 TaskOverlayController::~TaskOverlayController() {
     if (m_reveal) m_reveal->stop();
+    if (m_tabChange) m_tabChange->stop();
 }
 
 UserDefaults& TaskOverlayController::defaults() const {
@@ -112,11 +113,9 @@ std::unique_ptr<QWidget> TaskOverlayController::makePanel(QSizeF size, TaskOverl
 void TaskOverlayController::makePanels() {
     m_presentation.setEdge(loadPlacement().edge);
     m_collapsedPanel = makePanel(collapsedSize, TaskOverlayMode::collapsed, m_collapsedView);
-    m_collapsedPanel->setMask(regionOf(TaskOverlayShape{false, m_presentation.edge()}.path(QRectF(QPointF(), collapsedSize))));
+    setTabMask(1);
     m_expandedPanel = makePanel(m_expandedSize, TaskOverlayMode::expanded, m_expandedView);
-    connect(&m_presentation, &TaskOverlayPresentation::edgeChanged, m_collapsedPanel.get(), [this] {
-        m_collapsedPanel->setMask(regionOf(TaskOverlayShape{false, m_presentation.edge()}.path(QRectF(QPointF(), collapsedSize))));
-    });
+    connect(&m_presentation, &TaskOverlayPresentation::edgeChanged, m_collapsedPanel.get(), [this] { setTabMask(1); });
     const qsizetype dueToday = m_store.tasksForToday(QDateTime::currentDateTime(), TaskCalendar::current()).size();
     updateExpandedHeight(estimatedExpandedHeight(dueToday));
     m_maskReady = true;
@@ -132,6 +131,13 @@ std::optional<TaskOverlayController::MaskPaths> TaskOverlayController::expandedM
 
 void TaskOverlayController::setExpandedMask(const QPainterPath& path) {
     if (m_expandedPanel) m_expandedPanel->setMask(regionOf(path));
+}
+
+void TaskOverlayController::setTabMask(double shown) {
+    if (!m_collapsedPanel) return;
+    const QSize size = collapsedSize.toSize();
+    const QRegion shape = regionOf(TaskOverlayShape{false, m_presentation.edge()}.path(QRectF(QPointF(), collapsedSize)));
+    m_collapsedPanel->setMask(shown >= 1 ? shape : shape & QRegion(tabWipeRect(size, m_presentation.edge(), shown)));
 }
 
 void TaskOverlayController::position(const TaskOverlayPlacement& placement, QScreen* screen) {
@@ -189,6 +195,7 @@ void TaskOverlayController::show() {
     m_expanded = false;
     m_expandedPanel->hide();
     m_collapsedPanel->setWindowOpacity(1);
+    setTabMask(1);
     order(m_collapsedPanel.get());
 }
 
@@ -224,19 +231,22 @@ void TaskOverlayController::toggleExpanded() {
     setExpandedMask(start);
     m_expandedPanel->setWindowOpacity(1);
     order(m_expandedPanel.get());
-    // Without a compositor opacity does nothing; the tab simply goes at the end (the same end state).
+    // Without a compositor window opacity does nothing: the tab withdraws into the screen edge instead of
+    // fading, over the same time, and ends in the same state.
     const bool fades = m_environment.windowing && m_environment.windowing->hasCompositor();
     m_collapsedPanel->setWindowOpacity(expanding || !fades ? 1 : 0);
+    if (!fades) setTabMask(expanding ? 1 : 0);
     order(m_collapsedPanel.get());
-    if (fades) {
-        auto* fade = new QPropertyAnimation(m_collapsedPanel.get(), "windowOpacity", this);
-        fade->setDuration(expanding ? 120 : 180);
-        fade->setEasingCurve(QEasingCurve::InOutQuad);
-        fade->setEndValue(expanding ? 0.0 : 1.0);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    } else if (expanding) {
-        m_collapsedPanel->hide();
-    }
+    auto* tabChange = fades ? static_cast<QVariantAnimation*>(new QPropertyAnimation(m_collapsedPanel.get(), "windowOpacity", this))
+                            : new QVariantAnimation(this);
+    tabChange->setDuration(expanding ? 120 : 180);
+    tabChange->setEasingCurve(QEasingCurve::InOutQuad);
+    tabChange->setStartValue(expanding ? 1.0 : 0.0);
+    tabChange->setEndValue(expanding ? 0.0 : 1.0);
+    if (!fades)
+        connect(tabChange, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setTabMask(value.toDouble()); });
+    m_tabChange = tabChange;
+    tabChange->start(QAbstractAnimation::DeleteWhenStopped);
 
     // The reveal: the clip moves between the tab's outline and the full panel.
     const QRectF tabRect = paths.small.boundingRect(), fullRect = paths.full.boundingRect();
@@ -252,8 +262,10 @@ void TaskOverlayController::toggleExpanded() {
     connect(reveal, &QVariantAnimation::finished, this, [this, tab, panel, expanding, full = paths.full] {
         if (expanding) {
             if (tab) {
+                if (m_tabChange) m_tabChange->stop();
                 tab->hide();
                 tab->setWindowOpacity(1);
+                setTabMask(1);
             }
         } else if (panel) {
             panel->hide();

@@ -68,6 +68,8 @@ private:
     std::unique_ptr<QWidget> makePanel(QSizeF size, TaskOverlayMode mode, TaskOverlayView*& view);
     std::optional<MaskPaths> expandedMaskPaths() const;
     void setExpandedMask(const QPainterPath& path);
+    // The tab's shape, cut to the part of it still shown (1: all of it).
+    void setTabMask(double shown);
     void position(const TaskOverlayPlacement& placement, QScreen* screen);
     QScreen* screenOf(QWidget* panel) const;
     QScreen* currentScreen() const;
@@ -87,4 +89,5 @@ private:
     bool m_expanded = false;
     bool m_transitioning = false;
     QPointer<QVariantAnimation> m_reveal;
+    QPointer<QVariantAnimation> m_tabChange; // the tab's fade, or its withdrawal without a compositor
 };

@@ -1,25 +1,30 @@
 #include "TaskIntegration/Panel/TaskOverlayDetail.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
+#include "HaldenCore/UI/Settings/QNSegmentedControl.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSwitch.h"
+#include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
+#include "TaskIntegration/Panel/TaskPanelControls.h"
 #include "TaskIntegration/TaskDetailSupport.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +66,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
+    HaldenScrollInjector::configure(scroll);
     return scroll;
 }
 
@@ -73,6 +79,17 @@ std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults) {
         url, [&vaults](const QString& name) { return vaults.vaultRoot(name); }, vaults.vaultRoots());
     if (!file || !QFileInfo::exists(file->toLocalFile())) return std::nullopt;
     return file;
+}
+
+QString linkTitle(const QUrl& url) {
+    if (url.scheme() == QLatin1String("obsidian")) {
+        // The note's name as the link writes it: any vault is taken to sit at the root.
+        const auto file = TaskLinks::localFile(url, [](const QString&) { return std::optional(QStringLiteral("/")); },
+                                               {QStringLiteral("/")});
+        return file ? QFileInfo(file->toLocalFile()).completeBaseName() : QStringLiteral("Obsidian note");
+    }
+    const QString host = url.host(QUrl::FullyEncoded);
+    return host.isEmpty() ? url.toString() : host;
 }
 
 QString reminderFactText(qint64 days) {
@@ -112,13 +129,23 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
     auto* grid = new QGridLayout(facts);
     grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(0);
     int row = 0;
-    auto fact = [&](const QString& title, const std::optional<QString>& value) {
-        auto* name = text(title, 12, QFont::Normal, muted, facts);
+    auto fact = [&](const QString& title, const QString& symbol, const std::optional<QString>& value) {
+        // The title with its symbol, in a fixed 96-point column.
+        auto* name = new QWidget(facts);
         name->setFixedWidth(96);
+        auto* nameLine = new QHBoxLayout(name);
+        nameLine->setContentsMargins(0, 6, 0, 6);
+        nameLine->setSpacing(5);
+        auto* icon = new QLabel(name);
+        icon->setPixmap(SymbolIcons::pixmap(symbol, 11, muted, page->devicePixelRatioF()));
+        nameLine->addWidget(icon);
+        nameLine->addWidget(text(title, 12, QFont::Normal, muted, name), 1);
         grid->addWidget(name, row, 0, Qt::AlignTop);
         auto* shown = text(value.value_or(QStringLiteral("None")), 12, QFont::Normal, value ? main : dim, facts);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        shown->setContentsMargins(0, 6, 0, 6);
         grid->addWidget(shown, row++, 1);
     };
     const QLocale& locale = state.calendar().locale();
@@ -128,15 +155,18 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
         date = locale.toString(local.date(), QStringLiteral("dddd, d MMMM yyyy"));
         if (task.dueHasTime.value_or(false)) time = locale.toString(local.time(), QLocale::ShortFormat);
     }
-    fact(QStringLiteral("Date"), date);
-    fact(QStringLiteral("Time"), time);
-    fact(QStringLiteral("Priority"), task.priority ? std::optional(priorityTitle(*task.priority)) : std::nullopt);
-    if (task.estimatedMinutes) fact(QStringLiteral("Estimate"), QString::number(*task.estimatedMinutes) + QStringLiteral(" min"));
-    if (task.remindDaysBefore) fact(QStringLiteral("Reminder"), reminderFactText(*task.remindDaysBefore));
+    fact(QStringLiteral("Date"), QStringLiteral("calendar"), date);
+    fact(QStringLiteral("Time"), QStringLiteral("clock"), time);
+    fact(QStringLiteral("Priority"), QStringLiteral("flag"),
+         task.priority ? std::optional(priorityTitle(*task.priority)) : std::nullopt);
+    if (task.estimatedMinutes)
+        fact(QStringLiteral("Estimate"), QStringLiteral("hourglass"), QString::number(*task.estimatedMinutes) + QStringLiteral(" min"));
+    if (task.remindDaysBefore) fact(QStringLiteral("Reminder"), QStringLiteral("bell"), reminderFactText(*task.remindDaysBefore));
     if (task.blockedByTaskId) {
         const auto blocker = state.store().task(*task.blockedByTaskId);
         if (blocker && !blocker->deletedAt) {
-            fact(blocker->completedAt ? QStringLiteral("After") : QStringLiteral("Blocked by"), blocker->title);
+            fact(blocker->completedAt ? QStringLiteral("After") : QStringLiteral("Blocked by"),
+                 blocker->completedAt ? QStringLiteral("link") : QStringLiteral("lock"), blocker->title);
             auto* remove = new QToolButton(facts);
             remove->setAutoRaise(true);
             remove->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("xmark.circle.fill"), 12, dim, 2.0)));
@@ -147,7 +177,7 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
     }
     if (task.source) {
         const QString source = sourceFactText(*task.source);
-        if (!source.isEmpty()) fact(QStringLiteral("Source"), source);
+        if (!source.isEmpty()) fact(QStringLiteral("Source"), QStringLiteral("tray.and.arrow.down"), source);
     }
     column->addWidget(facts);
 
@@ -173,25 +203,19 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
         column->addWidget(text(QStringLiteral("Links"), 11, QFont::DemiBold, muted, body));
         for (const QUrl& url : links) {
             const bool obsidian = url.scheme() == QLatin1String("obsidian");
-            auto* open = new QPushButton(obsidian ? QStringLiteral("Open in Obsidian") : url.toString(), body);
-            open->setFlat(true);
-            open->setToolTip(url.toString());
-            open->setIcon(QIcon(SymbolIcons::pixmap(obsidian ? QStringLiteral("doc.text") : QStringLiteral("link"), 12,
-                                                    QNColors::accent(page), 2.0)));
-            QObject::connect(open, &QPushButton::clicked, page, [url] { QDesktopServices::openUrl(url); });
-            auto* linkRow = new QHBoxLayout;
-            linkRow->setSpacing(8);
-            linkRow->addWidget(open, 1);
+            auto* linkRow = new TaskLinkRow(obsidian ? QStringLiteral("doc.text") : QStringLiteral("link"), linkTitle(url),
+                                            obsidian ? QStringLiteral("Open in Obsidian") : url.toString(), body);
+            linkRow->setToolTip(url.toString());
+            QObject::connect(linkRow, &QAbstractButton::clicked, page, [url] { QDesktopServices::openUrl(url); });
             // The folder button only for a note file that lies inside its vault and exists.
             if (const auto file = noteFile(url, ObsidianVaultDetector::shared())) {
-                auto* folder = new QToolButton(body);
-                folder->setAutoRaise(true);
-                folder->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("folder"), 12, muted, 2.0)));
+                auto* folder = new QNSymbolButton(QStringLiteral("folder"), 12, QNColors::textMuted, linkRow);
                 folder->setToolTip(QStringLiteral("Open file: ") + file->toLocalFile());
-                QObject::connect(folder, &QToolButton::clicked, page, [file] { QDesktopServices::openUrl(*file); });
-                linkRow->addWidget(folder);
+                folder->setAccessibleName(folder->toolTip());
+                QObject::connect(folder, &QAbstractButton::clicked, page, [file] { QDesktopServices::openUrl(*file); });
+                linkRow->setTrailing(folder);
             }
-            column->addLayout(linkRow);
+            column->addWidget(linkRow);
         }
     }
     column->addStretch(1);
@@ -199,25 +223,26 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
-    auto* edit = new QPushButton(QStringLiteral("Edit"), page);
-    QObject::connect(edit, &QPushButton::clicked, page, [&state, task, changed, beginTextEntry] {
+    auto* edit = new QNSettingsAccentButton(QStringLiteral("Edit"), QStringLiteral("pencil"), false, false, page);
+    QObject::connect(edit, &QAbstractButton::clicked, page, [&state, task, changed, beginTextEntry] {
         state.beginEditing(task);
         if (beginTextEntry) beginTextEntry();
         changed();
     });
     bar->addWidget(edit);
-    auto* complete = new QPushButton(task.completedAt ? QStringLiteral("Reopen") : QStringLiteral("Complete"), page);
+    auto* complete = new TaskBorderedButton(task.completedAt ? QStringLiteral("Reopen") : QStringLiteral("Complete"),
+                                            task.completedAt ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("checkmark.circle"),
+                                            QNColors::accent, page);
     complete->setEnabled(task.completedAt || !state.openBlocker(task));
-    QObject::connect(complete, &QPushButton::clicked, page, [&state, task, changed] {
+    QObject::connect(complete, &QAbstractButton::clicked, page, [&state, task, changed] {
         state.toggleCompletion(task, task.completedAt.has_value());
         state.selectedTaskID.reset();
         changed();
     });
     bar->addWidget(complete);
     bar->addStretch(1);
-    auto* remove = new QPushButton(QStringLiteral("Delete"), page);
-    colour(remove, QColor(0xFF453A));
-    QObject::connect(remove, &QPushButton::clicked, page, [&state, task, changed] {
+    auto* remove = new TaskBorderedButton(QStringLiteral("Delete"), QStringLiteral("trash"), QNSystemColors::red, page);
+    QObject::connect(remove, &QAbstractButton::clicked, page, [&state, task, changed] {
         state.deleteTask(task);
         state.selectedTaskID.reset();
         changed();
@@ -235,113 +260,152 @@ QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::f
     pageColumn->setSpacing(10);
     auto* form = new QWidget(page);
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 8, 0); // room for the scroller, which lies over the content
     column->setSpacing(12);
-    const QColor muted = QNColors::textMuted(page);
-    auto heading = [&](const QString& title) { column->addWidget(text(title, 11, QFont::DemiBold, muted, form)); };
+    auto heading = [](const QString& title, QWidget* owner) {
+        return new QNLabel(title, QNFonts::system(11, QFont::DemiBold), QNColors::textMuted, owner);
+    };
+    // A labelled switch: the label (11 pt semibold, muted) at the leading edge, the switch after it.
+    auto labelledSwitch = [&heading](const QString& title, bool on, QWidget* owner, QHBoxLayout* line) {
+        auto* toggle = new QNSwitch(owner);
+        toggle->setChecked(on);
+        toggle->setAccessibleName(title);
+        line->addWidget(heading(title, owner));
+        line->addWidget(toggle);
+        return toggle;
+    };
 
-    heading(QStringLiteral("Name"));
-    auto* name = new QLineEdit(state.titleDraft, form);
-    name->setPlaceholderText(QStringLiteral("Task name"));
+    column->addWidget(heading(QStringLiteral("Name"), form));
+    auto* name = new TaskEditorField(state.titleDraft, QStringLiteral("Task name"), form);
     QObject::connect(name, &QLineEdit::textChanged, page, [&state](const QString& t) { state.titleDraft = t; });
     column->addWidget(name);
 
-    auto* hasDue = new QCheckBox(QStringLiteral("Due date"), form);
-    hasDue->setChecked(state.hasDueDateDraft);
-    column->addWidget(hasDue);
+    auto* dueLine = new QHBoxLayout;
+    dueLine->setSpacing(8);
+    QNSwitch* hasDue = labelledSwitch(QStringLiteral("Due date"), state.hasDueDateDraft, form, dueLine);
+    dueLine->addStretch(1);
+    column->addLayout(dueLine);
+
     auto* dueBox = new QWidget(form);
     auto* dueColumn = new QVBoxLayout(dueBox);
     dueColumn->setContentsMargins(0, 0, 0, 0);
+    dueColumn->setSpacing(12);
     auto* days = new QHBoxLayout;
-    auto* when = new QDateTimeEdit(state.dueDateDraft, dueBox);
-    when->setCalendarPopup(true);
+    days->setSpacing(6);
+    QList<std::pair<TaskDayButton*, int>> dayButtons;
     for (auto [title, offset] : {std::pair{QStringLiteral("Today"), 0}, {QStringLiteral("Tomorrow"), 1}, {QStringLiteral("Next week"), 7}}) {
-        auto* day = new QPushButton(title, dueBox);
-        day->setCheckable(true);
-        day->setChecked(state.isDueDaySelected(offset));
-        QObject::connect(day, &QPushButton::clicked, page, [&state, when, offset] {
-            state.applyDueDay(offset);
-            when->setDateTime(state.dueDateDraft);
-        });
+        auto* day = new TaskDayButton(title, state.isDueDaySelected(offset), dueBox);
         days->addWidget(day);
+        dayButtons.append({day, offset});
     }
+    days->addStretch(1);
     dueColumn->addLayout(days);
-    dueColumn->addWidget(when);
-    auto* hasTime = new QCheckBox(QStringLiteral("Set a time"), dueBox);
-    hasTime->setChecked(state.hasDueTimeDraft);
-    dueColumn->addWidget(hasTime);
-    when->setDisplayFormat(state.hasDueTimeDraft ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
-    QObject::connect(when, &QDateTimeEdit::dateTimeChanged, page, [&state](const QDateTime& d) { state.dueDateDraft = d; });
-    QObject::connect(hasTime, &QCheckBox::toggled, page, [&state, when](bool on) {
-        state.hasDueTimeDraft = on;
-        when->setDisplayFormat(on ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
-    });
+    auto* calendar = new TaskMonthCalendar(state.dueDateDraft.date(), state.calendar().locale(), dueBox);
+    dueColumn->addWidget(calendar, 0, Qt::AlignHCenter);
+    auto* timeLine = new QHBoxLayout;
+    timeLine->setSpacing(8);
+    QNSwitch* hasTime = labelledSwitch(QStringLiteral("Set a time"), state.hasDueTimeDraft, dueBox, timeLine);
+    timeLine->addStretch(1);
+    auto* time = new QTimeEdit(state.dueDateDraft.time(), dueBox);
+    // Hours and minutes in the locale's order (some locales' short form carries seconds).
+    time->setDisplayFormat(state.calendar().locale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression(QStringLiteral("[:.]?s+"))));
+    time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    time->setFont(QNFonts::system(11));
+    time->setAccessibleName(QStringLiteral("Time"));
+    time->setVisible(state.hasDueTimeDraft);
+    timeLine->addWidget(time);
+    dueColumn->addLayout(timeLine);
     dueBox->setVisible(state.hasDueDateDraft);
-    QObject::connect(hasDue, &QCheckBox::toggled, page, [&state, dueBox](bool on) {
+    column->addWidget(dueBox);
+
+    // Every change of the draft date shows in the day buttons, the calendar and the time field.
+    auto showDraft = [&state, dayButtons, calendar, time] {
+        for (auto [button, offset] : dayButtons) button->setSelected(state.isDueDaySelected(offset));
+        const QSignalBlocker quietCalendar(calendar), quietTime(time);
+        calendar->setSelectedDate(state.dueDateDraft.date());
+        time->setTime(state.dueDateDraft.time());
+    };
+    for (auto [button, offset] : dayButtons)
+        QObject::connect(button, &QAbstractButton::clicked, page, [&state, offset, showDraft] {
+            state.applyDueDay(offset);
+            showDraft();
+        });
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, page, [&state, calendar, showDraft] {
+        state.dueDateDraft.setDate(calendar->selectedDate());
+        showDraft();
+    });
+    QObject::connect(time, &QTimeEdit::timeChanged, page, [&state, showDraft](QTime t) {
+        state.dueDateDraft.setTime(QTime(t.hour(), t.minute()));
+        showDraft();
+    });
+    QObject::connect(hasDue, &QAbstractButton::toggled, page, [&state, dueBox](bool on) {
         state.hasDueDateDraft = on;
         dueBox->setVisible(on);
     });
-    column->addWidget(dueBox);
+    QObject::connect(hasTime, &QAbstractButton::toggled, page, [&state, time](bool on) {
+        state.hasDueTimeDraft = on;
+        time->setVisible(on);
+    });
 
-    heading(QStringLiteral("Priority"));
-    auto* priorities = new QHBoxLayout;
-    priorities->setSpacing(0);
-    auto* group = new QButtonGroup(form);
-    const std::optional<TaskPriority> choices[] = {std::nullopt, TaskPriority::low, TaskPriority::normal, TaskPriority::high};
-    const QString titles[] = {QStringLiteral("None"), QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")};
-    for (int i = 0; i < 4; ++i) {
-        auto* segment = new QPushButton(titles[i], form);
-        segment->setCheckable(true);
-        segment->setChecked(state.priorityDraft == choices[i]);
-        group->addButton(segment, i);
-        priorities->addWidget(segment);
-    }
-    QObject::connect(group, &QButtonGroup::idClicked, page, [&state, choices](int id) { state.priorityDraft = choices[id]; });
-    column->addLayout(priorities);
+    column->addWidget(heading(QStringLiteral("Priority"), form));
+    // Segment values: 0 for none, then the priorities in order.
+    const QList<QNOption> priorities = {{0, QStringLiteral("None")}, {1, QStringLiteral("Low")},
+                                        {2, QStringLiteral("Normal")}, {3, QStringLiteral("High")}};
+    auto* priority = new QNSegmentedControl(priorities, state.priorityDraft ? int(*state.priorityDraft) + 1 : 0,
+                                            QStringLiteral("Priority"), form);
+    priority->setObjectName(QStringLiteral("taskPriority"));
+    QObject::connect(priority, &QNSegmentedControl::selectionEdited, page, [&state](const QVariant& value) {
+        const int index = value.toInt();
+        state.priorityDraft = index == 0 ? std::nullopt : std::optional(TaskPriority(index - 1));
+    });
+    column->addWidget(priority);
 
     auto* numbers = new QGridLayout;
-    numbers->addWidget(text(QStringLiteral("Estimate (min)"), 11, QFont::DemiBold, muted, form), 0, 0);
-    numbers->addWidget(text(QStringLiteral("Remind days before"), 11, QFont::DemiBold, muted, form), 0, 1);
-    auto* estimate = new QLineEdit(state.estimatedMinutesDraft, form);
-    estimate->setPlaceholderText(QStringLiteral("Optional"));
+    numbers->setHorizontalSpacing(8);
+    numbers->setVerticalSpacing(4);
+    numbers->addWidget(heading(QStringLiteral("Estimate (min)"), form), 0, 0);
+    numbers->addWidget(heading(QStringLiteral("Remind days before"), form), 0, 1);
+    auto* estimate = new TaskEditorField(state.estimatedMinutesDraft, QStringLiteral("Optional"), form);
     QObject::connect(estimate, &QLineEdit::textChanged, page, [&state](const QString& t) { state.estimatedMinutesDraft = t; });
-    auto* remind = new QLineEdit(state.remindDaysBeforeDraft, form);
-    remind->setPlaceholderText(QStringLiteral("Optional"));
+    auto* remind = new TaskEditorField(state.remindDaysBeforeDraft, QStringLiteral("Optional"), form);
     QObject::connect(remind, &QLineEdit::textChanged, page, [&state](const QString& t) { state.remindDaysBeforeDraft = t; });
     numbers->addWidget(estimate, 1, 0);
     numbers->addWidget(remind, 1, 1);
     column->addLayout(numbers);
 
-    heading(QStringLiteral("Notes & links"));
-    auto* notes = new QPlainTextEdit(state.notesDraft, form);
-    notes->setPlaceholderText(QStringLiteral("Context, steps, links…"));
-    const int line = notes->fontMetrics().lineSpacing();
-    notes->setMinimumHeight(line * 4 + 10);
-    notes->setMaximumHeight(line * 10 + 10);
+    column->addWidget(heading(QStringLiteral("Notes & links"), form));
+    auto* notes = new TaskNotesEditor(state.notesDraft, QStringLiteral("Context, steps, links…"), form);
+    notes->setObjectName(QStringLiteral("taskNotes"));
     QObject::connect(notes, &QPlainTextEdit::textChanged, page, [&state, notes] { state.notesDraft = notes->toPlainText(); });
     column->addWidget(notes);
-    column->addWidget(text(QStringLiteral("Paste web or obsidian://open links; they open from the task details."), 10,
-                           QFont::Normal, QNColors::textDim(page), form));
-    if (state.editError) column->addWidget(text(*state.editError, 11, QFont::Normal, QColor(0xFF453A), form));
+    auto* hint = new QNLabel(QStringLiteral("Paste web or obsidian://open links; they open from the task details."),
+                             QNFonts::system(10), QNColors::textDim, form);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    if (state.editError) {
+        auto* error = new QNLabel(*state.editError, QNFonts::system(11), QNSystemColors::red, form);
+        error->setWordWrap(true);
+        column->addWidget(error);
+    }
     column->addStretch(1);
     pageColumn->addWidget(scrolling(form, page), 1);
 
     auto* bar = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), page);
-    QObject::connect(cancel, &QPushButton::clicked, page, [&state, changed] {
+    bar->setSpacing(6);
+    auto* cancel = new TaskBorderedButton(QStringLiteral("Cancel"), std::nullopt, QNColors::accent, page);
+    QObject::connect(cancel, &QAbstractButton::clicked, page, [&state, changed] {
         state.editingTask = false;
         changed();
     });
     bar->addWidget(cancel);
     bar->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("Save"), page);
-    save->setDefault(true);
+    auto* save = new QNSettingsAccentButton(QStringLiteral("Save"), std::nullopt, false, false, page);
     save->setToolTip(QStringLiteral("Ctrl+S"));
     auto saveEdits = [&state, id = task.id, changed] {
         state.saveTaskEdits(id);
         changed();
     };
-    QObject::connect(save, &QPushButton::clicked, page, saveEdits);
+    QObject::connect(save, &QAbstractButton::clicked, page, saveEdits);
     auto* shortcut = new QShortcut(QKeySequence::Save, page);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, page, saveEdits);

@@ -19,6 +19,9 @@ class ObsidianVaultDetector;
 // The file behind an "obsidian://open" link when it lies inside its vault and exists; none otherwise.
 std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults);
 
+// The title of a link row: an Obsidian note's name (or "Obsidian note"), a web link's host.
+QString linkTitle(const QUrl& url);
+
 // The reader's fact texts.
 QString reminderFactText(qint64 days);
 QString sourceFactText(const QString& source); // empty: no row

@@ -3,6 +3,7 @@
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "TaskIntegration/Panel/TaskOverlayShape.h"
+#include "TaskIntegration/Panel/TaskPanelControls.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -63,26 +64,29 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
     const bool lockedOpen = m_blocked && !completed;
     setAcceptDrops(allowsDragging);
     if (allowsDragging) setToolTip(QStringLiteral("Drag this task onto another task to place it after that task"));
+    // A waiting task is drawn at 58 % opacity, contents included.
+    auto faded = [this](QColor c) {
+        if (m_blocked) c.setAlphaF(c.alphaF() * 0.58f);
+        return c;
+    };
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + (m_blocked ? 10 : 0), 10, 12, 10);
     row->setSpacing(10);
-    auto* done = new QToolButton(this);
-    done->setAutoRaise(true);
     const QString face = lockedOpen ? QStringLiteral("lock") : completed ? QStringLiteral("checkmark.circle.fill")
                                                                          : QStringLiteral("circle");
-    done->setIcon(symbol(face, 16, lockedOpen ? QNColors::textDim(this) : QNColors::accent(this)));
-    done->setIconSize(QSize(16, 16));
+    auto* done = new TaskGlyphButton(symbol(face, 16, faded(lockedOpen ? QNColors::textDim(this) : QNColors::accent(this))),
+                                     QSize(16, 16), this);
     done->setEnabled(!lockedOpen);
     done->setToolTip(TaskOverlayState::completionTooltip(completed, blocker));
     done->setAccessibleName(done->toolTip());
-    connect(done, &QToolButton::clicked, this, [this] {
-        m_state.toggleCompletion(m_task, m_completed);
-    });
+    connect(done, &QAbstractButton::clicked, this, [this] { m_state.toggleCompletion(m_task, m_completed); });
     row->addWidget(done, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(5);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
     auto* title = new TitleButton(task.title, [this] {
         m_state.openTask(m_task.id);
         m_changed();
@@ -94,42 +98,50 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
     titleFont.setStrikeOut(completed);
     title->setFont(titleFont);
     title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
-    setTextColour(title, completed ? QNColors::textMuted(this) : QNColors::text(this));
-    column->addWidget(title);
+    setTextColour(title, faded(completed ? QNColors::textMuted(this) : QNColors::text(this)));
+    titleLine->addWidget(title, 1);
+    // The priority flag: muted for normal, orange for high, none for low or no priority.
+    if (task.priority == TaskPriority::normal || task.priority == TaskPriority::high) {
+        const bool high = task.priority == TaskPriority::high;
+        auto* flag = new QLabel(this);
+        flag->setPixmap(symbol(QStringLiteral("flag.fill"), 10, faded(high ? QColor(0xFF9F0A) : QNColors::textMuted(this)))
+                            .pixmap(QSize(10, 10), devicePixelRatioF()));
+        flag->setToolTip(high ? QStringLiteral("High priority") : QStringLiteral("Normal priority"));
+        titleLine->addWidget(flag, 0, Qt::AlignTop);
+    }
+    column->addLayout(titleLine);
 
-    QStringList meta;
+    const QColor muted = faded(QNColors::textMuted(this));
+    QList<TaskMetaLine::Item> meta;
     const bool overdue = task.dueAt && state.isOverdue(task);
-    if (task.dueAt && !overdue) meta << state.dueLabel(task);
-    if (task.estimatedMinutes) meta << QString::number(*task.estimatedMinutes) + QStringLiteral("m");
-    if (blocker) meta << QStringLiteral("After ") + blocker->title;
+    if (task.dueAt && !overdue)
+        meta.append({symbol(task.dueHasTime.value_or(false) ? QStringLiteral("clock") : QStringLiteral("calendar"), 11, muted),
+                     state.dueLabel(task)});
+    if (task.estimatedMinutes)
+        meta.append({symbol(QStringLiteral("hourglass"), 11, muted), QString::number(*task.estimatedMinutes) + QStringLiteral("m")});
+    if (blocker) meta.append({symbol(QStringLiteral("link"), 11, muted), QStringLiteral("After ") + blocker->title});
     auto* metaRow = new QHBoxLayout;
     metaRow->setSpacing(10);
     if (overdue) {
         // Overdue: the due label in orange opens a menu that moves the task to today.
-        const QColor orange(0xFF9F0A);
+        const QColor orange = faded(QColor(0xFF9F0A));
         auto* due = new QToolButton(this);
         due->setAutoRaise(true);
         due->setText(state.dueLabel(task));
-        due->setIcon(symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, orange));
+        due->setIcon(symbol(QStringLiteral("exclamationmark.circle.fill"), 11, orange));
         due->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         due->setToolTip(QStringLiteral("Overdue"));
         due->setPopupMode(QToolButton::InstantPopup);
         due->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:0;font-size:11px;}"
-                                          "QToolButton::menu-indicator{image:none;}").arg(orange.name()));
+                                          "QToolButton::menu-indicator{image:none;}").arg(orange.name(QColor::HexArgb)));
         auto* menu = new QMenu(due);
-        menu->addAction(QStringLiteral("Move to Today"), this, [this] { m_state.moveToToday(m_task); });
+        menu->addAction(symbol(QStringLiteral("calendar.badge.checkmark"), 12, QNColors::text(this)),
+                        QStringLiteral("Move to Today"), this, [this] { m_state.moveToToday(m_task); });
         due->setMenu(menu);
         metaRow->addWidget(due);
     }
-    if (!meta.isEmpty()) {
-        auto* line = new QLabel(meta.join(QStringLiteral("   ")), this);
-        QFont metaFont = line->font();
-        metaFont.setPixelSize(11);
-        line->setFont(metaFont);
-        setTextColour(line, QNColors::textMuted(this));
-        metaRow->addWidget(line);
-    }
-    metaRow->addStretch(1);
+    if (!meta.isEmpty()) metaRow->addWidget(new TaskMetaLine(meta, muted, this), 1);
+    else metaRow->addStretch(1);
     if (overdue || !meta.isEmpty()) column->addLayout(metaRow);
     row->addLayout(column, 1);
 }

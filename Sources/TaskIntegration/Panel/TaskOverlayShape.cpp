@@ -1,6 +1,9 @@
 #include "TaskIntegration/Panel/TaskOverlayShape.h"
 
+#include <QRect>
+
 #include <algorithm>
+#include <cmath>
 
 QPainterPath roundedPath(const QRectF& r, double tl, double tr, double br, double bl) {
     const double limit = std::min(r.width(), r.height()) / 2;
@@ -30,4 +33,9 @@ QPainterPath revealOutline(const QRectF& tab, const QRectF& full, double t) {
                    tab.width() + (full.width() - tab.width()) * t, tab.height() + (full.height() - tab.height()) * t);
     const double radius = 24 + (10 - 24) * t;
     return roundedPath(r, radius, radius, radius, radius);
+}
+
+QRect tabWipeRect(const QSize& tab, TaskOverlayEdge edge, double shown) {
+    const int width = std::clamp(int(std::lround(tab.width() * std::clamp(shown, 0.0, 1.0))), 1, tab.width());
+    return edge == TaskOverlayEdge::left ? QRect(0, 0, width, tab.height()) : QRect(tab.width() - width, 0, width, tab.height());
 }

@@ -20,3 +20,8 @@ QPainterPath roundedPath(const QRectF& rect, double topLeft, double topRight, do
 // One frame of the reveal: the clip at progress t in [0, 1] between the tab's rectangle (radius 24) and the
 // full panel (radius 10), in the expanded panel's coordinates.
 QPainterPath revealOutline(const QRectF& tab, const QRectF& full, double t);
+
+// Where a compositor is missing the tab cannot fade; it withdraws into the screen edge instead. The part of the
+// tab (of size `tab`) still shown when the fraction `shown` of it is left: 1 is all of it, 0 a one-point strip
+// on the docked side.
+QRect tabWipeRect(const QSize& tab, TaskOverlayEdge edge, double shown);

@@ -1,6 +1,7 @@
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "TaskIntegration/Panel/TaskOverlayDetail.h"
 #include "TaskIntegration/Panel/TaskOverlayDragView.h"
@@ -290,6 +291,7 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
         if (scroll->verticalScrollBar()->value() >= maximum - 300) more();
     });
     scroll->setWidget(content);
+    HaldenScrollInjector::configure(scroll);
     return scroll;
 }
 
@@ -378,7 +380,8 @@ void TaskOverlayView::paintTab(QPainter& painter) {
     stripe.setAlphaF(0.65);
     painter.fillRect(QRectF(left ? width() - 2 : 0, 0, 2, 48), stripe);
     const double shift = left ? 4 : -4;
-    painter.setPen(QNColors::textSelected(this));
+    // The count in the primary text colour: white, as on an accent fill, would vanish on the light tab.
+    painter.setPen(QNColors::text(this));
     painter.setFont(sizedFont(this, 11, QFont::Bold));
     painter.drawText(QRectF(shift, 8, width(), 16), Qt::AlignCenter,
                      TaskOverlayState::tabCountText(m_state.actionableCount()));

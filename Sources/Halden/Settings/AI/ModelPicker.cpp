@@ -325,6 +325,10 @@ bool ModelPickerPopup::eventFilter(QObject* watched, QEvent* event) {
             moveHighlight(key == Qt::Key_Down ? 1 : -1);
             return true;
         }
+        if (key == Qt::Key_Escape) { // the popover's own dismissal: picks nothing
+            close();
+            return true;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -256,6 +256,7 @@ void KeyMappingView::sync() {
     }
     if (behaviorSig != m_behaviorSignature) {
         m_behaviorSignature = behaviorSig;
+        m_syncBehavior = {}; // its fields go with the cards it was built for
         replace(m_behavior, key ? buildBehavior() : nullptr, 1);
     } else if (m_syncBehavior) {
         m_syncBehavior();

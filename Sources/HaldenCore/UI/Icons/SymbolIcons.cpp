@@ -48,7 +48,6 @@ const QHash<QString, QString>& table() {
         {"doc.on.doc", "edit-copy-symbolic"},
         {"link", "insert-link-symbolic"},
         {"bolt", "thunderbolt-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"exclamationmark.bubble", "chat-message-new-symbolic"},
         {"star", "non-starred-symbolic"},
         {"star.fill", "starred-symbolic"},
@@ -69,6 +68,7 @@ const QHash<QString, QString>& table() {
         {"doc", "text-x-generic-symbolic"},
         {"doc.text", "text-x-generic-symbolic"},
         {"text.magnifyingglass", "edit-find-symbolic"},
+        {"doc.plaintext", "x-office-document-symbolic"},
         {"photo", "image-x-generic-symbolic"},
         {"camera", "camera-photo-symbolic"},
         {"person", "avatar-default-symbolic"},
@@ -89,6 +89,12 @@ const QHash<QString, QString>& table() {
         {"app.badge.checkmark", "view-app-grid-symbolic"},
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
+        // Clipboard history and Downloads rows.
+        {"doc.richtext", "x-office-document-symbolic"},
+        {"film", "video-x-generic-symbolic"},
+        {"music.note", "audio-x-generic-symbolic"},
+        {"archivebox", "package-x-generic-symbolic"},
+        {"app", "application-x-executable-symbolic"},
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
@@ -133,6 +139,20 @@ const QHash<QString, QString>& table() {
         {"square.stack.3d.up", "view-continuous-symbolic"},
         {"sun.haze", "display-brightness-symbolic"},
         {"wand.and.sparkles", "tools-check-spelling-symbolic"},
+        // The task panel and the Tasks pane.
+        {"arrow.left", "go-previous-symbolic"},
+        {"arrow.up.circle.fill", "mail-send-symbolic"},
+        {"calendar.badge.checkmark", "x-office-calendar-symbolic"},
+        {"exclamationmark.circle.fill", "emblem-important-symbolic"},
+        {"externaldrive.connected.to.line.below", "network-wired-symbolic"},
+        {"flag", "emoji-flags-symbolic"},
+        {"flag.fill", "emoji-flags-symbolic"},
+        {"hourglass", "document-open-recent-symbolic"},
+        {"mic.badge.plus", "audio-input-microphone-symbolic"},
+        {"network", "network-workgroup-symbolic"},
+        {"rectangle.inset.filled.and.person.filled", "view-pin-symbolic"},
+        {"server.rack", "network-server-symbolic"},
+        {"tray.and.arrow.down", "document-save-symbolic"},
     };
     return t;
 }
@@ -140,6 +160,8 @@ const QHash<QString, QString>& table() {
 // Our own drawings (16 x 16, black; tinted when drawn) for symbols the theme lacks.
 const QHash<QString, QByteArray>& ownDrawings() {
     static const QHash<QString, QByteArray> d{
+        {"arrow.down.doc",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4 1.5h5.5L12.5 4.5v10H4z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8.2 6.5v5M6.2 9.5l2 2 2-2" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
         // The keyboard screens.
         {"circle.dashed",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.5" stroke-dasharray="2.4 2.7"/></svg>)"},

@@ -16,6 +16,12 @@ public:
     QNRowIcon(const QString& name, std::optional<QNColorToken> color, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
+    // Shows another symbol (and colour) in the same place.
+    void setSymbol(const QString& name, std::optional<QNColorToken> color) {
+        m_name = name;
+        m_color = color;
+        update();
+    }
     QColor resolvedColor() const;
     QSize sizeHint() const override { return {int(QNLayout::rowIconColumn), 18}; }
 

@@ -1,0 +1,57 @@
+#include "CommandPalette/PaletteShortcuts.h"
+
+namespace PaletteShortcuts {
+
+namespace {
+const QString ctrl = QStringLiteral("Ctrl");
+const QString alt = QStringLiteral("Alt");
+const QString shift = QStringLiteral("Shift");
+const QString enter = QStringLiteral("Enter");
+} // namespace
+
+const QList<ShortcutEntry>& fileShortcuts() {
+    static const QList<ShortcutEntry> table{
+        {QStringLiteral("Open"), {enter}},
+        {QStringLiteral("Quick Look"), {ctrl, QStringLiteral("Y")}},
+        {QStringLiteral("Open With…"), {ctrl, QStringLiteral("O")}},
+        {QStringLiteral("Show in File Manager"), {ctrl, shift, QStringLiteral("F")}},
+        {QStringLiteral("Open in Kitty"), {ctrl, QStringLiteral(".")}},
+        {QStringLiteral("Enclosing Folder"), {ctrl, alt, shift, QStringLiteral("F")}},
+        {QStringLiteral("Show Info"), {ctrl, QStringLiteral("I")}},
+        {QStringLiteral("Copy File"), {ctrl, shift, QStringLiteral("C")}},
+        {QStringLiteral("Copy Name"), {ctrl, alt, QStringLiteral("N")}},
+        {QStringLiteral("Copy Path"), {ctrl, alt, QStringLiteral("C")}},
+        {QStringLiteral("Move to…"), {ctrl, QStringLiteral("M")}},
+        {QStringLiteral("Copy to…"), {ctrl, shift, QStringLiteral("M")}},
+        {QStringLiteral("Duplicate"), {ctrl, QStringLiteral("D")}},
+        {QStringLiteral("Move to Trash"), {ctrl, alt, QStringLiteral("X")}},
+        {QStringLiteral("Toggle Details"), {ctrl, alt, QStringLiteral("T")}},
+    };
+    return table;
+}
+
+const QList<ShortcutEntry>& clipboardShortcuts() {
+    static const QList<ShortcutEntry> table{
+        {QStringLiteral("Paste"), {enter}},
+        {QStringLiteral("Quick Look"), {ctrl, QStringLiteral("Y")}},
+        {QStringLiteral("Copy to Clipboard"), {ctrl, shift, QStringLiteral("C")}},
+        {QStringLiteral("Pin / Unpin"), {ctrl, shift, QStringLiteral("P")}},
+        {QStringLiteral("Delete Entry"), {ctrl, alt, QStringLiteral("X")}},
+        {QStringLiteral("Toggle Details"), {ctrl, alt, QStringLiteral("T")}},
+        {QStringLiteral("Multi-Select"), {ctrl, QStringLiteral("Click")}},
+        {QStringLiteral("Range Select"), {shift, QStringLiteral("Click")}},
+    };
+    return table;
+}
+
+const QList<ShortcutEntry>& githubShortcuts() {
+    static const QList<ShortcutEntry> table{
+        {QStringLiteral("Repo Actions"), {QStringLiteral("Tab")}},
+        {QStringLiteral("Run Action N"), {ctrl, QStringLiteral("1-9")}},
+        {QStringLiteral("Run Selected"), {enter}},
+        {QStringLiteral("Back to Repos"), {QStringLiteral("Esc")}},
+    };
+    return table;
+}
+
+} // namespace PaletteShortcuts

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CommandPalette/PaletteResultRow.h"
+#include "CommandPalette/PaletteShortcuts.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+
+class PaletteViewModel;
+class QLabel;
+class QVBoxLayout;
+
+// A titled header line of a sub-view: a symbol, a title and a muted detail.
+class PaletteSubViewHeader : public QWidget {
+    Q_OBJECT
+public:
+    PaletteSubViewHeader(const QString& symbol, QWidget* parent = nullptr);
+    void setTexts(const QString& title, const QString& detail);
+    QString title() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QLabel* m_title;
+    QLabel* m_detail;
+};
+
+// The Open With chooser: a filter field on `openWithSearch` and the matching applications, the chosen one
+// highlighted. A click chooses, a double click opens.
+class PaletteOpenWithView : public QWidget {
+    Q_OBJECT
+public:
+    PaletteOpenWithView(PaletteViewModel& model, PaletteResultRow::AppIconLookup appIcon, std::function<void()> open,
+                        QWidget* parent = nullptr);
+    void sync();
+    QLineEdit* field() const { return m_field; }
+    QStringList shownApps() const { return m_shown; }
+
+private:
+    PaletteViewModel& m_model;
+    PaletteResultRow::AppIconLookup m_appIcon;
+    std::function<void()> m_open;
+    PaletteSubViewHeader* m_header;
+    QLineEdit* m_field;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+    QStringList m_shown;
+    QString m_signature;
+};
+
+// The actions of one GitHub repository: its rows with their Ctrl+N badges.
+class PaletteGitHubSubCommandView : public QWidget {
+    Q_OBJECT
+public:
+    PaletteGitHubSubCommandView(PaletteViewModel& model, PaletteResultRow::AppIconLookup appIcon, std::function<void(int row)> run,
+                                QWidget* parent = nullptr);
+    void sync();
+    QList<PaletteResultRow*> rows() const { return m_rows; }
+
+private:
+    PaletteViewModel& m_model;
+    PaletteResultRow::AppIconLookup m_appIcon;
+    std::function<void(int)> m_run;
+    PaletteSubViewHeader* m_header;
+    QVBoxLayout* m_listLayout;
+    QList<PaletteResultRow*> m_rows;
+};
+
+// The commit message of "Git Commit & Push": a field on `githubCommitMessage`; Return commits and pushes.
+class PaletteCommitMessageView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString placeholder = QStringLiteral("Commit message");
+    static inline const QString footer = QStringLiteral("↵ commit & push  •  esc back");
+    explicit PaletteCommitMessageView(PaletteViewModel& model, QWidget* parent = nullptr);
+    void sync();
+    QLineEdit* field() const { return m_field; }
+
+private:
+    PaletteViewModel& m_model;
+    PaletteSubViewHeader* m_header;
+    QLineEdit* m_field;
+};
+
+// The keyboard-shortcut help: the table of the active mode, each entry its label and its key caps.
+class PaletteShortcutHelpView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaletteShortcutHelpView(PaletteViewModel& model, QWidget* parent = nullptr);
+    void sync();
+    QString title() const { return m_title; }
+    const QList<PaletteShortcuts::ShortcutEntry>& entries() const { return *m_entries; }
+    // The title and the table the help shows for the model's mode.
+    static std::pair<QString, const QList<PaletteShortcuts::ShortcutEntry>*> tableFor(const PaletteViewModel& model);
+
+private:
+    PaletteViewModel& m_model;
+    QVBoxLayout* m_layout;
+    QWidget* m_body = nullptr;
+    QString m_title;
+    const QList<PaletteShortcuts::ShortcutEntry>* m_entries = nullptr;
+};
+
+// The running countdown and stopwatch as small cards above the results; redrawn on every timer tick.
+class PaletteTimerCards : public QWidget {
+    Q_OBJECT
+public:
+    PaletteTimerCards(PaletteViewModel& model, std::function<void(const CommandItem&)> run, QWidget* parent = nullptr);
+    void sync();
+    QStringList cardTitles() const;
+
+private:
+    PaletteViewModel& m_model;
+    std::function<void(const CommandItem&)> m_run;
+    int m_tick = -1;
+    QString m_signature;
+};

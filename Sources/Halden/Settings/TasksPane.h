@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ConfigManager;
+class Pasteboard;
+class QNLabel;
+class QNLineEdit;
+class QNSettingsAdvanced;
+class QNSettingsRow;
+class QNSettingsToggle;
+class QNSymbolButton;
+class TaskIntegrationModule;
+struct HaldenConfig;
+
+// The Tasks section of the settings window: the task panel and dictation switches, the Varnel task server
+// block, the local task API (port, local-network access, bearer token), the agent entry for the task MCP server
+// and token renewal. Every edit copies the configuration, changes one field and assigns the copy back; the module
+// restarts the API when the coordinator hands it the changed section. Without a task module the Varnel block is
+// absent, the status reads "Stopped" and the token stays empty.
+class TasksPane : public QWidget {
+    Q_OBJECT
+public:
+    TasksPane(ConfigManager& configManager, std::shared_ptr<TaskIntegrationModule> taskModule,
+              std::shared_ptr<Pasteboard> pasteboard = nullptr, QWidget* parent = nullptr);
+
+    // Widgets tests drive.
+    QNSettingsToggle* overlayToggle() const { return m_overlay; }
+    QNSettingsToggle* dictationToggle() const { return m_dictation; }
+    QNSettingsToggle* localNetworkToggle() const { return m_localNetwork; }
+    QNSettingsRow* serverRow() const { return m_server; }
+    QNLineEdit* portField() const { return m_port; }
+    QNLabel* apiFooter() const { return m_apiFooter; }
+    QNLabel* tokenText() const { return m_tokenText; }
+    QNSymbolButton* revealButton() const { return m_reveal; }
+    QNSettingsAdvanced* advancedSection() const { return m_advanced; }
+    QWidget* regenerateCard() const { return m_regenerateCard; }
+
+    QString token() const { return m_token; }
+    bool isTokenRevealed() const { return m_revealToken; }
+
+    // Stores the typed port when it is one; otherwise the field shows the stored port again.
+    void savePort();
+    void copyToken();
+    void copyMCPConfig();
+    // What the confirmation's "Regenerate" does: a new token, shown at once.
+    void regenerateToken();
+    void setTokenRevealed(bool revealed);
+
+private:
+    void build();
+    void refresh();
+    void refreshToken();
+    void edit(const std::function<void(HaldenConfig&)>& change);
+    void confirmRegenerate();
+    void copy(const QString& text);
+
+    ConfigManager& m_configManager;
+    std::shared_ptr<TaskIntegrationModule> m_taskModule;
+    std::shared_ptr<Pasteboard> m_pasteboard;
+    QString m_token;
+    bool m_revealToken = false;
+
+    QNSettingsToggle* m_overlay = nullptr;
+    QNSettingsToggle* m_dictation = nullptr;
+    QNSettingsToggle* m_localNetwork = nullptr;
+    QNSettingsRow* m_server = nullptr;
+    QNLineEdit* m_port = nullptr;
+    QNLabel* m_apiFooter = nullptr;
+    QNLabel* m_tokenText = nullptr;
+    QNSymbolButton* m_reveal = nullptr;
+    QNSettingsAdvanced* m_advanced = nullptr;
+    QWidget* m_regenerateCard = nullptr;
+};

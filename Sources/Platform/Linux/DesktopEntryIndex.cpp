@@ -1,0 +1,136 @@
+#include "Platform/Linux/DesktopEntryIndex.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// GLib's headers use the name "signals", which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// GIO learns of changed folders from its own watch a moment later; a listing made within this time of the
+// newest change is not kept, so that the next one reads again.
+constexpr qint64 settleNs = 1'000'000'000;
+
+struct FolderState {
+    QCryptographicHash hash{QCryptographicHash::Sha1};
+    qint64 newestChangeNs = 0; // status change times are set by the system, never copied from elsewhere
+};
+
+qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// Names, sizes and change times of every file below one applications folder (entries in subfolders have ids
+// with "-"), in listing order; a missing folder adds nothing.
+void addFolderState(const QByteArray& folder, FolderState& state, int depth) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    struct stat self {};
+    if (::fstat(::dirfd(dir), &self) == 0) state.newestChangeNs = std::max(state.newestChangeNs, nanoseconds(self.st_ctim));
+    QCryptographicHash& hash = state.hash;
+    while (const dirent* d = ::readdir(dir)) {
+        if (d->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0) continue;
+        hash.addData(QByteArrayView(d->d_name));
+        const qint64 facts[] = {qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
+                                qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec), qint64(st.st_ino)};
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(facts), sizeof facts));
+        state.newestChangeNs = std::max(state.newestChangeNs, nanoseconds(st.st_ctim));
+        if (S_ISDIR(st.st_mode) && depth < 4) addFolderState(folder + '/' + d->d_name, state, depth + 1);
+    }
+    ::closedir(dir);
+}
+
+// The folders' fingerprint; empty while a change is too recent to trust GIO's answer.
+QByteArray foldersState() {
+    FolderState state;
+    state.hash.addData(qgetenv("XDG_DATA_HOME"));
+    state.hash.addData(qgetenv("XDG_DATA_DIRS"));
+    state.hash.addData(qgetenv("XDG_CURRENT_DESKTOP"));
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        state.hash.addData(QFile::encodeName(folder));
+        addFolderState(QFile::encodeName(folder), state, 0);
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (nanoseconds(now) - state.newestChangeNs < settleNs) return {};
+    return state.hash.result();
+}
+
+QList<DesktopEntryInfo> readAll() {
+    QList<DesktopEntryInfo> list;
+    GList* all = g_app_info_get_all();
+    for (GList* it = all; it; it = it->next) {
+        if (!G_IS_DESKTOP_APP_INFO(it->data)) continue;
+        GAppInfo* info = G_APP_INFO(it->data);
+        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(info);
+        DesktopEntryInfo e;
+        e.id = text(g_app_info_get_id(info));
+        if (e.id.isEmpty()) continue;
+        e.name = text(g_app_info_get_name(info));
+        gchar* icon = g_desktop_app_info_get_string(desktop, "Icon");
+        e.iconName = text(icon);
+        g_free(icon);
+        e.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
+        e.program = QFileInfo(text(g_app_info_get_executable(info))).fileName().toLower();
+        e.categories = text(g_desktop_app_info_get_categories(desktop)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        e.shown = g_app_info_should_show(info);
+        list.append(std::move(e));
+    }
+    g_list_free_full(all, g_object_unref);
+    return list;
+}
+
+struct Cache {
+    std::mutex mutex;
+    QByteArray state;
+    std::shared_ptr<const QList<DesktopEntryInfo>> entries;
+    quint64 generation = 0;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+namespace DesktopEntryIndex {
+
+std::shared_ptr<const QList<DesktopEntryInfo>> entries() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    const QByteArray now = foldersState();
+    if (!c.entries || now.isEmpty() || now != c.state) {
+        c.entries = std::make_shared<const QList<DesktopEntryInfo>>(readAll());
+        c.state = now;
+        ++c.generation;
+    }
+    return c.entries;
+}
+
+quint64 generation() {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.generation;
+}
+
+} // namespace DesktopEntryIndex

@@ -1,0 +1,478 @@
+#include "PaletteTestSupport.h"
+
+#include "CommandPalette/PaletteAIChatView.h"
+#include "CommandPalette/PaletteContentView.h"
+#include "CommandPalette/PaletteDetailPane.h"
+#include "CommandPalette/PaletteHints.h"
+#include "CommandPalette/PaletteKeyCommands.h"
+#include "CommandPalette/PaletteShortcuts.h"
+#include "CommandPalette/PaletteSubViews.h"
+#include "CommandPalette/Views/AIOutputView.h"
+#include "Support/CaseLabel.h"
+#include "Support/FakePaletteServices.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using View = PaletteContentView::View;
+using Line = AIChatViewState::Line;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// A content view over a fixture's model, recording what it posts and how often it closes.
+struct ViewFixture : PaletteFixture {
+    QList<QVariantMap> posted;
+    int dismissals = 0;
+    std::unique_ptr<PaletteContentView> view;
+
+    ViewFixture() {
+        PaletteContentView::Environment env;
+        env.dismiss = [this] { ++dismissals; };
+        env.postExecuted = [this](const QVariantMap& info) { posted.append(info); };
+        env.afterClosing = [](int, std::function<void()> work) { work(); };
+        view = std::make_unique<PaletteContentView>(*model, env);
+    }
+    QString postedAction(int i = -1) const {
+        return posted.isEmpty() ? QString() : posted[i < 0 ? posted.size() - 1 : i].value(QStringLiteral("actionId")).toString();
+    }
+};
+
+WebSearchSite site(const QString& trigger, const QString& name, const QString& icon = QStringLiteral("globe")) {
+    WebSearchSite s;
+    s.id = trigger + QStringLiteral("-id");
+    s.trigger = trigger;
+    s.displayName = name;
+    s.iconName = icon;
+    s.urlTemplate = QStringLiteral("https://example.com/?q={query}");
+    return s;
+}
+
+// --- the chat's states ----------------------------------------------------------------------------------------------
+
+struct ChatCase {
+    const char* name;
+    QList<std::pair<const char*, const char*>> history; // role, content
+    bool loading;
+    std::optional<QString> error;
+    std::optional<QString> question;
+    Line line;
+    QString text;
+};
+void PrintTo(const ChatCase& c, std::ostream* os) { *os << c.name; }
+
+class ChatStates : public ::testing::TestWithParam<ChatCase> {};
+
+TEST_P(ChatStates, ShowTheLatestQuestionAndOneStateLine) {
+    const ChatCase& c = GetParam();
+    QList<AIChatMessage> history;
+    for (const auto& [role, content] : c.history) history.append(AIChatMessage(QString::fromUtf8(role), QString::fromUtf8(content)));
+    const AIChatViewState s = AIChatViewState::from(history, c.loading, c.error);
+    EXPECT_EQ(s.question, c.question);
+    EXPECT_EQ(s.line, c.line);
+    EXPECT_EQ(s.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chat, ChatStates,
+    ::testing::Values(
+        ChatCase{"several_turns", {{"user", "q1"}, {"assistant", "a1"}, {"user", "q2"}, {"assistant", "a2"}}, false, {}, QString("q2"), Line::answer, "a2"},
+        ChatCase{"pending_follow_up", {{"user", "q1"}, {"assistant", "a1"}, {"user", "q2"}}, true, {}, QString("q2"), Line::thinking, ""},
+        ChatCase{"loading_and_error", {{"user", "q1"}}, true, QString("boom"), QString("q1"), Line::thinking, ""},
+        ChatCase{"error_over_older_answer", {{"user", "q1"}, {"assistant", "a1"}, {"user", "q2"}}, false, QString("Rate limited"), QString("q2"), Line::error, "Rate limited"},
+        ChatCase{"question_alone", {{"user", "q1"}}, false, {}, QString("q1"), Line::none, ""},
+        ChatCase{"other_roles_never_drawn", {{"system", "s"}, {"User", "u"}, {"assistant ", "a"}, {"tool", "t"}}, false, {}, std::nullopt, Line::none, ""}),
+    CaseLabel{});
+
+TEST(ChatView, FollowsTheTurnAndTheClearButton) {
+    PaletteFixture f;
+    int turns = 0;
+    f.model->aiChatProvider = [&](const QList<AIChatMessage>& transcript, auto done) {
+        ++turns;
+        done(QStringLiteral("Answer to ") + transcript.last().content, QString());
+    };
+    f.model->enterAIChatMode(QStringLiteral("What is 2+2?"));
+    PaletteAIChatView view(*f.model);
+    QObject::connect(f.model.get(), &PaletteViewModel::changed, &view, &PaletteAIChatView::sync);
+    EXPECT_EQ(view.questionText(), "What is 2+2?");
+    EXPECT_EQ(view.shownLine(), Line::thinking);
+    settle();
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(view.shownLine(), Line::answer);
+    ASSERT_TRUE(view.answerView());
+    EXPECT_EQ(view.answerView()->content(), "Answer to What is 2+2?");
+
+    EXPECT_TRUE(view.clearButton()->isHidden());
+    EXPECT_EQ(view.field()->placeholderText(), "Ask a follow-up…");
+    f.model->setSearchText(QStringLiteral("and 3+3?"));
+    EXPECT_FALSE(view.clearButton()->isHidden());
+    view.clearButton()->click();
+    EXPECT_EQ(f.model->searchText(), "");
+    EXPECT_TRUE(view.clearButton()->isHidden());
+    EXPECT_TRUE(view.field()->text().isEmpty());
+}
+
+TEST(ChatView, NoProviderShowsTheErrorLine) {
+    PaletteFixture f;
+    f.model->enterAIChatMode(QStringLiteral("hello"));
+    PaletteAIChatView view(*f.model);
+    QObject::connect(f.model.get(), &PaletteViewModel::changed, &view, &PaletteAIChatView::sync);
+    settle();
+    EXPECT_EQ(view.shownLine(), Line::error);
+    EXPECT_EQ(view.errorText(), "No AI provider configured.");
+}
+
+TEST(ChatView, SubmittingAndLeaving) {
+    ViewFixture f;
+    QList<QList<AIChatMessage>> sent;
+    f.model->aiChatProvider = [&](const QList<AIChatMessage>& transcript, auto done) {
+        sent.append(transcript);
+        done(QStringLiteral("ok"), QString());
+    };
+    f.config.aiProcessing.enabled = true;
+    f.config.aiProcessing.enableAIChatInPalette = true;
+    f.reconfigure();
+    f.model->setItems({});
+    f.model->handleSearchInput(QStringLiteral("why is the sky blue"));
+    const QList<CommandItem>& results = f.model->results();
+    const auto ask = std::find_if(results.begin(), results.end(), [](const CommandItem& i) { return i.actionId.startsWith("ai.chat."); });
+    ASSERT_NE(ask, results.end());
+    f.model->setSelectedIndex(int(ask - results.begin()));
+    f.view->handleReturnKey();
+    EXPECT_EQ(f.view->currentView(), View::aiChat);
+    EXPECT_EQ(f.model->searchText(), "");
+    settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].last().content, "why is the sky blue");
+
+    // Only white space: nothing changes and the text stays.
+    f.model->setSearchText(QStringLiteral("  \n\t "));
+    f.view->handleReturnKey();
+    settle();
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(f.model->searchText(), "  \n\t ");
+
+    // A follow-up goes with the earlier turns.
+    f.model->setSearchText(QStringLiteral("  and at night? \n"));
+    f.view->handleReturnKey();
+    EXPECT_EQ(f.model->searchText(), "");
+    settle();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].size(), 3);
+    EXPECT_EQ(sent[1].last().content, "and at night?");
+
+    // Escape leaves: empty transcript, general search, focus back in the search field.
+    const int focus = f.model->focusTrigger;
+    f.model->setActiveFilterMode(FilterMode::ai);
+    PaletteContentView::handleEscapeKey(*f.model, [&] { ++f.dismissals; });
+    EXPECT_FALSE(f.model->isAIChatMode());
+    EXPECT_TRUE(f.model->aiChatHistory().isEmpty());
+    EXPECT_FALSE(f.model->activeFilterMode());
+    EXPECT_EQ(f.model->searchText(), "");
+    EXPECT_EQ(f.model->focusTrigger, focus + 1);
+    EXPECT_EQ(f.view->currentView(), View::search);
+    EXPECT_EQ(f.dismissals, 0);
+}
+
+// --- the order of the views and of Escape ---------------------------------------------------------------------------
+
+TEST(ContentView, ViewsTakePrecedenceInOrderAndEscapeUnwindsThem) {
+    ViewFixture f;
+    auto files = std::make_shared<FakeFileActions>();
+    files->apps = {{QStringLiteral("Editor"), QStringLiteral("editor.desktop"), QString()}};
+    f.model->fileActions = files;
+    f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(QStringLiteral("a"), QString()); };
+    f.model->githubSubCommandProvider = [](const QString&) { return QList<CommandItem>{}; };
+
+    f.model->drillIntoFolder(QStringLiteral("/tmp"));
+    f.model->enterAIChatMode(QStringLiteral("q"));
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::aiChat);
+    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::githubSubCommands);
+    f.model->githubCommitPath = QStringLiteral("/src/repo");
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::githubCommit);
+    f.model->showShortcutHelp = true;
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::shortcutHelp);
+    f.model->enterOpenWith(QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(f.view->currentView(), View::openWith);
+
+    const std::vector<View> unwinding{View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat, View::aiChat, View::search};
+    for (View expected : unwinding) {
+        PaletteContentView::handleEscapeKey(*f.model, [&] { ++f.dismissals; });
+        EXPECT_EQ(f.view->currentView(), expected);
+    }
+    EXPECT_FALSE(f.model->folderScopePath()); // the folder scope went before the chat
+    EXPECT_FALSE(f.model->isAIChatMode());
+    EXPECT_EQ(f.dismissals, 0);
+    PaletteContentView::handleEscapeKey(*f.model, [&] { ++f.dismissals; });
+    EXPECT_EQ(f.dismissals, 1);
+}
+
+TEST(ContentView, HelpListsTheTableOfTheMode) {
+    ViewFixture f;
+    f.model->showShortcutHelp = true;
+    Q_EMIT f.model->changed();
+    const struct {
+        std::optional<FilterMode> mode;
+        QString title;
+        const QList<PaletteShortcuts::ShortcutEntry>* table;
+    } cases[] = {
+        {std::nullopt, "File Search Shortcuts", &PaletteShortcuts::fileShortcuts()},
+        {FilterMode::github, "GitHub Shortcuts", &PaletteShortcuts::githubShortcuts()},
+        {FilterMode::clipboard, "Clipboard Shortcuts", &PaletteShortcuts::clipboardShortcuts()},
+        {FilterMode::app, "File Search Shortcuts", &PaletteShortcuts::fileShortcuts()},
+    };
+    for (const auto& c : cases) {
+        f.model->setActiveFilterMode(c.mode);
+        f.model->showShortcutHelp = true;
+        Q_EMIT f.model->changed();
+        EXPECT_EQ(f.view->shortcutHelpView()->title(), c.title);
+        EXPECT_EQ(&f.view->shortcutHelpView()->entries(), c.table);
+    }
+}
+
+QString tableText(const QList<PaletteShortcuts::ShortcutEntry>& table) {
+    QStringList rows;
+    for (const auto& e : table) rows << e.label + QLatin1Char('=') + e.keys.join(QLatin1Char(' '));
+    return rows.join(QStringLiteral(" | "));
+}
+
+TEST(ContentView, ShortcutTablesInLinuxWords) {
+    EXPECT_EQ(tableText(PaletteShortcuts::fileShortcuts()),
+              "Open=Enter | Quick Look=Ctrl Y | Open With…=Ctrl O | Show in File Manager=Ctrl Shift F | Open in Kitty=Ctrl . | "
+              "Enclosing Folder=Ctrl Alt Shift F | Show Info=Ctrl I | Copy File=Ctrl Shift C | Copy Name=Ctrl Alt N | "
+              "Copy Path=Ctrl Alt C | Move to…=Ctrl M | Copy to…=Ctrl Shift M | Duplicate=Ctrl D | Move to Trash=Ctrl Alt X | "
+              "Toggle Details=Ctrl Alt T");
+    EXPECT_EQ(tableText(PaletteShortcuts::clipboardShortcuts()),
+              "Paste=Enter | Quick Look=Ctrl Y | Copy to Clipboard=Ctrl Shift C | Pin / Unpin=Ctrl Shift P | Delete Entry=Ctrl Alt X | "
+              "Toggle Details=Ctrl Alt T | Multi-Select=Ctrl Click | Range Select=Shift Click");
+    EXPECT_EQ(tableText(PaletteShortcuts::githubShortcuts()),
+              "Repo Actions=Tab | Run Action N=Ctrl 1-9 | Run Selected=Enter | Back to Repos=Esc");
+}
+
+// --- hints ----------------------------------------------------------------------------------------------------------
+
+TEST(Hints, ContentByStateAndSetting) {
+    const QList<WebSearchSite> sites{site("g", "Google"), site("gh", "GitHub"), site("yt", "YouTube")};
+    auto web = PaletteHintContent::webSearch(std::nullopt, true, sites);
+    EXPECT_EQ(web.heading, "Web Search");
+    EXPECT_EQ(web.columns, 2);
+    QStringList order;
+    for (const auto& c : web.cells) order << c.label + QLatin1Char('/') + c.trigger;
+    EXPECT_EQ(order, QStringList({"Google/g", "GitHub/gh", "YouTube/yt"}));
+    EXPECT_FALSE(PaletteHintContent::webSearch(std::nullopt, false, sites).visible);
+    const auto empty = PaletteHintContent::webSearch(std::nullopt, true, {});
+    EXPECT_TRUE(empty.visible);
+    EXPECT_EQ(empty.heading, "Web Search");
+    EXPECT_TRUE(empty.cells.isEmpty());
+    for (bool hints : {true, false}) {
+        EXPECT_EQ(PaletteHintContent::webSearch(sites[0], hints, sites).line, "Type to search Google…");
+        EXPECT_EQ(PaletteHintContent::clipboardTypes(ClipboardTypeFilter::image, hints).line, "Type to search images…");
+    }
+    const auto clip = PaletteHintContent::clipboardTypes(std::nullopt, true);
+    EXPECT_EQ(clip.heading, "Clipboard Filters");
+    EXPECT_EQ(clip.columns, 3);
+    QStringList clipCells;
+    for (const auto& c : clip.cells) clipCells << c.icon + QLatin1Char('/') + c.label + QLatin1Char('/') + PaletteHintContent::clickText(c);
+    EXPECT_EQ(clipCells, QStringList({"doc.plaintext/Text/text ", "photo/Images/image ", "doc/Files/file "}));
+    EXPECT_FALSE(PaletteHintContent::clipboardTypes(std::nullopt, false).visible);
+}
+
+TEST(Hints, ClicksTypeTheTriggerAndTheLineFollows) {
+    ViewFixture f;
+    f.config.webSearch.sites = {site("g", "Google"), site("gh", "GitHub", "no.such.symbol")};
+    f.reconfigure();
+    f.model->setActiveFilterMode(FilterMode::web);
+    f.model->setSearchText(QString());
+    PaletteHintView* web = f.view->webSearchHints();
+    ASSERT_FALSE(web->isHidden());
+    EXPECT_EQ(web->headingText(), "WEB SEARCH");
+    EXPECT_TRUE(f.view->rows().isEmpty()); // the hints stand in place of the list
+    const auto cells = web->cells();
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_TRUE(cells[0]->drawsIcon());
+    EXPECT_FALSE(cells[1]->drawsIcon()); // a name the symbol set lacks: label and trigger only
+    cells[1]->click();
+    EXPECT_EQ(f.model->searchText(), "gh ");
+    ASSERT_TRUE(f.model->activeWebSite());
+    EXPECT_EQ(web->lineText(), "Type to search GitHub…");
+    f.model->setSearchText(QStringLiteral("gh quorlin"));
+    EXPECT_TRUE(web->isHidden());
+    EXPECT_FALSE(f.view->rows().isEmpty());
+
+    f.model->setActiveFilterMode(FilterMode::clipboard);
+    f.model->setSearchText(QString());
+    PaletteHintView* clip = f.view->clipboardTypeHints();
+    ASSERT_FALSE(clip->isHidden());
+    const auto clipCells = clip->cells();
+    ASSERT_EQ(clipCells.size(), 3);
+    clipCells[2]->click();
+    EXPECT_EQ(f.model->searchText(), "file ");
+    EXPECT_EQ(clip->lineText(), "Type to search files…");
+
+    f.config.search.showFilterHints = false;
+    f.reconfigure();
+    f.model->setSearchText(QString());
+    EXPECT_TRUE(clip->isHidden());
+    f.model->setSearchText(QStringLiteral("image "));
+    EXPECT_FALSE(clip->isHidden());
+    EXPECT_EQ(clip->lineText(), "Type to search images…");
+}
+
+// --- sub-views ------------------------------------------------------------------------------------------------------
+
+TEST(SubViews, OpenWithFiltersAndOpensTheChosenApplication) {
+    ViewFixture f;
+    auto files = std::make_shared<FakeFileActions>();
+    files->apps = {{QStringLiteral("Text Editor"), QStringLiteral("org.editor.desktop"), QString()},
+                   {QStringLiteral("Image Viewer"), QStringLiteral("org.viewer.desktop"), QString()},
+                   {QStringLiteral("Web Browser"), QStringLiteral("org.browser.desktop"), QString()}};
+    f.model->fileActions = files;
+    f.model->enterOpenWith(QStringLiteral("/tmp/notes.txt"));
+    EXPECT_EQ(f.view->openWithView()->shownApps(), QStringList({"Text Editor", "Image Viewer", "Web Browser"}));
+    f.view->openWithView()->field()->setText(QStringLiteral("view"));
+    Q_EMIT f.view->openWithView()->field()->textEdited(QStringLiteral("er"));
+    EXPECT_EQ(f.view->openWithView()->shownApps(), QStringList({"Image Viewer", "Web Browser"}));
+    f.model->openWithSelectedIndex = 1;
+    f.view->handleReturnKey();
+    ASSERT_EQ(files->openedWith.size(), 1);
+    EXPECT_EQ(files->openedWith[0], std::make_pair(QStringLiteral("/tmp/notes.txt"), QStringLiteral("org.browser.desktop")));
+    EXPECT_EQ(f.dismissals, 1);
+}
+
+TEST(SubViews, GitHubRowsRunByNumberAndTheCommitViewPosts) {
+    ViewFixture f;
+    QList<CommandItem> rows;
+    for (const char* name : {"open", "pull", "commit"}) {
+        CommandItem item = paletteItem(QString::fromLatin1(name), QString::fromLatin1(name), CommandItem::Category::command, QStringLiteral("github"));
+        item.actionId = QStringLiteral("github.%1./src/repo").arg(QString::fromLatin1(name));
+        rows.append(item);
+    }
+    f.model->githubSubCommandProvider = [&](const QString&) { return rows; };
+    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
+    EXPECT_EQ(f.view->githubSubCommandView()->rows().size(), 3);
+    EXPECT_TRUE(f.view->handleKey(Qt::Key_4, Qt::ControlModifier));
+    EXPECT_TRUE(f.posted.isEmpty()); // no fourth row
+    ASSERT_TRUE(f.view->handleKey(Qt::Key_2, Qt::ControlModifier));
+    EXPECT_EQ(f.postedAction(), "github.pull./src/repo");
+
+    f.posted.clear();
+    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
+    ASSERT_TRUE(f.view->handleKey(Qt::Key_3, Qt::ControlModifier));
+    EXPECT_TRUE(f.posted.isEmpty());
+    EXPECT_EQ(f.view->currentView(), View::githubCommit);
+    EXPECT_EQ(f.model->githubCommitPath, "/src/repo");
+
+    f.model->githubCommitMessage = QStringLiteral("   ");
+    f.view->handleReturnKey();
+    EXPECT_TRUE(f.posted.isEmpty()); // nothing to commit with
+    f.model->githubCommitMessage = QStringLiteral("  Fix the parser \n");
+    const int dismissed = f.dismissals;
+    f.view->handleReturnKey();
+    ASSERT_EQ(f.posted.size(), 1);
+    EXPECT_EQ(f.posted[0].value(QStringLiteral("moduleId")), "github");
+    EXPECT_EQ(f.postedAction(), "github.commit./src/repo\nFix the parser");
+    EXPECT_EQ(f.dismissals, dismissed + 1);
+}
+
+TEST(SubViews, TimerCardsFollowTheTicks) {
+    ViewFixture f;
+    auto timer = std::make_shared<FakeTimer>();
+    f.model->timerModule = timer;
+    Q_EMIT f.model->changed();
+    EXPECT_TRUE(f.view->timerCards()->isHidden());
+    CommandItem running = paletteItem(QStringLiteral("timer.active"), QStringLiteral("Tea — 4:59 remaining"), CommandItem::Category::command,
+                                      QStringLiteral("timer"));
+    running.actionId = QStringLiteral("timer.cancel");
+    timer->active = {running};
+    ++f.model->timerTickCount;
+    Q_EMIT f.model->changed();
+    EXPECT_FALSE(f.view->timerCards()->isHidden());
+    EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:59 remaining"});
+    timer->active[0].title = QStringLiteral("Tea — 4:58 remaining");
+    ++f.model->timerTickCount;
+    Q_EMIT f.model->changed();
+    EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:58 remaining"});
+}
+
+// --- detail panes ---------------------------------------------------------------------------------------------------
+
+QByteArray pngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(DetailPane, ClipboardEntriesShowTheFullImageOrTheText) {
+    ViewFixture f;
+    QStringList asked;
+    CommandItem image = paletteItem(QStringLiteral("c1"), QStringLiteral("Image 64×32"), CommandItem::Category::clipboard, QStringLiteral("clipboard"));
+    image.detailMetadata = QMap<QString, QString>{{QStringLiteral("entryId"), QStringLiteral("e1")}, {QStringLiteral("contentType"), QStringLiteral("image")}};
+    image.imagePreview = pngBytes(8, 4);
+    CommandItem text = paletteItem(QStringLiteral("c2"), QStringLiteral("hello clipboard"), CommandItem::Category::clipboard, QStringLiteral("clipboard"));
+    text.detailMetadata = QMap<QString, QString>{{QStringLiteral("entryId"), QStringLiteral("e2")}, {QStringLiteral("source"), QStringLiteral("Terminal")}};
+    f.model->fullImageDataProvider = [&](const QString& id) -> std::optional<QByteArray> {
+        asked << id;
+        if (id == QLatin1String("e1")) return pngBytes(64, 32);
+        return std::nullopt;
+    };
+    f.model->setItems({image, text});
+    f.model->setActiveFilterMode(FilterMode::clipboard);
+    f.model->setSearchText(QString());
+    PaletteDetailPane* pane = f.view->detailPane();
+    ASSERT_FALSE(pane->isHidden());
+    EXPECT_TRUE(pane->showsImage());
+    EXPECT_TRUE(asked.contains("e1"));
+    EXPECT_TRUE(pane->texts().contains("64 × 32")); // the full image, not the small preview
+    f.model->moveSelection(1);
+    EXPECT_FALSE(pane->showsImage());
+    EXPECT_TRUE(pane->texts().contains("hello clipboard"));
+    EXPECT_TRUE(pane->texts().contains("Terminal"));
+    EXPECT_FALSE(pane->texts().contains("e2")); // the entry id is internal
+    f.model->showClipboardDetails = false;
+    Q_EMIT f.model->changed();
+    EXPECT_TRUE(pane->isHidden());
+}
+
+TEST(DetailPane, FilesAreReadOffTheMainThread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pngBytes(300, 150));
+    }
+    PaletteDetailPane pane;
+    QSignalSpy shown(&pane, &PaletteDetailPane::fileDetailsShown);
+    pane.showFile(path);
+    pane.showFile(dir.filePath(QStringLiteral("gone.txt"))); // outdates the first read
+    // Generous: the first read loads the type database, slow on a busy machine.
+    ASSERT_TRUE(shown.size() == 1 || shown.wait(30000));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0][0].toString(), dir.filePath(QStringLiteral("gone.txt")));
+    EXPECT_TRUE(pane.texts().contains("The file no longer exists."));
+
+    pane.showFile(path);
+    ASSERT_TRUE(shown.size() == 2 || shown.wait(30000)); // a quick read may report before the wait begins
+    const QStringList texts = pane.texts();
+    EXPECT_TRUE(texts.contains("photo.png"));
+    EXPECT_TRUE(texts.contains(QDir::toNativeSeparators(dir.path())));
+    EXPECT_TRUE(texts.contains(PaletteFileDetails::formattedSize(QFileInfo(path).size())));
+    EXPECT_TRUE(texts.contains("MODIFIED"));
+    EXPECT_TRUE(pane.showsImage());
+}
+
+} // namespace
