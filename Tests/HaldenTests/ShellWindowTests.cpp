@@ -220,12 +220,9 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.holdDelayRow()->write(9.0);
     EXPECT_DOUBLE_EQ(config.config().general.cheatSheetHoldDelay, 5.0);
 
-    // The browser menu: system default first (at once), the installed browsers once the listing off the main
-    // thread arrives; choosing the system default stores no browser.
+    // The browser menu: system default first; choosing it stores no browser.
     QNMenuButton* browser = pane.browserMenu();
-    ASSERT_FALSE(browser->options().isEmpty());
-    EXPECT_EQ(browser->options()[0].label, "System Default");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->options().size() == 2; }, 3000));
+    ASSERT_EQ(browser->options().size(), 2);
     EXPECT_EQ(browser->options()[0].label, "System Default");
     EXPECT_EQ(browser->options()[1].label, "Firefox ESR");
     EXPECT_EQ(browser->selectedLabel(), "System Default");

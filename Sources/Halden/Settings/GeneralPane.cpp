@@ -29,8 +29,6 @@
 #include "Platform/LoginItems.h"
 #include "Platform/PlatformRegistry.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -358,25 +356,6 @@ void GeneralPane::comeOnScreen() {
     refresh();
 }
 
-void GeneralPane::listBrowsers() {
-    if (m_browsersListing) return; // the running listing ends by checking whether it is still current
-    m_browsersListing = true;
-    const std::optional<QString> stored = m_configManager.config().general.defaultBrowserBundleId;
-    auto* watcher = new QFutureWatcher<QList<GeneralPaneModel::BrowserOption>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stored] {
-        watcher->deleteLater();
-        m_browsersListing = false;
-        const std::optional<QString> now = m_configManager.config().general.defaultBrowserBundleId;
-        if (now != stored) return listBrowsers(); // the stored browser changed meanwhile
-        QList<QNOption> browsers;
-        for (const auto& option : watcher->result()) browsers.append({option.bundleId, option.displayName});
-        m_browser->setOptions(browsers);
-        m_browser->setSelection(GeneralPaneModel::browserSelection(now));
-        m_browsersListed = true;
-    });
-    watcher->setFuture(QtConcurrent::run([lookup = m_lookup, stored] { return GeneralPaneModel::browserOptions(lookup, stored); }));
-}
-
 void GeneralPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     comeOnScreen();
@@ -394,18 +373,15 @@ void GeneralPane::refresh() {
     m_autoCheck->setOn(m_updateManager.automaticallyChecksForUpdates());
     m_autoDownload->setOn(m_updateManager.automaticallyDownloadsUpdates());
 
-    // Asking the system about browsers is slow: done again only when the pane comes on screen or the stored
-    // browser changes, not on every edit.
+    // The workspace answers from its cached listing (main thread only): asked again only when the pane comes
+    // on screen or the stored browser changes, not on every edit.
     if (m_browsersStale || m_browsersListedFor != config.general.defaultBrowserBundleId) {
-        if (!m_browsersListed) {
-            // Until the first listing arrives: the system default, and the stored browser by its identifier.
-            QList<QNOption> placeholder{{GeneralPaneModel::systemDefaultBrowserValue, QStringLiteral("System Default")}};
-            if (const auto& stored = config.general.defaultBrowserBundleId) placeholder.append({*stored, *stored});
-            m_browser->setOptions(placeholder);
-        }
+        QList<QNOption> browsers;
+        for (const auto& option : GeneralPaneModel::browserOptions(m_lookup, config.general.defaultBrowserBundleId))
+            browsers.append({option.bundleId, option.displayName});
+        m_browser->setOptions(browsers);
         m_browsersStale = false;
         m_browsersListedFor = config.general.defaultBrowserBundleId;
-        listBrowsers();
     }
     m_browser->setSelection(GeneralPaneModel::browserSelection(config.general.defaultBrowserBundleId));
 

@@ -55,8 +55,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Asks the desktop for the browsers off the main thread (it starts a helper process) and fills the menu.
-    void listBrowsers();
     void build();
     QWidget* buildMainPage();
     QWidget* buildAppearancePage();
@@ -87,8 +85,6 @@ private:
     QNMenuButton* m_browser = nullptr;
     bool m_browsersStale = true; // the browser menu's options must be asked for again
     std::optional<QString> m_browsersListedFor; // the stored browser the options were built for
-    bool m_browsersListing = false; // a listing runs on a worker thread
-    bool m_browsersListed = false;  // the menu holds a real listing (not the placeholder)
     QList<std::pair<QLabel*, QString FinderConfig::*>> m_appNames;
     QNSettingsToggle* m_cheatSheet = nullptr;
     QNSettingsSlider* m_holdDelayRow = nullptr;
