@@ -483,3 +483,34 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
     EXPECT_EQ(probed, QStringList{"gpt-fast-probe"});
     FastCheck::setCheck([](const QString&, std::function<void()> finished) { finished(); });
 }
+
+TEST(AISetupActiveModel, FastBadgeNeedsKnownSupportAndTheWish) {
+    SetupFixture f;
+    // A signed-in account: its record in the keyring.
+    ChatGPTCredentials c = ChatGPTCredentials::fresh();
+    c.clientId = "client";
+    c.accessToken = "a";
+    c.refreshToken = "r";
+    c.email = "ada@example.com";
+    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    ChatGPTSession session(&f.keychain);
+    ChatGPTAccount account(session, f.config);
+    AISetupModel model(f.config, f.keychain, account, f.openRouter);
+    FastCheck::setCheck([](const QString&, std::function<void()> finished) { finished(); });
+    f.config.updateConfig([](HaldenConfig& h) {
+        h.aiProcessing.providers = {{ChatGPTAccount::providerId, "ChatGPT", AIProviderKind(AIProviderKind::chatGPT).endpointURL(),
+                                     {"gpt-badge-a", "gpt-badge-b"}, "gpt-badge-a", true}};
+    });
+    EXPECT_EQ(model.activeChatGPTModel(), QString("gpt-badge-a"));
+    UserDefaults::shared().remove(ChatGPTAccount::fastModeKey); // absent: the wish counts as on
+    EXPECT_FALSE(model.showsFastBadge());                          // support not recorded yet
+    ChatGPTAccount::setFastSupport(true, "gpt-badge-a");
+    ASSERT_TRUE(waitUntil([&] { return account.fastSupport().value("gpt-badge-a"); }));
+    EXPECT_TRUE(model.showsFastBadge());
+    UserDefaults::shared().setValue(ChatGPTAccount::fastModeKey, false);
+    EXPECT_FALSE(model.showsFastBadge());
+    UserDefaults::shared().remove(ChatGPTAccount::fastModeKey);
+    ChatGPTAccount::setFastSupport(false, "gpt-badge-a"); // recorded as unsupported
+    EXPECT_TRUE(waitUntil([&] { return !model.showsFastBadge(); }));
+}

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextDocument>
 #include <QLineEdit>
 #include <QTest>
 
@@ -73,23 +72,19 @@ int main(int argc, char** argv) {
     while (markdown.size() < 100 * 1024)
         markdown += QStringLiteral("## Section\n\nSome **bold** text, a [link](https://example.org) and `code`.\n\n"
                                    "- one\n- two\n\n```\nlet x = 1\n```\n\n");
-    {
-        QElapsedTimer p;
-        p.start();
-        QTextDocument d;
-        d.setMarkdown(markdown);
-        std::printf("parse only: %.1f ms\n", p.nsecsElapsed() / 1e6);
-        p.restart();
-        d.setTextWidth(560);
-        std::printf("layout only: %.1f ms (%.0f)\n", p.nsecsElapsed() / 1e6, d.size().height());
+    // From the text to the height the view reports at the preview's width (the web page on a display, the text
+    // layout offscreen); the first view also starts the web engine, so a second view is timed as well.
+    for (const char* which : {"first view", "later view"}) {
+        QElapsedTimer t;
+        t.start();
+        AIOutputView view(markdown, 640, 13, false, false);
+        bool reported = false;
+        QObject::connect(&view, &AIOutputView::heightChanged, [&](int) { reported = true; });
+        view.resize(560, 100);
+        view.show();
+        while (!reported && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::printf("100 KB Markdown, %s, until its height is reported: %.1f ms (height %d, content %d)\n", which,
+                    t.nsecsElapsed() / 1e6, view.height(), view.contentHeight());
     }
-    QElapsedTimer t;
-    t.start();
-    AIOutputView view(markdown, 640, 13, false, false);
-    std::printf("constructed: %.1f ms\n", t.nsecsElapsed() / 1e6);
-    view.resize(560, 100);
-    view.show(); // the view receives its width and lays the answer out
-    const int h = view.height();
-    std::printf("100 KB Markdown laid out: %.1f ms (height %d)\n", t.nsecsElapsed() / 1e6, h);
     return 0;
 }

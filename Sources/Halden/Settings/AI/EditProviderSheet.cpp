@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -227,7 +228,10 @@ void EditProviderSheet::hideEvent(QHideEvent* event) {
 }
 
 void EditProviderSheet::refresh() {
-    if (!m_setup.provider(m_id)) return; // removed meanwhile: the page is on its way out
+    if (!m_setup.provider(m_id)) { // removed by other means while open: the page shows no content
+        scrollArea()->widget()->hide();
+        return;
+    }
     const AIProviderEntry entry = m_model->provider();
     const AIProviderKind kind = m_model->kind();
     titleLabel()->setText(QStringLiteral("Edit ") + m_model->title());
