@@ -90,13 +90,10 @@ const QHash<QString, QString>& table() {
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
         // Clipboard history and Downloads rows.
-        {"doc.plaintext", "text-x-generic-symbolic"},
         {"doc.richtext", "x-office-document-symbolic"},
         {"film", "video-x-generic-symbolic"},
         {"music.note", "audio-x-generic-symbolic"},
-        {"archivebox", "package-x-generic-symbolic"},
         {"app", "application-x-executable-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
