@@ -2,7 +2,6 @@
 
 #include "ApplicationLauncher/FocusPulseWindow.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "Platform/PanelWindowing.h"
 #include "Platform/PlatformRegistry.h"
 
 #include <QGuiApplication>
@@ -16,10 +15,8 @@ AppLaunchService& AppLaunchService::shared() {
         Dependencies d;
         d.workspace = [] { return PlatformRegistry::shared().get<Workspace>(); };
         d.focusedWindowFrame = []() -> std::optional<QRect> {
-            auto windowing = PlatformRegistry::shared().get<PanelWindowing>();
-            if (!windowing) return std::nullopt;
-            const auto window = windowing->activeWindow();
-            return window ? windowing->windowFrame(*window) : std::nullopt;
+            auto control = PlatformRegistry::shared().get<WindowControl>();
+            return control ? focusedWindowFrame(*control) : std::nullopt;
         };
         d.mainScreenFrame = []() -> std::optional<QRect> {
             if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
@@ -37,6 +34,17 @@ AppLaunchService& AppLaunchService::shared() {
 }
 
 AppLaunchService::AppLaunchService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+std::optional<QRect> AppLaunchService::focusedWindowFrame(WindowControl& control) {
+    const auto pid = control.focusedApplication();
+    if (!pid) return std::nullopt;
+    const auto window = control.focusedWindow(*pid);
+    if (!window) return std::nullopt;
+    const auto position = control.position(*window);
+    const auto size = control.size(*window);
+    if (!position || !size) return std::nullopt;
+    return QRectF(*position, *size).toAlignedRect();
+}
 
 void AppLaunchService::launchOrFocus(const QString& bundleId) {
     auto workspace = m_deps.workspace();

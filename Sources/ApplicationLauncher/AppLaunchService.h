@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/WindowControl.h"
 #include "Platform/Workspace.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,10 @@ public:
     // The process-wide service over the installed platform, the configuration and the pulse window.
     static AppLaunchService& shared();
     explicit AppLaunchService(Dependencies dependencies);
+
+    // The outer frame (title bar included) of the focused application's focused window; none when any step
+    // cannot be read.
+    static std::optional<QRect> focusedWindowFrame(WindowControl& control);
 
     void launchOrFocus(const QString& bundleId);
     void openFolder(const QString& path);

@@ -2,6 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonValue>
+
+#include <cmath>
 
 namespace ClipboardContent {
 
@@ -59,3 +62,50 @@ QByteArray ClipboardEntry::data() const {
 }
 
 QString ClipboardEntry::idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+namespace {
+constexpr double referenceEpochSeconds = 978307200.0; // 2001-01-01T00:00:00Z
+}
+
+QJsonObject ClipboardEntry::toJson() const {
+    QJsonObject o{{QStringLiteral("id"), idText()},
+                  {QStringLiteral("contentType"), ClipboardContent::rawValue(contentType)},
+                  {QStringLiteral("plainTextPreview"), plainTextPreview},
+                  {QStringLiteral("data"), QString::fromLatin1(data().toBase64())},
+                  {QStringLiteral("dataHash"), dataHash},
+                  {QStringLiteral("createdAt"), double(createdAt.toMSecsSinceEpoch()) / 1000.0 - referenceEpochSeconds},
+                  {QStringLiteral("isPinned"), isPinned},
+                  {QStringLiteral("isFavorite"), isFavorite}};
+    if (sourceAppBundleId) o.insert(QStringLiteral("sourceAppBundleId"), *sourceAppBundleId);
+    if (sourceAppName) o.insert(QStringLiteral("sourceAppName"), *sourceAppName);
+    return o;
+}
+
+std::optional<ClipboardEntry> ClipboardEntry::fromJson(const QJsonObject& o) {
+    const QJsonValue id = o.value(QStringLiteral("id")), type = o.value(QStringLiteral("contentType")),
+                     preview = o.value(QStringLiteral("plainTextPreview")), data = o.value(QStringLiteral("data")),
+                     created = o.value(QStringLiteral("createdAt")), pinned = o.value(QStringLiteral("isPinned")),
+                     favourite = o.value(QStringLiteral("isFavorite"));
+    const QUuid uuid = QUuid::fromString(id.toString());
+    const auto kind = ClipboardContent::fromRawValue(type.toString());
+    if (uuid.isNull() || !kind || !preview.isString() || !data.isString() || !created.isDouble() || !pinned.isBool() ||
+        !favourite.isBool())
+        return std::nullopt;
+    const auto bytes = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) return std::nullopt;
+    auto optionalText = [&](const QString& key, bool& bad) -> std::optional<QString> {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull()) return std::nullopt;
+        if (!v.isString()) bad = true;
+        return v.toString();
+    };
+    bool bad = false;
+    const auto hash = optionalText(QStringLiteral("dataHash"), bad);
+    const auto bundleId = optionalText(QStringLiteral("sourceAppBundleId"), bad);
+    const auto name = optionalText(QStringLiteral("sourceAppName"), bad);
+    if (bad) return std::nullopt;
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(
+        qint64(std::llround((created.toDouble() + referenceEpochSeconds) * 1000.0)), Qt::UTC);
+    return ClipboardEntry(uuid, *kind, preview.toString(), *bytes, hash, bundleId, name, date, pinned.toBool(),
+                          favourite.toBool());
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -49,6 +50,11 @@ public:
     // The blob file the bytes are read from; empty when they are in memory.
     QString blobPath() const { return m_blobPath; }
     bool holdsBytes() const { return m_blobPath.isEmpty(); }
+
+    // The entry as one JSON object with every field ("data" as Base64, "createdAt" in seconds since 2001);
+    // absent sources are left out. Reading needs every key but "dataHash" (then computed) and the sources.
+    QJsonObject toJson() const;
+    static std::optional<ClipboardEntry> fromJson(const QJsonObject& object);
 
     // The canonical upper-case UUID text ("6F1C...-...").
     static QString idText(const QUuid& id);

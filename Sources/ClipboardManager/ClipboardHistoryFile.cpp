@@ -87,7 +87,8 @@ QByteArray encode(const QList<ClipboardEntry>& entries) {
     return out;
 }
 
-bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, const QString& blobFolder) {
+bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, const QString& blobFolder,
+          QSet<QUuid>* stored) {
     bool failed = false;
     bool cleanUpForbidden = false;
     QDir folder(blobFolder);
@@ -105,6 +106,7 @@ bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, cons
         const QString path = folder.filePath(name);
         if (QFileInfo::exists(path)) continue; // an entry's bytes never change
         if (!Json::writeFileAtomically(path, e.data())) failed = cleanUpForbidden = true;
+        else if (stored) stored->insert(e.id);
     }
     if (!Json::writeFileAtomically(historyPath, encode(entries))) return false;
     if (!cleanUpForbidden) {

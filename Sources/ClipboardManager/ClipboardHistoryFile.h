@@ -29,8 +29,10 @@ QDateTime fromReferenceSeconds(double seconds);
 QByteArray encode(const QList<ClipboardEntry>& entries);
 
 // Writes the missing blob files, the history file and (when nothing failed) removes every other item of the blob
-// folder. False when a blob, the folder or the history file could not be written.
-bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, const QString& blobFolder);
+// folder. False when a blob, the folder or the history file could not be written. `stored` receives the ids whose
+// bytes are in their blob file now.
+bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, const QString& blobFolder,
+          QSet<QUuid>* stored = nullptr);
 
 struct Loaded {
     QList<ClipboardEntry> entries; // file order

@@ -80,6 +80,8 @@ ClipboardMonitor& ClipboardManagerModule::ensureMonitor() {
         s.workspace = m_services.workspace;
         auto config = m_services.config;
         s.excludedApps = [config] { return config ? config().excludedApps : QStringList(); };
+        // Pictures are made as copies arrive, so the palette's rows have them when it opens.
+        s.recorded = [this](const ClipboardEntry& entry) { prepareThumbnails({entry}); };
         m_monitor = std::make_unique<ClipboardMonitor>(m_store, std::move(s));
     }
     return *m_monitor;
@@ -93,9 +95,19 @@ void ClipboardManagerModule::activate() {
     m_store.loadFromDisk([self, activation] {
         if (!self || self->m_activation != activation) return;
         self->ensureMonitor().start();
+        self->prepareThumbnails(self->m_store.entries());
     });
     m_store.startAutoSave(autoSaveIntervalMs);
     m_thumbnailCache.warmUp(m_store.entries());
+}
+
+void ClipboardManagerModule::prepareThumbnails(const QList<ClipboardEntry>& entries) {
+    QPointer<ClipboardManagerModule> self = this;
+    auto ready = [self](bool stored) {
+        if (stored && self && self->onFileThumbnailsReady) self->onFileThumbnailsReady();
+    };
+    m_thumbnailCache.generateImageThumbnails(entries, ready);
+    m_thumbnailCache.generateFileThumbnails(entries, ready);
 }
 
 void ClipboardManagerModule::deactivate() {

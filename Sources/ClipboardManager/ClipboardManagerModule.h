@@ -87,6 +87,8 @@ private:
     CommandItem entryItem(const ClipboardEntry& entry, int position, const QHash<QString, QString>& hints,
                           const QLocale& locale);
     ClipboardMonitor& ensureMonitor();
+    // Starts the pictures of these entries in the background; the palette is told when any arrived.
+    void prepareThumbnails(const QList<ClipboardEntry>& entries);
 
     Services m_services;
     bool m_isEnabled = true;

@@ -191,6 +191,8 @@ bool ClipboardMonitor::recordFiles(const QStringList& types, const std::optional
 
 void ClipboardMonitor::record(ClipboardContentType type, const QString& preview, const QByteArray& data,
                               const std::optional<QString>& bundleId, const std::optional<QString>& name) {
-    m_store.add(ClipboardEntry(QUuid::createUuid(), type, preview, data, std::nullopt, bundleId, name,
-                               QDateTime::currentDateTimeUtc(), false, false));
+    const ClipboardEntry entry(QUuid::createUuid(), type, preview, data, std::nullopt, bundleId, name,
+                               QDateTime::currentDateTimeUtc(), false, false);
+    m_store.add(entry);
+    if (m_services.recorded) m_services.recorded(entry);
 }

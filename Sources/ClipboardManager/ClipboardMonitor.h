@@ -29,6 +29,7 @@ public:
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<Workspace> workspace; // the frontmost application; none: no source recorded
         std::function<QStringList()> excludedApps; // desktop ids whose copies are not recorded
+        std::function<void(const ClipboardEntry&)> recorded; // after each entry went to the store
     };
 
     // Adopts the clipboard's current change count: what is on it now is never recorded.

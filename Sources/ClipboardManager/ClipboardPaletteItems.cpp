@@ -195,12 +195,7 @@ QList<CommandItem> ClipboardManagerModule::commandPaletteItems() {
         items.append(item);
     }
 
-    // Pictures arrive later; the palette gathers again when any did.
-    QPointer<ClipboardManagerModule> self = this;
-    auto ready = [self](bool stored) {
-        if (stored && self && self->onFileThumbnailsReady) self->onFileThumbnailsReady();
-    };
-    m_thumbnailCache.generateFileThumbnails(entries, ready);
-    m_thumbnailCache.generateImageThumbnails(entries, ready);
+    // Pictures still missing arrive later; the palette gathers again when any did.
+    prepareThumbnails(entries);
     return items;
 }

@@ -139,15 +139,25 @@ void ClipboardStore::saveToDisk() {
     ++m_pendingSaves;
     QPointer<ClipboardStore> self = this;
     m_fileWork.start([self, snapshot, history, blobs] {
-        const bool ok = ClipboardHistoryFile::save(snapshot, history, blobs);
+        QSet<QUuid> stored;
+        const bool ok = ClipboardHistoryFile::save(snapshot, history, blobs, &stored);
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, ok] { if (self) self->finishSave(!ok); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [self, ok, stored] { if (self) self->finishSave(!ok, stored); },
+            Qt::QueuedConnection);
     });
 }
 
-void ClipboardStore::finishSave(bool failed) {
+void ClipboardStore::finishSave(bool failed, const QSet<QUuid>& stored) {
     if (failed && m_pendingSaves == 1) m_isDirty = true; // the next autosave tick tries again
     --m_pendingSaves;
+    // Bytes now in their blob files leave memory; they are read from there when used.
+    const QString folder = blobFolderPath();
+    for (ClipboardEntry& e : m_entries) {
+        if (!e.holdsBytes() || !stored.contains(e.id)) continue;
+        e = ClipboardEntry::withBlob(e.id, e.contentType, e.plainTextPreview,
+                                     QDir(folder).filePath(ClipboardHistoryFile::blobName(e.id)), e.dataSize(), e.dataHash,
+                                     e.sourceAppBundleId, e.sourceAppName, e.createdAt, e.isPinned, e.isFavorite);
+    }
 }
 
 void ClipboardStore::loadFromDisk(std::function<void()> onApplied) {

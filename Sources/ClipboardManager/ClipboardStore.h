@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -64,7 +65,7 @@ public:
 private:
     void markChangedAndSave();
     void trim();
-    void finishSave(bool failed);
+    void finishSave(bool failed, const QSet<QUuid>& stored);
 
     std::optional<QString> m_baseFolder;
     QList<ClipboardEntry> m_entries;

@@ -92,8 +92,10 @@ void PalettePanel::applyShape() {
         clearMask();
         return;
     }
+    // From the panel's own size: on the first opening the content view is not laid out yet.
+    const int pad = PaletteContentView::pad;
     QPainterPath path;
-    path.addRoundedRect(QRectF(m_content->cardRect()), 30, 30);
+    path.addRoundedRect(QRectF(rect().adjusted(pad, pad, -pad, -pad)), 30, 30);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 

@@ -27,6 +27,8 @@ public:
 
     // The desktop file of an installed application; none when no application has the identifier.
     virtual std::optional<QString> applicationLocation(const QString& bundleId) = 0;
+    // The installed application an identifier stands for here (its desktop id and name); none when none has it.
+    virtual std::optional<InstalledApplication> application(const QString& bundleId) = 0;
     // The applications that have windows, in the window manager's order.
     virtual QList<WorkspaceApplication> runningApplications() = 0;
     // Starts the application (no shell) with the given addresses or files; it comes to the front.

@@ -43,10 +43,10 @@ UpdateManager& galleryUpdates() {
 ApplicationLookup galleryApplications() {
     return {[](const QString& id) -> std::optional<InstalledApplication> {
                 if (id == QLatin1String("org.gnome.TextEditor"))
-                    return InstalledApplication{QStringLiteral("Text Editor"), QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop")};
+                    return InstalledApplication{QStringLiteral("org.gnome.TextEditor.desktop"), QStringLiteral("Text Editor"), {}, {}};
                 return std::nullopt;
             },
-            [] { return std::optional<InstalledApplication>(InstalledApplication{QStringLiteral("Firefox ESR"), QStringLiteral("/usr/share/applications/firefox-esr.desktop")}); }};
+            [] { return std::optional<InstalledApplication>(InstalledApplication{QStringLiteral("firefox-esr.desktop"), QStringLiteral("Firefox ESR"), {}, {}}); }};
 }
 
 QWidget* generalPane() {

@@ -180,3 +180,24 @@ TEST_F(GioWorkspaceTest, listingsAreReusedUntilAnApplicationsFolderChanges) {
     QFile::remove(file);
     EXPECT_TRUE(waitUntil([&] { return !listedName(catalogue, id); }, 5000)) << "a removed entry disappears";
 }
+
+TEST_F(GioWorkspaceTest, applicationsByDesktopIdWithOrWithoutItsSuffix) {
+    struct Case {
+        const char* identifier;
+        std::optional<QString> id, name;
+    };
+    const Case cases[] = {
+        {"org.test.Term.desktop", "org.test.Term.desktop", "Term"},
+        {"org.test.Term", "org.test.Term.desktop", "Term"},    // as the settings' picker stores it
+        {"com.apple.Safari", "org.test.Browser.desktop", "Browser"},
+        {"com.apple.Notes", std::nullopt, std::nullopt},
+        {"org.test.Missing", std::nullopt, std::nullopt},
+        {"../applications/org.test.Term", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto app = workspace.application(QString::fromUtf8(c.identifier));
+        EXPECT_EQ(app ? std::optional<QString>(app->id) : std::nullopt, c.id) << c.identifier;
+        EXPECT_EQ(app ? std::optional<QString>(app->name) : std::nullopt, c.name) << c.identifier;
+        EXPECT_EQ(workspace.applicationLocation(QString::fromUtf8(c.identifier)).has_value(), c.id.has_value()) << c.identifier;
+    }
+}

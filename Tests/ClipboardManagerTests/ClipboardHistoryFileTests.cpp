@@ -95,6 +95,23 @@ TEST_F(ClipboardHistoryFileTest, LargeAndImageEntriesBecomeOwnerOnlyBlobsAndKeys
     EXPECT_EQ(QFile::permissions(blobs()) & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), 0);
 }
 
+TEST_F(ClipboardHistoryFileTest, SavedBlobBytesLeaveMemoryAndStillReadBack) {
+    ClipboardStore store{dir.path()};
+    const QByteArray big(100'000, 'k');
+    store.add(text(big));
+    store.add(text("small"));
+    store.saveToDisk();
+    store.waitForFileWork();
+    EXPECT_TRUE(store.entries()[0].holdsBytes()) << "inline entries stay in memory";
+    EXPECT_FALSE(store.entries()[1].holdsBytes());
+    EXPECT_EQ(store.entries()[1].data(), big);
+    EXPECT_EQ(store.entries()[1].dataSize(), big.size());
+    store.add(text("newer")); // the next save skips the blob that exists
+    store.saveToDisk();
+    store.waitForFileWork();
+    EXPECT_EQ(store.entries()[2].data(), big);
+}
+
 TEST_F(ClipboardHistoryFileTest, SaveRemovesBlobsOfDeletedEntriesAndStrayFiles) {
     ClipboardStore store{dir.path()};
     const ClipboardEntry keep = entry(ClipboardContentType::image, "keep");

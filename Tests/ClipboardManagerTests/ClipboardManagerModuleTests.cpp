@@ -214,6 +214,19 @@ TEST_F(ClipboardModuleTest, ImageRowsGetTheirThumbnailOnceItIsMade) {
     EXPECT_FALSE(items[0].iconSystemName);
 }
 
+TEST_F(ClipboardModuleTest, CopiedPicturesGetTheirThumbnailBeforeThePaletteAsks) {
+    module->activate();
+    ASSERT_TRUE(waitUntil([&] { return module->monitor() && module->monitor()->isStarted(); }));
+    int ready = 0;
+    module->onFileThumbnailsReady = [&] { ++ready; };
+    pasteboard->setContents({{"image/png", image(600, 300)}});
+    module->monitor()->poll();
+    ASSERT_EQ(module->store().entries().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return ready == 1; }, 5000));
+    EXPECT_EQ(module->thumbnailCache().cachedDimensions(module->store().entries()[0]), QSize(600, 300));
+    module->deactivate();
+}
+
 TEST(ThumbnailCache, ScalesLargeImagesAndKeepsSmallOnes) {
     struct Case {
         QSize size;

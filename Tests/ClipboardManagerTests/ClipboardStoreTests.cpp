@@ -31,6 +31,27 @@ TEST(ClipboardEntry, DigestIsTheLowerCaseSha256OfTheBytesAlone) {
     EXPECT_EQ(ClipboardContent::fromRawValue("fileURL"), ClipboardContentType::fileURL);
 }
 
+TEST(ClipboardEntry, CodedFormRoundTripsAndToleratesAMissingDigest) {
+    const ClipboardEntry sourced(QUuid::createUuid(), ClipboardContentType::image, "Image", "bytes", std::nullopt,
+                                 QString("org.gimp.GIMP"), QString("GIMP"),
+                                 QDateTime::fromMSecsSinceEpoch(1'700'000'000'500, Qt::UTC), true, false);
+    const auto back = ClipboardEntry::fromJson(sourced.toJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, sourced.id);
+    EXPECT_EQ(back->data(), "bytes");
+    EXPECT_EQ(back->createdAt, sourced.createdAt);
+    EXPECT_EQ(back->sourceAppName, "GIMP");
+    EXPECT_TRUE(back->isPinned);
+
+    QJsonObject bare = text("abc").toJson();
+    EXPECT_FALSE(bare.contains("sourceAppName"));
+    EXPECT_TRUE(bare.contains("dataHash"));
+    bare.remove("dataHash");
+    EXPECT_EQ(ClipboardEntry::fromJson(bare)->dataHash, ClipboardContent::digest("abc"));
+    bare.insert("contentType", "html");
+    EXPECT_FALSE(ClipboardEntry::fromJson(bare));
+}
+
 TEST_F(ClipboardStoreTest, TwinsMoveToTheFrontWithoutTrimmingAndKindsKeepThemApart) {
     store.add(text("a"));
     store.add(text("b"));

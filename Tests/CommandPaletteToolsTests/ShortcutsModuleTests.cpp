@@ -3,6 +3,7 @@
 #include "Platform/Linux/UnavailableAppleShortcuts.h"
 
 #include "Support/FakeAppleShortcuts.h"
+#include "Support/FakeWorkspace.h"
 #include "Support/TestFolders.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ TEST(ShortcutsCLI, KeepsOnlyNamesFollowedByAnIdentifier) {
 
 struct Harness {
     std::shared_ptr<FakeAppleShortcuts> tool = std::make_shared<FakeAppleShortcuts>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QUrl> opened;
     QStringList errors;
@@ -41,6 +43,7 @@ struct Harness {
         deps.openURL = [this](const QUrl& url) { opened << url; return true; };
         deps.showError = [this](const QString& t) { errors << t; };
         deps.now = [this] { return now; };
+        deps.workspace = [this] { return std::static_pointer_cast<Workspace>(workspace); };
         module = std::make_unique<ShortcutsModule>(deps);
         module->onItemsLoaded = [this] { ++loads; };
     }
@@ -128,6 +131,12 @@ TEST(ShortcutsModule, RunsAndOpensShortcuts) {
     ASSERT_TRUE(waitUntil([&] { return !h.errors.isEmpty(); }));
     EXPECT_EQ(h.errors, QStringList{QStringLiteral("Shortcut failed: shortcut")});
     EXPECT_EQ(h.tool->ran, QStringList{uuid2});
+
+    h.module->openShortcutsApp(); // not installed: nothing starts
+    EXPECT_TRUE(h.workspace->launched.isEmpty());
+    h.workspace->installed.insert(QStringLiteral("com.apple.shortcuts"), QStringLiteral("/apps/shortcuts.desktop"));
+    h.module->openShortcutsApp();
+    EXPECT_EQ(h.workspace->launched, QStringList{QStringLiteral("com.apple.shortcuts")});
 
     h.module->handleShortcut(QStringLiteral("shortcuts.edit.") + uuid1);
     ASSERT_EQ(h.opened.size(), 1);

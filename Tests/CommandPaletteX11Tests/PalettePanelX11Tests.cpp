@@ -68,6 +68,11 @@ TEST_F(PaletteOnX11, OpensFocusedAndGivesTheFocusBackOnEscape) {
     PalettePanel* panel = module->panel();
     EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));
     EXPECT_TRUE(panel->contentView()->searchField()->hasFocus());
+    // Without a compositing manager the rounded card is cut out by a shape, the whole card from the first opening.
+    const QRect card = panel->rect().adjusted(PaletteContentView::pad, PaletteContentView::pad, -PaletteContentView::pad,
+                                              -PaletteContentView::pad);
+    EXPECT_TRUE(panel->mask().contains(card.center()));
+    EXPECT_TRUE(panel->mask().contains(QPoint(card.left() + 40, card.bottom() - 40)));
     // Centred on the other window's screen, its card's top 22 % down the work area.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(panel->geometry().top() + PalettePanel::animPad, area.top() + 0.22 * area.height(), 2);

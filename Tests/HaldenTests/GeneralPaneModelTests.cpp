@@ -1,5 +1,7 @@
 #include "Halden/Settings/GeneralPaneModel.h"
 
+#include "Platform/Linux/GioWorkspace.h"
+#include "Platform/PlatformRegistry.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,11 @@ ApplicationLookup lookupOf(QMap<QString, QString> installed, std::optional<QStri
     ApplicationLookup lookup;
     lookup.find = [installed](const QString& id) -> std::optional<InstalledApplication> {
         if (!installed.contains(id)) return std::nullopt;
-        return InstalledApplication{installed.value(id), "/apps/" + id + ".desktop"};
+        return InstalledApplication{id + ".desktop", installed.value(id), {}, {}};
     };
     lookup.defaultWebBrowser = [defaultBrowser]() -> std::optional<InstalledApplication> {
         if (!defaultBrowser) return std::nullopt;
-        return InstalledApplication{*defaultBrowser, {}};
+        return InstalledApplication{"default.desktop", *defaultBrowser, {}, {}};
     };
     return lookup;
 }
@@ -33,8 +35,9 @@ TEST(GeneralPaneModel, BrowserMenuListsSystemDefaultThenInstalledBrowsersByName)
     EXPECT_EQ(browserOptions(lookupOf({}), std::nullopt),
               (QList<BrowserOption>{{systemDefaultBrowserValue, "System Default"}}));
 
+    // The workspace resolves "com.apple.Safari" to the desktop's browser: the system default entry stands for it.
     const auto lookup = lookupOf({{"org.mozilla.firefox", "firefox"}, {"com.google.Chrome", "Google Chrome"},
-                                  {"com.brave.Browser", "Brave"}},
+                                  {"com.brave.Browser", "Brave"}, {"com.apple.Safari", "Firefox ESR"}},
                                  QStringLiteral("Firefox ESR"));
     EXPECT_EQ(labels(browserOptions(lookup, std::nullopt)),
               (QStringList{"System Default (Firefox ESR)", "Brave", "firefox", "Google Chrome"}));
@@ -60,20 +63,41 @@ TEST(GeneralPaneModel, AppNamesAndVersionText) {
     EXPECT_EQ(appVersionString("", ""), "\u2014 (\u2014)");
 }
 
-TEST(GeneralPaneModel, DesktopEntriesAreFoundInTheDataFolders) {
+TEST(GeneralPaneModel, DesktopEntriesAreFoundThroughTheLaunchersWorkspace) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("applications"));
+    QDir().mkpath(dir.filePath("config"));
     writeFileBytes(dir.filePath("applications/firefox-esr.desktop"),
-                   "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\n[Desktop Action new]\nName=New Window\n");
-    writeFileBytes(dir.filePath("applications/org.gnome.Terminal.desktop"), "[Desktop Entry]\nName=Terminal\n");
-    const QByteArray savedHome = qgetenv("XDG_DATA_HOME"), savedDirs = qgetenv("XDG_DATA_DIRS");
+                   "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=true %u\n"
+                   "MimeType=x-scheme-handler/https;\n[Desktop Action new]\nName=New Window\n");
+    writeFileBytes(dir.filePath("applications/org.gnome.Terminal.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Terminal\nExec=true\n");
+    const char* variables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    QList<QByteArray> saved;
+    for (const char* v : variables) saved.append(qgetenv(v));
     qputenv("XDG_DATA_HOME", dir.filePath("nothing").toUtf8());
     qputenv("XDG_DATA_DIRS", dir.path().toUtf8());
-    const ApplicationLookup lookup = ApplicationLookup::desktop();
-    EXPECT_EQ(lookup.find("org.mozilla.firefox")->name, "Firefox ESR");
-    EXPECT_EQ(lookup.find("org.gnome.Terminal")->name, "Terminal");
-    EXPECT_FALSE(lookup.find("com.apple.Safari").has_value());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", dir.filePath("nothing").toUtf8());
+
+    writeFileBytes(dir.filePath("config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=firefox-esr.desktop\n");
+
+    const ApplicationLookup lookup = ApplicationLookup::desktop(std::make_shared<GioWorkspace>(nullptr));
+    EXPECT_EQ(lookup.find("org.mozilla.firefox")->name, "Firefox ESR") << "a known browser by its entry here";
+    EXPECT_EQ(lookup.find("org.gnome.Terminal")->id, "org.gnome.Terminal.desktop") << "as the picker stores it";
+    EXPECT_EQ(lookup.find("org.gnome.Terminal.desktop")->name, "Terminal");
     EXPECT_FALSE(lookup.find("../applications/firefox-esr").has_value());
-    qputenv("XDG_DATA_HOME", savedHome);
-    qputenv("XDG_DATA_DIRS", savedDirs);
+    EXPECT_FALSE(lookup.find("org.example.Missing").has_value());
+    ASSERT_TRUE(lookup.defaultWebBrowser().has_value());
+    EXPECT_EQ(lookup.defaultWebBrowser()->name, "Firefox ESR");
+    EXPECT_EQ(labels(browserOptions(lookup, std::nullopt)), (QStringList{"System Default (Firefox ESR)", "Firefox ESR"}));
+    for (int i = 0; i < 4; ++i) qputenv(variables[i], saved[i]);
+}
+
+TEST(GeneralPaneModel, WithoutAWorkspaceNothingIsFound) {
+    PlatformRegistry::shared().reset<Workspace>();
+    const ApplicationLookup lookup = ApplicationLookup::desktop();
+    EXPECT_FALSE(lookup.find("org.gnome.Terminal").has_value());
+    EXPECT_FALSE(lookup.defaultWebBrowser().has_value());
+    EXPECT_EQ(appDisplayName(lookup, "org.gnome.Terminal"), "Unavailable (org.gnome.Terminal)");
 }

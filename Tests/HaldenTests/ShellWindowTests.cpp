@@ -61,7 +61,7 @@ ApplicationLookup browsersInstalled(QMap<QString, QString> apps) {
     ApplicationLookup lookup;
     lookup.find = [apps](const QString& id) -> std::optional<InstalledApplication> {
         if (!apps.contains(id)) return std::nullopt;
-        return InstalledApplication{apps.value(id), {}};
+        return InstalledApplication{id, apps.value(id), {}, {}};
     };
     lookup.defaultWebBrowser = [] { return std::optional<InstalledApplication>(); };
     return lookup;

@@ -4,7 +4,10 @@
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardSetupView.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "Support/TestFolders.h"
 
@@ -104,4 +107,16 @@ TEST_F(KeyboardPaneWidgetTest, EveryProLayerDrawsAllItsKeys) {
         QImage image(view.size(), QImage::Format_ARGB32);
         view.render(&image);
     }
+}
+
+// The settings window's "keyboard" section is this pane.
+TEST(KeyboardSection, SettingsShowsTheKeyboardPane) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    SettingsView view(config, SettingsSection::keyboard);
+    auto* pane = qobject_cast<KeyboardPane*>(view.currentPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->titleLabel()->text(), "Keyboard");
+    EXPECT_EQ(pane->tabs()->options().size(), 3);
+    EXPECT_EQ(pane->tabs()->options()[1].label, "Key Mapping");
 }

@@ -22,6 +22,11 @@ public:
         if (!installed.contains(bundleId)) return std::nullopt;
         return installed.value(bundleId);
     }
+    QHash<QString, QString> names; // bundle id -> display name (the id when missing)
+    std::optional<InstalledApplication> application(const QString& bundleId) override {
+        if (!installed.contains(bundleId)) return std::nullopt;
+        return InstalledApplication{bundleId, names.value(bundleId, bundleId), {}, {}};
+    }
     QList<WorkspaceApplication> runningApplications() override { return running; }
     Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls) override {
         if (!urls.isEmpty()) openedWith.append({bundleId, urls});

@@ -183,7 +183,10 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
     input.title = QStringLiteral("Send the invoice");
     input.priority = TaskPriority::high;
     input.estimatedMinutes = 30;
+    input.notes = QStringLiteral("Ask for the **signed** copy, then `file` it.\n# stays as typed\n"
+                                 "https://example.com/invoices/2026 and obsidian://open?vault=Work&file=Invoices");
     const QUuid invoice = store.create(input)->id;
+    input.notes.reset();
     input.title = QStringLiteral("Review the draft");
     input.priority = TaskPriority::normal;
     input.estimatedMinutes.reset();
@@ -203,13 +206,24 @@ TEST_F(TaskPanelDesk, expandedPanelFollowsDarkAndLightAppearance) {
         controller->expandedView()->rebuild();
         QTest::qWait(150);
         const QImage image = panel->grab().toImage();
-        backgrounds[i++] = image.pixelColor(image.width() / 2, image.height() - 60);
+        backgrounds[i] = image.pixelColor(image.width() / 2, image.height() - 60);
+        // The tab's count stands out from the tab in both appearances.
+        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
+        controller->collapsedView()->rebuild();
+        const QImage tab = controller->collapsedPanel()->grab().toImage();
+        int lightest = 0, darkest = 255;
+        for (int y = 10; y < 24; ++y)
+            for (int x = 6; x < 30; ++x) {
+                lightest = std::max(lightest, tab.pixelColor(x, y).lightness());
+                darkest = std::min(darkest, tab.pixelColor(x, y).lightness());
+            }
+        if (appearance == QNAppearance::dark) EXPECT_GT(lightest, 180);
+        else EXPECT_LT(darkest, 80);
+        ++i;
         if (folder.isEmpty()) continue;
         const QString suffix = appearance == QNAppearance::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         image.save(folder + "/task-panel" + suffix);
-        AppearanceService::forceAppearance(controller->collapsedPanel(), appearance);
-        controller->collapsedView()->rebuild();
-        controller->collapsedPanel()->grab().save(folder + "/task-tab" + suffix);
+        tab.save(folder + "/task-tab" + suffix);
         TaskOverlayState& state = controller->expandedView()->state();
         state.openTask(store.tasks().first().id);
         controller->expandedView()->rebuild();

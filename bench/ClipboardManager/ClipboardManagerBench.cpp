@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
     std::printf("resident_after_items_mb=%.1f\n", residentKilobytes() / 1024.0);
 
     ClipboardStore idleStore(folder.path() + QStringLiteral("/idle"));
-    ClipboardMonitor monitor(idleStore, {services.pasteboard, nullptr, {}});
+    ClipboardMonitor::Services idle;
+    idle.pasteboard = services.pasteboard;
+    ClipboardMonitor monitor(idleStore, idle);
     const int polls = 100000;
     clock.restart();
     for (int i = 0; i < polls; ++i) monitor.poll();

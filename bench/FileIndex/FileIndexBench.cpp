@@ -79,21 +79,29 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// plocate's updatedb over the same tree, warm cache, best of three; none when it is not installed.
-std::optional<double> updatedbSeconds(const QString& folder) {
+// plocate's updatedb over the same tree, warm cache, best of three (wall and processor seconds); none when it is
+// not installed.
+std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder) {
     const QString updatedb = QStandardPaths::findExecutable(QStringLiteral("updatedb"));
     if (updatedb.isEmpty()) return std::nullopt;
     QTemporaryDir out;
-    double best = 1e9;
+    double best = 1e9, bestCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
+        rusage before {}, after {};
+        ::getrusage(RUSAGE_CHILDREN, &before);
         QElapsedTimer t;
         t.start();
         QProcess p;
         p.start(updatedb, {"-U", folder, "-o", out.filePath("db"), "-l", "no"});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) return std::nullopt;
         best = std::min(best, t.nsecsElapsed() / 1e9);
+        ::getrusage(RUSAGE_CHILDREN, &after);
+        auto seconds = [](const rusage& u) {
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        bestCpu = std::min(bestCpu, seconds(after) - seconds(before));
     }
-    return best;
+    return std::make_pair(best, bestCpu);
 }
 
 void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix) {
@@ -144,19 +152,25 @@ void measureInMemory(int names) {
 void measure(const QString& folder, const char* prefix) {
     const QSet<QString> excluded = FileSearcher::excludedPathComponents();
     // Walk: warm once, best of three.
-    double walkSeconds = 1e9;
+    double walkSeconds = 1e9, walkCpuSeconds = 1e9;
     FileIndexWalk::Result walk;
     for (int i = 0; i < 3; ++i) {
         walk = {};
+        const double cpuBefore = processCpuMs();
         QElapsedTimer t;
         t.start();
         walk = FileIndexWalk::walkDirectory(folder, excluded, {}, FileIndexWalk::defaultMaxDepth, {folder});
         walkSeconds = std::min(walkSeconds, t.nsecsElapsed() / 1e9);
+        walkCpuSeconds = std::min(walkCpuSeconds, (processCpuMs() - cpuBefore) / 1e3);
     }
     const std::size_t entries = walk.entries->size();
     std::printf("%sentries=%zu\n", prefix, entries);
     print("walk_seconds", walkSeconds, prefix);
-    if (const auto reference = updatedbSeconds(folder)) print("updatedb_seconds", *reference, prefix);
+    print("walk_cpu_seconds", walkCpuSeconds, prefix);
+    if (const auto reference = updatedbSeconds(folder)) {
+        print("updatedb_seconds", reference->first, prefix);
+        print("updatedb_cpu_seconds", reference->second, prefix);
+    }
     print("bytes_per_entry", double(walk.entries->memoryBytes()) / double(std::max<std::size_t>(entries, 1)), prefix);
 
     // Queries against a loaded index.

@@ -36,18 +36,20 @@ FileActions::Dependencies FileActions::Dependencies::standard() {
         return QProcess::startDetached(program, arguments);
     };
     d.findExecutable = [](const QString& program) { return QStandardPaths::findExecutable(program); };
-    d.showItemProperties = [](const QString& path) -> std::optional<QString> {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-        if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorMessage();
-        return std::nullopt;
-    };
+    d.showItemProperties = [](const QString& path) { return showItemPropertiesOver(QDBusConnection::sessionBus(), path); };
     d.indexInsert = [](const QString& path) { FileIndex::shared()->insertEntry(path); };
     d.indexRemove = [](const QString& path) { FileIndex::shared()->removeEntry(path); };
     return d;
+}
+
+std::optional<QString> FileActions::showItemPropertiesOver(const QDBusConnection& bus, const QString& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+    return std::nullopt;
 }
 
 FileActions::FileActions(Dependencies dependencies) : m_deps(std::move(dependencies)) {}

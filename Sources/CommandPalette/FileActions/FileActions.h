@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QDBusConnection;
+
 // What the palette's file rows do. Opening goes through the workspace; the terminal is kitty from PATH; the
 // information window is the file manager's over D-Bus; copies go onto the clipboard as file lists. Moves and
 // copies never replace an existing item. Main thread.
@@ -28,6 +30,10 @@ public:
     static inline const QString quickLookUnavailable = QStringLiteral("Quick Look is not available on this system.");
 
     explicit FileActions(Dependencies dependencies = Dependencies::standard());
+
+    // The file manager's properties window for one item (org.freedesktop.FileManager1); the error's name and
+    // text when the bus or the file manager refuses.
+    static std::optional<QString> showItemPropertiesOver(const QDBusConnection& bus, const QString& path);
 
     void open(const QString& path);
     void openWith(const QString& path, const QString& desktopId) override;

@@ -47,6 +47,7 @@ ShortcutsModule::ShortcutsModule(Dependencies dependencies, QObject* parent)
     if (!m_deps.openURL) m_deps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_deps.showError) m_deps.showError = [](const QString& text) { HaldenHUD::shared().showError(text); };
     if (!m_deps.now) m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_deps.workspace) m_deps.workspace = [] { return PlatformRegistry::shared().get<Workspace>(); };
     setEnabled(true);
 }
 
@@ -104,6 +105,12 @@ void ShortcutsModule::reload() {
             self->m_shortcuts = *listing;
             if (self->onItemsLoaded) self->onItemsLoaded();
         });
+}
+
+void ShortcutsModule::openShortcutsApp() {
+    static const QString shortcutsApp = QStringLiteral("com.apple.shortcuts");
+    const std::shared_ptr<Workspace> workspace = m_deps.workspace();
+    if (workspace && workspace->applicationLocation(shortcutsApp)) (void)workspace->openApplication(shortcutsApp);
 }
 
 QList<CommandItem> ShortcutsModule::commandPaletteItems() {

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "Platform/AppleShortcuts.h"
+#include "Platform/Workspace.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -49,6 +50,7 @@ public:
         std::function<bool(const QUrl&)> openURL;              // default: the desktop's handler
         std::function<void(const QString&)> showError;         // default: the heads-up display
         std::function<QDateTime()> now;
+        std::function<std::shared_ptr<Workspace>()> workspace; // default: the platform registry's
     };
 
     ShortcutsModule();
@@ -65,6 +67,8 @@ public:
 
     // Starts a listing unless one is running.
     void reload();
+    // Opens the Shortcuts application when this system has it; otherwise does nothing.
+    void openShortcutsApp();
 
     const Status& status() const { return m_status; }
     bool isLoading() const { return m_isLoading; }

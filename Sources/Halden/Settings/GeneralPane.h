@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Halden/Settings/DesktopApplications.h"
+#include "Halden/Settings/GeneralPaneModel.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 
 #include <QPointer>

@@ -1,6 +1,25 @@
 #include "Halden/Settings/GeneralPaneModel.h"
 
+#include "Platform/PlatformRegistry.h"
+#include "Platform/Workspace.h"
+
 #include <QCollator>
+
+ApplicationLookup ApplicationLookup::desktop(std::shared_ptr<Workspace> workspace) {
+    if (!workspace) workspace = PlatformRegistry::shared().get<Workspace>();
+    ApplicationLookup lookup;
+    lookup.find = [workspace](const QString& identifier) -> std::optional<InstalledApplication> {
+        if (!workspace || identifier.isEmpty()) return std::nullopt;
+        for (const QString& id : QStringList{identifier} + GeneralPaneModel::linuxEntryNames(identifier))
+            if (auto app = workspace->application(id)) return app;
+        return std::nullopt;
+    };
+    lookup.defaultWebBrowser = [workspace]() -> std::optional<InstalledApplication> {
+        // The workspace resolves the other system's browser identifier to the handler of https addresses.
+        return workspace ? workspace->application(QStringLiteral("com.apple.Safari")) : std::nullopt;
+    };
+    return lookup;
+}
 
 namespace GeneralPaneModel {
 
@@ -34,6 +53,7 @@ QList<BrowserOption> browserOptions(const ApplicationLookup& lookup, const std::
 
     QList<BrowserOption> installed;
     for (const KnownBrowser& b : knownBrowsers()) {
+        if (b.bundleId.startsWith(QLatin1String("com.apple."))) continue;
         const auto app = lookup.find(b.bundleId);
         if (!app) continue;
         installed.append({b.bundleId, app->name.isEmpty() ? b.fallbackName : app->name});

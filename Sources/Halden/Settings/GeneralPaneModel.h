@@ -1,12 +1,26 @@
 #pragma once
 
-#include "Halden/Settings/DesktopApplications.h"
+#include "Platform/ApplicationCatalogue.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class Workspace;
+
+// How the General pane asks about applications; tests pass their own answers.
+struct ApplicationLookup {
+    std::function<std::optional<InstalledApplication>(const QString& identifier)> find;
+    std::function<std::optional<InstalledApplication>()> defaultWebBrowser;
+
+    // The launcher's workspace (the registry's, unless one is given): desktop entries by id, with or without
+    // ".desktop", and the desktop's handler of web addresses. Without a workspace nothing is found.
+    static ApplicationLookup desktop(std::shared_ptr<Workspace> workspace = {});
+};
 
 // The General pane's view logic, kept apart from its widgets.
 namespace GeneralPaneModel {
@@ -30,7 +44,8 @@ const QList<KnownBrowser>& knownBrowsers();
 QStringList linuxEntryNames(const QString& identifier);
 
 // System default first, then the installed known browsers sorted by name, then the stored choice when it is
-// none of those ("Unavailable (<id>)").
+// none of those ("Unavailable (<id>)"). Browsers of the other system ("com.apple.") are not listed: the
+// workspace answers for them with this desktop's handler, which the system default entry already is.
 QList<BrowserOption> browserOptions(const ApplicationLookup& lookup, const std::optional<QString>& storedBrowser);
 
 // The menu's selection for a stored browser, and what choosing an entry stores.

@@ -109,9 +109,15 @@ std::optional<QString> GioWorkspace::resolve(const QString& bundleId) {
                              "kdesystemsettings.desktop", "xfce-settings-manager.desktop",
                              "xfce4-settings-manager.desktop"});
     else if (bundleId.startsWith(QLatin1String("com.apple."))) return std::nullopt; // Notes, Messages: none here
-    else if (GDesktopAppInfo* info = desktopInfo(bundleId)) {
-        g_object_unref(info);
-        id = bundleId;
+    else {
+        for (const QString& candidate : {bundleId, bundleId + QStringLiteral(".desktop")}) {
+            if (candidate.contains(QLatin1Char('/'))) break;
+            if (GDesktopAppInfo* info = desktopInfo(candidate)) {
+                g_object_unref(info);
+                id = candidate;
+                break;
+            }
+        }
     }
     if (id.isEmpty()) return std::nullopt;
     return id;
@@ -125,6 +131,20 @@ std::optional<QString> GioWorkspace::applicationLocation(const QString& bundleId
     const QString file = text(g_desktop_app_info_get_filename(info));
     g_object_unref(info);
     return file;
+}
+
+std::optional<InstalledApplication> GioWorkspace::application(const QString& bundleId) {
+    const auto id = resolve(bundleId);
+    if (!id) return std::nullopt;
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
+        if (e.id == *id) return InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass};
+    // Known to GIO but not in the listing yet (a moment after it was installed).
+    GDesktopAppInfo* info = desktopInfo(*id);
+    if (!info) return std::nullopt;
+    InstalledApplication app{*id, text(g_app_info_get_name(G_APP_INFO(info))), {},
+                             text(g_desktop_app_info_get_startup_wm_class(info))};
+    g_object_unref(info);
+    return app;
 }
 
 QStringList GioWorkspace::windowKeys(const QString& desktopId) {

@@ -16,6 +16,7 @@ public:
     explicit GioWorkspace(std::function<std::shared_ptr<ApplicationWindows>()> windows);
 
     std::optional<QString> applicationLocation(const QString& bundleId) override;
+    std::optional<InstalledApplication> application(const QString& bundleId) override;
     QList<WorkspaceApplication> runningApplications() override;
     Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls) override;
     Result<void, PlatformError> openApplicationInFolder(const QString& bundleId, const QString& folder) override;
@@ -25,7 +26,8 @@ public:
     Result<void, PlatformError> open(const QUrl& url) override;
     QList<InstalledApplication> applicationsForFile(const QString& path) override;
 
-    // The desktop id an identifier stands for on this desktop; none when nothing installed fits.
+    // The desktop id an identifier stands for on this desktop; none when nothing installed fits. A desktop id may
+    // be given without its ".desktop" (as the settings store the applications chosen there).
     static std::optional<QString> resolve(const QString& bundleId);
     // The lower-cased window names an application's windows carry (class, desktop id, Exec program).
     static QStringList windowKeys(const QString& desktopId);

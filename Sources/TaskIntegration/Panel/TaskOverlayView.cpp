@@ -380,7 +380,8 @@ void TaskOverlayView::paintTab(QPainter& painter) {
     stripe.setAlphaF(0.65);
     painter.fillRect(QRectF(left ? width() - 2 : 0, 0, 2, 48), stripe);
     const double shift = left ? 4 : -4;
-    painter.setPen(QNColors::textSelected(this));
+    // The count in the primary text colour: white, as on an accent fill, would vanish on the light tab.
+    painter.setPen(QNColors::text(this));
     painter.setFont(sizedFont(this, 11, QFont::Bold));
     painter.drawText(QRectF(shift, 8, width(), 16), Qt::AlignCenter,
                      TaskOverlayState::tabCountText(m_state.actionableCount()));

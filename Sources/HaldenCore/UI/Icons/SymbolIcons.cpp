@@ -89,6 +89,12 @@ const QHash<QString, QString>& table() {
         {"app.badge.checkmark", "view-app-grid-symbolic"},
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
+        // Clipboard history and Downloads rows.
+        {"doc.richtext", "x-office-document-symbolic"},
+        {"film", "video-x-generic-symbolic"},
+        {"music.note", "audio-x-generic-symbolic"},
+        {"archivebox", "package-x-generic-symbolic"},
+        {"app", "application-x-executable-symbolic"},
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
@@ -107,7 +113,6 @@ const QHash<QString, QString>& table() {
         {"display", "video-display-symbolic"},
         // Settings rows, palette items, integrations and presets.
         {"arrow.down.circle", "software-update-available-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
         {"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
         {"bubble.left.and.bubble.right", "chat-message-new-symbolic"},
         {"checklist", "view-list-ordered-symbolic"},
@@ -135,17 +140,14 @@ const QHash<QString, QString>& table() {
         {"sun.haze", "display-brightness-symbolic"},
         {"wand.and.sparkles", "tools-check-spelling-symbolic"},
         // The task panel and the Tasks pane.
-        {"archivebox", "package-x-generic-symbolic"},
         {"arrow.left", "go-previous-symbolic"},
         {"arrow.up.circle.fill", "mail-send-symbolic"},
         {"calendar.badge.checkmark", "x-office-calendar-symbolic"},
-        {"cpu", "system-run-symbolic"},
         {"exclamationmark.circle.fill", "emblem-important-symbolic"},
         {"externaldrive.connected.to.line.below", "network-wired-symbolic"},
         {"flag", "emoji-flags-symbolic"},
         {"flag.fill", "emoji-flags-symbolic"},
         {"hourglass", "document-open-recent-symbolic"},
-        {"key.fill", "dialog-password-symbolic"},
         {"mic.badge.plus", "audio-input-microphone-symbolic"},
         {"network", "network-workgroup-symbolic"},
         {"rectangle.inset.filled.and.person.filled", "view-pin-symbolic"},
@@ -158,6 +160,8 @@ const QHash<QString, QString>& table() {
 // Our own drawings (16 x 16, black; tinted when drawn) for symbols the theme lacks.
 const QHash<QString, QByteArray>& ownDrawings() {
     static const QHash<QString, QByteArray> d{
+        {"arrow.down.doc",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4 1.5h5.5L12.5 4.5v10H4z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8.2 6.5v5M6.2 9.5l2 2 2-2" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
         // The keyboard screens.
         {"circle.dashed",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.5" stroke-dasharray="2.4 2.7"/></svg>)"},

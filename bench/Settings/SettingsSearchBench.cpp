@@ -1,6 +1,6 @@
 // One settings-search keystroke over a large configuration: index, grouping and the results pane, laid out and
 // painted.
-//   QT_QPA_PLATFORM=offscreen build/bench/Halden/SettingsSearchBench
+//   QT_QPA_PLATFORM=offscreen build/bench/Settings/SettingsSearchBench
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "Halden/Settings/SettingsSearchResultsPane.h"
 #include "Halden/Settings/ShortcutExplorerView.h"

@@ -1,5 +1,5 @@
 // showSettings() to the settings window's first paint, on a real X display:
-//   scripts/with-xvfb build/bench/Halden/SettingsFirstPaintTiming [rounds]
+//   scripts/with-xvfb build/bench/Settings/SettingsFirstPaintTiming [rounds]
 // Prints the median and the slowest of the rounds in milliseconds; the window is closed between rounds.
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Settings/SettingsView.h"
