@@ -1,5 +1,7 @@
 // The shortcut explorer (model and view offscreen) and the panes' embedded shortcut lists.
 #include "Halden/Settings/PaneShortcutsSection.h"
+#include "Halden/Settings/SettingsSearchResultsPane.h"
+#include "Halden/Settings/SettingsView.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Settings/ShortcutProfilesCard.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -179,6 +183,45 @@ TEST(ShortcutExplorer, ViewShowsAndHidesRowsAndFollowsTheConfiguration) {
     f.config.updateConfig([&](HaldenConfig& c) { c.transcription.profiles << p; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view.isRowShown(p.shortcutId()));
+}
+
+// The "Shortcut Profiles" search result lands on the explorer with everything listed and the card at the top.
+TEST(ShortcutExplorer, ProfilesSearchResultJumpsToTheCard) {
+    Fixture f;
+    SettingsView view(f.config, SettingsSection::shortcuts);
+    view.resize(880, 500);
+    view.show();
+    auto* explorer = view.currentPane()->findChild<ShortcutExplorerView*>();
+    ASSERT_NE(explorer, nullptr);
+    explorer->setSelectedCategory(C::finder);
+    explorer->setSearchText("window");
+
+    view.setSearchQuery("shortcut profiles");
+    auto* results = qobject_cast<SettingsSearchResultsPane*>(view.currentPane());
+    ASSERT_NE(results, nullptr);
+    std::optional<SettingsSearchResult> profiles;
+    for (const auto& [section, rows] : results->groupedResults())
+        for (const auto& row : rows)
+            if (row.id == "shortcuts.profiles") profiles = row;
+    ASSERT_TRUE(profiles.has_value());
+    results->activate(*profiles);
+    EXPECT_FALSE(view.isSearchActive());
+    explorer = view.currentPane()->findChild<ShortcutExplorerView*>();
+    ASSERT_NE(explorer, nullptr);
+    // The pane came back afresh; change its filters, then the delayed mark arrives and resets them.
+    explorer->setSelectedCategory(C::finder);
+    explorer->setSearchText("window");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return explorer->model().searchText.isEmpty(); }, 2000));
+    EXPECT_EQ(explorer->model().selectedCategory, C::all);
+    EXPECT_TRUE(explorer->isProfilesShown());
+    // The list scrolled down so the card is in view (as far up as the list can scroll).
+    QWidget* viewport = explorer->profilesCard()->parentWidget()->parentWidget();
+    auto* area = qobject_cast<QScrollArea*>(viewport->parentWidget());
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->value() > 0; }, 1000));
+    const int top = explorer->profilesCard()->mapTo(viewport, QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + explorer->profilesCard()->height(), viewport->height());
 }
 
 TEST(PaneShortcutsSection, RowsFamiliesIconsAndConflicts) {

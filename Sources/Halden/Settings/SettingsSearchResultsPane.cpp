@@ -35,8 +35,10 @@ void SettingsSearchResultsPane::setSearch(const QString& query, std::optional<qu
 }
 
 void SettingsSearchResultsPane::activate(const SettingsSearchResult& row) {
-    // Only rows with their own shortcut carry a highlight target.
-    if (m_onNavigate) m_onNavigate(row.section, row.rawKeyCode ? std::optional<QString>(row.id) : std::nullopt);
+    // Rows with their own shortcut carry a highlight target, and so does "Shortcut Profiles": the explorer
+    // brings its card to the top.
+    const bool marks = row.rawKeyCode || row.id == QLatin1String("shortcuts.profiles");
+    if (m_onNavigate) m_onNavigate(row.section, marks ? std::optional<QString>(row.id) : std::nullopt);
 }
 
 QWidget* SettingsSearchResultsPane::noResultsCard() const { return m_noResults; }

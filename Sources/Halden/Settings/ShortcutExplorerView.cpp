@@ -1,6 +1,7 @@
 #include "Halden/Settings/ShortcutExplorerView.h"
 
 #include "Halden/Settings/PaneShortcutsSection.h"
+#include "Halden/Settings/SettingsHighlightState.h"
 #include "Halden/Settings/ShortcutProfilesCard.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -238,8 +241,27 @@ ShortcutExplorerView::ShortcutExplorerView(ConfigManager& configManager,
 }
 
 void ShortcutExplorerView::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) reload();
+    if (!event->spontaneous()) {
+        reload();
+        // Only later changes of the target count: one already set when the explorer appears is ignored.
+        if (!m_highlight && (m_highlight = SettingsHighlightState::from(this)))
+            connect(m_highlight, &SettingsHighlightState::targetIdChanged, this, [this](const std::optional<QString>& id) {
+                if (id == QLatin1String("shortcuts.profiles")) jumpToProfiles();
+            });
+    }
     QWidget::showEvent(event);
+}
+
+void ShortcutExplorerView::jumpToProfiles() {
+    setSelectedCategory(ShortcutCategory::all);
+    setSearchText(QString());
+    // Once the list is laid out again: the profiles card at the top.
+    QTimer::singleShot(0, this, [this] {
+        if (m_profiles && m_scroll->widget()) {
+            m_scroll->widget()->layout()->activate();
+            m_scroll->verticalScrollBar()->setValue(m_profiles->y() - m_list->contentsMargins().top());
+        }
+    });
 }
 
 void ShortcutExplorerView::setSearchText(const QString& text) {

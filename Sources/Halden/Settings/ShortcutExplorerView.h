@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +20,7 @@ class QNSettingsCard;
 class ShortcutProfileDialogs;
 class ShortcutProfilesCard;
 class ShortcutRecorderView;
+class SettingsHighlightState;
 
 // One category chip: symbol, title and count; accent fill while selected.
 class ShortcutCategoryChip : public QAbstractButton {
@@ -65,6 +67,8 @@ public:
     // A row's recorder by entry id, general row id or family prefix; whether its row is shown.
     ShortcutRecorderView* recorder(const QString& id) const;
     bool isRowShown(const QString& id) const;
+    // The settings search's "Shortcut Profiles" result: everything listed again, the profiles card at the top.
+    void jumpToProfiles();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +102,7 @@ private:
     QHash<QString, RowWidgets> m_rows;
     QStringList m_rowOrder;
     QStringList m_builtIds;
+    QPointer<SettingsHighlightState> m_highlight;
 };
 
 // The "shortcuts" section's pane: the explorer and nothing else.
