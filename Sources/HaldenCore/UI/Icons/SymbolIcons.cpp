@@ -152,7 +152,6 @@ const QHash<QString, QString>& table() {
         {"rectangle.inset.filled.and.person.filled", "view-pin-symbolic"},
         {"server.rack", "network-server-symbolic"},
         {"tray.and.arrow.down", "document-save-symbolic"},
-        {"arrow.down.doc", "folder-download-symbolic"},
     };
     return t;
 }
