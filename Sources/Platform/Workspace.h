@@ -20,7 +20,8 @@ struct WorkspaceApplication {
 
 // The desktop's applications as a whole: which are installed and running, starting, bringing forward and hiding
 // them, and opening addresses with the default or a given application. Identifiers are desktop file ids; the
-// backend may resolve well-known identifiers of other systems to this desktop's handlers. Main thread only.
+// backend may resolve well-known identifiers of other systems to this desktop's handlers. Main thread only, except
+// where a call says otherwise.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -28,6 +29,7 @@ public:
     // The desktop file of an installed application; none when no application has the identifier.
     virtual std::optional<QString> applicationLocation(const QString& bundleId) = 0;
     // The installed application an identifier stands for here (its desktop id and name); none when none has it.
+    // Any thread (the settings list browsers off the main thread).
     virtual std::optional<InstalledApplication> application(const QString& bundleId) = 0;
     // The applications that have windows, in the window manager's order.
     virtual QList<WorkspaceApplication> runningApplications() = 0;

@@ -22,7 +22,11 @@
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
+#include "HaldenCore/AI/AIEndpoints.h"
+#include "HaldenCore/Core/UserDefaults.h"
+
 #include "Support/AITestSupport.h"
+#include "Support/FakeAIServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/TestFolders.h"
 
@@ -256,4 +260,28 @@ TEST(ModelPickerPopupView, KeyboardPicksAndEscapePicksNothing) {
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(picked.size(), 1);
     delete second;
+}
+
+TEST(AIProcessingPaneView, ClosingWhileTheLocalServerProbeRunsIsQuiet) {
+    // The probe's answer is still on its way when the pane goes: its cancellation reports at once and must not
+    // reach the half-destroyed view.
+    FakeAIServer server;
+    FakeAIServer::Script slow;
+    slow.pieces = {R"({"data":[]})"};
+    slow.stallMs = 3000;
+    server.on("GET", "/v1/models", slow);
+    UserDefaults::shared().setValue(AIEndpoints::ollamaHostKey, server.baseURL());
+    {
+        PaneFixture f;
+        ASSERT_TRUE(waitUntil([&] { return !server.requests("/v1/models").isEmpty(); }));
+        EXPECT_FALSE(f.pane->setupView()->model()->ollamaRunning());
+        bool deleting = false;
+        int reportsWhileDeleting = 0;
+        QObject::connect(f.pane->setupView()->model(), &AISetupModel::changed, [&] { reportsWhileDeleting += deleting; });
+        deleting = true;
+        delete f.pane;
+        f.pane = nullptr;
+        EXPECT_EQ(reportsWhileDeleting, 0);
+    }
+    UserDefaults::shared().remove(AIEndpoints::ollamaHostKey);
 }

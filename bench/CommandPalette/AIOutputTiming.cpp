@@ -1,5 +1,5 @@
 // The AI answer view from text to its reported height: the first view (which starts the web engine), later new
-// views, and new content in a shown view; median and p95 in milliseconds.
+// views (0.6 s apart, as answers come), and new content in a shown view; median and p95 in milliseconds.
 // Run under a virtual display: scripts/with-xvfb build/bench/CommandPalette/AIOutputTiming
 #include "CommandPalette/Views/AIOutputView.h"
 
@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
 
     const double first = newView(window, answer);
     std::vector<double> later;
-    for (int i = 0; i < 20; ++i) later.push_back(newView(window, answer));
+    for (int i = 0; i < 20; ++i) {
+        spinUntil([] { return false; }, 600); // answers come seconds apart: the spare page has loaded meanwhile
+        later.push_back(newView(window, answer));
+    }
 
     auto* shown = new AIOutputView(answer, 360, 15, false, false, &window);
     int reports = 0;

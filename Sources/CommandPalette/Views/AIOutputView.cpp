@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -63,7 +64,10 @@ QWebEngineProfile*& profileSlot() {
     return profile;
 }
 
+void releaseSparePage();
+
 void releaseWebEngine() {
+    releaseSparePage();
     for (const QPointer<QWebEngineView>& view : std::as_const(liveWebViews()))
         if (view) delete view->page();
     liveWebViews().clear();
@@ -241,27 +245,60 @@ bool AIOutputView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// A page with its bridge, loading or loaded. One spare is kept warm once the engine runs, so the next answer
+// view skips the page's start.
+struct PreparedPage {
+    QWebEnginePage* page = nullptr;
+    AIOutputBridge* bridge = nullptr;
+};
+
+PreparedPage& sparePage() {
+    static PreparedPage spare;
+    return spare;
+}
+
+PreparedPage newPage() {
+    auto* page = new AnswerPage(nullptr);
+    page->setBackgroundColor(Qt::transparent);
+    auto* bridge = new AIOutputBridge(page);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bridge"), bridge);
+    page->setWebChannel(channel);
+    page->load(pageUrl);
+    return {page, bridge};
+}
+
+void releaseSparePage() {
+    delete sparePage().page; // its bridge and channel with it
+    sparePage() = {};
+}
+
+} // namespace
+
 void AIOutputView::startWebEngine() {
     static const bool registered = (initRendererResources(), true);
     Q_UNUSED(registered);
     m_web = new QWebEngineView(this);
     liveWebViews().removeAll(nullptr);
     liveWebViews().append(m_web);
-    auto* page = new AnswerPage(m_web);
-    page->setBackgroundColor(Qt::transparent);
-    m_bridge = new AIOutputBridge(this);
+    PreparedPage prepared = std::exchange(sparePage(), PreparedPage{});
+    if (!prepared.page) prepared = newPage();
+    prepared.page->setParent(m_web);
+    m_bridge = prepared.bridge;
     m_bridge->onReady = [this] { sendContent(); };
     m_bridge->onHeight = [this](int h, int serial) {
         if (serial == m_serial) applyHeight(h); // reports of content since replaced are dropped
     };
     m_bridge->onPress = [this] { Q_EMIT pressed(); };
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("bridge"), m_bridge);
-    page->setWebChannel(channel);
-    m_web->setPage(page);
+    m_web->setPage(prepared.page);
     m_web->setContextMenuPolicy(Qt::NoContextMenu);
     layout()->addWidget(m_web);
-    m_web->load(pageUrl);
+    if (m_bridge->isReady()) sendContent();
+    QTimer::singleShot(0, qApp, [] {
+        if (!sparePage().page && profileSlot()) sparePage() = newPage();
+    });
 }
 
 QVariantMap AIOutputView::style() const {

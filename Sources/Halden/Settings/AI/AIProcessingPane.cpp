@@ -377,6 +377,11 @@ void AIProcessingPane::refreshActions() {
         m_actions->addWidget(row);
         m_actions->addWidget(new QNSettingsRowDivider(48));
     }
+    // One width for every row's recorder, so the edit and delete buttons line up.
+    int widest = 0;
+    const QList<ShortcutRecorderView*> recorders = m_actionsPage->findChildren<ShortcutRecorderView*>();
+    for (ShortcutRecorderView* r : recorders) widest = std::max(widest, r->sizeHint().width());
+    for (ShortcutRecorderView* r : recorders) r->setMinimumWidth(widest);
 }
 
 QWidget* AIProcessingPane::actionRow(const QString& actionId) const {

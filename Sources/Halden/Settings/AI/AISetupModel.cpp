@@ -36,7 +36,9 @@ AISetupModel::AISetupModel(ConfigManager& config, KeychainManager& keychain, Cha
 }
 
 AISetupModel::~AISetupModel() {
-    if (m_ollamaProbe) m_ollamaProbe->cancel();
+    // A cancelled request may report at once; nothing of it may reach the view that is going away.
+    blockSignals(true);
+    if (AIRequest probe = std::exchange(m_ollamaProbe, nullptr)) probe->cancel();
 }
 
 void AISetupModel::appear() {

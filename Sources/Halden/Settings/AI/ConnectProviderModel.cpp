@@ -16,7 +16,9 @@ ConnectProviderModel::ConnectProviderModel(AIProviderKind kind, const QString& i
 }
 
 ConnectProviderModel::~ConnectProviderModel() {
-    if (m_request) m_request->cancel();
+    blockSignals(true); // a cancelled check may report at once; the page is going away
+    ++m_generation;     // and its answer is stale
+    if (AIRequest request = std::exchange(m_request, nullptr)) request->cancel();
 }
 
 void ConnectProviderModel::start() {

@@ -28,7 +28,10 @@ EditProviderModel::EditProviderModel(ConfigManager& config, ChatGPTAccount& acco
     QObject::connect(&m_account, &ChatGPTAccount::emailChanged, this, &EditProviderModel::changed);
 }
 
-EditProviderModel::~EditProviderModel() { stop(); }
+EditProviderModel::~EditProviderModel() {
+    blockSignals(true); // cancelled requests may report at once; the page is going away
+    stop();
+}
 
 bool EditProviderModel::hasKey() const {
     if (kind() == AIProviderKind::ollama) return true;

@@ -93,7 +93,6 @@ const QHash<QString, QString>& table() {
         {"doc.richtext", "x-office-document-symbolic"},
         {"film", "video-x-generic-symbolic"},
         {"music.note", "audio-x-generic-symbolic"},
-        {"archivebox", "package-x-generic-symbolic"},
         {"app", "application-x-executable-symbolic"},
         {"delete.left", "edit-clear-symbolic"},
         {"textformat.abc", "insert-text-symbolic"},
