@@ -81,6 +81,12 @@ std::string_view EntryStore::text(Ref ref) const {
     return {p + 2, readLength(p)};
 }
 
+std::string_view EntryStore::lowerNameNoExt(std::size_t i, std::string_view lower) const {
+    if (isDir(i)) return lower;
+    const std::uint16_t e = EntryText::extensionLength(lower);
+    return e == 0 ? lower : lower.substr(0, lower.size() - e - 1);
+}
+
 std::string_view EntryStore::nameNoExt(std::size_t i) const {
     const std::string_view lower = lowerName(i);
     const std::uint16_t e = m_records[i].extLen;
@@ -157,10 +163,10 @@ EntryStore::Ref EntryStoreBuilder::put(std::string_view text) {
     return ref;
 }
 
-void EntryStoreBuilder::pushLower(std::string_view lower, std::uint64_t letters) {
+void EntryStoreBuilder::pushLower(std::string_view lower, std::uint64_t letters, bool isDir) {
     EntryStore& s = *m_store;
     s.m_lower.insert(s.m_lower.end(), lower.begin(), lower.end());
-    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()));
+    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()) | (isDir ? EntryStore::folderBit : 0));
     s.m_letters.push_back(letters);
 }
 
@@ -189,7 +195,7 @@ void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, doubl
     r.isDir = isDir;
     r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
     m_store->m_records.push_back(r);
-    pushLower(lower, EntryText::masks(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)));
+    pushLower(lower, EntryText::masks(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)), isDir);
 }
 
 void EntryStoreBuilder::addPath(std::string_view path, double modDate, bool isDir) {
@@ -221,7 +227,7 @@ void EntryStoreBuilder::shareBlocksOf(const EntryStore& source) {
 void EntryStoreBuilder::appendRecord(const EntryStore& source, std::size_t i) {
     // Valid only after shareBlocksOf(source) as the first sharing: its blocks sit at the front.
     m_store->m_records.push_back(source.m_records[i]);
-    pushLower(source.lowerName(i), source.m_letters[i]);
+    pushLower(source.lowerName(i), source.m_letters[i], source.isDir(i));
 }
 
 void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std::uint32_t>& indices) {
@@ -242,7 +248,8 @@ void EntryStoreBuilder::appendAll(const EntryStore& other, std::uint32_t shift) 
     }
     const std::uint32_t base = std::uint32_t(s.m_lower.size());
     s.m_lower.insert(s.m_lower.end(), other.m_lower.begin(), other.m_lower.end());
-    for (std::uint32_t end : other.m_lowerEnd) s.m_lowerEnd.push_back(base + end);
+    for (std::uint32_t end : other.m_lowerEnd)
+        s.m_lowerEnd.push_back((base + (end & EntryStore::offsetBits)) | (end & EntryStore::folderBit));
     s.m_letters.insert(s.m_letters.end(), other.m_letters.begin(), other.m_letters.end());
 }
 

@@ -35,9 +35,12 @@ public:
     std::string_view parent(std::size_t i) const { return text(m_records[i].parent); }
     std::string_view name(std::size_t i) const { return text(m_records[i].name); }
     std::string_view lowerName(std::size_t i) const {
-        const std::uint32_t start = i == 0 ? 0 : m_lowerEnd[i - 1];
-        return {m_lower.data() + start, m_lowerEnd[i] - start};
+        const std::uint32_t start = i == 0 ? 0 : m_lowerEnd[i - 1] & offsetBits;
+        return {m_lower.data() + start, (m_lowerEnd[i] & offsetBits) - start};
     }
+    // The same without the record: folders are marked in the table, a file's extension follows its last dot.
+    bool isDir(std::size_t i) const { return (m_lowerEnd[i] & folderBit) != 0; }
+    std::string_view lowerNameNoExt(std::size_t i, std::string_view lower) const;
     // The characters of the lower-cased name without extension: all of them (EntryText::characterMask) in the
     // low half, those that start a word (EntryText::wordStartMask) in the high half.
     std::uint64_t letters(std::size_t i) const { return m_letters[i]; }
@@ -59,7 +62,9 @@ private:
     std::vector<std::shared_ptr<const Block>> m_blocks;
     std::vector<Record> m_records;
     std::vector<char> m_lower;               // lower-cased names, one after another
-    std::vector<std::uint32_t> m_lowerEnd;   // where each entry's lower-cased name ends in m_lower
+    static constexpr std::uint32_t folderBit = 0x80000000u;
+    static constexpr std::uint32_t offsetBits = ~folderBit;
+    std::vector<std::uint32_t> m_lowerEnd;   // where each entry's lower-cased name ends in m_lower; folderBit
     std::vector<std::uint64_t> m_letters;
 };
 
@@ -87,7 +92,7 @@ public:
 
 private:
     EntryStore::Ref put(std::string_view text);
-    void pushLower(std::string_view lower, std::uint64_t letters);
+    void pushLower(std::string_view lower, std::uint64_t letters, bool isDir);
     // Appends every record of `other` (its blocks already placed at `shift`) with its names.
     void appendAll(const EntryStore& other, std::uint32_t shift);
     void sealBlock();

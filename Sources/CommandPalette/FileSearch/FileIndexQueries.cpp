@@ -134,16 +134,17 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
                 dropped = true;
                 continue;
             }
-            const EntryStore::Record& rec = store->record(i);
+            // The record is read only for rows that may be kept (their date); names come from the dense table.
             const std::string_view lower = store->lowerName(i);
+            const std::string_view candidate = store->lowerNameNoExt(i, lower);
             if (allowedExtensions) {
-                if (rec.isDir || extensions.find(lower.substr(lower.size() - rec.extLen)) == extensions.end()) continue;
+                const std::string_view ext = candidate.size() == lower.size() ? std::string_view() : lower.substr(candidate.size() + 1);
+                if (store->isDir(i) || extensions.find(ext) == extensions.end()) continue;
                 if (beyondReach) {
                     dropped = true;
                     continue;
                 }
             }
-            const std::string_view candidate = rec.extLen == 0 ? lower : lower.substr(0, lower.size() - rec.extLen - 1);
             int sum = 0;
             bool ok = true;
             for (const auto& t : tokens) {
@@ -161,7 +162,11 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
                 sum += *s;
             }
             if (!ok) continue;
-            const Row row{std::uint32_t(i), sum, rec.modDate};
+            if (full && sum < kept.front().score) {
+                dropped = true;
+                continue;
+            }
+            const Row row{std::uint32_t(i), sum, store->record(i).modDate};
             if (!full) {
                 kept.push_back(row);
                 std::push_heap(kept.begin(), kept.end(), better);
