@@ -22,8 +22,9 @@ public:
     void setBody(const QString& body) {
         QFile script(program());
         script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\037' \"$a\" >> '" + m_dir.filePath(QStringLiteral("calls")).toUtf8() +
-                     "'; done\nprintf '\\036' >> '" + m_dir.filePath(QStringLiteral("calls")).toUtf8() + "'\n" + body.toUtf8() + "\n");
+        // One write per call: runs are concurrent, and appends of one argument at a time would interleave.
+        script.write("#!/bin/sh\nunit=$(printf '\\037')\nrecord=''\nfor a in \"$@\"; do record=\"$record$a$unit\"; done\n"
+                     "printf '%s\\036' \"$record\" >> '" + m_dir.filePath(QStringLiteral("calls")).toUtf8() + "'\n" + body.toUtf8() + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
