@@ -250,9 +250,9 @@ TEST(PaneShortcutsSection, RowsFamiliesIconsAndConflicts) {
 
     // Conflicts: another row's combination (any side) is refused, the row's own is not, unbound rows never clash.
     PaneShortcutsSection window(f.config, C::windowManagement);
-    EXPECT_TRUE(window.checkConflict(124, ModifierSet::rightControl, "window.leftHalf"));
-    EXPECT_FALSE(window.checkConflict(123, ModifierSet::control, "window.leftHalf"));
-    EXPECT_FALSE(window.checkConflict(99, ModifierSet::control, "window.leftHalf"));
+    EXPECT_TRUE(window.checkConflict(124, ModifierSet::rightCommand, "window.leftHalf"));
+    EXPECT_FALSE(window.checkConflict(123, ModifierSet::command, "window.leftHalf"));
+    EXPECT_FALSE(window.checkConflict(99, ModifierSet::command, "window.leftHalf"));
 
     // A family recorder records Option alone and stores the digits on all nine members; every list reloads.
     const NumberedGroup entryFamily = clipboard.displayGroups()[0];

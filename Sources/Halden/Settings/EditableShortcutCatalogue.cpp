@@ -69,8 +69,10 @@ void windowActions(QList<EditableShortcutEntry>& out) {
         {"window.restore", "Restore Previous", 15},
     };
     for (const auto& r : rows)
+        // The window module binds Super here (Ctrl+C and Ctrl+arrows belong to every application), so its rows
+        // show and store what the module really registers.
         out << entry(QString::fromLatin1(r.id), C::windowManagement, QStringLiteral("Window Management"),
-                     QString::fromLatin1(r.action), r.key, control);
+                     QString::fromLatin1(r.action), r.key, ModifierSet::leftCommand);
 }
 
 void clipboardFamilies(QList<EditableShortcutEntry>& out) {
