@@ -1,5 +1,6 @@
 #include "ApplicationLauncher/AppBinding.h"
 
+#include "HaldenCore/Sections/AppLauncherConfig.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
 
@@ -42,33 +43,18 @@ const QList<AppBinding>& AppBinding::defaults() {
     return list;
 }
 
-AppBinding AppBinding::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    AppBinding b;
-    b.id = o.required<QString>(u"id"_s);
-    b.keyCode = o.optional<quint16>(u"keyCode"_s);
-    b.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
-    b.bundleId = o.required<QString>(u"bundleId"_s);
-    b.folderPath = o.optional<QString>(u"folderPath"_s);
-    b.websiteURL = o.optional<QString>(u"websiteURL"_s);
-    b.logoData = o.optional<QByteArray>(u"logoData"_s);
-    b.displayName = o.required<QString>(u"displayName"_s);
-    b.alias = o.optional<QString>(u"alias"_s);
-    return b;
+AppBinding AppBinding::from(const AppLauncherBinding& b) {
+    return make(b.id, b.keyCode, b.modifiers, b.bundleId, b.displayName, b.folderPath, b.websiteURL, b.logoData, b.alias);
 }
 
-QJsonValue AppBinding::toJson() const {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"keyCode"_s, keyCode)
-        .set(u"modifiers"_s, modifiers)
-        .set(u"bundleId"_s, bundleId)
-        .set(u"folderPath"_s, folderPath)
-        .set(u"websiteURL"_s, websiteURL)
-        .set(u"logoData"_s, logoData)
-        .set(u"displayName"_s, displayName)
-        .set(u"alias"_s, alias);
+AppLauncherBinding AppBinding::stored() const {
+    return AppLauncherBinding::make(id, keyCode, modifiers, bundleId, displayName, folderPath, websiteURL, logoData, alias);
 }
+
+// The stored form is the configuration's: one coding for both.
+AppBinding AppBinding::fromJson(const Json::Value& v) { return from(AppLauncherBinding::fromJson(v)); }
+
+QJsonValue AppBinding::toJson() const { return stored().toJson(); }
 
 AppGroup AppGroup::fromJson(const Json::Value& v) {
     const Json::Object o = v.object();

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+struct AppLauncherBinding;
+
 // One launcher shortcut target: an application (by desktop id), a folder or a web site.
 struct AppBinding {
     QString id;
@@ -41,6 +43,9 @@ struct AppBinding {
 
     // The eight default application bindings.
     static const QList<AppBinding>& defaults();
+
+    static AppBinding from(const AppLauncherBinding& binding);
+    AppLauncherBinding stored() const;
 
     // Keys in field order; optional keys only when present. "id", "bundleId" and "displayName" are required.
     static AppBinding fromJson(const Json::Value& v);

@@ -1,11 +1,6 @@
 #include "Halden/Coordinator/LauncherWiring.h"
 
 namespace {
-AppBinding converted(const AppLauncherBinding& b) {
-    return AppBinding::make(b.id, b.keyCode, b.modifiers, b.bundleId, b.displayName, b.folderPath, b.websiteURL,
-                            b.logoData, b.alias);
-}
-
 QString tildeExpanded(const QString& path, const QString& home) {
     if (path == QLatin1String("~")) return home;
     if (path.startsWith(QLatin1String("~/"))) return home + path.mid(1);
@@ -20,10 +15,10 @@ QList<AppBinding> LauncherWiring::bindings(const HaldenConfig& config, const QSt
             if (!b.folderPath) list.append(b);
     } else {
         for (const AppLauncherBinding& b : config.applicationLauncher.bindings)
-            if (!b.folderPath) list.append(converted(b));
+            if (!b.folderPath) list.append(AppBinding::from(b));
     }
     for (const AppLauncherBinding& b : config.finder.folderShortcuts) {
-        AppBinding folder = converted(b);
+        AppBinding folder = AppBinding::from(b);
         folder.folderPath = tildeExpanded(b.folderPath.value_or(QString()), homePath);
         folder.websiteURL.reset();
         folder.logoData.reset();
