@@ -72,7 +72,7 @@ void windowActions(QList<EditableShortcutEntry>& out) {
         // The window module binds Super here (Ctrl+C and Ctrl+arrows belong to every application), so its rows
         // show and store what the module really registers.
         out << entry(QString::fromLatin1(r.id), C::windowManagement, QStringLiteral("Window Management"),
-                     QString::fromLatin1(r.action), r.key, ModifierSet::leftCommand);
+                     QString::fromLatin1(r.action), r.key, command);
 }
 
 void clipboardFamilies(QList<EditableShortcutEntry>& out) {
