@@ -68,6 +68,49 @@ TEST(AIOutputPage, HeightFollowsTheContentUpToTheMaximumThenScrolls) {
     EXPECT_EQ(a.eval(QStringLiteral("document.body.classList.contains('scrolls')")).toBool(), true);
 }
 
+// A long answer: a reference link whose definition stands at the very end, and many paragraphs between.
+QString longAnswer(int paragraphs) {
+    QString text = QStringLiteral("See [the source][ref].\n\n");
+    for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("Paragraph %1 with *emphasis* and $x_{%1}$.\n\n").arg(i);
+    return text + QStringLiteral("[ref]: https://example.com/end\n");
+}
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(AIOutputPage, LongAnswerIsDrawnWholeAfterItsHeightIsReported) {
+    ShownAnswer a(longAnswer(3000), 200);
+    QSignalSpy heights(a.view, &AIOutputView::heightChanged);
+    QSignalSpy rendered(a.view, &AIOutputView::rendered);
+    ASSERT_TRUE(a.waitRendered(rendered));
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_EQ(a.view->height(), 200);
+    EXPECT_EQ(a.eval(QStringLiteral("document.querySelectorAll('#content > p').length")).toInt(), 3001);
+    EXPECT_EQ(a.eval(QStringLiteral("document.querySelectorAll('#content .katex').length")).toInt(), 3000);
+    EXPECT_TRUE(a.eval(QStringLiteral("document.getElementById('content').textContent")).toString().contains("Paragraph 2999 with emphasis"));
+    // The definition at the end resolves the link at the start, and no placeholder text is left of it.
+    EXPECT_EQ(a.eval(QStringLiteral("document.querySelector('#content a').href")).toString(), "https://example.com/end");
+    EXPECT_FALSE(a.eval(QStringLiteral("document.getElementById('content').textContent")).toString().contains("[ref]"));
+    EXPECT_EQ(a.view->contentHeight(), a.eval(QStringLiteral("Math.ceil(document.getElementById('content').getBoundingClientRect().height)")).toInt());
+    EXPECT_GT(a.view->contentHeight(), 3000 * 10);
+}
+
+TEST(AIOutputPage, ContentReplacedWhileALongAnswerIsDrawnStaysReplaced) {
+    ShownAnswer a(longAnswer(6000), 200);
+    QSignalSpy heights(a.view, &AIOutputView::heightChanged);
+    ASSERT_TRUE(!heights.isEmpty() || heights.wait(30000));
+    QSignalSpy rendered(a.view, &AIOutputView::rendered);
+    a.view->setContent(QStringLiteral("A short answer."));
+    ASSERT_TRUE(a.waitRendered(rendered));
+    settle(500); // steps of the long answer that were still due must not come back
+    EXPECT_EQ(a.eval(QStringLiteral("document.getElementById('content').textContent")).toString().trimmed(), "A short answer.");
+    EXPECT_LT(a.view->height(), 60);
+    EXPECT_LT(a.view->contentHeight(), 60);
+}
+
 TEST(AIOutputPage, OnlyWebLinksLeaveAndNeverInsideTheView) {
     QList<QUrl> opened;
     AIOutputView::setLinkOpener([&](const QUrl& url) { opened.append(url); });

@@ -125,15 +125,15 @@ class AIOutputBridge : public QObject {
 public:
     using QObject::QObject;
     std::function<void()> onReady;
-    std::function<void(int, int)> onHeight;
+    std::function<void(int, int, bool)> onHeight; // height, serial, whether the whole content is drawn
     std::function<void()> onPress;
 
     Q_INVOKABLE void pageReady() {
         m_ready = true;
         if (onReady) onReady();
     }
-    Q_INVOKABLE void reportHeight(int height, int serial) {
-        if (onHeight) onHeight(height, serial);
+    Q_INVOKABLE void reportHeight(int height, int serial, bool complete) {
+        if (onHeight) onHeight(height, serial, complete);
     }
     Q_INVOKABLE void pressed() {
         if (onPress) onPress();
@@ -208,7 +208,7 @@ void AIOutputView::setContent(const QString& content) {
 void AIOutputView::setMaxHeight(int maxHeight) {
     m_maxHeight = maxHeight;
     if (m_fallback) return followFallback();
-    if (m_contentHeight > 0) applyHeight(m_contentHeight);
+    if (m_contentHeight > 0) applyHeight(m_contentHeight, false);
 }
 
 int AIOutputView::contentHeight() const {
@@ -288,8 +288,8 @@ void AIOutputView::startWebEngine() {
     prepared.page->setParent(m_web);
     m_bridge = prepared.bridge;
     m_bridge->onReady = [this] { sendContent(); };
-    m_bridge->onHeight = [this](int h, int serial) {
-        if (serial == m_serial) applyHeight(h); // reports of content since replaced are dropped
+    m_bridge->onHeight = [this](int h, int serial, bool complete) {
+        if (serial == m_serial) applyHeight(h, complete); // reports of content since replaced are dropped
     };
     m_bridge->onPress = [this] { Q_EMIT pressed(); };
     m_web->setPage(prepared.page);
@@ -316,7 +316,9 @@ QVariantMap AIOutputView::style() const {
     };
     return {{QStringLiteral("variables"), variables},
             {QStringLiteral("monospaced"), m_monospaced},
-            {QStringLiteral("scrolls"), m_contentHeight > m_maxHeight}};
+            {QStringLiteral("scrolls"), m_contentHeight > m_maxHeight},
+            {QStringLiteral("maxHeight"), m_maxHeight},
+            {QStringLiteral("width"), width()}};
 }
 
 void AIOutputView::sendContent() {
@@ -328,7 +330,7 @@ void AIOutputView::sendContent() {
     Q_EMIT m_bridge->contentChanged(prepared.markdown, spans, style(), ++m_serial);
 }
 
-void AIOutputView::applyHeight(int contentHeight) {
+void AIOutputView::applyHeight(int contentHeight, bool complete) {
     const bool scrolled = m_contentHeight > m_maxHeight;
     m_contentHeight = contentHeight;
     const int h = std::clamp(contentHeight, 1, std::max(1, m_maxHeight));
@@ -337,7 +339,7 @@ void AIOutputView::applyHeight(int contentHeight) {
         setFixedHeight(h);
         Q_EMIT heightChanged(h);
     }
-    Q_EMIT rendered();
+    if (complete) Q_EMIT rendered();
 }
 
 void AIOutputView::followFallback() {

@@ -46,7 +46,8 @@ public:
 
 Q_SIGNALS:
     void heightChanged(int height);
-    // The page has drawn the current content and reported its height.
+    // The page has drawn the whole current content and reported its height. A long answer reports its height
+    // (heightChanged) as soon as the part drawn first fills `maxHeight`, before the rest is drawn.
     void rendered();
     // A mouse press inside the answer (not on a link).
     void pressed();
@@ -60,7 +61,7 @@ protected:
 private:
     void startWebEngine();
     void sendContent();
-    void applyHeight(int contentHeight);
+    void applyHeight(int contentHeight, bool complete);
     void followFallback();
     QVariantMap style() const;
 
