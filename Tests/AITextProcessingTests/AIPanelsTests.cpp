@@ -230,6 +230,34 @@ TEST(AIActionPanels, InstructionInputSendsTheTrimmedTextOrCancels) {
     EXPECT_EQ(got, QString(""));
 }
 
+// A panel replaced before it was answered ends its run as cancelled, once; the run of the new panel is its own.
+TEST(AIActionPanels, ReplacedInstructionPanelEndsItsRunAsCancelled) {
+    PanelFixture f;
+    QList<std::optional<QString>> first, second;
+    f.panels.showInputPanel("A", "p", false, [&](std::optional<QString> s) { first.append(s); });
+    f.panels.showInputPanel("A", "p", false, [&](std::optional<QString> s) { second.append(s); });
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0], std::nullopt);
+    EXPECT_TRUE(second.isEmpty());
+    PanelFixture::type(f.panels.inputPanel(), "go");
+    f.panels.showInputPanel("A", "p", false, [](auto) {}); // replacing an answered panel ends nothing twice
+    EXPECT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0], QString("go"));
+
+    // Through the module: the replaced run gives the user's clipboard back at once and sends nothing.
+    f.panels.closeAll();
+    f.pasteboard->setPlainText("user clipboard");
+    f.selection("the selection");
+    f.run("ai.general", "replaceClipboard");
+    ASSERT_TRUE(f.panels.inputPanel());
+    EXPECT_EQ(f.pasteboard->plainText(), "the selection");
+    f.panels.showInputPanel("B", "p", false, [](auto) {});
+    EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+    QTest::qWait(100);
+    EXPECT_TRUE(f.provider->inputs.isEmpty());
+}
+
 TEST(AIActionPanels, LargeContentWarningContinuesOrCancels) {
     PanelFixture f;
     f.selection(QString(5001, 'x'));

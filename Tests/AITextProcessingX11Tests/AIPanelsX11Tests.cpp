@@ -3,8 +3,10 @@
 #include "AITextProcessing/UI/AIActionPanelWindows.h"
 #include "AITextProcessing/UI/AIInputPanelWindow.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/X11Windows.h"
 
 #include "Support/TestFolders.h"
 
@@ -47,6 +49,7 @@ protected:
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(wm.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000));
+        PlatformRegistry::shared().set<PanelWindowing>(std::make_shared<X11Windows>());
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
         s.keyPoster = keys;
@@ -60,6 +63,7 @@ protected:
     }
     void TearDown() override {
         panels.closeAll();
+        PlatformRegistry::shared().reset<PanelWindowing>();
         for (QProcess* p : {&target, &wm})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -119,6 +123,42 @@ TEST_F(AIPanelsX11, InstructionPanelTakesTheKeyboardAndTheAnswerLandsInTheTarget
     EXPECT_TRUE(provider->inputs.first().contains("polish it"));
     EXPECT_TRUE(provider->inputs.first().contains("draft text"));
     EXPECT_TRUE(waitUntil([&] { return lastTargetText() == "Answer text"; }, 5000)) << lastTargetText().toStdString();
+}
+
+// Each panel that takes keys is on every desktop, above the others, and the window manager made it active.
+TEST_F(AIPanelsX11, PanelsAreStickyAboveAndActive) {
+    struct Case {
+        const char* label;
+        const char* id;
+        bool prompt;
+        int versions;
+        AIInputPanelWindow* (AIActionPanelWindows::*panel)() const;
+    };
+    const Case cases[] = {
+        {"instruction", "ai.general", true, 1, &AIActionPanelWindows::inputPanel},
+        {"versions", "ai.reply", false, 2, &AIActionPanelWindows::versionPanel},
+    };
+    startTarget("some text");
+    provider->answer = "First\n---VERSION---\nSecond";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        run(c.id, c.prompt, c.versions);
+        ASSERT_TRUE(waitUntil([&] { return (panels.*c.panel)() && (panels.*c.panel)()->isActiveWindow(); }, 5000));
+        const unsigned long window = (panels.*c.panel)()->winId();
+        std::vector<std::string> states;
+        auto has = [&](const char* name) { return std::find(states.begin(), states.end(), name) != states.end(); };
+        EXPECT_TRUE(waitUntil([&] {
+            states = X11Desktop::windowStates(window);
+            return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR");
+        }, 3000)) << [&] { std::string all; for (const auto& s : states) all += s + " "; return all; }();
+        // Openbox keeps a sticky window as one on every desktop rather than listing the sticky state.
+        EXPECT_EQ(X11Desktop::windowDesktop(window), 0xFFFFFFFFl);
+        EXPECT_TRUE(waitUntil([&] { return X11Desktop::activeWindow() == window; }, 2000));
+        // Escape ends each run the way the user would, giving the target its clipboard and focus back.
+        QTest::keyClick((panels.*c.panel)(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !(panels.*c.panel)(); }, 2000));
+        QTest::qWait(300);
+    }
 }
 
 TEST_F(AIPanelsX11, VersionPickedWithTheMouseIsPasted) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // Small Xlib helpers of the AI X11 tests (kept apart: Xlib's macros clash with the test framework).
 namespace X11Desktop {
@@ -10,5 +12,9 @@ constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, le
 bool windowManagerRuns();
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.
 void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down);
+// The names in a window's _NET_WM_STATE, its _NET_WM_DESKTOP (-1 when unset) and the root's _NET_ACTIVE_WINDOW.
+std::vector<std::string> windowStates(unsigned long window);
+long windowDesktop(unsigned long window);
+unsigned long activeWindow();
 
 } // namespace X11Desktop

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace AIPanelLogic;
 
 namespace {
@@ -222,7 +224,11 @@ void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& fram
 void AIActionPanelWindows::showInputPanel(const QString& actionName, const QString& placeholder, bool allowsEmptyInput,
                                           std::function<void(std::optional<QString>)> completion) {
     Q_UNUSED(actionName);
+    // A new instruction panel replaces the one on screen at once; the replaced run ends as cancelled, so it
+    // gives its clipboard back instead of waiting for an answer that can no longer come.
     if (m_inputPanel) m_inputPanel->hide(), m_inputPanel->deleteLater();
+    m_inputPanel = nullptr;
+    if (auto cancelReplaced = std::exchange(m_cancelInput, nullptr)) cancelReplaced();
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("instructionPanel"));
     QLineEdit* field = answerField(placeholder, panel);
@@ -244,6 +250,11 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
         finish(submittedInstruction(field->text(), allowsEmptyInput));
     });
     panel->onEscape = [finish] { finish(std::nullopt); };
+    m_cancelInput = [completion, done] {
+        if (*done) return;
+        *done = true;
+        completion(std::nullopt);
+    };
     m_inputPanel = panel;
     fitPanel(panel, panelFrame(available(), 96));
     panel->present(panel->geometry(), true);

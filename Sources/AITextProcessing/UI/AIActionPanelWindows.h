@@ -63,5 +63,7 @@ private:
     void fitPanel(AIInputPanelWindow* panel, const QRect& frame);
     static void dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel);
 
+    // Ends the run of the instruction panel on screen as cancelled (once; a no-op after it finished).
+    std::function<void()> m_cancelInput;
     QPointer<AIInputPanelWindow> m_inputPanel, m_largeContentPanel, m_previewPanel, m_versionPanel, m_questionPanel;
 };

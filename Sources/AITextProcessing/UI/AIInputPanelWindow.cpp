@@ -2,6 +2,8 @@
 
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "Platform/PanelWindowing.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,6 +40,10 @@ AIInputPanelWindow::AIInputPanelWindow(int width) : QWidget(nullptr), m_layout(n
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setFeedbackPrivate(this, true);
+    m_windowing = PlatformRegistry::shared().get<PanelWindowing>();
+    // The window manager takes a focus request only once it manages the new window: ask until it is active.
+    m_activationTimer.setInterval(40);
+    connect(&m_activationTimer, &QTimer::timeout, this, &AIInputPanelWindow::requestFocus);
 }
 
 void AIInputPanelWindow::present(const QRect& frame, bool animated) {
@@ -45,20 +51,37 @@ void AIInputPanelWindow::present(const QRect& frame, bool animated) {
     setGeometry(frame);
     if (!animated) {
         setWindowOpacity(1);
-        show();
-        raise();
-        activateWindow();
+        takeFocus();
         return;
     }
     setWindowOpacity(0);
-    show();
-    raise();
-    activateWindow();
+    takeFocus();
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(150);
     fade->setEndValue(1.0);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     bounceIn(frame);
+}
+
+void AIInputPanelWindow::takeFocus() {
+    show();
+    raise();
+    // Above others, on every desktop, out of the taskbar; then the keyboard through the window manager.
+    if (m_windowing) m_windowing->preparePanel(this);
+    m_activationAttempts = 0;
+    requestFocus();
+    m_activationTimer.start();
+}
+
+void AIInputPanelWindow::requestFocus() {
+    if (isActiveWindow() || !isVisible() || m_dismissing || ++m_activationAttempts > 25) {
+        m_activationTimer.stop();
+        // Asked again once managed: a window manager drops state requests for a window it does not manage yet.
+        if (isActiveWindow() && m_windowing) m_windowing->preparePanel(this);
+        return;
+    }
+    activateWindow();
+    if (m_windowing) m_windowing->activate(quint64(winId()));
 }
 
 void AIInputPanelWindow::bounceIn(const QRect& frame) {

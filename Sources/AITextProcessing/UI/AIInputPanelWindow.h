@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class PanelWindowing;
 
 class QVBoxLayout;
 
@@ -31,7 +35,12 @@ protected:
 
 private:
     void bounceIn(const QRect& frame);
+    void takeFocus();
+    void requestFocus();
 
     QVBoxLayout* m_layout;
     bool m_dismissing = false;
+    std::shared_ptr<PanelWindowing> m_windowing;
+    QTimer m_activationTimer;
+    int m_activationAttempts = 0;
 };

@@ -1,4 +1,5 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11UserTime.h"
 
 #include "Platform/KeyTranslation.h"
 
@@ -146,6 +147,7 @@ void X11GlobalHotKeys::handleKey(xcb_generic_event_t* generic, bool pressed) {
         if (it == m_combos.constEnd()) return;
         hotKeyId = *it;
         m_pressed.insert(code, hotKeyId);
+        X11UserTime::latest().store(event->time);
     } else {
         const auto it = m_pressed.constFind(code);
         if (it == m_pressed.constEnd()) return;

@@ -1,4 +1,5 @@
 #include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11UserTime.h"
 
 #include <QSocketNotifier>
 #include <QWidget>
@@ -110,8 +111,10 @@ void X11Windows::preparePanel(QWidget* panel) {
 
 Result<void, PlatformError> X11Windows::activate(quint64 window) {
     if (!connect()) return failure(PlatformError::notAvailable(panelFeature, m_queries.failure()));
-    // Source 2 (a pager) asks the window manager to honour the request without its focus-stealing rules.
-    sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, XCB_CURRENT_TIME, 0, 0, 0});
+    // Source 2 (a pager) asks the window manager to honour the request without its focus-stealing rules; the
+    // hot key's time tells stricter managers the request answers the user's own action.
+    const quint32 time = X11UserTime::latest().load();
+    sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, time ? time : XCB_CURRENT_TIME, 0, 0, 0});
     xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(m_queries.get());
     return {};
