@@ -36,6 +36,9 @@ void shots(AIActionPanelWindows& panels, const QString& dir) {
                                  true, std::nullopt, false);
         save(panels.versionPanel(), "versions");
         panels.closeAll();
+        panels.showQuestionBar("Do you want to accept the invitation?", 0, 2, [](const QString&) {}, [] {});
+        save(panels.questionPanel(), "question");
+        panels.closeAll();
     }
 }
 

@@ -48,6 +48,9 @@ public:
     void closeAll() override;
 
     // The panels on screen (none once dismissed), for the shell and tests.
+    // One question on screen in a new question bar (`questionIndex` zero-based).
+    void showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
+                         std::function<void(const QString&)> onAnswer, std::function<void()> onSkip);
     AIInputPanelWindow* inputPanel() const { return m_inputPanel; }
     AIInputPanelWindow* largeContentPanel() const { return m_largeContentPanel; }
     AIInputPanelWindow* previewPanel() const { return m_previewPanel; }
@@ -57,8 +60,6 @@ public:
 private:
     QRect available() const;
     void askQuestions(const QuestionFlowRequest& request, QStringList remaining, AIPanelLogic::Answers answers);
-    void showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
-                         std::function<void(const QString&)> onAnswer, std::function<void()> onSkip);
     // Lays the panel out at its content height, keeping the top edge of `frame`.
     void fitPanel(AIInputPanelWindow* panel, const QRect& frame);
     static void dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel);
