@@ -45,6 +45,20 @@ struct DesktopTree {
               QStringLiteral("Exec=%1 %F\nMimeType=text/plain;\n").arg(recorder));
         entry(data, QStringLiteral("org.test.Viewer"), QStringLiteral("Viewer"),
               QStringLiteral("Exec=%1 %F\nMimeType=text/plain;\n").arg(recorder));
+        // A system folder of lower precedence: an id the home folder also has (shown or hidden there) stays
+        // masked, entries in subfolders take the folder name in their id.
+        const QString system = dir.filePath(QStringLiteral("system"));
+        QDir().mkpath(system + QStringLiteral("/applications/vendor"));
+        entry(data, QStringLiteral("org.test.Shadowed"), QStringLiteral("Home copy"), QStringLiteral("Exec=true\n"));
+        entry(system, QStringLiteral("org.test.Shadowed"), QStringLiteral("System copy"), QStringLiteral("Exec=true\n"));
+        entry(data, QStringLiteral("org.test.Masked"), QStringLiteral("Masked"), QStringLiteral("Exec=true\nHidden=true\n"));
+        entry(system, QStringLiteral("org.test.Masked"), QStringLiteral("Masked"), QStringLiteral("Exec=true\n"));
+        entry(system, QStringLiteral("org.test.Quiet"), QStringLiteral("Quiet"), QStringLiteral("Exec=true\nNoDisplay=true\n"));
+        entry(system, QStringLiteral("vendor/org.test.Nested"), QStringLiteral("Nested"), QStringLiteral("Exec=true\n"));
+        entry(system, QStringLiteral("org.test.AFiles"), QStringLiteral("Other files"),
+              QStringLiteral("Exec=true\nStartupWMClass=FilesWindow\n"));
+        entry(system, QStringLiteral("org.test.Broken"), QStringLiteral("Broken"),
+              QStringLiteral("Exec=/nonexistent/quorlin-test-program\n"));
         // The index the desktop keeps (update-desktop-database), which GIO reads for file types.
         writeFileBytes(data + QStringLiteral("/applications/mimeinfo.cache"),
                        "[MIME Cache]\ntext/plain=org.test.Pad.desktop;org.test.Viewer.desktop;\n"
@@ -179,6 +193,27 @@ TEST_F(GioWorkspaceTest, listingsAreReusedUntilAnApplicationsFolderChanges) {
     EXPECT_TRUE(waitUntil([&] { return listedName(catalogue, id) == QStringLiteral("Renamed"); }, 5000)) << "an entry rewritten in place";
     QFile::remove(file);
     EXPECT_TRUE(waitUntil([&] { return !listedName(catalogue, id); }, 5000)) << "a removed entry disappears";
+}
+
+TEST_F(GioWorkspaceTest, entriesFollowFolderPrecedenceThenFileName) {
+    QStringList listed;
+    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
+        if (e.id != QLatin1String("org.test.Added.desktop"))
+            listed.append(e.id + QLatin1Char(' ') + e.name + (e.shown ? QString() : QStringLiteral(" (not shown)")));
+    EXPECT_EQ(listed, (QStringList{
+                          "org.test.Browser.desktop Browser", "org.test.Files.desktop Files",
+                          "org.test.Mail.desktop Mail", "org.test.Pad.desktop Pad",
+                          "org.test.Shadowed.desktop Home copy", "org.test.Term.desktop Term",
+                          "org.test.Viewer.desktop Viewer",
+                          // the system folder: masked ids and the entry whose program is missing left out
+                          "org.test.AFiles.desktop Other files", "org.test.Quiet.desktop Quiet (not shown)",
+                          "vendor-org.test.Nested.desktop Nested"}));
+
+    GioApplicationCatalogue catalogue;
+    EXPECT_EQ(listedName(catalogue, QStringLiteral("org.test.Shadowed.desktop")), QStringLiteral("Home copy"));
+    EXPECT_EQ(listedName(catalogue, QStringLiteral("org.test.Masked.desktop")), std::nullopt) << "hidden in the home folder";
+    EXPECT_EQ(listedName(catalogue, QStringLiteral("org.test.Quiet.desktop")), std::nullopt) << "NoDisplay";
+    EXPECT_EQ(workspace.application(QStringLiteral("org.test.Shadowed"))->name, QStringLiteral("Home copy"));
 }
 
 TEST_F(GioWorkspaceTest, applicationsByDesktopIdWithOrWithoutItsSuffix) {

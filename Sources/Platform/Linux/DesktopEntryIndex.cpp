@@ -2,13 +2,16 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,8 +29,16 @@ namespace {
 
 QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
-// GIO learns of changed folders from its own watch a moment later; a listing made within this time of the
-// newest change is not kept, so that the next one reads again.
+// The applications folders in precedence order (an earlier one wins for the same desktop id), each once.
+QStringList applicationFolders() {
+    QStringList folders;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+        if (!folders.contains(folder)) folders.append(folder);
+    return folders;
+}
+
+// A program installing entries writes several files in a row; a listing made within this time of the newest
+// change is not kept, so that the next one reads again.
 constexpr qint64 settleNs = 1'000'000'000;
 
 struct FolderState {
@@ -65,7 +76,7 @@ QByteArray foldersState() {
     state.hash.addData(qgetenv("XDG_DATA_HOME"));
     state.hash.addData(qgetenv("XDG_DATA_DIRS"));
     state.hash.addData(qgetenv("XDG_CURRENT_DESKTOP"));
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    for (const QString& folder : applicationFolders()) {
         state.hash.addData(QFile::encodeName(folder));
         addFolderState(QFile::encodeName(folder), state, 0);
     }
@@ -75,16 +86,45 @@ QByteArray foldersState() {
     return state.hash.result();
 }
 
-QList<DesktopEntryInfo> readAll() {
-    QList<DesktopEntryInfo> list;
-    GList* all = g_app_info_get_all();
-    for (GList* it = all; it; it = it->next) {
-        if (!G_IS_DESKTOP_APP_INFO(it->data)) continue;
-        GAppInfo* info = G_APP_INFO(it->data);
-        GDesktopAppInfo* desktop = G_DESKTOP_APP_INFO(info);
+struct EntryFile {
+    QString id;
+    QByteArray path;
+};
+
+// Every "*.desktop" file below one folder, by name; a file in a subfolder has the subfolder names joined with "-"
+// before its name as id ("kde/org.kde.foo.desktop" is "kde-org.kde.foo.desktop"). An id already taken by a
+// folder of higher precedence is masked there, even when that entry is hidden or does not parse.
+void addEntryFiles(const QString& folder, const QString& prefix, QSet<QString>& taken, QList<EntryFile>& files,
+                   int depth) {
+    const QFileInfoList found = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : found) {
+        if (file.isDir()) {
+            if (depth < 4) addEntryFiles(file.filePath(), prefix + file.fileName() + QLatin1Char('-'), taken, files, depth + 1);
+            continue;
+        }
+        if (!file.fileName().endsWith(QLatin1String(".desktop"))) continue;
+        const QString id = prefix + file.fileName();
+        if (taken.contains(id)) continue;
+        taken.insert(id);
+        files.append({id, QFile::encodeName(file.filePath())});
+    }
+}
+
+// One entry, as GIO's own listing reads it; nothing for a file that is no application or is hidden.
+std::optional<DesktopEntryInfo> readEntry(const EntryFile& file) {
+    // From a key file rather than the file name: GIO would look the file name up among every folder's entries,
+    // under one lock, to find an id this index already knows.
+    GKeyFile* keys = g_key_file_new();
+    GDesktopAppInfo* desktop = g_key_file_load_from_file(keys, file.path.constData(), G_KEY_FILE_NONE, nullptr)
+                                   ? g_desktop_app_info_new_from_keyfile(keys)
+                                   : nullptr;
+    g_key_file_unref(keys);
+    if (!desktop) return std::nullopt;
+    std::optional<DesktopEntryInfo> read;
+    if (!g_desktop_app_info_get_is_hidden(desktop)) {
+        GAppInfo* info = G_APP_INFO(desktop);
         DesktopEntryInfo e;
-        e.id = text(g_app_info_get_id(info));
-        if (e.id.isEmpty()) continue;
+        e.id = file.id;
         e.name = text(g_app_info_get_name(info));
         gchar* icon = g_desktop_app_info_get_string(desktop, "Icon");
         e.iconName = text(icon);
@@ -93,9 +133,21 @@ QList<DesktopEntryInfo> readAll() {
         e.program = QFileInfo(text(g_app_info_get_executable(info))).fileName().toLower();
         e.categories = text(g_desktop_app_info_get_categories(desktop)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         e.shown = g_app_info_should_show(info);
-        list.append(std::move(e));
+        read = std::move(e);
     }
-    g_list_free_full(all, g_object_unref);
+    g_object_unref(desktop);
+    return read;
+}
+
+// One thread: parsing on several gained nothing, the threads waited on each other inside GIO.
+QList<DesktopEntryInfo> readAll() {
+    QSet<QString> taken;
+    QList<EntryFile> files;
+    for (const QString& folder : applicationFolders()) addEntryFiles(folder, {}, taken, files, 0);
+    QList<DesktopEntryInfo> list;
+    list.reserve(files.size());
+    for (const EntryFile& file : files)
+        if (std::optional<DesktopEntryInfo> e = readEntry(file)) list.append(std::move(*e));
     return list;
 }
 
