@@ -114,7 +114,8 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
     // Source 2 (a pager) asks the window manager to honour the request without its focus-stealing rules; the
     // hot key's time tells stricter managers the request answers the user's own action.
     const quint32 time = X11UserTime::latest().load();
-    sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, time ? time : XCB_CURRENT_TIME, 0, 0, 0});
+    const quint32 stamp = time ? time : quint32(XCB_CURRENT_TIME);
+    sendRootMessage(xcb_window_t(window), m_atoms.activeWindow, {2, stamp, 0, 0, 0});
     xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(m_queries.get());
     return {};
