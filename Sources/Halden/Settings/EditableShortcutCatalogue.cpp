@@ -241,6 +241,17 @@ void save(ConfigManager& configManager, const QString& entryId, std::optional<qu
     configManager.setShortcutOverrides(overrides);
 }
 
+void setEntry(ConfigManager& configManager, QList<EditableShortcutEntry>& entries, const QString& entryId,
+              std::optional<quint16> keyCode, ModifierSet modifiers) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const EditableShortcutEntry& e) { return e.id == entryId; });
+    if (it == entries.end()) return;
+    const ModifierSet stored =
+        it->matchStrategy == ModifierMatchStrategy::sideAgnostic ? modifiers.sideNormalized() : modifiers;
+    it->keyCode = keyCode;
+    it->modifiers = stored;
+    save(configManager, entryId, keyCode, stored); // reloads the lists: `it` is not used past this point
+}
+
 } // namespace ShortcutOverrideSaver
 
 namespace ShortcutFamilies {

@@ -49,6 +49,10 @@ QString moduleId(const QString& entryId);
 // Stores the edit as an override: replaces the first override with the same id in place, or appends one.
 // A cleared shortcut stays overridden without a key.
 void save(ConfigManager& configManager, const QString& entryId, std::optional<quint16> keyCode, ModifierSet modifiers);
+// A row's edit: the listed entry takes the key (modifiers side-normalised for side-agnostic rows), then it is saved.
+// Nothing happens for an id that is not listed.
+void setEntry(ConfigManager& configManager, QList<EditableShortcutEntry>& entries, const QString& entryId,
+              std::optional<quint16> keyCode, ModifierSet modifiers);
 } // namespace ShortcutOverrideSaver
 
 // Numbered families: nine entries that differ only in a trailing ".1" … ".9".

@@ -87,13 +87,7 @@ bool PaneShortcutsSection::checkConflict(quint16 keyCode, ModifierSet modifiers,
 }
 
 void PaneShortcutsSection::setEntry(const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers) {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EditableShortcutEntry& e) { return e.id == id; });
-    if (it == m_entries.end()) return;
-    const ModifierSet stored =
-        it->matchStrategy == ModifierMatchStrategy::sideAgnostic ? modifiers.sideNormalized() : modifiers;
-    it->keyCode = keyCode;
-    it->modifiers = stored;
-    ShortcutOverrideSaver::save(m_configManager, id, keyCode, stored);
+    ShortcutOverrideSaver::setEntry(m_configManager, m_entries, id, keyCode, modifiers);
 }
 
 void PaneShortcutsSection::applyGroupModifiers(ModifierSet modifiers, const NumberedGroup& group) {

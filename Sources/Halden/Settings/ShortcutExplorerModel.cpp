@@ -146,13 +146,7 @@ const EditableShortcutEntry* ShortcutExplorerModel::entry(const QString& id) con
 }
 
 void ShortcutExplorerModel::setEntry(const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers) {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EditableShortcutEntry& e) { return e.id == id; });
-    if (it == m_entries.end()) return;
-    const ModifierSet stored =
-        it->matchStrategy == ModifierMatchStrategy::sideAgnostic ? modifiers.sideNormalized() : modifiers;
-    it->keyCode = keyCode;
-    it->modifiers = stored;
-    ShortcutOverrideSaver::save(m_configManager, id, keyCode, stored);
+    ShortcutOverrideSaver::setEntry(m_configManager, m_entries, id, keyCode, modifiers);
 }
 
 void ShortcutExplorerModel::applyGroupModifiers(ModifierSet modifiers, const NumberedGroup& group) {
