@@ -30,15 +30,9 @@ std::optional<QString> AppBinding::shortcutHint() const {
 
 const QList<AppBinding>& AppBinding::defaults() {
     static const QList<AppBinding> list = [] {
-        const auto app = [](const char* bundleId, const char* name, quint16 key) {
-            return make(std::nullopt, key, std::nullopt, QString::fromLatin1(bundleId), QString::fromUtf8(name));
-        };
-        return QList<AppBinding>{
-            app("com.apple.Safari", "Safari", 1),          app("com.apple.finder", "Finder", 3),
-            app("com.apple.Terminal", "Terminal", 17),     app("com.apple.mail", "Mail", 46),
-            app("com.apple.Notes", "Notes", 45),           app("com.apple.iCal", "Calendar", 8),
-            app("com.apple.MobileSMS", "Messages", 34),    app("com.apple.systempreferences", "System Settings", 35),
-        };
+        QList<AppBinding> bindings;
+        for (const AppLauncherBinding& b : AppLauncherConfig::defaultBindings()) bindings << from(b);
+        return bindings;
     }();
     return list;
 }
