@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -377,6 +379,41 @@ TEST(AIActionPanels, TallVersionListScrollsAndKeepsTheFooterInView) {
     EXPECT_LE(panel->height(), 640);
     auto* use = panel->findChild<QPushButton*>("use");
     EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height());
+}
+
+// Choosing a card must not make the list taller than the panel fitted to it (the card's check mark once did,
+// and a scroll bar appeared over the cards). The cards scroll without a visible bar.
+TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {
+    PanelFixture f;
+    f.selection("mail");
+    f.provider->answers = {QString("Hi Anna,\n\nYes.\n---VERSION---\nHello Anna,\n\nSure.\n---VERSION---\nDear Anna,\n\nFine.")};
+    f.run("ai.reply", "replaceClipboard", 3);
+    AIInputPanelWindow* panel = f.panels.versionPanel();
+    ASSERT_TRUE(panel);
+    QTest::qWait(100);
+    auto* scroll = panel->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+    for (const char* card : {"version1", "version2"}) {
+        QTest::mouseClick(panel->findChild<QWidget*>(card), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::qWait(100);
+        EXPECT_EQ(bar->maximum(), 0) << card;
+        EXPECT_FALSE(bar->isVisible()) << card;
+        auto* use = panel->findChild<QPushButton*>("use");
+        EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height()) << card;
+    }
+    PanelFixture::button(panel, "Cancel")->click();
+
+    QStringList tall;
+    for (int i = 0; i < 5; ++i) tall.append(QString(40, '\n').replace("\n", QStringLiteral("line %1\n\n").arg(i)));
+    f.provider->answers = {tall.join("\n---VERSION---\n")};
+    f.run("ai.reply", "replaceClipboard", 5);
+    ASSERT_TRUE(f.panels.versionPanel());
+    QTest::qWait(50);
+    bar = f.panels.versionPanel()->findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0); // the cards scroll
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(AIActionPanels, QuestionsAskedInTurnFoldIntoTheFinalPrompt) {

@@ -118,6 +118,10 @@ public:
         QObject::connect(select, &QPushButton::clicked, this, [this] { m_onTap(m_index); });
         h->addWidget(select);
         m_check = label(QString::fromUtf8("\u2714"), 13, 400, QNColors::accent(this), header);
+        // Its room is kept while hidden: choosing a card must not make the list taller than its fitted panel.
+        QSizePolicy keep = m_check->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_check->setSizePolicy(keep);
         m_check->hide();
         h->addWidget(m_check);
         v->addWidget(header);
@@ -446,6 +450,7 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
     auto* scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls by wheel, without a bar, as the preview
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* list = new QWidget(scroll);
