@@ -199,13 +199,15 @@ void AITextProcessingModule::run(const CustomAIAction& action, const QString& sy
         withInput.input = captured.text;
         withInput.hadSelection = captured.hadSelection;
         withInput.savedClipboard = captured.saved;
-        if (captured.text.size() > largeContentThreshold) {
+        // Counted as a person counts characters (an emoji or an accented letter is one).
+        const qint64 characters = AIOutput::userPerceivedLength(captured.text);
+        if (characters > largeContentThreshold) {
             if (self->m_services.hud) self->m_services.hud->hide();
             auto pasteboard = self->m_services.pasteboard;
             auto onCancel = [pasteboard, saved = captured.saved] { saved.restore(*pasteboard); };
             if (!self->m_services.panels) return onCancel();
             self->m_services.panels->showLargeContentWarning(
-                captured.text.size(),
+                characters,
                 [self, action, withInput, questionBase] {
                     if (!self) return;
                     if (self->m_services.hud) self->m_services.hud->show(withInput.actionName);

@@ -240,16 +240,29 @@ TEST(AITextProcessingModule, NoProviderAndProviderErrors) {
 }
 
 TEST(AITextProcessingModule, LargeInputsAskFirst) {
-    for (const qsizetype size : {qsizetype(5000), qsizetype(5001)}) {
+    // Characters as a person counts them: an emoji or a letter with a combining accent is one.
+    const QString emoji = QString::fromUtf8("\U0001F600"), accented = QString::fromUtf8("e\u0301");
+    const struct {
+        const char* label;
+        QString text;
+        qsizetype warned; // 0: no warning
+    } cases[] = {
+        {"5000 letters", QString(5000, 'x'), 0},
+        {"5001 letters", QString(5001, 'x'), 5001},
+        {"2600 emoji", emoji.repeated(2600), 0},
+        {"5001 accented", accented.repeated(5001), 5001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         ModuleFixture f;
-        f.selection(QString(size, 'x'));
+        f.selection(c.text);
         f.runAndSettle(f.action());
-        if (size == 5000) {
+        if (c.warned == 0) {
             EXPECT_TRUE(f.panels.warnings.isEmpty());
             EXPECT_EQ(f.provider->inputs.size(), 1);
             continue;
         }
-        ASSERT_EQ(f.panels.warnings, QList<qsizetype>{5001});
+        ASSERT_EQ(f.panels.warnings, QList<qsizetype>{c.warned});
         EXPECT_TRUE(f.provider->inputs.isEmpty());
         f.panels.cancelLarge();
         EXPECT_EQ(f.pasteboard->item, imageAndText);
