@@ -381,6 +381,23 @@ TEST(AIActionPanels, TallVersionListScrollsAndKeepsTheFooterInView) {
     EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height());
 }
 
+// A version the user copied in the picker is what they want on the clipboard: Cancel leaves it there.
+TEST(AIActionPanels, CopyThenCancelKeepsTheCopiedVersion) {
+    PanelFixture f;
+    f.selection("mail");
+    f.provider->answers = {QString("one\n---VERSION---\ntwo")};
+    f.run("ai.reply", "replaceClipboard", 2);
+    AIInputPanelWindow* panel = f.panels.versionPanel();
+    ASSERT_TRUE(panel);
+    QTest::mouseClick(panel->findChild<QWidget*>("version1"), Qt::LeftButton, {}, QPoint(4, 4));
+    panel->findChild<QPushButton*>("copy")->click();
+    PanelFixture::button(panel, "Cancel")->click();
+    EXPECT_FALSE(f.panels.versionPanel());
+    QTest::qWait(50);
+    EXPECT_EQ(f.pasteboard->plainText(), "two");
+    EXPECT_TRUE(f.pasted.isEmpty());
+}
+
 // Choosing a card must not make the list taller than the panel fitted to it (the card's check mark once did,
 // and a scroll bar appeared over the cards). The cards scroll without a visible bar.
 TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {

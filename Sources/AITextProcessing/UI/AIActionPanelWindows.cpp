@@ -502,14 +502,18 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         else panel->animateDismiss();
         return true;
     };
-    auto onCancel = [self, finish, hadSelection, savedClipboard] {
-        if (finish() && self && self->hooks.versionCancelled) self->hooks.versionCancelled(hadSelection, savedClipboard);
+    // After Copy the clipboard holds what the user chose: leaving then has nothing to give back.
+    auto copied = std::make_shared<bool>(false);
+    auto onCancel = [self, finish, hadSelection, savedClipboard, copied] {
+        if (finish() && self && self->hooks.versionCancelled)
+            self->hooks.versionCancelled(hadSelection, *copied ? std::nullopt : savedClipboard);
     };
     connect(cancel, &QPushButton::clicked, panel, onCancel);
     panel->onEscape = onCancel;
-    connect(copy, &QPushButton::clicked, panel, [self, selection, versions] {
-        if (selection->canUse() && self && self->hooks.pasteboard)
-            self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
+    connect(copy, &QPushButton::clicked, panel, [self, selection, versions, copied] {
+        if (!selection->canUse() || !self || !self->hooks.pasteboard) return;
+        self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
+        *copied = true;
     });
     connect(use, &QPushButton::clicked, panel, [self, selection, versions, finish, hadSelection, savedClipboard,
                                                 retainClipboardResult] {
