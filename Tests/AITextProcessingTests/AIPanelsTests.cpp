@@ -6,6 +6,7 @@
 #include "AITextProcessing/UI/AIInputPanelWindow.h"
 
 #include "CommandPalette/Views/AIOutputView.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "Support/FakeActiveWindowInfo.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
@@ -399,7 +400,7 @@ TEST(AIActionPanels, CopyThenCancelKeepsTheCopiedVersion) {
 }
 
 // Choosing a card must not make the list taller than the panel fitted to it (the card's check mark once did,
-// and a scroll bar appeared over the cards). The cards scroll without a visible bar.
+// and a scroll bar appeared over the cards). Cards that do scroll show a slim bar, not the style's wide one.
 TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {
     PanelFixture f;
     f.selection("mail");
@@ -430,7 +431,8 @@ TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {
     QTest::qWait(50);
     bar = f.panels.versionPanel()->findChild<QScrollArea*>()->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0); // the cards scroll
-    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), HaldenScroller::extent);
 }
 
 TEST(AIActionPanels, QuestionsAskedInTurnFoldIntoTheFinalPrompt) {

@@ -68,6 +68,23 @@ TEST(AIOutputPage, HeightFollowsTheContentUpToTheMaximumThenScrolls) {
     EXPECT_EQ(a.eval(QStringLiteral("document.body.classList.contains('scrolls')")).toBool(), true);
 }
 
+// A capped answer scrolls with a slim bar in the page's own colours, not the engine's wide light one (a white
+// bar with arrows inside a dark panel).
+TEST(AIOutputPage, ScrollBarOfACappedAnswerIsSlimAndWithoutArrows) {
+    QString longText;
+    for (int i = 0; i < 60; ++i) longText += QStringLiteral("- item %1\n").arg(i);
+    ShownAnswer a(longText, 120);
+    QSignalSpy rendered(a.view, &AIOutputView::rendered);
+    ASSERT_TRUE(a.waitRendered(rendered));
+    ASSERT_EQ(a.eval(QStringLiteral("document.body.classList.contains('scrolls')")).toBool(), true);
+    const int bar = a.eval(QStringLiteral("Math.max(document.body.offsetWidth - document.body.clientWidth,"
+                                          " window.innerWidth - document.documentElement.clientWidth)")).toInt();
+    EXPECT_GT(bar, 0); // it does scroll
+    EXPECT_LE(bar, 6);
+    EXPECT_EQ(a.eval(QStringLiteral("getComputedStyle(document.body, '::-webkit-scrollbar-button').display")).toString(),
+              "none");
+}
+
 // A long answer: a reference link whose definition stands at the very end, and many paragraphs between.
 QString longAnswer(int paragraphs) {
     QString text = QStringLiteral("See [the source][ref].\n\n");

@@ -7,6 +7,7 @@
 
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "Platform/Pasteboard.h"
 
 #include <QGuiApplication>
@@ -450,7 +451,8 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
     auto* scroll = new QScrollArea(panel);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // scrolls by wheel, without a bar, as the preview
+    // The kit's slim bar, shown when the cards scroll: a card's answer page keeps the wheel at its own end.
+    HaldenScrollInjector::configure(scroll);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* list = new QWidget(scroll);
