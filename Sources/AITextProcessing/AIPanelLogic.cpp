@@ -1,14 +1,22 @@
 #include "AITextProcessing/AIPanelLogic.h"
 
+#include <algorithm>
+
 namespace AIPanelLogic {
 
-int maxPanelHeight(const QRect& available) { return int(available.height() * 0.8); }
+namespace {
+int topOffset(const QRect& available) { return int(available.height() * 0.22); }
+} // namespace
+
+// 80 % of the screen would reach past its bottom from a top edge 22 % down: the panel ends at the bottom.
+int maxPanelHeight(const QRect& available) {
+    return std::min(int(available.height() * 0.8), available.height() - topOffset(available));
+}
 
 QRect panelFrame(const QRect& available, int contentHeight) {
     const int h = std::min(contentHeight, maxPanelHeight(available));
     const int x = available.x() + available.width() / 2 - panelWidth / 2;
-    const int top = available.y() + int(available.height() * 0.22);
-    return {x, top, panelWidth, h};
+    return {x, available.y() + topOffset(available), panelWidth, h};
 }
 
 QRect warningFrame(const QRect& available, int contentHeight) {

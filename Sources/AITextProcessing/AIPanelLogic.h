@@ -14,7 +14,8 @@ namespace AIPanelLogic {
 inline constexpr int panelWidth = 600;
 inline constexpr int warningWidth = 320;
 
-// Centred, top edge 22 % of the available height below its top, at most 80 % of that height tall.
+// Centred, top edge 22 % of the available height below its top, at most 80 % of that height tall and never past
+// its bottom.
 QRect panelFrame(const QRect& available, int contentHeight);
 int maxPanelHeight(const QRect& available);
 // The large-content warning: centred, 100 pt above the centre.

@@ -37,7 +37,7 @@ TEST(AIPanelLogic, PlacementCentredBelowTheTopAndCappedAt80Percent) {
         QRect frame;
     } cases[] = {
         {screen, 96, {200, 176, 600, 96}},
-        {screen, 2000, {200, 176, 600, 640}},                    // capped at 80 %
+        {screen, 2000, {200, 176, 600, 624}},                    // capped at the screen's bottom (80 % would pass it)
         {{1000, 30, 1200, 1000}, 300, {1300, 250, 600, 300}},   // second screen below a top bar
         {QRect(), 96, {-300, 0, 600, 0}},                        // no screen: the zero rectangle
     };
@@ -323,11 +323,36 @@ TEST(AIActionPanels, LongPreviewStopsAt80PercentAndEscapeCloses) {
     AIInputPanelWindow* panel = f.panels.previewPanel();
     ASSERT_TRUE(panel);
     QTest::qWait(50);
-    EXPECT_EQ(panel->height(), 640);
+    EXPECT_EQ(panel->height(), 624);
     EXPECT_EQ(panel->y(), 176);
     for (auto* l : panel->findChildren<QLabel*>()) EXPECT_FALSE(l->text().startsWith("Copied to clipboard"));
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(f.panels.previewPanel());
+}
+
+// A long result stays whole on the screen: the panel ends above the screen's bottom edge with its footer in view,
+// and the result scrolls inside itself (its page keeps the wheel) rather than past the panel's edge.
+TEST(AIActionPanels, LongPreviewFitsTheScreenAndItsResultScrollsItself) {
+    PanelFixture f;
+    f.selection("text");
+    QString longAnswer;
+    for (int i = 0; i < 200; ++i) longAnswer += QStringLiteral("Paragraph %1 of the summary.\n\n").arg(i);
+    f.provider->answers = {longAnswer};
+    f.module->autoCopyPreviewOutput = true;
+    f.run("ai.summarize", "showPreview");
+    AIInputPanelWindow* panel = f.panels.previewPanel();
+    ASSERT_TRUE(panel);
+    QTest::qWait(100);
+    EXPECT_LE(panel->geometry().bottom(), screen.bottom());
+    QLabel* footer = nullptr;
+    for (auto* l : panel->findChildren<QLabel*>())
+        if (l->text().startsWith("Copied to clipboard")) footer = l;
+    ASSERT_TRUE(footer);
+    EXPECT_LE(footer->mapTo(panel, QPoint(0, footer->height())).y(), panel->height());
+    auto* result = panel->findChild<AIOutputView*>("result");
+    ASSERT_TRUE(result);
+    EXPECT_GT(result->contentHeight(), result->height()); // scrolls itself
+    EXPECT_EQ(panel->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0); // nothing hidden past it
 }
 
 TEST(AIActionPanels, VersionPickerSelectsWithTheMouseAndPastesOrGivesTheClipboardBack) {

@@ -412,9 +412,12 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
     m_previewPanel = panel;
     // The top edge stays where it was first placed; the panel grows or shrinks downwards with its content.
     const QRect first = panelFrame(screen, 200);
-    auto refit = [panel, scroll, body, first, maxHeight, v] {
+    auto refit = [panel, scroll, body, result, first, maxHeight, v] {
         v->activate();
         const int chrome = v->sizeHint().height() - scroll->sizeHint().height();
+        // A long result scrolls inside itself (its page keeps the wheel), so the panel never hides its end.
+        const int room = std::max(1, maxHeight - chrome - (body->sizeHint().height() - result->height()));
+        if (result->maxHeight() != room) result->setMaxHeight(room);
         const int wanted = chrome + body->sizeHint().height();
         const int hgt = std::min(wanted, maxHeight);
         panel->setFixedHeight(hgt);
