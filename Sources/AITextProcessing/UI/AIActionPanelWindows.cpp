@@ -193,6 +193,9 @@ void AIActionPanelWindows::attach(AITextProcessingModule* module, std::shared_pt
     hooks.versionCancelled = [weak](bool hadSelection, const std::optional<ClipboardSnapshot>& saved) {
         if (weak) weak->versionPickerCancelled(hadSelection, saved);
     };
+    hooks.cancelQuestions = [weak](const QuestionFlowRequest& r) {
+        if (weak) weak->questionFlowCancelled(r);
+    };
     hooks.previewClosed = [weak] {
         if (weak) weak->returnToTargetWindow();
     };
@@ -207,6 +210,14 @@ QRect AIActionPanelWindows::available() const {
 void AIActionPanelWindows::dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel) {
     if (slot == panel) slot = nullptr;
     panel->animateDismiss();
+}
+
+void AIActionPanelWindows::abandon(QPointer<AIInputPanelWindow>& slot) {
+    AIInputPanelWindow* panel = std::exchange(slot, nullptr);
+    if (!panel) return;
+    panel->hide();
+    panel->deleteLater();
+    if (auto end = std::exchange(panel->onAbandon, nullptr)) end();
 }
 
 void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& frame) {
@@ -224,11 +235,9 @@ void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& fram
 void AIActionPanelWindows::showInputPanel(const QString& actionName, const QString& placeholder, bool allowsEmptyInput,
                                           std::function<void(std::optional<QString>)> completion) {
     Q_UNUSED(actionName);
-    // A new instruction panel replaces the one on screen at once; the replaced run ends as cancelled, so it
-    // gives its clipboard back instead of waiting for an answer that can no longer come.
-    if (m_inputPanel) m_inputPanel->hide(), m_inputPanel->deleteLater();
-    m_inputPanel = nullptr;
-    if (auto cancelReplaced = std::exchange(m_cancelInput, nullptr)) cancelReplaced();
+    // A new panel replaces the one on screen at once; the replaced run ends as cancelled, so it gives its
+    // clipboard back instead of waiting for an answer that can no longer come.
+    abandon(m_inputPanel);
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("instructionPanel"));
     QLineEdit* field = answerField(placeholder, panel);
@@ -250,7 +259,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
         finish(submittedInstruction(field->text(), allowsEmptyInput));
     });
     panel->onEscape = [finish] { finish(std::nullopt); };
-    m_cancelInput = [completion, done] {
+    panel->onAbandon = [completion, done] {
         if (*done) return;
         *done = true;
         completion(std::nullopt);
@@ -265,7 +274,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
 
 void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std::function<void()> onContinue,
                                                    std::function<void()> onCancel) {
-    if (m_largeContentPanel) m_largeContentPanel->hide(), m_largeContentPanel->deleteLater();
+    abandon(m_largeContentPanel);
     auto* panel = new AIInputPanelWindow(warningWidth);
     panel->setObjectName(QStringLiteral("largeContentPanel"));
     QVBoxLayout* v = panel->contentLayout();
@@ -305,6 +314,9 @@ void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std
     for (auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), panel), &QShortcut::activated, cont, &QPushButton::click);
     panel->onEscape = [finish, onCancel] { finish(onCancel); };
+    panel->onAbandon = [done, onCancel] {
+        if (!std::exchange(*done, true) && onCancel) onCancel();
+    };
     m_largeContentPanel = panel;
     v->activate();
     const int height = v->hasHeightForWidth() ? v->heightForWidth(warningWidth) : v->sizeHint().height();
@@ -317,7 +329,7 @@ void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std
 void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString& content,
                                             const std::optional<QString>& explanation, bool monospacedResult,
                                             bool autoCopied) {
-    if (m_previewPanel) m_previewPanel->hide(), m_previewPanel->deleteLater();
+    abandon(m_previewPanel);
     const QRect screen = available();
     const int maxHeight = maxPanelHeight(screen);
     auto* panel = new AIInputPanelWindow(panelWidth);
@@ -427,7 +439,7 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
 void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool hadSelection,
                                              const std::optional<ClipboardSnapshot>& savedClipboard,
                                              bool retainClipboardResult) {
-    if (m_versionPanel) m_versionPanel->hide(), m_versionPanel->deleteLater();
+    abandon(m_versionPanel);
     const QRect screen = available();
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("versionPanel"));
@@ -497,14 +509,24 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         else panel->animateDismiss();
         return true;
     };
-    auto onCancel = [self, finish, hadSelection, savedClipboard] {
-        if (finish() && self && self->hooks.versionCancelled) self->hooks.versionCancelled(hadSelection, savedClipboard);
+    // Leaving without a paste gives the user's clipboard back, unless they copied a version: that one stays.
+    auto copied = std::make_shared<bool>(false);
+    auto cancelled = [self, hadSelection, savedClipboard, copied] {
+        if (self && self->hooks.versionCancelled)
+            self->hooks.versionCancelled(hadSelection, *copied ? std::nullopt : savedClipboard);
+    };
+    auto onCancel = [finish, cancelled] {
+        if (finish()) cancelled();
     };
     connect(cancel, &QPushButton::clicked, panel, onCancel);
     panel->onEscape = onCancel;
-    connect(copy, &QPushButton::clicked, panel, [self, selection, versions] {
-        if (selection->canUse() && self && self->hooks.pasteboard)
-            self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
+    panel->onAbandon = [done, cancelled] {
+        if (!std::exchange(*done, true)) cancelled();
+    };
+    connect(copy, &QPushButton::clicked, panel, [self, selection, versions, copied] {
+        if (!selection->canUse() || !self || !self->hooks.pasteboard) return;
+        self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
+        *copied = true;
     });
     connect(use, &QPushButton::clicked, panel, [self, selection, versions, finish, hadSelection, savedClipboard,
                                                 retainClipboardResult] {
@@ -573,12 +595,17 @@ void AIActionPanelWindows::askQuestions(const QuestionFlowRequest& request, QStr
     auto onSkip = [self, request, answers] {
         if (self) self->askQuestions(request, {}, answers);
     };
-    showQuestionBar(question, int(answers.size()), int(answers.size() + remaining.size()), onAnswer, onSkip);
+    auto onAbandon = [self, request] {
+        if (self && self->hooks.cancelQuestions) self->hooks.cancelQuestions(request);
+    };
+    showQuestionBar(question, int(answers.size()), int(answers.size() + remaining.size()), onAnswer, onSkip,
+                    onAbandon);
 }
 
 void AIActionPanelWindows::showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
-                                           std::function<void(const QString&)> onAnswer, std::function<void()> onSkip) {
-    if (m_questionPanel) m_questionPanel->hide(), m_questionPanel->deleteLater();
+                                           std::function<void(const QString&)> onAnswer, std::function<void()> onSkip,
+                                           std::function<void()> onAbandon) {
+    abandon(m_questionPanel);
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("questionPanel"));
     auto* content = new QWidget(panel);
@@ -623,6 +650,9 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
     };
     connect(skip, &QPushButton::clicked, panel, skipped);
     panel->onEscape = skipped;
+    panel->onAbandon = [done, onAbandon] {
+        if (!std::exchange(*done, true) && onAbandon) onAbandon();
+    };
     m_questionPanel = panel;
     fitPanel(panel, panelFrame(available(), 120));
     panel->present(panel->geometry(), true);
@@ -631,9 +661,5 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
 
 void AIActionPanelWindows::closeAll() {
     for (auto* slot : {&m_inputPanel, &m_largeContentPanel, &m_previewPanel, &m_versionPanel, &m_questionPanel})
-        if (*slot) {
-            (*slot)->hide();
-            (*slot)->deleteLater();
-            *slot = nullptr;
-        }
+        abandon(*slot);
 }
