@@ -427,7 +427,9 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
         panel->setFixedHeight(hgt);
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
-    for (AIOutputView* o : outputs) connect(o, &AIOutputView::heightChanged, panel, [refit] { QTimer::singleShot(0, refit); });
+    // The refit is bound to the panel: an answer may report its height after the panel closed.
+    for (AIOutputView* o : outputs)
+        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
     panel->setGeometry(first);
     refit();
     panel->present(panel->geometry(), false);
@@ -552,7 +554,7 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
     for (AIOutputView* o : outputs)
-        connect(o, &AIOutputView::heightChanged, panel, [refit] { QTimer::singleShot(0, refit); });
+        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
     panel->setGeometry(first);
     refit();
     panel->present(panel->geometry(), true);
