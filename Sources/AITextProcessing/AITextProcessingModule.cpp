@@ -98,7 +98,7 @@ void AITextProcessingModule::executeCustomAction(const CustomAIAction& action) {
     capture([self, action, mode, provider](const Captured& captured) {
         if (!self) return;
         if (captured.text.isEmpty()) {
-            captured.saved.restore(*self->m_services.pasteboard);
+            self->giveClipboardBack(captured.saved);
             if (self->m_services.errorPanel)
                 self->m_services.errorPanel->show(noTextTitle, noTextMessage, QStringLiteral("text.slash"), nullptr, nullptr);
             return;
@@ -109,7 +109,8 @@ void AITextProcessingModule::executeCustomAction(const CustomAIAction& action) {
         auto pasteboard = self->m_services.pasteboard;
         auto completion = [self, pasteboard, action, mode, provider, captured](std::optional<QString> instructions) {
             if (!self || !instructions) {
-                captured.saved.restore(*pasteboard);
+                if (self) self->giveClipboardBack(captured.saved);
+                else captured.saved.restore(*pasteboard);
                 return;
             }
             const QString prepared = instructions->isEmpty()
@@ -163,9 +164,7 @@ void AITextProcessingModule::run(const CustomAIAction& action, const QString& sy
                                         QStringLiteral("key.slash"), m_services.errorPanel->openSettingsHandler, nullptr);
         // The instruction path copied the selection already: the user's clipboard comes back.
         if (priorHadSelection && priorSavedClipboard) {
-            post(Notifications::clipboardMonitorSuppress);
-            priorSavedClipboard->restore(*m_services.pasteboard);
-            post(Notifications::clipboardMonitorResume);
+            giveClipboardBack(*priorSavedClipboard);
         }
         return;
     }
@@ -191,7 +190,7 @@ void AITextProcessingModule::run(const CustomAIAction& action, const QString& sy
     capture([self, action, answer, questionBase](const Captured& captured) {
         if (!self) return;
         if (captured.text.isEmpty()) {
-            captured.saved.restore(*self->m_services.pasteboard);
+            self->giveClipboardBack(captured.saved);
             if (self->m_services.hud) self->m_services.hud->showError(QStringLiteral("No text to process."));
             return;
         }
@@ -204,7 +203,10 @@ void AITextProcessingModule::run(const CustomAIAction& action, const QString& sy
         if (characters > largeContentThreshold) {
             if (self->m_services.hud) self->m_services.hud->hide();
             auto pasteboard = self->m_services.pasteboard;
-            auto onCancel = [pasteboard, saved = captured.saved] { saved.restore(*pasteboard); };
+            auto onCancel = [self, pasteboard, saved = captured.saved] {
+                if (self) self->giveClipboardBack(saved);
+                else saved.restore(*pasteboard);
+            };
             if (!self->m_services.panels) return onCancel();
             self->m_services.panels->showLargeContentWarning(
                 characters,
@@ -249,9 +251,7 @@ void AITextProcessingModule::runAnswer(const Answer& answer) {
                 if (isCancellation(reply.error())) return;
                 if (s.hud) s.hud->hide();
                 if (answer.hadSelection && answer.savedClipboard) {
-                    self->post(Notifications::clipboardMonitorSuppress);
-                    answer.savedClipboard->restore(*s.pasteboard);
-                    self->post(Notifications::clipboardMonitorResume);
+                    self->giveClipboardBack(*answer.savedClipboard);
                 }
                 if (s.errorPanel) s.errorPanel->show(reply.error());
                 return;
@@ -288,9 +288,7 @@ void AITextProcessingModule::finishQuestionFlow(const QuestionFlowRequest& r) {
 void AITextProcessingModule::failQuestionFlow(const QuestionFlowRequest& r, const AIFailure& failure) {
     if (m_services.hud) m_services.hud->hide();
     if (r.hadSelection && r.savedClipboard) {
-        post(Notifications::clipboardMonitorSuppress);
-        r.savedClipboard->restore(*m_services.pasteboard);
-        post(Notifications::clipboardMonitorResume);
+        giveClipboardBack(*r.savedClipboard);
     }
     if (m_services.errorPanel) m_services.errorPanel->show(failure);
 }
@@ -309,10 +307,12 @@ void AITextProcessingModule::deliverChosenVersion(const QString& text, bool hadS
 
 // Leaving the picker without a paste gives the user's clipboard back, as every other way out does.
 void AITextProcessingModule::versionPickerCancelled(bool hadSelection, const std::optional<ClipboardSnapshot>& saved) {
-    if (!hadSelection || !saved) return;
-    post(Notifications::clipboardMonitorSuppress);
-    saved->restore(*m_services.pasteboard);
-    post(Notifications::clipboardMonitorResume);
+    if (hadSelection && saved) giveClipboardBack(*saved);
+}
+
+void AITextProcessingModule::questionFlowCancelled(const QuestionFlowRequest& r) {
+    if (m_services.hud) m_services.hud->hide();
+    if (r.hadSelection && r.savedClipboard) giveClipboardBack(*r.savedClipboard);
 }
 
 void AITextProcessingModule::returnToTargetWindow() {
@@ -377,9 +377,7 @@ void AITextProcessingModule::deliverSingleResult(const QString& result, OutputMo
     if (autoCopyPreviewOutput) {
         s.pasteboard->setPlainText(content);
     } else if (hadSelection && saved) {
-        post(Notifications::clipboardMonitorSuppress);
-        saved->restore(*s.pasteboard);
-        post(Notifications::clipboardMonitorResume);
+        giveClipboardBack(*saved);
     }
     if (s.panels)
         s.panels->showPreviewPanel(actionName, content, explanation, outputMode == OutputMode::explainedPreview,
@@ -418,6 +416,12 @@ void AITextProcessingModule::paste() {
 
 void AITextProcessingModule::post(const QString& notification) {
     if (m_services.post) m_services.post(notification);
+}
+
+void AITextProcessingModule::giveClipboardBack(const ClipboardSnapshot& saved) {
+    post(Notifications::clipboardMonitorSuppress);
+    saved.restore(*m_services.pasteboard);
+    post(Notifications::clipboardMonitorResume);
 }
 
 void AITextProcessingModule::capture(CaptureDone done) {

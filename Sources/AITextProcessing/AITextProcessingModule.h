@@ -75,6 +75,8 @@ public:
     void deliverChosenVersion(const QString& text, bool hadSelection, const std::optional<ClipboardSnapshot>& saved,
                               bool retainClipboardResult);
     void versionPickerCancelled(bool hadSelection, const std::optional<ClipboardSnapshot>& saved);
+    // The questions were left unanswered (the module stopped): nothing runs and the user's clipboard comes back.
+    void questionFlowCancelled(const QuestionFlowRequest& request);
     // The preview closed: the keyboard goes back to the window the action started in, so a paste lands there.
     void returnToTargetWindow();
 
@@ -135,6 +137,8 @@ private:
     void restoreAfterPaste(const std::optional<ClipboardSnapshot>& saved, int waitedMs);
     void paste();
     void post(const QString& notification);
+    // Gives the user's clipboard back without the clipboard history taking it for a new copy.
+    void giveClipboardBack(const ClipboardSnapshot& saved);
     PromptAssembly::Context promptContext() const;
 
     Services m_services;

@@ -138,7 +138,7 @@ struct PanelFixture {
         s.windows = std::make_shared<FakeActiveWindowInfo>();
         s.hud = &hud;
         s.panels = &panels;
-        s.post = [this](const QString& n) { notifications.append(n.section('.', -1)); };
+        s.post = [this](const QString& n) { notifications.append(n.section('.', -1) + "@" + pasteboard->plainText()); };
         s.copyWaitMs = 60;
         s.copyPollMs = 5;
         s.restoreAfterPasteMinMs = 20;
@@ -191,6 +191,47 @@ struct PanelFixture {
     std::unique_ptr<AITextProcessingModule> module;
     QStringList notifications, pasted;
 };
+
+// The module stopping closes its panels: each run still waiting for the user ends with nothing sent or pasted, and
+// the user's clipboard comes back inside a clipboard-history pause.
+TEST(AIActionPanels, ClosingAllEndsEveryWaitingRun) {
+    struct Case {
+        const char* label;
+        QString id, selection;
+        QStringList answers;
+        int versions;
+        bool ask;
+        AIInputPanelWindow* (AIActionPanelWindows::*panel)() const;
+        int prompts; // requests made before the panel showed
+    };
+    const Case cases[] = {
+        {"instruction", "ai.general", "text", {}, 1, false, &AIActionPanelWindows::inputPanel, 0},
+        {"large content", "ai.summarize", QString(5001, 'x'), {}, 1, false, &AIActionPanelWindows::largeContentPanel, 0},
+        {"questions", "ai.reply", "mail", {"[\"Accept?\"]"}, 1, true, &AIActionPanelWindows::questionPanel, 1},
+        {"versions", "ai.reply", "mail", {"A\n---VERSION---\nB"}, 2, false, &AIActionPanelWindows::versionPanel, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PanelFixture f;
+        f.selection(c.selection);
+        for (const QString& a : c.answers) f.provider->answers.append(a);
+        f.run(c.id, "replaceClipboard", c.versions, c.ask);
+        QPointer<AIInputPanelWindow> panel = (f.panels.*c.panel)();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(f.pasteboard->plainText(), c.selection);
+        f.notifications.clear();
+        f.module->deactivate();
+        QTest::qWait(300);
+        EXPECT_FALSE((f.panels.*c.panel)());
+        EXPECT_FALSE(panel && panel->isVisible());
+        EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+        EXPECT_EQ(f.notifications, (QStringList{"suppress@" + c.selection, "resume@user clipboard"}));
+        EXPECT_TRUE(f.pasted.isEmpty());
+        EXPECT_EQ(f.provider->prompts.size(), c.prompts);
+        f.panels.closeAll(); // ends nothing twice
+        EXPECT_EQ(f.notifications.size(), 2);
+    }
+}
 
 TEST(AIActionPanels, InstructionInputSendsTheTrimmedTextOrCancels) {
     PanelFixture f;
@@ -389,6 +430,17 @@ TEST(AIActionPanels, VersionPickerSelectsWithTheMouseAndPastesOrGivesTheClipboar
     EXPECT_EQ(f.pasteboard->plainText(), "mail");
     PanelFixture::button(f.panels.versionPanel(), "Cancel")->click();
     EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
+    EXPECT_EQ(f.pasted.size(), 1);
+
+    // A version copied before cancelling stays on the clipboard.
+    f.provider->answers = {QString("a\n---VERSION---\nb")};
+    f.run("ai.reply", "replaceClipboard", 2);
+    ASSERT_TRUE(f.panels.versionPanel());
+    QTest::mouseClick(f.panels.versionPanel()->findChild<QWidget*>("version0"), Qt::LeftButton, {}, QPoint(4, 4));
+    f.panels.versionPanel()->findChild<QPushButton*>("copy")->click();
+    PanelFixture::button(f.panels.versionPanel(), "Cancel")->click();
+    QTest::qWait(100);
+    EXPECT_EQ(f.pasteboard->plainText(), "a");
     EXPECT_EQ(f.pasted.size(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "Support/TestFolders.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,9 +26,10 @@ namespace {
 
 class AnsweringProvider : public AIChatProvider {
 public:
-    AIRequest complete(const QString&, const QString& userContent, AIProgress, AICompletion done) override {
+    AIRequest complete(const QString& systemPrompt, const QString& userContent, AIProgress, AICompletion done) override {
+        prompts.append(systemPrompt);
         inputs.append(userContent);
-        const QString a = answer;
+        const QString a = answers.isEmpty() ? answer : answers.takeFirst();
         QTimer::singleShot(0, [a, done] { done(a); });
         return makeAIRequest();
     }
@@ -36,19 +38,38 @@ public:
         return makeAIRequest();
     }
     QString model() const override { return "m"; }
-    QString answer;
-    QStringList inputs;
+    QString answer;                 // when `answers` has run out
+    QStringList answers, prompts, inputs;
 };
 
 // The panels on a real display with a window manager, against a target program in another process.
+// One window manager for all of them, as on a desktop: a window manager started anew for each test focuses the
+// first window with a time older than the last focus change, which the X server ignores.
 class AIPanelsX11 : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        if (!hasDisplay()) return;
+        wm = new QProcess;
+        wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (wm->waitForStarted(5000)) waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000);
+    }
+    static void TearDownTestSuite() {
+        if (!wm) return;
+        stop(*wm);
+        delete std::exchange(wm, nullptr);
+    }
+    static bool hasDisplay() {
+        return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
+    }
+    static void stop(QProcess& p) {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(2000)) p.kill();
+        p.waitForFinished(2000);
+    }
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display";
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000));
+        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(wm && X11Desktop::windowManagerRuns());
         PlatformRegistry::shared().set<PanelWindowing>(std::make_shared<X11Windows>());
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
@@ -64,20 +85,18 @@ protected:
     void TearDown() override {
         panels.closeAll();
         PlatformRegistry::shared().reset<PanelWindowing>();
-        for (QProcess* p : {&target, &wm})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(2000)) p->kill();
-                p->waitForFinished(2000);
-            }
+        stop(target);
     }
     void startTarget(const QString& text) {
+        stop(target);
+        output.clear();
         target.start(QStringLiteral(AI_TARGET_APP), {text});
         ASSERT_TRUE(target.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] {
-            auto active = windows->activeWindow();
-            return active && *active && (*active)->className.contains(QLatin1String("AITargetApp"), Qt::CaseInsensitive);
-        }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return targetActive(); }, 5000)) << [&] {
+            auto front = windows->frontmostApplication();
+            return std::to_string(target.processId()) + " front " +
+                   (front && *front ? std::to_string((*front)->pid) : std::string("none"));
+        }();
         QTest::qWait(200);
     }
     QString lastTargetText() {
@@ -87,18 +106,44 @@ protected:
             if (line.startsWith("TEXT:")) last = QString::fromUtf8(line.mid(5));
         return last;
     }
-    void run(const QString& id, bool promptForInput, int versions) {
+    void run(const QString& id, bool promptForInput, int versions, bool askQuestions = false,
+             const QString& outputMode = "replaceClipboard") {
         CustomAIAction a;
         a.id = id;
         a.displayName = "Action";
         a.systemPrompt = "Do it.";
         a.promptForInput = promptForInput;
         a.numberOfVersions = versions;
+        a.askQuestions = askQuestions;
+        a.outputMode = outputMode;
         module->customActions = {a};
         module->handleShortcut(id);
     }
+    // Keys typed through the X server, so they reach whichever window has the keyboard focus.
+    static void press(std::initializer_list<unsigned long> keysyms) {
+        X11Desktop::fakeKeys(keysyms, true);
+        X11Desktop::fakeKeys(keysyms, false);
+        QTest::qWait(30);
+    }
+    static void typeText(const QString& text) {
+        for (QChar c : text) press({c.unicode()}); // lower-case letters and spaces are their own keysyms
+    }
+    // The target started last has the focus (not the window of one that is going away).
+    bool targetActive() {
+        auto front = windows->frontmostApplication();
+        return front && *front && (*front)->pid == target.processId();
+    }
+    // Once the target has the keyboard again, Ctrl+V there shows what the clipboard holds for other programs.
+    QString pasteIntoTarget() {
+        if (!waitUntil([&] { return targetActive(); }, 3000)) return "<target not active>";
+        QTest::qWait(300);
+        press({X11Desktop::controlL, X11Desktop::letterV});
+        waitUntil([&] { return !lastTargetText().isEmpty(); }, 3000);
+        return lastTargetText();
+    }
 
-    QProcess wm, target;
+    static inline QProcess* wm = nullptr;
+    QProcess target;
     QByteArray output;
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
     std::shared_ptr<X11KeyPoster> keys = std::make_shared<X11KeyPoster>();
@@ -172,6 +217,100 @@ TEST_F(AIPanelsX11, VersionPickedWithTheMouseIsPasted) {
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(6, 6));
     panels.versionPanel()->findChild<QPushButton*>("use")->click();
     EXPECT_TRUE(waitUntil([&] { return lastTargetText() == "Second"; }, 5000)) << lastTargetText().toStdString();
+}
+
+// Escape takes nothing further: no request, and the target gets its keyboard and the user's clipboard back.
+TEST_F(AIPanelsX11, EscapeOnTheInstructionPanelRunsNothingAndGivesTheClipboardBack) {
+    pasteboard->setPlainText("user clipboard");
+    startTarget("draft text");
+    run("ai.general", true, 1);
+    ASSERT_TRUE(waitUntil([&] { return panels.inputPanel() && panels.inputPanel()->isActiveWindow(); }, 5000));
+    typeText("never sent");
+    press({X11Desktop::escapeKey});
+    ASSERT_TRUE(waitUntil([&] { return !panels.inputPanel(); }, 2000));
+    EXPECT_EQ(pasteIntoTarget(), "user clipboard");
+    EXPECT_TRUE(provider->inputs.isEmpty());
+}
+
+TEST_F(AIPanelsX11, QuestionsAnsweredInTurnOnScreen) {
+    startTarget("the invitation");
+    provider->answers = {"[\"Accept the invitation?\", \"Which day suits?\"]"};
+    provider->answer = "Reply text";
+    run("ai.reply", false, 1, true);
+    QStringList counters;
+    for (const char* answer : {"yes", "monday"}) {
+        ASSERT_TRUE(waitUntil([&] { return panels.questionPanel() && panels.questionPanel()->isActiveWindow(); }, 5000))
+            << answer;
+        counters.append(panels.questionPanel()->findChild<QLabel*>("counter")->text());
+        typeText(answer);
+        press({X11Desktop::returnKey});
+        ASSERT_TRUE(waitUntil([&] { return !panels.questionPanel() || !panels.questionPanel()->isVisible() ||
+                                           panels.questionPanel()->findChild<QLabel*>("counter")->text() != counters.last(); },
+                              3000));
+    }
+    EXPECT_EQ(counters, (QStringList{"Question 1 of 2", "Question 2 of 2"}));
+    EXPECT_TRUE(waitUntil([&] { return lastTargetText() == "Reply text"; }, 5000)) << lastTargetText().toStdString();
+    ASSERT_EQ(provider->prompts.size(), 2);
+    EXPECT_TRUE(provider->prompts[1].endsWith(QString::fromUtf8("- Accept the invitation? \u2192 yes\n"
+                                                                "- Which day suits? \u2192 monday")));
+    EXPECT_EQ(provider->inputs[1], "the invitation") << provider->inputs.join("|").toStdString();
+}
+
+// "Copy" puts the chosen version on the clipboard for good: "Cancel" afterwards pastes nothing and keeps it there.
+TEST_F(AIPanelsX11, CopyThenCancelKeepsTheVersionOnTheClipboard) {
+    pasteboard->setPlainText("user clipboard");
+    startTarget("the mail");
+    provider->answer = "First\n---VERSION---\nSecond";
+    run("ai.reply", false, 2);
+    ASSERT_TRUE(waitUntil([&] { return panels.versionPanel() && panels.versionPanel()->isActiveWindow(); }, 5000));
+    QTest::qWait(500);
+    QTest::mouseClick(panels.versionPanel()->findChild<QWidget*>("version1"), Qt::LeftButton, {}, QPoint(6, 6));
+    panels.versionPanel()->findChild<QPushButton*>("copy")->click();
+    QPushButton* cancel = nullptr;
+    for (auto* b : panels.versionPanel()->findChildren<QPushButton*>())
+        if (b->text() == "Cancel") cancel = b;
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    ASSERT_TRUE(waitUntil([&] { return !panels.versionPanel(); }, 2000));
+    QTest::qWait(300);
+    EXPECT_TRUE(lastTargetText().isEmpty()) << "pasted: " << lastTargetText().toStdString();
+    EXPECT_EQ(pasteIntoTarget(), "Second");
+}
+
+// The preview takes the keyboard and gives it back when it closes, so Escape and Ctrl+V paste what the clipboard
+// holds: the answer when it was copied (automatically or with "Copy"), else the user's own clipboard.
+TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
+    struct Case {
+        const char* label;
+        bool autoCopy;
+        bool copyButton;
+        QString pasted;
+    };
+    const Case cases[] = {
+        {"auto-copy, Escape", true, false, "Summary text"},
+        {"no auto-copy, Escape", false, false, "user clipboard"},
+        {"no auto-copy, Copy", false, true, "Summary text"},
+    };
+    provider->answer = "Summary text";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        pasteboard->setPlainText("user clipboard");
+        startTarget("a long article");
+        module->autoCopyPreviewOutput = c.autoCopy;
+        run("ai.summarize", false, 1, false, "showPreview");
+        ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+        bool footer = false;
+        for (auto* l : panels.previewPanel()->findChildren<QLabel*>()) footer |= l->text().startsWith("Copied to clipboard");
+        EXPECT_EQ(footer, c.autoCopy);
+        if (c.copyButton) {
+            for (auto* b : panels.previewPanel()->findChildren<QPushButton*>())
+                if (b->text() == "Copy") b->click();
+        } else {
+            press({X11Desktop::escapeKey});
+        }
+        ASSERT_TRUE(waitUntil([&] { return !panels.previewPanel(); }, 2000));
+        EXPECT_EQ(pasteIntoTarget(), c.pasted);
+    }
 }
 
 } // namespace

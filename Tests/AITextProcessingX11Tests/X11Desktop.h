@@ -7,7 +7,8 @@
 // Small Xlib helpers of the AI X11 tests (kept apart: Xlib's macros clash with the test framework).
 namespace X11Desktop {
 
-constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, letterR = 0x72;
+constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, escapeKey = 0xff1b, letterR = 0x72,
+                        letterV = 0x76;
 
 bool windowManagerRuns();
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.

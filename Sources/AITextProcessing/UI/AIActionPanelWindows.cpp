@@ -198,6 +198,9 @@ void AIActionPanelWindows::attach(AITextProcessingModule* module, std::shared_pt
     hooks.versionCancelled = [weak](bool hadSelection, const std::optional<ClipboardSnapshot>& saved) {
         if (weak) weak->versionPickerCancelled(hadSelection, saved);
     };
+    hooks.cancelQuestions = [weak](const QuestionFlowRequest& r) {
+        if (weak) weak->questionFlowCancelled(r);
+    };
     hooks.previewClosed = [weak] {
         if (weak) weak->returnToTargetWindow();
     };
@@ -212,6 +215,14 @@ QRect AIActionPanelWindows::available() const {
 void AIActionPanelWindows::dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel) {
     if (slot == panel) slot = nullptr;
     panel->animateDismiss();
+}
+
+void AIActionPanelWindows::abandon(QPointer<AIInputPanelWindow>& slot) {
+    AIInputPanelWindow* panel = std::exchange(slot, nullptr);
+    if (!panel) return;
+    panel->hide();
+    panel->deleteLater();
+    if (auto end = std::exchange(panel->onAbandon, nullptr)) end();
 }
 
 void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& frame) {
@@ -229,11 +240,9 @@ void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& fram
 void AIActionPanelWindows::showInputPanel(const QString& actionName, const QString& placeholder, bool allowsEmptyInput,
                                           std::function<void(std::optional<QString>)> completion) {
     Q_UNUSED(actionName);
-    // A new instruction panel replaces the one on screen at once; the replaced run ends as cancelled, so it
-    // gives its clipboard back instead of waiting for an answer that can no longer come.
-    if (m_inputPanel) m_inputPanel->hide(), m_inputPanel->deleteLater();
-    m_inputPanel = nullptr;
-    if (auto cancelReplaced = std::exchange(m_cancelInput, nullptr)) cancelReplaced();
+    // A new panel replaces the one on screen at once; the replaced run ends as cancelled, so it gives its
+    // clipboard back instead of waiting for an answer that can no longer come.
+    abandon(m_inputPanel);
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("instructionPanel"));
     QLineEdit* field = answerField(placeholder, panel);
@@ -255,7 +264,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
         finish(submittedInstruction(field->text(), allowsEmptyInput));
     });
     panel->onEscape = [finish] { finish(std::nullopt); };
-    m_cancelInput = [completion, done] {
+    panel->onAbandon = [completion, done] {
         if (*done) return;
         *done = true;
         completion(std::nullopt);
@@ -270,7 +279,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
 
 void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std::function<void()> onContinue,
                                                    std::function<void()> onCancel) {
-    if (m_largeContentPanel) m_largeContentPanel->hide(), m_largeContentPanel->deleteLater();
+    abandon(m_largeContentPanel);
     auto* panel = new AIInputPanelWindow(warningWidth);
     panel->setObjectName(QStringLiteral("largeContentPanel"));
     QVBoxLayout* v = panel->contentLayout();
@@ -310,6 +319,9 @@ void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std
     for (auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), panel), &QShortcut::activated, cont, &QPushButton::click);
     panel->onEscape = [finish, onCancel] { finish(onCancel); };
+    panel->onAbandon = [done, onCancel] {
+        if (!std::exchange(*done, true) && onCancel) onCancel();
+    };
     m_largeContentPanel = panel;
     v->activate();
     const int height = v->hasHeightForWidth() ? v->heightForWidth(warningWidth) : v->sizeHint().height();
@@ -322,7 +334,7 @@ void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std
 void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString& content,
                                             const std::optional<QString>& explanation, bool monospacedResult,
                                             bool autoCopied) {
-    if (m_previewPanel) m_previewPanel->hide(), m_previewPanel->deleteLater();
+    abandon(m_previewPanel);
     const QRect screen = available();
     const int maxHeight = maxPanelHeight(screen);
     auto* panel = new AIInputPanelWindow(panelWidth);
@@ -423,7 +435,9 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
         panel->setFixedHeight(hgt);
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
-    for (AIOutputView* o : outputs) connect(o, &AIOutputView::heightChanged, panel, [refit] { QTimer::singleShot(0, refit); });
+    // The refit is bound to the panel: an answer may report its height after the panel closed.
+    for (AIOutputView* o : outputs)
+        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
     panel->setGeometry(first);
     refit();
     panel->present(panel->geometry(), false);
@@ -435,7 +449,7 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
 void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool hadSelection,
                                              const std::optional<ClipboardSnapshot>& savedClipboard,
                                              bool retainClipboardResult) {
-    if (m_versionPanel) m_versionPanel->hide(), m_versionPanel->deleteLater();
+    abandon(m_versionPanel);
     const QRect screen = available();
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("versionPanel"));
@@ -507,14 +521,20 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         else panel->animateDismiss();
         return true;
     };
-    // After Copy the clipboard holds what the user chose: leaving then has nothing to give back.
+    // Leaving without a paste gives the user's clipboard back, unless they copied a version: that one stays.
     auto copied = std::make_shared<bool>(false);
-    auto onCancel = [self, finish, hadSelection, savedClipboard, copied] {
-        if (finish() && self && self->hooks.versionCancelled)
+    auto cancelled = [self, hadSelection, savedClipboard, copied] {
+        if (self && self->hooks.versionCancelled)
             self->hooks.versionCancelled(hadSelection, *copied ? std::nullopt : savedClipboard);
+    };
+    auto onCancel = [finish, cancelled] {
+        if (finish()) cancelled();
     };
     connect(cancel, &QPushButton::clicked, panel, onCancel);
     panel->onEscape = onCancel;
+    panel->onAbandon = [done, cancelled] {
+        if (!std::exchange(*done, true)) cancelled();
+    };
     connect(copy, &QPushButton::clicked, panel, [self, selection, versions, copied] {
         if (!selection->canUse() || !self || !self->hooks.pasteboard) return;
         self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
@@ -544,7 +564,7 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
     for (AIOutputView* o : outputs)
-        connect(o, &AIOutputView::heightChanged, panel, [refit] { QTimer::singleShot(0, refit); });
+        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
     panel->setGeometry(first);
     refit();
     panel->present(panel->geometry(), true);
@@ -587,12 +607,17 @@ void AIActionPanelWindows::askQuestions(const QuestionFlowRequest& request, QStr
     auto onSkip = [self, request, answers] {
         if (self) self->askQuestions(request, {}, answers);
     };
-    showQuestionBar(question, int(answers.size()), int(answers.size() + remaining.size()), onAnswer, onSkip);
+    auto onAbandon = [self, request] {
+        if (self && self->hooks.cancelQuestions) self->hooks.cancelQuestions(request);
+    };
+    showQuestionBar(question, int(answers.size()), int(answers.size() + remaining.size()), onAnswer, onSkip,
+                    onAbandon);
 }
 
 void AIActionPanelWindows::showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
-                                           std::function<void(const QString&)> onAnswer, std::function<void()> onSkip) {
-    if (m_questionPanel) m_questionPanel->hide(), m_questionPanel->deleteLater();
+                                           std::function<void(const QString&)> onAnswer, std::function<void()> onSkip,
+                                           std::function<void()> onAbandon) {
+    abandon(m_questionPanel);
     auto* panel = new AIInputPanelWindow(panelWidth);
     panel->setObjectName(QStringLiteral("questionPanel"));
     auto* content = new QWidget(panel);
@@ -637,6 +662,9 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
     };
     connect(skip, &QPushButton::clicked, panel, skipped);
     panel->onEscape = skipped;
+    panel->onAbandon = [done, onAbandon] {
+        if (!std::exchange(*done, true) && onAbandon) onAbandon();
+    };
     m_questionPanel = panel;
     fitPanel(panel, panelFrame(available(), 120));
     panel->present(panel->geometry(), true);
@@ -645,9 +673,5 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
 
 void AIActionPanelWindows::closeAll() {
     for (auto* slot : {&m_inputPanel, &m_largeContentPanel, &m_previewPanel, &m_versionPanel, &m_questionPanel})
-        if (*slot) {
-            (*slot)->hide();
-            (*slot)->deleteLater();
-            *slot = nullptr;
-        }
+        abandon(*slot);
 }

@@ -24,6 +24,7 @@ public:
         std::function<void(const QuestionFlowRequest&, const AIFailure&)> failQuestions;
         std::function<void(const QString&, bool, const std::optional<ClipboardSnapshot>&, bool)> versionChosen;
         std::function<void(bool, const std::optional<ClipboardSnapshot>&)> versionCancelled;
+        std::function<void(const QuestionFlowRequest&)> cancelQuestions;     // left unanswered: nothing runs
         std::function<void()> previewClosed;
         std::function<QRect()> availableGeometry; // default: the primary screen's available geometry
     };
@@ -45,12 +46,15 @@ public:
     void showVersionPicker(const QStringList& versions, bool hadSelection,
                            const std::optional<ClipboardSnapshot>& savedClipboard, bool retainClipboardResult) override;
     void runQuestionFlow(QuestionFlowRequest request) override;
+    // Closes every panel; a panel still waiting for the user ends its run without an answer (no paste, the user's
+    // clipboard comes back).
     void closeAll() override;
 
     // The panels on screen (none once dismissed), for the shell and tests.
     // One question on screen in a new question bar (`questionIndex` zero-based).
     void showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
-                         std::function<void(const QString&)> onAnswer, std::function<void()> onSkip);
+                         std::function<void(const QString&)> onAnswer, std::function<void()> onSkip,
+                         std::function<void()> onAbandon = {});
     AIInputPanelWindow* inputPanel() const { return m_inputPanel; }
     AIInputPanelWindow* largeContentPanel() const { return m_largeContentPanel; }
     AIInputPanelWindow* previewPanel() const { return m_previewPanel; }
@@ -63,8 +67,8 @@ private:
     // Lays the panel out at its content height, keeping the top edge of `frame`.
     void fitPanel(AIInputPanelWindow* panel, const QRect& frame);
     static void dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel);
+    // Takes the panel off screen at once, ending its run without an answer if it had none yet.
+    static void abandon(QPointer<AIInputPanelWindow>& slot);
 
-    // Ends the run of the instruction panel on screen as cancelled (once; a no-op after it finished).
-    std::function<void()> m_cancelInput;
     QPointer<AIInputPanelWindow> m_inputPanel, m_largeContentPanel, m_previewPanel, m_versionPanel, m_questionPanel;
 };

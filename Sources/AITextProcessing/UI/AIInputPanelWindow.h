@@ -19,6 +19,8 @@ public:
     explicit AIInputPanelWindow(int width);
 
     std::function<void()> onEscape;
+    // Closed from outside before it was answered (the module stopped): ends the panel's run without an answer.
+    std::function<void()> onAbandon;
     QVBoxLayout* contentLayout() const { return m_layout; }
 
     // Shows at `frame`: with a 0.15 s fade-in and the spring from 90 % width when `animated`, else at once.
