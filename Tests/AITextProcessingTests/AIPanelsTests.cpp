@@ -353,47 +353,38 @@ TEST(AIActionPanels, PreviewShowsExplanationAboveAMonospacedResultAndCopies) {
     EXPECT_TRUE(closed);
 }
 
-TEST(AIActionPanels, LongPreviewStopsAt80PercentAndEscapeCloses) {
-    PanelFixture f;
-    f.selection("text");
-    QString longAnswer;
-    for (int i = 0; i < 200; ++i) longAnswer += QStringLiteral("Paragraph %1 of the summary.\n\n").arg(i);
-    f.provider->answers = {longAnswer};
-    f.module->autoCopyPreviewOutput = false;
-    f.run("ai.summarize", "showPreview");
-    AIInputPanelWindow* panel = f.panels.previewPanel();
-    ASSERT_TRUE(panel);
-    QTest::qWait(50);
-    EXPECT_EQ(panel->height(), 624);
-    EXPECT_EQ(panel->y(), 176);
-    for (auto* l : panel->findChildren<QLabel*>()) EXPECT_FALSE(l->text().startsWith("Copied to clipboard"));
-    QTest::keyClick(panel, Qt::Key_Escape);
-    EXPECT_FALSE(f.panels.previewPanel());
-}
-
-// A long result stays whole on the screen: the panel ends above the screen's bottom edge with its footer in view,
-// and the result scrolls inside itself (its page keeps the wheel) rather than past the panel's edge.
+// A long result stays whole on the screen: the panel ends above the screen's bottom edge (78 % from a top edge 22 %
+// down) with its footer in view, the result scrolls inside itself (its page keeps the wheel) rather than past the
+// panel's edge, and Escape closes it.
 TEST(AIActionPanels, LongPreviewFitsTheScreenAndItsResultScrollsItself) {
-    PanelFixture f;
-    f.selection("text");
     QString longAnswer;
     for (int i = 0; i < 200; ++i) longAnswer += QStringLiteral("Paragraph %1 of the summary.\n\n").arg(i);
-    f.provider->answers = {longAnswer};
-    f.module->autoCopyPreviewOutput = true;
-    f.run("ai.summarize", "showPreview");
-    AIInputPanelWindow* panel = f.panels.previewPanel();
-    ASSERT_TRUE(panel);
-    QTest::qWait(100);
-    EXPECT_LE(panel->geometry().bottom(), screen.bottom());
-    QLabel* footer = nullptr;
-    for (auto* l : panel->findChildren<QLabel*>())
-        if (l->text().startsWith("Copied to clipboard")) footer = l;
-    ASSERT_TRUE(footer);
-    EXPECT_LE(footer->mapTo(panel, QPoint(0, footer->height())).y(), panel->height());
-    auto* result = panel->findChild<AIOutputView*>("result");
-    ASSERT_TRUE(result);
-    EXPECT_GT(result->contentHeight(), result->height()); // scrolls itself
-    EXPECT_EQ(panel->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0); // nothing hidden past it
+    for (bool autoCopy : {false, true}) {
+        SCOPED_TRACE(autoCopy ? "auto-copy" : "no auto-copy");
+        PanelFixture f;
+        f.selection("text");
+        f.provider->answers = {longAnswer};
+        f.module->autoCopyPreviewOutput = autoCopy;
+        f.run("ai.summarize", "showPreview");
+        AIInputPanelWindow* panel = f.panels.previewPanel();
+        ASSERT_TRUE(panel);
+        QTest::qWait(100);
+        EXPECT_EQ(panel->height(), 624);
+        EXPECT_EQ(panel->y(), 176);
+        QLabel* footer = nullptr;
+        for (auto* l : panel->findChildren<QLabel*>())
+            if (l->text().startsWith("Copied to clipboard")) footer = l;
+        EXPECT_EQ(bool(footer), autoCopy);
+        if (footer) {
+            EXPECT_LE(footer->mapTo(panel, QPoint(0, footer->height())).y(), panel->height());
+        }
+        auto* result = panel->findChild<AIOutputView*>("result");
+        ASSERT_TRUE(result);
+        EXPECT_GT(result->contentHeight(), result->height()); // scrolls itself
+        EXPECT_EQ(panel->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0); // nothing hidden past it
+        QTest::keyClick(panel, Qt::Key_Escape);
+        EXPECT_FALSE(f.panels.previewPanel());
+    }
 }
 
 TEST(AIActionPanels, VersionPickerSelectsWithTheMouseAndPastesOrGivesTheClipboardBack) {

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -310,6 +311,45 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
         }
         ASSERT_TRUE(waitUntil([&] { return !panels.previewPanel(); }, 2000));
         EXPECT_EQ(pasteIntoTarget(), c.pasted);
+    }
+}
+
+// A large selection asks first: the warning takes the keyboard from the target, and the target gets it back whichever
+// way the user answers. Escape sends nothing and gives the user's clipboard back (Ctrl+V in the target shows it);
+// Return sends the whole selection and the answer replaces it.
+TEST_F(AIPanelsX11, LargeSelectionWarningTakesTheKeyboardAndEitherAnswerReturnsToTheTarget) {
+    const struct {
+        const char* label;
+        unsigned long key;
+        const char* targetText; // after the way out (and, for Escape, Ctrl+V)
+    } cases[] = {
+        {"Escape", X11Desktop::escapeKey, "user clipboard"},
+        {"Return", X11Desktop::returnKey, "short answer"},
+    };
+    provider->answer = "short answer";
+    const QString selection = QString(5000, 'x') + QStringLiteral("y");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        pasteboard->setPlainText("user clipboard");
+        provider->inputs.clear();
+        startTarget(selection);
+        run("ai.correct", false, 1);
+        ASSERT_TRUE(waitUntil([&] {
+            return panels.largeContentPanel() && panels.largeContentPanel()->isActiveWindow();
+        }, 5000));
+        EXPECT_TRUE(panels.largeContentPanel()->findChild<QLabel*>("message")->text().startsWith(
+            QLocale().toString(5001)));
+        press({c.key});
+        ASSERT_TRUE(waitUntil([&] { return !panels.largeContentPanel() && targetActive(); }, 5000));
+        if (c.key == X11Desktop::escapeKey) {
+            EXPECT_TRUE(provider->inputs.isEmpty());
+            EXPECT_EQ(pasteIntoTarget(), c.targetText);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !provider->inputs.isEmpty(); }, 5000));
+            EXPECT_EQ(provider->inputs.first(), selection);
+            EXPECT_TRUE(waitUntil([&] { return lastTargetText() == c.targetText; }, 5000))
+                << lastTargetText().toStdString();
+        }
     }
 }
 
