@@ -225,6 +225,15 @@ void AIActionPanelWindows::abandon(QPointer<AIInputPanelWindow>& slot) {
     if (auto end = std::exchange(panel->onAbandon, nullptr)) end();
 }
 
+void AIActionPanelWindows::placeFitted(AIInputPanelWindow* panel, const QRect& first,
+                                       const QList<AIOutputView*>& outputs, const std::function<void()>& refit) {
+    // The refit is bound to the panel: an answer may report its height after the panel closed.
+    for (AIOutputView* o : outputs)
+        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
+    panel->setGeometry(first);
+    refit();
+}
+
 void AIActionPanelWindows::fitPanel(AIInputPanelWindow* panel, const QRect& frame) {
     QLayout* layout = panel->contentLayout();
     layout->invalidate();
@@ -265,9 +274,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
     });
     panel->onEscape = [finish] { finish(std::nullopt); };
     panel->onAbandon = [completion, done] {
-        if (*done) return;
-        *done = true;
-        completion(std::nullopt);
+        if (!std::exchange(*done, true)) completion(std::nullopt);
     };
     m_inputPanel = panel;
     fitPanel(panel, panelFrame(available(), 96));
@@ -435,11 +442,7 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
         panel->setFixedHeight(hgt);
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
-    // The refit is bound to the panel: an answer may report its height after the panel closed.
-    for (AIOutputView* o : outputs)
-        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
-    panel->setGeometry(first);
-    refit();
+    placeFitted(panel, first, outputs, refit);
     panel->present(panel->geometry(), false);
     refit();
 }
@@ -563,10 +566,7 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
         panel->setFixedHeight(hgt);
         panel->setGeometry(first.x(), first.y(), first.width(), hgt);
     };
-    for (AIOutputView* o : outputs)
-        connect(o, &AIOutputView::heightChanged, panel, [panel, refit] { QTimer::singleShot(0, panel, refit); });
-    panel->setGeometry(first);
-    refit();
+    placeFitted(panel, first, outputs, refit);
     panel->present(panel->geometry(), true);
 }
 

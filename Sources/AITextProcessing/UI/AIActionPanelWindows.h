@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AIOutputView;
 class AITextProcessingModule;
 class Pasteboard;
 class ProcessingHUD;
@@ -67,6 +68,9 @@ private:
     // Lays the panel out at its content height, keeping the top edge of `frame`.
     void fitPanel(AIInputPanelWindow* panel, const QRect& frame);
     static void dismiss(QPointer<AIInputPanelWindow>& slot, AIInputPanelWindow* panel);
+    // Places a panel whose height follows its answers at `first`, refitting it whenever one reports a new height.
+    static void placeFitted(AIInputPanelWindow* panel, const QRect& first, const QList<AIOutputView*>& outputs,
+                            const std::function<void()>& refit);
     // Takes the panel off screen at once, ending its run without an answer if it had none yet.
     static void abandon(QPointer<AIInputPanelWindow>& slot);
 
