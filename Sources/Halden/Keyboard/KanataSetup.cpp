@@ -3,14 +3,13 @@
 
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Keyboard/KanataLayout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstring>
@@ -18,16 +17,6 @@
 
 namespace {
 using Failure = std::optional<QString>;
-
-template <class T> void onMain(QObject* context, std::function<T()> work, std::function<void(T)> then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)] {
-        T value = watcher->result();
-        watcher->deleteLater();
-        then(std::move(value));
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 Failure failureOf(const Result<void, KanataServiceError>& result) {
     if (result) return std::nullopt;
@@ -78,7 +67,7 @@ void KanataRuntime::perform(const QString& progress, const std::optional<QString
     if (m_busyTask) return;
     setBusyTask(progress);
     setSetupMessage(std::nullopt);
-    onMain<Failure>(this, std::move(work), [this, success, completion = std::move(completion)](Failure failed) {
+    runOnWorker<Failure>(this, std::move(work), [this, success, completion = std::move(completion)](Failure failed) {
         setBusyTask(std::nullopt);
         setSetupMessage(failed ? failed : success);
         if (completion) completion(!failed);
@@ -148,7 +137,7 @@ void KanataRuntime::setUpKeyboard(std::function<void()> done) {
 void KanataRuntime::runSetUp(std::function<void(QString)> done) {
     const QString home = this->home();
     const KanataProbeEnvironment probe = m_environment.probe;
-    onMain<KanataStatus>(this, [home, probe] { return KanataStatus::probe(home, probe); },
+    runOnWorker<KanataStatus>(this, [home, probe] { return KanataStatus::probe(home, probe); },
                          [this, done = std::move(done)](KanataStatus status) {
                              publishStatus(status);
                              continueSetUp(status, done);
@@ -193,7 +182,7 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
         QList<QStringList> invocations;
         if (!driverReady) invocations.append({QStringLiteral("install-driver")});
         if (needsService) invocations.append(KanataService::installArguments(*status.sourceBinary, status.configFile));
-        onMain<Failure>(this, [this, invocations] { return failureOf(runPrivileged(invocations)); },
+        runOnWorker<Failure>(this, [this, invocations] { return failureOf(runPrivileged(invocations)); },
                         [this, driverReady, done, finish](Failure failed) {
                             if (failed) return done(*failed);
                             if (!driverReady && !m_driverJustInstalled) {
@@ -206,7 +195,7 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
     if (status.configExists) return install(false);
     setBusyTask(QStringLiteral("Creating the Beginner layout…"));
     const QString file = status.configFile;
-    onMain<Failure>(this, [file] { return failureOf(writeStarterConfig(file)); },
+    runOnWorker<Failure>(this, [file] { return failureOf(writeStarterConfig(file)); },
                     [this, done, install](Failure failed) {
                         if (failed) return done(*failed);
                         m_watched.reset();

@@ -1,10 +1,10 @@
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 KeyboardPaneEnvironment KeyboardPaneEnvironment::forRuntime(KanataRuntime& runtime) {
     KeyboardPaneEnvironment e;
@@ -323,16 +323,13 @@ void KeyboardPaneModel::write(const QString& text, bool isUndo) {
     Q_EMIT changed();
     using Outcome = Result<void, KanataConfigError>;
     auto save = m_environment.save;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        finishWrite(text, isUndo, previous, backup, outcome);
-    });
-    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
-        if (!save) return failure(KanataConfigError::of(KanataConfigError::Kind::noBinary));
-        return save(text, file, previous, backup);
-    }));
+    runOnWorker<Outcome>(
+        this,
+        [=]() -> Outcome {
+            if (!save) return failure(KanataConfigError::of(KanataConfigError::Kind::noBinary));
+            return save(text, file, previous, backup);
+        },
+        [=, this](const Outcome& outcome) { finishWrite(text, isUndo, previous, backup, outcome); });
 }
 
 void KeyboardPaneModel::finishWrite(const QString& text, bool isUndo, const QString& previous, bool backup,
