@@ -62,6 +62,12 @@ Result<void, KanataServiceError> KanataRuntime::writeStarterConfig(const QString
     return {};
 }
 
+void KanataRuntime::noteDriverInstalled() {
+    if (m_driverJustInstalled) return;
+    m_driverJustInstalled = true;
+    Q_EMIT driverJustInstalledChanged();
+}
+
 void KanataRuntime::perform(const QString& progress, const std::optional<QString>& success, Work work,
                             std::function<void(bool)> completion) {
     if (m_busyTask) return;
@@ -98,10 +104,7 @@ void KanataRuntime::installDriver() {
     perform(QStringLiteral("Setting up uinput access…"), QStringLiteral("uinput access set up."),
             [this] { return failureOf(runPrivileged({{QStringLiteral("install-driver")}})); },
             [self = QPointer(this)](bool succeeded) {
-                if (self && succeeded && !self->m_driverJustInstalled) {
-                    self->m_driverJustInstalled = true;
-                    Q_EMIT self->driverJustInstalledChanged();
-                }
+                if (self && succeeded) self->noteDriverInstalled();
             });
 }
 
@@ -163,7 +166,7 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
 
     // The Espanso step and the closing text, once the kanata steps are through.
     auto finish = [this, status, done](bool kanataChanged) {
-        setUpEspanso([status, done, kanataChanged](const std::optional<QString>& note, bool) {
+        setUpEspanso([status, done, kanataChanged](const std::optional<QString>& note) {
             const auto& d = status.diagnosis;
             const bool blocked = d && (d->kind == KanataDiagnosis::Kind::outputBackendUnavailable ||
                                        d->kind == KanataDiagnosis::Kind::keyboardBusy ||
@@ -185,10 +188,7 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
         runOnWorker<Failure>(this, [this, invocations] { return failureOf(runPrivileged(invocations)); },
                         [this, driverReady, done, finish](Failure failed) {
                             if (failed) return done(*failed);
-                            if (!driverReady && !m_driverJustInstalled) {
-                                m_driverJustInstalled = true;
-                                Q_EMIT driverJustInstalledChanged();
-                            }
+                            if (!driverReady) noteDriverInstalled();
                             finish(true);
                         });
     };
@@ -203,13 +203,13 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
                     });
 }
 
-void KanataRuntime::setUpEspanso(std::function<void(std::optional<QString>, bool)> done) {
+void KanataRuntime::setUpEspanso(std::function<void(std::optional<QString>)> done) {
     EspansoRuntime& espanso = m_environment.espanso ? *m_environment.espanso : EspansoRuntime::shared();
     espanso.refreshSetup([&espanso, done = std::move(done)] {
         if (espanso.setup() && espanso.setup()->binary) {
-            espanso.makeHeadless([done] { done(std::nullopt, false); });
+            espanso.makeHeadless([done] { done(std::nullopt); });
             return;
         }
-        done(QStringLiteral("Espanso didn't install: Installing Espanso is not available on this system."), false);
+        done(QStringLiteral("Espanso didn't install: Installing Espanso is not available on this system."));
     });
 }
