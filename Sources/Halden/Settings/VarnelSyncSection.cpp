@@ -84,9 +84,8 @@ bool VarnelSyncSection::canSave() const {
 }
 
 void VarnelSyncSection::save() {
-    HaldenConfig config = m_configManager.config();
-    config.tasks.varnelServerURL = m_server->text().trimmed();
-    m_configManager.setConfig(config);
+    const QString url = m_server->text().trimmed();
+    m_configManager.updateConfig([&](HaldenConfig& c) { c.tasks.varnelServerURL = url; });
     if (m_token->text().isEmpty() || !m_module) {
         refresh();
         return;
