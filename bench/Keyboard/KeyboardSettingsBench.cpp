@@ -22,7 +22,7 @@ void BM_DrawProLayer(benchmark::State& state) {
     for (auto _ : state) {
         const auto plan = KeyboardLayoutGeometry::plan(layout, layout.layerNames().first(), 20, view.width(), 4);
         QPainter painter(&image);
-        KeyboardLayoutView::paint(painter, &view, layout, plan);
+        KeyboardLayoutView::paint(painter, &view, plan);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

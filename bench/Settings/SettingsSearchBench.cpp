@@ -75,8 +75,9 @@ void SearchIndexOnly(benchmark::State& state) {
 }
 BENCHMARK(SearchIndexOnly)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the shortcut explorer's search field: filter, show and hide rows, lay out and paint.
-void ExplorerFilterStep(benchmark::State& state) {
+// One keystroke in the shortcut explorer's search field: filter, show and hide rows, lay out and, with `paint`,
+// paint.
+void explorerFilter(benchmark::State& state, bool paint) {
     QTemporaryDir dir;
     ConfigManager config(dir.path());
     config.setConfig(largeConfig());
@@ -88,26 +89,16 @@ void ExplorerFilterStep(benchmark::State& state) {
     for (auto _ : state) {
         view.setSearchText(i++ % 2 ? QStringLiteral("pa") : QStringLiteral("p"));
         QCoreApplication::sendPostedEvents();
+        if (!paint) continue;
         const QPixmap frame = view.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
     }
 }
+
+void ExplorerFilterStep(benchmark::State& state) { explorerFilter(state, true); }
 BENCHMARK(ExplorerFilterStep)->Unit(benchmark::kMillisecond);
 
-void ExplorerFilterNoPaint(benchmark::State& state) {
-    QTemporaryDir dir;
-    ConfigManager config(dir.path());
-    config.setConfig(largeConfig());
-    ShortcutExplorerView view(config);
-    view.resize(660, 580);
-    view.show();
-    QCoreApplication::processEvents();
-    int i = 0;
-    for (auto _ : state) {
-        view.setSearchText(i++ % 2 ? QStringLiteral("pa") : QStringLiteral("p"));
-        QCoreApplication::sendPostedEvents();
-    }
-}
+void ExplorerFilterNoPaint(benchmark::State& state) { explorerFilter(state, false); }
 BENCHMARK(ExplorerFilterNoPaint)->Unit(benchmark::kMillisecond);
 
 // The same step without widgets: the explorer's filters, folding and counts.

@@ -1,14 +1,13 @@
 #include "Halden/Keyboard/KanataProTrial.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Keyboard/KanataConfigFile.h"
 #include "HaldenCore/Keyboard/KanataControlClient.h"
 #include "HaldenCore/Keyboard/KanataLayout.h"
 
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <chrono>
 
@@ -105,25 +104,24 @@ void KanataProTrial::poll(int task) {
 void KanataProTrial::askLayer(int task) {
     const quint16 port = m_port;
     auto ask = m_environment.currentLayer;
-    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, task] {
-        const std::optional<QString> name = watcher->result();
-        watcher->deleteLater();
-        if (m_task != task) return;
-        if (name && *name == QLatin1String(fallbackLayer) && m_sawOtherLayer) {
-            m_task = 0;
-            setPhase(Phase::of(Phase::Kind::verified));
-            return;
-        }
-        if (name && *name != QLatin1String(fallbackLayer)) m_sawOtherLayer = true;
-        poll(task);
-    });
-    watcher->setFuture(QtConcurrent::run([ask, port]() -> std::optional<QString> {
-        if (ask) return ask(port);
-        auto name = KanataControlClient::currentLayerName(port);
-        if (!name) return std::nullopt;
-        return *name;
-    }));
+    runOnWorker<std::optional<QString>>(
+        this,
+        [ask, port]() -> std::optional<QString> {
+            if (ask) return ask(port);
+            auto name = KanataControlClient::currentLayerName(port);
+            if (!name) return std::nullopt;
+            return *name;
+        },
+        [this, task](const std::optional<QString>& name) {
+            if (m_task != task) return;
+            if (name && *name == QLatin1String(fallbackLayer) && m_sawOtherLayer) {
+                m_task = 0;
+                setPhase(Phase::of(Phase::Kind::verified));
+                return;
+            }
+            if (name && *name != QLatin1String(fallbackLayer)) m_sawOtherLayer = true;
+            poll(task);
+        });
 }
 
 void KanataProTrial::cancel() {

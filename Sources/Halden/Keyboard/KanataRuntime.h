@@ -171,10 +171,10 @@ private:
     using Work = std::function<std::optional<QString>()>; // failure text, or none
     void perform(const QString& progress, const std::optional<QString>& success, Work work,
                  std::function<void(bool)> completion = {});
-    struct SetupOutcome;
+    void noteDriverInstalled();
     void runSetUp(std::function<void(QString)> done);
     void continueSetUp(const KanataStatus& status, std::function<void(QString)> done);
-    void setUpEspanso(std::function<void(std::optional<QString>, bool)> done);
+    void setUpEspanso(std::function<void(std::optional<QString>)> done);
     Result<void, KanataServiceError> runPrivileged(const QList<QStringList>& invocations) const;
 
     Environment m_environment;

@@ -3,14 +3,13 @@
 
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Keyboard/KanataLayout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstring>
@@ -18,16 +17,6 @@
 
 namespace {
 using Failure = std::optional<QString>;
-
-template <class T> void onMain(QObject* context, std::function<T()> work, std::function<void(T)> then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)] {
-        T value = watcher->result();
-        watcher->deleteLater();
-        then(std::move(value));
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 Failure failureOf(const Result<void, KanataServiceError>& result) {
     if (result) return std::nullopt;
@@ -73,12 +62,18 @@ Result<void, KanataServiceError> KanataRuntime::writeStarterConfig(const QString
     return {};
 }
 
+void KanataRuntime::noteDriverInstalled() {
+    if (m_driverJustInstalled) return;
+    m_driverJustInstalled = true;
+    Q_EMIT driverJustInstalledChanged();
+}
+
 void KanataRuntime::perform(const QString& progress, const std::optional<QString>& success, Work work,
                             std::function<void(bool)> completion) {
     if (m_busyTask) return;
     setBusyTask(progress);
     setSetupMessage(std::nullopt);
-    onMain<Failure>(this, std::move(work), [this, success, completion = std::move(completion)](Failure failed) {
+    runOnWorker<Failure>(this, std::move(work), [this, success, completion = std::move(completion)](Failure failed) {
         setBusyTask(std::nullopt);
         setSetupMessage(failed ? failed : success);
         if (completion) completion(!failed);
@@ -109,10 +104,7 @@ void KanataRuntime::installDriver() {
     perform(QStringLiteral("Setting up uinput access…"), QStringLiteral("uinput access set up."),
             [this] { return failureOf(runPrivileged({{QStringLiteral("install-driver")}})); },
             [self = QPointer(this)](bool succeeded) {
-                if (self && succeeded && !self->m_driverJustInstalled) {
-                    self->m_driverJustInstalled = true;
-                    Q_EMIT self->driverJustInstalledChanged();
-                }
+                if (self && succeeded) self->noteDriverInstalled();
             });
 }
 
@@ -148,7 +140,7 @@ void KanataRuntime::setUpKeyboard(std::function<void()> done) {
 void KanataRuntime::runSetUp(std::function<void(QString)> done) {
     const QString home = this->home();
     const KanataProbeEnvironment probe = m_environment.probe;
-    onMain<KanataStatus>(this, [home, probe] { return KanataStatus::probe(home, probe); },
+    runOnWorker<KanataStatus>(this, [home, probe] { return KanataStatus::probe(home, probe); },
                          [this, done = std::move(done)](KanataStatus status) {
                              publishStatus(status);
                              continueSetUp(status, done);
@@ -174,7 +166,7 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
 
     // The Espanso step and the closing text, once the kanata steps are through.
     auto finish = [this, status, done](bool kanataChanged) {
-        setUpEspanso([status, done, kanataChanged](const std::optional<QString>& note, bool) {
+        setUpEspanso([status, done, kanataChanged](const std::optional<QString>& note) {
             const auto& d = status.diagnosis;
             const bool blocked = d && (d->kind == KanataDiagnosis::Kind::outputBackendUnavailable ||
                                        d->kind == KanataDiagnosis::Kind::keyboardBusy ||
@@ -193,20 +185,17 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
         QList<QStringList> invocations;
         if (!driverReady) invocations.append({QStringLiteral("install-driver")});
         if (needsService) invocations.append(KanataService::installArguments(*status.sourceBinary, status.configFile));
-        onMain<Failure>(this, [this, invocations] { return failureOf(runPrivileged(invocations)); },
+        runOnWorker<Failure>(this, [this, invocations] { return failureOf(runPrivileged(invocations)); },
                         [this, driverReady, done, finish](Failure failed) {
                             if (failed) return done(*failed);
-                            if (!driverReady && !m_driverJustInstalled) {
-                                m_driverJustInstalled = true;
-                                Q_EMIT driverJustInstalledChanged();
-                            }
+                            if (!driverReady) noteDriverInstalled();
                             finish(true);
                         });
     };
     if (status.configExists) return install(false);
     setBusyTask(QStringLiteral("Creating the Beginner layout…"));
     const QString file = status.configFile;
-    onMain<Failure>(this, [file] { return failureOf(writeStarterConfig(file)); },
+    runOnWorker<Failure>(this, [file] { return failureOf(writeStarterConfig(file)); },
                     [this, done, install](Failure failed) {
                         if (failed) return done(*failed);
                         m_watched.reset();
@@ -214,13 +203,13 @@ void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void
                     });
 }
 
-void KanataRuntime::setUpEspanso(std::function<void(std::optional<QString>, bool)> done) {
+void KanataRuntime::setUpEspanso(std::function<void(std::optional<QString>)> done) {
     EspansoRuntime& espanso = m_environment.espanso ? *m_environment.espanso : EspansoRuntime::shared();
     espanso.refreshSetup([&espanso, done = std::move(done)] {
         if (espanso.setup() && espanso.setup()->binary) {
-            espanso.makeHeadless([done] { done(std::nullopt, false); });
+            espanso.makeHeadless([done] { done(std::nullopt); });
             return;
         }
-        done(QStringLiteral("Espanso didn't install: Installing Espanso is not available on this system."), false);
+        done(QStringLiteral("Espanso didn't install: Installing Espanso is not available on this system."));
     });
 }

@@ -124,7 +124,7 @@ QWidget* GeneralPane::buildMainPage() {
         auto* card = new QNSettingsCard(std::nullopt, m_permissionCard);
         auto* grant = new QNSettingsAccentButton(QStringLiteral("Grant"));
         connect(grant, &QAbstractButton::clicked, this, [] { PermissionManager::shared().requestAccessibilityPermission(); });
-        card->addRow(new QNSettingsRow(QStringLiteral("hand.raised"), QNColorToken::pair(0xFF9F0A, 0xFF9500),
+        card->addRow(new QNSettingsRow(QStringLiteral("hand.raised"), QNSystemColors::orange,
                                        QStringLiteral("Accessibility Permission"),
                                        QStringLiteral("Not granted yet, so shortcuts and pasting can't work."), grant));
         stack->addWidget(card);

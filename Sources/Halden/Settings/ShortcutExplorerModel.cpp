@@ -22,6 +22,29 @@ QString symbolForm(const std::optional<quint16>& keyCode, ModifierSet modifiers)
            KeyCode::name(*keyCode).value_or(QStringLiteral("Key(%1)").arg(*keyCode));
 }
 
+// `query` is lower-case already.
+bool matches(const QString& text, const QString& query) { return text.toLower().contains(query); }
+
+QList<EditableShortcutEntry> matchingSingles(const QList<EditableShortcutEntry>& singles, const QString& q) {
+    if (q.isEmpty()) return singles;
+    QList<EditableShortcutEntry> out;
+    for (const EditableShortcutEntry& e : singles)
+        if (matches(e.action, q) || matches(e.module, q) || matches(textForm(e.keyCode, e.modifiers), q) ||
+            matches(symbolForm(e.keyCode, e.modifiers), q))
+            out << e;
+    return out;
+}
+
+QList<NumberedGroup> matchingGroups(const QList<NumberedGroup>& groups, const QString& q) {
+    if (q.isEmpty()) return groups;
+    QList<NumberedGroup> out;
+    for (const NumberedGroup& g : groups)
+        if (matches(g.actionLabel, q) || matches(g.module, q) ||
+            matches(ModifierDisplayHelper::symbols(g.modifiers).join(QString()), q))
+            out << g;
+    return out;
+}
+
 } // namespace
 
 const QList<GeneralShortcutRow>& GeneralShortcutRow::all() {
@@ -59,24 +82,37 @@ QString ShortcutExplorerModel::query() const {
     return searchText.mid(start, end - start).toLower();
 }
 
-bool ShortcutExplorerModel::matches(const QString& text) const { return text.toLower().contains(query()); }
-
 QList<GeneralShortcutRow> ShortcutExplorerModel::filteredGeneralRows() const {
-    if (query().isEmpty()) return GeneralShortcutRow::all();
+    const QString q = query();
+    if (q.isEmpty()) return GeneralShortcutRow::all();
     QList<GeneralShortcutRow> rows;
     for (const GeneralShortcutRow& row : GeneralShortcutRow::all())
-        if (matches(row.label) || QStringLiteral("general").contains(query()) ||
-            matches(ModifierDisplayHelper::displayString(generalKeyCode(row), generalModifiers(row))))
+        if (matches(row.label, q) || QStringLiteral("general").contains(q) ||
+            matches(ModifierDisplayHelper::displayString(generalKeyCode(row), generalModifiers(row)), q))
             rows << row;
     return rows;
 }
 
+QList<ShortcutExplorerModel::FilteredCategory> ShortcutExplorerModel::filtered() const {
+    QList<FilteredCategory> out;
+    const bool all = selectedCategory == C::all;
+    if (all || selectedCategory == C::general) {
+        const QList<GeneralShortcutRow> rows = filteredGeneralRows();
+        if (!rows.isEmpty()) out.append(FilteredCategory{C::general, rows, {}, {}});
+    }
+    const QString q = query();
+    for (ShortcutCategory c : moduleCategories()) {
+        if (!all && selectedCategory != c) continue;
+        const FoldedShortcuts folded = FoldedShortcuts::fold(categoryEntries(c));
+        FilteredCategory shown{c, {}, matchingSingles(folded.singles, q), matchingGroups(folded.groups, q)};
+        if (!shown.singles.isEmpty() || !shown.groups.isEmpty()) out.append(std::move(shown));
+    }
+    return out;
+}
+
 QList<ShortcutCategory> ShortcutExplorerModel::visibleCategories() const {
     QList<ShortcutCategory> out;
-    const bool all = selectedCategory == C::all;
-    if ((all || selectedCategory == C::general) && !filteredGeneralRows().isEmpty()) out << C::general;
-    for (ShortcutCategory c : moduleCategories())
-        if ((all || selectedCategory == c) && (!filteredSingles(c).isEmpty() || !filteredGroups(c).isEmpty())) out << c;
+    for (const FilteredCategory& f : filtered()) out << f.category;
     return out;
 }
 
@@ -93,24 +129,11 @@ QList<EditableShortcutEntry> ShortcutExplorerModel::categoryEntries(ShortcutCate
 }
 
 QList<EditableShortcutEntry> ShortcutExplorerModel::filteredSingles(ShortcutCategory category) const {
-    const QList<EditableShortcutEntry> singles = FoldedShortcuts::fold(categoryEntries(category)).singles;
-    if (query().isEmpty()) return singles;
-    QList<EditableShortcutEntry> out;
-    for (const EditableShortcutEntry& e : singles)
-        if (matches(e.action) || matches(e.module) || matches(textForm(e.keyCode, e.modifiers)) ||
-            matches(symbolForm(e.keyCode, e.modifiers)))
-            out << e;
-    return out;
+    return matchingSingles(FoldedShortcuts::fold(categoryEntries(category)).singles, query());
 }
 
 QList<NumberedGroup> ShortcutExplorerModel::filteredGroups(ShortcutCategory category) const {
-    const QList<NumberedGroup> groups = FoldedShortcuts::fold(categoryEntries(category)).groups;
-    if (query().isEmpty()) return groups;
-    QList<NumberedGroup> out;
-    for (const NumberedGroup& g : groups)
-        if (matches(g.actionLabel) || matches(g.module) || matches(ModifierDisplayHelper::symbols(g.modifiers).join(QString())))
-            out << g;
-    return out;
+    return matchingGroups(FoldedShortcuts::fold(categoryEntries(category)).groups, query());
 }
 
 int ShortcutExplorerModel::count(ShortcutCategory category) const {

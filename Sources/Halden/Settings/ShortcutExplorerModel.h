@@ -42,6 +42,15 @@ public:
     // Spaces and tabs trimmed at both ends, lower-cased.
     QString query() const;
     QList<GeneralShortcutRow> filteredGeneralRows() const;
+    // The rows one category shows under the chip and the search.
+    struct FilteredCategory {
+        ShortcutCategory category;
+        QList<GeneralShortcutRow> general; // the general category's only
+        QList<EditableShortcutEntry> singles;
+        QList<NumberedGroup> groups;
+    };
+    // The categories with rows to show, each with those rows: one filtering pass for the whole list.
+    QList<FilteredCategory> filtered() const;
     QList<ShortcutCategory> visibleCategories() const;
     bool showsProfiles() const;
     QList<EditableShortcutEntry> categoryEntries(ShortcutCategory category) const;
@@ -67,8 +76,6 @@ public:
     bool conflicts(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const;
 
 private:
-    bool matches(const QString& text) const;
-
     ConfigManager& m_configManager;
     QList<EditableShortcutEntry> m_entries;
 };

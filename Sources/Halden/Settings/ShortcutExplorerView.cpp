@@ -370,14 +370,12 @@ void ShortcutExplorerView::buildCards() {
 void ShortcutExplorerView::applyFilter() {
     // What stays, by id.
     QSet<QString> shown;
-    const QList<ShortcutCategory> visible = m_model.visibleCategories();
-    for (ShortcutCategory c : visible) {
-        if (c == ShortcutCategory::general) {
-            for (const GeneralShortcutRow& g : m_model.filteredGeneralRows()) shown.insert(g.id);
-            continue;
-        }
-        for (const EditableShortcutEntry& e : m_model.filteredSingles(c)) shown.insert(e.id);
-        for (const NumberedGroup& g : m_model.filteredGroups(c)) shown.insert(g.id);
+    QList<ShortcutCategory> visible;
+    for (const ShortcutExplorerModel::FilteredCategory& f : m_model.filtered()) {
+        visible << f.category;
+        for (const GeneralShortcutRow& g : f.general) shown.insert(g.id);
+        for (const EditableShortcutEntry& e : f.singles) shown.insert(e.id);
+        for (const NumberedGroup& g : f.groups) shown.insert(g.id);
     }
     // A divider shows above a shown row that follows another shown row of the same card.
     QMap<ShortcutCategory, bool> seen;

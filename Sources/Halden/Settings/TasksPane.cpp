@@ -65,12 +65,6 @@ TasksPane::TasksPane(ConfigManager& configManager, std::shared_ptr<TaskIntegrati
     refreshToken();
 }
 
-void TasksPane::edit(const std::function<void(HaldenConfig&)>& change) {
-    HaldenConfig config = m_configManager.config();
-    change(config);
-    m_configManager.setConfig(config);
-}
-
 void TasksPane::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,12 +75,13 @@ void TasksPane::build() {
     m_overlay = main->addRow(new QNSettingsToggle(QStringLiteral("rectangle.inset.filled.and.person.filled"), std::nullopt,
                                                   QStringLiteral("Task Overlay"),
                                                   QStringLiteral("Keep a movable task counter visible across spaces."), false));
-    connect(m_overlay, &QNSettingsToggle::isOnEdited, this, [this](bool on) { edit([on](HaldenConfig& c) { c.tasks.showOverlay = on; }); });
+    connect(m_overlay, &QNSettingsToggle::isOnEdited, this,
+            [this](bool on) { m_configManager.updateConfig([on](HaldenConfig& c) { c.tasks.showOverlay = on; }); });
     main->addDivider();
     m_dictation = main->addRow(new QNSettingsToggle(QStringLiteral("mic.badge.plus"), std::nullopt, QStringLiteral("Create from Dictation"),
                                                     QStringLiteral("Turn spoken task commands into tasks instead of typing them."), false));
     connect(m_dictation, &QNSettingsToggle::isOnEdited, this,
-            [this](bool on) { edit([on](HaldenConfig& c) { c.tasks.createTasksFromDictation = on; }); });
+            [this](bool on) { m_configManager.updateConfig([on](HaldenConfig& c) { c.tasks.createTasksFromDictation = on; }); });
     pane->addContent(withFooter(main, new QNSettingsFooterText(QStringLiteral(
                                           "Type “task” and a sentence, for example “task call Alex next Friday at 3pm high "
                                           "priority”. Dates, priority, effort and reminders are optional."))));
@@ -114,7 +109,7 @@ void TasksPane::build() {
                                                       QStringLiteral("Allow Local Network"),
                                                       QStringLiteral("Let Home Assistant, robots and other LAN clients connect."), false));
     connect(m_localNetwork, &QNSettingsToggle::isOnEdited, this,
-            [this](bool on) { edit([on](HaldenConfig& c) { c.tasks.allowLocalNetwork = on; }); });
+            [this](bool on) { m_configManager.updateConfig([on](HaldenConfig& c) { c.tasks.allowLocalNetwork = on; }); });
     api->addDivider();
     m_tokenText = new QNLabel(QString(), QNFonts::monospaced(11), QNColors::textMuted);
     m_tokenText->setFixedWidth(190);
@@ -175,7 +170,7 @@ void TasksPane::setTokenRevealed(bool revealed) {
 
 void TasksPane::savePort() {
     if (const auto port = TasksPaneModel::acceptedPort(m_port->text())) {
-        edit([port](HaldenConfig& c) { c.tasks.apiPort = *port; });
+        m_configManager.updateConfig([port](HaldenConfig& c) { c.tasks.apiPort = *port; });
         return;
     }
     m_port->setText(QString::number(m_configManager.config().tasks.apiPort));

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class ConfigManager;
@@ -14,11 +13,10 @@ class QNSettingsRow;
 class QNSettingsToggle;
 class QNSymbolButton;
 class TaskIntegrationModule;
-struct HaldenConfig;
 
 // The Tasks section of the settings window: the task panel and dictation switches, the Varnel task server
 // block, the local task API (port, local-network access, bearer token), the agent entry for the task MCP server
-// and token renewal. Every edit copies the configuration, changes one field and assigns the copy back; the module
+// and token renewal. Every edit changes one field through one configuration assignment; the module
 // restarts the API when the coordinator hands it the changed section. Without a task module the Varnel block is
 // absent, the status reads "Stopped" and the token stays empty.
 class TasksPane : public QWidget {
@@ -54,7 +52,6 @@ private:
     void build();
     void refresh();
     void refreshToken();
-    void edit(const std::function<void(HaldenConfig&)>& change);
     void confirmRegenerate();
     void copy(const QString& text);
 

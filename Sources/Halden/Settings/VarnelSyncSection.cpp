@@ -16,10 +16,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace {
-constexpr QNColorToken orange = QNColorToken::pair(0xFF9F0A, 0xFF9500);
-}
-
 QString VarnelSyncSection::statusText(const VarnelSyncStatus& status, const QLocale& locale) {
     switch (status.kind) {
     case VarnelSyncStatus::Kind::synced: {
@@ -56,7 +52,7 @@ VarnelSyncSection::VarnelSyncSection(ConfigManager& configManager, std::shared_p
     line->setSpacing(8);
     line->addWidget(m_remove);
     line->addWidget(m_save);
-    m_connection = card->addRow(new QNSettingsRow(QStringLiteral("network"), orange, QStringLiteral("Connection"),
+    m_connection = card->addRow(new QNSettingsRow(QStringLiteral("network"), QNSystemColors::orange, QStringLiteral("Connection"),
                                                   QStringLiteral("No token saved."), buttons));
     card->addDivider();
     m_syncNow = new QNSettingsAccentButton(QStringLiteral("Sync Now"));
@@ -88,9 +84,8 @@ bool VarnelSyncSection::canSave() const {
 }
 
 void VarnelSyncSection::save() {
-    HaldenConfig config = m_configManager.config();
-    config.tasks.varnelServerURL = m_server->text().trimmed();
-    m_configManager.setConfig(config);
+    const QString url = m_server->text().trimmed();
+    m_configManager.updateConfig([&](HaldenConfig& c) { c.tasks.varnelServerURL = url; });
     if (m_token->text().isEmpty() || !m_module) {
         refresh();
         return;
@@ -130,7 +125,7 @@ void VarnelSyncSection::confirmRemove() {
 void VarnelSyncSection::refresh() {
     m_token->field()->setPlaceholder(m_hasToken ? QStringLiteral("Saved in the keyring") : QStringLiteral("Varnel device token"));
     m_connection->icon()->setSymbol(m_hasToken ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("network"),
-                                    m_hasToken ? QNSystemColors::green : orange);
+                                    m_hasToken ? QNSystemColors::green : QNSystemColors::orange);
     if (QNLabel* subtitle = m_connection->label()->subtitleLabel())
         subtitle->setText(m_keychainError ? *m_keychainError
                                           : m_hasToken ? QStringLiteral("Token saved in the keyring.") : QStringLiteral("No token saved."));

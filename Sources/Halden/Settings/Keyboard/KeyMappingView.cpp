@@ -477,6 +477,6 @@ QWidget* KeyMappingView::buildStatus() {
     }
     const bool failed = m_model.saveState().kind == KeyboardPaneModel::SaveState::Kind::failed;
     card->addRow(new QNSettingsRow(failed ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle"),
-                                   failed ? std::optional(keyboardOrange) : std::nullopt, *text, std::nullopt, undo));
+                                   failed ? std::optional(QNSystemColors::orange) : std::nullopt, *text, std::nullopt, undo));
     return card;
 }

@@ -45,7 +45,7 @@ QSize KeyboardLayoutView::minimumSizeHint() const {
     return {int(std::ceil(p.contentWidth)), int(p.height)};
 }
 
-void KeyboardLayoutView::paint(QPainter& p, const QWidget* w, const KanataLayout&, const KeyboardLayoutGeometry::Plan& plan) {
+void KeyboardLayoutView::paint(QPainter& p, const QWidget* w, const KeyboardLayoutGeometry::Plan& plan) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor boardFill = QNColors::textMuted(w);
     boardFill.setAlphaF(0.08);
@@ -131,7 +131,7 @@ void KeyboardLayoutView::paint(QPainter& p, const QWidget* w, const KanataLayout
 
 void KeyboardLayoutView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, this, m_layout, plan());
+    paint(painter, this, plan());
 }
 
 void KeyboardLayoutView::mouseReleaseEvent(QMouseEvent* event) {

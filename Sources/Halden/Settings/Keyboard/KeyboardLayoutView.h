@@ -13,9 +13,8 @@ public:
                        double gap = 4, QWidget* parent = nullptr);
     void setSelectedKey(std::optional<qint64> key);
     const KeyboardLayoutGeometry::Plan& plan() const;
-    // Paints one layer into `painter` over `rect` (used by the view and the benchmark).
-    static void paint(QPainter& painter, const QWidget* themeSource, const KanataLayout& layout,
-                      const KeyboardLayoutGeometry::Plan& plan);
+    // Paints the planned layer into `painter`, in `themeSource`'s colours (used by the view and the benchmark).
+    static void paint(QPainter& painter, const QWidget* themeSource, const KeyboardLayoutGeometry::Plan& plan);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -93,7 +93,7 @@ void KeyboardPane::sync() {
         }
         if (notice) {
             auto* card = new QNSettingsCard;
-            card->addRow(new QNSettingsRow(QStringLiteral("exclamationmark.triangle.fill"), keyboardOrange, notice->title, notice->message));
+            card->addRow(new QNSettingsRow(QStringLiteral("exclamationmark.triangle.fill"), QNSystemColors::orange, notice->title, notice->message));
             m_notice->layout()->addWidget(card);
         }
     }

@@ -1,10 +1,10 @@
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 KeyboardPaneEnvironment KeyboardPaneEnvironment::forRuntime(KanataRuntime& runtime) {
     KeyboardPaneEnvironment e;
@@ -53,17 +53,19 @@ std::optional<QString> KeyboardPaneModel::readConfig() const {
 
 // MARK: derived values
 
-std::optional<KanataLayout::Key> KeyboardPaneModel::currentKey() const {
-    if (!m_selectedKey || !m_layout) return std::nullopt;
-    for (const auto& row : m_layout->rows(m_selectedLayer))
+std::optional<KanataLayout::Key> KeyboardPaneModel::keyIn(const QString& layer, std::optional<qint64> index) const {
+    if (!index || !m_layout) return std::nullopt;
+    for (const auto& row : m_layout->rows(layer))
         for (const auto& key : row.keys)
-            if (key.index == *m_selectedKey) return key;
+            if (key.index == *index) return key;
     return std::nullopt;
 }
 
+std::optional<KanataLayout::Key> KeyboardPaneModel::currentKey() const { return keyIn(m_selectedLayer, m_selectedKey); }
+
 std::optional<QString> KeyboardPaneModel::saveStatusText() const {
     if (m_isPreview) return std::nullopt;
-    if (m_pendingSave || m_autosave.isWriting || m_autosave.unsavedText) return QStringLiteral("Saving…");
+    if (isSavingEdit()) return QStringLiteral("Saving…");
     const auto key = currentKey();
     if (key && m_layout && !m_draft.canSave() && m_draft.hasUnsavedChanges(*key, *m_layout)) return QStringLiteral("Incomplete");
     switch (m_saveState.kind) {
@@ -112,9 +114,7 @@ std::optional<QString> KeyboardPaneModel::viewActiveLayer() const {
     return status->layer;
 }
 
-bool KeyboardPaneModel::canUndo() const {
-    return !m_undoStack.isEmpty() && !m_autosave.isWriting && !m_pendingSave && !m_autosave.unsavedText;
-}
+bool KeyboardPaneModel::canUndo() const { return !m_undoStack.isEmpty() && !isSavingEdit(); }
 
 // MARK: reactions
 
@@ -289,18 +289,14 @@ void KeyboardPaneModel::saveLatest(const std::optional<QString>& layer) {
     cancelPendingSave();
     if (m_isPreview || !m_layout) return;
     const QString name = layer.value_or(m_selectedLayer);
-    if (m_selectedKey && m_draft.canSave()) {
-        for (const auto& row : m_layout->rows(name)) {
-            for (const auto& key : row.keys) {
-                if (key.index != *m_selectedKey || !m_draft.hasUnsavedChanges(key, *m_layout)) continue;
-                const auto replaced = m_layout->replacingAction(name, key.index, m_draft.action(key, &*m_layout));
-                const auto staged = replaced ? stage(*replaced) : Result<void, KanataLayoutError>(failure(replaced.error()));
-                if (!staged) {
-                    m_saveState = {SaveState::Kind::failed, {}, staged.error().description()};
-                    Q_EMIT changed();
-                    return;
-                }
-            }
+    const auto key = m_draft.canSave() ? keyIn(name, m_selectedKey) : std::nullopt;
+    if (key && m_draft.hasUnsavedChanges(*key, *m_layout)) {
+        const auto replaced = m_layout->replacingAction(name, key->index, m_draft.action(*key, &*m_layout));
+        const auto staged = replaced ? stage(*replaced) : Result<void, KanataLayoutError>(failure(replaced.error()));
+        if (!staged) {
+            m_saveState = {SaveState::Kind::failed, {}, staged.error().description()};
+            Q_EMIT changed();
+            return;
         }
     }
     if (const auto text = m_autosave.startWrite()) write(*text, false);
@@ -323,16 +319,13 @@ void KeyboardPaneModel::write(const QString& text, bool isUndo) {
     Q_EMIT changed();
     using Outcome = Result<void, KanataConfigError>;
     auto save = m_environment.save;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        finishWrite(text, isUndo, previous, backup, outcome);
-    });
-    watcher->setFuture(QtConcurrent::run([=]() -> Outcome {
-        if (!save) return failure(KanataConfigError::of(KanataConfigError::Kind::noBinary));
-        return save(text, file, previous, backup);
-    }));
+    runOnWorker<Outcome>(
+        this,
+        [=]() -> Outcome {
+            if (!save) return failure(KanataConfigError::of(KanataConfigError::Kind::noBinary));
+            return save(text, file, previous, backup);
+        },
+        [=, this](const Outcome& outcome) { finishWrite(text, isUndo, previous, backup, outcome); });
 }
 
 void KeyboardPaneModel::finishWrite(const QString& text, bool isUndo, const QString& previous, bool backup,
@@ -390,14 +383,10 @@ void KeyboardPaneModel::configDidChangeOnDisk() {
     const QString layer = m_selectedLayer;
     const auto selected = m_selectedKey;
     loadConfig();
-    if (m_layout && selected) {
-        for (const auto& row : m_layout->rows(layer))
-            for (const auto& key : row.keys)
-                if (key.index == *selected) {
-                    m_selectedLayer = layer;
-                    m_selectedKey = key.index;
-                    withDraft([&] { loadDraft(key.action, key.source); });
-                }
+    if (const auto key = keyIn(layer, selected)) {
+        m_selectedLayer = layer;
+        m_selectedKey = key->index;
+        withDraft([&] { loadDraft(key->action, key->source); });
     }
     if (dropped) m_message = QString::fromLatin1(droppedText);
     Q_EMIT changed();

@@ -112,6 +112,8 @@ Q_SIGNALS:
     void writeFinished();
 
 private:
+    // The key at `index` in `layer` of the loaded layout.
+    std::optional<KanataLayout::Key> keyIn(const QString& layer, std::optional<qint64> index) const;
     void draftDidChange();
     void loadDraft(const QString& action, const QString& source);
     void cancelPendingSave();

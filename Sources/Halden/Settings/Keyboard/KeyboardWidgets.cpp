@@ -14,7 +14,7 @@
 
 std::optional<QNColorToken> keyboardColor(const QString& name) {
     if (name == QLatin1String("green")) return QNSystemColors::green;
-    if (name == QLatin1String("orange")) return keyboardOrange;
+    if (name == QLatin1String("orange")) return QNSystemColors::orange;
     if (name == QLatin1String("red")) return QNSystemColors::red;
     if (name == QLatin1String("muted")) return QNColors::textMuted;
     return std::nullopt;

@@ -12,7 +12,6 @@ class QNSettingsRow;
 struct KeyboardStatusRow;
 
 // Small pieces the keyboard screens draw alike.
-inline constexpr QNColorToken keyboardOrange = QNColorToken::pair(0xFF9F0A, 0xFF9500);
 // "green", "orange", "red", "muted"; none for the default colour.
 std::optional<QNColorToken> keyboardColor(const QString& name);
 QNColorToken keyboardCheckColor(KeyboardCheck check);
