@@ -57,8 +57,7 @@ public:
     static std::optional<ClipboardEntry> fromJson(const QJsonObject& object);
 
     // The canonical upper-case UUID text ("6F1C...-...").
-    static QString idText(const QUuid& id);
-    QString idText() const { return idText(id); }
+    QString idText() const;
 
 private:
     QByteArray m_data;
