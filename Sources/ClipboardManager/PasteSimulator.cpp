@@ -96,12 +96,7 @@ int PasteSimulator::registerRestore(const Pasteboard::Item& snapshot) {
 }
 
 void PasteSimulator::paste(const ClipboardEntry& entry, int delayMs, bool restoreClipboard, std::function<void()> onSettled) {
-    std::optional<Pasteboard::Item> snapshot;
-    if (restoreClipboard) snapshot = chooseSnapshot();
-    m_services.pasteboard->setContents(itemFor(entry));
-    std::optional<int> restoreId;
-    if (snapshot) restoreId = registerRestore(*snapshot);
-    schedulePaste(delayMs, restoreId, std::move(onSettled));
+    pasteItem(itemFor(entry), delayMs, restoreClipboard, std::move(onSettled));
 }
 
 void PasteSimulator::pasteMultiple(const QList<ClipboardEntry>& entries, int delayMs, bool restoreClipboard,
@@ -111,9 +106,14 @@ void PasteSimulator::pasteMultiple(const QList<ClipboardEntry>& entries, int del
         return;
     }
     if (entries.size() == 1) return paste(entries.first(), delayMs, restoreClipboard, std::move(onSettled));
+    pasteItem(itemForMultiple(entries), delayMs, restoreClipboard, std::move(onSettled));
+}
+
+void PasteSimulator::pasteItem(const Pasteboard::Item& item, int delayMs, bool restoreClipboard,
+                               std::function<void()> onSettled) {
     std::optional<Pasteboard::Item> snapshot;
     if (restoreClipboard) snapshot = chooseSnapshot();
-    m_services.pasteboard->setContents(itemForMultiple(entries));
+    m_services.pasteboard->setContents(item);
     std::optional<int> restoreId;
     if (snapshot) restoreId = registerRestore(*snapshot);
     schedulePaste(delayMs, restoreId, std::move(onSettled));
