@@ -49,6 +49,7 @@ DownloadsPasteModule::Services DownloadsPasteModule::Services::standard() {
 
 DownloadsPasteModule::DownloadsPasteModule(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
+    setEnabled(true);
     refreshFileListInBackground();
 }
 
