@@ -17,6 +17,8 @@ QString rawValue(ClipboardContentType type);
 std::optional<ClipboardContentType> fromRawValue(const QString& text);
 // Lower-case hexadecimal SHA-256 of the bytes (64 characters).
 QString digest(const QByteArray& bytes);
+// The bytes as UTF-8 text; none when they are not valid UTF-8.
+std::optional<QString> utf8Text(const QByteArray& bytes);
 } // namespace ClipboardContent
 
 // One recorded copy. Its bytes live in memory, or, for an entry loaded from the history file, in its blob file

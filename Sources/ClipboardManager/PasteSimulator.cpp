@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -19,13 +18,6 @@ QString imageType(const QByteArray& bytes) {
     if (bytes.startsWith("GIF8")) return QStringLiteral("image/gif");
     if (bytes.startsWith("BM")) return QStringLiteral("image/bmp");
     return QStringLiteral("image/png");
-}
-
-std::optional<QString> utf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
 }
 } // namespace
 
@@ -62,7 +54,7 @@ Pasteboard::Item PasteSimulator::itemForMultiple(const QList<ClipboardEntry>& en
         QStringList texts;
         for (const ClipboardEntry& e : entries) {
             const QByteArray data = e.data();
-            const auto text = utf8(data);
+            const auto text = ClipboardContent::utf8Text(data);
             if (!text) continue;
             texts.append(e.contentType == ClipboardContentType::richText ? RTFText::plainText(data) : *text);
         }
@@ -73,7 +65,7 @@ Pasteboard::Item PasteSimulator::itemForMultiple(const QList<ClipboardEntry>& en
         QList<QByteArray> urls;
         for (const ClipboardEntry& e : entries) {
             const QByteArray data = e.data();
-            if (!utf8(data)) continue;
+            if (!ClipboardContent::utf8Text(data)) continue;
             const QUrl url = QUrl::fromEncoded(data, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty()) urls.append(url.toEncoded());
         }
