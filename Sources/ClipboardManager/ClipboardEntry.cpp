@@ -62,6 +62,11 @@ ClipboardEntry ClipboardEntry::withBlob(QUuid id, ClipboardContentType contentTy
     return entry;
 }
 
+void ClipboardEntry::keepBytesIn(QString blobPath) {
+    m_blobPath = std::move(blobPath);
+    m_data = {};
+}
+
 QByteArray ClipboardEntry::data() const {
     if (m_blobPath.isEmpty()) return m_data;
     QFile file(m_blobPath);

@@ -52,6 +52,8 @@ public:
     // The blob file the bytes are read from; empty when they are in memory.
     QString blobPath() const { return m_blobPath; }
     bool holdsBytes() const { return m_blobPath.isEmpty(); }
+    // The bytes now stay in `blobPath` and leave memory.
+    void keepBytesIn(QString blobPath);
 
     // The entry as one JSON object with every field ("data" as Base64, "createdAt" in seconds since 2001);
     // absent sources are left out. Reading needs every key but "dataHash" (then computed) and the sources.
