@@ -3,6 +3,7 @@
 #include "ClipboardManager/PasteKeystroke.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/Pasteboard.h"
@@ -21,7 +22,8 @@ const QString deletePrefix = QStringLiteral("clipboard.delete.");
 const QString togglePalette = QStringLiteral("clipboard.togglePalette");
 
 // The main keyboard's digits 1 to 9.
-constexpr quint16 digitKeyCodes[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+constexpr quint16 digitKeyCodes[9] = {KeyCode::one, KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five,
+                                      KeyCode::six, KeyCode::seven, KeyCode::eight, KeyCode::nine};
 
 // The last "."-separated piece as a decimal number.
 std::optional<int> trailingNumber(const QString& id) {
@@ -120,7 +122,7 @@ void ClipboardManagerModule::deactivate() {
 
 QList<ShortcutBinding> ClipboardManagerModule::registerShortcuts() {
     QList<ShortcutBinding> bindings;
-    bindings.append({togglePalette, moduleId, QStringLiteral("Toggle Clipboard Palette"), quint16(9),
+    bindings.append({togglePalette, moduleId, QStringLiteral("Toggle Clipboard Palette"), KeyCode::v,
                      ModifierSet::command | ModifierSet::shift, ModifierMatchStrategy::sideAgnostic});
     for (int n = 1; n <= 9; ++n)
         bindings.append({directPastePrefix + QString::number(n), moduleId, QStringLiteral("Paste Entry #%1").arg(n),
