@@ -141,7 +141,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
     if (id.startsWith(directPastePrefix)) {
         const auto n = trailingNumber(id);
         if (!n) return;
-        if (auto entry = m_store.recentEntry(*n)) performPaste({*entry}, PasteKind::single);
+        if (auto entry = m_store.recentEntry(*n)) performPaste({*entry});
     } else if (id.startsWith(pasteReversePrefix)) {
         const auto n = trailingNumber(id);
         if (!n || *n < 1 || *n > 9) return;
@@ -151,14 +151,14 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
             chosen.prepend(e); // oldest first
             if (chosen.size() == *n) break;
         }
-        if (!chosen.isEmpty()) performPaste(chosen, PasteKind::multiple);
+        if (!chosen.isEmpty()) performPaste(chosen);
     } else if (id.startsWith(pastePrefix)) {
         const auto entryId = uuid(id.mid(pastePrefix.size()));
         if (!entryId) return;
         const auto entry = m_store.entry(*entryId);
         if (!entry) return;
         m_pasteSimulator->afterKeyWindowCloses([self, entry] {
-            if (self) self->performPaste({*entry}, PasteKind::single);
+            if (self) self->performPaste({*entry});
         });
     } else if (id.startsWith(pasteMultiPrefix)) {
         QList<ClipboardEntry> chosen;
@@ -167,7 +167,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
                 if (const auto entry = m_store.entry(*entryId)) chosen.append(*entry);
         if (chosen.isEmpty()) return;
         m_pasteSimulator->afterKeyWindowCloses([self, chosen] {
-            if (self) self->performPaste(chosen, PasteKind::multiple);
+            if (self) self->performPaste(chosen);
         });
     } else if (id.startsWith(pinPrefix)) {
         if (const auto entryId = uuid(id.mid(pinPrefix.size()))) m_store.togglePin(*entryId);
@@ -183,7 +183,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
 
 // With the order preserved, neither the pasted entry nor the restored clipboard is recorded; otherwise the monitor
 // records what the paste left, and the pasted entry moves to the front.
-void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries, PasteKind kind) {
+void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries) {
     const bool preserveOrder = m_services.config && m_services.config().preserveOrderOnPaste;
     std::function<void()> settled;
     if (preserveOrder) {
@@ -192,8 +192,7 @@ void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries, 
             if (self && self->m_monitor) self->m_monitor->syncChangeCount();
         };
     }
-    if (kind == PasteKind::single) m_pasteSimulator->paste(entries.first(), pasteDelayMs, preserveOrder, settled);
-    else m_pasteSimulator->pasteMultiple(entries, pasteDelayMs, preserveOrder, settled);
+    m_pasteSimulator->pasteMultiple(entries, pasteDelayMs, preserveOrder, settled);
     if (preserveOrder) ensureMonitor().syncChangeCount();
 }
 

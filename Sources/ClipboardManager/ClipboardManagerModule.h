@@ -71,8 +71,7 @@ public:
     static std::pair<int, int> countText(const QString& text);
 
 private:
-    enum class PasteKind { single, multiple };
-    void performPaste(const QList<ClipboardEntry>& entries, PasteKind kind);
+    void performPaste(const QList<ClipboardEntry>& entries);
     // What a row shows that never changes for an entry, worked out once.
     struct RowText {
         QString idText;
