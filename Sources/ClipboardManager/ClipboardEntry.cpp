@@ -1,10 +1,11 @@
 #include "ClipboardManager/ClipboardEntry.h"
 
+#include "HaldenCore/Json/JsonCoding.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonValue>
-
-#include <cmath>
+#include <QStringDecoder>
 
 namespace ClipboardContent {
 
@@ -27,6 +28,13 @@ std::optional<ClipboardContentType> fromRawValue(const QString& text) {
 
 QString digest(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<QString> utf8Text(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
 }
 
 } // namespace ClipboardContent
@@ -54,6 +62,11 @@ ClipboardEntry ClipboardEntry::withBlob(QUuid id, ClipboardContentType contentTy
     return entry;
 }
 
+void ClipboardEntry::keepBytesIn(QString blobPath) {
+    m_blobPath = std::move(blobPath);
+    m_data = {};
+}
+
 QByteArray ClipboardEntry::data() const {
     if (m_blobPath.isEmpty()) return m_data;
     QFile file(m_blobPath);
@@ -61,11 +74,7 @@ QByteArray ClipboardEntry::data() const {
     return file.readAll();
 }
 
-QString ClipboardEntry::idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-namespace {
-constexpr double referenceEpochSeconds = 978307200.0; // 2001-01-01T00:00:00Z
-}
+QString ClipboardEntry::idText() const { return Json::uuidText(id); }
 
 QJsonObject ClipboardEntry::toJson() const {
     QJsonObject o{{QStringLiteral("id"), idText()},
@@ -73,7 +82,7 @@ QJsonObject ClipboardEntry::toJson() const {
                   {QStringLiteral("plainTextPreview"), plainTextPreview},
                   {QStringLiteral("data"), QString::fromLatin1(data().toBase64())},
                   {QStringLiteral("dataHash"), dataHash},
-                  {QStringLiteral("createdAt"), double(createdAt.toMSecsSinceEpoch()) / 1000.0 - referenceEpochSeconds},
+                  {QStringLiteral("createdAt"), Json::secondsSinceReferenceDate(createdAt)},
                   {QStringLiteral("isPinned"), isPinned},
                   {QStringLiteral("isFavorite"), isFavorite}};
     if (sourceAppBundleId) o.insert(QStringLiteral("sourceAppBundleId"), *sourceAppBundleId);
@@ -104,8 +113,6 @@ std::optional<ClipboardEntry> ClipboardEntry::fromJson(const QJsonObject& o) {
     const auto bundleId = optionalText(QStringLiteral("sourceAppBundleId"), bad);
     const auto name = optionalText(QStringLiteral("sourceAppName"), bad);
     if (bad) return std::nullopt;
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(
-        qint64(std::llround((created.toDouble() + referenceEpochSeconds) * 1000.0)), Qt::UTC);
-    return ClipboardEntry(uuid, *kind, preview.toString(), *bytes, hash, bundleId, name, date, pinned.toBool(),
-                          favourite.toBool());
+    return ClipboardEntry(uuid, *kind, preview.toString(), *bytes, hash, bundleId, name,
+                          Json::dateFromReferenceSeconds(created.toDouble()), pinned.toBool(), favourite.toBool());
 }

@@ -17,6 +17,8 @@ QString rawValue(ClipboardContentType type);
 std::optional<ClipboardContentType> fromRawValue(const QString& text);
 // Lower-case hexadecimal SHA-256 of the bytes (64 characters).
 QString digest(const QByteArray& bytes);
+// The bytes as UTF-8 text; none when they are not valid UTF-8.
+std::optional<QString> utf8Text(const QByteArray& bytes);
 } // namespace ClipboardContent
 
 // One recorded copy. Its bytes live in memory, or, for an entry loaded from the history file, in its blob file
@@ -50,6 +52,8 @@ public:
     // The blob file the bytes are read from; empty when they are in memory.
     QString blobPath() const { return m_blobPath; }
     bool holdsBytes() const { return m_blobPath.isEmpty(); }
+    // The bytes now stay in `blobPath` and leave memory.
+    void keepBytesIn(QString blobPath);
 
     // The entry as one JSON object with every field ("data" as Base64, "createdAt" in seconds since 2001);
     // absent sources are left out. Reading needs every key but "dataHash" (then computed) and the sources.
@@ -57,8 +61,7 @@ public:
     static std::optional<ClipboardEntry> fromJson(const QJsonObject& object);
 
     // The canonical upper-case UUID text ("6F1C...-...").
-    static QString idText(const QUuid& id);
-    QString idText() const { return idText(id); }
+    QString idText() const;
 
 private:
     QByteArray m_data;

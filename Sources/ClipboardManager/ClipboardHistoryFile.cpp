@@ -14,14 +14,6 @@
 namespace ClipboardHistoryFile {
 
 namespace {
-constexpr qint64 referenceEpochSeconds = 978307200; // 2001-01-01T00:00:00Z
-
-// One JSON value as compact text (strings escaped by Qt).
-QByteArray jsonText(const QJsonValue& value) {
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
 void appendKey(QByteArray& out, const char* key, const QByteArray& valueText) {
     if (out.back() != '{') out.append(',');
     out.append('"').append(key).append("\":").append(valueText);
@@ -52,16 +44,7 @@ bool needsBlob(const ClipboardEntry& entry) {
     return entry.contentType == ClipboardContentType::image || entry.dataSize() > inlineLimit;
 }
 
-QString blobName(const QUuid& id) { return ClipboardEntry::idText(id) + QStringLiteral(".bin"); }
-
-double referenceSeconds(const QDateTime& date) {
-    return double(date.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpochSeconds);
-}
-
-QDateTime fromReferenceSeconds(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + double(referenceEpochSeconds)) * 1000.0)),
-                                          Qt::UTC);
-}
+QString blobName(const QUuid& id) { return Json::uuidText(id) + QStringLiteral(".bin"); }
 
 QByteArray encode(const QList<ClipboardEntry>& entries) {
     QByteArray out;
@@ -70,15 +53,15 @@ QByteArray encode(const QList<ClipboardEntry>& entries) {
     for (const ClipboardEntry& e : entries) {
         if (out.size() > 1) out.append(',');
         out.append('{');
-        appendKey(out, "id", jsonText(e.idText()));
-        appendKey(out, "contentType", jsonText(ClipboardContent::rawValue(e.contentType)));
-        appendKey(out, "plainTextPreview", jsonText(e.plainTextPreview));
-        if (needsBlob(e)) appendKey(out, "blobName", jsonText(blobName(e.id)));
+        appendKey(out, "id", Json::compact(e.idText()));
+        appendKey(out, "contentType", Json::compact(ClipboardContent::rawValue(e.contentType)));
+        appendKey(out, "plainTextPreview", Json::compact(e.plainTextPreview));
+        if (needsBlob(e)) appendKey(out, "blobName", Json::compact(blobName(e.id)));
         else appendKey(out, "data", '"' + e.data().toBase64() + '"');
-        appendKey(out, "dataHash", jsonText(e.dataHash));
-        if (e.sourceAppBundleId) appendKey(out, "sourceAppBundleId", jsonText(*e.sourceAppBundleId));
-        if (e.sourceAppName) appendKey(out, "sourceAppName", jsonText(*e.sourceAppName));
-        appendKey(out, "createdAt", jsonText(referenceSeconds(e.createdAt)));
+        appendKey(out, "dataHash", Json::compact(e.dataHash));
+        if (e.sourceAppBundleId) appendKey(out, "sourceAppBundleId", Json::compact(*e.sourceAppBundleId));
+        if (e.sourceAppName) appendKey(out, "sourceAppName", Json::compact(*e.sourceAppName));
+        appendKey(out, "createdAt", Json::compact(Json::secondsSinceReferenceDate(e.createdAt)));
         appendKey(out, "isPinned", e.isPinned ? "true" : "false");
         appendKey(out, "isFavorite", e.isFavorite ? "true" : "false");
         out.append('}');
@@ -168,7 +151,7 @@ std::optional<Loaded> load(const QString& historyPath, const QString& blobFolder
                 ++loaded.skippedRecords;
                 continue;
             }
-            const QDateTime createdAt = fromReferenceSeconds(created.toDouble());
+            const QDateTime createdAt = Json::dateFromReferenceSeconds(created.toDouble());
             const QString ownName = blobName(id);
             if (blob && *blob == ownName && blobs.value(ownName).size > 0) {
                 // Read when used; the stored digest stands for the bytes.

@@ -21,10 +21,6 @@ inline const QString blobFolderName = QStringLiteral("clipboard_blobs");
 bool needsBlob(const ClipboardEntry& entry);
 QString blobName(const QUuid& id);
 
-// Seconds since 1 January 2001 UTC, the file's date form.
-double referenceSeconds(const QDateTime& date);
-QDateTime fromReferenceSeconds(double seconds);
-
 // The JSON text of the records; blob entries carry "blobName", the others "data".
 QByteArray encode(const QList<ClipboardEntry>& entries);
 

@@ -3,6 +3,7 @@
 #include "ClipboardManager/PasteKeystroke.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/Pasteboard.h"
@@ -21,7 +22,8 @@ const QString deletePrefix = QStringLiteral("clipboard.delete.");
 const QString togglePalette = QStringLiteral("clipboard.togglePalette");
 
 // The main keyboard's digits 1 to 9.
-constexpr quint16 digitKeyCodes[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+constexpr quint16 digitKeyCodes[9] = {KeyCode::one, KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five,
+                                      KeyCode::six, KeyCode::seven, KeyCode::eight, KeyCode::nine};
 
 // The last "."-separated piece as a decimal number.
 std::optional<int> trailingNumber(const QString& id) {
@@ -52,6 +54,7 @@ ClipboardManagerModule::Services ClipboardManagerModule::Services::standard() {
 
 ClipboardManagerModule::ClipboardManagerModule(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_store(m_services.baseFolder) {
+    setEnabled(true);
     m_keystroke = std::make_unique<PasteKeystroke>(m_services.keyPoster, m_services.windows);
     PasteSimulator::Services paste;
     paste.pasteboard = m_services.pasteboard;
@@ -119,7 +122,7 @@ void ClipboardManagerModule::deactivate() {
 
 QList<ShortcutBinding> ClipboardManagerModule::registerShortcuts() {
     QList<ShortcutBinding> bindings;
-    bindings.append({togglePalette, moduleId, QStringLiteral("Toggle Clipboard Palette"), quint16(9),
+    bindings.append({togglePalette, moduleId, QStringLiteral("Toggle Clipboard Palette"), KeyCode::v,
                      ModifierSet::command | ModifierSet::shift, ModifierMatchStrategy::sideAgnostic});
     for (int n = 1; n <= 9; ++n)
         bindings.append({directPastePrefix + QString::number(n), moduleId, QStringLiteral("Paste Entry #%1").arg(n),
@@ -138,7 +141,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
     if (id.startsWith(directPastePrefix)) {
         const auto n = trailingNumber(id);
         if (!n) return;
-        if (auto entry = m_store.recentEntry(*n)) performPaste({*entry}, PasteKind::single);
+        if (auto entry = m_store.recentEntry(*n)) performPaste({*entry});
     } else if (id.startsWith(pasteReversePrefix)) {
         const auto n = trailingNumber(id);
         if (!n || *n < 1 || *n > 9) return;
@@ -148,14 +151,14 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
             chosen.prepend(e); // oldest first
             if (chosen.size() == *n) break;
         }
-        if (!chosen.isEmpty()) performPaste(chosen, PasteKind::multiple);
+        if (!chosen.isEmpty()) performPaste(chosen);
     } else if (id.startsWith(pastePrefix)) {
         const auto entryId = uuid(id.mid(pastePrefix.size()));
         if (!entryId) return;
         const auto entry = m_store.entry(*entryId);
         if (!entry) return;
         m_pasteSimulator->afterKeyWindowCloses([self, entry] {
-            if (self) self->performPaste({*entry}, PasteKind::single);
+            if (self) self->performPaste({*entry});
         });
     } else if (id.startsWith(pasteMultiPrefix)) {
         QList<ClipboardEntry> chosen;
@@ -164,7 +167,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
                 if (const auto entry = m_store.entry(*entryId)) chosen.append(*entry);
         if (chosen.isEmpty()) return;
         m_pasteSimulator->afterKeyWindowCloses([self, chosen] {
-            if (self) self->performPaste(chosen, PasteKind::multiple);
+            if (self) self->performPaste(chosen);
         });
     } else if (id.startsWith(pinPrefix)) {
         if (const auto entryId = uuid(id.mid(pinPrefix.size()))) m_store.togglePin(*entryId);
@@ -180,7 +183,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
 
 // With the order preserved, neither the pasted entry nor the restored clipboard is recorded; otherwise the monitor
 // records what the paste left, and the pasted entry moves to the front.
-void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries, PasteKind kind) {
+void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries) {
     const bool preserveOrder = m_services.config && m_services.config().preserveOrderOnPaste;
     std::function<void()> settled;
     if (preserveOrder) {
@@ -189,8 +192,7 @@ void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries, 
             if (self && self->m_monitor) self->m_monitor->syncChangeCount();
         };
     }
-    if (kind == PasteKind::single) m_pasteSimulator->paste(entries.first(), pasteDelayMs, preserveOrder, settled);
-    else m_pasteSimulator->pasteMultiple(entries, pasteDelayMs, preserveOrder, settled);
+    m_pasteSimulator->pasteMultiple(entries, pasteDelayMs, preserveOrder, settled);
     if (preserveOrder) ensureMonitor().syncChangeCount();
 }
 

@@ -24,7 +24,7 @@ class Workspace;
 // The clipboard history's feature module: owns the store, the monitor and the thumbnail cache, loads and saves the
 // history around its activation, declares the paste shortcuts, runs every clipboard action (shortcut or palette)
 // and lists the history in the palette. Main thread.
-class ClipboardManagerModule : public QObject, public HaldenModule {
+class ClipboardManagerModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
 public:
     static inline const QString moduleId = QStringLiteral("clipboardManager");
@@ -48,8 +48,6 @@ public:
 
     QString id() const override { return moduleId; }
     QString displayName() const override { return QStringLiteral("Clipboard Manager"); }
-    bool isEnabled() const override { return m_isEnabled; }
-    void setEnabled(bool enabled) override { m_isEnabled = enabled; }
     void activate() override;
     void deactivate() override;
     QList<ShortcutBinding> registerShortcuts() override;
@@ -73,8 +71,7 @@ public:
     static std::pair<int, int> countText(const QString& text);
 
 private:
-    enum class PasteKind { single, multiple };
-    void performPaste(const QList<ClipboardEntry>& entries, PasteKind kind);
+    void performPaste(const QList<ClipboardEntry>& entries);
     // What a row shows that never changes for an entry, worked out once.
     struct RowText {
         QString idText;
@@ -91,7 +88,6 @@ private:
     void prepareThumbnails(const QList<ClipboardEntry>& entries);
 
     Services m_services;
-    bool m_isEnabled = true;
     ClipboardStore m_store;
     ThumbnailCache m_thumbnailCache;
     std::unique_ptr<ClipboardMonitor> m_monitor;

@@ -3,16 +3,15 @@
 #include "ClipboardManager/ClipboardStore.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/RTFText.h"
+#include "HaldenCore/Core/WorkerTask.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/Workspace.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUuid>
-#include <QtConcurrent>
 
 namespace {
 const QStringList markerTypes{QStringLiteral("org.nspasteboard.ConcealedType"),
@@ -153,14 +152,11 @@ void ClipboardMonitor::poll() {
         const QByteArray rtf = pasteboard->data(type);
         if (rtf.isEmpty()) continue;
         // The conversion may take a while: off the main thread, recorded when it is done.
-        QPointer<ClipboardMonitor> self = this;
-        auto future = QtConcurrent::run([rtf] { return leadingCharacters(RTFText::plainText(rtf), previewLength); });
-        auto* watcher = new QFutureWatcher<QString>(this);
-        connect(watcher, &QFutureWatcher<QString>::finished, this, [self, watcher, rtf, bundleId, name] {
-            watcher->deleteLater();
-            if (self) self->record(ClipboardContentType::richText, watcher->result(), rtf, bundleId, name);
-        });
-        watcher->setFuture(future);
+        runOnWorker<QString>(
+            this, [rtf] { return leadingCharacters(RTFText::plainText(rtf), previewLength); },
+            [this, rtf, bundleId, name](QString preview) {
+                record(ClipboardContentType::richText, preview, rtf, bundleId, name);
+            });
         return;
     }
     const QString text = pasteboard->plainText();

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
@@ -76,13 +75,8 @@ const ClipboardManagerModule::RowText& ClipboardManagerModule::rowText(const Cli
                  locale.toString(local.time(), QLocale::ShortFormat);
     row.copiedAtEpoch = QString::number(double(entry.createdAt.toMSecsSinceEpoch()) / 1000.0, 'f', QLocale::FloatingPointShortest);
     row.dataSize = byteCount(locale, entry.dataSize());
-    if (entry.contentType == ClipboardContentType::plainText || entry.contentType == ClipboardContentType::richText) {
-        const QByteArray data = entry.data();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(data);
-        if (decoder.hasError()) text = entry.plainTextPreview;
-        row.counts = countText(text);
-    }
+    if (entry.contentType == ClipboardContentType::plainText || entry.contentType == ClipboardContentType::richText)
+        row.counts = countText(ClipboardContent::utf8Text(entry.data()).value_or(entry.plainTextPreview));
     return *m_textCountsCache.insert(entry.id, row);
 }
 
@@ -136,9 +130,7 @@ CommandItem ClipboardManagerModule::entryItem(const ClipboardEntry& e, int posit
             details.insert(QStringLiteral("dimensions"), QStringLiteral("%1×%2").arg(d->width()).arg(d->height()));
         break;
     case ClipboardContentType::fileURL: {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder(fileData);
-        if (!decoder.hasError()) details.insert(QStringLiteral("fileURL"), text);
+        if (const auto text = ClipboardContent::utf8Text(fileData)) details.insert(QStringLiteral("fileURL"), *text);
         if (path) details.insert(QStringLiteral("filePath"), *path);
         break;
     }

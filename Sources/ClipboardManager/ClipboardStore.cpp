@@ -153,10 +153,8 @@ void ClipboardStore::finishSave(bool failed, const QSet<QUuid>& stored) {
     // Bytes now in their blob files leave memory; they are read from there when used.
     const QString folder = blobFolderPath();
     for (ClipboardEntry& e : m_entries) {
-        if (!e.holdsBytes() || !stored.contains(e.id)) continue;
-        e = ClipboardEntry::withBlob(e.id, e.contentType, e.plainTextPreview,
-                                     QDir(folder).filePath(ClipboardHistoryFile::blobName(e.id)), e.dataSize(), e.dataHash,
-                                     e.sourceAppBundleId, e.sourceAppName, e.createdAt, e.isPinned, e.isFavorite);
+        if (e.holdsBytes() && stored.contains(e.id))
+            e.keepBytesIn(QDir(folder).filePath(ClipboardHistoryFile::blobName(e.id)));
     }
 }
 

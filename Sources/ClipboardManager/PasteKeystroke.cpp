@@ -1,5 +1,6 @@
 #include "ClipboardManager/PasteKeystroke.h"
 
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 
@@ -28,5 +29,5 @@ void PasteKeystroke::post() {
     if (m_windows && m_lastForeignWindow && ownWindowIsActive())
         (void)m_windows->activateWindow(*m_lastForeignWindow, activationWaitMs);
     ++m_posted;
-    if (m_keyPoster) (void)m_keyPoster->postExactKeyStroke(keyV, controlBits);
+    if (m_keyPoster) (void)m_keyPoster->postExactKeyStroke(KeyCode::v, controlBits);
 }

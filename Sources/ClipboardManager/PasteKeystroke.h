@@ -15,7 +15,6 @@ class KeyPoster;
 class PasteKeystroke : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 keyV = 9;
     static constexpr quint16 controlBits = 0x01;
     static constexpr int activationWaitMs = 200;
 

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -19,13 +18,6 @@ QString imageType(const QByteArray& bytes) {
     if (bytes.startsWith("GIF8")) return QStringLiteral("image/gif");
     if (bytes.startsWith("BM")) return QStringLiteral("image/bmp");
     return QStringLiteral("image/png");
-}
-
-std::optional<QString> utf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
 }
 } // namespace
 
@@ -62,7 +54,7 @@ Pasteboard::Item PasteSimulator::itemForMultiple(const QList<ClipboardEntry>& en
         QStringList texts;
         for (const ClipboardEntry& e : entries) {
             const QByteArray data = e.data();
-            const auto text = utf8(data);
+            const auto text = ClipboardContent::utf8Text(data);
             if (!text) continue;
             texts.append(e.contentType == ClipboardContentType::richText ? RTFText::plainText(data) : *text);
         }
@@ -73,7 +65,7 @@ Pasteboard::Item PasteSimulator::itemForMultiple(const QList<ClipboardEntry>& en
         QList<QByteArray> urls;
         for (const ClipboardEntry& e : entries) {
             const QByteArray data = e.data();
-            if (!utf8(data)) continue;
+            if (!ClipboardContent::utf8Text(data)) continue;
             const QUrl url = QUrl::fromEncoded(data, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty()) urls.append(url.toEncoded());
         }
@@ -96,12 +88,7 @@ int PasteSimulator::registerRestore(const Pasteboard::Item& snapshot) {
 }
 
 void PasteSimulator::paste(const ClipboardEntry& entry, int delayMs, bool restoreClipboard, std::function<void()> onSettled) {
-    std::optional<Pasteboard::Item> snapshot;
-    if (restoreClipboard) snapshot = chooseSnapshot();
-    m_services.pasteboard->setContents(itemFor(entry));
-    std::optional<int> restoreId;
-    if (snapshot) restoreId = registerRestore(*snapshot);
-    schedulePaste(delayMs, restoreId, std::move(onSettled));
+    pasteItem(itemFor(entry), delayMs, restoreClipboard, std::move(onSettled));
 }
 
 void PasteSimulator::pasteMultiple(const QList<ClipboardEntry>& entries, int delayMs, bool restoreClipboard,
@@ -111,9 +98,14 @@ void PasteSimulator::pasteMultiple(const QList<ClipboardEntry>& entries, int del
         return;
     }
     if (entries.size() == 1) return paste(entries.first(), delayMs, restoreClipboard, std::move(onSettled));
+    pasteItem(itemForMultiple(entries), delayMs, restoreClipboard, std::move(onSettled));
+}
+
+void PasteSimulator::pasteItem(const Pasteboard::Item& item, int delayMs, bool restoreClipboard,
+                               std::function<void()> onSettled) {
     std::optional<Pasteboard::Item> snapshot;
     if (restoreClipboard) snapshot = chooseSnapshot();
-    m_services.pasteboard->setContents(itemForMultiple(entries));
+    m_services.pasteboard->setContents(item);
     std::optional<int> restoreId;
     if (snapshot) restoreId = registerRestore(*snapshot);
     schedulePaste(delayMs, restoreId, std::move(onSettled));

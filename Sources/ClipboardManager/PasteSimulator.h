@@ -48,6 +48,8 @@ private:
         qint64 pastedChangeCount = 0;
         int id = 0;
     };
+    // Writes the item (keeping the clipboard to restore, when asked) and schedules the key stroke.
+    void pasteItem(const Pasteboard::Item& item, int delayMs, bool restoreClipboard, std::function<void()> onSettled);
     Pasteboard::Item chooseSnapshot();
     int registerRestore(const Pasteboard::Item& snapshot);
     void schedulePaste(int delayMs, std::optional<int> restoreId, std::function<void()> onSettled);

@@ -1,14 +1,13 @@
 #include "ClipboardManager/ThumbnailCache.h"
 
 #include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/Core/WorkerTask.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QPointer>
 #include <QUrl>
-#include <QtConcurrent>
 
 const QStringList ThumbnailCache::previewableExtensions{
     QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
@@ -81,24 +80,22 @@ void ThumbnailCache::generateImageThumbnails(const QList<ClipboardEntry>& entrie
     }
     m_imageBatchRunning = true;
     using Batch = QList<std::pair<QUuid, Made>>;
-    auto* watcher = new QFutureWatcher<Batch>(this);
-    QPointer<ThumbnailCache> self = this;
-    connect(watcher, &QFutureWatcher<Batch>::finished, this, [self, watcher, done] {
-        watcher->deleteLater();
-        if (!self) return;
-        self->m_imageBatchRunning = false;
-        bool stored = false;
-        for (const auto& [id, made] : watcher->result()) {
-            self->store(id, made);
-            stored = stored || made.thumbnail.has_value();
-        }
-        if (done) done(stored);
-    });
-    watcher->setFuture(QtConcurrent::run([missing] {
-        Batch batch;
-        for (const ClipboardEntry& e : missing) batch.append({e.id, make(e.data())});
-        return batch;
-    }));
+    runOnWorker<Batch>(
+        this,
+        [missing] {
+            Batch batch;
+            for (const ClipboardEntry& e : missing) batch.append({e.id, make(e.data())});
+            return batch;
+        },
+        [this, done](Batch batch) {
+            m_imageBatchRunning = false;
+            bool stored = false;
+            for (const auto& [id, made] : batch) {
+                store(id, made);
+                stored = stored || made.thumbnail.has_value();
+            }
+            if (done) done(stored);
+        });
 }
 
 void ThumbnailCache::warmUp(const QList<ClipboardEntry>& entries) {
@@ -144,26 +141,20 @@ void ThumbnailCache::generateFileThumbnails(const QList<ClipboardEntry>& entries
         return;
     }
     m_fileBatchRunning = true;
-    using Made = QList<std::pair<QUuid, QByteArray>>;
-    auto* watcher = new QFutureWatcher<Made>(this);
-    QPointer<ThumbnailCache> self = this;
-    connect(watcher, &QFutureWatcher<Made>::finished, this, [self, watcher, done] {
-        watcher->deleteLater();
-        if (!self) return;
-        self->m_fileBatchRunning = false;
-        bool stored = false;
-        for (const auto& [id, bytes] : watcher->result()) {
-            self->m_fileThumbnails.insert(id, bytes);
-            stored = true;
-        }
-        if (done) done(stored);
-    });
-    watcher->setFuture(QtConcurrent::run([candidates] {
-        Made made;
-        for (const auto& [id, path] : candidates)
-            if (auto bytes = FileThumbnails::make(path)) made.append({id, *bytes});
-        return made;
-    }));
+    using Previews = QList<std::pair<QUuid, QByteArray>>;
+    runOnWorker<Previews>(
+        this,
+        [candidates] {
+            Previews made;
+            for (const auto& [id, path] : candidates)
+                if (auto bytes = FileThumbnails::make(path)) made.append({id, *bytes});
+            return made;
+        },
+        [this, done](Previews made) {
+            m_fileBatchRunning = false;
+            for (const auto& [id, bytes] : made) m_fileThumbnails.insert(id, bytes);
+            if (done) done(!made.isEmpty());
+        });
 }
 
 void ThumbnailCache::evict(const QUuid& id) {

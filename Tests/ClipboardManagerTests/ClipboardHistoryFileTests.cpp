@@ -2,6 +2,7 @@
 #include "ClipboardManager/ClipboardStore.h"
 
 #include "ClipboardFixtures.h"
+#include "HaldenCore/Json/JsonCoding.h"
 #include "Support/ChildTestRun.h"
 #include "Support/TestFolders.h"
 
@@ -52,13 +53,13 @@ protected:
 
 QJsonObject record(const QString& id, const QString& type, const QJsonObject& extra = {}) {
     QJsonObject r{{"id", id}, {"contentType", type}, {"plainTextPreview", "p"},
-                  {"createdAt", ClipboardHistoryFile::referenceSeconds(QDateTime::currentDateTimeUtc())},
+                  {"createdAt", Json::secondsSinceReferenceDate(QDateTime::currentDateTimeUtc())},
                   {"isPinned", false}, {"isFavorite", false}};
     for (auto it = extra.begin(); it != extra.end(); ++it) r.insert(it.key(), it.value());
     return r;
 }
 
-QString newId() { return ClipboardEntry::idText(QUuid::createUuid()); }
+QString newId() { return Json::newUuidText(); }
 
 TEST_F(ClipboardHistoryFileTest, LargeAndImageEntriesBecomeOwnerOnlyBlobsAndKeysKeepTheirOrder) {
     const ClipboardEntry small = text(QByteArray(65536, 'a'));

@@ -5,7 +5,7 @@
 #include "ClipboardManager/ClipboardHistoryFile.h"
 #include "ClipboardManager/ClipboardManagerModule.h"
 
-#include "Platform/Pasteboard.h"
+#include "Support/FakePasteboard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,18 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-class QuietPasteboard : public Pasteboard {
-public:
-    qint64 changeCount() override { return 1; }
-    Item contents() override { return {}; }
-    void setContents(const Item&) override {}
-    QString plainText() override { return {}; }
-    void setPlainText(const QString&) override {}
-    bool lastWriteWasRead() override { return true; }
-    QString primaryText() override { return {}; }
-    void setPrimaryText(const QString&) override {}
-};
 
 long residentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -88,7 +76,7 @@ int main(int argc, char** argv) {
 
     const long before = residentKilobytes();
     ClipboardManagerModule::Services services;
-    services.pasteboard = std::make_shared<QuietPasteboard>();
+    services.pasteboard = std::make_shared<FakePasteboard>();
     services.config = [] {
         ClipboardConfig c;
         c.historySize = 2000;

@@ -3,6 +3,7 @@
 #include "ClipboardManager/PasteKeystroke.h"
 #include "ClipboardManager/PasteSimulator.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
@@ -21,7 +22,8 @@
 namespace {
 const QString pastePrefix = QStringLiteral("downloads.paste.");
 const QString reversePrefix = QStringLiteral("downloads.pasteReverse.");
-constexpr quint16 digitKeyCodes[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+constexpr quint16 digitKeyCodes[9] = {KeyCode::one, KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five,
+                                      KeyCode::six, KeyCode::seven, KeyCode::eight, KeyCode::nine};
 constexpr int keystrokeDelayMs = 50;
 constexpr int resumeDelayMs = 500;
 constexpr int reverseStepMs = 150;
@@ -49,6 +51,7 @@ DownloadsPasteModule::Services DownloadsPasteModule::Services::standard() {
 
 DownloadsPasteModule::DownloadsPasteModule(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
+    setEnabled(true);
     refreshFileListInBackground();
 }
 

@@ -15,7 +15,7 @@ class Pasteboard;
 // Pastes the newest files of the Downloads folder into the focused window: the N-th newest, or the N newest one
 // after another, oldest first; the palette lists the nine newest with the same actions. The file list follows the
 // folder through file events and is read again whenever the module acts. Main thread.
-class DownloadsPasteModule : public QObject, public HaldenModule {
+class DownloadsPasteModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
 public:
     static inline const QString moduleId = QStringLiteral("downloadsPaste");
@@ -42,8 +42,6 @@ public:
 
     QString id() const override { return moduleId; }
     QString displayName() const override { return QStringLiteral("Downloads Paste"); }
-    bool isEnabled() const override { return m_isEnabled; }
-    void setEnabled(bool enabled) override { m_isEnabled = enabled; }
     void activate() override;
     void deactivate() override;
     QList<ShortcutBinding> registerShortcuts() override;
@@ -70,7 +68,6 @@ private:
     void writeFile(const QUrl& url);
 
     Services m_services;
-    bool m_isEnabled = true;
     QList<RecentFile> m_recentFiles;
     std::unique_ptr<FileEventSubscription> m_watch;
     bool m_isRefreshing = false;
