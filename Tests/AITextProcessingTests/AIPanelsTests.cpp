@@ -422,20 +422,10 @@ TEST(AIActionPanels, VersionPickerSelectsWithTheMouseAndPastesOrGivesTheClipboar
     PanelFixture::button(f.panels.versionPanel(), "Cancel")->click();
     EXPECT_EQ(f.pasteboard->plainText(), "user clipboard");
     EXPECT_EQ(f.pasted.size(), 1);
-
-    // A version copied before cancelling stays on the clipboard.
-    f.provider->answers = {QString("a\n---VERSION---\nb")};
-    f.run("ai.reply", "replaceClipboard", 2);
-    ASSERT_TRUE(f.panels.versionPanel());
-    QTest::mouseClick(f.panels.versionPanel()->findChild<QWidget*>("version0"), Qt::LeftButton, {}, QPoint(4, 4));
-    f.panels.versionPanel()->findChild<QPushButton*>("copy")->click();
-    PanelFixture::button(f.panels.versionPanel(), "Cancel")->click();
-    QTest::qWait(100);
-    EXPECT_EQ(f.pasteboard->plainText(), "a");
-    EXPECT_EQ(f.pasted.size(), 1);
 }
 
-TEST(AIActionPanels, TallVersionListScrollsAndKeepsTheFooterInView) {
+// Cards that scroll show a slim bar, not the style's wide one, and the footer stays in view.
+TEST(AIActionPanels, TallVersionListScrollsWithASlimBarAndKeepsTheFooterInView) {
     PanelFixture f;
     f.selection("mail");
     QStringList versions;
@@ -448,6 +438,10 @@ TEST(AIActionPanels, TallVersionListScrollsAndKeepsTheFooterInView) {
     EXPECT_LE(panel->height(), 640);
     auto* use = panel->findChild<QPushButton*>("use");
     EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height());
+    QScrollBar* bar = panel->findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0); // the cards scroll
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), HaldenScroller::extent);
 }
 
 // A version the user copied in the picker is what they want on the clipboard: Cancel leaves it there.
@@ -468,7 +462,7 @@ TEST(AIActionPanels, CopyThenCancelKeepsTheCopiedVersion) {
 }
 
 // Choosing a card must not make the list taller than the panel fitted to it (the card's check mark once did,
-// and a scroll bar appeared over the cards). Cards that do scroll show a slim bar, not the style's wide one.
+// and a scroll bar appeared over the cards).
 TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {
     PanelFixture f;
     f.selection("mail");
@@ -489,18 +483,6 @@ TEST(AIActionPanels, ChosenVersionStillFitsThePickerWithoutAScrollBar) {
         auto* use = panel->findChild<QPushButton*>("use");
         EXPECT_LE(use->mapTo(panel, QPoint(0, use->height())).y(), panel->height()) << card;
     }
-    PanelFixture::button(panel, "Cancel")->click();
-
-    QStringList tall;
-    for (int i = 0; i < 5; ++i) tall.append(QString(40, '\n').replace("\n", QStringLiteral("line %1\n\n").arg(i)));
-    f.provider->answers = {tall.join("\n---VERSION---\n")};
-    f.run("ai.reply", "replaceClipboard", 5);
-    ASSERT_TRUE(f.panels.versionPanel());
-    QTest::qWait(50);
-    bar = f.panels.versionPanel()->findChild<QScrollArea*>()->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0); // the cards scroll
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_LE(bar->width(), HaldenScroller::extent);
 }
 
 TEST(AIActionPanels, QuestionsAskedInTurnFoldIntoTheFinalPrompt) {

@@ -66,12 +66,14 @@ void generateTree(const QString& root, int names) {
     }
 }
 
-// Processor time of the whole process (every thread), in milliseconds.
-double processCpuMs() {
+// Processor seconds (user and system) of `who`: this process (every thread) or its finished children.
+double cpuSeconds(int who) {
     rusage u {};
-    ::getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+double processCpuMs() { return cpuSeconds(RUSAGE_SELF) * 1e3; }
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -87,19 +89,14 @@ std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder) 
     QTemporaryDir out;
     double best = 1e9, bestCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
-        rusage before {}, after {};
-        ::getrusage(RUSAGE_CHILDREN, &before);
+        const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         QElapsedTimer t;
         t.start();
         QProcess p;
         p.start(updatedb, {"-U", folder, "-o", out.filePath("db"), "-l", "no"});
         if (!p.waitForFinished(600000) || p.exitCode() != 0) return std::nullopt;
         best = std::min(best, t.nsecsElapsed() / 1e9);
-        ::getrusage(RUSAGE_CHILDREN, &after);
-        auto seconds = [](const rusage& u) {
-            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        };
-        bestCpu = std::min(bestCpu, seconds(after) - seconds(before));
+        bestCpu = std::min(bestCpu, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
     }
     return std::make_pair(best, bestCpu);
 }

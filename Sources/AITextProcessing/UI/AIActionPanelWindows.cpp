@@ -33,6 +33,13 @@ const QString sparkles = QString::fromUtf8("\u2726");
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
+// A panel's way out when it is closed from outside: `end` runs unless the panel was answered already (`done`).
+std::function<void()> unlessAnswered(std::shared_ptr<bool> done, std::function<void()> end) {
+    return [done = std::move(done), end = std::move(end)] {
+        if (!std::exchange(*done, true) && end) end();
+    };
+}
+
 QLabel* label(const QString& text, int px, int weight, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -273,9 +280,7 @@ void AIActionPanelWindows::showInputPanel(const QString& actionName, const QStri
         finish(submittedInstruction(field->text(), allowsEmptyInput));
     });
     panel->onEscape = [finish] { finish(std::nullopt); };
-    panel->onAbandon = [completion, done] {
-        if (!std::exchange(*done, true)) completion(std::nullopt);
-    };
+    panel->onAbandon = unlessAnswered(done, [completion] { completion(std::nullopt); });
     m_inputPanel = panel;
     fitPanel(panel, panelFrame(available(), 96));
     panel->present(panel->geometry(), true);
@@ -326,9 +331,7 @@ void AIActionPanelWindows::showLargeContentWarning(qsizetype characterCount, std
     for (auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), panel), &QShortcut::activated, cont, &QPushButton::click);
     panel->onEscape = [finish, onCancel] { finish(onCancel); };
-    panel->onAbandon = [done, onCancel] {
-        if (!std::exchange(*done, true) && onCancel) onCancel();
-    };
+    panel->onAbandon = unlessAnswered(done, onCancel);
     m_largeContentPanel = panel;
     v->activate();
     const int height = v->hasHeightForWidth() ? v->heightForWidth(warningWidth) : v->sizeHint().height();
@@ -535,9 +538,7 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
     };
     connect(cancel, &QPushButton::clicked, panel, onCancel);
     panel->onEscape = onCancel;
-    panel->onAbandon = [done, cancelled] {
-        if (!std::exchange(*done, true)) cancelled();
-    };
+    panel->onAbandon = unlessAnswered(done, cancelled);
     connect(copy, &QPushButton::clicked, panel, [self, selection, versions, copied] {
         if (!selection->canUse() || !self || !self->hooks.pasteboard) return;
         self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
@@ -662,9 +663,7 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
     };
     connect(skip, &QPushButton::clicked, panel, skipped);
     panel->onEscape = skipped;
-    panel->onAbandon = [done, onAbandon] {
-        if (!std::exchange(*done, true) && onAbandon) onAbandon();
-    };
+    panel->onAbandon = unlessAnswered(done, onAbandon);
     m_questionPanel = panel;
     fitPanel(panel, panelFrame(available(), 120));
     panel->present(panel->geometry(), true);

@@ -51,11 +51,12 @@ public:
     // clipboard comes back).
     void closeAll() override;
 
-    // The panels on screen (none once dismissed), for the shell and tests.
     // One question on screen in a new question bar (`questionIndex` zero-based).
     void showQuestionBar(const QString& question, int questionIndex, int totalQuestions,
                          std::function<void(const QString&)> onAnswer, std::function<void()> onSkip,
                          std::function<void()> onAbandon = {});
+
+    // The panels on screen (none once dismissed), for the shell and tests.
     AIInputPanelWindow* inputPanel() const { return m_inputPanel; }
     AIInputPanelWindow* largeContentPanel() const { return m_largeContentPanel; }
     AIInputPanelWindow* previewPanel() const { return m_previewPanel; }

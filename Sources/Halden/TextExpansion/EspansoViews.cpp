@@ -27,12 +27,10 @@
 
 namespace {
 
-constexpr QNColorToken orange = QNColorToken::pair(0xFF9F0A, 0xFF9500);
-
 QNColorToken checkColor(KeyboardCheck check) {
     switch (check) {
     case KeyboardCheck::passed: return QNSystemColors::green;
-    case KeyboardCheck::warning: return orange;
+    case KeyboardCheck::warning: return QNSystemColors::orange;
     case KeyboardCheck::failed: return QNSystemColors::red;
     case KeyboardCheck::unknown: return QNColors::textMuted;
     }
@@ -102,7 +100,7 @@ QWidget* wordPill(bool on, std::function<void()> onClick, const QString& tooltip
 }
 
 QWidget* statusLine(const EspansoStatus& status) {
-    auto* label = new QNLabel(status.text, QNFonts::system(11), status.isError ? orange : QNColors::textDim);
+    auto* label = new QNLabel(status.text, QNFonts::system(11), status.isError ? QNSystemColors::orange : QNColors::textDim);
     label->setWordWrap(true);
     label->setContentsMargins(16, 4, 16, 0);
     return label;
@@ -177,7 +175,7 @@ void EspansoSectionView::rebuildList() {
         rows->addWidget(label);
     }
     if (const auto error = m_model.loadError()) {
-        auto* label = new QNLabel(*error, QNFonts::system(12), orange);
+        auto* label = new QNLabel(*error, QNFonts::system(12), QNSystemColors::orange);
         label->setWordWrap(true);
         label->setContentsMargins(16, 8, 16, 8);
         rows->addWidget(label);
@@ -288,7 +286,7 @@ void EspansoSectionView::rebuildEditor() {
             done->setCursor(Qt::PointingHandCursor);
             card->addRow(new QNSettingsRow(QStringLiteral("checkmark.circle"), std::nullopt, QStringLiteral("Save Changes"), std::nullopt, done));
             column->addWidget(card);
-            m_editorError = new QNLabel(QString(), QNFonts::system(11), orange);
+            m_editorError = new QNLabel(QString(), QNFonts::system(11), QNSystemColors::orange);
             m_editorError->setWordWrap(true);
             m_editorError->setContentsMargins(16, 4, 16, 0);
             column->addWidget(m_editorError);
@@ -369,7 +367,7 @@ void EspansoOptionsCard::rebuild() {
         connect(clipboard, &QNSettingsToggle::isOnEdited, this, [this](bool on) { m_model->chooseBool(Key::preserveClipboard, on); });
         card->addRow(clipboard);
     } else if (const auto problem = m_model->readProblem()) {
-        card->addRow(new QNSettingsRow(QStringLiteral("exclamationmark.triangle"), orange, *problem, std::nullopt));
+        card->addRow(new QNSettingsRow(QStringLiteral("exclamationmark.triangle"), QNSystemColors::orange, *problem, std::nullopt));
     }
     m_layout->addWidget(card);
     if (const auto& status = m_model->status()) m_layout->addWidget(statusLine(*status));
@@ -415,7 +413,7 @@ void EspansoChecksCard::rebuild() {
             });
         } else if (row.id == EspansoCheckRow::Id::matchesFile) {
             const bool found = row.check == KeyboardCheck::passed;
-            const QNColorToken color = found ? QNSystemColors::green : orange;
+            const QNColorToken color = found ? QNSystemColors::green : QNSystemColors::orange;
             trailing = new QWidget;
             auto* status = new QHBoxLayout(trailing);
             status->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Keyboard/KanataShell.h"
 #include "Platform/Result.h"
 
 #include <QString>
@@ -35,7 +36,7 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
 // None when kanata accepts the file; else the summary of its output. A check that cannot run or runs out of
 // time fails.
 std::optional<QString> check(const QString& path, const QString& binary,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                             std::chrono::milliseconds timeout = KanataShell::checkTimeout);
 // The included files of the configuration, absolute as written or relative to its folder (links not resolved).
 QStringList includes(const QString& path);
 QStringList includePaths(const QString& text);

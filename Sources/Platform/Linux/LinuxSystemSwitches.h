@@ -4,7 +4,6 @@
 #include "Platform/SystemSwitches.h"
 
 #include <QDBusConnection>
-#include <QMutex>
 
 #include <functional>
 #include <memory>

@@ -60,6 +60,19 @@ public:
         return finished;
     }
 
+    // Runs an operation that answers with a success callback (given the callback and its data to pass on);
+    // whether it ended in time and succeeded.
+    bool runForSuccess(const std::function<pa_operation*(pa_context_success_cb_t, void*)>& start) {
+        struct Outcome { pa_threaded_mainloop* loop; bool succeeded = false; bool ended = false; } outcome{m_loop};
+        const auto onSuccess = [](pa_context*, int success, void* data) {
+            auto* o = static_cast<Outcome*>(data);
+            o->succeeded = success != 0;
+            o->ended = true;
+            pa_threaded_mainloop_signal(o->loop, 0);
+        };
+        return run([&] { return start(onSuccess, &outcome); }, [&] { return outcome.ended; }) && outcome.succeeded;
+    }
+
     static void signal(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
     pa_threaded_mainloop* loop() const { return m_loop; }
 
@@ -157,22 +170,10 @@ Result<void, PlatformError> PulseOutputVolume::setVolume(float volume, quint32 d
     pa_cvolume scaled = sink->volume;
     if (pa_cvolume_avg(&scaled) == PA_VOLUME_MUTED) pa_cvolume_set(&scaled, scaled.channels, target);
     else pa_cvolume_scale(&scaled, target);
-    bool succeeded = false, ended = false;
-    struct Outcome { pa_threaded_mainloop* loop; bool* succeeded; bool* ended; } outcome{session.loop(), &succeeded, &ended};
-    const bool done = session.run(
-        [&] {
-            return pa_context_set_sink_volume_by_index(
-                session.context(), deviceID, &scaled,
-                [](pa_context*, int success, void* data) {
-                    auto* o = static_cast<Outcome*>(data);
-                    *o->succeeded = success != 0;
-                    *o->ended = true;
-                    pa_threaded_mainloop_signal(o->loop, 0);
-                },
-                &outcome);
-        },
-        [&] { return ended; });
-    if (!done || !succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the volume could not be set")));
+    const bool succeeded = session.runForSuccess([&](pa_context_success_cb_t answered, void* data) {
+        return pa_context_set_sink_volume_by_index(session.context(), deviceID, &scaled, answered, data);
+    });
+    if (!succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the volume could not be set")));
     return {};
 }
 
@@ -181,21 +182,9 @@ Result<void, PlatformError> PulseOutputVolume::setMuted(bool muted) {
     if (!session.ready()) return failure(PlatformError::notAvailable(feature, QStringLiteral("no sound server answered")));
     const auto sink = readSink(session, std::nullopt);
     if (!sink) return failure(PlatformError::failed(feature, QStringLiteral("the default output could not be read")));
-    bool succeeded = false, ended = false;
-    struct Outcome { pa_threaded_mainloop* loop; bool* succeeded; bool* ended; } outcome{session.loop(), &succeeded, &ended};
-    const bool done = session.run(
-        [&] {
-            return pa_context_set_sink_mute_by_index(
-                session.context(), sink->index, muted ? 1 : 0,
-                [](pa_context*, int success, void* data) {
-                    auto* o = static_cast<Outcome*>(data);
-                    *o->succeeded = success != 0;
-                    *o->ended = true;
-                    pa_threaded_mainloop_signal(o->loop, 0);
-                },
-                &outcome);
-        },
-        [&] { return ended; });
-    if (!done || !succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the mute could not be set")));
+    const bool succeeded = session.runForSuccess([&](pa_context_success_cb_t answered, void* data) {
+        return pa_context_set_sink_mute_by_index(session.context(), sink->index, muted ? 1 : 0, answered, data);
+    });
+    if (!succeeded) return failure(PlatformError::failed(feature, QStringLiteral("the mute could not be set")));
     return {};
 }

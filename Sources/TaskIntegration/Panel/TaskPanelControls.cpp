@@ -18,6 +18,7 @@ namespace {
 constexpr int fieldPadding = 6;
 constexpr qreal fieldRadius = 7;
 
+// The field's rounded surface, painted on `field` (the widget itself, or the viewport that covers it).
 void paintFieldChrome(QWidget* field) {
     QPainter p(field);
     p.setRenderHint(QPainter::Antialiasing);
@@ -113,11 +114,7 @@ void TaskNotesEditor::resizeEvent(QResizeEvent* event) {
 void TaskNotesEditor::paintEvent(QPaintEvent* event) {
     fieldColours(this);
     fieldColours(viewport());
-    {
-        QPainter p(viewport());
-        p.setRenderHint(QPainter::Antialiasing);
-        QNPaint::fill(p, QNPaint::roundedRect(QRectF(viewport()->rect()), fieldRadius), QNColors::surface(this));
-    }
+    paintFieldChrome(viewport());
     QPlainTextEdit::paintEvent(event);
 }
 

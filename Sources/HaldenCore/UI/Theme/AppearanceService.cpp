@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include <functional>
+
 Q_LOGGING_CATEGORY(lcAppearance, "com.quorlin.HaldenCore.AppearanceService")
 
 namespace {
@@ -28,6 +30,25 @@ QVariant unwrapped(const QVariant& value) {
     for (int depth = 0; depth < 4 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
         v = v.value<QDBusVariant>().variant();
     return v;
+}
+
+// Reads one portal setting once and hands its value to `apply`; without an answer (no portal) nothing changes.
+void readPortalSetting(const QDBusConnection& bus, const QString& settingNamespace, const QString& key, QObject* owner,
+                       std::function<void(const QVariant&)> apply) {
+    auto call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
+    call << settingNamespace << key;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner,
+                     [key, apply = std::move(apply)](QDBusPendingCallWatcher* w) {
+                         QDBusPendingReply<QDBusVariant> reply = *w;
+                         w->deleteLater();
+                         if (reply.isError()) {
+                             qCDebug(lcAppearance).noquote()
+                                 << "no" << key << "from the settings portal:" << reply.error().message();
+                             return;
+                         }
+                         apply(reply.argumentAt(0));
+                     });
 }
 } // namespace
 
@@ -53,26 +74,11 @@ void AppearanceService::watchPalette() {
 void AppearanceService::watchPortal(QDBusConnection bus) {
     bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onPortalSettingChanged(QDBusMessage)));
-    auto call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
-    call << appearanceNamespace << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        QDBusPendingReply<QDBusVariant> reply = *w;
-        w->deleteLater();
-        if (reply.isError()) {
-            qCDebug(lcAppearance) << "no colour-scheme from the settings portal:" << reply.error().message();
-            return;
-        }
-        setPortalAppearance(appearanceFromPortalValue(reply.argumentAt(0)));
-    });
-    auto animations = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
-    animations << interfaceNamespace << animationsKey;
-    auto* animationsWatcher = new QDBusPendingCallWatcher(bus.asyncCall(animations, 2000), this);
-    connect(animationsWatcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        QDBusPendingReply<QDBusVariant> reply = *w;
-        w->deleteLater();
-        if (reply.isError()) return; // no portal answer: motion stays on
-        if (auto reduce = reduceMotionFromPortalValue(reply.argumentAt(0))) setReduceMotion(*reduce);
+    readPortalSetting(bus, appearanceNamespace, colorSchemeKey, this,
+                      [this](const QVariant& value) { setPortalAppearance(appearanceFromPortalValue(value)); });
+    // Without an answer motion stays on.
+    readPortalSetting(bus, interfaceNamespace, animationsKey, this, [this](const QVariant& value) {
+        if (auto reduce = reduceMotionFromPortalValue(value)) setReduceMotion(*reduce);
     });
 }
 
@@ -144,10 +150,7 @@ std::optional<QNAppearance> AppearanceService::forcedAppearance(const QWidget* v
 }
 
 std::optional<QNAppearance> AppearanceService::appearanceFromPortalValue(const QVariant& value) {
-    QVariant v = value;
-    // Read() answers a variant inside a variant; ReadOne() and the signal a single one.
-    for (int depth = 0; depth < 4 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        v = v.value<QDBusVariant>().variant();
+    const QVariant v = unwrapped(value);
     bool ok = false;
     const uint scheme = v.toUInt(&ok);
     if (!ok) return std::nullopt;
