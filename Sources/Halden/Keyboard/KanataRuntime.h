@@ -31,7 +31,7 @@ struct KanataRuntimeEnvironment {
     int restartWaitMs = 10'000;     // for kanata to come back after a restart request
     int restartPollMs = 250;
     int restartSpacingMs = 10'000;  // at most one restart request per this long
-    std::chrono::milliseconds checkTimeout = std::chrono::seconds(30); // kanata's check of a changed layout
+    std::chrono::milliseconds checkTimeout = KanataShell::checkTimeout; // kanata's check of a changed layout
     bool listenForLayers = true;
     // A started-or-not watcher for new keyboards calling the callback; empty: the udev one.
     std::function<std::unique_ptr<KeyboardConnectionWatcher>(std::function<void()>)> makeConnectionWatcher;
