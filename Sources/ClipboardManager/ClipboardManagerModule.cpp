@@ -21,9 +21,7 @@ const QString pinPrefix = QStringLiteral("clipboard.pin.");
 const QString deletePrefix = QStringLiteral("clipboard.delete.");
 const QString togglePalette = QStringLiteral("clipboard.togglePalette");
 
-// The main keyboard's digits 1 to 9.
-constexpr quint16 digitKeyCodes[9] = {KeyCode::one, KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five,
-                                      KeyCode::six, KeyCode::seven, KeyCode::eight, KeyCode::nine};
+constexpr auto digitKeyCodes = KeyCode::digits1to9;
 
 // The last "."-separated piece as a decimal number.
 std::optional<int> trailingNumber(const QString& id) {

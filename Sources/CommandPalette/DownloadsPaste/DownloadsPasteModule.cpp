@@ -22,8 +22,7 @@
 namespace {
 const QString pastePrefix = QStringLiteral("downloads.paste.");
 const QString reversePrefix = QStringLiteral("downloads.pasteReverse.");
-constexpr quint16 digitKeyCodes[9] = {KeyCode::one, KeyCode::two, KeyCode::three, KeyCode::four, KeyCode::five,
-                                      KeyCode::six, KeyCode::seven, KeyCode::eight, KeyCode::nine};
+constexpr auto digitKeyCodes = KeyCode::digits1to9;
 constexpr int keystrokeDelayMs = 50;
 constexpr int resumeDelayMs = 500;
 constexpr int reverseStepMs = 150;

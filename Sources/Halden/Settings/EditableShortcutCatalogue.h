@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
 
@@ -40,7 +41,7 @@ struct EditableShortcutEntry {
 };
 
 // Key codes of the top-row digits 1 to 9, indexed by digit − 1.
-inline constexpr std::array<quint16, 9> digitKeyCodes{18, 19, 20, 21, 23, 22, 26, 28, 25};
+inline constexpr auto digitKeyCodes = KeyCode::digits1to9;
 
 // Turns catalogue edits into shortcut overrides.
 namespace ShortcutOverrideSaver {

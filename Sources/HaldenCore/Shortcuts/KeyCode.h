@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // Virtual key codes of the ANSI keyboard layout, as the configuration stores them.
@@ -11,6 +12,8 @@ inline constexpr quint16 a = 0, s = 1, d = 2, f = 3, h = 4, g = 5, z = 6, x = 7,
                          n = 45, m = 46;
 inline constexpr quint16 zero = 29, one = 18, two = 19, three = 20, four = 21, five = 23, six = 22, seven = 26,
                          eight = 28, nine = 25;
+// The main keyboard's digits 1 to 9, indexed by digit − 1.
+inline constexpr std::array<quint16, 9> digits1to9{one, two, three, four, five, six, seven, eight, nine};
 inline constexpr quint16 apostrophe = 39, comma = 43, period = 47;
 inline constexpr quint16 space = 49, escape = 53, returnKey = 36, tab = 48, deleteKey = 51, forwardDelete = 117;
 inline constexpr quint16 upArrow = 126, downArrow = 125, leftArrow = 123, rightArrow = 124;
