@@ -19,11 +19,6 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace {
-constexpr int rowHeight = PaletteResultRow::iconSize + 18;
-
-} // namespace
-
 void PaletteSearchField::setCompletion(const std::optional<QString>& completion) {
     if (m_completion == completion) return;
     m_completion = completion;
@@ -158,7 +153,7 @@ QSize PaletteContentView::preferredSize() const {
     if (m_timerCards->isVisibleTo(this)) h += m_timerCards->sizeHint().height();
     if (m_webHints->isVisibleTo(this)) h += m_webHints->sizeHint().height();
     if (m_clipboardHints->isVisibleTo(this)) h += m_clipboardHints->sizeHint().height();
-    int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (rowHeight + 2);
+    int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (PaletteResultRow::rowHeight + 2);
     if (m_detail->isVisibleTo(this)) list = std::max(list, m_detail->sizeHint().height());
     return QSize(width, std::max(h + list, 68 + 40));
 }
@@ -283,7 +278,7 @@ void PaletteContentView::rebuildRows() {
     for (int i = 0; i < results.size(); ++i) {
         auto* row = new PaletteResultRow(results[i], i == m_model.selectedIndex(), m_model.isMultiSelected(i), m_env.appIcon,
                                          m_model.fullImageDataProvider, m_rowHost);
-        row->setFixedHeight(rowHeight);
+        row->setFixedHeight(PaletteResultRow::rowHeight);
         connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers mods) {
             if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ControlModifier)) return m_model.toggleMultiSelect(i);
             if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ShiftModifier)) return m_model.rangeSelect(i);
