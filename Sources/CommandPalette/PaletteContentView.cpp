@@ -19,11 +19,6 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace {
-constexpr int rowHeight = PaletteResultRow::iconSize + 18;
-
-} // namespace
-
 void PaletteSearchField::setCompletion(const std::optional<QString>& completion) {
     if (m_completion == completion) return;
     m_completion = completion;
@@ -117,10 +112,9 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_githubSub = new PaletteGitHubSubCommandView(m_model, m_env.appIcon, [this](int row) { runGitHubRow(row); }, this);
     m_commit = new PaletteCommitMessageView(m_model, this);
     m_chat = new PaletteAIChatView(m_model, this);
-    for (QWidget* w : {static_cast<QWidget*>(m_openWith), static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_githubSub),
-                       static_cast<QWidget*>(m_commit), static_cast<QWidget*>(m_chat)}) {
-        w->hide();
-        outer->addWidget(w, 0, Qt::AlignTop);
+    for (View v : {View::openWith, View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat}) {
+        viewWidget(v)->hide();
+        outer->addWidget(viewWidget(v), 0, Qt::AlignTop);
     }
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.handleSearchInput(text); });
@@ -142,15 +136,23 @@ PaletteContentView::View PaletteContentView::chooseView(const PaletteViewModel& 
     return View::search;
 }
 
+QWidget* PaletteContentView::viewWidget(View view) const {
+    switch (view) {
+    case View::openWith: return m_openWith;
+    case View::shortcutHelp: return m_help;
+    case View::githubCommit: return m_commit;
+    case View::githubSubCommands: return m_githubSub;
+    case View::aiChat: return m_chat;
+    case View::search: break;
+    }
+    return m_searchView;
+}
+
 QList<QWidget*> PaletteContentView::keyFields() const { return {m_field, m_chat->field(), m_openWith->field(), m_commit->field()}; }
 
 QSize PaletteContentView::preferredSize() const {
     if (m_view != View::search) {
-        QWidget* shown = m_view == View::openWith           ? static_cast<QWidget*>(m_openWith)
-                         : m_view == View::shortcutHelp      ? static_cast<QWidget*>(m_help)
-                         : m_view == View::githubCommit      ? static_cast<QWidget*>(m_commit)
-                         : m_view == View::githubSubCommands ? static_cast<QWidget*>(m_githubSub)
-                                                             : static_cast<QWidget*>(m_chat);
+        QWidget* shown = viewWidget(m_view);
         if (shown->layout()) shown->layout()->activate();
         return QSize(width, std::max(2 * pad + shown->sizeHint().height(), 68 + 40));
     }
@@ -158,7 +160,7 @@ QSize PaletteContentView::preferredSize() const {
     if (m_timerCards->isVisibleTo(this)) h += m_timerCards->sizeHint().height();
     if (m_webHints->isVisibleTo(this)) h += m_webHints->sizeHint().height();
     if (m_clipboardHints->isVisibleTo(this)) h += m_clipboardHints->sizeHint().height();
-    int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (rowHeight + 2);
+    int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (PaletteResultRow::rowHeight + 2);
     if (m_detail->isVisibleTo(this)) list = std::max(list, m_detail->sizeHint().height());
     return QSize(width, std::max(h + list, 68 + 40));
 }
@@ -166,12 +168,8 @@ QSize PaletteContentView::preferredSize() const {
 void PaletteContentView::syncFromModel() {
     const View previous = m_view;
     m_view = chooseView(m_model);
-    m_searchView->setVisible(m_view == View::search);
-    m_openWith->setVisible(m_view == View::openWith);
-    m_help->setVisible(m_view == View::shortcutHelp);
-    m_commit->setVisible(m_view == View::githubCommit);
-    m_githubSub->setVisible(m_view == View::githubSubCommands);
-    m_chat->setVisible(m_view == View::aiChat);
+    for (View v : {View::search, View::openWith, View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat})
+        viewWidget(v)->setVisible(v == m_view);
     switch (m_view) {
     case View::openWith: m_openWith->sync(); break;
     case View::shortcutHelp: m_help->sync(); break;
@@ -283,7 +281,7 @@ void PaletteContentView::rebuildRows() {
     for (int i = 0; i < results.size(); ++i) {
         auto* row = new PaletteResultRow(results[i], i == m_model.selectedIndex(), m_model.isMultiSelected(i), m_env.appIcon,
                                          m_model.fullImageDataProvider, m_rowHost);
-        row->setFixedHeight(rowHeight);
+        row->setFixedHeight(PaletteResultRow::rowHeight);
         connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers mods) {
             if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ControlModifier)) return m_model.toggleMultiSelect(i);
             if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ShiftModifier)) return m_model.rangeSelect(i);

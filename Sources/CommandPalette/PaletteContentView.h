@@ -103,6 +103,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The widget that shows `view`.
+    QWidget* viewWidget(View view) const;
     void rebuildRows();
     void runItem(const CommandItem& item);
     void runGitHubRow(int row);

@@ -94,8 +94,12 @@ void PalettePanel::applyShape() {
     }
     // From the panel's own size: on the first opening the content view is not laid out yet.
     const int pad = PaletteContentView::pad;
+    maskToCard(QRectF(rect().adjusted(pad, pad, -pad, -pad)));
+}
+
+void PalettePanel::maskToCard(const QRectF& card) {
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect().adjusted(pad, pad, -pad, -pad)), 30, 30);
+    path.addRoundedRect(card, 30, 30);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
@@ -369,12 +373,8 @@ void PalettePanel::drawTransitionFrame() {
     if (!m_transition.isRunning() && !keepLastFrame) return endTransition();
     m_overlay->setGeometry(rect());
     m_overlay->setFrame(m_content->grab(), frame);
-    if (!hasCompositor()) {
-        // The outline follows the scaled card, so nothing outside it shows as black.
-        QPainterPath path;
-        path.addRoundedRect(PaletteTransitionOverlay::scaledCard(QRectF(m_content->cardRect()), frame), 30, 30);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
+    // The outline follows the scaled card, so nothing outside it shows as black.
+    if (!hasCompositor()) maskToCard(PaletteTransitionOverlay::scaledCard(QRectF(m_content->cardRect()), frame));
 }
 
 void PalettePanel::endTransition() {

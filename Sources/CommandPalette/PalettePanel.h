@@ -88,6 +88,8 @@ private:
     void drawTransitionFrame();
     void endTransition();
     bool hasCompositor() const;
+    // Cuts the window to the rounded card (without a compositor the transparent corners would be black).
+    void maskToCard(const QRectF& card);
 
     PaletteViewModel& m_model;
     std::shared_ptr<PanelWindowing> m_windowing;

@@ -17,7 +17,7 @@
 #include <QUrl>
 
 namespace {
-constexpr int padH = 14, padV = 9, outerH = 8, spacing = 12, markWidth = 20;
+constexpr int padH = 14, outerH = 8, spacing = 12, markWidth = 20;
 } // namespace
 
 PaletteResultRow::PaletteResultRow(const CommandItem& item, bool isSelected, bool isMultiSelected, AppIconLookup appIcon,
@@ -34,7 +34,7 @@ PaletteResultRow::PaletteResultRow(const CommandItem& item, bool isSelected, boo
     }
 }
 
-QSize PaletteResultRow::sizeHint() const { return QSize(600, iconSize + 2 * padV); }
+QSize PaletteResultRow::sizeHint() const { return QSize(600, rowHeight); }
 
 QString PaletteResultRow::categorySymbol(CommandItem::Category category) {
     switch (category) {

@@ -15,6 +15,7 @@ class PaletteResultRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int iconSize = 30;
+    static constexpr int rowHeight = iconSize + 18; // the icon with 9 above and below
 
     // Resolves an application icon by desktop id (the palette's application enumerator); may be empty.
     using AppIconLookup = std::function<QIcon(const QString& desktopId)>;

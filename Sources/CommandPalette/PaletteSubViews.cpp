@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int rowHeight = PaletteResultRow::iconSize + 18;
-
 void styleField(QLineEdit* field, qreal size) {
     field->setFrame(false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -132,7 +130,7 @@ void PaletteOpenWithView::sync() {
         item.iconBundleId = apps[i].desktopId;
         item.category = CommandItem::Category::app;
         auto* row = new PaletteResultRow(item, i == m_model.openWithSelectedIndex, false, m_appIcon, {}, m_list);
-        row->setFixedHeight(rowHeight);
+        row->setFixedHeight(PaletteResultRow::rowHeight);
         connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers) {
             m_model.openWithSelectedIndex = i;
             Q_EMIT m_model.changed();
@@ -167,7 +165,7 @@ void PaletteGitHubSubCommandView::sync() {
     const auto& results = m_model.results();
     for (int i = 0; i < results.size(); ++i) {
         auto* row = new PaletteResultRow(results[i], i == m_model.selectedIndex(), false, m_appIcon, {}, m_listLayout->parentWidget());
-        row->setFixedHeight(rowHeight);
+        row->setFixedHeight(PaletteResultRow::rowHeight);
         connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers) { m_model.setSelectedIndex(i); });
         connect(row, &PaletteResultRow::doubleClicked, this, [this, i] { if (m_run) m_run(i); });
         m_listLayout->addWidget(row);

@@ -38,16 +38,12 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-namespace {
+void Backdrop::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QNColors::bg(this));
+}
 
-// A plain background in `QNColors::bg` for sections that are not panes.
-class Backdrop : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QNColors::bg(this));
-    }
-};
+namespace {
 
 QNLabel* caption(const QString& text) {
     return new QNLabel(text, QNFonts::system(11, QFont::Medium), QNColors::textDim);

@@ -16,6 +16,12 @@ struct GallerySection {
 
 QList<GallerySection> gallerySections();
 
+// A plain background in `QNColors::bg` for sections that are not panes.
+class Backdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The Text Replacements section over a sample match file (TextExpansionGallery.cpp).
 QWidget* replacementsPage();
 

@@ -81,50 +81,36 @@ QWidget* shortcutsView(const QString& search) {
 }
 
 // The panes' own shortcut lists, until their host panes land: clipboard (families) and the link shortener.
-class PaneShortcutLists : public QWidget {
-public:
-    PaneShortcutLists() {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(20);
-        layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::clipboard));
-        layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::integrations, QStringLiteral("YOURLS")));
-        layout->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QNColors::bg(this));
-    }
-};
+QWidget* paneShortcutLists() {
+    auto* page = new Backdrop;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(20);
+    layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::clipboard));
+    layout->addWidget(new PaneShortcutsSection(galleryConfig(), ShortcutCategory::integrations, QStringLiteral("YOURLS")));
+    layout->addStretch(1);
+    return page;
+}
 
 // The three dictation shortcut modes at their final frame, as the profile editor's choice cards show them.
-class BehaviorDiagrams : public QWidget {
-public:
-    BehaviorDiagrams() {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(16);
-        const std::pair<TranscriptionShortcutMode, std::optional<QString>> modes[] = {
-            {TranscriptionShortcutMode::toggle, QStringLiteral("Alt+D")},
-            {TranscriptionShortcutMode::pushToTalk, QStringLiteral("Ctrl+Space")},
-            {TranscriptionShortcutMode::hybrid, std::nullopt},
-        };
-        for (const auto& [mode, label] : modes) {
-            auto* diagram = new ShortcutBehaviorDiagram(mode, false, label);
-            diagram->setReduceMotion(true); // a still picture: the final frame
-            layout->addWidget(diagram);
-        }
-        layout->addStretch(1);
+QWidget* behaviorDiagrams() {
+    auto* page = new Backdrop;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    const std::pair<TranscriptionShortcutMode, std::optional<QString>> modes[] = {
+        {TranscriptionShortcutMode::toggle, QStringLiteral("Alt+D")},
+        {TranscriptionShortcutMode::pushToTalk, QStringLiteral("Ctrl+Space")},
+        {TranscriptionShortcutMode::hybrid, std::nullopt},
+    };
+    for (const auto& [mode, label] : modes) {
+        auto* diagram = new ShortcutBehaviorDiagram(mode, false, label);
+        diagram->setReduceMotion(true); // a still picture: the final frame
+        layout->addWidget(diagram);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QNColors::bg(this));
-    }
-};
+    layout->addStretch(1);
+    return page;
+}
 
 QWidget* appearancePage() {
     auto* pane = new GeneralPane(galleryConfig(), galleryUpdates(), galleryApplications());
@@ -133,7 +119,7 @@ QWidget* appearancePage() {
 }
 
 // The cheat sheet as Ctrl+Alt shows it: module names as group titles, Linux key words.
-class CheatSheetBackdrop : public QWidget {
+class CheatSheetBackdrop : public Backdrop {
 public:
     CheatSheetBackdrop() {
         const auto b = [](const char* id, const char* module, quint16 key, ModifierSet mods, const char* name) {
@@ -153,12 +139,6 @@ public:
                                                   CheatSheetOverlay::buildGroups(bindings, ModuleCoordinator::cheatSheetModuleNames()), this);
         content->adjustSize();
         content->move(24, 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QNColors::bg(this));
     }
 };
 
@@ -192,8 +172,8 @@ QList<GallerySection> shellGallerySections() {
         {QStringLiteral("shell-settings-search"), QSize(880, 640), [] { return settingsView(QStringLiteral("key")); }},
         {QStringLiteral("shell-settings-shortcuts"), QSize(880, 640), [] { return shortcutsView({}); }},
         {QStringLiteral("shell-settings-profiles"), QSize(880, 640), [] { return shortcutsView(QStringLiteral("power")); }},
-        {QStringLiteral("shell-pane-shortcuts"), QSize(640, 560), [] { return static_cast<QWidget*>(new PaneShortcutLists); }},
-        {QStringLiteral("shell-shortcut-diagram"), QSize(360, 200), [] { return static_cast<QWidget*>(new BehaviorDiagrams); }},
+        {QStringLiteral("shell-pane-shortcuts"), QSize(640, 560), paneShortcutLists},
+        {QStringLiteral("shell-shortcut-diagram"), QSize(360, 200), behaviorDiagrams},
         {QStringLiteral("shell-apppicker"), QSize(520, 420),
          [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
         {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},

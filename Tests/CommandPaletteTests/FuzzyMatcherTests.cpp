@@ -96,22 +96,25 @@ TEST(FuzzyMatcher, RejectsScatteredLongQueries) {
 } // namespace
 
 namespace {
-// Lower-cased ASCII names with words, separators, digits and repeated letters.
-std::vector<std::string> sampleNames() {
-    static const char* words[] = {"report", "a", "draft", "x-ray", "q3", "photo_2024", "re.port", "notes", "rr", "pro", "b"};
-    std::vector<std::string> names;
-    std::uint32_t seed = 7;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int i = 0; i < 600; ++i) {
-        std::string n;
-        const int count = 1 + int(next() % 4);
-        for (int w = 0; w < count; ++w) {
-            if (w) n += " -_."[next() % 4];
-            n += words[next() % (sizeof words / sizeof *words)];
+// Lower-cased ASCII names with words, separators, digits and repeated letters; made once, read by every query.
+const std::vector<std::string>& sampleNames() {
+    static const std::vector<std::string> names = [] {
+        static const char* words[] = {"report", "a", "draft", "x-ray", "q3", "photo_2024", "re.port", "notes", "rr", "pro", "b"};
+        std::vector<std::string> made;
+        std::uint32_t seed = 7;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int i = 0; i < 600; ++i) {
+            std::string n;
+            const int count = 1 + int(next() % 4);
+            for (int w = 0; w < count; ++w) {
+                if (w) n += " -_."[next() % 4];
+                n += words[next() % (sizeof words / sizeof *words)];
+            }
+            made.push_back(n);
         }
-        names.push_back(n);
-    }
-    names.push_back(std::string(60, 'a') + "r"); // a late whole word
+        made.push_back(std::string(60, 'a') + "r"); // a late whole word
+        return made;
+    }();
     return names;
 }
 

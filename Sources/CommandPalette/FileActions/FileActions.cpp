@@ -9,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>

@@ -3,6 +3,7 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Tools/ObsidianCLI.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
+#include "CommandPalette/Tools/ToolOutput.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/WorkerTask.h"
 
@@ -22,14 +23,6 @@ namespace {
 constexpr int recentLimit = 20;
 constexpr int filenameLimit = 20;
 constexpr int contentLimit = 10;
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(s[from])) ++from;
-    while (to > from && blank(s[to - 1])) --to;
-    return s.mid(from, to - from);
-}
 
 QString baseName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -185,7 +178,7 @@ QList<CommandItem> ObsidianModule::parseSearchResults(const QString& output) con
     const QString root = QDir::cleanPath(*m_vault.root);
     QList<CommandItem> items;
     for (const QString& raw : output.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = trimBlanks(raw);
+        const QString line = ToolOutput::trimBlanks(raw);
         if (line.isEmpty()) continue;
         if (items.size() >= contentLimit) break;
         if (QDir::isAbsolutePath(line)) continue;

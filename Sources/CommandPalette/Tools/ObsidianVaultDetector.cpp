@@ -1,6 +1,7 @@
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
 
 #include "CommandPalette/Tools/ObsidianCLI.h"
+#include "CommandPalette/Tools/ToolOutput.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -156,20 +157,14 @@ void ObsidianVaultDetector::refreshViaCLI(std::function<void()> done) {
 }
 
 QMap<QString, QString> ObsidianVaultDetector::parseVaultsOutput(const QString& output) {
-    static const QString blanks = QStringLiteral(" \t");
-    auto trim = [](QString s) {
-        qsizetype from = 0, to = s.size();
-        while (from < to && blanks.contains(s[from])) ++from;
-        while (to > from && blanks.contains(s[to - 1])) --to;
-        return s.mid(from, to - from);
-    };
+    using ToolOutput::trimBlanks;
     QMap<QString, QString> vaults;
     for (const QString& raw : output.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = trim(raw);
+        const QString line = trimBlanks(raw);
         if (line.isEmpty()) continue;
         const QStringList pieces = line.split(QLatin1Char('\t'));
         if (pieces.size() < 2) continue;
-        const QString name = trim(pieces[0]), path = trim(pieces[1]);
+        const QString name = trimBlanks(pieces[0]), path = trimBlanks(pieces[1]);
         if (!name.isEmpty() && !path.isEmpty()) vaults.insert(path, name);
     }
     return vaults;

@@ -51,8 +51,6 @@ std::optional<QuickToggle> fromRawValue(const QString& raw) {
     return std::nullopt;
 }
 
-SystemSwitch systemSwitch(QuickToggle t) { return static_cast<SystemSwitch>(static_cast<int>(t)); }
-
 QString title(QuickToggle t, std::optional<bool> isOn) {
     if (const auto name = switchName(t)) {
         if (!isOn) return QStringLiteral("Toggle ") + *name;
@@ -109,13 +107,13 @@ std::optional<QString> settingsTarget(QuickToggle t) {
 }
 
 std::optional<bool> read(QuickToggle t, SystemSwitches& switches) {
-    const auto state = switches.read(systemSwitch(t));
+    const auto state = switches.read(t);
     if (!state) return std::nullopt;
     return *state;
 }
 
 Result<void, PlatformError> set(QuickToggle t, bool on, SystemSwitches& switches, const std::function<void(int)>& sleep) {
-    const auto changed = switches.set(systemSwitch(t), on);
+    const auto changed = switches.set(t, on);
     if (!changed) return failure(changed.error());
     std::optional<bool> now = read(t, switches);
     if (t == QuickToggle::bluetooth) {

@@ -14,14 +14,13 @@ class QThreadPool;
 
 // The eight system switches the palette flips: their entry texts and icons for a state (on, off, unknown), the
 // settings pane each belongs to, and reading and setting them through the platform's switches.
-enum class QuickToggle { wifi, bluetooth, darkMode, nightShift, mute, keepAwake, dockAutohide, hiddenFiles };
+using QuickToggle = SystemSwitch;
 
 namespace QuickToggles {
 
 const QList<QuickToggle>& allCases();
 QString rawValue(QuickToggle toggle);
 std::optional<QuickToggle> fromRawValue(const QString& raw);
-SystemSwitch systemSwitch(QuickToggle toggle);
 
 QString title(QuickToggle toggle, std::optional<bool> isOn);
 QString stateText(QuickToggle toggle, std::optional<bool> isOn);

@@ -1,5 +1,6 @@
 #include "CommandPalette/Tools/ShortcutsModule.h"
 
+#include "CommandPalette/Tools/ToolOutput.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -11,28 +12,16 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(s[from])) ++from;
-    while (to > from && blank(s[to - 1])) --to;
-    return s.mid(from, to - from);
-}
-
-} // namespace
-
 QList<ShortcutEntry> ShortcutsCLI::parse(const QString& output) {
     static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{0085}\\x{2028}\\x{2029}]"));
     QList<ShortcutEntry> entries;
     for (const QString& raw : output.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = trimBlanks(raw);
+        const QString line = ToolOutput::trimBlanks(raw);
         if (!line.endsWith(QLatin1Char(')'))) continue;
         const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
         if (open < 0) continue;
         const QString identifier = line.mid(open + 2, line.size() - open - 3);
-        const QString name = trimBlanks(line.left(open));
+        const QString name = ToolOutput::trimBlanks(line.left(open));
         if (QUuid::fromString(identifier).isNull() || name.isEmpty()) continue;
         entries.append({identifier, name});
     }
