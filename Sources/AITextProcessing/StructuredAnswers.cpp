@@ -1,4 +1,5 @@
 #include "AITextProcessing/StructuredAnswers.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,11 +64,8 @@ QStringList parseQuestions(const QString& text) {
     QStringList questions;
     for (const QJsonValue& v : doc.array()) {
         if (!v.isString()) return {};
-        QString s = v.toString();
-        qsizetype a = 0, b = s.size();
-        while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t'))) ++a;
-        while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t'))) --b;
-        if (b > a) questions.append(s);
+        const QString s = v.toString();
+        if (!TextTrim::spacesAndTabs(s).isEmpty()) questions.append(s);
     }
     return questions;
 }

@@ -1,5 +1,6 @@
 // Finding local clones of GitHub repositories below the project folders. File system only.
 #include "CommandPalette/Integrations/GitHubModule.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,14 +44,6 @@ QString resolved(const QString& path, const QString& against) {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : against + QLatin1Char('/') + path);
 }
 
-QString trimmedSpacesAndTabs(const QString& line) {
-    qsizetype start = 0, end = line.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(line[start])) ++start;
-    while (end > start && blank(line[end - 1])) --end;
-    return line.mid(start, end - start);
-}
-
 // The configuration file of the working copy at `repo`: its own, a linked git folder's, or the common one.
 std::optional<QString> configFile(const QString& repo) {
     const QString dotgit = repo + QStringLiteral("/.git");
@@ -78,7 +71,7 @@ std::optional<QString> GitHubModule::originRemoteURL(const QString& path) {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
     bool inOrigin = false;
     for (const QString& raw : text->split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = trimmedSpacesAndTabs(raw);
+        const QString line = TextTrim::spacesAndTabs(raw).toString();
         if (line.startsWith(QLatin1Char('['))) {
             inOrigin = line.toLower() == QLatin1String("[remote \"origin\"]");
             continue;

@@ -1,6 +1,7 @@
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 
 #include <QJsonDocument>
@@ -97,14 +98,6 @@ CommandItem row(const QString& id, const QString& title, const QString& subtitle
     return item;
 }
 
-QString trimmedSpacesAndTabs(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 QList<CommandItem> TimeTrackingModule::searchItems(const QString& query) {
@@ -133,7 +126,7 @@ QList<CommandItem> TimeTrackingModule::rows(const QString& query, const QList<Ti
     const QString info = QStringLiteral("timeTracking.info");
     if (!result.durationMinutes) {
         const QString title = result.problem == TimeTrackingParser::Problem::durationOutOfRange ? QStringLiteral("A duration is 1 minute to 24 hours")
-                              : trimmedSpacesAndTabs(query).isEmpty()                           ? QStringLiteral("Log time")
+                              : TextTrim::spacesAndTabs(query).isEmpty()                           ? QStringLiteral("Log time")
                                                                                                  : QStringLiteral("Add a duration");
         return {row(info, title, QStringLiteral("e.g. 30m, 1h30, 45 review, 1h at 12 planning"), QStringLiteral("clock"), info)};
     }

@@ -1,6 +1,6 @@
 #include "CommandPalette/Tools/CalculatorEngine.h"
 
-#include "CommandPalette/Tools/TextTrim.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <charconv>
 #include <cmath>

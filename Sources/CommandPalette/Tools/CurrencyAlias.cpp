@@ -1,6 +1,6 @@
 #include "CommandPalette/Tools/CurrencyAlias.h"
 
-#include "CommandPalette/Tools/TextTrim.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "CommandPalette/Tools/CurrencyService.h"
 
 #include "CommandPalette/Tools/CurrencyAlias.h"
-#include "CommandPalette/Tools/TextTrim.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Tools/ObsidianCLI.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "CommandPalette/Tools/ToolOutput.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Core/WorkerTask.h"
 
 #include <QDesktopServices>
@@ -178,7 +178,7 @@ QList<CommandItem> ObsidianModule::parseSearchResults(const QString& output) con
     const QString root = QDir::cleanPath(*m_vault.root);
     QList<CommandItem> items;
     for (const QString& raw : output.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = ToolOutput::trimBlanks(raw);
+        const QString line = TextTrim::spacesAndTabs(raw).toString();
         if (line.isEmpty()) continue;
         if (items.size() >= contentLimit) break;
         if (QDir::isAbsolutePath(line)) continue;

@@ -1,7 +1,7 @@
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
 
 #include "CommandPalette/Tools/ObsidianCLI.h"
-#include "CommandPalette/Tools/ToolOutput.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,14 +157,14 @@ void ObsidianVaultDetector::refreshViaCLI(std::function<void()> done) {
 }
 
 QMap<QString, QString> ObsidianVaultDetector::parseVaultsOutput(const QString& output) {
-    using ToolOutput::trimBlanks;
     QMap<QString, QString> vaults;
     for (const QString& raw : output.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = trimBlanks(raw);
+        const QString line = TextTrim::spacesAndTabs(raw).toString();
         if (line.isEmpty()) continue;
         const QStringList pieces = line.split(QLatin1Char('\t'));
         if (pieces.size() < 2) continue;
-        const QString name = trimBlanks(pieces[0]), path = trimBlanks(pieces[1]);
+        const QString name = TextTrim::spacesAndTabs(pieces[0]).toString();
+        const QString path = TextTrim::spacesAndTabs(pieces[1]).toString();
         if (!name.isEmpty() && !path.isEmpty()) vaults.insert(path, name);
     }
     return vaults;

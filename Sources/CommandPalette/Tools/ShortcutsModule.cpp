@@ -1,7 +1,7 @@
 #include "CommandPalette/Tools/ShortcutsModule.h"
 
-#include "CommandPalette/Tools/ToolOutput.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
@@ -16,12 +16,12 @@ QList<ShortcutEntry> ShortcutsCLI::parse(const QString& output) {
     static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{0085}\\x{2028}\\x{2029}]"));
     QList<ShortcutEntry> entries;
     for (const QString& raw : output.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = ToolOutput::trimBlanks(raw);
+        const QString line = TextTrim::spacesAndTabs(raw).toString();
         if (!line.endsWith(QLatin1Char(')'))) continue;
         const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
         if (open < 0) continue;
         const QString identifier = line.mid(open + 2, line.size() - open - 3);
-        const QString name = ToolOutput::trimBlanks(line.left(open));
+        const QString name = TextTrim::spacesAndTabs(line.left(open)).toString();
         if (QUuid::fromString(identifier).isNull() || name.isEmpty()) continue;
         entries.append({identifier, name});
     }

@@ -1,7 +1,7 @@
 // The timer's text functions: durations typed in the palette, the timer-like test and clock texts.
 #include "CommandPalette/Tools/TimerModule.h"
 
-#include "CommandPalette/Tools/TextTrim.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QRegularExpression>
 

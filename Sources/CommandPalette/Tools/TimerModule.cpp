@@ -1,6 +1,6 @@
 #include "CommandPalette/Tools/TimerModule.h"
 
-#include "CommandPalette/Tools/TextTrim.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/AlarmSound.h"

@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 
@@ -94,12 +95,7 @@ AbstractModifierTypes families(ModifierSet modifiers) { return modifiers.sideNor
 } // namespace
 
 QString trimmedQuery(const QString& query) {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(query.at(begin))) ++begin;
-    while (end > begin && blank(query.at(end - 1))) --end;
-    return query.mid(begin, end - begin);
+    return TextTrim::spacesAndTabs(query).toString();
 }
 
 std::optional<QString> shortcutHint(quint16 keyCode, ModifierSet modifiers) {

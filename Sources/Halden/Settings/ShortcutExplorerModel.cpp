@@ -4,6 +4,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 
 namespace {
@@ -75,11 +76,7 @@ void ShortcutExplorerModel::reloadEntries() {
 }
 
 QString ShortcutExplorerModel::query() const {
-    qsizetype start = 0, end = searchText.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(searchText[start])) ++start;
-    while (end > start && blank(searchText[end - 1])) --end;
-    return searchText.mid(start, end - start).toLower();
+    return TextTrim::spacesAndTabs(searchText).toString().toLower();
 }
 
 QList<GeneralShortcutRow> ShortcutExplorerModel::filteredGeneralRows() const {

@@ -1,5 +1,6 @@
 #include "HaldenCore/Keyboard/EspansoCLI.h"
 
+#include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Keyboard/KanataShell.h"
 #include "HaldenCore/Keyboard/KanataStatus.h"
 #include "HaldenCore/Keyboard/KeyboardConfigLocations.h"
@@ -26,14 +27,6 @@ namespace {
 QStringList lineBreakSplit(const QString& text) {
     static const QRegularExpression breaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
     return text.split(breaks, Qt::SkipEmptyParts);
-}
-
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype a = 0, b = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (a < b && blank(text[a])) ++a;
-    while (b > a && blank(text[b - 1])) --b;
-    return text.mid(a, b - a);
 }
 
 QString homeFolder() { return QDir::homePath(); }
@@ -98,9 +91,9 @@ std::pair<std::optional<QString>, std::optional<QString>> EspansoSetup::parsePat
     for (const QString& line : lineBreakSplit(output)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0) continue;
-        const QString value = trimSpacesAndTabs(line.mid(colon + 1));
+        const QString value = TextTrim::spacesAndTabs(line.mid(colon + 1)).toString();
         if (value.isEmpty()) continue;
-        const QString key = trimSpacesAndTabs(line.left(colon)).toLower();
+        const QString key = TextTrim::spacesAndTabs(line.left(colon)).toString().toLower();
         if (key == QLatin1String("config")) config = QDir::cleanPath(value);
         else if (key == QLatin1String("runtime")) runtime = QDir::cleanPath(value);
     }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-// Trimming shared by the answer engines: horizontal white space only, never line breaks.
+// Trimming of horizontal white space only, never line breaks.
 namespace TextTrim {
 
 // Tabs and the Unicode space separators.
