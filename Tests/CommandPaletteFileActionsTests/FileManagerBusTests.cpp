@@ -2,6 +2,7 @@
 #include "Support/FakePasteboard.h"
 #include "Support/FakeWorkspace.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/PrivateSessionBus.h"
 #include "Support/TestFolders.h"
 
 #include <QDBusAbstractAdaptor>
@@ -9,8 +10,6 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QMutex>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -50,11 +49,9 @@ private:
 class FileManagerBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        if (!PrivateSessionBus::available()) GTEST_SKIP() << "no dbus-daemon";
+        address = daemon.start();
+        ASSERT_FALSE(address.isEmpty());
         managerThread.start();
         manager = new FakeFileManager;
         new FakeFileManagerAdaptor(manager);
@@ -74,8 +71,7 @@ protected:
         if (manager) QMetaObject::invokeMethod(manager, &QObject::deleteLater);
         managerThread.quit();
         managerThread.wait();
-        daemon.kill();
-        daemon.waitForFinished();
+        daemon.stop();
     }
 
     FileActions actionsOverTheBus() {
@@ -84,7 +80,7 @@ protected:
         return FileActions(d);
     }
 
-    QProcess daemon;
+    PrivateSessionBus daemon;
     QString address;
     QThread managerThread;
     FakeFileManager* manager = nullptr;

@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxSystemSwitches.h"
 
 #include "Support/FakeOutputVolume.h"
+#include "Support/PrivateSessionBus.h"
 #include "Support/TestFolders.h"
 
 #include <QDBusAbstractAdaptor>
@@ -57,11 +58,9 @@ public Q_SLOTS:
 class PrivateServices : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        if (!PrivateSessionBus::available()) GTEST_SKIP() << "no dbus-daemon";
+        address = daemon.start();
+        ASSERT_FALSE(address.isEmpty());
         thread.start();
     }
     void TearDown() override {
@@ -71,8 +70,7 @@ protected:
                 QMetaObject::invokeMethod(o, [o] { o->moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
-        daemon.kill();
-        daemon.waitForFinished();
+        daemon.stop();
     }
     // Registers the services that `which` names ("nm", "bluez", "saver").
     void serve(const QStringList& which) {
@@ -104,7 +102,7 @@ protected:
         return o;
     }
 
-    QProcess daemon;
+    PrivateSessionBus daemon;
     QString address;
     QThread thread;
     QObject nm, adapter, saver;

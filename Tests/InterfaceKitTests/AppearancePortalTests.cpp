@@ -1,5 +1,6 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
+#include "Support/PrivateSessionBus.h"
 #include "Support/TestFolders.h"
 
 #include <QDBusAbstractAdaptor>
@@ -7,9 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,19 +46,16 @@ private:
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return daemon.canReadLine(); }));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        if (!PrivateSessionBus::available()) GTEST_SKIP() << "no dbus-daemon";
+        address = daemon.start();
+        ASSERT_FALSE(address.isEmpty());
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus("portal-side");
         QDBusConnection::disconnectFromBus("app-side");
-        daemon.kill();
-        daemon.waitForFinished();
+        daemon.stop();
     }
-    QProcess daemon;
+    PrivateSessionBus daemon;
     QString address;
 };
 

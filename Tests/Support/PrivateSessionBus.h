@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Support/TestFolders.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+// A session bus of the test's own: a dbus-daemon started on demand, ended by `stop` or with the object.
+class PrivateSessionBus {
+public:
+    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(); }
+
+    // The new bus's address; empty when the daemon did not start.
+    QString start() {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted() || !waitUntil([&] { return m_daemon.canReadLine(); })) return {};
+        return QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    void stop() {
+        if (m_daemon.state() == QProcess::NotRunning) return;
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    ~PrivateSessionBus() { stop(); }
+
+private:
+    QProcess m_daemon;
+};
