@@ -145,24 +145,19 @@ QWidget* AIProcessingPane::buildBehavior() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     ConfigManager& config = m_services.config;
-    const auto edit = [&config](const std::function<void(HaldenConfig&)>& change) {
-        HaldenConfig c = config.config();
-        change(c);
-        config.setConfig(c);
-    };
 
     auto* output = new QNSettingsCard;
     m_pasteWhenNone = output->addRow(new QNSettingsToggle(QStringLiteral("doc.on.clipboard"), std::nullopt, QStringLiteral("Paste When Nothing Is Selected"),
                                                           QStringLiteral("Paste the result straight in when the action ran on clipboard text."), true));
-    connect(m_pasteWhenNone, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.pasteWhenNoSelection = on; }); });
+    connect(m_pasteWhenNone, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.pasteWhenNoSelection = on; }); });
     output->addDivider(48);
     m_keepResult = output->addRow(new QNSettingsToggle(QStringLiteral("clipboard"), std::nullopt, QStringLiteral("Keep Result on Clipboard"),
                                                        QStringLiteral("Leave the result on the clipboard after it replaces a selection."), false));
-    connect(m_keepResult, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.keepResultInClipboard = on; }); });
+    connect(m_keepResult, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.keepResultInClipboard = on; }); });
     output->addDivider(48);
     m_copyPreview = output->addRow(new QNSettingsToggle(QStringLiteral("doc.on.doc"), std::nullopt, QStringLiteral("Copy Preview Results"),
                                                         QStringLiteral("Copy results shown in a preview, like Terminal Commands, automatically."), true));
-    connect(m_copyPreview, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.autoCopyPreviewOutput = on; }); });
+    connect(m_copyPreview, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.autoCopyPreviewOutput = on; }); });
     layout->addWidget(output);
 
     auto* style = new QNSettingsCard(QStringLiteral("Style"));
@@ -178,7 +173,7 @@ QWidget* AIProcessingPane::buildBehavior() {
     auto* trigger = new QNSettingsCard;
     m_trigger = trigger->addRow(new QNSettingsTriggerRow(config.config().search.aiTrigger, QStringLiteral("/"),
                                                          QStringLiteral("Type this prefix in the palette to enter AI mode.")));
-    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [edit](const QString& t) { edit([&](HaldenConfig& c) { c.search.aiTrigger = t; }); });
+    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [&config](const QString& t) { config.updateConfig([&](HaldenConfig& c) { c.search.aiTrigger = t; }); });
     advanced->addWidget(trigger);
 
     auto* constants = new QNSettingsCard(QStringLiteral("User Constants"));
@@ -203,7 +198,7 @@ QWidget* AIProcessingPane::buildBehavior() {
     auto* log = new QNSettingsCard;
     m_logRequests = log->addRow(new QNSettingsToggle(QStringLiteral("doc.text.magnifyingglass"), std::nullopt, QStringLiteral("Log AI Requests"),
                                                      QStringLiteral("Save prompts and replies on this computer for debugging."), false));
-    connect(m_logRequests, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.logRequests = on; }); });
+    connect(m_logRequests, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.logRequests = on; }); });
     log->addDivider(48);
     auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
     connect(reveal, &QAbstractButton::clicked, this, [] { revealRequestLog(); });

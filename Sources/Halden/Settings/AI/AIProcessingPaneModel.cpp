@@ -44,18 +44,16 @@ QStringList actionRowDetails(const CustomAIAction& action) {
 }
 
 void upsertCustomAction(ConfigManager& config, const CustomAIAction& action) {
-    HaldenConfig c = config.config();
-    auto& actions = c.aiProcessing.customActions;
-    const auto found = std::find_if(actions.begin(), actions.end(), [&](const CustomAIAction& a) { return a.id == action.id; });
-    if (found != actions.end()) *found = action;
-    else actions.append(action);
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) {
+        auto& actions = c.aiProcessing.customActions;
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const CustomAIAction& a) { return a.id == action.id; });
+        if (found != actions.end()) *found = action;
+        else actions.append(action);
+    });
 }
 
 void deleteCustomAction(ConfigManager& config, const QString& id) {
-    HaldenConfig c = config.config();
-    c.aiProcessing.customActions.removeIf([&](const CustomAIAction& a) { return a.id == id; });
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.customActions.removeIf([&](const CustomAIAction& a) { return a.id == id; }); });
     config.deleteCustomAIAction(id);
 }
 
@@ -94,17 +92,13 @@ void setBuiltInConstant(ConfigManager& config, BuiltInConstantKey key, bool on) 
 QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 QString addConstant(ConfigManager& config) {
-    HaldenConfig c = config.config();
     const QString id = newIdentifier();
-    c.aiProcessing.userConstants.append(UserConstant{id, QString(), QString()});
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.userConstants.append(UserConstant{id, QString(), QString()}); });
     return id;
 }
 
 void removeConstant(ConfigManager& config, const QString& id) {
-    HaldenConfig c = config.config();
-    c.aiProcessing.userConstants.removeIf([&](const UserConstant& u) { return u.id == id; });
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.userConstants.removeIf([&](const UserConstant& u) { return u.id == id; }); });
 }
 
 static void editConstant(ConfigManager& config, const QString& id, const std::function<void(UserConstant&)>& change) {

@@ -180,25 +180,24 @@ void AISetupModel::removeProvider(const QString& id) {
         return;
     }
     const QString name = providerName(id);
-    HaldenConfig c = m_config.config();
-    c.aiProcessing.providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
-    m_config.setConfig(c);
+    // One write: the entry goes, and a default that named it moves to the first active entry left.
+    m_config.updateConfig([&](HaldenConfig& c) {
+        AIProcessingConfig& ai = c.aiProcessing;
+        ai.providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
+        if (ai.defaultProviderId != id) return;
+        ai.defaultProviderId.reset();
+        for (const AIProviderEntry& p : ai.providers)
+            if (p.isActive) {
+                ai.defaultProviderId = p.id;
+                break;
+            }
+    });
     KeychainManager* keychain = &m_keychain;
     QPointer<AISetupModel> self(this);
     AIProviderKeyWrites::submit(this, [keychain, id] { return keychain->deleteKey(id); }, [self, name](bool ok) {
         if (self && !ok) self->setConnectError(QStringLiteral("Couldn't remove the %1 key from the keyring.").arg(name));
     });
     m_apiKeys.remove(id);
-    c = m_config.config();
-    if (c.aiProcessing.defaultProviderId == id) {
-        c.aiProcessing.defaultProviderId.reset();
-        for (const AIProviderEntry& p : c.aiProcessing.providers)
-            if (p.isActive) {
-                c.aiProcessing.defaultProviderId = p.id;
-                break;
-            }
-        m_config.setConfig(c);
-    }
     Q_EMIT changed();
 }
 

@@ -217,9 +217,7 @@ GlobalStyleRulesSheet::GlobalStyleRulesSheet(ConfigManager& config, QWidget* par
     m_editor->setText(config.config().aiProcessing.globalStyleRules);
     ConfigManager* manager = &config;
     connect(m_editor, &QNTextEditor::textEdited, this, [manager](const QString& text) {
-        HaldenConfig c = manager->config();
-        c.aiProcessing.globalStyleRules = text;
-        manager->setConfig(c);
+        manager->updateConfig([&](HaldenConfig& c) { c.aiProcessing.globalStyleRules = text; });
     });
     auto* padded = new QWidget;
     auto* layout = new QVBoxLayout(padded);

@@ -189,7 +189,6 @@ void EditProviderModel::startTest() {
 
 void EditProviderModel::useThisModel() {
     setActive(true);
-    HaldenConfig c = m_config.config();
-    c.aiProcessing.defaultProviderId = provider().id;
-    m_config.setConfig(c);
+    const QString id = provider().id;
+    m_config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.defaultProviderId = id; });
 }
