@@ -1,5 +1,6 @@
 #include "Halden/Settings/AI/AISetupModel.h"
 
+#include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
@@ -95,12 +96,7 @@ void AISetupModel::setConnectError(const std::optional<QString>& error) {
 }
 
 std::optional<AIProviderEntry> AISetupModel::defaultProvider() const {
-    const AIProcessingConfig ai = m_config.config().aiProcessing;
-    for (const AIProviderEntry& p : ai.providers) {
-        if (ai.defaultProviderId && p.id != *ai.defaultProviderId) continue;
-        if (p.isActive) return p;
-    }
-    return std::nullopt;
+    return AIWiring::defaultAIProviderEntry(m_config.config().aiProcessing);
 }
 
 std::optional<QString> AISetupModel::activeChatGPTModel() const {

@@ -1,6 +1,7 @@
 #include "Halden/Settings/AI/EditProviderModel.h"
 
 #include "AITextProcessing/AIModelCatalog.h"
+#include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
@@ -57,12 +58,8 @@ QString EditProviderModel::subtitle() const {
 
 bool EditProviderModel::isActiveModel() const {
     const AIProviderEntry p = provider();
-    if (!p.isActive) return false;
-    const AIProcessingConfig ai = m_config.config().aiProcessing;
-    if (ai.defaultProviderId) return *ai.defaultProviderId == p.id;
-    for (const AIProviderEntry& e : ai.providers)
-        if (e.isActive) return e.id == p.id;
-    return false;
+    const auto current = AIWiring::defaultAIProviderEntry(m_config.config().aiProcessing);
+    return p.isActive && current && current->id == p.id;
 }
 
 bool EditProviderModel::showsFastMode() const {
