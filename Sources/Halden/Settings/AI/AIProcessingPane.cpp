@@ -177,7 +177,7 @@ QWidget* AIProcessingPane::buildBehavior() {
     advanced->addWidget(trigger);
 
     auto* constants = new QNSettingsCard(QStringLiteral("User Constants"));
-    for (BuiltInConstantKey key : {BuiltInConstantKey::date, BuiltInConstantKey::time, BuiltInConstantKey::home}) {
+    for (BuiltInConstantKey key : Json::allCases<BuiltInConstantKey>()) {
         auto* toggle = constants->addRow(new QNSettingsToggle(icon(key), std::nullopt, label(key), subtitle(key), false));
         connect(toggle, &QNSettingsToggle::isOnEdited, this, [&config, key](bool on) { AIProcessingPaneModel::setBuiltInConstant(config, key, on); });
         m_builtInToggles.append(toggle);
@@ -262,8 +262,8 @@ void AIProcessingPane::refresh() {
     m_styleRules->setValue(AIProcessingPaneModel::styleRulesValue(ai.globalStyleRules));
     if (m_trigger->text() != c.search.aiTrigger && !m_trigger->field()->hasFocus()) m_trigger->setText(c.search.aiTrigger);
     m_logRequests->setOn(ai.logRequests);
-    const BuiltInConstantKey keys[] = {BuiltInConstantKey::date, BuiltInConstantKey::time, BuiltInConstantKey::home};
-    for (int i = 0; i < 3; ++i) m_builtInToggles[i]->setOn(AIProcessingPaneModel::isBuiltInConstantOn(ai, keys[i]));
+    const auto keys = Json::allCases<BuiltInConstantKey>();
+    for (size_t i = 0; i < keys.size(); ++i) m_builtInToggles[qsizetype(i)]->setOn(AIProcessingPaneModel::isBuiltInConstantOn(ai, keys[i]));
     refreshConstants();
     refreshActions();
 }

@@ -68,25 +68,18 @@ void setActionShortcut(ConfigManager& config, const QString& id, std::optional<q
     }
 }
 
-static QString raw(BuiltInConstantKey key) {
-    const std::string_view text = Json::EnumTraits<BuiltInConstantKey>::cases[int(key)].second;
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 bool isBuiltInConstantOn(const AIProcessingConfig& ai, BuiltInConstantKey key) {
-    return ai.enabledBuiltInConstants.contains(raw(key));
+    return ai.enabledBuiltInConstants.contains(Json::rawValue(key));
 }
 
 void setBuiltInConstant(ConfigManager& config, BuiltInConstantKey key, bool on) {
-    HaldenConfig c = config.config();
-    QStringList& list = c.aiProcessing.enabledBuiltInConstants;
-    if (on) {
-        if (list.contains(raw(key))) return;
-        list.append(raw(key));
-    } else {
-        list.removeAll(raw(key));
-    }
-    config.setConfig(c);
+    if (on && isBuiltInConstantOn(config.config().aiProcessing, key)) return;
+    const QString raw = Json::rawValue(key);
+    config.updateConfig([&](HaldenConfig& c) {
+        QStringList& list = c.aiProcessing.enabledBuiltInConstants;
+        if (on) list.append(raw);
+        else list.removeAll(raw);
+    });
 }
 
 QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
