@@ -3,6 +3,7 @@
 #include "AITextProcessing/AIModelCatalog.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
+#include "Halden/Settings/AI/CustomActionEditorModel.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -35,11 +36,7 @@ EditProviderModel::~EditProviderModel() {
 }
 
 bool EditProviderModel::hasKey() const {
-    if (kind() == AIProviderKind::ollama) return true;
-    QString key = keyText();
-    while (!key.isEmpty() && (key.front() == QLatin1Char(' ') || key.front() == QLatin1Char('\t'))) key.remove(0, 1);
-    while (!key.isEmpty() && (key.back() == QLatin1Char(' ') || key.back() == QLatin1Char('\t'))) key.chop(1);
-    return !key.isEmpty();
+    return kind() == AIProviderKind::ollama || !trimmedSpacesAndTabs(keyText()).isEmpty();
 }
 
 bool EditProviderModel::autoFetchModels() const {
@@ -144,11 +141,11 @@ AIRequest EditProviderModel::doFetchModels() {
             self->m_fetchError = QStringLiteral("No models were returned by this provider.");
         } else {
             const QStringList list = *models;
-            self->edit([&](AIProviderEntry& p) { p.models = list; });
-            const AIProviderEntry p = self->provider();
-            const auto current = p.defaultModel.isEmpty() ? std::nullopt : std::optional<QString>(p.defaultModel);
-            const QString chosen = self->kind().recommendedModel(list, current).value_or(list.first());
-            self->edit([&](AIProviderEntry& e) { e.defaultModel = chosen; });
+            self->edit([&](AIProviderEntry& p) {
+                const auto current = p.defaultModel.isEmpty() ? std::nullopt : std::optional<QString>(p.defaultModel);
+                p.models = list;
+                p.defaultModel = AIProviderKind(p).recommendedModel(list, current).value_or(list.first());
+            });
         }
         Q_EMIT self->changed();
     });
