@@ -339,19 +339,19 @@ void AIProcessingPane::refreshActions() {
     ConfigManager& config = m_services.config;
     for (const CustomAIAction& action : actions) {
         const QString id = action.id;
-        auto* text = new ActionText(action, [this, &config, id] {
-            for (const CustomAIAction& a : config.config().aiProcessing.customActions)
-                if (a.id == id) return editAction(a);
-        });
-        auto* trailing = new QWidget;
-        auto* controls = new QHBoxLayout(trailing);
-        controls->setContentsMargins(0, 0, 0, 0);
-        controls->setSpacing(8);
         const auto entry = [&config, id]() -> std::optional<CustomAIAction> {
             for (const CustomAIAction& a : config.config().aiProcessing.customActions)
                 if (a.id == id) return a;
             return std::nullopt;
         };
+        const auto open = [this, entry] {
+            if (const auto a = entry()) editAction(a);
+        };
+        auto* text = new ActionText(action, open);
+        auto* trailing = new QWidget;
+        auto* controls = new QHBoxLayout(trailing);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(8);
         auto* recorder = new ShortcutRecorderView(
             [entry] { const auto a = entry(); return a ? a->keyCode : std::nullopt; },
             [entry] { const auto a = entry(); return a ? a->modifiers.value_or(ModifierSet()) : ModifierSet(); },
@@ -360,9 +360,7 @@ void AIProcessingPane::refreshActions() {
                 return ShortcutConflictChecker::conflictName(key, mods, id, config.config(), config.shortcutOverrides()).has_value();
             });
         auto* edit = new QNSettingsEditButton;
-        connect(edit, &QAbstractButton::clicked, this, [this, entry] {
-            if (const auto a = entry()) editAction(a);
-        });
+        connect(edit, &QAbstractButton::clicked, this, open);
         controls->addWidget(recorder);
         controls->addWidget(edit);
         auto* item = new QNSettingsListItem(text, trailing);
