@@ -18,8 +18,8 @@
 AddCustomActionSheet::AddCustomActionSheet(ConfigManager& config, std::optional<CustomAIAction> existing,
                                            QList<AIProviderEntry> providers, QList<UserConstant> userConstants, OnSave onSave,
                                            QWidget* parent)
-    : QNSheetView(existing ? QStringLiteral("Edit Action") : QStringLiteral("Add Custom Action"), QStringLiteral("Cancel"),
-                  existing ? QStringLiteral("Save") : QStringLiteral("Add"), true, false, [this] { qnSheetDismiss(this)(); },
+    : QNSheetView(CustomActionEditorModel::title(existing.has_value()), QStringLiteral("Cancel"),
+                  CustomActionEditorModel::saveLabel(existing.has_value()), true, false, [this] { qnSheetDismiss(this)(); },
                   [this] { save(); }, parent),
       m_config(config), m_model(std::move(existing), std::move(providers), std::move(userConstants)), m_onSave(std::move(onSave)) {
     // Name and description.

@@ -4,7 +4,7 @@
 #include "Halden/Settings/AI/ModelPicker.h"
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
-#include "HaldenCore//UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -28,9 +28,8 @@ QWidget* stacked(std::initializer_list<QWidget*> widgets, int spacing = 6) {
 } // namespace
 
 ConnectProviderSheet::ConnectProviderSheet(AIProviderKind kind, const QString& initialKey, OnConnect onConnect, QWidget* parent)
-    : QNSheetView(kind == AIProviderKind::custom ? QStringLiteral("Add Custom Provider") : QStringLiteral("Connect ") + kind.name(),
-                  QStringLiteral("Cancel"), QStringLiteral("Connect"), true, true, [this] { qnSheetDismiss(this)(); },
-                  [this] { save(); }, parent),
+    : QNSheetView(ConnectProviderModel::title(kind), QStringLiteral("Cancel"), QStringLiteral("Connect"), true, true,
+                  [this] { qnSheetDismiss(this)(); }, [this] { save(); }, parent),
       m_model(new ConnectProviderModel(kind, initialKey, this)), m_onConnect(std::move(onConnect)) {
     // Header, with "Get Key" where the vendor has a key page.
     QWidget* getKey = nullptr;
