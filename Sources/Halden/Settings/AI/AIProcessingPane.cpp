@@ -3,6 +3,7 @@
 #include "AITextProcessing/AIRequestLog.h"
 #include "Halden/App/FileManager.h"
 #include "Halden/Settings/AI/AISetupView.h"
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/AI/AddCustomActionSheet.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/SettingsHighlightState.h"
@@ -86,15 +87,6 @@ protected:
 private:
     std::function<void()> m_onClick;
 };
-
-QWidget* column(std::initializer_list<QWidget*> widgets, int spacing = 0) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* w : widgets) layout->addWidget(w);
-    return box;
-}
 
 } // namespace
 
@@ -192,8 +184,8 @@ QWidget* AIProcessingPane::buildBehavior() {
     connect(add, &QAbstractButton::clicked, this, [&config] { AIProcessingPaneModel::addConstant(config); });
     m_addConstant = add;
     constants->addWidget(add);
-    advanced->addWidget(column({constants, new QNSettingsFooterText(QStringLiteral(
-                                               "Key-value pairs available to every AI action as context, like Name, Role or Language."))}));
+    auto* constantsFooter = new QNSettingsFooterText(QStringLiteral("Key-value pairs available to every AI action as context, like Name, Role or Language."));
+    advanced->addWidget(stackedColumn({constants, constantsFooter}, 0));
 
     auto* log = new QNSettingsCard;
     m_logRequests = log->addRow(new QNSettingsToggle(QStringLiteral("doc.text.magnifyingglass"), std::nullopt, QStringLiteral("Log AI Requests"),

@@ -5,7 +5,6 @@
 #include "Halden/Settings/AI/ModelPicker.h"
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
-#include "HaldenCore//AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -205,12 +204,7 @@ EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry&
         qnSheetDismiss(this)();
         s->removeProvider(id);
     });
-    auto* removeRow = new QWidget;
-    auto* removeLayout = new QHBoxLayout(removeRow);
-    removeLayout->setContentsMargins(0, 0, 0, 0);
-    removeLayout->addWidget(m_remove);
-    removeLayout->addStretch(1);
-    addContent(removeRow);
+    addContent(leadingRow(m_remove));
     contentLayout()->addStretch(1);
 
     connect(m_model, &EditProviderModel::changed, this, &EditProviderSheet::refresh);
