@@ -18,8 +18,6 @@ QStringList providerIds(const HaldenConfig& c) {
     return ids;
 }
 
-QString trimmedKey(const QString& key) { return key.trimmed(); }
-
 } // namespace
 
 AISetupModel::AISetupModel(ConfigManager& config, KeychainManager& keychain, ChatGPTAccount& account,
@@ -404,7 +402,7 @@ void AISetupModel::pasteFromClipboard(const QString& clipboardText) {
 }
 
 void AISetupModel::openPasteSheet(AIProviderKind kind) {
-    const QString key = trimmedKey(m_pastedKey);
+    const QString key = m_pastedKey.trimmed();
     m_pastedKey.clear();
     m_pasteMatches.clear();
     setConnecting(ConnectRequest{QUuid::createUuid(), kind, key});
