@@ -200,6 +200,9 @@ void AISetupView::refreshPaste() {
     const QString message = m_model->pasteMessage();
     m_pasteLine->setVisible(!message.isEmpty());
     m_pasteMessage->setText(message);
+    // Rebuilt only when the matches change: other refreshes leave the buttons (and a focused one) alone.
+    if (m_model->pasteMatches() == m_pasteChoiceKinds) return;
+    m_pasteChoiceKinds = m_model->pasteMatches();
     for (QAbstractButton* b : std::as_const(m_pasteChoices)) {
         m_pasteButtons->removeWidget(b);
         b->hide();

@@ -65,6 +65,7 @@ private:
     QNLabel* m_pasteMessage = nullptr;
     QHBoxLayout* m_pasteButtons = nullptr;
     QList<QAbstractButton*> m_pasteChoices;
+    QList<AIProviderKind> m_pasteChoiceKinds; // what m_pasteChoices offer
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QList<ProviderTile*> m_tiles;
