@@ -46,6 +46,16 @@ struct SetupFixture {
     }
     QString stored(const QString& account) const { return store->items.value({KeychainManager::serviceName, account}); }
     bool has(const QString& account) const { return store->items.contains({KeychainManager::serviceName, account}); }
+    // A signed-in ChatGPT account's record in the keyring: a session made after this is signed in.
+    void storeSignedInAccount() {
+        ChatGPTCredentials c = ChatGPTCredentials::fresh();
+        c.clientId = "client";
+        c.accessToken = "a";
+        c.refreshToken = "r";
+        c.email = "ada@example.com";
+        c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+        store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    }
     void drainWrites() {
         AIProviderKeyWrites::queue().waitForDone();
         QCoreApplication::processEvents();
@@ -458,13 +468,7 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
     // Signed out: nothing.
     EXPECT_FALSE(FastCheck::runIfUnknown("gpt-x", f.account));
     // A stored account record signs the session in.
-    ChatGPTCredentials c = ChatGPTCredentials::fresh();
-    c.clientId = "client";
-    c.accessToken = "a";
-    c.refreshToken = "r";
-    c.email = "ada@example.com";
-    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    f.storeSignedInAccount();
     ChatGPTSession session(&f.keychain);
     ChatGPTAccount account(session, f.config);
     ASSERT_TRUE(account.email());
@@ -479,14 +483,7 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
 
 TEST(AISetupActiveModel, FastBadgeNeedsKnownSupportAndTheWish) {
     SetupFixture f;
-    // A signed-in account: its record in the keyring.
-    ChatGPTCredentials c = ChatGPTCredentials::fresh();
-    c.clientId = "client";
-    c.accessToken = "a";
-    c.refreshToken = "r";
-    c.email = "ada@example.com";
-    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    f.storeSignedInAccount();
     ChatGPTSession session(&f.keychain);
     ChatGPTAccount account(session, f.config);
     AISetupModel model(f.config, f.keychain, account, f.openRouter);
