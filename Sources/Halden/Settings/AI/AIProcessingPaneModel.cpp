@@ -1,5 +1,6 @@
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 
+#include "HaldenCore/AI/AIProviderKind.h"
 #include "HaldenCore/Config/ConfigManager.h"
 
 #include <QUuid>
@@ -83,6 +84,8 @@ void setBuiltInConstant(ConfigManager& config, BuiltInConstantKey key, bool on) 
 }
 
 QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QString providerName(const AIProviderEntry& entry) { return entry.name.isEmpty() ? AIProviderKind(entry).name() : entry.name; }
 
 QString addConstant(ConfigManager& config) {
     const QString id = newIdentifier();

@@ -1,6 +1,7 @@
 #include "Halden/Settings/AI/AISetupModel.h"
 
 #include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
@@ -104,7 +105,7 @@ std::optional<QString> AISetupModel::activeChatGPTModel() const {
 }
 
 QString AISetupModel::providerName(const QString& id) const {
-    if (const auto p = provider(id)) return p->name.isEmpty() ? AIProviderKind(*p).name() : p->name;
+    if (const auto p = provider(id)) return AIProcessingPaneModel::providerName(*p);
     return QStringLiteral("provider");
 }
 

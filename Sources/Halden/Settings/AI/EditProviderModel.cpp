@@ -2,6 +2,7 @@
 
 #include "AITextProcessing/AIModelCatalog.h"
 #include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "Halden/Settings/AI/CustomActionEditorModel.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
@@ -43,10 +44,7 @@ bool EditProviderModel::autoFetchModels() const {
     return kind() == AIProviderKind::openRouter || kind() == AIProviderKind::groq;
 }
 
-QString EditProviderModel::title() const {
-    const AIProviderEntry p = provider();
-    return p.name.isEmpty() ? kind().name() : p.name;
-}
+QString EditProviderModel::title() const { return AIProcessingPaneModel::providerName(provider()); }
 
 QString EditProviderModel::subtitle() const {
     if (kind() == AIProviderKind::chatGPT) return m_account.email().value_or(QStringLiteral("Not signed in"));

@@ -1,5 +1,6 @@
 #include "Halden/Settings/AI/EditProviderSheet.h"
 
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AISetupModel.h"
 #include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/AI/ModelPicker.h"
@@ -59,7 +60,7 @@ private:
 } // namespace
 
 EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry& entry, QWidget* parent)
-    : QNSheetView(QStringLiteral("Edit ") + (entry.name.isEmpty() ? AIProviderKind(entry).name() : entry.name), QStringLiteral("Cancel"),
+    : QNSheetView(QStringLiteral("Edit ") + AIProcessingPaneModel::providerName(entry), QStringLiteral("Cancel"),
                   QStringLiteral("Done"), false, true, [this] { qnSheetDismiss(this)(); }, [this] { qnSheetDismiss(this)(); }, parent),
       m_setup(setup), m_id(entry.id) {
     AISetupModel* s = &setup;
