@@ -93,7 +93,6 @@ private:
     QHBoxLayout* m_chipRow;
     QList<QAbstractButton*> m_chips;
     std::optional<QString> m_chipsScope; // the scope the chips were built for; none while they are hidden
-    bool m_chipsBuilt = false;
     QListView* m_list;
     ModelPickerListModel* m_model;
     QNLabel* m_empty;
