@@ -27,13 +27,6 @@ namespace {
 
 const bool isolated = (isolateUserDefaults(), true);
 
-FakeAIServer::Script statusOnly(int status) {
-    FakeAIServer::Script s;
-    s.status = status;
-    return s;
-}
-
-
 AIProviderEntry entry(const QString& id, AIProviderKind kind, bool active = true, const QString& model = "m1") {
     return {id, kind.name(), kind.endpointURL(), {model}, model, active};
 }
@@ -53,6 +46,16 @@ struct SetupFixture {
     }
     QString stored(const QString& account) const { return store->items.value({KeychainManager::serviceName, account}); }
     bool has(const QString& account) const { return store->items.contains({KeychainManager::serviceName, account}); }
+    // A signed-in ChatGPT account's record in the keyring: a session made after this is signed in.
+    void storeSignedInAccount() {
+        ChatGPTCredentials c = ChatGPTCredentials::fresh();
+        c.clientId = "client";
+        c.accessToken = "a";
+        c.refreshToken = "r";
+        c.email = "ada@example.com";
+        c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+        store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    }
     void drainWrites() {
         AIProviderKeyWrites::queue().waitForDone();
         QCoreApplication::processEvents();
@@ -351,7 +354,7 @@ TEST(OpenRouterSignInFlow, OneAttemptAtATimeAndCancelledAttemptsStoreNothing) {
 TEST(OpenRouterSignInFlow, FailuresReportOnceAndAListingFailureStillConnects) {
     FakeAIServer server;
     UserDefaults::shared().setValue(AIEndpoints::openRouterHostKey, server.baseURL());
-    server.on("GET", "/api/v1/models", statusOnly(500));
+    server.on("GET", "/api/v1/models", FakeAIServer::Script{.status = 500});
     SetupFixture f;
     QStringList errors;
     f.openRouter.signIn([&](const QString& e) { errors.append(e); });
@@ -441,7 +444,7 @@ TEST(AISetupProbes, OllamaRunsWhenItListsModels) {
     empty.pieces = {R"({"data":[]})"};
     FakeAIServer::Script notAList;
     notAList.pieces = {R"({"models":1})"};
-    const QList<Case> cases{{"empty list", empty, true}, {"404", statusOnly(404), false}, {"not a list", notAList, false}};
+    const QList<Case> cases{{"empty list", empty, true}, {"404", FakeAIServer::Script{.status = 404}, false}, {"not a list", notAList, false}};
     for (const Case& c : cases) {
         FakeAIServer server;
         server.on("GET", "/v1/models", c.answer);
@@ -465,13 +468,7 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
     // Signed out: nothing.
     EXPECT_FALSE(FastCheck::runIfUnknown("gpt-x", f.account));
     // A stored account record signs the session in.
-    ChatGPTCredentials c = ChatGPTCredentials::fresh();
-    c.clientId = "client";
-    c.accessToken = "a";
-    c.refreshToken = "r";
-    c.email = "ada@example.com";
-    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    f.storeSignedInAccount();
     ChatGPTSession session(&f.keychain);
     ChatGPTAccount account(session, f.config);
     ASSERT_TRUE(account.email());
@@ -486,14 +483,7 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
 
 TEST(AISetupActiveModel, FastBadgeNeedsKnownSupportAndTheWish) {
     SetupFixture f;
-    // A signed-in account: its record in the keyring.
-    ChatGPTCredentials c = ChatGPTCredentials::fresh();
-    c.clientId = "client";
-    c.accessToken = "a";
-    c.refreshToken = "r";
-    c.email = "ada@example.com";
-    c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    f.store->items.insert({KeychainManager::serviceName, ChatGPTSession::keychainAccount}, QString::fromUtf8(Json::compact(c.toJson())));
+    f.storeSignedInAccount();
     ChatGPTSession session(&f.keychain);
     ChatGPTAccount account(session, f.config);
     AISetupModel model(f.config, f.keychain, account, f.openRouter);

@@ -3,6 +3,7 @@
 #include "AITextProcessing/AIRequestLog.h"
 #include "Halden/App/FileManager.h"
 #include "Halden/Settings/AI/AISetupView.h"
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/AI/AddCustomActionSheet.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/SettingsHighlightState.h"
@@ -87,15 +88,6 @@ private:
     std::function<void()> m_onClick;
 };
 
-QWidget* column(std::initializer_list<QWidget*> widgets, int spacing = 0) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* w : widgets) layout->addWidget(w);
-    return box;
-}
-
 } // namespace
 
 AIProcessingPane::AIProcessingPane(QWidget* parent)
@@ -145,24 +137,19 @@ QWidget* AIProcessingPane::buildBehavior() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     ConfigManager& config = m_services.config;
-    const auto edit = [&config](const std::function<void(HaldenConfig&)>& change) {
-        HaldenConfig c = config.config();
-        change(c);
-        config.setConfig(c);
-    };
 
     auto* output = new QNSettingsCard;
     m_pasteWhenNone = output->addRow(new QNSettingsToggle(QStringLiteral("doc.on.clipboard"), std::nullopt, QStringLiteral("Paste When Nothing Is Selected"),
                                                           QStringLiteral("Paste the result straight in when the action ran on clipboard text."), true));
-    connect(m_pasteWhenNone, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.pasteWhenNoSelection = on; }); });
+    connect(m_pasteWhenNone, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.pasteWhenNoSelection = on; }); });
     output->addDivider(48);
     m_keepResult = output->addRow(new QNSettingsToggle(QStringLiteral("clipboard"), std::nullopt, QStringLiteral("Keep Result on Clipboard"),
                                                        QStringLiteral("Leave the result on the clipboard after it replaces a selection."), false));
-    connect(m_keepResult, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.keepResultInClipboard = on; }); });
+    connect(m_keepResult, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.keepResultInClipboard = on; }); });
     output->addDivider(48);
     m_copyPreview = output->addRow(new QNSettingsToggle(QStringLiteral("doc.on.doc"), std::nullopt, QStringLiteral("Copy Preview Results"),
                                                         QStringLiteral("Copy results shown in a preview, like Terminal Commands, automatically."), true));
-    connect(m_copyPreview, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.autoCopyPreviewOutput = on; }); });
+    connect(m_copyPreview, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.autoCopyPreviewOutput = on; }); });
     layout->addWidget(output);
 
     auto* style = new QNSettingsCard(QStringLiteral("Style"));
@@ -178,11 +165,11 @@ QWidget* AIProcessingPane::buildBehavior() {
     auto* trigger = new QNSettingsCard;
     m_trigger = trigger->addRow(new QNSettingsTriggerRow(config.config().search.aiTrigger, QStringLiteral("/"),
                                                          QStringLiteral("Type this prefix in the palette to enter AI mode.")));
-    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [edit](const QString& t) { edit([&](HaldenConfig& c) { c.search.aiTrigger = t; }); });
+    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [&config](const QString& t) { config.updateConfig([&](HaldenConfig& c) { c.search.aiTrigger = t; }); });
     advanced->addWidget(trigger);
 
     auto* constants = new QNSettingsCard(QStringLiteral("User Constants"));
-    for (BuiltInConstantKey key : {BuiltInConstantKey::date, BuiltInConstantKey::time, BuiltInConstantKey::home}) {
+    for (BuiltInConstantKey key : Json::allCases<BuiltInConstantKey>()) {
         auto* toggle = constants->addRow(new QNSettingsToggle(icon(key), std::nullopt, label(key), subtitle(key), false));
         connect(toggle, &QNSettingsToggle::isOnEdited, this, [&config, key](bool on) { AIProcessingPaneModel::setBuiltInConstant(config, key, on); });
         m_builtInToggles.append(toggle);
@@ -197,13 +184,13 @@ QWidget* AIProcessingPane::buildBehavior() {
     connect(add, &QAbstractButton::clicked, this, [&config] { AIProcessingPaneModel::addConstant(config); });
     m_addConstant = add;
     constants->addWidget(add);
-    advanced->addWidget(column({constants, new QNSettingsFooterText(QStringLiteral(
-                                               "Key-value pairs available to every AI action as context, like Name, Role or Language."))}));
+    auto* constantsFooter = new QNSettingsFooterText(QStringLiteral("Key-value pairs available to every AI action as context, like Name, Role or Language."));
+    advanced->addWidget(stackedColumn({constants, constantsFooter}, 0));
 
     auto* log = new QNSettingsCard;
     m_logRequests = log->addRow(new QNSettingsToggle(QStringLiteral("doc.text.magnifyingglass"), std::nullopt, QStringLiteral("Log AI Requests"),
                                                      QStringLiteral("Save prompts and replies on this computer for debugging."), false));
-    connect(m_logRequests, &QNSettingsToggle::isOnEdited, this, [edit](bool on) { edit([&](HaldenConfig& c) { c.aiProcessing.logRequests = on; }); });
+    connect(m_logRequests, &QNSettingsToggle::isOnEdited, this, [&config](bool on) { config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.logRequests = on; }); });
     log->addDivider(48);
     auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
     connect(reveal, &QAbstractButton::clicked, this, [] { revealRequestLog(); });
@@ -267,8 +254,8 @@ void AIProcessingPane::refresh() {
     m_styleRules->setValue(AIProcessingPaneModel::styleRulesValue(ai.globalStyleRules));
     if (m_trigger->text() != c.search.aiTrigger && !m_trigger->field()->hasFocus()) m_trigger->setText(c.search.aiTrigger);
     m_logRequests->setOn(ai.logRequests);
-    const BuiltInConstantKey keys[] = {BuiltInConstantKey::date, BuiltInConstantKey::time, BuiltInConstantKey::home};
-    for (int i = 0; i < 3; ++i) m_builtInToggles[i]->setOn(AIProcessingPaneModel::isBuiltInConstantOn(ai, keys[i]));
+    const auto keys = Json::allCases<BuiltInConstantKey>();
+    for (size_t i = 0; i < keys.size(); ++i) m_builtInToggles[qsizetype(i)]->setOn(AIProcessingPaneModel::isBuiltInConstantOn(ai, keys[i]));
     refreshConstants();
     refreshActions();
 }
@@ -344,19 +331,19 @@ void AIProcessingPane::refreshActions() {
     ConfigManager& config = m_services.config;
     for (const CustomAIAction& action : actions) {
         const QString id = action.id;
-        auto* text = new ActionText(action, [this, &config, id] {
-            for (const CustomAIAction& a : config.config().aiProcessing.customActions)
-                if (a.id == id) return editAction(a);
-        });
-        auto* trailing = new QWidget;
-        auto* controls = new QHBoxLayout(trailing);
-        controls->setContentsMargins(0, 0, 0, 0);
-        controls->setSpacing(8);
         const auto entry = [&config, id]() -> std::optional<CustomAIAction> {
             for (const CustomAIAction& a : config.config().aiProcessing.customActions)
                 if (a.id == id) return a;
             return std::nullopt;
         };
+        const auto open = [this, entry] {
+            if (const auto a = entry()) editAction(a);
+        };
+        auto* text = new ActionText(action, open);
+        auto* trailing = new QWidget;
+        auto* controls = new QHBoxLayout(trailing);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(8);
         auto* recorder = new ShortcutRecorderView(
             [entry] { const auto a = entry(); return a ? a->keyCode : std::nullopt; },
             [entry] { const auto a = entry(); return a ? a->modifiers.value_or(ModifierSet()) : ModifierSet(); },
@@ -365,9 +352,7 @@ void AIProcessingPane::refreshActions() {
                 return ShortcutConflictChecker::conflictName(key, mods, id, config.config(), config.shortcutOverrides()).has_value();
             });
         auto* edit = new QNSettingsEditButton;
-        connect(edit, &QAbstractButton::clicked, this, [this, entry] {
-            if (const auto a = entry()) editAction(a);
-        });
+        connect(edit, &QAbstractButton::clicked, this, open);
         controls->addWidget(recorder);
         controls->addWidget(edit);
         auto* item = new QNSettingsListItem(text, trailing);

@@ -1,5 +1,6 @@
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 
+#include "HaldenCore/AI/AIProviderKind.h"
 #include "HaldenCore/Config/ConfigManager.h"
 
 #include <QUuid>
@@ -44,18 +45,16 @@ QStringList actionRowDetails(const CustomAIAction& action) {
 }
 
 void upsertCustomAction(ConfigManager& config, const CustomAIAction& action) {
-    HaldenConfig c = config.config();
-    auto& actions = c.aiProcessing.customActions;
-    const auto found = std::find_if(actions.begin(), actions.end(), [&](const CustomAIAction& a) { return a.id == action.id; });
-    if (found != actions.end()) *found = action;
-    else actions.append(action);
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) {
+        auto& actions = c.aiProcessing.customActions;
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const CustomAIAction& a) { return a.id == action.id; });
+        if (found != actions.end()) *found = action;
+        else actions.append(action);
+    });
 }
 
 void deleteCustomAction(ConfigManager& config, const QString& id) {
-    HaldenConfig c = config.config();
-    c.aiProcessing.customActions.removeIf([&](const CustomAIAction& a) { return a.id == id; });
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.customActions.removeIf([&](const CustomAIAction& a) { return a.id == id; }); });
     config.deleteCustomAIAction(id);
 }
 
@@ -70,41 +69,32 @@ void setActionShortcut(ConfigManager& config, const QString& id, std::optional<q
     }
 }
 
-static QString raw(BuiltInConstantKey key) {
-    const std::string_view text = Json::EnumTraits<BuiltInConstantKey>::cases[int(key)].second;
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 bool isBuiltInConstantOn(const AIProcessingConfig& ai, BuiltInConstantKey key) {
-    return ai.enabledBuiltInConstants.contains(raw(key));
+    return ai.enabledBuiltInConstants.contains(Json::rawValue(key));
 }
 
 void setBuiltInConstant(ConfigManager& config, BuiltInConstantKey key, bool on) {
-    HaldenConfig c = config.config();
-    QStringList& list = c.aiProcessing.enabledBuiltInConstants;
-    if (on) {
-        if (list.contains(raw(key))) return;
-        list.append(raw(key));
-    } else {
-        list.removeAll(raw(key));
-    }
-    config.setConfig(c);
+    if (on && isBuiltInConstantOn(config.config().aiProcessing, key)) return;
+    const QString raw = Json::rawValue(key);
+    config.updateConfig([&](HaldenConfig& c) {
+        QStringList& list = c.aiProcessing.enabledBuiltInConstants;
+        if (on) list.append(raw);
+        else list.removeAll(raw);
+    });
 }
 
 QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
+QString providerName(const AIProviderEntry& entry) { return entry.name.isEmpty() ? AIProviderKind(entry).name() : entry.name; }
+
 QString addConstant(ConfigManager& config) {
-    HaldenConfig c = config.config();
     const QString id = newIdentifier();
-    c.aiProcessing.userConstants.append(UserConstant{id, QString(), QString()});
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.userConstants.append(UserConstant{id, QString(), QString()}); });
     return id;
 }
 
 void removeConstant(ConfigManager& config, const QString& id) {
-    HaldenConfig c = config.config();
-    c.aiProcessing.userConstants.removeIf([&](const UserConstant& u) { return u.id == id; });
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.userConstants.removeIf([&](const UserConstant& u) { return u.id == id; }); });
 }
 
 static void editConstant(ConfigManager& config, const QString& id, const std::function<void(UserConstant&)>& change) {

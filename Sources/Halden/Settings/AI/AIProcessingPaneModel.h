@@ -49,5 +49,7 @@ void setConstantValue(ConfigManager& config, const QString& id, const QString& v
 
 // A fresh UUID in its standard upper-case text form.
 QString newIdentifier();
+// A provider entry's name, or its kind's name when it has none.
+QString providerName(const AIProviderEntry& entry);
 
 } // namespace AIProcessingPaneModel

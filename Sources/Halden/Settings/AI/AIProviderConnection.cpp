@@ -2,6 +2,7 @@
 
 #include "AITextProcessing/AIModelCatalog.h"
 #include "AITextProcessing/ChatGPTProvider.h"
+#include "Halden/Coordinator/AIWiring.h"
 #include "HaldenCore/AI/AIProviderKind.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -20,19 +21,12 @@ void saveKey(KeychainManager& keychain, const QString& key, const QString& id, Q
 }
 
 void add(ConfigManager& config, const AIProviderEntry& entry) {
-    HaldenConfig c = config.config();
-    AIProcessingConfig& ai = c.aiProcessing;
-    std::optional<QString> current;
-    for (const AIProviderEntry& p : ai.providers) {
-        if (!p.isActive) continue;
-        if (ai.defaultProviderId ? p.id == *ai.defaultProviderId : true) {
-            current = p.id;
-            break;
-        }
-    }
-    ai.providers.append(entry);
-    ai.defaultProviderId = current.value_or(entry.id);
-    config.setConfig(c);
+    config.updateConfig([&](HaldenConfig& c) {
+        AIProcessingConfig& ai = c.aiProcessing;
+        const std::optional<AIProviderEntry> current = AIWiring::defaultAIProviderEntry(ai);
+        ai.providers.append(entry);
+        ai.defaultProviderId = current ? current->id : entry.id;
+    });
 }
 
 } // namespace AIProviderConnection

@@ -1,5 +1,7 @@
 #include "Halden/Settings/AI/AISetupModel.h"
 
+#include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
@@ -16,8 +18,6 @@ QStringList providerIds(const HaldenConfig& c) {
     for (const AIProviderEntry& p : c.aiProcessing.providers) ids.append(p.id);
     return ids;
 }
-
-QString trimmedKey(const QString& key) { return key.trimmed(); }
 
 } // namespace
 
@@ -95,12 +95,7 @@ void AISetupModel::setConnectError(const std::optional<QString>& error) {
 }
 
 std::optional<AIProviderEntry> AISetupModel::defaultProvider() const {
-    const AIProcessingConfig ai = m_config.config().aiProcessing;
-    for (const AIProviderEntry& p : ai.providers) {
-        if (ai.defaultProviderId && p.id != *ai.defaultProviderId) continue;
-        if (p.isActive) return p;
-    }
-    return std::nullopt;
+    return AIWiring::defaultAIProviderEntry(m_config.config().aiProcessing);
 }
 
 std::optional<QString> AISetupModel::activeChatGPTModel() const {
@@ -110,7 +105,7 @@ std::optional<QString> AISetupModel::activeChatGPTModel() const {
 }
 
 QString AISetupModel::providerName(const QString& id) const {
-    if (const auto p = provider(id)) return p->name.isEmpty() ? AIProviderKind(*p).name() : p->name;
+    if (const auto p = provider(id)) return AIProcessingPaneModel::providerName(*p);
     return QStringLiteral("provider");
 }
 
@@ -180,25 +175,24 @@ void AISetupModel::removeProvider(const QString& id) {
         return;
     }
     const QString name = providerName(id);
-    HaldenConfig c = m_config.config();
-    c.aiProcessing.providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
-    m_config.setConfig(c);
+    // One write: the entry goes, and a default that named it moves to the first active entry left.
+    m_config.updateConfig([&](HaldenConfig& c) {
+        AIProcessingConfig& ai = c.aiProcessing;
+        ai.providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
+        if (ai.defaultProviderId != id) return;
+        ai.defaultProviderId.reset();
+        for (const AIProviderEntry& p : ai.providers)
+            if (p.isActive) {
+                ai.defaultProviderId = p.id;
+                break;
+            }
+    });
     KeychainManager* keychain = &m_keychain;
     QPointer<AISetupModel> self(this);
     AIProviderKeyWrites::submit(this, [keychain, id] { return keychain->deleteKey(id); }, [self, name](bool ok) {
         if (self && !ok) self->setConnectError(QStringLiteral("Couldn't remove the %1 key from the keyring.").arg(name));
     });
     m_apiKeys.remove(id);
-    c = m_config.config();
-    if (c.aiProcessing.defaultProviderId == id) {
-        c.aiProcessing.defaultProviderId.reset();
-        for (const AIProviderEntry& p : c.aiProcessing.providers)
-            if (p.isActive) {
-                c.aiProcessing.defaultProviderId = p.id;
-                break;
-            }
-        m_config.setConfig(c);
-    }
     Q_EMIT changed();
 }
 
@@ -409,7 +403,7 @@ void AISetupModel::pasteFromClipboard(const QString& clipboardText) {
 }
 
 void AISetupModel::openPasteSheet(AIProviderKind kind) {
-    const QString key = trimmedKey(m_pastedKey);
+    const QString key = m_pastedKey.trimmed();
     m_pastedKey.clear();
     m_pasteMatches.clear();
     setConnecting(ConnectRequest{QUuid::createUuid(), kind, key});

@@ -8,7 +8,7 @@
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "Halden/Settings/AI/ProviderTile.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
-#include "HaldenCore//AI/ChatGPTAccount.h"
+#include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Services/KeychainManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -138,8 +138,7 @@ void AISetupView::build() {
     m_gridLayout->setSpacing(10);
     section->addWidget(m_grid);
 
-    auto* more = new AccentTextButton(QStringLiteral("More Providers"));
-    m_more = more;
+    m_more = new AccentTextButton(QStringLiteral("More Providers"));
     connect(m_more, &QAbstractButton::clicked, this, [this] { m_model->setShowsMoreProviders(!m_model->showsMoreProviders()); });
     auto* moreRow = new QHBoxLayout;
     moreRow->addWidget(m_more);
@@ -179,10 +178,8 @@ void AISetupView::refresh() {
     refreshActiveModel();
     refreshPaste();
     refreshGrid();
-    static_cast<AccentTextButton*>(m_more)->setText(m_model->showsMoreProviders() ? QStringLiteral("Fewer Providers")
-                                                                                 : QStringLiteral("More Providers"));
-    static_cast<AccentTextButton*>(m_more)->setTrailingSymbol(m_model->showsMoreProviders() ? QStringLiteral("chevron.up")
-                                                                                   : QStringLiteral("chevron.down"));
+    m_more->setText(m_model->showsMoreProviders() ? QStringLiteral("Fewer Providers") : QStringLiteral("More Providers"));
+    m_more->setTrailingSymbol(m_model->showsMoreProviders() ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
     m_error->setText(m_model->connectError().value_or(QString()));
     m_error->setVisible(m_model->connectError().has_value());
     m_footnote->label()->setText(m_model->footnote());
@@ -203,6 +200,9 @@ void AISetupView::refreshPaste() {
     const QString message = m_model->pasteMessage();
     m_pasteLine->setVisible(!message.isEmpty());
     m_pasteMessage->setText(message);
+    // Rebuilt only when the matches change: other refreshes leave the buttons (and a focused one) alone.
+    if (m_model->pasteMatches() == m_pasteChoiceKinds) return;
+    m_pasteChoiceKinds = m_model->pasteMatches();
     for (QAbstractButton* b : std::as_const(m_pasteChoices)) {
         m_pasteButtons->removeWidget(b);
         b->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/AI/AISetupModel.h"
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QWidget>
@@ -64,12 +65,13 @@ private:
     QNLabel* m_pasteMessage = nullptr;
     QHBoxLayout* m_pasteButtons = nullptr;
     QList<QAbstractButton*> m_pasteChoices;
+    QList<AIProviderKind> m_pasteChoiceKinds; // what m_pasteChoices offer
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QList<ProviderTile*> m_tiles;
     QString m_tilesSignature;
     int m_columns = 0;
-    QAbstractButton* m_more = nullptr;
+    AccentTextButton* m_more = nullptr;
     QNLabel* m_error = nullptr;
     QNSettingsFooterText* m_footnote = nullptr;
     QNItemPresented<ConnectRequest>* m_connectPresenter = nullptr;

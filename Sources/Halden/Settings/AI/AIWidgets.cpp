@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 AccentTextButton::AccentTextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setFlat(true);
@@ -148,4 +149,22 @@ void BareLineEdit::paintEvent(QPaintEvent* event) {
     qnSyncPalette(this, QPalette::Text, QNColors::text(this));
     qnSyncPalette(this, QPalette::PlaceholderText, QNColors::textMuted(this));
     QLineEdit::paintEvent(event);
+}
+
+QWidget* stackedColumn(std::initializer_list<QWidget*> widgets, int spacing) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget* w : widgets) column->addWidget(w);
+    return box;
+}
+
+QWidget* leadingRow(QWidget* control) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(control);
+    row->addStretch(1);
+    return box;
 }

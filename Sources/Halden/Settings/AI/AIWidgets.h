@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QNLabel;
 
 // A plain button in the accent colour: an optional leading symbol, the text and an optional trailing symbol.
@@ -89,3 +91,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Widgets stacked top to bottom, without margins.
+QWidget* stackedColumn(std::initializer_list<QWidget*> widgets, int spacing);
+// One control at the leading edge of an otherwise empty row.
+QWidget* leadingRow(QWidget* control);

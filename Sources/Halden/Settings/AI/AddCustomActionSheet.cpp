@@ -18,8 +18,8 @@
 AddCustomActionSheet::AddCustomActionSheet(ConfigManager& config, std::optional<CustomAIAction> existing,
                                            QList<AIProviderEntry> providers, QList<UserConstant> userConstants, OnSave onSave,
                                            QWidget* parent)
-    : QNSheetView(existing ? QStringLiteral("Edit Action") : QStringLiteral("Add Custom Action"), QStringLiteral("Cancel"),
-                  existing ? QStringLiteral("Save") : QStringLiteral("Add"), true, false, [this] { qnSheetDismiss(this)(); },
+    : QNSheetView(CustomActionEditorModel::title(existing.has_value()), QStringLiteral("Cancel"),
+                  CustomActionEditorModel::saveLabel(existing.has_value()), true, false, [this] { qnSheetDismiss(this)(); },
                   [this] { save(); }, parent),
       m_config(config), m_model(std::move(existing), std::move(providers), std::move(userConstants)), m_onSave(std::move(onSave)) {
     // Name and description.
@@ -72,12 +72,7 @@ AddCustomActionSheet::AddCustomActionSheet(ConfigManager& config, std::optional<
     m_outputMode = new QNMenuButton(modes, m_model.outputMode, QNMenuButton::dropdownStyle());
     m_outputMode->setAccessibleName(QStringLiteral("Output Mode"));
     connect(m_outputMode, &QNMenuButton::selectionEdited, this, [this](const QVariant& v) { m_model.outputMode = v.toString(); refresh(); });
-    auto* modeBox = new QWidget;
-    auto* modeRow = new QHBoxLayout(modeBox);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->addWidget(m_outputMode);
-    modeRow->addStretch(1);
-    m_outputField = new QNSheetField(QStringLiteral("Output Mode"), m_model.outputModeFooter(), modeBox);
+    m_outputField = new QNSheetField(QStringLiteral("Output Mode"), m_model.outputModeFooter(), leadingRow(m_outputMode));
     behaviour->addWidget(m_outputField);
     auto* ask = new QNSheetToggle(QStringLiteral("Ask Clarifying Questions"),
                                   QStringLiteral("When enabled, the AI analyzes the input and asks relevant questions one at a time before generating responses."),
@@ -141,24 +136,14 @@ AddCustomActionSheet::AddCustomActionSheet(ConfigManager& config, std::optional<
             m_model.providerOverrideId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
             rebuildModelMenu();
         });
-        auto* box = new QWidget;
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(m_provider);
-        row->addStretch(1);
-        card->addWidget(new QNSheetField(QStringLiteral("Provider"), std::nullopt, box));
+        card->addWidget(new QNSheetField(QStringLiteral("Provider"), std::nullopt, leadingRow(m_provider)));
         m_modelMenu = new QNMenuButton({}, QString(), QNMenuButton::dropdownStyle());
         m_modelMenu->setAccessibleName(QStringLiteral("Model"));
         connect(m_modelMenu, &QNMenuButton::selectionEdited, this, [this](const QVariant& v) {
             const QString model = v.toString();
             m_model.modelOverride = model.isEmpty() ? std::nullopt : std::optional<QString>(model);
         });
-        auto* modelBox = new QWidget;
-        auto* modelRow = new QHBoxLayout(modelBox);
-        modelRow->setContentsMargins(0, 0, 0, 0);
-        modelRow->addWidget(m_modelMenu);
-        modelRow->addStretch(1);
-        m_modelField = new QNSheetField(QStringLiteral("Model"), std::nullopt, modelBox);
+        m_modelField = new QNSheetField(QStringLiteral("Model"), std::nullopt, leadingRow(m_modelMenu));
         card->addWidget(m_modelField);
         m_providerCard = card;
         addContent(card);
@@ -217,9 +202,7 @@ GlobalStyleRulesSheet::GlobalStyleRulesSheet(ConfigManager& config, QWidget* par
     m_editor->setText(config.config().aiProcessing.globalStyleRules);
     ConfigManager* manager = &config;
     connect(m_editor, &QNTextEditor::textEdited, this, [manager](const QString& text) {
-        HaldenConfig c = manager->config();
-        c.aiProcessing.globalStyleRules = text;
-        manager->setConfig(c);
+        manager->updateConfig([&](HaldenConfig& c) { c.aiProcessing.globalStyleRules = text; });
     });
     auto* padded = new QWidget;
     auto* layout = new QVBoxLayout(padded);

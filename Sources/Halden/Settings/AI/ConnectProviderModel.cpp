@@ -56,8 +56,8 @@ bool ConnectProviderModel::isStatusOnly() const {
     return m_kind == AIProviderKind::chatGPT || m_kind == AIProviderKind::ollama;
 }
 
-QString ConnectProviderModel::title() const {
-    return m_kind == AIProviderKind::custom ? QStringLiteral("Add Custom Provider") : QStringLiteral("Connect ") + m_kind.name();
+QString ConnectProviderModel::title(AIProviderKind kind) {
+    return kind == AIProviderKind::custom ? QStringLiteral("Add Custom Provider") : QStringLiteral("Connect ") + kind.name();
 }
 
 QString ConnectProviderModel::keyFieldLabel() const {

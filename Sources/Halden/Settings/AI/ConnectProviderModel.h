@@ -48,7 +48,8 @@ public:
 
     bool isKeyless() const;
     bool isStatusOnly() const;
-    QString title() const;
+    static QString title(AIProviderKind kind);
+    QString title() const { return title(m_kind); }
     QString keyFieldLabel() const; // "Status" for the status-only kinds
     QString keyPlaceholder() const { return QStringLiteral("Paste your %1 API key").arg(m_kind.name()); }
     // The status line: text and whether it is a success or failure (for colour); empty text shows nothing.

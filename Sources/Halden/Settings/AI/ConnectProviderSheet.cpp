@@ -4,7 +4,7 @@
 #include "Halden/Settings/AI/ModelPicker.h"
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
-#include "HaldenCore//UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -14,23 +14,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* stacked(std::initializer_list<QWidget*> widgets, int spacing = 6) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    for (QWidget* w : widgets) column->addWidget(w);
-    return box;
-}
-
-} // namespace
-
 ConnectProviderSheet::ConnectProviderSheet(AIProviderKind kind, const QString& initialKey, OnConnect onConnect, QWidget* parent)
-    : QNSheetView(kind == AIProviderKind::custom ? QStringLiteral("Add Custom Provider") : QStringLiteral("Connect ") + kind.name(),
-                  QStringLiteral("Cancel"), QStringLiteral("Connect"), true, true, [this] { qnSheetDismiss(this)(); },
-                  [this] { save(); }, parent),
+    : QNSheetView(ConnectProviderModel::title(kind), QStringLiteral("Cancel"), QStringLiteral("Connect"), true, true,
+                  [this] { qnSheetDismiss(this)(); }, [this] { save(); }, parent),
       m_model(new ConnectProviderModel(kind, initialKey, this)), m_onConnect(std::move(onConnect)) {
     // Header, with "Get Key" where the vendor has a key page.
     QWidget* getKey = nullptr;
@@ -70,7 +56,7 @@ ConnectProviderSheet::ConnectProviderSheet(AIProviderKind kind, const QString& i
         m_key->setAccessibleName(m_model->keyFieldLabel());
         m_key->setText(initialKey);
         connect(m_key, &QLineEdit::textEdited, m_model, &ConnectProviderModel::setAPIKey);
-        keyCard->addWidget(new QNSheetField(m_model->keyFieldLabel(), std::nullopt, stacked({m_key, m_status})));
+        keyCard->addWidget(new QNSheetField(m_model->keyFieldLabel(), std::nullopt, stackedColumn({m_key, m_status}, 6)));
     }
     addContent(keyCard);
 
@@ -108,7 +94,7 @@ ConnectProviderSheet::ConnectProviderSheet(AIProviderKind kind, const QString& i
         m_allModels->setOnPick([this](const QString&, const QString& model) { m_model->setModel(model); });
         m_allModelsText = new QNLabel(QStringLiteral("Models appear once the connection is checked."), QNFonts::system(12), QNColors::textMuted);
         advanced->addWidget(new QNSheetField(QStringLiteral("Endpoint URL"), std::nullopt, m_endpoint));
-        advanced->addWidget(new QNSheetField(QStringLiteral("All Models"), std::nullopt, stacked({m_allModels, m_allModelsText})));
+        advanced->addWidget(new QNSheetField(QStringLiteral("All Models"), std::nullopt, stackedColumn({m_allModels, m_allModelsText}, 6)));
         m_advanced = advanced;
         m_advanced->hide();
         addContent(m_advanced);

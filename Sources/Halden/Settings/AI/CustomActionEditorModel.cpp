@@ -49,11 +49,11 @@ CustomActionEditorModel::CustomActionEditorModel(std::optional<CustomAIAction> e
     }
 }
 
-QString CustomActionEditorModel::title() const {
-    return isEdit() ? QStringLiteral("Edit Action") : QStringLiteral("Add Custom Action");
+QString CustomActionEditorModel::title(bool isEdit) {
+    return isEdit ? QStringLiteral("Edit Action") : QStringLiteral("Add Custom Action");
 }
 
-QString CustomActionEditorModel::saveLabel() const { return isEdit() ? QStringLiteral("Save") : QStringLiteral("Add"); }
+QString CustomActionEditorModel::saveLabel(bool isEdit) { return isEdit ? QStringLiteral("Save") : QStringLiteral("Add"); }
 
 bool CustomActionEditorModel::isValid() const {
     return !trimmedSpacesAndTabs(name).isEmpty() && !trimmedSpacesAndTabs(systemPrompt).isEmpty();

@@ -42,8 +42,10 @@ public:
     const QList<UserConstant>& userConstants() const { return m_userConstants; }
 
     bool isEdit() const { return m_existing.has_value(); }
-    QString title() const;
-    QString saveLabel() const;
+    static QString title(bool isEdit);
+    static QString saveLabel(bool isEdit);
+    QString title() const { return title(isEdit()); }
+    QString saveLabel() const { return saveLabel(isEdit()); }
     // Name and instructions each hold something other than spaces and tabs.
     bool isValid() const;
     QString outputModeFooter() const;

@@ -1,7 +1,10 @@
 #include "Halden/Settings/AI/EditProviderModel.h"
 
 #include "AITextProcessing/AIModelCatalog.h"
+#include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
+#include "Halden/Settings/AI/CustomActionEditorModel.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -34,21 +37,14 @@ EditProviderModel::~EditProviderModel() {
 }
 
 bool EditProviderModel::hasKey() const {
-    if (kind() == AIProviderKind::ollama) return true;
-    QString key = keyText();
-    while (!key.isEmpty() && (key.front() == QLatin1Char(' ') || key.front() == QLatin1Char('\t'))) key.remove(0, 1);
-    while (!key.isEmpty() && (key.back() == QLatin1Char(' ') || key.back() == QLatin1Char('\t'))) key.chop(1);
-    return !key.isEmpty();
+    return kind() == AIProviderKind::ollama || !trimmedSpacesAndTabs(keyText()).isEmpty();
 }
 
 bool EditProviderModel::autoFetchModels() const {
     return kind() == AIProviderKind::openRouter || kind() == AIProviderKind::groq;
 }
 
-QString EditProviderModel::title() const {
-    const AIProviderEntry p = provider();
-    return p.name.isEmpty() ? kind().name() : p.name;
-}
+QString EditProviderModel::title() const { return AIProcessingPaneModel::providerName(provider()); }
 
 QString EditProviderModel::subtitle() const {
     if (kind() == AIProviderKind::chatGPT) return m_account.email().value_or(QStringLiteral("Not signed in"));
@@ -57,12 +53,8 @@ QString EditProviderModel::subtitle() const {
 
 bool EditProviderModel::isActiveModel() const {
     const AIProviderEntry p = provider();
-    if (!p.isActive) return false;
-    const AIProcessingConfig ai = m_config.config().aiProcessing;
-    if (ai.defaultProviderId) return *ai.defaultProviderId == p.id;
-    for (const AIProviderEntry& e : ai.providers)
-        if (e.isActive) return e.id == p.id;
-    return false;
+    const auto current = AIWiring::defaultAIProviderEntry(m_config.config().aiProcessing);
+    return p.isActive && current && current->id == p.id;
 }
 
 bool EditProviderModel::showsFastMode() const {
@@ -147,11 +139,11 @@ AIRequest EditProviderModel::doFetchModels() {
             self->m_fetchError = QStringLiteral("No models were returned by this provider.");
         } else {
             const QStringList list = *models;
-            self->edit([&](AIProviderEntry& p) { p.models = list; });
-            const AIProviderEntry p = self->provider();
-            const auto current = p.defaultModel.isEmpty() ? std::nullopt : std::optional<QString>(p.defaultModel);
-            const QString chosen = self->kind().recommendedModel(list, current).value_or(list.first());
-            self->edit([&](AIProviderEntry& e) { e.defaultModel = chosen; });
+            self->edit([&](AIProviderEntry& p) {
+                const auto current = p.defaultModel.isEmpty() ? std::nullopt : std::optional<QString>(p.defaultModel);
+                p.models = list;
+                p.defaultModel = AIProviderKind(p).recommendedModel(list, current).value_or(list.first());
+            });
         }
         Q_EMIT self->changed();
     });
@@ -189,7 +181,6 @@ void EditProviderModel::startTest() {
 
 void EditProviderModel::useThisModel() {
     setActive(true);
-    HaldenConfig c = m_config.config();
-    c.aiProcessing.defaultProviderId = provider().id;
-    m_config.setConfig(c);
+    const QString id = provider().id;
+    m_config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.defaultProviderId = id; });
 }

@@ -1,11 +1,11 @@
 #include "Halden/Settings/AI/EditProviderSheet.h"
 
+#include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AISetupModel.h"
 #include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/AI/ModelPicker.h"
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
-#include "HaldenCore//AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -60,7 +60,7 @@ private:
 } // namespace
 
 EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry& entry, QWidget* parent)
-    : QNSheetView(QStringLiteral("Edit ") + (entry.name.isEmpty() ? AIProviderKind(entry).name() : entry.name), QStringLiteral("Cancel"),
+    : QNSheetView(QStringLiteral("Edit ") + AIProcessingPaneModel::providerName(entry), QStringLiteral("Cancel"),
                   QStringLiteral("Done"), false, true, [this] { qnSheetDismiss(this)(); }, [this] { qnSheetDismiss(this)(); }, parent),
       m_setup(setup), m_id(entry.id) {
     AISetupModel* s = &setup;
@@ -205,12 +205,7 @@ EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry&
         qnSheetDismiss(this)();
         s->removeProvider(id);
     });
-    auto* removeRow = new QWidget;
-    auto* removeLayout = new QHBoxLayout(removeRow);
-    removeLayout->setContentsMargins(0, 0, 0, 0);
-    removeLayout->addWidget(m_remove);
-    removeLayout->addStretch(1);
-    addContent(removeRow);
+    addContent(leadingRow(m_remove));
     contentLayout()->addStretch(1);
 
     connect(m_model, &EditProviderModel::changed, this, &EditProviderSheet::refresh);

@@ -209,6 +209,7 @@ ModelPickerPopup::ModelPickerPopup(QList<ModelGroup> groups, std::optional<Model
     m_chipRow->setContentsMargins(4, 1, 4, 1);
     m_chipRow->setSpacing(6);
     m_chipArea->setWidget(chips);
+    m_chipArea->hide(); // until rebuildChips has chips to show
     column->addWidget(m_chipArea);
 
     auto* divider = new QNDivider;
@@ -269,10 +270,14 @@ void ModelPickerPopup::setScope(const QString& scope) {
 }
 
 void ModelPickerPopup::rebuildChips() {
+    const bool showChips = m_groups.size() >= 2 && ModelPickerModel::terms(m_query).isEmpty();
+    // The chips change with the scope and with search starting or ending, not with every keystroke.
+    const std::optional<QString> scope = showChips ? std::optional<QString>(m_scope) : std::nullopt;
+    if (scope == m_chipsScope) return;
+    m_chipsScope = scope;
     for (QAbstractButton* chip : std::as_const(m_chips)) chip->deleteLater();
     m_chips.clear();
     while (QLayoutItem* item = m_chipRow->takeAt(0)) delete item;
-    const bool showChips = m_groups.size() >= 2 && ModelPickerModel::terms(m_query).isEmpty();
     m_chipArea->setVisible(showChips);
     if (!showChips) return;
     for (const ModelGroup& g : m_groups) {

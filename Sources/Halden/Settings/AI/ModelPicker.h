@@ -92,6 +92,7 @@ private:
     QScrollArea* m_chipArea;
     QHBoxLayout* m_chipRow;
     QList<QAbstractButton*> m_chips;
+    std::optional<QString> m_chipsScope; // the scope the chips were built for; none while they are hidden
     QListView* m_list;
     ModelPickerListModel* m_model;
     QNLabel* m_empty;

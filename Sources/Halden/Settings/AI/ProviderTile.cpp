@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,25 +36,6 @@ protected:
 
 private:
     QString m_text;
-};
-
-// A plain text button in the accent colour.
-class TextButton : public QPushButton {
-public:
-    TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-        setFlat(true);
-        setCursor(Qt::PointingHandCursor);
-        setFont(QNFonts::system(12, QFont::Medium));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(QNColors::accent(this));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 8, 22}; }
 };
 
 } // namespace
@@ -93,7 +73,7 @@ ProviderTile::ProviderTile(const State& state, QWidget* parent) : QAbstractButto
     row->addLayout(column, 1);
 
     if (state.status.kind == TileStatus::Case::signingIn) {
-        m_cancel = new TextButton(QStringLiteral("Cancel"), this);
+        m_cancel = new AccentTextButton(QStringLiteral("Cancel"), this);
         connect(m_cancel, &QAbstractButton::clicked, this, &ProviderTile::cancelRequested);
         row->addWidget(m_cancel);
     } else if (state.isConnected) {
