@@ -122,10 +122,10 @@ TEST(ConnectProviderPage, FailuresShowInTheStatusLine) {
         QString message;
     };
     const QList<Case> cases{
-        {"unauthorized", AIProviderKind::openAI, FakeAIServer::Script{.status = 401}, "Invalid API key."},
-        {"forbidden", AIProviderKind::openAI, FakeAIServer::Script{.status = 403}, "Invalid API key."},
+        {"unauthorized", AIProviderKind::openAI, FakeAIServer::Script::statusOnly(401), "Invalid API key."},
+        {"forbidden", AIProviderKind::openAI, FakeAIServer::Script::statusOnly(403), "Invalid API key."},
         {"empty list", AIProviderKind::openAI, modelList({}), "No models were returned by this provider."},
-        {"ollama down", AIProviderKind::ollama, FakeAIServer::Script{.status = 500}, "Ollama isn't running. Start it, then try again."},
+        {"ollama down", AIProviderKind::ollama, FakeAIServer::Script::statusOnly(500), "Ollama isn't running. Start it, then try again."},
     };
     for (const Case& c : cases) {
         FakeAIServer server;
@@ -145,7 +145,7 @@ TEST(ConnectProviderPage, FailuresShowInTheStatusLine) {
 TEST(ConnectProviderPage, OpenRouterVerifiesTheKeyFirst) {
     FakeAIServer server;
     Hosts hosts(server);
-    server.on("GET", "/api/v1/key", FakeAIServer::Script{.status = 401});
+    server.on("GET", "/api/v1/key", FakeAIServer::Script::statusOnly(401));
     server.on("GET", "/api/v1/models", modelList({"a/b"}));
     ConnectProviderModel m(AIProviderKind::openRouter, "sk-or-bad");
     m.start();
@@ -264,7 +264,7 @@ TEST(EditProviderPage, OpenRouterLoadsItsModelsWhenShown) {
     EXPECT_EQ(f.config.config().aiProcessing.providers[0].defaultModel, curated);
 
     // A failed fetch keeps the entry and says why.
-    server.on("GET", "/api/v1/models", FakeAIServer::Script{.status = 429});
+    server.on("GET", "/api/v1/models", FakeAIServer::Script::statusOnly(429));
     f.model->fetchModels();
     ASSERT_TRUE(waitUntil([&] { return f.model->fetchError().has_value(); }));
     EXPECT_EQ(*f.model->fetchError(), "Could not fetch models: Rate limited. Please try again later.");

@@ -354,7 +354,7 @@ TEST(OpenRouterSignInFlow, OneAttemptAtATimeAndCancelledAttemptsStoreNothing) {
 TEST(OpenRouterSignInFlow, FailuresReportOnceAndAListingFailureStillConnects) {
     FakeAIServer server;
     UserDefaults::shared().setValue(AIEndpoints::openRouterHostKey, server.baseURL());
-    server.on("GET", "/api/v1/models", FakeAIServer::Script{.status = 500});
+    server.on("GET", "/api/v1/models", FakeAIServer::Script::statusOnly(500));
     SetupFixture f;
     QStringList errors;
     f.openRouter.signIn([&](const QString& e) { errors.append(e); });
@@ -444,7 +444,7 @@ TEST(AISetupProbes, OllamaRunsWhenItListsModels) {
     empty.pieces = {R"({"data":[]})"};
     FakeAIServer::Script notAList;
     notAList.pieces = {R"({"models":1})"};
-    const QList<Case> cases{{"empty list", empty, true}, {"404", FakeAIServer::Script{.status = 404}, false}, {"not a list", notAList, false}};
+    const QList<Case> cases{{"empty list", empty, true}, {"404", FakeAIServer::Script::statusOnly(404), false}, {"not a list", notAList, false}};
     for (const Case& c : cases) {
         FakeAIServer server;
         server.on("GET", "/v1/models", c.answer);

@@ -32,6 +32,13 @@ public:
         bool cutOff = false;              // drop the connection after the last piece
         int stallMs = 0;                  // silence after the last piece before ending or cutting
         QMap<QByteArray, QByteArray> headers;
+
+        // An empty answer with only this status.
+        static Script statusOnly(int status) {
+            Script s;
+            s.status = status;
+            return s;
+        }
     };
     struct Recorded {
         QByteArray method;

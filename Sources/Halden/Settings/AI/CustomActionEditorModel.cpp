@@ -2,15 +2,7 @@
 
 #include "AITextProcessing/BuiltInActions.h"
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
-
-QString trimmedSpacesAndTabs(const QString& text) {
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
+#include "HaldenCore/Core/TextTrim.h"
 
 const QList<CustomActionEditorModel::OutputModeOption>& CustomActionEditorModel::outputModes() {
     static const QList<OutputModeOption> modes{
@@ -56,7 +48,7 @@ QString CustomActionEditorModel::title(bool isEdit) {
 QString CustomActionEditorModel::saveLabel(bool isEdit) { return isEdit ? QStringLiteral("Save") : QStringLiteral("Add"); }
 
 bool CustomActionEditorModel::isValid() const {
-    return !trimmedSpacesAndTabs(name).isEmpty() && !trimmedSpacesAndTabs(systemPrompt).isEmpty();
+    return !TextTrim::spacesAndTabs(name).isEmpty() && !TextTrim::spacesAndTabs(systemPrompt).isEmpty();
 }
 
 QString CustomActionEditorModel::outputModeFooter() const {
@@ -100,8 +92,8 @@ bool CustomActionEditorModel::showsModelField() const {
 CustomAIAction CustomActionEditorModel::build() const {
     CustomAIAction a;
     a.id = m_existing ? m_existing->id : AIProcessingPaneModel::newIdentifier();
-    a.displayName = trimmedSpacesAndTabs(name);
-    a.actionDescription = trimmedSpacesAndTabs(actionDescription);
+    a.displayName = TextTrim::spacesAndTabs(name).toString();
+    a.actionDescription = TextTrim::spacesAndTabs(actionDescription).toString();
     a.systemPrompt = systemPrompt.trimmed();
     a.outputMode = outputMode;
     a.keyCode = keyCode;

@@ -67,6 +67,3 @@ private:
     QList<AIProviderEntry> m_providers;
     QList<UserConstant> m_userConstants;
 };
-
-// Trims spaces and tabs only (line breaks stay).
-QString trimmedSpacesAndTabs(const QString& text);

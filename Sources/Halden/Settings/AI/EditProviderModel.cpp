@@ -4,10 +4,10 @@
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
-#include "Halden/Settings/AI/CustomActionEditorModel.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/TextTrim.h"
 
 #include <QPointer>
 
@@ -37,7 +37,7 @@ EditProviderModel::~EditProviderModel() {
 }
 
 bool EditProviderModel::hasKey() const {
-    return kind() == AIProviderKind::ollama || !trimmedSpacesAndTabs(keyText()).isEmpty();
+    return kind() == AIProviderKind::ollama || !TextTrim::spacesAndTabs(keyText()).isEmpty();
 }
 
 bool EditProviderModel::autoFetchModels() const {
