@@ -190,18 +190,7 @@ void ChatGPTAccount::addProvider(const QStringList& models) {
 }
 
 void ChatGPTAccount::removeProvider() {
-    m_configManager.updateConfig([](HaldenConfig& config) {
-        AIProcessingConfig& ai = config.aiProcessing;
-        ai.providers.removeIf([](const AIProviderEntry& e) { return e.id == providerId; });
-        if (ai.defaultProviderId == providerId) {
-            ai.defaultProviderId.reset();
-            for (const AIProviderEntry& e : ai.providers)
-                if (e.isActive) {
-                    ai.defaultProviderId = e.id;
-                    break;
-                }
-        }
-    });
+    m_configManager.updateConfig([](HaldenConfig& config) { config.aiProcessing.removeProvider(providerId); });
 }
 
 #include "ChatGPTAccount.moc"

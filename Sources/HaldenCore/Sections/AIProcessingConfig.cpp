@@ -188,3 +188,14 @@ QJsonValue AIProcessingConfig::toJson() const {
         .set(u"didUpgradeExplainInput"_s, didUpgradeExplainInput)
         .set(u"logRequests"_s, logRequests);
 }
+
+void AIProcessingConfig::removeProvider(const QString& id) {
+    providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
+    if (defaultProviderId != id) return;
+    defaultProviderId.reset();
+    for (const AIProviderEntry& p : providers)
+        if (p.isActive) {
+            defaultProviderId = p.id;
+            break;
+        }
+}

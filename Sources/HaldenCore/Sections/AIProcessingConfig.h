@@ -99,6 +99,9 @@ struct AIProcessingConfig {
     bool didUpgradeExplainInput = false;
     bool logRequests = false;
 
+    // Drops the provider; a default that named it moves to the first active provider left (or none).
+    void removeProvider(const QString& id);
+
     static AIProcessingConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
     bool operator==(const AIProcessingConfig&) const = default;

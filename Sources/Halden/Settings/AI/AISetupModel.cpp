@@ -175,18 +175,8 @@ void AISetupModel::removeProvider(const QString& id) {
         return;
     }
     const QString name = providerName(id);
-    // One write: the entry goes, and a default that named it moves to the first active entry left.
-    m_config.updateConfig([&](HaldenConfig& c) {
-        AIProcessingConfig& ai = c.aiProcessing;
-        ai.providers.removeIf([&](const AIProviderEntry& p) { return p.id == id; });
-        if (ai.defaultProviderId != id) return;
-        ai.defaultProviderId.reset();
-        for (const AIProviderEntry& p : ai.providers)
-            if (p.isActive) {
-                ai.defaultProviderId = p.id;
-                break;
-            }
-    });
+    // One write: the entry goes and the default follows.
+    m_config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.removeProvider(id); });
     KeychainManager* keychain = &m_keychain;
     QPointer<AISetupModel> self(this);
     AIProviderKeyWrites::submit(this, [keychain, id] { return keychain->deleteKey(id); }, [self, name](bool ok) {
