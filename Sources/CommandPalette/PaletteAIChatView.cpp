@@ -6,6 +6,7 @@
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Progress/QNSpinner.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
@@ -31,32 +32,6 @@ AIChatViewState AIChatViewState::from(const QList<AIChatMessage>& history, bool 
         s.text = a->content;
     }
     return s;
-}
-
-// --- spinner --------------------------------------------------------------------------------------------------------
-
-PaletteSpinner::PaletteSpinner(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
-
-void PaletteSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor c = QNColors::textMuted.resolve(this);
-    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-}
-
-void PaletteSpinner::timerEvent(QTimerEvent*) {
-    m_angle = (m_angle + 30) % 360;
-    update();
-}
-
-void PaletteSpinner::showEvent(QShowEvent*) {
-    if (!m_timer) m_timer = startTimer(80);
-}
-
-void PaletteSpinner::hideEvent(QHideEvent*) {
-    if (m_timer) killTimer(m_timer);
-    m_timer = 0;
 }
 
 // --- chat view ------------------------------------------------------------------------------------------------------
@@ -123,7 +98,7 @@ PaletteAIChatView::PaletteAIChatView(PaletteViewModel& model, QWidget* parent) :
     auto* th = new QHBoxLayout(m_thinking);
     th->setContentsMargins(0, 0, 0, 0);
     th->setSpacing(8);
-    th->addWidget(new PaletteSpinner(m_thinking));
+    th->addWidget(new QNSpinner(16, 2, 80, m_thinking));
     th->addWidget(new QNLabel(QStringLiteral("Thinking…"), QNFonts::system(14), QNColors::textMuted, m_thinking));
     th->addStretch(1);
     ex->addWidget(m_thinking);

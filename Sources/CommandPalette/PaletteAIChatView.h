@@ -22,24 +22,6 @@ struct AIChatViewState {
     static AIChatViewState from(const QList<AIChatMessage>& history, bool isLoading, const std::optional<QString>& error);
 };
 
-// A small indeterminate progress indicator.
-class PaletteSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit PaletteSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {16, 16}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int m_angle = 0;
-    int m_timer = 0;
-};
-
 // The palette's AI chat: the follow-up field, the newest question, "Thinking…", the error or the rendered answer,
 // and the footer. Private for feedback captures. Return and Esc reach it through the content view.
 class PaletteAIChatView : public QWidget {

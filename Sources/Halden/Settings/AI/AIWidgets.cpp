@@ -51,38 +51,11 @@ void AccentTextButton::paintEvent(QPaintEvent*) {
     }
 }
 
-BusyIndicator::BusyIndicator(qreal size, QWidget* parent) : QWidget(parent), m_size(size) {
-    setFixedSize(sizeHint());
-    m_timer.setInterval(50);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-}
-
-void BusyIndicator::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QNColors::textMuted(this), 1.6, Qt::SolidLine, Qt::RoundCap));
-    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.drawArc(r, -m_angle * 16, 270 * 16);
-}
-
-void BusyIndicator::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_timer.start();
-}
-
-void BusyIndicator::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_busy = new BusyIndicator(14, this);
+    m_busy = new QNSpinner(14, 1.6, 50, this);
     m_icon = new QNSymbolButton(QStringLiteral("checkmark.circle.fill"), 13, QNSystemColors::green, this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_icon->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/UI/Progress/QNSpinner.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QLineEdit>
@@ -28,24 +29,6 @@ private:
     QString m_trailing;
 };
 
-// A small spinning arc in the muted text colour.
-class BusyIndicator : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusyIndicator(qreal size = 14, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {int(m_size), int(m_size)}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    qreal m_size;
-    int m_angle = 0;
-    QTimer m_timer;
-};
-
 // One status line: a spinner, a green tick or a red cross (or nothing) and a wrapped text.
 class StatusLine : public QWidget {
     Q_OBJECT
@@ -58,7 +41,7 @@ public:
 
 private:
     Look m_look = Look::none;
-    BusyIndicator* m_busy;
+    QNSpinner* m_busy;
     QWidget* m_icon;
     QNLabel* m_text;
 };

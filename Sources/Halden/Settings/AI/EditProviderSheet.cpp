@@ -33,7 +33,7 @@ public:
     FetchButton() {
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
-        m_busy = new BusyIndicator(14, this);
+        m_busy = new QNSpinner(14, 1.6, 50, this);
         m_busy->move(6, 6);
         m_busy->hide();
     }
@@ -54,7 +54,7 @@ protected:
     }
 
 private:
-    BusyIndicator* m_busy;
+    QNSpinner* m_busy;
 };
 
 } // namespace
