@@ -3,8 +3,25 @@
 #include "Platform/PlatformError.h"
 #include "Platform/Result.h"
 
+#include <QString>
+
 // The system switches the palette can flip.
 enum class SystemSwitch { wifi, bluetooth, darkMode, nightShift, mute, keepAwake, dockAutohide, hiddenFiles };
+
+// The switch's name as the user reads it ("Wi-Fi", "Dark Mode", ...).
+inline QString systemSwitchName(SystemSwitch which) {
+    switch (which) {
+    case SystemSwitch::wifi: return QStringLiteral("Wi-Fi");
+    case SystemSwitch::bluetooth: return QStringLiteral("Bluetooth");
+    case SystemSwitch::darkMode: return QStringLiteral("Dark Mode");
+    case SystemSwitch::nightShift: return QStringLiteral("Night Shift");
+    case SystemSwitch::mute: return QStringLiteral("Mute");
+    case SystemSwitch::keepAwake: return QStringLiteral("Keep Awake");
+    case SystemSwitch::dockAutohide: return QStringLiteral("Hide Dock");
+    case SystemSwitch::hiddenFiles: return QStringLiteral("Hidden Files");
+    }
+    return {};
+}
 
 // Reads and sets the system switches. Calls block (each ends within the backend's time-out), so callers run them
 // off the main thread, one at a time. A switch whose service this system lacks answers `notAvailable`.

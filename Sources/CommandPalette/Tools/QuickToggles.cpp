@@ -10,10 +10,10 @@ namespace {
 // The toggles named in their titles and state texts.
 std::optional<QString> switchName(QuickToggle t) {
     switch (t) {
-    case QuickToggle::wifi: return QStringLiteral("Wi-Fi");
-    case QuickToggle::bluetooth: return QStringLiteral("Bluetooth");
-    case QuickToggle::darkMode: return QStringLiteral("Dark Mode");
-    case QuickToggle::nightShift: return QStringLiteral("Night Shift");
+    case QuickToggle::wifi:
+    case QuickToggle::bluetooth:
+    case QuickToggle::darkMode:
+    case QuickToggle::nightShift: return systemSwitchName(t);
     default: return std::nullopt;
     }
 }

@@ -34,17 +34,7 @@ template <class T> void SystemSettingsModule::onToggleQueue(std::function<T()> w
 }
 
 QString SystemSettingsModule::displayName(QuickToggle t) {
-    switch (t) {
-    case QuickToggle::wifi: return QStringLiteral("Wi-Fi");
-    case QuickToggle::bluetooth: return QStringLiteral("Bluetooth");
-    case QuickToggle::darkMode: return QStringLiteral("Dark Mode");
-    case QuickToggle::nightShift: return QStringLiteral("Night Shift");
-    case QuickToggle::mute: return QStringLiteral("Mute");
-    case QuickToggle::keepAwake: return QStringLiteral("Keep Awake");
-    case QuickToggle::dockAutohide: return QStringLiteral("Hide Dock");
-    case QuickToggle::hiddenFiles: return QStringLiteral("Hidden Files");
-    }
-    return {};
+    return systemSwitchName(t);
 }
 
 QStringList SystemSettingsModule::builtInKeywords(QuickToggle t) {

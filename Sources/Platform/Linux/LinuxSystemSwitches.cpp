@@ -27,20 +27,6 @@ const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver")
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QString featureName(SystemSwitch which) {
-    switch (which) {
-    case SystemSwitch::wifi: return QStringLiteral("Wi-Fi");
-    case SystemSwitch::bluetooth: return QStringLiteral("Bluetooth");
-    case SystemSwitch::darkMode: return QStringLiteral("Dark Mode");
-    case SystemSwitch::nightShift: return QStringLiteral("Night Shift");
-    case SystemSwitch::mute: return QStringLiteral("Mute");
-    case SystemSwitch::keepAwake: return QStringLiteral("Keep Awake");
-    case SystemSwitch::dockAutohide: return QStringLiteral("Hide Dock");
-    case SystemSwitch::hiddenFiles: return QStringLiteral("Hidden Files");
-    }
-    return {};
-}
-
 // One settings key of one schema; not available when the schema or the key is not installed.
 class SettingsKey {
 public:
@@ -157,7 +143,7 @@ Result<void, PlatformError> LinuxSystemSwitches::setProperty(const QDBusConnecti
 
 // The first adapter (by object path) below /org/bluez.
 Result<QString, PlatformError> LinuxSystemSwitches::bluetoothAdapter() {
-    const QString feature = featureName(SystemSwitch::bluetooth);
+    const QString feature = systemSwitchName(SystemSwitch::bluetooth);
     const QDBusConnection bus = systemBus();
     if (!isRunning(bus, bluezService)) return failure(PlatformError::notAvailable(feature));
     const QDBusMessage call = QDBusMessage::createMethodCall(bluezService, QStringLiteral("/org/bluez"),
@@ -184,12 +170,12 @@ Result<QString, PlatformError> LinuxSystemSwitches::bluetoothAdapter() {
 }
 
 Result<bool, PlatformError> LinuxSystemSwitches::keepAwake() {
-    if (!isRunning(sessionBus(), screenSaverService)) return failure(PlatformError::notAvailable(featureName(SystemSwitch::keepAwake)));
+    if (!isRunning(sessionBus(), screenSaverService)) return failure(PlatformError::notAvailable(systemSwitchName(SystemSwitch::keepAwake)));
     return m_inhibitCookie.has_value();
 }
 
 Result<void, PlatformError> LinuxSystemSwitches::setKeepAwake(bool on) {
-    const QString feature = featureName(SystemSwitch::keepAwake);
+    const QString feature = systemSwitchName(SystemSwitch::keepAwake);
     const QDBusConnection bus = sessionBus();
     if (on == m_inhibitCookie.has_value()) return {};
     if (!isRunning(bus, screenSaverService)) return failure(PlatformError::notAvailable(feature));
@@ -209,7 +195,7 @@ Result<void, PlatformError> LinuxSystemSwitches::setKeepAwake(bool on) {
 }
 
 Result<bool, PlatformError> LinuxSystemSwitches::read(SystemSwitch which) {
-    const QString feature = featureName(which);
+    const QString feature = systemSwitchName(which);
     switch (which) {
     case SystemSwitch::wifi: {
         const auto value = property(systemBus(), nmService, nmPath, nmService, QStringLiteral("WirelessEnabled"), feature);
@@ -254,7 +240,7 @@ Result<bool, PlatformError> LinuxSystemSwitches::read(SystemSwitch which) {
 }
 
 Result<void, PlatformError> LinuxSystemSwitches::set(SystemSwitch which, bool on) {
-    const QString feature = featureName(which);
+    const QString feature = systemSwitchName(which);
     switch (which) {
     case SystemSwitch::wifi:
         return setProperty(systemBus(), nmService, nmPath, nmService, QStringLiteral("WirelessEnabled"), on, feature);
