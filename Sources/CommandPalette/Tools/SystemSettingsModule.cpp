@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 SystemSettingsModule::SystemSettingsModule() : SystemSettingsModule(Dependencies{}) {}
 
@@ -25,12 +24,7 @@ SystemSettingsModule::SystemSettingsModule(Dependencies dependencies, QObject* p
 SystemSettingsModule::~SystemSettingsModule() { QObject::disconnect(m_paletteObserver); }
 
 template <class T> void SystemSettingsModule::onToggleQueue(std::function<T()> work, std::function<void(T)> done) {
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcher<T>::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(m_deps.toggleQueue, std::move(work)));
+    runOnWorker<T>(this, std::move(work), std::move(done), m_deps.toggleQueue);
 }
 
 QString SystemSettingsModule::displayName(QuickToggle t) {

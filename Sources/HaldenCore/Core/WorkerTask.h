@@ -7,13 +7,14 @@
 
 #include <functional>
 
-// Runs `work` on the thread pool and hands its result to `done` on `context`'s thread, unless `context` is gone.
+// Runs `work` on `pool` (the global pool when none) and hands its result to `done` on `context`'s thread, unless
+// `context` is gone.
 template <class T>
-void runOnWorker(QObject* context, std::function<T()> work, std::function<void(T)> done) {
+void runOnWorker(QObject* context, std::function<T()> work, std::function<void(T)> done, QThreadPool* pool = nullptr) {
     auto* watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), std::move(work)));
 }
