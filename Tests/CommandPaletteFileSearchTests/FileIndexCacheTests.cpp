@@ -80,6 +80,35 @@ TEST(FileIndexCache, ManyObjectsUseWideReferences) {
     EXPECT_EQ(back->entries->entries(), p.entries->entries());
 }
 
+TEST(FileIndexCache, LargeCachesDecodeInOrderAndOneDamagedEntryRefusesTheWhole) {
+    // Enough entries to be decoded in several slices; the joined store keeps the written order.
+    constexpr int count = 200000;
+    EntryStoreBuilder b;
+    for (int i = 0; i < count; ++i)
+        b.addEntry(makeEntry(QStringLiteral("/r/d%1/file %2.txt").arg(i / 100).arg(i, 6, 10, QChar('0')), i));
+    FileIndexCachePayload p = samplePayload();
+    p.entries = b.finish();
+    const QByteArray good = encoded(p);
+    const auto back = FileIndexCacheCodec::decode(good);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entries->size(), std::size_t(count));
+    for (int i : {0, 1, 32767, 32768, 99999, 100000, count - 1}) {
+        EXPECT_EQ(back->entries->entry(std::size_t(i)), p.entries->entry(std::size_t(i))) << i;
+        EXPECT_EQ(back->entries->lowerName(std::size_t(i)), p.entries->lowerName(std::size_t(i))) << i;
+    }
+
+    // A path that is no longer a string, in the first, a middle and the last slice.
+    for (int i : {0, count / 2, count - 1}) {
+        const QByteArray path = QStringLiteral("/r/d%1/file %2.txt").arg(i / 100).arg(i, 6, 10, QChar('0')).toUtf8();
+        QByteArray damaged = good;
+        const qsizetype at = damaged.indexOf(path);
+        ASSERT_GT(at, 3) << i;
+        ASSERT_EQ(quint8(damaged[at - 3]), 0x5F) << i; // long ASCII string: marker, one-byte count
+        damaged[at - 3] = char(0x00);
+        EXPECT_FALSE(FileIndexCacheCodec::decode(damaged)) << "damaged entry " << i;
+    }
+}
+
 TEST(FileIndexCache, PlistlibReadsWhatWeWrite) {
     QTemporaryDir dir;
     const QString file = dir.filePath("file-index.cache");

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -222,6 +223,17 @@ public:
         out = text.toStdString();
         return true;
     }
+    // Whether the reference is a string within bounds, without copying it.
+    bool isString(std::uint64_t ref) const {
+        const auto p = position(ref);
+        if (!p) return false;
+        const std::uint8_t kind = m_data[*p] & 0xF0;
+        if (kind != 0x50 && kind != 0x60) return false;
+        auto [count, start] = countAt(*p);
+        if (!start) return false;
+        const std::uint64_t bytes = kind == 0x50 ? count : count * 2;
+        return count <= m_table && bytes <= m_table - *start;
+    }
     std::optional<QString> qstring(std::uint64_t ref) const {
         std::string s;
         if (!string(ref, s)) return std::nullopt;
@@ -300,16 +312,14 @@ std::optional<QStringList> stringArray(const Reader& r, std::uint64_t ref) {
     return out;
 }
 
-bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& payload) {
-    const auto a = r.container(ref, 0xA0);
-    if (!a) return false;
-    EntryStoreBuilder builder;
-    builder.reserve(std::min<std::uint64_t>(a->count, 1u << 20));
+// Decodes entries [begin, end) of the array into one builder; false when any of them is damaged.
+bool decodeSlice(const Reader& r, const Reader::Container& a, std::uint64_t begin, std::uint64_t end, EntryStoreBuilder& builder) {
+    builder.reserve(std::size_t(end - begin));
     std::string path, name, scratch;
     static const char* const entryKeys[6] = {"path", "name", "nameNoExt", "ext", "modDate", "isDir"};
     std::unordered_map<std::uint64_t, int> keyField;
-    for (std::uint64_t i = 0; i < a->count; ++i) {
-        const auto d = r.container(r.ref(*a, i), 0xD0);
+    for (std::uint64_t i = begin; i < end; ++i) {
+        const auto d = r.container(r.ref(a, i), 0xD0);
         if (!d) return false;
         // Field of each key; keys are usually shared objects, so each key reference is read once.
         std::optional<std::uint64_t> refs[6];
@@ -328,8 +338,7 @@ bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& pa
         const auto &pathRef = refs[0], &nameRef = refs[1], &noExtRef = refs[2], &extRef = refs[3], &modRef = refs[4],
                    &dirRef = refs[5];
         if (!pathRef || !nameRef || !noExtRef || !extRef || !modRef || !dirRef) return false;
-        if (!r.string(*pathRef, path) || !r.string(*nameRef, name) || !r.string(*noExtRef, scratch) ||
-            !r.string(*extRef, scratch))
+        if (!r.string(*pathRef, path) || !r.string(*nameRef, name) || !r.isString(*noExtRef) || !r.isString(*extRef))
             return false;
         auto mod = r.real(*modRef, 0x20);
         if (!mod) {
@@ -351,7 +360,34 @@ bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& pa
             builder.add(builder.putParent(parent), name, *mod, *isDir);
         }
     }
-    payload.entries = builder.finish();
+    return true;
+}
+
+// Large caches are decoded in slices on several threads and joined in order, so that loading the cache stays
+// well below the cost of the walk it replaces.
+bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& payload) {
+    const auto a = r.container(ref, 0xA0);
+    if (!a) return false;
+    constexpr std::uint64_t minSlice = 1u << 15;
+    const std::uint64_t threads = std::clamp<std::uint64_t>(a->count / minSlice, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<EntryStoreBuilder> builders(threads);
+    std::vector<char> ok(threads, 0);
+    const auto bounds = [&](std::uint64_t t) { return a->count * t / threads; };
+    {
+        std::vector<std::jthread> workers;
+        for (std::uint64_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] { ok[t] = decodeSlice(r, *a, bounds(t), bounds(t + 1), builders[t]); });
+        ok[0] = decodeSlice(r, *a, bounds(0), bounds(1), builders[0]);
+    }
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
+    if (threads == 1) {
+        payload.entries = builders[0].finish();
+        return true;
+    }
+    EntryStoreBuilder joined;
+    joined.reserve(std::size_t(a->count));
+    for (auto& b : builders) joined.append(std::move(b));
+    payload.entries = joined.finish();
     return true;
 }
 
@@ -413,12 +449,19 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
     items.reserve(entries.size());
     std::string path;
     const std::vector<Id> entryKeys = {kPath, kName, kNoExt, kExt, kMod, kDir};
+    // Extensions repeat across the whole index: each is written once and shared. A name that is already
+    // lower-case without an extension serves as its own lower-cased form.
+    std::unordered_map<std::string_view, Id> extensions;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         path.clear();
         entries.appendPath(i, path);
-        const Id a = w.string(path), b = w.string(entries.name(i)), c = w.string(entries.nameNoExt(i)),
-                 d = w.string(entries.ext(i)), e = w.real(entries.record(i).modDate);
-        items.push_back(w.dict(entryKeys, {a, b, c, d, e, entries.record(i).isDir ? yes : no}));
+        const std::string_view name = entries.name(i), noExt = entries.nameNoExt(i), ext = entries.ext(i);
+        const Id a = w.string(path), b = w.string(name);
+        const Id c = noExt == name ? b : w.string(noExt);
+        auto known = extensions.find(ext);
+        if (known == extensions.end()) known = extensions.emplace(ext, w.string(ext)).first;
+        const Id e = w.real(entries.record(i).modDate);
+        items.push_back(w.dict(entryKeys, {a, b, c, known->second, e, entries.record(i).isDir ? yes : no}));
     }
     values.push_back(w.array(items));
     auto strings = [&w](const QStringList& list) {
