@@ -47,16 +47,39 @@ QString fileNameOf(const QUrl& url) {
 }
 } // namespace
 
+struct ClipboardMonitor::Pending {
+    std::optional<ClipboardEntry> entry;
+    bool ready = false;
+};
+
 ClipboardMonitor::ClipboardMonitor(ClipboardStore& store, Services services, QObject* parent)
     : QObject(parent), m_store(store), m_services(std::move(services)) {
     m_timer.setInterval(pollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardMonitor::poll);
+    m_worker.setMaxThreadCount(1);
     syncChangeCount();
 }
 
+ClipboardMonitor::~ClipboardMonitor() {
+    stop();
+    m_worker.waitForDone();
+}
+
+void ClipboardMonitor::changed() {
+    if (m_lookScheduled) return;
+    m_lookScheduled = true;
+    // Our own writes sync the change count right after they return, so the look waits for the next turn.
+    QTimer::singleShot(0, this, [this] {
+        m_lookScheduled = false;
+        if (m_started) poll();
+    });
+}
+
 void ClipboardMonitor::start() {
-    if (m_timer.isActive()) return;
-    m_timer.start();
+    if (m_started) return;
+    m_started = true;
+    const bool reported = m_services.pasteboard && m_services.pasteboard->watchChanges([this] { changed(); });
+    if (!reported) m_timer.start();
     auto& centre = NotificationCenter::shared();
     m_observers.append(centre.observe(Notifications::clipboardMonitorSuppress, this, [this](const QVariantMap&) {
         isSuppressed = true;
@@ -68,6 +91,8 @@ void ClipboardMonitor::start() {
 }
 
 void ClipboardMonitor::stop() {
+    if (m_started && m_services.pasteboard) m_services.pasteboard->watchChanges({});
+    m_started = false;
     m_timer.stop();
     for (const auto& c : m_observers) disconnect(c);
     m_observers.clear();
@@ -139,25 +164,36 @@ void ClipboardMonitor::poll() {
     }
     for (const QString& type : types) {
         if (!type.startsWith(QLatin1String("image/"))) continue;
-        QImage image;
-        if (!image.loadFromData(pasteboard->data(type))) continue;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) continue;
-        return record(ClipboardContentType::image, imagePreviewName(bundleId, name), png, bundleId, name);
+        const QByteArray bytes = pasteboard->data(type);
+        if (bytes.isEmpty()) continue;
+        // Decoding and encoding may take a while: off the main thread; nothing is recorded when it fails.
+        const QString preview = imagePreviewName(bundleId, name);
+        return enqueue(
+            [bytes, preview, bundleId, name]() -> std::optional<ClipboardEntry> {
+                QImage image;
+                if (!image.loadFromData(bytes)) return std::nullopt;
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (!image.save(&buffer, "PNG")) return std::nullopt;
+                return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, preview, png, std::nullopt,
+                                      bundleId, name, QDateTime::currentDateTimeUtc(), false, false);
+            },
+            true);
     }
     for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
         if (!types.contains(type)) continue;
         const QByteArray rtf = pasteboard->data(type);
         if (rtf.isEmpty()) continue;
-        // The conversion may take a while: off the main thread, recorded when it is done.
-        runOnWorker<QString>(
-            this, [rtf] { return leadingCharacters(RTFText::plainText(rtf), previewLength); },
-            [this, rtf, bundleId, name](QString preview) {
-                record(ClipboardContentType::richText, preview, rtf, bundleId, name);
-            });
-        return;
+        // The conversion may take a while: off the main thread, recorded in its place when it is done.
+        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+        return enqueue(
+            [rtf, bundleId, name, copiedAt]() -> std::optional<ClipboardEntry> {
+                const QString preview = leadingCharacters(RTFText::plainText(rtf), previewLength);
+                return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::richText, preview, rtf, std::nullopt,
+                                      bundleId, name, copiedAt, false, false);
+            },
+            true);
     }
     const QString text = pasteboard->plainText();
     if (!text.isEmpty())
@@ -187,8 +223,38 @@ bool ClipboardMonitor::recordFiles(const QStringList& types, const std::optional
 
 void ClipboardMonitor::record(ClipboardContentType type, const QString& preview, const QByteArray& data,
                               const std::optional<QString>& bundleId, const std::optional<QString>& name) {
-    const ClipboardEntry entry(QUuid::createUuid(), type, preview, data, std::nullopt, bundleId, name,
-                               QDateTime::currentDateTimeUtc(), false, false);
-    m_store.add(entry);
-    if (m_services.recorded) m_services.recorded(entry);
+    const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+    enqueue(
+        [=]() -> std::optional<ClipboardEntry> {
+            return ClipboardEntry(QUuid::createUuid(), type, preview, data, std::nullopt, bundleId, name, copiedAt, false, false);
+        },
+        data.size() >= workerThreshold);
+}
+
+void ClipboardMonitor::enqueue(std::function<std::optional<ClipboardEntry>()> make, bool offThread) {
+    auto pending = std::make_shared<Pending>();
+    m_pending.push_back(pending);
+    if (!offThread) {
+        pending->entry = make();
+        pending->ready = true;
+        return flush();
+    }
+    runOnWorker<std::optional<ClipboardEntry>>(
+        this, std::move(make),
+        [this, pending](std::optional<ClipboardEntry> entry) {
+            pending->entry = std::move(entry);
+            pending->ready = true;
+            flush();
+        },
+        &m_worker);
+}
+
+void ClipboardMonitor::flush() {
+    while (!m_pending.empty() && m_pending.front()->ready) {
+        const std::shared_ptr<Pending> done = m_pending.front();
+        m_pending.pop_front();
+        if (!done->entry) continue;
+        m_store.add(*done->entry);
+        if (m_services.recorded) m_services.recorded(*done->entry);
+    }
 }

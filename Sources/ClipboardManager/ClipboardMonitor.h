@@ -4,7 +4,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <deque>
 
 #include <functional>
 #include <memory>
@@ -14,10 +17,11 @@ class ClipboardStore;
 class Pasteboard;
 class Workspace;
 
-// Watches the clipboard's change count every 1.5 s and records each new copy in the store: file URLs (at most
-// 20), PNG, TIFF (other images as PNG), RTF or plain text, the richest first. Skips concealed and transient
-// copies, copies while an excluded application is in front, and everything between the suppress and resume
-// notifications. Main thread.
+// Records each new copy in the store: file URLs (at most 20), PNG, TIFF (other images as PNG), RTF or plain text,
+// the richest first. Looks on the event-loop turn after the clipboard reports a change; a clipboard that cannot
+// report one is polled every 1.5 s. Large copies are digested and converted on a worker thread; entries still
+// reach the store in copy order. Skips concealed and transient copies, copies while an excluded application is
+// in front, and everything between the suppress and resume notifications. Main thread.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -34,14 +38,17 @@ public:
 
     // Adopts the clipboard's current change count: what is on it now is never recorded.
     ClipboardMonitor(ClipboardStore& store, Services services, QObject* parent = nullptr);
+    ~ClipboardMonitor() override;
 
     void start();
     void stop();
-    bool isStarted() const { return m_timer.isActive(); }
+    bool isStarted() const { return m_started; }
     void syncChangeCount();
     void withoutCapturingChange(const std::function<void()>& work);
-    // One poll, as a timer tick runs it.
+    // One look at the clipboard, as a change or a timer tick runs it.
     void poll();
+    // Copies whose bytes are at least this large are digested (and converted) off the main thread.
+    static constexpr qsizetype workerThreshold = 256 * 1024;
 
     bool isSuppressed = false;
     qint64 lastChangeCount() const { return m_lastChangeCount; }
@@ -53,13 +60,22 @@ public:
     static bool isConcealed(const QStringList& types, const std::function<QByteArray(const QString&)>& data);
 
 private:
+    struct Pending;
     void record(ClipboardContentType type, const QString& preview, const QByteArray& data,
                 const std::optional<QString>& bundleId, const std::optional<QString>& name);
+    // Queues an entry made by `make`, on a worker when `offThread`; entries reach the store in queue order.
+    void enqueue(std::function<std::optional<ClipboardEntry>()> make, bool offThread);
+    void flush();
+    void changed();
     bool recordFiles(const QStringList& types, const std::optional<QString>& bundleId, const std::optional<QString>& name);
 
     ClipboardStore& m_store;
     Services m_services;
     QTimer m_timer;
+    bool m_started = false;
+    bool m_lookScheduled = false;
     qint64 m_lastChangeCount = 0;
+    std::deque<std::shared_ptr<Pending>> m_pending;
+    QThreadPool m_worker;
     QList<QMetaObject::Connection> m_observers;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -40,4 +42,11 @@ public:
     // The primary selection (the text selected last, which terminals paste with Shift+Insert).
     virtual QString primaryText() = 0;
     virtual void setPrimaryText(const QString& text) = 0;
+
+    // Calls `handler` on the main thread whenever the clipboard's owner changes (our own writes included);
+    // an empty handler stops that. False when this clipboard cannot tell, so its reader has to poll.
+    virtual bool watchChanges(std::function<void()> handler) {
+        (void)handler;
+        return false;
+    }
 };

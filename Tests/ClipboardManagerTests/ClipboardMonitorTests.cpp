@@ -7,6 +7,7 @@
 #include "Support/FakeWorkspace.h"
 #include "Support/TestFolders.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -69,8 +70,47 @@ TEST_F(ClipboardMonitorTest, RecordsTheRichestKindWithTheFrontmostApplication) {
 
     // Image types other than PNG and TIFF are stored as PNG.
     copy({{"image/jpeg", jpeg}});
+    ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 5; }, 2000)) << "converted on a worker";
     ASSERT_EQ(store.entries()[0].contentType, ClipboardContentType::image);
     EXPECT_TRUE(store.entries()[0].data().startsWith("\x89PNG"));
+}
+
+TEST_F(ClipboardMonitorTest, ACopyIsRecordedOnTheTurnAfterTheClipboardReportsIt) {
+    monitor->stop();
+    pasteboard->reportsChanges = true;
+    monitor->start();
+    pasteboard->copyFromElsewhere({{"text/plain", "first"}});
+    EXPECT_TRUE(store.entries().isEmpty()) << "the look waits for the next event-loop turn";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries()[0].data(), "first");
+
+    // Our own write is not recorded, though the clipboard reports it too.
+    monitor->withoutCapturingChange([&] { pasteboard->copyFromElsewhere({{"text/plain", "ours"}}); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.entries().size(), 1);
+
+    // Nothing is looked at once stopped.
+    monitor->stop();
+    pasteboard->copyFromElsewhere({{"text/plain", "after stop"}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.entries().size(), 1);
+    EXPECT_FALSE(pasteboard->changed) << "the watch ends with the monitor";
+}
+
+TEST_F(ClipboardMonitorTest, CopiesReachTheHistoryInCopyOrderWhateverRunsOnAWorker) {
+    // Rich text and large copies are finished on a worker; a small copy right after must not overtake them.
+    const QByteArray large(ClipboardMonitor::workerThreshold + 1, 'x');
+    copy({{"text/rtf", "{\\rtf1\\ansi first}"}});
+    copy({{"text/plain", "second"}});
+    copy({{"text/plain", large}});
+    copy({{"text/plain", "fourth"}});
+    ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 4; }, 2000));
+    EXPECT_EQ(store.entries()[3].plainTextPreview, "first");
+    EXPECT_EQ(store.entries()[2].data(), "second");
+    EXPECT_EQ(store.entries()[1].data().size(), large.size());
+    EXPECT_EQ(store.entries()[1].dataHash, ClipboardContent::digest(large));
+    EXPECT_EQ(store.entries()[0].data(), "fourth");
 }
 
 TEST_F(ClipboardMonitorTest, ImageNamesFollowTheSource) {

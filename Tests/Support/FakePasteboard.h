@@ -24,10 +24,22 @@ public:
     bool lastWriteWasRead() override { return readAfterWrite; }
     QString primaryText() override { return primary; }
     void setPrimaryText(const QString& text) override { primary = text; }
+    bool watchChanges(std::function<void()> handler) override {
+        changed = std::move(handler);
+        return reportsChanges;
+    }
+    // Another application copies: the count grows and a watcher is told, as the desktop's clipboard does.
+    void copyFromElsewhere(const Item& newItem) {
+        item = newItem;
+        ++count;
+        if (reportsChanges && changed) changed();
+    }
 
     QString primary;
     Item item;
     bool readAfterWrite = true;
     qint64 count = 0;
     int writes = 0;
+    bool reportsChanges = false; // false: the monitor has to poll
+    std::function<void()> changed;
 };

@@ -7,8 +7,15 @@
 QtPasteboard::QtPasteboard() {
     if (auto* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard) ++m_changeCount;
+            if (mode != QClipboard::Clipboard) return;
+            ++m_changeCount;
+            if (m_changed) m_changed();
         });
+}
+
+bool QtPasteboard::watchChanges(std::function<void()> handler) {
+    m_changed = std::move(handler);
+    return QGuiApplication::clipboard() != nullptr;
 }
 
 Pasteboard::Item QtPasteboard::contents() {

@@ -21,10 +21,12 @@ public:
     bool lastWriteWasRead() override { return *m_read; }
     QString primaryText() override;
     void setPrimaryText(const QString& text) override;
+    bool watchChanges(std::function<void()> handler) override;
 
 private:
     void write(const Item& item);
 
     qint64 m_changeCount = 0;
     std::shared_ptr<bool> m_read = std::make_shared<bool>(true);
+    std::function<void()> m_changed;
 };
