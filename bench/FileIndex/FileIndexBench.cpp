@@ -151,6 +151,7 @@ void measure(const QString& folder, const char* prefix) {
     // Walk: warm once, best of three.
     double walkSeconds = 1e9, walkCpuSeconds = 1e9;
     FileIndexWalk::Result walk;
+    const long residentBeforeWalk = residentKiB();
     for (int i = 0; i < 3; ++i) {
         walk = {};
         const double cpuBefore = processCpuMs();
@@ -169,6 +170,7 @@ void measure(const QString& folder, const char* prefix) {
         print("updatedb_cpu_seconds", reference->second, prefix);
     }
     print("bytes_per_entry", double(walk.entries->memoryBytes()) / double(std::max<std::size_t>(entries, 1)), prefix);
+    print("resident_bytes_per_entry_after_walk", double(residentKiB() - residentBeforeWalk) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
 
     // Queries against a loaded index.
     auto index = std::make_shared<FileIndex>(FileIndex::Options{});
@@ -186,11 +188,18 @@ void measure(const QString& folder, const char* prefix) {
         print("cache_save_seconds", t.nsecsElapsed() / 1e9, prefix);
         std::printf("%scache_bytes=%lld\n", prefix, QFileInfo(cache).size());
         const long before = residentKiB();
-        t.restart();
-        const auto loaded = FileIndexCacheCodec::readFile(cache);
-        print("cache_load_seconds", t.nsecsElapsed() / 1e9, prefix);
-        if (loaded)
-            print("resident_bytes_per_entry_after_load", double(residentKiB() - before) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
+        // Best of three, as the walk; the first load also gives the resident figure.
+        double loadSeconds = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            t.restart();
+            const auto loaded = FileIndexCacheCodec::readFile(cache);
+            loadSeconds = std::min(loadSeconds, t.nsecsElapsed() / 1e9);
+            if (loaded && i == 0)
+                print("resident_bytes_per_entry_after_load", double(residentKiB() - before) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
+        }
+        print("cache_load_seconds", loadSeconds, prefix);
+        print("cache_bytes_per_entry", double(QFileInfo(cache).size()) / double(std::max<std::size_t>(entries, 1)), prefix);
+        print("cache_load_over_walk", loadSeconds / walkSeconds, prefix);
     }
     const auto store = walk.entries;
     {

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <malloc.h>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -388,6 +389,9 @@ bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& pa
     joined.reserve(std::size_t(a->count));
     for (auto& b : builders) joined.append(std::move(b));
     payload.entries = joined.finish();
+    builders.clear();
+    // The slices' scratch (path strings, per-thread tables) sat in the workers' heaps: give it back.
+    malloc_trim(0);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <malloc.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -276,6 +277,8 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
     result.entries = merged.finish();
     std::sort(result.tree.begin(), result.tree.end(),
               [](const FileIndexSubdirectory& a, const FileIndexSubdirectory& b) { return a.url < b.url; });
+    // The workers' heaps still hold the walk's scratch (folder listings, short runs merged above): give it back.
+    malloc_trim(0);
     return result;
 }
 
