@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -64,6 +65,14 @@ std::optional<int> PaletteViewModel::matchScore(const FuzzyMatcher::PreparedQuer
         if (auto s = FuzzyMatcher::score(query, keyword); s && (!bestKeyword || *s > *bestKeyword)) bestKeyword = s;
     if (bestKeyword) consider(*bestKeyword - 30);
     return best;
+}
+
+bool PaletteViewModel::canMatchItem(const FuzzyMatcher::PreparedQuery& query, const CommandItem& item) {
+    if (FuzzyMatcher::canMatch(query, item.title)) return true;
+    if (item.alias && FuzzyMatcher::canMatch(query, *item.alias)) return true;
+    for (const QString& keyword : item.keywords)
+        if (FuzzyMatcher::canMatch(query, keyword)) return true;
+    return false;
 }
 
 std::optional<int> PaletteViewModel::tokenisedScore(const QString& lowercasedCandidate,
@@ -142,15 +151,25 @@ QList<PaletteViewModel::RankedEntry> PaletteViewModel::scoredFileItems(const QLi
 // --- the empty palette ----------------------------------------------------------------------------------------------
 
 void PaletteViewModel::emptyPaletteResults() {
-    QList<std::pair<int, int>> scored; // (score, index in allItems)
-    for (int i = 0; i < m_allItems.size(); ++i) {
-        if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
-        if (const int s = itemFrecency(i); s > 0) scored.append({s, i});
+    EmptyPalette& cached = m_emptyPalette;
+    const auto& disabled = m_config.search.disabledGeneralSources;
+    if (!cached.valid || cached.itemsGeneration != m_itemsGeneration || cached.frecencyGeneration != m_frecencyGeneration ||
+        cached.disabledSources != disabled) {
+        std::vector<std::pair<int, int>> scored; // (score, index in allItems)
+        for (int i = 0; i < m_allItems.size(); ++i) {
+            if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
+            if (const int s = itemFrecency(i); s > 0) scored.push_back({s, i});
+        }
+        // Highest score first; equal scores keep the items' order.
+        const auto keep = std::min<std::size_t>(scored.size(), generalResultCap);
+        std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        cached = EmptyPalette{m_itemsGeneration, m_frecencyGeneration, disabled, {}, true};
+        for (std::size_t k = 0; k < keep; ++k) cached.rows.append(scored[k].second);
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     m_results.clear();
-    for (qsizetype k = 0; k < std::min<qsizetype>(scored.size(), generalResultCap); ++k)
-        m_results.append(m_allItems[scored[k].second]);
+    for (int index : cached.rows) m_results.append(m_allItems[index]);
 }
 
 // --- the general search ---------------------------------------------------------------------------------------------
@@ -158,8 +177,12 @@ void PaletteViewModel::emptyPaletteResults() {
 int PaletteViewModel::itemFrecency(int index) const {
     if (m_itemFrecency.size() != size_t(m_allItems.size())) m_itemFrecency.assign(size_t(m_allItems.size()), -1);
     int& cached = m_itemFrecency[size_t(index)];
-    if (cached < 0) cached = m_frecency->score(m_allItems[index].id);
+    if (cached < 0) cached = std::max(m_frecency->score(m_allItems[index].id), 0); // only its positive part counts
     return cached;
+}
+
+void PaletteViewModel::prepareFrecencies() const {
+    for (int i = 0; i < m_allItems.size(); ++i) itemFrecency(i);
 }
 
 std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
@@ -205,14 +228,50 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
         int index;
         ScoreTuple score;
     };
-    std::vector<Scored> scored;
-    scored.reserve(size_t(m_allItems.size() / 4));
+    const QList<CommandItem>& items = m_allItems; // read-only below: the slices share it across threads
     const bool everySource = search.disabledGeneralSources.isEmpty();
-    for (int i = 0; i < m_allItems.size(); ++i) {
-        const CommandItem& item = m_allItems[i];
-        if (!everySource && !search.allowsInGeneralSearch(item)) continue;
-        if (auto s = scoreGeneralItem(i, prepared, normalisedQuery)) scored.push_back({i, *s});
+    const bool narrowing = prepared.isAscii;
+    GeneralScan& scan = m_generalScan;
+    const bool extendsLast = narrowing && scan.valid && scan.itemsGeneration == m_itemsGeneration &&
+                             scan.disabledSources == search.disabledGeneralSources &&
+                             prepared.asciiBytes.starts_with(scan.query);
+    const std::size_t count = extendsLast ? scan.candidates.size() : std::size_t(items.size());
+    struct Slice {
+        std::vector<int> candidates;
+        std::vector<Scored> scored;
+    };
+    auto scanSlice = [&](std::size_t begin, std::size_t end, Slice& out) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const int i = extendsLast ? scan.candidates[k] : int(k);
+            const CommandItem& item = items[i];
+            if (!extendsLast && !everySource && !search.allowsInGeneralSearch(item)) continue;
+            if (narrowing) {
+                if (!canMatchItem(prepared, item)) continue;
+                out.candidates.push_back(i);
+            }
+            if (auto s = scoreGeneralItem(i, prepared, normalisedQuery)) out.scored.push_back({i, *s});
+        }
+    };
+    // Large lists are scanned in slices on several threads; the uses are looked up first, so the slices only read.
+    constexpr std::size_t sliceSize = 8192;
+    const std::size_t slices = std::clamp<std::size_t>(count / sliceSize, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<Slice> parts(slices);
+    if (slices > 1) prepareFrecencies();
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t p = 1; p < slices; ++p)
+            workers.emplace_back([&, p] { scanSlice(count * p / slices, count * (p + 1) / slices, parts[p]); });
+        scanSlice(0, count / slices, parts[0]);
     }
+    std::vector<Scored> scored = std::move(parts[0].scored);
+    std::vector<int> candidates = std::move(parts[0].candidates);
+    for (std::size_t p = 1; p < slices; ++p) {
+        scored.insert(scored.end(), parts[p].scored.begin(), parts[p].scored.end());
+        candidates.insert(candidates.end(), parts[p].candidates.begin(), parts[p].candidates.end());
+    }
+    scan = GeneralScan{};
+    if (narrowing)
+        scan = GeneralScan{prepared.asciiBytes, m_itemsGeneration, search.disabledGeneralSources, std::move(candidates), true};
     const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
     std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Scored& a, const Scored& b) {
         return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);

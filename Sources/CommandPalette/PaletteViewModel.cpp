@@ -28,7 +28,7 @@ PaletteViewModel::PaletteViewModel(ConfigSource config, std::unique_ptr<Frecency
                                    const QString& historyPath, QObject* parent)
     : QObject(parent), m_configSource(std::move(config)), m_frecency(std::move(tracker)), m_historyPath(historyPath) {
     if (!m_frecency) m_frecency = std::make_unique<FrecencyTracker>(QString(), nullptr);
-    connect(m_frecency.get(), &FrecencyTracker::loaded, this, [this] { m_itemFrecency.clear(); });
+    connect(m_frecency.get(), &FrecencyTracker::loaded, this, [this] { forgetFrecencies(); });
     refreshConfig();
     for (QTimer* t : {&m_fileSearchDebounce, &m_autoDeepSearchFallback, &m_obsidianContentSearchDelay, &m_pendingWindowCommand})
         t->setSingleShot(true);
@@ -262,7 +262,8 @@ void PaletteViewModel::updateResults() {
 
 void PaletteViewModel::setItems(const QList<CommandItem>& items) {
     m_allItems = items;
-    m_itemFrecency.clear();
+    ++m_itemsGeneration;
+    forgetFrecencies();
     updateResults();
 }
 
@@ -309,7 +310,7 @@ std::optional<CommandItem> PaletteViewModel::executeSelected() {
     auto item = selectedItem();
     if (item) {
         m_frecency->recordUsage(item->id);
-        m_itemFrecency.clear();
+        forgetFrecencies();
     }
     return item;
 }
@@ -366,7 +367,7 @@ std::optional<std::pair<QString, QString>> PaletteViewModel::executeMultiSelecte
             ids.append(item.detailMetadata->value(QStringLiteral("entryId")));
     }
     for (const CommandItem& item : items) m_frecency->recordUsage(item.id);
-    m_itemFrecency.clear();
+    forgetFrecencies();
     return std::pair{items.first().moduleId, QStringLiteral("clipboard.pasteMulti.") + ids.join(QLatin1Char(','))};
 }
 
@@ -618,4 +619,9 @@ void PaletteViewModel::refreshFileSearch() {
 
 void PaletteViewModel::refreshClipboardItems() {
     if (onRefreshItems) onRefreshItems();
+}
+
+void PaletteViewModel::forgetFrecencies() {
+    m_itemFrecency.clear();
+    ++m_frecencyGeneration;
 }

@@ -123,6 +123,8 @@ public:
 
     // Scoring helpers.
     std::optional<int> matchScore(const FuzzyMatcher::PreparedQuery& query, const CommandItem& item) const;
+    // False only when no text of the item holds the query's characters in order (it cannot match).
+    static bool canMatchItem(const FuzzyMatcher::PreparedQuery& query, const CommandItem& item);
     static std::optional<int> tokenisedScore(const QString& lowercasedCandidate, const QList<FuzzyMatcher::PreparedQuery>& tokens);
     int clipboardAgePenalty(const CommandItem& item) const;
     void applyGeneralResults(QList<RankedEntry> entries, int resultCap);
@@ -183,6 +185,8 @@ private:
                                                const QString& normalisedQuery) const;
     // The frecency score of allItems[index], kept per item until the list or the uses change.
     int itemFrecency(int index) const;
+    // Looks up every item's uses now, so that later reads from several threads change nothing.
+    void prepareFrecencies() const;
     void buildCommandMode(const QString& q);
     void buildAppMode(const QString& q);
     void buildAIMode(const QString& q);
@@ -248,7 +252,29 @@ private:
     std::optional<QString> m_openWithFilePath;
     QList<PaletteFileActions::App> m_openWithApps;
     QList<CommandItem> m_allItems;
+    quint64 m_itemsGeneration = 0; // grows with every new item list
     mutable std::vector<int> m_itemFrecency; // -1: not computed yet
+    // The items whose texts could still match the last ASCII query (character order only, which only narrows
+    // as the query grows): a query that extends it looks at these alone.
+    struct GeneralScan {
+        std::string query;
+        quint64 itemsGeneration = 0;
+        QSet<GeneralSearchSource> disabledSources;
+        std::vector<int> candidates;
+        bool valid = false;
+    };
+    GeneralScan m_generalScan;
+    quint64 m_frecencyGeneration = 0; // grows whenever uses change
+    // The empty palette's rows (indexes into m_allItems) until items, uses or sources change.
+    struct EmptyPalette {
+        quint64 itemsGeneration = 0;
+        quint64 frecencyGeneration = 0;
+        QSet<GeneralSearchSource> disabledSources;
+        QList<int> rows;
+        bool valid = false;
+    };
+    EmptyPalette m_emptyPalette;
+    void forgetFrecencies();
     QTimer m_fileSearchDebounce;
     QTimer m_autoDeepSearchFallback;
     QTimer m_obsidianContentSearchDelay;

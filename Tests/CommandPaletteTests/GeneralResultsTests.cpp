@@ -191,3 +191,86 @@ TEST(GeneralResults, LateFileHitsSortInAndKeepTheHighlight) {
 }
 
 } // namespace
+
+namespace {
+
+// Items whose titles, aliases and keywords share letters in many orders, so narrowing has something to drop.
+QList<CommandItem> typingItems(const QString& prefix, int rotate = 0) {
+    QStringList words = {QStringLiteral("note"), QStringLiteral("notion"), QStringLiteral("tone"), QStringLiteral("onset"),
+                         QStringLiteral("Nöte"), QStringLiteral("settings"), QStringLiteral("stone"), QStringLiteral("test")};
+    std::rotate(words.begin(), words.begin() + rotate, words.end());
+    QList<CommandItem> items;
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = 0; j < words.size(); ++j) {
+            CommandItem item = paletteItem(prefix + QString::number(i * 10 + j), words[i] + QLatin1Char(' ') + words[j]);
+            if (j % 3 == 0) item.alias = words[j].left(2);
+            if (j % 4 == 1) item.keywords = {words[(i + j) % words.size()]};
+            items.append(item);
+        }
+    return items;
+}
+
+} // namespace
+
+// Typing a query a character at a time gives the rows of typing it at once, whatever changes between keys.
+TEST(GeneralResults, TypingKeyByKeyGivesTheRowsOfTheWholeQuery) {
+    struct Case {
+        const char* label;
+        QStringList keys;                             // each is the whole field after one key
+        std::function<void(PaletteFixture&)> between; // runs before the last key
+    };
+    const Case cases[] = {
+        {"narrowing", {"n", "no", "not", "note"}, {}},
+        {"backspace", {"n", "no", "not", "no", "non"}, {}},
+        {"spaces", {"n", "n ", "n s", "n st"}, {}},
+        {"non-ascii", {"n", "nö", "nöt"}, {}},
+        {"items replaced", {"s", "se", "set"}, [](PaletteFixture& f) { f.model->setItems(typingItems(QStringLiteral("new"), 3)); }},
+        {"source switched off",
+         {"t", "te", "tes"},
+         [](PaletteFixture& f) {
+             f.config.search.disabledGeneralSources = {GeneralSearchSource::commands};
+             f.reconfigure();
+         }},
+        {"a use between keys", {"o", "on", "ons"}, [](PaletteFixture& f) { f.use(QStringLiteral("x57"), 9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PaletteFixture typed, whole;
+        typed.model->setItems(typingItems(QStringLiteral("x")));
+        whole.model->setItems(typingItems(QStringLiteral("x")));
+        for (int k = 0; k < c.keys.size(); ++k) {
+            if (k == c.keys.size() - 1 && c.between) {
+                c.between(typed);
+                c.between(whole);
+            }
+            typed.model->handleSearchInput(c.keys[k]);
+        }
+        whole.model->handleSearchInput(QStringLiteral("zzzz")); // leaves nothing to narrow from
+        whole.model->handleSearchInput(QString());
+        whole.model->handleSearchInput(c.keys.last());
+        EXPECT_EQ(resultIds(*typed.model), resultIds(*whole.model));
+        EXPECT_FALSE(resultIds(*whole.model).isEmpty());
+    }
+}
+
+// A long list is scanned in slices on several threads: matches in every slice are found and ranked as one list,
+// and typing on narrows from all of them.
+TEST(GeneralResults, ALongListFindsMatchesInEverySlice) {
+    PaletteFixture f;
+    QList<CommandItem> items;
+    const int count = 40000;
+    const QList<int> placed = {0, 8191, 8192, 17000, 25000, 33333, count - 1};
+    for (int i = 0; i < count; ++i) {
+        const int k = int(placed.indexOf(i));
+        items.append(k >= 0 ? paletteItem(QStringLiteral("hit%1").arg(k), QStringLiteral("Quartz %1").arg(QChar('a' + (6 - k))))
+                            : paletteItem(QStringLiteral("fill%1").arg(i), QStringLiteral("filler %1").arg(i)));
+    }
+    f.use(QStringLiteral("fill123"), 3); // a used item that matches nothing stays out
+    f.model->setItems(items);
+    const QStringList expected = {"hit6", "hit5", "hit4", "hit3", "hit2", "hit1", "hit0"}; // equal scores: by title
+    for (const QString& typed : {QStringLiteral("q"), QStringLiteral("qu"), QStringLiteral("quartz")}) {
+        SCOPED_TRACE(typed.toStdString());
+        f.model->handleSearchInput(typed);
+        EXPECT_EQ(resultIds(*f.model).mid(0, 7), expected);
+    }
+}

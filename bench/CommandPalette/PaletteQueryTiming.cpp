@@ -102,8 +102,25 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             model.handleSearchInput(QString());
         }
-    std::printf("One keystroke's build, %d items with 20 uses each: median %.2f ms, p95 %.2f ms, max %.2f ms (%zu builds)\n",
+    std::printf("One query's build after a cleared field, %d items with 20 uses each: median %.2f ms, p95 %.2f ms, max %.2f ms (%zu builds)\n",
                 itemCount, percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), ms.size());
+
+    // Words typed a character at a time, as a person types; then the field is cleared.
+    std::vector<double> keys, clears;
+    for (int round = 0; round < (itemCount > 10000 ? 5 : 40); ++round)
+        for (const QString& word : {QStringLiteral("notes 1"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("vsc")}) {
+            for (qsizetype n = 1; n <= word.size(); ++n) {
+                const auto t0 = Clock::now();
+                model.handleSearchInput(word.left(n));
+                keys.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            }
+            const auto t0 = Clock::now();
+            model.handleSearchInput(QString());
+            clears.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+    std::printf("Typing, %d items: median %.2f ms, p95 %.2f ms, max %.2f ms per keystroke (%zu keys); clearing the field: median %.2f ms\n",
+                itemCount, percentile(keys, 0.5), percentile(keys, 0.95), *std::max_element(keys.begin(), keys.end()),
+                keys.size(), percentile(clears, 0.5));
 }
 
 } // namespace
