@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/TasksPane.h"
@@ -26,9 +27,9 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
     case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
     case S::shortcuts: return new ShortcutsPane(context.configManager);
+    case S::windowManagement: return new WindowManagementPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
-    case S::windowManagement:
     case S::clipboard:
     case S::finder:
     case S::mouse:

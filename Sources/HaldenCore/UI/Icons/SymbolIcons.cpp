@@ -20,6 +20,8 @@ namespace {
 const QHash<QString, QString>& table() {
     static const QHash<QString, QString> t{
         {"gearshape", "emblem-system-symbolic"},
+        {"rectangle.grid.2x2", "view-grid-symbolic"},
+        {"square.dashed", "edit-select-all-symbolic"},
         {"key.fill", "dialog-password-symbolic"},
         {"person.crop.circle", "avatar-default-symbolic"},
         {"rectangle.portrait.and.arrow.right", "system-log-out-symbolic"},
