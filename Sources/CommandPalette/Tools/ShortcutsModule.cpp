@@ -99,7 +99,12 @@ void ShortcutsModule::reload() {
 void ShortcutsModule::openShortcutsApp() {
     static const QString shortcutsApp = QStringLiteral("com.apple.shortcuts");
     const std::shared_ptr<Workspace> workspace = m_deps.workspace();
-    if (workspace && workspace->applicationLocation(shortcutsApp)) (void)workspace->openApplication(shortcutsApp);
+    if (workspace && workspace->applicationLocation(shortcutsApp)) {
+        (void)workspace->openApplication(shortcutsApp);
+        return;
+    }
+    // A button that does nothing would leave the user guessing.
+    if (m_deps.showError) m_deps.showError(PlatformError::notAvailable(QStringLiteral("Apple Shortcuts")).description());
 }
 
 QList<CommandItem> ShortcutsModule::commandPaletteItems() {

@@ -67,7 +67,7 @@ public:
 
     // Starts a listing unless one is running.
     void reload();
-    // Opens the Shortcuts application when this system has it; otherwise does nothing.
+    // Opens the Shortcuts application when this system has it; otherwise says that it is not available.
     void openShortcutsApp();
 
     const Status& status() const { return m_status; }

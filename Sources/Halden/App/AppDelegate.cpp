@@ -81,6 +81,7 @@ void AppDelegate::startModules() {
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
     SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
+    SettingsModules::shared().appleShortcuts = m_moduleCoordinator->shortcutsModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

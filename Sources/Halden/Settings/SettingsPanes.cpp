@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
@@ -28,6 +29,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
     case S::shortcuts: return new ShortcutsPane(context.configManager);
     case S::windowManagement: return new WindowManagementPane(context.configManager);
+    case S::appleShortcuts: return new AppleShortcutsPane(SettingsModules::shared().appleShortcuts.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -47,7 +49,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::reachy:
     case S::yourls:
     case S::timeTracking:
-    case S::appleShortcuts:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;

@@ -7,12 +7,14 @@
 
 class ConfigManager;
 class QWidget;
+class ShortcutsModule;
 class TaskIntegrationModule;
 
 // Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
 // no-module state.
 struct SettingsModules {
     std::weak_ptr<TaskIntegrationModule> tasks;
+    std::weak_ptr<ShortcutsModule> appleShortcuts;
     static SettingsModules& shared();
 };
 

@@ -22,6 +22,7 @@ const QHash<QString, QString>& table() {
         {"gearshape", "emblem-system-symbolic"},
         {"rectangle.grid.2x2", "view-grid-symbolic"},
         {"square.dashed", "edit-select-all-symbolic"},
+        {"arrow.up.forward.app", "window-new-symbolic"},
         {"key.fill", "dialog-password-symbolic"},
         {"person.crop.circle", "avatar-default-symbolic"},
         {"rectangle.portrait.and.arrow.right", "system-log-out-symbolic"},
