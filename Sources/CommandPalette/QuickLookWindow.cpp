@@ -1,6 +1,7 @@
 #include "CommandPalette/QuickLookWindow.h"
 
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "HaldenCore/UI/Windows/WorkArea.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,20 @@ void QuickLookWindow::showFile(const QString& path, const QRect& near) {
     } else {
         m_body->setText(info.isDir() ? QStringLiteral("Folder") : QMimeDatabase().mimeTypeForFile(info).comment());
     }
-    if (!near.isNull()) move(near.center().x() - width() / 2, near.bottom() + 8);
+    const QRect from = near.isNull() ? geometry() : near;
+    setGeometry(placement(size(), near, WorkArea::at(from.center())));
     show();
     raise();
+}
+
+QRect QuickLookWindow::placement(QSize size, const QRect& near, const QRect& area) {
+    QRect frame(QPoint(0, 0), size);
+    if (near.isNull()) {
+        frame.moveCenter(area.center());
+    } else {
+        frame.moveTopLeft(QPoint(near.left() + (near.width() - size.width()) / 2, near.bottom() + 1 + gap));
+        if (!area.isEmpty() && frame.bottom() > area.bottom() && near.top() - gap - size.height() >= area.top())
+            frame.moveBottom(near.top() - 1 - gap);
+    }
+    return WorkArea::keepInside(frame, area);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 // The palette's preview of a file or image: a frameless window above the palette that never takes the focus,
@@ -13,6 +14,10 @@ public:
     // Shows the file (images drawn, text files as text, anything else by name); reloads when already shown.
     void showFile(const QString& path, const QRect& near = {});
     QString shownPath() const { return m_path; }
+
+    // Centred below `near`, above it when the work area has no room below, and always inside `area`.
+    static QRect placement(QSize size, const QRect& near, const QRect& area);
+    static constexpr int gap = 8;
 
 private:
     QLabel* m_title;

@@ -7,6 +7,7 @@
 #include "CommandPalette/PaletteKeyCommands.h"
 #include "CommandPalette/PaletteShortcuts.h"
 #include "CommandPalette/PaletteSubViews.h"
+#include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "Support/CaseLabel.h"
 #include "Support/FakePaletteServices.h"
@@ -473,6 +474,32 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     EXPECT_TRUE(texts.contains(PaletteFileDetails::formattedSize(QFileInfo(path).size())));
     EXPECT_TRUE(texts.contains("MODIFIED"));
     EXPECT_TRUE(pane.showsImage());
+}
+
+// The preview opens below the palette, above it when there is no room below, and always inside the work area.
+TEST(QuickLook, OpensNextToThePaletteAndInsideTheWorkArea) {
+    struct Case {
+        const char* name;
+        QRect palette;
+        QRect area;
+        QRect expected;
+    };
+    const QSize size(640, 480);
+    const QRect hd(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {"room below: centred under the palette", QRect(660, 100, 600, 300), hd, QRect(640, 408, 640, 480)},
+        // The palette ends at 776: below it the preview would reach 185 px past the screen's bottom.
+        {"no room below: above", QRect(660, 500, 600, 277), hd, QRect(640, 12, 640, 480)},
+        {"no room either way: inside", QRect(660, 200, 600, 600), hd, QRect(640, 600, 640, 480)},
+        {"palette at the right edge", QRect(1700, 100, 600, 300), hd, QRect(1280, 408, 640, 480)},
+        {"second screen with a top panel", QRect(2200, 40, 600, 900), QRect(1920, 32, 1280, 992), QRect(2180, 544, 640, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = QuickLookWindow::placement(size, c.palette, c.area);
+        EXPECT_EQ(placed, c.expected);
+        EXPECT_TRUE(c.area.contains(placed));
+    }
 }
 
 } // namespace
