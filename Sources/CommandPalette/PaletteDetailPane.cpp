@@ -87,15 +87,26 @@ void PaletteDetailPane::clear() {
     }
 }
 
-void PaletteDetailPane::addImage(const QImage& image) { m_layout->insertWidget(m_layout->count() - 1, new ImageBox(image, this)); }
+// Shown at once: the layout alone would show it a turn later, after the palette has taken the pane's height.
+void PaletteDetailPane::insert(QWidget* widget) {
+    m_layout->insertWidget(m_layout->count() - 1, widget);
+    widget->show();
+}
+
+void PaletteDetailPane::addImage(const QImage& image) { insert(new ImageBox(image, this)); }
 
 void PaletteDetailPane::addField(const QString& name, const QString& value) {
     auto* caption = new QNLabel(name.toUpper(), QNFonts::system(10, QFont::DemiBold), QNColors::textDim, this);
     auto* text = new QNLabel(value, QNFonts::system(12), QNColors::text, this);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_layout->insertWidget(m_layout->count() - 1, caption);
-    m_layout->insertWidget(m_layout->count() - 1, text);
+    insert(caption);
+    insert(text);
+}
+
+QSize PaletteDetailPane::sizeHint() const {
+    const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(paneWidth) : m_layout->totalSizeHint().height();
+    return QSize(paneWidth, height);
 }
 
 void PaletteDetailPane::showClipboardEntry(const CommandItem& item, const ClipboardActions::FullImageDataProvider& fullImage) {

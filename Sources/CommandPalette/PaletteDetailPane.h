@@ -42,12 +42,15 @@ public:
     // The label texts in order (for tests and the gallery).
     QStringList texts() const;
     bool showsImage() const;
+    // As tall as its wrapped lines need at the pane's width.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void fileDetailsShown(const QString& path);
 
 private:
     void clear();
+    void insert(QWidget* widget);
     void addImage(const QImage& image);
     void addField(const QString& name, const QString& value);
     void fill(const PaletteFileDetails& details);

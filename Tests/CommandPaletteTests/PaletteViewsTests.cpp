@@ -11,15 +11,20 @@
 #include "CommandPalette/Views/AIOutputView.h"
 #include "Support/CaseLabel.h"
 #include "Support/FakePaletteServices.h"
+#include "Support/TestFolders.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -474,6 +479,57 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     EXPECT_TRUE(texts.contains(PaletteFileDetails::formattedSize(QFileInfo(path).size())));
     EXPECT_TRUE(texts.contains("MODIFIED"));
     EXPECT_TRUE(pane.showsImage());
+}
+
+// With one or two hits the list is short: the pane must still get the height its wrapped lines need, sized
+// the way the palette sizes itself (to each reported preferred size).
+TEST(DetailPane, FileDetailsOfFewHitsAreLaidOutInFull) {
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const char* name : {"quarterly-report-with-a-rather-long-name-2026.txt", "notes.txt"}) {
+        paths << dir.filePath(QString::fromLatin1(name));
+        QFile out(paths.last());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("some text");
+    }
+    for (int hits : {1, 2}) {
+        SCOPED_TRACE(hits);
+        ViewFixture f;
+        QObject::connect(f.view.get(), &PaletteContentView::preferredSizeChanged, f.view.get(),
+                         [&f](QSize size) { f.view->resize(size); });
+        f.view->resize(f.view->preferredSize());
+        f.view->show();
+        auto search = std::make_shared<FakeFileSearch>();
+        f.model->setFileSearch(search);
+        f.model->handleSearchInput(QStringLiteral("!"));
+        f.model->setSearchText(QStringLiteral("t"));
+        ASSERT_TRUE(waitUntil([&] { return !search->searches.isEmpty(); }));
+        QList<CommandItem> items;
+        for (int i = 0; i < hits; ++i) {
+            CommandItem item = paletteItem(QStringLiteral("file%1").arg(i), QFileInfo(paths[i]).fileName(), CommandItem::Category::file);
+            item.filePath = paths[i];
+            items << item;
+        }
+        PaletteDetailPane* pane = f.view->detailPane();
+        QSignalSpy shown(pane, &PaletteDetailPane::fileDetailsShown);
+        search->onResults(items);
+        ASSERT_TRUE(shown.size() == 1 || shown.wait(30000));
+        settle();
+
+        ASSERT_TRUE(pane->isVisible()) << "the pane is missing";
+        const QRect paneRect(pane->mapTo(f.view.get(), QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(f.view->rect().contains(paneRect)) << "pane cut off by the palette";
+        QList<QLabel*> labels = pane->findChildren<QLabel*>();
+        ASSERT_GE(labels.size(), 10); // five captions and their values
+        std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+        for (int i = 0; i < labels.size(); ++i) {
+            const QLabel* l = labels[i];
+            EXPECT_TRUE(l->isVisible()) << l->text().toStdString();
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "squeezed: " << l->text().toStdString();
+            EXPECT_LE(l->geometry().bottom(), pane->height()) << "below the pane: " << l->text().toStdString();
+            if (i > 0) EXPECT_GT(l->y(), labels[i - 1]->geometry().bottom()) << "drawn over: " << l->text().toStdString();
+        }
+    }
 }
 
 // The preview opens below the palette, above it when there is no room below, and always inside the work area.
