@@ -6,6 +6,7 @@
 #include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
@@ -100,6 +101,7 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_rowLayout->setSpacing(2);
     m_rowLayout->addStretch(1);
     m_scroll->setWidget(m_rowHost);
+    HaldenScrollInjector::configure(m_scroll);
     body->addWidget(m_scroll, 1);
     m_detail = new PaletteDetailPane(m_searchView);
     m_detail->hide();

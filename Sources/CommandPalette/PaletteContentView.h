@@ -84,6 +84,7 @@ public:
     PaletteHintView* webSearchHints() const { return m_webHints; }
     PaletteHintView* clipboardTypeHints() const { return m_clipboardHints; }
     PaletteDetailPane* detailPane() const { return m_detail; }
+    QScrollArea* resultList() const { return m_scroll; }
     PaletteTimerCards* timerCards() const { return m_timerCards; }
 
     PaletteSearchField* searchField() const { return m_field; }

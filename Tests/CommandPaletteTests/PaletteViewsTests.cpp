@@ -9,6 +9,7 @@
 #include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "Support/CaseLabel.h"
 #include "Support/FakePaletteServices.h"
 #include "Support/TestFolders.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -530,6 +532,24 @@ TEST(DetailPane, FileDetailsOfFewHitsAreLaidOutInFull) {
             if (i > 0) EXPECT_GT(l->y(), labels[i - 1]->geometry().bottom()) << "drawn over: " << l->text().toStdString();
         }
     }
+}
+
+// The list scrolls by the kit's slim scroller, which lies over the rows instead of taking a column of its own.
+TEST(ResultList, ScrollsByTheSlimOverlayScroller) {
+    ViewFixture f;
+    QList<CommandItem> items;
+    for (int i = 0; i < 30; ++i) items << paletteItem(QStringLiteral("i%1").arg(i), QStringLiteral("Item %1").arg(i));
+    f.model->setItems(items);
+    f.model->setSearchText(QStringLiteral("item"));
+    f.view->resize(f.view->preferredSize());
+    f.view->show();
+    settle();
+    QScrollArea* list = f.view->resultList();
+    auto* bar = qobject_cast<HaldenScroller*>(list->verticalScrollBar());
+    ASSERT_TRUE(bar);
+    ASSERT_GT(bar->maximum(), 0) << "more rows than the list shows";
+    EXPECT_EQ(list->viewport()->width(), list->width());
+    EXPECT_FALSE(bar->drawnKnob().isEmpty());
 }
 
 // The preview opens below the palette, above it when there is no room below, and always inside the work area.
