@@ -25,7 +25,11 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 } // namespace
 
 CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, QWidget* parent)
-    : QWidget(parent), m_title(title), m_groups(groups), m_columns(distributeGroups(groups, columnCount(groups))) {
+    : CheatSheetContentView(title, groups, columnCount(groups), parent) {}
+
+CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, int columns,
+                                             QWidget* parent)
+    : QWidget(parent), m_title(title), m_groups(groups), m_columns(distributeGroups(groups, columns)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -33,16 +37,16 @@ CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<C
     stack->setSizeConstraint(QLayout::SetFixedSize);
     stack->addWidget(label(m_title, QNFonts::system(15, QFont::DemiBold), QNColors::textMuted(this), this));
 
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(columnSpacing);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(columnSpacing);
     for (const QList<CheatSheetGroup>& column : std::as_const(m_columns)) {
         auto* columnStack = new QVBoxLayout;
         columnStack->setSpacing(stackSpacing);
         for (const CheatSheetGroup& group : column) columnStack->addWidget(groupView(group));
         columnStack->addStretch();
-        columns->addLayout(columnStack);
+        row->addLayout(columnStack);
     }
-    stack->addLayout(columns);
+    stack->addLayout(row);
 }
 
 QWidget* CheatSheetContentView::groupView(const CheatSheetGroup& group) {

@@ -9,7 +9,9 @@
 class CheatSheetContentView : public QWidget {
     Q_OBJECT
 public:
+    // In `columns` columns; by default as many as columnCount() gives.
     CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, QWidget* parent = nullptr);
+    CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, int columns, QWidget* parent = nullptr);
 
     const QString& title() const { return m_title; }
     const QList<CheatSheetGroup>& groups() const { return m_groups; }

@@ -1,31 +1,56 @@
 #include "HotkeyEngine/CheatSheetOverlay.h"
 
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Windows/WorkArea.h"
 
-#include <QGuiApplication>
+#include <QCursor>
 #include <QPropertyAnimation>
-#include <QScreen>
 
 #include <algorithm>
 
 CheatSheetOverlay::CheatSheetOverlay(const QList<ShortcutBinding>& bindings, const QHash<QString, QString>& moduleNames,
-                                     ModifierSet heldModifiers)
+                                     ModifierSet heldModifiers, QRect workArea)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    m_content = new CheatSheetContentView(CheatSheetDisplayHelper::modifierTitle(heldModifiers),
-                                          buildGroups(bindings, moduleNames), this);
-    m_content->adjustSize();
-    const QSize ideal = m_content->sizeHint();
-    resize(std::clamp(ideal.width(), minimumPanelSize.width(), maximumPanelSize.width()),
-           std::clamp(ideal.height(), minimumPanelSize.height(), maximumPanelSize.height()));
-    // The content keeps its ideal size, centred; what does not fit is cut off.
+    m_workArea = workArea.isEmpty() ? WorkArea::at(QCursor::pos()) : workArea;
+    const QSize room = m_workArea.isEmpty()
+                           ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
+                           : (m_workArea.size() - QSize(2 * screenMargin, 2 * screenMargin)).expandedTo(minimumPanelSize);
+    fitContent(CheatSheetDisplayHelper::modifierTitle(heldModifiers), buildGroups(bindings, moduleNames), room);
+    const QSize ideal = m_content->size();
+    resize(std::clamp(ideal.width(), minimumPanelSize.width(), room.width()),
+           std::clamp(ideal.height(), minimumPanelSize.height(), room.height()));
+    // The content keeps its ideal size, centred; what does not fit even so is cut off.
     m_content->move((width() - ideal.width()) / 2, (height() - ideal.height()) / 2);
     // Shaped to the rounded panel, so a desktop without a compositor shows no black corners or margins.
     const QRectF panel = QRectF(m_content->geometry()).intersected(QRectF(rect()));
     setMask(QRegion(QNPaint::roundedRect(panel, CheatSheetContentView::cornerRadius).toFillPolygon().toPolygon()));
+}
+
+QSize CheatSheetOverlay::layOut(const QString& title, const QList<CheatSheetGroup>& groups, int columns) {
+    delete m_content;
+    m_content = new CheatSheetContentView(title, groups, columns, this);
+    m_content->adjustSize();
+    return m_content->size();
+}
+
+void CheatSheetOverlay::fitContent(const QString& title, const QList<CheatSheetGroup>& groups, QSize room) {
+    int columns = CheatSheetContentView::columnCount(groups);
+    QSize size = layOut(title, groups, columns);
+    while (size.width() > room.width() && columns > 1) size = layOut(title, groups, --columns);
+    // Too tall: one more column at a time, as long as the sheet stays narrow enough.
+    while (size.height() > room.height() && columns < groups.size()) {
+        const QSize wider = layOut(title, groups, columns + 1);
+        if (wider.width() > room.width()) {
+            layOut(title, groups, columns);
+            return;
+        }
+        ++columns;
+        size = wider;
+    }
 }
 
 QList<CheatSheetGroup> CheatSheetOverlay::buildGroups(const QList<ShortcutBinding>& bindings,
@@ -52,10 +77,10 @@ QList<CheatSheetGroup> CheatSheetOverlay::buildGroups(const QList<ShortcutBindin
 }
 
 void CheatSheetOverlay::showCentered() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    if (m_workArea.isEmpty()) return;
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(m_workArea.center());
+    move(WorkArea::keepInside(frame, m_workArea).topLeft());
     setWindowOpacity(0);
     show();
     raise();

@@ -151,15 +151,53 @@ TEST(CheatSheetManager, PanelIsUnfocusedFloatingAndSizedWithinBounds) {
     EXPECT_TRUE(small->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_GE(small->width(), 200);
     EXPECT_GE(small->height(), 100);
+}
 
-    QList<ShortcutBinding> many;
-    for (int i = 0; i < 300; ++i)
-        many.append(binding(QStringLiteral("b%1").arg(i), QStringLiteral("module%1").arg(i % 40), quint16(i % 50), ctrl,
-                            QStringLiteral("A rather long action name number %1").arg(i)));
-    manager.show(many, {}, ctrl);
-    ASSERT_TRUE(manager.overlay());
-    EXPECT_EQ(manager.overlay()->size(), QSize(900, 700));
-    EXPECT_GT(manager.overlay()->content()->width(), 900); // kept at its ideal size, cut off
+// `modules` groups of `perModule` lines with long action names (letter keys: nothing folds).
+QList<ShortcutBinding> wideSheet(int modules, int perModule) {
+    const quint16 letters[] = {0, 11, 8, 2, 14, 3, 5, 4, 34, 38, 40, 37};
+    QList<ShortcutBinding> out;
+    for (int m = 0; m < modules; ++m)
+        for (int i = 0; i < perModule; ++i)
+            out.append(binding(QStringLiteral("b%1.%2").arg(m).arg(i), QStringLiteral("module%1").arg(m, 2, 10, QChar('0')),
+                               letters[i % 12], ctrl, QStringLiteral("A rather long action name, number %1 of %2").arg(i).arg(m)));
+    return out;
+}
+
+// The sheet is sized to its content within the work area (less a margin), with fewer columns when it is too
+// wide and more when it is too tall; it is centred in that work area.
+TEST(CheatSheetOverlay, FitsItsContentIntoTheWorkArea) {
+    struct Case {
+        const char* name;
+        QRect area;
+        int modules, perModule;
+        int minColumns, maxColumns;
+    };
+    const Case cases[] = {
+        {"wide content on a large screen: all of it, past the old 900 px", QRect(0, 0, 1920, 1080), 9, 4, 3, 3},
+        {"narrow screen: fewer columns", QRect(100, 50, 700, 2000), 9, 4, 1, 1},
+        {"short screen: more columns", QRect(1920, 0, 4000, 400), 9, 4, 4, 9},
+    };
+    const int m = CheatSheetOverlay::screenMargin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheatSheetOverlay overlay(wideSheet(c.modules, c.perModule), {}, ctrl, c.area);
+        const QRect room = c.area.adjusted(m, m, -m, -m);
+        EXPECT_LE(overlay.width(), room.width());
+        EXPECT_LE(overlay.height(), room.height());
+        const QRect content = overlay.content()->geometry();
+        EXPECT_TRUE(overlay.rect().contains(content)) << "cut off: " << content.width() << "x" << content.height()
+                                                     << " in " << overlay.width() << "x" << overlay.height();
+        const qsizetype columns = overlay.content()->columns().size();
+        EXPECT_GE(columns, c.minColumns);
+        EXPECT_LE(columns, c.maxColumns);
+        overlay.showCentered();
+        EXPECT_TRUE(room.contains(overlay.geometry()));
+        EXPECT_LE(std::abs(overlay.geometry().center().x() - c.area.center().x()), 1);
+        overlay.hide();
+    }
+    CheatSheetOverlay wide(wideSheet(9, 4), {}, ctrl, QRect(0, 0, 1920, 1080));
+    EXPECT_GT(wide.width(), 900) << "the fixture must be wider than the old fixed limit";
 }
 
 // Without a compositor the window is the rounded panel itself: no black corners, no margins around it.
