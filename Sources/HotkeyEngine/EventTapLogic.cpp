@@ -46,6 +46,14 @@ EventTapOutcome EventTapLogic::handle(const KeyTapEvent& event, const EventTapSh
         // The event passes untouched; a trigger let go meanwhile still ends the hold, so none is left behind.
         if (state.hyperKeyEnabled && state.triggerDown && triggerTransition(event, trigger) == false)
             outcome.triggerWrite = TriggerWrite::released;
+        // Nothing new is held, but letting go of every modifier still ends a hold begun before (the cheat sheet).
+        if (event.type == Type::flagsChanged) {
+            outcome.cancelHoldTimer = true;
+            if (ModifierParser::parse(event.flags).isEmpty()) {
+                outcome.callReleased = true;
+                m_trackedModifiers = {};
+            }
+        }
         return outcome;
     }
 

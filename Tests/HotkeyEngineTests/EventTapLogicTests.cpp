@@ -169,6 +169,34 @@ TEST(HyperKey, StandingAsideChangesNothingButEndsAHeldTrigger) {
     }
 }
 
+// A hold begun before the palette, the recorder or a remote session took over still ends when the keys are let go.
+TEST(ModifierHold, LettingGoWhileStandingAsideEndsTheHold) {
+    for (auto standAside : {&EventTapSharedState::isPaletteFocused, &EventTapSharedState::isRecordingSuspended,
+                            &EventTapSharedState::isRemoteControlActive}) {
+        Driver d;
+        EXPECT_EQ(d.send(flagsChanged(59, control | 0x1)).scheduleHold, ModifierSet::leftControl);
+        d.state.cheatSheetIsVisible = true;
+        d.state.*standAside = true;
+
+        // A change while standing aside neither shows nor follows a sheet, and stops a pending hold.
+        EventTapOutcome o = d.send(flagsChanged(58, control | 0x1 | option | 0x20));
+        EXPECT_TRUE(o.cancelHoldTimer);
+        EXPECT_FALSE(o.callHeldNow);
+        EXPECT_FALSE(o.scheduleHold);
+        EXPECT_FALSE(o.callReleased);
+
+        o = d.send(flagsChanged(59, 0));
+        EXPECT_EQ(o.verdict, KeyTapVerdict::pass());
+        EXPECT_TRUE(o.callReleased);
+        EXPECT_TRUE(o.cancelHoldTimer);
+        EXPECT_TRUE(d.logic.trackedModifiers().isEmpty());
+
+        // Back in charge, the next press starts a new hold.
+        d.state.*standAside = false;
+        EXPECT_EQ(d.send(flagsChanged(59, control | 0x1)).scheduleHold, ModifierSet::leftControl);
+    }
+}
+
 TEST(ModifierHold, FirstPressSchedulesChangesRestartOrFollow) {
     Driver d;
     const ModifierSet cmd = ModifierSet::leftCommand, cmdShift = ModifierSet::leftCommand | ModifierSet::leftShift;
