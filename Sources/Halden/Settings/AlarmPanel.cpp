@@ -1,7 +1,9 @@
 #include "Halden/Settings/AlarmPanel.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "HaldenCore/UI/Windows/WorkArea.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -40,7 +42,7 @@ AlarmPanel::AlarmPanel(const QString& label, std::function<void()> onStop, QWidg
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Timer Complete"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20 + 28, 20 + 28, 20 + 28, 20 + 24);
+    layout->setContentsMargins(margin + 28, margin + 28, margin + 28, margin + 24);
     layout->setSpacing(20);
 
     auto* icon = new QLabel(this);
@@ -79,7 +81,7 @@ AlarmPanel::AlarmPanel(const QString& label, std::function<void()> onStop, QWidg
     layout->addWidget(m_stop);
     connect(m_stop, &QPushButton::clicked, this, [onStop = std::move(onStop)] { if (onStop) onStop(); });
 
-    setFixedWidth(300 + 2 * 20);
+    setFixedWidth(300 + 2 * margin);
     adjustSize();
 }
 
@@ -88,16 +90,24 @@ void AlarmPanel::placeOnScreen() {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QSize size = sizeHint().expandedTo(this->size());
-    move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2 - 100);
+    const QRect frame(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2 - 100, size.width(), size.height());
+    move(WorkArea::keepInside(frame, area).topLeft());
 }
+
+QRectF AlarmPanel::card() const { return QRectF(rect()).adjusted(margin, margin, -margin, -margin); }
 
 void AlarmPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect()).adjusted(20, 20, -20, -20);
     p.setPen(QPen(QNColors::glassBorder.resolve(this), 1));
     p.setBrush(QNColors::bg.resolve(this));
-    p.drawRoundedRect(panel, 30, 30);
+    p.drawRoundedRect(card().adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius); // the border inside the shape
+}
+
+void AlarmPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Without a compositor the transparent margin and corners would be black: the window is cut to the card.
+    setMask(QRegion(QNPaint::roundedRect(card(), cornerRadius).toFillPolygon().toPolygon()));
 }
 
 // Return stops the alarm, as the panel's default action.

@@ -16,10 +16,15 @@ public:
     QPushButton* stopButton() const { return m_stop; }
     // Horizontally centred on the screen's available area, 100 points above its middle.
     void placeOnScreen();
+    // The rounded card inside the panel's transparent margin.
+    QRectF card() const;
+    static constexpr int margin = 20;
+    static constexpr int cornerRadius = 30;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_label;
