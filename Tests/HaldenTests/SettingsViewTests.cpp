@@ -7,13 +7,16 @@
 #include "Halden/Settings/SettingsView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Sheets/QNPageStackHost.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -125,6 +128,37 @@ TEST(SettingsView, SectionRequestsAreObeyedOrIgnored) {
             EXPECT_EQ(view.selectedSection(), S::general);
             EXPECT_TRUE(view.isSearchActive());
         }
+    }
+}
+
+// "Task Settings…" opens the window on Tasks or asks an open one for it: either way its row is scrolled into
+// view, and no row runs under the slim scroller.
+TEST(SettingsView, SidebarShowsTheSelectedRowClearOfTheScroller) {
+    ViewFixture f;
+    f.setIntegration("tasks", true);
+    for (bool requested : {false, true}) {
+        SCOPED_TRACE(requested ? "requested while open" : "opened on Tasks");
+        SettingsView view(f.config, requested ? std::nullopt : std::optional<S>(S::tasks));
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(700, 450);
+        view.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        if (requested) request(QStringLiteral("tasks"));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        QScrollArea* scroll = view.sidebarScrollArea();
+        auto* bar = qobject_cast<HaldenScroller*>(scroll->verticalScrollBar());
+        ASSERT_TRUE(bar);
+        ASSERT_GT(bar->maximum(), 0) << "the sidebar must scroll at this height";
+        SidebarRow* tasks = nullptr;
+        for (SidebarRow* row : view.sidebarRows())
+            if (row->section() == S::tasks) tasks = row;
+        ASSERT_TRUE(tasks);
+        EXPECT_TRUE(tasks->isSelected());
+        const QRect inViewport(tasks->mapTo(scroll->viewport(), QPoint(0, 0)), tasks->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << "Tasks row at y " << inViewport.y();
+        const int scrollerLeft = bar->mapTo(scroll, QPoint(0, 0)).x();
+        for (SidebarRow* row : view.sidebarRows())
+            EXPECT_LT(row->mapTo(scroll, QPoint(row->width() - 1, 0)).x(), scrollerLeft) << row->text().toStdString();
     }
 }
 

@@ -131,15 +131,17 @@ SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsS
     sidebarLayout->setSpacing(8);
     m_searchField = new SearchFieldView;
     sidebarLayout->addWidget(m_searchField);
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_sidebarScroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    HaldenScrollInjector::configure(scroll);
     m_sidebarColumn = new QWidget;
     m_sidebarColumn->setAutoFillBackground(false);
     m_sidebarLayout = new QVBoxLayout(m_sidebarColumn);
-    m_sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    // The slim scroller lies over the column: the rows end before it.
+    m_sidebarLayout->setContentsMargins(0, 0, HaldenScroller::extent, 0);
     m_sidebarLayout->setSpacing(2);
     scroll->setWidget(m_sidebarColumn);
     haldenScrollStyle(scroll);
@@ -173,6 +175,7 @@ void SettingsView::setSelectedSection(SettingsSection section) {
     m_selectedSection = section;
     m_pageNavigation->dismissAll();
     for (SidebarRow* row : sidebarRows()) row->setSelected(row->section() == section);
+    revealSelectedRow();
     if (!isSearchActive()) rebuildBase();
     m_host->setSectionTitle(SettingsSections::title(section));
 }
@@ -231,6 +234,21 @@ void SettingsView::onConfigChanged() {
     m_lastVisible = visible;
     rebuildSidebar();
     if (!visible.contains(m_selectedSection)) setSelectedSection(SettingsSection::integrationStore);
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    revealSelectedRow();
+}
+
+void SettingsView::revealSelectedRow() {
+    // The column settles its geometry after the current event: look then.
+    QPointer<SettingsView> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible()) return;
+        for (SidebarRow* row : self->sidebarRows())
+            if (row->isSelected()) self->m_sidebarScroll->ensureWidgetVisible(row, 0, 8);
+    });
 }
 
 QList<SidebarRow*> SettingsView::sidebarRows() const { return m_sidebarColumn->findChildren<SidebarRow*>(); }

@@ -17,6 +17,8 @@ class SearchFieldView;
 class SettingsHighlightState;
 
 // One sidebar row: the section's icon and title; accent background while selected, hover tint otherwise.
+class QScrollArea;
+
 class SidebarRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -73,9 +75,15 @@ public:
     // The base layer: the selected section's pane (an empty area where none exists) or the search results.
     QWidget* currentPane() const;
     QList<SidebarRow*> sidebarRows() const;
+    QScrollArea* sidebarScrollArea() const { return m_sidebarScroll; }
     SearchFieldView* searchField() const { return m_searchField; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Scrolls the sidebar so that the selected section's row is in view (once the sidebar is laid out).
+    void revealSelectedRow();
     void rebuildSidebar();
     void rebuildBase();
     void endSearch();
@@ -93,6 +101,7 @@ private:
     SettingsSection m_baseSection = SettingsSection::general;
 
     SearchFieldView* m_searchField = nullptr;
+    QScrollArea* m_sidebarScroll = nullptr;
     QWidget* m_sidebarColumn = nullptr;
     QVBoxLayout* m_sidebarLayout = nullptr;
     QNPageStackHost* m_host = nullptr;
