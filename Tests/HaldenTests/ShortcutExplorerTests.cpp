@@ -6,6 +6,7 @@
 #include "Halden/Settings/ShortcutProfilesCard.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "Support/TestFolders.h"
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -222,6 +224,46 @@ TEST(ShortcutExplorer, ProfilesSearchResultJumpsToTheCard) {
     const int top = explorer->profilesCard()->mapTo(viewport, QPoint(0, 0)).y();
     EXPECT_GE(top, 0);
     EXPECT_LE(top + explorer->profilesCard()->height(), viewport->height());
+}
+
+bool wholeInViewport(const QScrollArea* area, const QWidget* w) {
+    return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+}
+
+// A narrow pane: the chips keep their width, the row scrolls sideways (wheel too) and the chosen chip comes into view.
+TEST(ShortcutExplorer, ChipRowScrollsSidewaysToTheChosenChip) {
+    Fixture f;
+    ShortcutExplorerView view(f.config);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(480, 600);
+    view.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QScrollArea* row = view.chipScrollArea();
+    QScrollBar* bar = row->horizontalScrollBar();
+    EXPECT_TRUE(qobject_cast<HaldenScroller*>(bar));
+    for (const ShortcutCategoryChip* chip : view.chips()) EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    ASSERT_GT(bar->maximum(), 0) << "the chips must be wider than the pane here";
+    ShortcutCategoryChip* last = view.chips().last();
+    EXPECT_FALSE(wholeInViewport(row, last));
+
+    last->click();
+    EXPECT_EQ(view.model().selectedCategory, last->category());
+    EXPECT_TRUE(wholeInViewport(row, last));
+    view.chips().first()->click();
+    EXPECT_TRUE(wholeInViewport(row, view.chips().first()));
+    EXPECT_EQ(bar->value(), 0);
+
+    auto wheel = [&](int dy) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(row->viewport(), &event);
+    };
+    wheel(-120); // down: to the right
+    EXPECT_GT(bar->value(), 0);
+    const int moved = bar->value();
+    wheel(120);
+    EXPECT_LT(bar->value(), moved);
 }
 
 TEST(PaneShortcutsSection, RowsFamiliesIconsAndConflicts) {

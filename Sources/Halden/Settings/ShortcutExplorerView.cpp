@@ -17,12 +17,14 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -172,20 +174,24 @@ ShortcutExplorerView::ShortcutExplorerView(ConfigManager& configManager,
     m_clear = clear;
     boxLayout->addWidget(clear);
     header->addWidget(box);
-    auto* chipScroll = new QScrollArea;
+    // The chips keep their width and the row scrolls sideways, by the slim scroller under them or the wheel.
+    auto* chipScroll = m_chipScroll = new QScrollArea;
     chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chipHeight + 2);
+    chipScroll->setFixedHeight(chipHeight + 2 + HaldenScroller::extent);
     chipScroll->viewport()->setAutoFillBackground(false);
+    chipScroll->viewport()->installEventFilter(this);
+    HaldenScrollInjector::configure(chipScroll);
     auto* chipRow = new QWidget;
     chipRow->setAutoFillBackground(false);
     auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(0, 1, 0, 1);
+    chips->setContentsMargins(0, 1, 0, 1 + HaldenScroller::extent);
     chips->setSpacing(6);
     for (ShortcutCategory c : ShortcutExplorerModel::chipCategories()) {
         auto* chip = new ShortcutCategoryChip(c);
         connect(chip, &QAbstractButton::clicked, this, [this, c] { setSelectedCategory(c); });
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips->addWidget(chip);
         m_chips << chip;
     }
@@ -250,6 +256,8 @@ void ShortcutExplorerView::showEvent(QShowEvent* event) {
             });
     }
     QWidget::showEvent(event);
+    QPointer<ShortcutExplorerView> self = this;
+    QTimer::singleShot(0, this, [self] { if (self) self->revealSelectedChip(); }); // once the row is laid out
 }
 
 void ShortcutExplorerView::jumpToProfiles() {
@@ -275,6 +283,28 @@ void ShortcutExplorerView::setSearchText(const QString& text) {
 void ShortcutExplorerView::setSelectedCategory(ShortcutCategory category) {
     m_model.selectedCategory = category;
     applyFilter();
+    revealSelectedChip();
+}
+
+void ShortcutExplorerView::revealSelectedChip() {
+    for (ShortcutCategoryChip* chip : std::as_const(m_chips))
+        if (chip->category() == m_model.selectedCategory) m_chipScroll->ensureWidgetVisible(chip, 12, 0);
+}
+
+// A vertical wheel over the chip row moves it sideways.
+bool ShortcutExplorerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QScrollBar* bar = m_chipScroll->horizontalScrollBar();
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint angle = wheel->angleDelta();
+        const int along = !pixels.isNull() ? (pixels.x() ? pixels.x() : pixels.y())
+                                           : (angle.x() ? angle.x() : angle.y()) * 3 * bar->singleStep() / 120;
+        if (along == 0 || bar->maximum() <= bar->minimum()) return false;
+        bar->setValue(bar->value() - along);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShortcutExplorerView::reload() {

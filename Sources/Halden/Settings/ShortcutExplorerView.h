@@ -57,6 +57,7 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     QList<ShortcutCategoryChip*> chips() const { return m_chips; }
+    QScrollArea* chipScrollArea() const { return m_chipScroll; }
     // The card of a category (null when the category has none); whether it is shown now.
     QNSettingsCard* card(ShortcutCategory category) const { return m_cards.value(category); }
     bool isCardShown(ShortcutCategory category) const;
@@ -72,6 +73,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct RowWidgets {
@@ -81,6 +83,7 @@ private:
         ShortcutRecorderView* recorder;
     };
     void reload();
+    void revealSelectedChip();
     void buildCards();
     void applyFilter();
     void refreshRecorders();
@@ -93,6 +96,7 @@ private:
     QLineEdit* m_search;
     QAbstractButton* m_clear;
     QList<ShortcutCategoryChip*> m_chips;
+    QScrollArea* m_chipScroll;
     QScrollArea* m_scroll;
     QVBoxLayout* m_list;
     QWidget* m_empty;
