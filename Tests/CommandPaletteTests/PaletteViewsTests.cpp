@@ -5,12 +5,16 @@
 #include "CommandPalette/PaletteDetailPane.h"
 #include "CommandPalette/PaletteHints.h"
 #include "CommandPalette/PaletteKeyCommands.h"
+#include "CommandPalette/PaletteResultRow.h"
 #include "CommandPalette/PaletteShortcuts.h"
 #include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
+#include "HaldenCore/UI/Modifiers/ShortcutBadges.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Support/CaseLabel.h"
+#include "Support/Contrast.h"
 #include "Support/FakePaletteServices.h"
 #include "Support/TestFolders.h"
 
@@ -550,6 +554,30 @@ TEST(ResultList, ScrollsByTheSlimOverlayScroller) {
     ASSERT_GT(bar->maximum(), 0) << "more rows than the list shows";
     EXPECT_EQ(list->viewport()->width(), list->width());
     EXPECT_FALSE(bar->drawnKnob().isEmpty());
+}
+
+// The key caps of the selected (accent) row stay readable: at least 4.5:1, measured on the rendered row.
+TEST(ResultRow, SelectedKeyCapsReachReadableContrast) {
+    for (const char* appearance : {"dark", "light"}) {
+        SCOPED_TRACE(appearance);
+        AppearanceService::shared().setAppearanceSetting(QString::fromLatin1(appearance));
+        CommandItem item = paletteItem(QStringLiteral("s"), QStringLiteral("Open Settings"));
+        item.shortcutHint = QStringLiteral("⌃⌥S");
+        PaletteResultRow row(item, true, false, {}, {});
+        row.setAttribute(Qt::WA_DontShowOnScreen);
+        row.resize(600, PaletteResultRow::rowHeight);
+        row.show();
+        settle();
+        const QImage image = row.grab().toImage();
+        const QList<KbdBadge*> caps = row.findChildren<KbdBadge*>();
+        ASSERT_EQ(caps.size(), 3);
+        // The caps share one text colour and lie on the row's fill: measured across them all, the widest
+        // strokes show the colour in full where a small glyph's thin ones are blended with the fill.
+        QRect area;
+        for (const KbdBadge* cap : caps) area |= QRect(cap->mapTo(&row, QPoint(0, 0)), cap->size()).adjusted(2, 2, -2, -2);
+        EXPECT_GE(Contrast::ofRenderedText(image, area), 4.5);
+    }
+    AppearanceService::shared().setAppearanceSetting(QStringLiteral("auto"));
 }
 
 // The preview opens below the palette, above it when there is no room below, and always inside the work area.

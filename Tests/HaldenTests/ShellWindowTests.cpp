@@ -17,6 +17,7 @@
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeLoginItems.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/Contrast.h"
 #include "Support/TestFolders.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
@@ -292,6 +293,33 @@ TEST(GeneralPane, RecordingTheOtherGeneralShortcutIsAConflict) {
     EXPECT_EQ(config.config().general.paletteShortcutKeyCode, quint16(38));
     EXPECT_EQ(config.config().general.paletteShortcutModifiers, ModifierSet::control | ModifierSet::option);
     EXPECT_EQ(palette->text(), "Ctrl+Alt+J");
+}
+
+// The Appearance page's one action is readable on the settings window: 4.5:1 at least, measured as drawn.
+TEST(GeneralPane, AppearancePageDoneReachesReadableContrast) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    for (QNAppearance appearance : {QNAppearance::dark, QNAppearance::light}) {
+        SCOPED_TRACE(appearance == QNAppearance::dark ? "dark" : "light");
+        SettingsView view(config);
+        AppearanceService::forceAppearance(&view, appearance);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(900, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        auto* pane = qobject_cast<GeneralPane*>(view.currentPane());
+        ASSERT_TRUE(pane);
+        pane->appearanceRow()->click();
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<QNSheetView*>(pane->currentPage());
+        ASSERT_TRUE(page && page->cancelButton());
+        QAbstractButton* done = page->cancelButton();
+        ASSERT_TRUE(done->isVisible());
+        const QImage image = view.grab().toImage();
+        const QRect area(done->mapTo(&view, QPoint(0, 0)), done->size());
+        EXPECT_GE(Contrast::ofRenderedText(image, area), 4.5);
+    }
 }
 
 // The Appearance page is no dead end: Done and Escape both lead back to the main page.

@@ -34,12 +34,13 @@ void KbdBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    QNPaint::fill(p, QNPaint::roundedRect(r, QNLayout::kbdCornerRadius),
-                  m_isSelected ? QNColors::selectedGlass(this) : QNColors::glass(this));
+    // On a selected (accent) row the cap is only outlined and its key drawn in the selected-text colour: a light
+    // glass or the ordinary text colour would fall below a readable contrast there.
+    if (!m_isSelected) QNPaint::fill(p, QNPaint::roundedRect(r, QNLayout::kbdCornerRadius), QNColors::glass(this));
     QNPaint::strokeInside(p, r, QNLayout::kbdCornerRadius,
                           m_isSelected ? QNColors::selectedBorder(this) : QNColors::glassBorder(this), 1);
     p.setFont(font());
-    p.setPen(m_isSelected ? QNColors::text(this) : QNColors::textMuted(this));
+    p.setPen(m_isSelected ? QNColors::textSelected(this) : QNColors::textMuted(this));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_key);
 }
 

@@ -22,9 +22,10 @@ public:
 };
 
 // The plain-style cancel button: label 12 pt medium muted, padded 14 x 6.
+// The footer's text button: muted beside a save button, in the text colour when it is the sheet's only action.
 class PlainTextButton : public QAbstractButton {
 public:
-    explicit PlainTextButton(const QString& label) {
+    PlainTextButton(const QString& label, bool isOnlyAction) : m_isOnlyAction(isOnlyAction) {
         setText(label);
         setFont(QNFonts::system(12, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
@@ -38,12 +39,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QColor c = QNColors::textMuted(this);
+        QColor c = m_isOnlyAction ? QNColors::text(this) : QNColors::textMuted(this);
         if (isDown()) c.setAlphaF(0.6f);
         p.setFont(font());
         p.setPen(c);
         p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+
+private:
+    bool m_isOnlyAction;
 };
 
 } // namespace
@@ -97,7 +101,7 @@ QNSheetView::QNSheetView(const QString& title, const QString& cancelLabel, const
         m_footer = new QWidget;
         auto* footer = new QHBoxLayout(m_footer);
         footer->setContentsMargins(16, 10, 16, 10);
-        m_cancel = new PlainTextButton(cancelLabel);
+        m_cancel = new PlainTextButton(cancelLabel, !m_onSave);
         footer->addWidget(m_cancel);
         footer->addStretch(1);
         connect(m_cancel, &QAbstractButton::clicked, this, [this] {
