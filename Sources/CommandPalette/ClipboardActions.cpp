@@ -1,13 +1,9 @@
 #include "CommandPalette/ClipboardActions.h"
 
-#include "CommandPalette/QuickLookWindow.h"
-
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QSaveFile>
 
 namespace ClipboardActions {
 
@@ -40,16 +36,6 @@ void copyToClipboard(const CommandItem& item, const FullImageDataProvider& provi
     if (!clipboard) return;
     clipboard->clear();
     clipboard->setMimeData(clipboardData(item, provider).release());
-}
-
-void quickLook(const QByteArray& imageData, QuickLookWindow& preview) {
-    const QString path = QDir::temp().filePath(QStringLiteral("quorlin-clipboard-preview.png"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(imageData) != imageData.size() || !file.commit()) {
-        qWarning().noquote() << QStringLiteral("[ClipboardActions] Failed to write temp file: ") + file.errorString();
-        return;
-    }
-    preview.showFile(path);
 }
 
 } // namespace ClipboardActions

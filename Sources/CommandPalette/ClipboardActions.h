@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QuickLookWindow;
-
 // Row actions of clipboard history entries in the palette.
 namespace ClipboardActions {
 
@@ -22,8 +20,5 @@ std::unique_ptr<QMimeData> clipboardData(const CommandItem& item, const FullImag
 void copyToClipboard(const CommandItem& item, const FullImageDataProvider& provider);
 // The MIME type of encoded image bytes ("image/png", "image/jpeg", ...); empty when they are no image.
 QString imageMimeType(const QByteArray& bytes);
-// Writes the bytes to "quorlin-clipboard-preview.png" in the temporary folder and shows them in the preview;
-// when the file cannot be written, logs and shows nothing.
-void quickLook(const QByteArray& imageData, QuickLookWindow& preview);
 
 } // namespace ClipboardActions

@@ -36,7 +36,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     if (!keyEnvironment.quickLookFile)
         keyEnvironment.quickLookFile = [this](const QString& path) { m_quickLook->showFile(path, frameGeometry()); };
     if (!keyEnvironment.quickLookImage)
-        keyEnvironment.quickLookImage = [this](const QByteArray& data) { ClipboardActions::quickLook(data, *m_quickLook); };
+        keyEnvironment.quickLookImage = [this](const QByteArray& data) { m_quickLook->showImageData(data); };
 
     m_content = new PaletteContentView(model, std::move(contentEnvironment), this);
     auto* layout = new QVBoxLayout(this);

@@ -3,12 +3,14 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "HaldenCore/UI/Windows/WorkArea.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 QuickLookWindow::QuickLookWindow(QWidget* parent)
@@ -26,6 +28,31 @@ QuickLookWindow::QuickLookWindow(QWidget* parent)
 }
 
 void QuickLookWindow::showFile(const QString& path, const QRect& near) {
+    m_imageFile.reset();
+    display(path, near);
+}
+
+bool QuickLookWindow::showImageData(const QByteArray& data, const QRect& near) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/quorlin-clipboard-preview-XXXXXX.png"));
+    // QTemporaryFile creates the file for its owner only (0600).
+    if (folder.isEmpty() || !file->open() || file->write(data) != data.size() || !file->flush()) {
+        qWarning().noquote() << QStringLiteral("[QuickLook] Could not write the preview file:") << file->errorString();
+        return false;
+    }
+    file->close();
+    m_imageFile.reset();
+    display(file->fileName(), near);
+    m_imageFile = std::move(file);
+    return true;
+}
+
+void QuickLookWindow::hideEvent(QHideEvent* event) {
+    m_imageFile.reset();
+    QWidget::hideEvent(event);
+}
+
+void QuickLookWindow::display(const QString& path, const QRect& near) {
     m_path = path;
     const QFileInfo info(path);
     m_title->setText(info.fileName());
