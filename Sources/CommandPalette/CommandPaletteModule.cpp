@@ -109,9 +109,6 @@ void CommandPaletteModule::activate() {
         }
     };
     keys.showSuccess = [](const QString& message) { HaldenHUD::shared().showSuccess(message); };
-    keys.revealInFileManager = [open = m_services.openURL](const QString& path) {
-        open(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); // the folder, where the file manager shows it
-    };
     keys.openFolder = [open = m_services.openURL](const QString& folder) { open(QUrl::fromLocalFile(folder)); };
     keys.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
     keys.later = [](int delayMs, std::function<void()> work) { QTimer::singleShot(delayMs, qApp, std::move(work)); };

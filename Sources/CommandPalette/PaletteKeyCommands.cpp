@@ -193,7 +193,7 @@ bool PaletteKeyCommands::handleFileActionKey(int key, Qt::KeyboardModifiers mods
         m_env.copyText(path);
         m_env.dismiss();
     } else if (is(Qt::Key_F, C | S)) {
-        if (m_env.revealInFileManager) m_env.revealInFileManager(path);
+        if (actions) actions->reveal(path);
         m_env.dismiss();
     } else if (is(Qt::Key_Period, C)) {
         if (actions) actions->openInTerminal(path);

@@ -20,7 +20,6 @@ public:
         std::function<void(const QUrl& url)> openURL;
         std::function<void(const QString& text)> copyText;
         std::function<void(const QString& message)> showSuccess;
-        std::function<void(const QString& path)> revealInFileManager;
         std::function<void(const QString& folder)> openFolder;
         std::function<bool(const QString& path)> isFolder;
         std::function<void(const QString& path)> quickLookFile;

@@ -105,6 +105,8 @@ public:
     virtual void copyFile(const QString& path) = 0;
     virtual void openInTerminal(const QString& path) = 0;
     virtual void showInfo(const QString& path) = 0;
+    // Shows the item selected in the file manager.
+    virtual void reveal(const QString& path) = 0;
     virtual std::optional<QString> duplicate(const QString& path) = 0;
     virtual bool moveToTrash(const QString& path) = 0;
     virtual void moveTo(const QString& path) = 0;

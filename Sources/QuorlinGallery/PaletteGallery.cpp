@@ -50,6 +50,7 @@ public:
     void copyFile(const QString&) override {}
     void openInTerminal(const QString&) override {}
     void showInfo(const QString&) override {}
+    void reveal(const QString&) override {}
     std::optional<QString> duplicate(const QString&) override { return std::nullopt; }
     bool moveToTrash(const QString&) override { return false; }
     void moveTo(const QString&) override {}

@@ -41,6 +41,7 @@ struct FileActionsTest : ::testing::Test {
         {},
         {},
         {},
+        {},
     }};
 
     QString make(const QString& relative, const QByteArray& bytes = "x") {

@@ -1,4 +1,5 @@
 #include "CommandPalette/FileActions/FileActions.h"
+#include "CommandPalette/FileActions/FileManager.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeWorkspace.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -24,11 +25,12 @@ class FakeFileManager : public QObject, protected QDBusContext {
 public:
     QMutex mutex;
     QList<QPair<QStringList, QString>> asked; // (URIs, startup id)
+    QList<QPair<QStringList, QString>> shown; // ShowItems: (URIs, startup id)
     QString refuseWith;                        // an error name to answer with
 
-    void record(const QStringList& uris, const QString& startupId) {
+    void record(const QStringList& uris, const QString& startupId, bool properties = true) {
         QMutexLocker lock(&mutex);
-        asked.append({uris, startupId});
+        (properties ? asked : shown).append({uris, startupId});
         if (!refuseWith.isEmpty()) sendErrorReply(refuseWith, QStringLiteral("cannot show that"));
     }
 };
@@ -41,6 +43,7 @@ public:
 
 public Q_SLOTS:
     void ShowItemProperties(const QStringList& uris, const QString& startupId) { m_manager->record(uris, startupId); }
+    void ShowItems(const QStringList& uris, const QString& startupId) { m_manager->record(uris, startupId, false); }
 
 private:
     FakeFileManager* m_manager;
@@ -77,6 +80,7 @@ protected:
     FileActions actionsOverTheBus() {
         FileActions::Dependencies d;
         d.showItemProperties = [this](const QString& path) { return FileActions::showItemPropertiesOver(*appBus, path); };
+        d.revealItem = [this](const QString& path) { return !FileManager::showItemsOver(*appBus, path); };
         return FileActions(d);
     }
 
@@ -117,6 +121,27 @@ TEST_F(FileManagerBus, aRefusalOrNoFileManagerIsReportedInTheHUD) {
     EXPECT_TRUE(missing->startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))) << missing->toStdString();
     actionsOverTheBus().showInfo(file);
     EXPECT_EQ(hud.messages, QStringList{QStringLiteral("File information is not available on this system.")});
+}
+
+// Show in File Manager selects the item itself; with no file manager on the bus the HUD says so.
+TEST_F(FileManagerBus, revealShowsTheItemSelectedOrSaysNoFileManagerAnswered) {
+    const QString file = dir.filePath(QStringLiteral("a b#.txt"));
+    writeFileBytes(file, "x");
+    actionsOverTheBus().reveal(file);
+    {
+        QMutexLocker lock(&manager->mutex);
+        ASSERT_EQ(manager->shown.size(), 1);
+        EXPECT_EQ(manager->shown[0].first, QStringList{QUrl::fromLocalFile(file).toString()});
+        EXPECT_TRUE(manager->asked.isEmpty());
+    }
+    EXPECT_TRUE(hud.messages.isEmpty());
+
+    ASSERT_TRUE(managerBus->unregisterService("org.freedesktop.FileManager1"));
+    const auto missing = FileManager::showItemsOver(*appBus, file);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))) << missing->toStdString();
+    actionsOverTheBus().reveal(file);
+    EXPECT_EQ(hud.messages, QStringList{QStringLiteral("No file manager answered, so “a b#.txt” could not be shown.")});
 }
 
 } // namespace

@@ -119,3 +119,35 @@ TEST(KeyCommands, TabAndHelp) {
 }
 
 } // namespace
+
+// Ctrl+Shift+F shows the file itself, selected, in the file manager; its folder is Ctrl+Alt+Shift+F.
+TEST(KeyCommands, ShowInFileManagerSelectsTheFileNotItsFolder) {
+    KeyFixture f;
+    QStringList folders;
+    f.keys.reset();
+    PaletteKeyCommands::Environment env;
+    env.dismiss = [&] { ++f.dismissals; };
+    env.openURL = [&](const QUrl& url) { f.opened.append(url); };
+    env.openFolder = [&](const QString& folder) { folders.append(folder); };
+    f.keys = std::make_unique<PaletteKeyCommands>(*f.model, env);
+    auto search = std::make_shared<FakeFileSearch>();
+    auto actions = std::make_shared<FakeFileActions>();
+    f.model->setFileSearch(search);
+    f.model->fileActions = actions;
+    f.model->handleSearchInput(QStringLiteral("!report"));
+    CommandItem file = paletteItem(QStringLiteral("file./home/ann/Documents/report.pdf"), QStringLiteral("report.pdf"),
+                                   CommandItem::Category::file, QStringLiteral("fileSearch"));
+    file.filePath = QStringLiteral("/home/ann/Documents/report.pdf");
+    ASSERT_TRUE(search->onResults);
+    search->onResults({file});
+    ASSERT_EQ(f.model->selectedItem()->id, file.id);
+
+    ASSERT_TRUE(f.press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(actions->revealed, QStringList{*file.filePath});
+    EXPECT_TRUE(f.opened.isEmpty());
+    EXPECT_TRUE(folders.isEmpty());
+    EXPECT_EQ(f.dismissals, 1);
+    ASSERT_TRUE(f.press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_EQ(folders, QStringList{QStringLiteral("/home/ann/Documents")});
+    EXPECT_EQ(actions->revealed.size(), 1);
+}

@@ -100,6 +100,8 @@ public:
     void copyFile(const QString&) override {}
     void openInTerminal(const QString&) override {}
     void showInfo(const QString&) override {}
+    QStringList revealed;
+    void reveal(const QString& path) override { revealed.append(path); }
     std::optional<QString> duplicate(const QString&) override { return std::nullopt; }
     bool moveToTrash(const QString&) override { return false; }
     void moveTo(const QString&) override {}

@@ -1,5 +1,6 @@
 #include "CommandPalette/FileActions/FileActions.h"
 
+#include "CommandPalette/FileActions/FileManager.h"
 #include "CommandPalette/FileSearch/FileIndex.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
@@ -36,6 +37,7 @@ FileActions::Dependencies FileActions::Dependencies::standard() {
     };
     d.findExecutable = [](const QString& program) { return QStandardPaths::findExecutable(program); };
     d.showItemProperties = [](const QString& path) { return showItemPropertiesOver(QDBusConnection::sessionBus(), path); };
+    d.revealItem = FileManager::reveal;
     d.indexInsert = [](const QString& path) { FileIndex::shared()->insertEntry(path); };
     d.indexRemove = [](const QString& path) { FileIndex::shared()->removeEntry(path); };
     return d;
@@ -100,6 +102,11 @@ void FileActions::openInTerminal(const QString& path) {
 void FileActions::showInfo(const QString& path) {
     if (auto error = m_deps.showItemProperties(path))
         HaldenHUD::shared().showError(QStringLiteral("File information is not available on this system."));
+}
+
+void FileActions::reveal(const QString& path) {
+    if (m_deps.revealItem && m_deps.revealItem(path)) return;
+    HaldenHUD::shared().showError(QStringLiteral("No file manager answered, so “%1” could not be shown.").arg(QFileInfo(path).fileName()));
 }
 
 std::optional<QString> FileActions::duplicate(const QString& path) {

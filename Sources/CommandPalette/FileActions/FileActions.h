@@ -21,6 +21,7 @@ public:
         std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
         std::function<QString(const QString& program)> findExecutable;
         std::function<std::optional<QString>(const QString& path)> showItemProperties; // error text, none on success
+        std::function<bool(const QString& path)> revealItem; // false when no file manager showed it
         std::function<void(const QString& path)> indexInsert;
         std::function<void(const QString& path)> indexRemove;
         std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
@@ -42,6 +43,7 @@ public:
     void copyFile(const QString& path) override;
     void openInTerminal(const QString& path) override;
     void showInfo(const QString& path) override;
+    void reveal(const QString& path) override;
     std::optional<QString> duplicate(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     void moveTo(const QString& path) override;

@@ -1,6 +1,6 @@
 #include "Halden/Settings/GeneralPane.h"
 
-#include "Halden/App/FileManager.h"
+#include "CommandPalette/FileActions/FileManager.h"
 
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Settings/AppPickerPage.h"

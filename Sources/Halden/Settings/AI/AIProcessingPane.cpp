@@ -1,7 +1,7 @@
 #include "Halden/Settings/AI/AIProcessingPane.h"
 
 #include "AITextProcessing/AIRequestLog.h"
-#include "Halden/App/FileManager.h"
+#include "CommandPalette/FileActions/FileManager.h"
 #include "Halden/Settings/AI/AISetupView.h"
 #include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/AI/AddCustomActionSheet.h"

@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <optional>
+
+class QDBusConnection;
+
 // The desktop's file manager.
 namespace FileManager {
 // Shows the file, selected, in the file manager (the org.freedesktop.FileManager1 service), or opens its folder
 // where no such service answers. False when neither worked.
 bool reveal(const QString& path);
+// Asks the file manager on `bus` to show the item selected; the error's name and text when it refuses or none answers.
+std::optional<QString> showItemsOver(const QDBusConnection& bus, const QString& path);
 }
