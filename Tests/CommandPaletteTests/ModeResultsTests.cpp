@@ -1,0 +1,168 @@
+// What each filter mode lists, typed through the palette's view model as a person types it.
+#include "PaletteTestSupport.h"
+
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Category = CommandItem::Category;
+
+CommandItem row(const char* id, const char* title, Category category, const char* moduleId = "test",
+                const char* subtitle = nullptr, const char* contentType = nullptr) {
+    CommandItem item = paletteItem(QString::fromUtf8(id), QString::fromUtf8(title), category, QString::fromUtf8(moduleId));
+    if (subtitle) item.subtitle = QString::fromUtf8(subtitle);
+    if (contentType) item.detailMetadata = QMap<QString, QString>{{QStringLiteral("contentType"), QString::fromUtf8(contentType)}};
+    return item;
+}
+
+// Everything the modes choose from, in an order that is not the order any mode shows.
+QList<CommandItem> everyItem() {
+    CommandItem githubAlias = row("web.gh", "GitHub", Category::web, "webSearch");
+    githubAlias.alias = QStringLiteral("gh");
+    return {
+        row("sys.dark", "Dark Mode", Category::system, "systemSettings"),
+        row("ai.fix", "Fix Grammar", Category::ai, "aiTextProcessing"),
+        row("gh.app", "me/app", Category::command, "github"),
+        row("cmd.lock", "Lock Screen", Category::command),
+        row("web.docs", "Docs Site", Category::web, "webSearch"),
+        row("win.left", "Left Half", Category::window, "windowManagement"),
+        row("gh.docs", "me/api-docs", Category::command, "github"),
+        row("ai.translate", "Translate", Category::ai, "aiTextProcessing"),
+        row("gh.tools", "other/tools", Category::command, "github"),
+        githubAlias,
+        row("wa.anna", "Anna Berg", Category::web, "whatsapp"),
+        row("wa.bob", "Bob Stone", Category::web, "whatsapp"),
+        row("ha.hall", "Hall Light", Category::system, "homeAssistant", "light.hall"),
+        row("ha.porch", "Porch", Category::system, "homeAssistant", "switch.porch"),
+        row("app.firefox", "Firefox", Category::app, "commandPalette"),
+        row("app.files", "Files", Category::app, "commandPalette"),
+        row("clip.text", "hello world", Category::clipboard, "clipboard", nullptr, "plainText"),
+        row("clip.image", "Screenshot hello", Category::clipboard, "clipboard", nullptr, "image"),
+        row("clip.file", "report.pdf", Category::clipboard, "clipboard", nullptr, "fileURL"),
+        row("clip.none", "hello again", Category::clipboard, "clipboard"),
+    };
+}
+
+// A vault of two notes; the contents search answers nothing.
+class FakeVault : public PaletteObsidian {
+public:
+    bool enabled = true;
+    bool isEnabled() const override { return enabled; }
+    bool cliAvailable() const override { return false; }
+    bool hasVaultFiles() const override { return true; }
+    QList<CommandItem> filenameSearch(const QString& query) override {
+        QList<CommandItem> out;
+        for (const CommandItem& note : notes())
+            if (note.title.contains(query, Qt::CaseInsensitive)) out.append(note);
+        return out;
+    }
+    QList<CommandItem> recentFiles(int limit) override { return notes().mid(0, limit); }
+    void contentSearch(const QString&, std::function<void(QList<CommandItem>)> done) override { done({}); }
+    void createNewNote(const QString&) override {}
+    void quickCapture(const QString&, std::function<void(bool)> done) override { done(true); }
+    void captureToDaily(const QString&, std::function<void(bool)> done) override { done(true); }
+
+private:
+    static QList<CommandItem> notes() {
+        return {row("ob.plan", "Plan", Category::file, "obsidian"), row("ob.ideas", "Ideas", Category::file, "obsidian")};
+    }
+};
+
+struct ModeCase {
+    const char* label;
+    const char* typed;
+    QStringList rows;                                     // ids, in order
+    std::function<void(PaletteFixture&)> setUp = nullptr; // before the items and the typing
+    const char* firstAction = nullptr;                    // the first row's action, where it matters
+};
+
+void standardSetUp(PaletteFixture& f) {
+    f.config.github.enabled = true;
+    f.config.whatsapp.enabled = true;
+    f.config.obsidian.enabled = true;
+    WebSearchSite ddg;
+    ddg.id = "ddg";
+    ddg.trigger = "dd";
+    ddg.displayName = "DuckDuckGo";
+    ddg.urlTemplate = "https://duckduckgo.com/?q={query}";
+    WebSearchSite docs;
+    docs.id = "docs";
+    docs.trigger = "docs";
+    docs.displayName = "Docs";
+    docs.urlTemplate = "https://docs.example.test/";
+    f.config.webSearch.sites = {ddg, docs};
+    f.model->githubLocalPathProvider = [](const QString& repo) -> std::optional<QString> {
+        if (repo == "me/app") return QStringLiteral("/src/app");
+        if (repo == "me/api-docs") return QStringLiteral("/src/api-docs");
+        return std::nullopt;
+    };
+    f.model->obsidianModule = std::make_shared<FakeVault>();
+}
+
+const ModeCase modeCases[] = {
+    // GitHub: rows of the trigger's alias first, then repositories (used ones first, then by match).
+    {"github, empty", "gh ", {"web.gh", "gh.tools", "gh.app", "gh.docs"}, [](PaletteFixture& f) { f.use("gh.tools", 3); }},
+    {"github, substring of a title", "gh docs", {"web.gh", "gh.docs"}},
+    {"github, sub-command on the repository with a clone", "gh app pull", {"github.inline.me/app.pull"}, nullptr,
+     "github.pull./src/app"},
+    {"github, open abbreviated", "gh api op", {"github.inline.me/api-docs.open"}, nullptr, "github.open-local./src/api-docs"},
+    {"github, sub-command without a clone", "gh tools push", {}},
+    {"github switched off", "gh app", {"github.enable.settings"}, [](PaletteFixture& f) { f.config.github.enabled = false; }},
+    // WhatsApp and Home Assistant: contacts and devices, or the hint that opens Settings.
+    {"whatsapp, by name", "wa ann", {"wa.anna"}},
+    {"whatsapp, everyone", "wa ", {"wa.anna", "wa.bob"}},
+    {"whatsapp switched off", "wa ann", {"whatsapp.enable.settings"}, [](PaletteFixture& f) { f.config.whatsapp.enabled = false; }},
+    {"home assistant, by title", "ha porch", {"ha.porch"}},
+    {"home assistant, by entity", "ha light.", {"ha.hall"}},
+    {"home assistant, nothing configured", "ha hall", {"homeAssistant.notConfigured"},
+     [](PaletteFixture& f) { f.model->setItems({}); }},
+    // Web: the sites' hints, one site chosen, a search through it or through Google.
+    {"web, the sites", ".", {"web.hint.dd", "web.hint.docs"}},
+    {"web, a site chosen", ".dd", {"web.search.dd"}, nullptr, "web.open.dd"},
+    {"web, a site's search", ".dd rust lang", {"web.search.dd.rust lang"}, nullptr, "web.open.dd.rust lang"},
+    {"web, no such site", ".rust", {"web.search.google.rust"}, nullptr, "web.open.google.rust"},
+    // Commands: windows, commands, AI, system (web rows are no commands); typed text ranks by match.
+    {"commands by category", ">",
+     {"win.left", "gh.app", "cmd.lock", "gh.docs", "gh.tools", "ai.fix", "ai.translate", "sys.dark", "ha.hall", "ha.porch"}},
+    {"commands by match", ">lock", {"cmd.lock"}},
+    // Applications and AI actions: listed, or matched on the title with use breaking ties.
+    {"apps", "@", {"app.firefox", "app.files"}},
+    {"apps, the used one first", "@fi", {"app.files", "app.firefox"}, [](PaletteFixture& f) { f.use("app.files", 5); }},
+    {"ai actions", "/", {"ai.fix", "ai.translate"}},
+    {"ai actions by title", "/transl", {"ai.translate"}},
+    // Clipboard: every entry, or only those of a type; rows without a type fall to no filter.
+    {"clipboard", "#", {"clip.text", "clip.image", "clip.file", "clip.none"}},
+    {"clipboard, text", "#text", {"clip.text"}},
+    {"clipboard, images", "#image", {"clip.image"}},
+    {"clipboard, files", "#file", {"clip.file"}},
+    {"clipboard, text matching", "#text hello", {"clip.text"}},
+    {"clipboard, images matching", "#image hello", {"clip.image"}},
+    {"clipboard, any type matching", "#again", {"clip.none"}},
+    // Obsidian: recent notes, notes by name, nothing while switched off.
+    {"obsidian, recent", "ob ", {"ob.plan", "ob.ideas"}},
+    {"obsidian, by name", "ob ide", {"ob.ideas"}},
+    {"obsidian switched off", "ob plan", {},
+     [](PaletteFixture& f) { std::static_pointer_cast<FakeVault>(f.model->obsidianModule)->enabled = false; }},
+};
+
+} // namespace
+
+TEST(ModeResults, EachModeListsItsRowsInItsOrder) {
+    for (const ModeCase& c : modeCases) {
+        SCOPED_TRACE(c.label);
+        PaletteFixture f;
+        standardSetUp(f);
+        f.reconfigure();
+        f.model->setItems(everyItem());
+        if (c.setUp) c.setUp(f);
+        f.reconfigure();
+        f.model->handleSearchInput(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(f.model->activeFilterMode()) << c.typed;
+        EXPECT_EQ(resultIds(*f.model), c.rows) << resultIds(*f.model).join(" | ").toStdString();
+        if (c.firstAction && !f.model->results().isEmpty()) {
+            EXPECT_EQ(f.model->results().first().actionId, QString::fromUtf8(c.firstAction));
+        }
+    }
+}
