@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QStringList titles(const QList<CommandItem>& items) {
@@ -70,6 +72,45 @@ TEST_F(TimerModuleTest, ItemsForQueries) {
 
     EXPECT_EQ(titles(module->searchItems(QStringLiteral("SW"))), QStringList{QStringLiteral("Start Stopwatch")});
     EXPECT_TRUE(module->searchItems(QStringLiteral("timer")).isEmpty());
+}
+
+// Durations whose end the clock cannot name are refused on their row and at the start, never rung at once.
+TEST_F(TimerModuleTest, DurationsPastTheClockAreRefusedOnTheRowAndAtTheStart) {
+    auto module = makeModule();
+    const qint64 msecsLeft = now.msecsTo(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() - 1, Qt::UTC));
+    struct Case {
+        qint64 seconds;
+        bool held;
+    };
+    const Case cases[] = {
+        {3'000'000'000, true},                           // past 32 bits
+        {3'000'000'000'000 * 3600, false},               // "3000000000000h": its milliseconds overflow
+        {std::numeric_limits<qint64>::max(), false},
+        {msecsLeft / 1000 - 10, true},                   // just inside what the clock names
+        {msecsLeft / 1000 + 10, false},                  // just past it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        hud.messages.clear();
+        EXPECT_EQ(module->canHold(c.seconds), c.held);
+        const QList<CommandItem> rows = module->searchItems(QString::number(c.seconds) + QStringLiteral("s"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].title == TimerModule::tooLongMessage, !c.held) << rows[0].title.toStdString();
+        EXPECT_EQ(rows[0].actionId, QStringLiteral("timer.start.%1.%2").arg(c.seconds).arg(TimerModule::formatNatural(c.seconds)));
+
+        module->startTimer(60, QStringLiteral("Running"));
+        hud.messages.clear();
+        EXPECT_EQ(module->startTimer(c.seconds, QStringLiteral("Long")), c.held);
+        if (c.held) {
+            EXPECT_NEAR(module->remainingTime().value_or(0), double(c.seconds), 2.0); // doubles this far out step by 1
+        } else {
+            EXPECT_EQ(hud.messages, QStringList{TimerModule::tooLongMessage});
+            EXPECT_EQ(module->remainingTime(), 60.0); // the running one is left alone
+        }
+        QTest::qWait(30); // several ticks: nothing rings
+        EXPECT_TRUE(completions.isEmpty());
+        module->cancelTimer();
+    }
 }
 
 TEST_F(TimerModuleTest, RunningTimersComeFirstAndStopwatchIsOfferedOnce) {

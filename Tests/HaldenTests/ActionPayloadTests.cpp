@@ -28,7 +28,8 @@ TEST(ActionPayload, TimerRequestsTakeDigitsOnlyAndRefuseNegativeCounts) {
     EXPECT_EQ(timerRequest("90"), (TimerRequest{90, "90s"}));
     EXPECT_EQ(timerRequest("300.Tea.time"), (TimerRequest{300, "Tea.time"}));
     EXPECT_EQ(timerRequest("+5"), (TimerRequest{5, "5s"}));
-    for (const char* refused : {"", "abc", "-5", "-5.Tea", "5s", " 5", "+", "99999999999", "1e3"})
+    EXPECT_EQ(timerRequest("10800000000000000.Long"), (TimerRequest{10'800'000'000'000'000, "Long"})); // 64-bit counts
+    for (const char* refused : {"", "abc", "-5", "-5.Tea", "5s", " 5", "+", "9223372036854775808", "1e3"})
         EXPECT_FALSE(timerRequest(refused).has_value()) << refused;
 }
 

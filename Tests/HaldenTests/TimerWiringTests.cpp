@@ -93,6 +93,24 @@ TEST(TimerWiring, PaletteRoutesStartCancelAndTheStopwatch) {
     coordinator.stop();
 }
 
+// The palette's start route carries 64-bit seconds; what the timer cannot hold is refused, not rung at once.
+TEST(TimerWiring, LongDurationsReachTheTimerOrAreRefusedInTheHUD) {
+    TimerFixture f;
+    ModuleCoordinator::Environment env = ModuleCoordinator::Environment::standard();
+    env.recordEvent = [](const QString&) {};
+    ModuleCoordinator coordinator(f.config, f.timerOnly(), env);
+    coordinator.start();
+    const std::shared_ptr<TimerModule> timer = coordinator.timerModule;
+    ASSERT_TRUE(timer);
+    post("timer.start.3000000000.Decades"); // past 32 bits
+    ASSERT_TRUE(timer->isTimerRunning());
+    EXPECT_EQ(timer->remainingTime(), 3e9);
+    post("timer.start.10800000000000000.Forever"); // "t 3000000000000h"
+    EXPECT_EQ(f.hud.messages.last(), TimerModule::tooLongMessage);
+    EXPECT_EQ(timer->remainingTime(), 3e9);
+    coordinator.stop();
+}
+
 TEST(TimerWiring, StartUpRestoresTheCountdownIntoTheMenuBar) {
     TimerFixture f;
     f.saveCountdown(90, "Bread");

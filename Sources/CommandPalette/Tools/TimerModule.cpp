@@ -123,7 +123,18 @@ std::unique_ptr<QTimer> TimerModule::makeTick(void (TimerModule::*tick)()) {
     return timer;
 }
 
-void TimerModule::startTimer(qint64 seconds, const QString& label) {
+bool TimerModule::canHold(qint64 seconds) const {
+    qint64 ms = 0;
+    if (seconds < 1 || __builtin_mul_overflow(seconds, qint64(1000), &ms)) return false;
+    return now().addMSecs(ms).isValid();
+}
+
+bool TimerModule::startTimer(qint64 seconds, const QString& label) {
+    if (!canHold(seconds)) {
+        HaldenHUD::shared().showError(tooLongMessage);
+        qCWarning(lcTimer, "Timer refused: %llds is too long", seconds);
+        return false;
+    }
     cancelTimer();
     m_countdownEnd = now().addSecs(seconds);
     m_countdownLabel = label;
@@ -132,6 +143,7 @@ void TimerModule::startTimer(qint64 seconds, const QString& label) {
     call(onTimerTick);
     HaldenHUD::shared().showSuccess(QStringLiteral("Timer started — ") + label);
     qCInfo(lcTimer, "Timer started: %llds (%s)", seconds, qUtf8Printable(label));
+    return true;
 }
 
 void TimerModule::countdownTick() {
@@ -257,10 +269,12 @@ QList<CommandItem> TimerModule::searchItems(const QString& query) const {
                                                 QStringLiteral("Start a stopwatch"), QStringLiteral("stopwatch"),
                                                 QStringLiteral("timer.stopwatch.start"));
     if (!text.isEmpty()) {
+        // A duration past what the timer holds keeps its row, saying so; Return repeats it in the HUD.
         if (const auto parsed = parseDuration(text))
             items << item(QStringLiteral("timer.custom.") + QString::number(parsed->seconds),
-                          QStringLiteral("Timer — ") + parsed->label,
-                          QStringLiteral("Start a timer (") + parsed->formattedDuration() + QLatin1Char(')'),
+                          canHold(parsed->seconds) ? QStringLiteral("Timer — ") + parsed->label : tooLongMessage,
+                          canHold(parsed->seconds) ? QStringLiteral("Start a timer (") + parsed->formattedDuration() + QLatin1Char(')')
+                                                   : parsed->label,
                           QStringLiteral("timer"), startAction(parsed->seconds, parsed->label));
         if (stopwatchRuns) return items;
         const QString lower = text.toLower();

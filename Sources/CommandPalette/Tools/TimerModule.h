@@ -39,6 +39,7 @@ public:
     using Timing = TimerTiming;
 
     static inline const QString savedStateKey = QStringLiteral("timer.savedState");
+    static inline const QString tooLongMessage = QStringLiteral("Too long for a timer");
     // Freedesktop sound theme names, tried in this order.
     static const QStringList alarmSoundNames;
 
@@ -61,7 +62,10 @@ public:
     std::optional<double> stopwatchElapsed() const;
     bool isAlarmRinging() const { return m_alarmPlayer != nullptr; }
 
-    void startTimer(qint64 seconds, const QString& label);
+    // Whether a countdown of this many seconds from now has an end the clock can name.
+    bool canHold(qint64 seconds) const;
+    // False, with the running countdown left alone and `tooLongMessage` in the HUD, when it cannot hold the time.
+    bool startTimer(qint64 seconds, const QString& label);
     void cancelTimer();
     void stopAlarm();
     void startStopwatch();

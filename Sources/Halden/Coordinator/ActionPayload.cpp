@@ -30,7 +30,7 @@ std::optional<TimerRequest> timerRequest(const QString& payload) {
     for (qsizetype i = digitsFrom; i < number.size(); ++i)
         if (number[i] < QLatin1Char('0') || number[i] > QLatin1Char('9')) return std::nullopt;
     bool ok = false;
-    const int seconds = number.toInt(&ok);
+    const qint64 seconds = number.toLongLong(&ok);
     if (!ok || seconds < 0) return std::nullopt;
     const QString label = parts.size() > 1 ? parts[1] : QString::number(seconds) + QLatin1Char('s');
     return TimerRequest{seconds, label};

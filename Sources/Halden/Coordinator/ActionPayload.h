@@ -18,13 +18,13 @@ std::optional<QString> after(const QString& actionId, const QString& prefix);
 QStringList splitOnce(const QString& payload, QChar separator);
 
 struct TimerRequest {
-    int seconds = 0;
+    qint64 seconds = 0;
     QString label;
     bool operator==(const TimerRequest&) const = default;
 };
 
 // "<seconds>[.<label>]": an optional sign and decimal digits only. A negative count, a count that
-// does not fit, or a non-numeric one gives nothing. Without a label the label is "<seconds>s".
+// does not fit in 64 bits, or a non-numeric one gives nothing. Without a label the label is "<seconds>s".
 std::optional<TimerRequest> timerRequest(const QString& payload);
 
 // "whatsapp://send?phone=<number>" with the number percent-encoded as a query value.
