@@ -4,6 +4,7 @@
 #include "ApplicationLauncher/FinderActions.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
+#include "HaldenCore/Web/WebURL.h"
 
 #include <QDir>
 #include <QUrl>
@@ -130,11 +131,7 @@ void ApplicationLauncherModule::handleShortcut(const QString& id) {
             const QUrl url(*b.websiteURL, QUrl::StrictMode);
             if (url.isValid() && !url.isEmpty()) {
                 // Configurations can be imported: a web-site shortcut must not run file: or custom handlers.
-                const QString scheme = url.scheme().toLower();
-                if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-                    HaldenHUD::shared().showError(websiteSchemeError);
-                    return;
-                }
+                if (const auto refusal = WebURL::siteAddressRefusal(url)) return HaldenHUD::shared().showError(*refusal);
                 return m_launch.openWebsite(url);
             }
         }

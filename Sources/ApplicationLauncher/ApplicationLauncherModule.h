@@ -14,8 +14,6 @@ class FinderActions;
 class ApplicationLauncherModule : public HaldenModuleBase {
 public:
     static inline const QString moduleId = QStringLiteral("applicationLauncher");
-    static inline const QString websiteSchemeError =
-        QStringLiteral("Only web addresses (http, https) can be opened from a web-site shortcut.");
 
     struct FinderAction {
         QString id;

@@ -1,4 +1,5 @@
 #include "LauncherFixture.h"
+#include "Support/SiteAddressCases.h"
 
 #include <gtest/gtest.h>
 
@@ -102,15 +103,22 @@ TEST_F(LauncherModule, pressesReachTheFirstMatchingBindingByKind) {
 }
 
 TEST_F(LauncherModule, webSiteShortcutsOpenOnlyWebAddresses) {
-    for (const char* text : {"file:///etc/passwd", "javascript:alert(1)", "custom-handler://run", "example.org"}) {
+    for (const SiteAddressCase& c : siteAddressCases) {
+        SCOPED_TRACE(c.address);
         hud.messages.clear();
+        workspace->opened.clear();
         module.bindings = {AppBinding::make(QStringLiteral("w"), 1, std::nullopt, QStringLiteral("x.desktop"),
-                                            QStringLiteral("W"), std::nullopt, QString::fromLatin1(text))};
+                                            QStringLiteral("W"), std::nullopt, QString::fromLatin1(c.address))};
         module.handleShortcut(QStringLiteral("appLauncher.w"));
-        EXPECT_EQ(hud.messages, QStringList{ApplicationLauncherModule::websiteSchemeError}) << text;
+        if (c.refusal) {
+            EXPECT_EQ(hud.messages, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_TRUE(workspace->opened.isEmpty());
+        } else {
+            EXPECT_TRUE(hud.messages.isEmpty());
+            EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl(QString::fromLatin1(c.address))});
+        }
+        EXPECT_TRUE(workspace->launched.isEmpty());
     }
-    EXPECT_TRUE(workspace->opened.isEmpty());
-    EXPECT_TRUE(workspace->launched.isEmpty());
 }
 
 TEST_F(LauncherModule, copyPathPassesTheKeyThroughOutsideTheFileManager) {

@@ -6,6 +6,7 @@
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeModule.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SiteAddressCases.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,44 @@ TEST(ModuleCoordinator, WebSearchRoutesByTriggerSiteAndAddress) {
     for (const CommandItem& item : f.coordinator->gatherAllItems())
         if (item.moduleId == "webSearch") items << item.id + "|" + item.iconSystemName.value_or("");
     EXPECT_EQ(items, QStringList{"palette.webSite.docs|globe"});
+}
+
+// Every way a stored site address is opened (its shortcut, its palette row, a search through it) runs one check.
+TEST(ModuleCoordinator, SiteAddressesOpenOnlyAsWebAddressesOnEveryPath) {
+    for (const SiteAddressCase& c : siteAddressCases) {
+        SCOPED_TRACE(c.address);
+        CoordinatorFixture f([&](HaldenConfig& config) {
+            disableEverySection(config);
+            WebSearchSite fixed;
+            fixed.id = "fixed";
+            fixed.trigger = "fx";
+            fixed.displayName = "Fixed";
+            fixed.urlTemplate = QString::fromLatin1(c.address);
+            fixed.keyCode = 3;
+            WebSearchSite search;
+            search.id = "search";
+            search.trigger = "se";
+            search.displayName = "Search";
+            search.urlTemplate = QString::fromLatin1(c.address) + "{query}";
+            config.webSearch.sites = {fixed, search};
+        });
+        RecordingHUDPresenter hud;
+        f.coordinator->start();
+        hud.messages.clear(); // start-up's own reports (no global shortcuts here)
+        ASSERT_TRUE(f.coordinator->shortcutRegistry().bindings().contains("webSearch.fixed"));
+        f.coordinator->shortcutRegistry().executeHandler("webSearch.fixed");
+        f.post("webSearch", "web.openSite.fixed");
+        f.post("webSearch", "web.open.se.q");
+        if (c.refusal) {
+            EXPECT_TRUE(f.opened.isEmpty()) << f.opened.value(0).toString().toStdString();
+            EXPECT_EQ(hud.messages, QStringList(3, QString::fromUtf8(c.refusal)));
+        } else {
+            EXPECT_TRUE(hud.messages.isEmpty()) << hud.messages.join(" | ").toStdString();
+            const QUrl site(QString::fromLatin1(c.address));
+            EXPECT_EQ(f.opened, (QList<QUrl>{site, site, QUrl(site.toString() + "q")}));
+        }
+        f.coordinator->stop();
+    }
 }
 
 TEST(ModuleCoordinator, GitHubCommitStagesCommitsAndPushes) {

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCoordinator)
 
@@ -65,8 +66,9 @@ void ModuleCoordinator::reloadWebSearchSiteBindings() {
         const ShortcutBinding binding{QStringLiteral("webSearch.") + site.id, QStringLiteral("webSearch"),
                                       site.displayName, site.keyCode, site.effectiveModifiers(),
                                       ModifierMatchStrategy::sideAgnostic};
-        m_shortcutRegistry->registerBinding(binding, [open = m_environment.openURL, site] {
-            if (auto url = site.url(QString())) open(*url);
+        QPointer<ModuleCoordinator> self = this;
+        m_shortcutRegistry->registerBinding(binding, [self, site] {
+            if (self) self->openSiteAddress(site.url(QString()));
         });
     }
 }

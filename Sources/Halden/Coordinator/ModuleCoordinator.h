@@ -165,6 +165,8 @@ private:
 
     // Palette routes.
     void openWebURL(const QString& text);
+    // A site's stored address opens only as a web address; anything else is refused in the HUD.
+    void openSiteAddress(const std::optional<QUrl>& url);
     void copyText(const QString& text);
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);

@@ -21,6 +21,12 @@ void ModuleCoordinator::openWebURL(const QString& text) {
     if (url.isValid() && !url.scheme().isEmpty()) m_environment.openURL(url);
 }
 
+void ModuleCoordinator::openSiteAddress(const std::optional<QUrl>& url) {
+    if (!url) return;
+    if (const auto refusal = WebURL::siteAddressRefusal(*url)) return HaldenHUD::shared().showError(*refusal);
+    m_environment.openURL(*url);
+}
+
 void ModuleCoordinator::copyText(const QString& text) {
     m_environment.copyText(text);
     HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + text);
@@ -56,7 +62,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         } else if (auto siteId = after(actionId, QStringLiteral("web.openSite."))) {
             for (const WebSearchSite& site : sites) {
                 if (site.id != *siteId) continue;
-                if (auto url = site.url(QString())) m_environment.openURL(*url);
+                openSiteAddress(site.url(QString()));
                 break;
             }
         } else if (auto search = after(actionId, QStringLiteral("web.open."))) {
@@ -75,7 +81,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
                 google.iconName = QStringLiteral("magnifyingglass");
                 chosen = google;
             }
-            if (auto url = chosen->url(parts.value(1))) m_environment.openURL(*url);
+            openSiteAddress(chosen->url(parts.value(1)));
         }
         return;
     }

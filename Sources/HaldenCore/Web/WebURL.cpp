@@ -61,4 +61,15 @@ std::optional<QString> bareDomainURLString(const QString& text) {
     return candidate;
 }
 
+std::optional<QString> siteAddressRefusal(const QUrl& url) {
+    if (!url.isValid()) return QStringLiteral("This address is not valid, so it was not opened.");
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty())
+        return QStringLiteral("Only web addresses (http, https) can be opened, not addresses without a scheme.");
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("Only web addresses (http, https) can be opened, not %1: addresses.").arg(scheme);
+    if (url.host().isEmpty()) return QStringLiteral("This %1: address has no host, so it was not opened.").arg(scheme);
+    return std::nullopt;
+}
+
 } // namespace WebURL
