@@ -1,6 +1,7 @@
 // The coordinator with the real GitHub, Home Assistant and YOURLS modules, against fake peers.
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "CommandPalette/CommandPaletteModule.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/ReachyModule.h"
@@ -9,9 +10,11 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakeOutputVolume.h"
+#include "Support/FakePanelWindowing.h"
 #include "Support/FakePasteboard.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -96,6 +99,14 @@ struct WiredCoordinator {
                 d.feedback = [this](bool, const QString& m) { reachyMessages.append(m); };
                 d.audio = [this] { return output; };
                 return std::make_shared<ReachyModule>(d);
+            }
+            if (id == CommandPaletteModule::moduleId) {
+                auto model = std::make_unique<PaletteViewModel>([this] { return config.config(); },
+                                                                std::make_unique<FrecencyTracker>(QString(), nullptr), QString());
+                CommandPaletteModule::Services services{std::make_shared<FakeApplicationCatalogue>(),
+                                                        std::make_shared<FakeApplicationWindows>(),
+                                                        std::make_shared<FakePanelWindowing>(), [](const QUrl&) {}};
+                return std::make_shared<CommandPaletteModule>(std::move(model), services);
             }
             if (id == YourlsModule::moduleId) {
                 YourlsModule::Dependencies d;
@@ -195,26 +206,62 @@ TEST(IntegrationWiring, ReloadFollowsTheSections) {
     ASSERT_TRUE(waitUntil([&] { return w.homeAssistant.requestCount() == 3; }));
 }
 
-TEST(IntegrationWiring, TimeTrackingLoadsAtActivationAndLogsExecutedRows) {
+QStringList rowTitles(const PaletteViewModel& palette, const QString& moduleId) {
+    QStringList titles;
+    for (const CommandItem& item : palette.results())
+        if (item.moduleId == moduleId) titles << item.title;
+    return titles;
+}
+
+// The rows come through the palette's own view model, as typed; an executed row is logged.
+TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged) {
     WiredCoordinator w;
     RecordingHUDPresenter hud;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
     w.coordinator->start();
-    auto tracking = w.coordinator->timeTrackingModule;
-    ASSERT_TRUE(tracking);
-    ASSERT_TRUE(waitUntil([&] { return tracking->projectsState().kind == TimeTrackingModule::ProjectsState::Kind::loaded; }));
+    ASSERT_TRUE(w.coordinator->commandPaletteModule && w.coordinator->timeTrackingModule);
+    PaletteViewModel& palette = w.coordinator->commandPaletteModule->viewModel();
+    palette.refreshConfig();
+    const QString tracking = TimeTrackingModule::moduleId;
+    ASSERT_TRUE(waitUntil([&] {
+        palette.handleSearchInput("tt 45 proj");
+        return rowTitles(palette, tracking) == QStringList{"Log 45 min to Project Alpha"};
+    })) << rowTitles(palette, tracking).join(" | ").toStdString();
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::timeTracking);
     EXPECT_GE(refreshes.count(), 1);
-    const QList<CommandItem> rows = tracking->searchItems("45 proj");
-    ASSERT_EQ(rows.size(), 1);
-    NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", rows[0].moduleId}, {"actionId", rows[0].actionId}});
+    const std::optional<CommandItem> row = palette.executeSelected();
+    ASSERT_TRUE(row);
+    NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", row->moduleId}, {"actionId", row->actionId}});
     ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Logged 45 min · Project Alpha"); }));
     EXPECT_EQ(w.dashboard.requests("/api/time").size(), 1);
 
-    // A new dashboard address restarts the module, which fetches from it at once.
+    // Switched off: no rows, and the module asks the dashboard nothing even when the palette still asks it.
+    const int fetches = w.dashboard.requests("/api/projects").size();
+    w.change([](HaldenConfig& c) { c.timeTracking.enabled = false; });
+    palette.refreshConfig();
+    palette.handleSearchInput("tt 45 proj");
+    EXPECT_TRUE(rowTitles(palette, tracking).isEmpty());
+    HaldenConfig stale = w.config.config();
+    stale.timeTracking.enabled = true;
+    palette.setConfigForTesting(stale);
+    palette.handleSearchInput("tt 30 proj");
+    EXPECT_TRUE(rowTitles(palette, tracking).isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(w.dashboard.requests("/api/projects").size(), fetches);
+
+    // On again with a new dashboard address: fetched from there at once, its projects in the palette.
     FakeHTTPServer moved;
-    moved.script("GET", "/api/projects", {{200, "[]"}});
-    w.change([&](HaldenConfig& c) { c.timeTracking.baseURL = moved.url().toString(); });
+    moved.script("GET", "/api/projects", {{200, R"([{"id":"p2","name":"Code Review","status":"active"}])"}});
+    w.change([&](HaldenConfig& c) {
+        c.timeTracking.enabled = true;
+        c.timeTracking.baseURL = moved.url().toString();
+    });
     ASSERT_TRUE(waitUntil([&] { return moved.requestCount() == 1; }));
+    palette.refreshConfig();
+    ASSERT_TRUE(waitUntil([&] {
+        palette.handleSearchInput("tt 1h review");
+        return rowTitles(palette, tracking) == QStringList{"Log 1 h to Code Review"};
+    })) << rowTitles(palette, tracking).join(" | ").toStdString();
 }
 
 TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModule) {

@@ -101,6 +101,7 @@ CommandItem row(const QString& id, const QString& title, const QString& subtitle
 } // namespace
 
 QList<CommandItem> TimeTrackingModule::searchItems(const QString& query) {
+    if (!isEnabled()) return {};
     refreshProjectsIfStale();
     m_pendingLogs.clear();
     const QString info = QStringLiteral("timeTracking.info");

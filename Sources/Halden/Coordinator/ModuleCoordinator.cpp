@@ -272,6 +272,7 @@ void ModuleCoordinator::createModules() {
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
     reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
     timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
+    if (commandPaletteModule) commandPaletteModule->viewModel().timeTrackingModule = timeTrackingModule;
     applicationLauncherModule =
         std::dynamic_pointer_cast<ApplicationLauncherModule>(created.value(ApplicationLauncherModule::moduleId));
     if (applicationLauncherModule) {
