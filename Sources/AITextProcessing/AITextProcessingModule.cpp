@@ -6,6 +6,7 @@
 #include "AITextProcessing/StructuredAnswers.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "AITextProcessing/Terminals.h"
+#include "Platform/SelectionCapture.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 
@@ -424,51 +425,26 @@ void AITextProcessingModule::giveClipboardBack(const ClipboardSnapshot& saved) {
     post(Notifications::clipboardMonitorResume);
 }
 
+// The selection through the shared capture: an exact Ctrl+C in ordinary windows, the primary selection in terminals.
 void AITextProcessingModule::capture(CaptureDone done) {
     post(Notifications::clipboardMonitorSuppress);
     ClipboardSnapshot saved = ClipboardSnapshot::capture(*m_services.pasteboard);
-    const qint64 before = m_services.pasteboard->changeCount();
     m_targetWindow.reset();
     m_targetIsTerminal = false;
-    if (m_services.windows)
-        if (auto active = m_services.windows->activeWindow(); active && *active) {
-            m_targetWindow = (*active)->id;
-            m_targetIsTerminal = Terminals::isTerminal(**active);
-        }
-    m_savedPrimary = m_services.pasteboard->primaryText();
+    SelectionCapture::Services services{m_services.pasteboard, m_services.keyPoster, m_services.windows, Terminals::isTerminal,
+                                        m_services.copyWaitMs, m_services.copyPollMs};
     QPointer<AITextProcessingModule> self(this);
-    if (m_targetIsTerminal) {
-        // No Ctrl+C into a terminal: its selection is the primary selection when it owns that.
-        const bool owned = m_services.windows->ownsPrimarySelection(*m_targetWindow);
-        QTimer::singleShot(0, this, [self, before, saved, owned, done] {
-            if (!self) return;
-            const QString selected = owned ? self->m_services.pasteboard->primaryText().trimmed() : QString();
-            const Captured captured = selected.isEmpty() ? self->resolveInputText(before, saved)
-                                                         : Captured{selected, true, saved};
-            self->post(Notifications::clipboardMonitorResume);
-            done(captured);
-        });
-        return;
-    }
-    if (m_services.keyPoster) (void)m_services.keyPoster->postExactKeyStroke(keyC, controlBits);
-    QTimer::singleShot(0, this, [self, before, saved, done] {
-        if (self) self->waitForCopy(before, saved, 0, done);
+    SelectionCapture::capture(services, this, [self, saved, done](const SelectionCapture::Capture& c) {
+        if (!self) return;
+        self->m_targetWindow = c.targetWindow;
+        self->m_targetIsTerminal = c.targetIsTerminal;
+        self->m_savedPrimary = c.savedPrimary;
+        const QString selected = c.primaryText.trimmed();
+        const Captured captured = selected.isEmpty() ? self->resolveInputText(c.changeCountBefore, saved)
+                                                     : Captured{selected, true, saved};
+        self->post(Notifications::clipboardMonitorResume);
+        done(captured);
     });
-}
-
-void AITextProcessingModule::waitForCopy(qint64 changeCountBefore, ClipboardSnapshot saved, int waitedMs,
-                                         CaptureDone done) {
-    if (m_services.pasteboard->changeCount() == changeCountBefore && waitedMs < m_services.copyWaitMs) {
-        QPointer<AITextProcessingModule> self(this);
-        const int step = m_services.copyPollMs;
-        QTimer::singleShot(step, this, [self, changeCountBefore, saved, waitedMs, step, done] {
-            if (self) self->waitForCopy(changeCountBefore, saved, waitedMs + step, done);
-        });
-        return;
-    }
-    const Captured captured = resolveInputText(changeCountBefore, saved);
-    post(Notifications::clipboardMonitorResume);
-    done(captured);
 }
 
 AITextProcessingModule::Captured AITextProcessingModule::resolveInputText(qint64 changeCountBefore,

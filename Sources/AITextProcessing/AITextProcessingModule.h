@@ -111,7 +111,6 @@ private:
 
     // Copy: suppress, save, Ctrl+C, wait for the change, resolve, resume.
     void capture(CaptureDone done);
-    void waitForCopy(qint64 changeCountBefore, ClipboardSnapshot saved, int waitedMs, CaptureDone done);
     Captured resolveInputText(qint64 changeCountBefore, const ClipboardSnapshot& saved);
 
     struct Answer {

@@ -8,7 +8,7 @@
 namespace X11Desktop {
 
 constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, escapeKey = 0xff1b, letterR = 0x72,
-                        letterV = 0x76;
+                        letterU = 0x75, letterV = 0x76;
 
 bool windowManagerRuns();
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.

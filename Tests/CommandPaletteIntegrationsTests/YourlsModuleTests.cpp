@@ -3,6 +3,7 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "IntegrationTestSupport.h"
 #include "Platform/KeyPoster.h"
+#include "Support/FakeFocusedWindow.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakePasteboard.h"
 #include "Support/NotificationRecorder.h"
@@ -18,17 +19,22 @@ namespace {
 
 Pasteboard::Item textSnapshot(const QString& text) { return {{QStringLiteral("text/plain"), text.toUtf8()}}; }
 
-// The frontmost application: Ctrl+C copies its selection, when it has one.
+// The frontmost application: Ctrl+C copies its selection, when it has one. Only an exact stroke reaches it
+// while the shortcut's keys may still be held.
 class SelectionOwner : public KeyPoster {
 public:
     explicit SelectionOwner(FakePasteboard& pasteboard) : m_pasteboard(pasteboard) {}
     Result<void, PlatformError> postKeyStroke(quint16 keyCode, quint16 modifierBits) override {
         strokes.append({keyCode, modifierBits});
+        return {};
+    }
+    Result<void, PlatformError> postExactKeyStroke(quint16 keyCode, quint16 modifierBits) override {
+        exactStrokes.append({keyCode, modifierBits});
         if (selection) m_pasteboard.setPlainText(*selection);
         return {};
     }
     std::optional<QString> selection;
-    QList<QPair<quint16, quint16>> strokes;
+    QList<QPair<quint16, quint16>> strokes, exactStrokes;
 
 private:
     FakePasteboard& m_pasteboard;
@@ -39,6 +45,7 @@ struct YourlsFixture {
     FakeHTTPServer server;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<SelectionOwner> frontmost = std::make_shared<SelectionOwner>(*pasteboard);
+    std::shared_ptr<FakeFocusedWindow> focused = std::make_shared<FakeFocusedWindow>();
     RecordingHUDPresenter hud;
     QString base;
     std::unique_ptr<YourlsModule> module;
@@ -49,6 +56,8 @@ struct YourlsFixture {
         YourlsModule::Dependencies d;
         d.pasteboard = [this] { return pasteboard; };
         d.keyPoster = [this] { return frontmost; };
+        d.windows = [this] { return focused; };
+        d.isTerminal = [](const ActiveWindow& w) { return w.className == QLatin1String("XTerm"); };
         d.baseURL = [this] { return base; };
         d.timeoutMs = 300;
         module = std::make_unique<YourlsModule>(d);
@@ -74,8 +83,9 @@ TEST(Yourls, ShortensTheSelectedURLAndSendsItUnchanged) {
     EXPECT_EQ(f.shorten(), "Copied https://sho.rt/Ab");
     EXPECT_EQ(f.hud.messages.first(), "Shortening URL…");
     EXPECT_EQ(f.clipboardText(), "https://sho.rt/Ab");
-    ASSERT_EQ(f.frontmost->strokes.size(), 1);
-    EXPECT_EQ(f.frontmost->strokes[0], qMakePair(quint16(8), quint16(3))); // C with Control
+    EXPECT_TRUE(f.frontmost->strokes.isEmpty());
+    ASSERT_EQ(f.frontmost->exactStrokes.size(), 1);
+    EXPECT_EQ(f.frontmost->exactStrokes[0], qMakePair(quint16(8), quint16(1))); // C with Control alone
 
     const auto requests = f.server.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -147,6 +157,28 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
         EXPECT_EQ(f.clipboardText(), c.clipboardAfter);
         EXPECT_EQ(f.server.requestCount(), c.requests);
     }
+}
+
+// A terminal gets no Ctrl+C (it would interrupt its job): its selected URL is the primary selection.
+TEST(Yourls, InATerminalTheSelectedURLComesFromThePrimarySelection) {
+    YourlsFixture f;
+    f.focused->window = ActiveWindow{5, QStringLiteral("xterm"), QStringLiteral("XTerm")};
+    f.focused->primaryOwners.insert(5);
+    f.pasteboard->primary = QStringLiteral("https://example.com/from-terminal");
+    f.pasteboard->item = textSnapshot(QStringLiteral("earlier"));
+    f.frontmost->selection = QStringLiteral("https://example.com/never-copied");
+    f.server.script("POST", "/short/yourls-api.php", {{200, R"({"shorturl":"https://sho.rt/t"})"}});
+    EXPECT_EQ(f.shorten(), "Copied https://sho.rt/t");
+    EXPECT_TRUE(f.frontmost->strokes.isEmpty());
+    EXPECT_TRUE(f.frontmost->exactStrokes.isEmpty());
+    EXPECT_EQ(f.server.requests().first().query.value("url"), "https://example.com/from-terminal");
+    EXPECT_EQ(f.clipboardText(), "https://sho.rt/t");
+
+    // Another program's selection is not the terminal's: the clipboard is read as it is.
+    f.focused->primaryOwners.clear();
+    f.pasteboard->item = textSnapshot(QStringLiteral("notes"));
+    EXPECT_EQ(f.shorten(), "Select or copy a valid URL first");
+    EXPECT_TRUE(f.frontmost->exactStrokes.isEmpty());
 }
 
 TEST(Yourls, AnUntouchedClipboardIsNotRewritten) {

@@ -11,6 +11,7 @@
 #include "Support/FakeSecretStore.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
+#include "X11Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -46,7 +50,9 @@ TEST(YourlsX11, TheShortcutShortensTheURLSelectedInAWindow) {
     d.baseURL = [&server] { return server.url().toString(); };
     YourlsModule module(d);
 
-    // The module's default shortcut, registered as the coordinator does, pressed through XTest.
+    // The module's default shortcut, registered as the coordinator does, held through XTest as a person holds it:
+    // Ctrl, Alt and U down, U up after 150 ms, then the modifiers. The hands are another thread: the copy waits
+    // on the main thread for the keys to come up.
     ShortcutRegistry registry;
     CarbonHotkeyManager hotKeys(std::make_shared<X11GlobalHotKeys>(), poster);
     hotKeys.start([&](const QString& id) { registry.executeHandler(id); }, [&](const QString& id) { registry.executeKeyUpHandler(id); });
@@ -54,9 +60,19 @@ TEST(YourlsX11, TheShortcutShortensTheURLSelectedInAWindow) {
     const ShortcutBinding binding = module.registerShortcuts().first();
     registry.registerBinding(binding, [&] { module.handleShortcut(binding.id); });
     QTest::qWait(200);
-    ASSERT_TRUE(poster->postKeyStroke(*binding.keyCode, binding.modifiers.rawValue).has_value());
+    ASSERT_EQ(*binding.keyCode, KeyCode::u);
+    std::thread hands([] {
+        using namespace std::chrono_literals;
+        X11Desktop::fakeKeys({X11Desktop::controlL, X11Desktop::altL, X11Desktop::letterU}, true);
+        std::this_thread::sleep_for(150ms);
+        X11Desktop::fakeKeys({X11Desktop::letterU}, false);
+        std::this_thread::sleep_for(30ms);
+        X11Desktop::fakeKeys({X11Desktop::altL, X11Desktop::controlL}, false);
+    });
 
-    ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Copied https://sho.rt/x1"); }, 10000)) << hud.messages.join('|').toStdString();
+    const bool shortened = waitUntil([&] { return hud.messages.contains("Copied https://sho.rt/x1"); }, 10000);
+    hands.join();
+    ASSERT_TRUE(shortened) << hud.messages.join('|').toStdString();
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.requests().first().query.value("url"), "https://example.com/docs?a=1&b=2+3");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://sho.rt/x1");

@@ -8,13 +8,13 @@
 #include "HaldenCore/Web/WebURL.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/SelectionCapture.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcYourls, "com.quorlin.app.YourlsModule")
 
@@ -34,6 +34,7 @@ YourlsModule::Dependencies YourlsModule::Dependencies::standard() {
     Dependencies d;
     d.pasteboard = [] { return PlatformRegistry::shared().get<Pasteboard>(); };
     d.keyPoster = [] { return PlatformRegistry::shared().get<KeyPoster>(); };
+    d.windows = [] { return PlatformRegistry::shared().get<ActiveWindowInfo>(); };
     d.baseURL = [] { return ConfigManager::shared().config().yourls.baseURL; };
     return d;
 }
@@ -82,22 +83,19 @@ void YourlsModule::captureAndShortenURL() {
         return;
     }
     const Pasteboard::Item snapshot = pasteboard->contents();
-    const qint64 before = pasteboard->changeCount();
     NotificationCenter::shared().post(Notifications::clipboardMonitorSuppress);
-    if (auto poster = m_deps.keyPoster ? m_deps.keyPoster() : nullptr) {
-        // The copy command of this desktop; a failed post leaves the clipboard as it is.
-        if (auto posted = poster->postKeyStroke(KeyCode::c, ModifierSet::control.rawValue); !posted)
-            qCWarning(lcYourls).noquote() << "Could not post the copy keystroke:" << posted.error().description();
-    }
-    // The rest runs from the event loop; a module released meanwhile only gives the clipboard monitor back.
+    SelectionCapture::Services services{pasteboard, m_deps.keyPoster ? m_deps.keyPoster() : nullptr,
+                                        m_deps.windows ? m_deps.windows() : nullptr, m_deps.isTerminal, copyWaitMs, copyPollMs};
+    // The capture outlives the module (the application is its context): the clipboard monitor always comes back.
     QPointer<YourlsModule> self = this;
-    waitForPasteboardChange(pasteboard, before, [self, pasteboard, snapshot, before] {
-        const QString text = pasteboard->plainText();
+    SelectionCapture::capture(services, QCoreApplication::instance(), [self, pasteboard, snapshot](const SelectionCapture::Capture& c) {
+        // A terminal's selection first; otherwise what was copied (or was on the clipboard already).
+        const QString text = c.primaryText.trimmed().isEmpty() ? pasteboard->plainText() : c.primaryText;
         NotificationCenter::shared().post(Notifications::clipboardMonitorResume);
         if (!self) return;
         const auto url = WebURL::exactWebURLString(text);
         if (!url) {
-            if (pasteboard->changeCount() != before) pasteboard->setContents(snapshot);
+            if (c.copied) pasteboard->setContents(snapshot);
             HaldenHUD::shared().showError(YourlsError{YourlsError::Kind::noURL, {}}.description());
             return;
         }
@@ -114,21 +112,6 @@ void YourlsModule::captureAndShortenURL() {
             HaldenHUD::shared().showError(error.description());
         });
     });
-}
-
-// Polls every 20 ms for up to 0.5 s, then calls `then` whether or not the clipboard changed.
-void YourlsModule::waitForPasteboardChange(std::shared_ptr<Pasteboard> pasteboard, qint64 before, std::function<void()> then) {
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto* timer = new QTimer; // not the module's: the wait ends even when the module goes
-    timer->setInterval(copyPollMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, pasteboard, before, then] {
-        if (pasteboard->changeCount() == before && clock->elapsed() < copyWaitMs) return;
-        timer->stop();
-        timer->deleteLater();
-        then();
-    });
-    timer->start();
 }
 
 // --- the API -------------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "Platform/ActiveWindowInfo.h"
 #include "Platform/Pasteboard.h"
 
 #include <QObject>
@@ -48,6 +49,8 @@ public:
     struct Dependencies {
         std::function<std::shared_ptr<Pasteboard>()> pasteboard;
         std::function<std::shared_ptr<KeyPoster>()> keyPoster;
+        std::function<std::shared_ptr<ActiveWindowInfo>()> windows;
+        std::function<bool(const ActiveWindow&)> isTerminal; // none: no window is taken for a terminal
         std::function<QString()> baseURL;
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
@@ -81,7 +84,6 @@ public:
 private:
     void request(const QString& action, const std::optional<QString>& url, QObject* context,
                  std::function<void(RequestResult)> done);
-    static void waitForPasteboardChange(std::shared_ptr<Pasteboard> pasteboard, qint64 before, std::function<void()> then);
 
     Dependencies m_deps;
 };

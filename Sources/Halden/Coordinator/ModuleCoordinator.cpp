@@ -27,6 +27,7 @@
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
+#include "AITextProcessing/Terminals.h"
 #include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
 #include "AITextProcessing/AITextProcessingModule.h"
@@ -151,7 +152,11 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
         if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
-        if (id == YourlsModule::moduleId) return std::make_shared<YourlsModule>();
+        if (id == YourlsModule::moduleId) {
+            YourlsModule::Dependencies d = YourlsModule::Dependencies::standard();
+            d.isTerminal = Terminals::isTerminal;
+            return std::make_shared<YourlsModule>(d);
+        }
         if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
         if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
         if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
