@@ -9,6 +9,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -81,6 +84,29 @@ protected:
 private:
     QNSettingsPageNavigation* m_navigation;
 };
+
+bool takesTyping(const QWidget* widget) {
+    if (auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    return false;
+}
+
+// Where the keyboard goes when `frame` comes on top: the field its page chose, else its only text input, else the
+// page itself, so that it hears its keys first (Return for its default button; Escape goes back either way).
+QWidget* initialFocus(QWidget* frame, QWidget* content) {
+    QWidget* chosen = frame->focusWidget();
+    if (chosen && chosen != frame && frame->isAncestorOf(chosen) && chosen->isVisibleTo(frame) && chosen->isEnabled())
+        return chosen;
+    QWidget* only = nullptr;
+    for (QWidget* child : frame->findChildren<QWidget*>()) {
+        if (!takesTyping(child) || child->window() != frame->window() || !child->isVisibleTo(frame) || !child->isEnabled())
+            continue;
+        if (only) return content ? content : frame;
+        only = child;
+    }
+    return only ? only : content ? content : frame;
+}
 
 } // namespace
 
@@ -164,7 +190,7 @@ void QNPageStackHost::sync() {
     }
     if (top && top != previousTop && isVisible()) {
         animateIn(top);
-        top->setFocus();
+        initialFocus(top, static_cast<PageFrame*>(top)->content)->setFocus(Qt::OtherFocusReason);
     } else if (!m_leaving.isNull() && isVisible()) {
         animateOut(m_leaving);
     }

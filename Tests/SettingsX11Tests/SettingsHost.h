@@ -1,0 +1,60 @@
+#pragma once
+
+#include "X11Desktop.h"
+
+#include "Halden/Settings/SettingsHighlightState.h"
+#include "HaldenCore/UI/Sheets/QNPageStackHost.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+// A settings window as the user meets it on a real display: a search field (focused first, as the window's is)
+// beside the page stack with a section's pane, under openbox; a user who clicks and types through XTEST.
+class SettingsHost {
+public:
+    SettingsHost() {
+        QNSettingsPageNavigation::install(&window, &navigation);
+        SettingsHighlightState::install(&window, &highlight);
+        auto* row = new QHBoxLayout(&window);
+        search = new QLineEdit;
+        search->setPlaceholderText(QStringLiteral("Search"));
+        search->setFixedWidth(180);
+        row->addWidget(search, 0, Qt::AlignTop);
+        host = new QNPageStackHost(&navigation);
+        row->addWidget(host, 1);
+        window.resize(1000, 900);
+    }
+    // Shows the window with `pane` and waits until it is active with the search field focused.
+    bool show(QWidget* pane) {
+        if (!desktop.startWindowManager()) return false;
+        host->setPane(pane);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window, 5000)) return false;
+        search->setFocus();
+        return waitUntil([&] { return search->hasFocus(); });
+    }
+    void click(const QWidget* widget) {
+        desktop.click(widget->mapToGlobal(widget->rect().center()));
+        QApplication::processEvents();
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) desktop.tap(c.unicode());
+        QApplication::processEvents();
+    }
+    template <class Page> Page* topPage() const {
+        const auto page = navigation.currentPage();
+        return page ? qobject_cast<Page*>(page->content.data()) : nullptr;
+    }
+
+    X11Desktop desktop;
+    QNSettingsPageNavigation navigation;
+    SettingsHighlightState highlight;
+    QWidget window;
+    QLineEdit* search;
+    QNPageStackHost* host;
+};
