@@ -129,7 +129,7 @@ void AppDelegate::applicationWillTerminate() {
     m_configWatcher.reset();
     InstallationStatistics::shared().stop();
     // A Pro layout the user has not kept goes back to the previous layout before anything else is saved.
-    if (KanataProTrial* trial = KanataProTrial::active()) trial->restoreBeforeQuit();
+    KanataProTrial::restoreActiveBeforeQuit();
     m_configManager.save();
     UsageAnalytics::shared().flushSynchronously();
     if (m_moduleCoordinator) {

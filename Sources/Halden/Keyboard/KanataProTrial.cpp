@@ -33,6 +33,10 @@ KanataProTrial* KanataProTrial::preview(KanataRuntime& runtime, const Phase& pha
 
 KanataProTrial* KanataProTrial::active() { return activeTrial().data(); }
 
+void KanataProTrial::restoreActiveBeforeQuit() {
+    if (KanataProTrial* trial = active()) trial->restoreBeforeQuit();
+}
+
 qint64 KanataProTrial::now() const {
     if (m_environment.now) return m_environment.now();
     using namespace std::chrono;
@@ -56,7 +60,7 @@ void KanataProTrial::start(const QString& replacing) {
     const int task = m_task = ++m_lastTask;
     m_started = QDateTime::currentDateTime();
     QPointer<KanataProTrial> self(this);
-    m_runtime.saveConfig(*pro, replacing, true, [self, task, replacing, pro = *pro](const std::optional<KanataConfigError>& error) {
+    save(*pro, replacing, true, [self, task, replacing, pro = *pro](const std::optional<KanataConfigError>& error) {
         if (!self) return;
         if (error) {
             if (self->m_task == task) self->m_task = 0;
@@ -134,6 +138,24 @@ void KanataProTrial::keep() {
     m_restore.reset();
 }
 
+void KanataProTrial::release() {
+    m_released = true;
+    cancel();
+    if (m_pendingWrites == 0) deleteLater();
+}
+
+// Every write of the trial goes through here, so a released trial lives until its last write has landed.
+void KanataProTrial::save(const QString& text, const QString& replacing, bool backup,
+                          std::function<void(const std::optional<KanataConfigError>&)> done) {
+    ++m_pendingWrites;
+    m_runtime.saveConfig(text, replacing, backup,
+                         [self = QPointer(this), done = std::move(done)](const std::optional<KanataConfigError>& error) {
+                             if (!self) return;
+                             done(error);
+                             if (--self->m_pendingWrites == 0 && self->m_released) self->deleteLater();
+                         });
+}
+
 // The restore point is taken out before the write, so a cancel racing the deadline writes once at most.
 void KanataProTrial::restorePrevious(std::function<void(bool)> done) {
     if (!m_restore) {
@@ -142,7 +164,7 @@ void KanataProTrial::restorePrevious(std::function<void(bool)> done) {
     }
     const RestorePoint point = *std::exchange(m_restore, std::nullopt);
     QPointer<KanataProTrial> self(this);
-    m_runtime.saveConfig(point.previous, point.pro, false, [self, done](const std::optional<KanataConfigError>& error) {
+    save(point.previous, point.pro, false, [self, done](const std::optional<KanataConfigError>& error) {
         if (error && self)
             self->setPhase(Phase::failed(QStringLiteral("Couldn't restore your previous layout: ") + error->description() +
                                          QStringLiteral(" A copy is in Quorlin's Kanata backups.")));

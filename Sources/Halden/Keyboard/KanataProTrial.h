@@ -9,6 +9,7 @@
 #include <optional>
 
 class KanataRuntime;
+struct KanataConfigError;
 
 // What a trial reaches outside the runtime; tests shorten the times and answer the layer requests.
 struct KanataProTrialEnvironment {
@@ -45,6 +46,9 @@ public:
     void start(const QString& replacing);
     void cancel();
     void keep();
+    // The trial is no longer shown: cancels it and deletes it once its writes (a late Pro write, the restore
+    // that follows it) have landed.
+    void release();
     // Puts the previous layout back synchronously (the application is quitting); errors are logged only.
     void restoreBeforeQuit();
 
@@ -53,6 +57,8 @@ public:
 
     // The trial started last, while it exists.
     static KanataProTrial* active();
+    // The quit step: the active trial's previous layout back, synchronously.
+    static void restoreActiveBeforeQuit();
 
     static constexpr auto fallbackLayer = "typing-mode";
     static constexpr auto missingText = "The Pro layout is missing from Quorlin.";
@@ -72,6 +78,8 @@ private:
     void poll(int task);
     void askLayer(int task);
     void restorePrevious(std::function<void(bool)> done = {});
+    void save(const QString& text, const QString& replacing, bool backup,
+              std::function<void(const std::optional<KanataConfigError>&)> done);
 
     KanataRuntime& m_runtime;
     Environment m_environment;
@@ -83,4 +91,6 @@ private:
     qint64 m_deadline = 0;
     quint16 m_port = 7878;
     bool m_sawOtherLayer = false;
+    int m_pendingWrites = 0;
+    bool m_released = false;
 };

@@ -314,3 +314,9 @@ void KanataRuntime::saveConfig(const QString& text, const QString& replacing, bo
         if (done) done(error);
     });
 }
+
+KanataProTrial* KanataRuntime::startProTrial(const QString& replacing) {
+    auto* trial = new KanataProTrial(*this, m_environment.proTrial, this);
+    trial->start(replacing);
+    return trial;
+}

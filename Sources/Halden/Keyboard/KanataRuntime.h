@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halden/Keyboard/KanataProTrial.h"
 #include "HaldenCore/Keyboard/KanataConfigFile.h"
 #include "HaldenCore/Keyboard/KanataStatus.h"
 #include "HaldenCore/Keyboard/KeyboardFileIdentity.h"
@@ -40,6 +41,7 @@ struct KanataRuntimeEnvironment {
     std::function<Result<void, KanataServiceError>(const QList<QStringList>&)> runPrivileged;
     // Opens a settings page or reveals a file; empty: the workspace. Linux opens nothing for the set-up.
     std::function<void(const QString&)> reveal;
+    KanataProTrialEnvironment proTrial; // what the Pro layout trials it starts reach
 };
 
 // How applying the layout file to the running kanata ended.
@@ -100,6 +102,9 @@ public:
     void saveConfig(const QString& text, const QString& replacing, bool backup,
                     std::function<void(const std::optional<KanataConfigError>&)> done);
     void changeLayer(const QString& name);
+    // Starts a Pro layout trial over `replacing` (the text now in the layout file). The runtime owns the trial;
+    // whoever shows it calls `release()` when done with it.
+    KanataProTrial* startProTrial(const QString& replacing);
 
     // Restarts kanata (or, without a restart path, reloads its layout), then restarts Espanso.
     void reloadKeyboard(std::function<void(const Outcome&)> done = {});

@@ -157,8 +157,9 @@ KeyboardLayoutPage::KeyboardLayoutPage(KanataLevel initial, const std::optional<
     auto* list = new QNChoiceList(int(initial), options);
     connect(list, &QNChoiceList::selectionEdited, this, [this, list, initial](const QVariant& value) {
         list->setSelection(int(initial)); // the page always marks the level it was opened with
-        Q_EMIT picked(KanataLevel(value.toInt()));
+        // Closed before the pick is reported: closing it also closes every page above it, such as Try Pro.
         qnSheetDismiss(this)();
+        Q_EMIT picked(KanataLevel(value.toInt()));
     });
     sheet->addContent(list);
     column->addWidget(sheet);
@@ -326,7 +327,6 @@ void KeyboardSetupView::showLayoutPage() {
     QPointer<KeyboardSetupView> self(this);
     navigation->present(QUuid::createUuid(), [self, initial]() -> QWidget* {
         auto* page = new KeyboardLayoutPage(initial, self ? self->m_runtime.status() : std::nullopt);
-        page->setFixedSize(480, 420);
         QObject::connect(page, &KeyboardLayoutPage::picked, page, [self](KanataLevel level) {
             if (self && self->m_model.configText()) self->choose(level);
         });
@@ -353,9 +353,7 @@ void KeyboardSetupView::choose(KanataLevel picked) {
         break;
     }
     case K::startPro: {
-        auto* trial = new KanataProTrial(m_runtime);
-        trial->start(*m_model.configText());
-        presentProTrial(trial);
+        presentProTrial(m_runtime.startProTrial(*m_model.configText()));
         break;
     }
     }
@@ -370,14 +368,10 @@ void KeyboardSetupView::presentProTrial(KanataProTrial* trial) {
     navigation->present(QUuid::createUuid(), [guarded]() -> QWidget* {
         if (!guarded) return new QWidget;
         auto* page = new KanataProSheet(*guarded);
-        page->setFixedSize(480, 420);
         return page;
     }, [self = QPointer(this), guarded] {
         // Without Keep Pro the previous layout comes back (the restore point is written once at most).
-        if (guarded) {
-            guarded->cancel();
-            guarded->deleteLater();
-        }
+        if (guarded) guarded->release();
         if (self) self->m_proTrial.clear();
     });
 }
