@@ -3,6 +3,7 @@
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardWidgets.h"
+#include "Halden/Settings/Keyboard/ProLayoutText.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/TextExpansion/EspansoViews.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
@@ -192,13 +193,15 @@ void KanataProSheet::rebuild() {
         })
                   : std::function<void()>());
     auto* pro = new QNSettingsCard(QStringLiteral("Pro Layout"));
+    const auto preset = KanataLevels::bundledConfig(KanataLevel::pro);
+    std::optional<KanataLayout> layout;
+    if (preset)
+        if (auto parsed = KanataLayout::parse(*preset)) layout = *parsed;
     pro->addRow(new QNSettingsRow(QString(), std::nullopt, QStringLiteral("Home Row Modifiers"),
-                                  QStringLiteral("Hold A S D F or J K L ; for Shift, Ctrl, Alt and Super; tap them to type. "
-                                                 "Fast typing can trigger them by accident at first.")));
+                                  layout ? ProLayoutText::homeRowModifiers(*layout) : QString()));
     pro->addDivider(48);
     pro->addRow(new QNSettingsRow(QString(), std::nullopt, QStringLiteral("More Layers"),
-                                  QStringLiteral("Hold Super for numbers, Tab for navigation and Alt for the mouse. "
-                                                 "Double-tap Caps Lock for Vim mode and \\ for gaming mode.")));
+                                  layout ? ProLayoutText::moreLayers(*layout) : QString()));
     sheet->addContent(pro);
     auto* fallback = new QNSettingsCard(QStringLiteral("Fallback"));
     fallback->addRow(new QNSettingsRow(QString(), std::nullopt, QStringLiteral("Double-Tap Right Shift"),
