@@ -1,9 +1,11 @@
-// The Keyboard section on a real display: the Layout page's Pro pick and its trial, driven by XTEST clicks and
-// key presses.
+// The Keyboard section on a real display: the Layout page's Pro pick and its trial, and the Key Mapping tab's
+// keyboard focus, driven by XTEST clicks and key presses.
 #include "KeyboardRuntimeTests/KanataRuntimeFixture.h"
 #include "SettingsHost.h"
 
 #include "Halden/Keyboard/KanataProTrial.h"
+#include "Halden/Settings/Keyboard/KeyMappingView.h"
+#include "Halden/Settings/Keyboard/KeyboardLayoutView.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardSetupView.h"
@@ -114,4 +116,19 @@ TEST_F(KeyboardSettingsX11, TryProClosedBeforeItsWriteLandsLeavesThePreviousLayo
     ASSERT_TRUE(waitUntil([&] { return trial.isNull(); }, 8000)) << "the trial goes once its writes have landed";
     pump(500);
     EXPECT_EQ(layoutText(), previous);
+}
+
+// A clicked key takes the keyboard: typing afterwards reaches neither the search field nor anything else.
+TEST_F(KeyboardSettingsX11, AClickedKeyTakesTheKeyboardFromTheSearchField) {
+    pane->model().setTab(KeyboardPaneModel::Tab::mapping);
+    ASSERT_TRUE(waitUntil([&] { return pane->mappingView()->layoutView() && pane->mappingView()->layoutView()->isVisible(); }));
+    KeyboardLayoutView* keys = pane->mappingView()->layoutView();
+    const auto& cap = keys->plan().keys.at(20);
+    settings.desktop.click(keys->mapToGlobal(cap.frame.center().toPoint()));
+    ASSERT_TRUE(waitUntil([&] { return pane->model().selectedKey() == cap.key.index; })) << "the click chose no key";
+    ASSERT_TRUE(waitUntil([&] { return pane->mappingView()->layoutView()->hasFocus(); }));
+    settings.type("q");
+    QTest::qWait(200);
+    EXPECT_TRUE(settings.search->text().isEmpty()) << settings.search->text().toStdString();
+    EXPECT_TRUE(pane->mappingView()->layoutView()->hasFocus());
 }

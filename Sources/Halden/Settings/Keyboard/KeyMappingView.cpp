@@ -242,7 +242,12 @@ void KeyMappingView::sync() {
                                  .join(QChar(0));
     if (layerSig != m_layerSignature) {
         m_layerSignature = layerSig;
+        const bool keyboardFocused = m_layoutView && m_layoutView->hasFocus();
         replace(m_layerCard, buildLayerCard(), 0);
+        if (keyboardFocused) { // the redrawn layer keeps the focus its click gave
+            m_layerCard->show();
+            m_layoutView->setFocus(Qt::MouseFocusReason);
+        }
     } else if (m_layoutView) {
         m_layoutView->setSelectedKey(m_model.selectedKey());
     }

@@ -15,6 +15,8 @@ KeyboardLayoutView::KeyboardLayoutView(const KanataLayout& layout, const QString
     setFixedHeight(int(KeyboardLayoutGeometry::plan(m_layout, m_layer, m_selectedKey, 0, m_gap).height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    // A clicked key takes the keyboard away from wherever it was (typing must not start a settings search).
+    setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QStringLiteral("Keyboard layout"));
 }
 
