@@ -42,18 +42,16 @@ QThreadPool& worker() {
 
 void append(const QString& path, const QByteArray& line) {
     const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
+    AppPaths::makeOwnerOnlyPath(info.absolutePath());
     if (info.exists() && info.size() > rotationSize) {
         const QString rotated = info.absolutePath() + QStringLiteral("/ai-requests.1.jsonl");
         QFile::remove(rotated);
         QFile::rename(path, rotated);
     }
     const QByteArray native = QFile::encodeName(path);
-    // Created owner-only; an older file with wider permissions is narrowed before anything is added.
+    // Created owner-only (the mode is only used when the file is new).
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 0077)) ::fchmod(fd, 0600);
     qsizetype written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(fd, line.constData() + written, size_t(line.size() - written));

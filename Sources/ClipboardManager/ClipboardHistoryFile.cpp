@@ -75,12 +75,8 @@ bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, cons
     bool failed = false;
     bool cleanUpForbidden = false;
     QDir folder(blobFolder);
-    if (!QDir().mkpath(blobFolder)) {
+    if (!AppPaths::makeOwnerOnlyPath(QFileInfo(historyPath).absolutePath()) || !AppPaths::makeOwnerOnlyPath(blobFolder))
         failed = cleanUpForbidden = true;
-    } else {
-        QFile::setPermissions(blobFolder, AppPaths::ownerOnlyFolder);
-        QFile::setPermissions(QFileInfo(historyPath).absolutePath(), AppPaths::ownerOnlyFolder);
-    }
     QSet<QString> referenced;
     for (const ClipboardEntry& e : entries) {
         if (!needsBlob(e)) continue;

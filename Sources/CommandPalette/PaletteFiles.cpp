@@ -1,6 +1,7 @@
 #include "CommandPalette/PaletteFiles.h"
 
-#include <QDir>
+#include "HaldenCore/Core/AppPaths.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -19,9 +20,11 @@ QThreadPool& writer() {
 } // namespace
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
+    AppPaths::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
+    const bool created = !QFileInfo::exists(path);
+    QSaveFile file(path); // keeps the mode of the file it replaces
     if (!file.open(QIODevice::WriteOnly)) return false;
+    if (created) file.setPermissions(AppPaths::ownerOnlyFile);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

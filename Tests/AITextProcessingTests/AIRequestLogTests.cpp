@@ -52,13 +52,14 @@ TEST_F(AIRequestLogTest, EntriesAreSortedOneLineJSONInAnOwnerOnlyFile) {
     EXPECT_EQ(mode(file()), 0600);
 }
 
-TEST_F(AIRequestLogTest, WiderPermissionsAreNarrowedBeforeAppending) {
+// A log that exists keeps the mode its owner gave it.
+TEST_F(AIRequestLogTest, AnExistingLogKeepsItsModeWhenAppendedTo) {
     writeFileBytes(file(), "old\n");
     ::chmod(QFile::encodeName(file()).constData(), 0644);
     AIRequestLog::setEnabled(true);
     AIRequestLog::record("m", "s", "i", "r", "o");
     AIRequestLog::waitForPendingWrites();
-    EXPECT_EQ(mode(file()), 0600);
+    EXPECT_EQ(mode(file()), 0644);
     EXPECT_TRUE(readFileBytes(file()).startsWith("old\n{"));
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr double week = 604800.0;
@@ -145,3 +147,19 @@ TEST(FrecencyTracker, MalformedFileIsMovedAsideNotOverwritten) {
 }
 
 } // namespace
+
+// The palette's own files: new ones and their folders owner-only under umask 022, replaced ones keep their mode.
+TEST(PaletteFiles, NewFilesAreOwnerOnlyAndReplacedOnesKeepTheirMode) {
+    const mode_t previous = ::umask(022);
+    TemporaryAppFolder folder;
+    auto mode = [](const QString& path) { return int(QFile::permissions(path) & 0x7777); };
+    const QString path = folder.file("Palette/uses.json");
+    ASSERT_TRUE(PaletteFiles::writeAtomically(path, "{}"));
+    EXPECT_EQ(mode(path), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    EXPECT_EQ(mode(folder.file("Palette")) & 0x0077, 0) << "the new folder is the owner's alone";
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadGroup | QFile::ReadOther);
+    const int widened = mode(path);
+    ASSERT_TRUE(PaletteFiles::writeAtomically(path, "{\"a\":1}"));
+    EXPECT_EQ(mode(path), widened);
+    ::umask(previous);
+}

@@ -365,8 +365,8 @@ TEST_F(TaskStoreTest, BurstOfChangesEndsWithTheNewestListOnDisk) {
     EXPECT_FALSE(reloaded->loadFailure());
 }
 
-// Files that hold user content are owner-only whatever the umask, and what an earlier umask left open is tightened
-// at start.
+// Files that hold user content are owner-only whatever the umask; start-up makes the application folder owner-only
+// and leaves the modes of what it holds.
 TEST_F(TaskStoreTest, UserContentIsOwnerOnlyWhateverTheUmask) {
     const mode_t previous = ::umask(022);
     auto mode = [](const QString& path) {
@@ -387,7 +387,7 @@ TEST_F(TaskStoreTest, UserContentIsOwnerOnlyWhateverTheUmask) {
     Logging::uninstallFileLog();
     EXPECT_EQ(mode(QDir(folder).filePath("Logs/quorlin.log")), 0600);
 
-    // Left open by an earlier version or umask: tightened at start.
+    // Left open by an earlier version, an umask or the user: kept.
     writeFileBytes(QDir(folder).filePath("config.json"), "{}");
     QDir().mkpath(QDir(folder).filePath("backups"));
     writeFileBytes(QDir(folder).filePath("backups/config.json.bak"), "{}");
@@ -399,9 +399,9 @@ TEST_F(TaskStoreTest, UserContentIsOwnerOnlyWhateverTheUmask) {
     AppPaths::secureApplicationFolder();
     AppPaths::setApplicationFolderOverride({});
     EXPECT_EQ(mode(folder), 0700);
-    EXPECT_EQ(mode(QDir(folder).filePath("config.json")), 0600);
-    EXPECT_EQ(mode(QDir(folder).filePath("backups")), 0700);
-    EXPECT_EQ(mode(QDir(folder).filePath("backups/config.json.bak")), 0600);
+    EXPECT_EQ(mode(QDir(folder).filePath("config.json")), 0644);
+    EXPECT_EQ(mode(QDir(folder).filePath("backups")), 0775);
+    EXPECT_EQ(mode(QDir(folder).filePath("backups/config.json.bak")), 0666);
     ::umask(previous);
 }
 

@@ -1,6 +1,7 @@
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -554,10 +555,11 @@ std::optional<FileIndexCachePayload> decode(QByteArrayView data) {
 }
 
 bool writeFile(const QString& path, const FileIndexCachePayload& payload) {
-    QSaveFile file(path);
+    const bool created = !QFileInfo::exists(path);
+    QSaveFile file(path); // keeps the mode of the file it replaces
     if (!file.open(QIODevice::WriteOnly)) return false;
-    // The file lists every indexed path: the owner's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A new file lists every indexed path: the owner's alone.
+    if (created) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!write(file, payload)) {
         file.cancelWriting();
         return false;

@@ -1,7 +1,6 @@
 #include "HaldenCore/Core/AppPaths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -29,16 +28,22 @@ QString file(const QString& relativePath) { return applicationFolder() + QLatin1
 
 QString logFile() { return file(QStringLiteral("Logs/quorlin.log")); }
 
+bool makeOwnerOnlyPath(const QString& folder) {
+    QStringList missing;
+    for (QFileInfo info(QDir::cleanPath(QDir(folder).absolutePath())); !info.exists(); info = QFileInfo(info.absolutePath())) {
+        if (info.isRoot()) break;
+        missing.prepend(info.absoluteFilePath());
+    }
+    for (const QString& path : std::as_const(missing)) {
+        if (!QDir().mkdir(path, ownerOnlyFolder) && !QFileInfo(path).isDir()) return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
 void secureApplicationFolder() {
     const QString folder = applicationFolder();
-    QDir().mkpath(folder);
+    makeOwnerOnlyPath(folder);
     QFile::setPermissions(folder, ownerOnlyFolder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        if (entry.isSymLink()) continue; // only what the folder itself holds
-        QFile::setPermissions(entry.filePath(), entry.isDir() ? ownerOnlyFolder : entry.permissions() & ownerOnlyFolder);
-    }
 }
 
 } // namespace AppPaths

@@ -14,11 +14,12 @@ void setApplicationFolderOverride(const QString& folder);
 QString file(const QString& relativePath); // applicationFolder() + "/" + relativePath
 QString logFile();                          // "Logs/quorlin.log" in the application folder
 
-// Files of user content are owner-only (0600), folders 0700.
+// Files and folders we create are owner-only (0600, 0700); files we replace keep the mode they have.
 inline constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 inline constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
-// Creates the application folder owner-only, or takes group and other access from it and from everything in it
-// (made under an earlier umask). Called once at start.
+// Creates `folder` and its missing parents, each new one owner-only; folders that exist keep their mode.
+bool makeOwnerOnlyPath(const QString& folder);
+// Creates the application folder, or makes it owner-only; what it holds keeps its mode. Called once at start.
 void secureApplicationFolder();
 
 } // namespace AppPaths

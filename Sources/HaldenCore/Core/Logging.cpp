@@ -49,13 +49,14 @@ static void handler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 void installFileLog(const QString& logFile) {
     QMutexLocker lock(&mutex);
-    QDir().mkpath(QFileInfo(logFile).absolutePath());
+    AppPaths::makeOwnerOnlyPath(QFileInfo(logFile).absolutePath());
+    const bool created = !QFileInfo::exists(logFile);
     auto* f = new QFile(logFile);
     if (!f->open(QIODevice::Append | QIODevice::Text)) {
         delete f;
         return;
     }
-    f->setPermissions(AppPaths::ownerOnlyFile); // log lines may quote user content
+    if (created) f->setPermissions(AppPaths::ownerOnlyFile); // log lines may quote user content
     delete file;
     file = f;
     if (!installed) {

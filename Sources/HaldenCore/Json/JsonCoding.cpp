@@ -193,15 +193,15 @@ QString temporaryFilePrefix(const QString& fileName) { return QLatin1Char('.') +
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QFileInfo info(path);
     if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath()); // write through the link
-    const bool folderExisted = QFileInfo::exists(info.absolutePath());
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!AppPaths::makeOwnerOnlyPath(info.absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
-    if (!folderExisted) QFile::setPermissions(info.absolutePath(), AppPaths::ownerOnlyFolder);
+    struct stat existing {};
+    const mode_t mode = ::stat(QFile::encodeName(info.filePath()).constData(), &existing) == 0 ? existing.st_mode & 07777 : 0600;
     QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + temporaryFilePrefix(info.fileName()) + QStringLiteral("XXXXXX"));
     if (!file.open()) return std::unexpected(WriteError{path, file.errorString()});
     const auto fail = [&](const QString& message) { return std::unexpected(WriteError{path, message}); };
-    // User content: owner-only whatever the umask, set on the temporary file before it replaces the old one.
-    if (::fchmod(file.handle(), 0600) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Set on the temporary file before it replaces the old one, so the target is never readable by others between.
+    if (::fchmod(file.handle(), mode) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
     if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(info.filePath()).constData()) != 0)

@@ -351,8 +351,8 @@ struct WriteError {
 // (".config.json.tmp-"); a file so named that outlives its write is a leftover of an interrupted one.
 QString temporaryFilePrefix(const QString& fileName);
 
-// Atomic write (temporary file renamed over the target); creates the folder when missing (owner-only). The file is
-// owner-only (0600) whatever the umask: everything written this way is user content.
+// Atomic write (temporary file renamed over the target); creates the folder when missing (owner-only). A file that
+// exists keeps its mode; a new one is owner-only (0600) whatever the umask.
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace Json

@@ -49,7 +49,7 @@ Result<std::optional<QString>, Error> save(const QString& file, const QString& k
     if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) return std::optional<QString>();
 
     const QString target = folder.value_or(directory(kind));
-    if (!QDir().mkpath(target)) return failure(Error{target, QStringLiteral("the folder could not be created")});
+    if (!AppPaths::makeOwnerOnlyPath(target)) return failure(Error{target, QStringLiteral("the folder could not be created")});
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString copyPath = QDir(target).filePath(backupName(now, QFileInfo(resolved).fileName()));
