@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -17,6 +18,7 @@ OpenboxDesk::OpenboxDesk() {
 }
 
 OpenboxDesk::~OpenboxDesk() {
+    removeMonitors();
     for (const auto& p : m_windows) {
         p->kill();
         p->waitForFinished(2000);
@@ -61,13 +63,44 @@ bool OpenboxDesk::startWindowManager() {
 // window mapped meanwhile may never be shown. There is nothing to wait for but time.
 void OpenboxDesk::settle() { QTest::qWait(300); }
 
+namespace {
+const QString monitorPrefix = QStringLiteral("quorlin-");
+
+// The names of the monitors the display has now ("xrandr --listmonitors": " 0: +*name 1440/360x900/225+0+0 …").
+QStringList monitorNames() {
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    if (!xrandr.waitForFinished(5000)) return {};
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(xrandr.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 2 && fields[0].endsWith(QLatin1Char(':'))) names << QString(fields[1]).remove(QRegularExpression(QStringLiteral("^[+*]+")));
+    }
+    return names;
+}
+} // namespace
+
+bool OpenboxDesk::removeMonitors() {
+    bool removed = false;
+    for (const QString& name : monitorNames())
+        if (name.startsWith(monitorPrefix)) {
+            QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name});
+            removed = true;
+        }
+    if (removed) settle();
+    for (const QString& name : monitorNames())
+        if (name.startsWith(monitorPrefix)) return false;
+    return true;
+}
+
 bool OpenboxDesk::setMonitors(const QStringList& geometries) {
+    if (!removeMonitors()) return false;
     for (int i = 0; i < geometries.size(); ++i) {
         int w = 0, h = 0, x = 0, y = 0;
         std::sscanf(geometries[i].toLatin1().constData(), "%dx%d+%d+%d", &w, &h, &x, &y);
         const QString spec = QStringLiteral("%1/%2x%3/%4+%5+%6").arg(w).arg(w / 4).arg(h).arg(h / 4).arg(x).arg(y);
         const int code = QProcess::execute(QStringLiteral("xrandr"),
-                                           {QStringLiteral("--setmonitor"), QStringLiteral("quorlin-%1").arg(i), spec,
+                                           {QStringLiteral("--setmonitor"), monitorPrefix + QString::number(i), spec,
                                             i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
         if (code != 0) return false;
     }

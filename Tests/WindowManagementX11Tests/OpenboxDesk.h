@@ -24,8 +24,11 @@ public:
 
     // Starts openbox and waits until it manages the screen; false when it does not come up.
     bool startWindowManager();
-    // Lays out monitors ("WxH+X+Y", the first is the primary) and waits until Qt has the same screens.
+    // Lays out monitors ("WxH+X+Y", the first is the primary) and waits until Qt has the same screens. The
+    // monitors of an earlier layout are removed first.
     bool setMonitors(const QStringList& geometries);
+    // Removes the monitors this desk laid out (they outlive the desk on the display); true when none is left.
+    bool removeMonitors();
 
     // Starts a window program with the given arguments and waits for its window; 0 when it does not appear.
     xcb_window_t openWindow(const QStringList& arguments);
