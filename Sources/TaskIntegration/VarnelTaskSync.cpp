@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -75,6 +76,7 @@ void VarnelTaskSync::configure(const QString& serverURL, const std::optional<QSt
     if (m_configuredKey == key) return;
     m_configuredKey = key;
     ++m_generation; // a pass in flight ends at its next checkpoint
+    resetBackoff();   // a new server or token earns a fresh start
 
     if (url.isEmpty() || !token || token->isEmpty()) {
         m_client.reset();
@@ -213,14 +215,32 @@ void VarnelTaskSync::pull(const std::shared_ptr<Pass>& pass) {
 }
 
 void VarnelTaskSync::finishPass(const std::shared_ptr<Pass>& pass) {
+    if (m_loggedError) qCInfo(lcVarnelSync, "Varnel sync works again");
+    resetBackoff();
     setStatus(VarnelSyncStatus::synced(m_clock()));
     pass->done();
 }
 
 void VarnelTaskSync::failPass(const std::shared_ptr<Pass>& pass, const VarnelCallError& error) {
-    qCCritical(lcVarnelSync, "Varnel sync failed: %s", qUtf8Printable(error.message));
+    if (m_loggedError != error.message) {
+        qCCritical(lcVarnelSync, "Varnel sync failed: %s", qUtf8Printable(error.message));
+        m_loggedError = error.message;
+    }
+    // 1, 2, 4 … times the first step, never past the limit; the shift stops growing once the limit is reached.
+    const int doublings = std::min(m_failedPasses++, 30);
+    const qint64 delay = std::min<qint64>(qint64(m_timing.backoffFirstMs) << doublings, m_timing.backoffLimitMs);
+    m_timer.setInterval(int(delay));
+    if (m_timer.isActive()) m_timer.start(); // counts from this failure
     setStatus(VarnelSyncStatus::failed(error.message));
     pass->done();
+}
+
+void VarnelTaskSync::resetBackoff() {
+    m_failedPasses = 0;
+    m_loggedError.reset();
+    if (m_timer.interval() == m_timing.passIntervalMs) return;
+    m_timer.setInterval(m_timing.passIntervalMs);
+    if (m_timer.isActive()) m_timer.start();
 }
 
 void VarnelTaskSync::endCancelled(const std::shared_ptr<Pass>& pass) {

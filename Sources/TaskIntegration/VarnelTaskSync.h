@@ -18,12 +18,16 @@ struct VarnelSyncTiming {
     int passIntervalMs = 60'000;
     int wakeDelayMs = 3'000;
     int debounceDelayMs = 2'000; // quiet time after a local change before a pass is requested
+    // After failed passes the timer waits the first step, then twice as long each time, up to the limit.
+    int backoffFirstMs = 60'000;
+    int backoffLimitMs = 30 * 60'000;
 };
 
 // Keeps linked tasks in step with the Varnel task server: each pass pushes local completion changes of linked
 // tasks, then pulls the server's changes page by page from a stored cursor and merges them into the store.
 // Passes run on request (configure, start, a 60-second timer, waking from sleep, local changes, sync now);
-// one at a time, with later requests folded into one follow-up pass. Main thread only.
+// one at a time, with later requests folded into one follow-up pass. While passes fail the timer backs off
+// (1, 2, 4 … 30 minutes) and an error repeated pass after pass is logged once. Main thread only.
 class VarnelTaskSync : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +45,8 @@ public:
     QString stateFilePath() const { return m_statePath; }
     bool isRunning() const { return m_running; }
     bool isPassInFlight() const { return m_inFlight; }
+    // How long the timer waits before its next pass: the pass interval, or the back-off after failures.
+    int timerIntervalMs() const { return m_timer.interval(); }
 
     // Validates the URL, builds or drops the client, resets the state for a new server, requests a pass.
     // The same URL and token as the last effective call change nothing.
@@ -80,6 +86,7 @@ private:
     void failPass(const std::shared_ptr<Pass>& pass, const VarnelCallError& error);
     void endCancelled(const std::shared_ptr<Pass>& pass);
     void apply(const VarnelTask& task);
+    void resetBackoff();
 
     TaskStore& m_store;
     QString m_statePath;
@@ -97,6 +104,8 @@ private:
     bool m_inFlight = false;
     bool m_pending = false;
     bool m_applyingPull = false;
+    int m_failedPasses = 0;
+    std::optional<QString> m_loggedError; // the failure logged last; repeats of it stay quiet
     QTimer m_timer;
     QTimer m_debounce;
     std::shared_ptr<SystemWake> m_systemWake;

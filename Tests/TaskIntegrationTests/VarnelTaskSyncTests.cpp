@@ -2,6 +2,7 @@
 
 #include "FakeVarnelServer.h"
 #include "Support/FakeSystemWake.h"
+#include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
 #include "TaskTestSupport.h"
 
@@ -60,15 +61,21 @@ protected:
         store = std::make_unique<TaskStore>(dir.path(), time.clock(), TaskTest::calendar());
         makeSync();
     }
-    void makeSync(int passIntervalMs = 3'600'000) {
+    void makeSync(int passIntervalMs = 3'600'000, int backoffFirstMs = 60'000, int backoffLimitMs = 30 * 60'000) {
         VarnelSyncTiming timing;
         timing.passIntervalMs = passIntervalMs;
+        timing.backoffFirstMs = backoffFirstMs;
+        timing.backoffLimitMs = backoffLimitMs;
         timing.wakeDelayMs = 30;
         timing.debounceDelayMs = 30;
         sync.reset();
         sync = std::make_unique<VarnelTaskSync>(*store, dir.path(), VarnelClient::liveTransport(), timing,
                                                 TaskTest::calendar(), time.clock());
         sync->setSystemWake(wake);
+    }
+    void setListStatus(int status) {
+        QMutexLocker lock(&script.mutex);
+        script.listStatus = status;
     }
     void setPage(const QByteArray& body) {
         QMutexLocker lock(&script.mutex);
@@ -244,6 +251,53 @@ TEST_F(VarnelTaskSyncTest, FailuresShowTheirText) {
         else passNow();
         EXPECT_EQ(sync->status(), VarnelSyncStatus::failed(c.message));
     }
+}
+
+TEST_F(VarnelTaskSyncTest, FailuresBackOffToTheLimitAndARepeatedErrorIsLoggedOnce) {
+    LogCapture log(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"));
+    const QString failed = QStringLiteral("Varnel sync failed: Varnel answered HTTP 500.");
+    makeSync(60'000); // the default minute between passes, the default back-off
+    setListStatus(500);
+    startSynced();
+    QList<int> waits{sync->timerIntervalMs()};
+    for (int i = 0; i < 6; ++i) {
+        passNow(); // asked for by the user: runs at once however long the back-off
+        waits << sync->timerIntervalMs();
+    }
+    constexpr int minute = 60'000;
+    EXPECT_EQ(waits, (QList<int>{1 * minute, 2 * minute, 4 * minute, 8 * minute, 16 * minute, 30 * minute, 30 * minute}));
+    EXPECT_EQ(log.count(failed), 1);
+
+    setListStatus(401); // a different error is told
+    passNow();
+    EXPECT_EQ(log.count(QStringLiteral("Varnel sync failed: Varnel rejected the token.")), 1);
+
+    setListStatus(200); // a good pass ends the back-off; the next failure is told again and waits a minute
+    passNow();
+    EXPECT_EQ(sync->timerIntervalMs(), minute);
+    setListStatus(500);
+    passNow();
+    EXPECT_EQ(log.count(failed), 2);
+    EXPECT_EQ(sync->timerIntervalMs(), minute);
+    passNow();
+    EXPECT_EQ(sync->timerIntervalMs(), 2 * minute);
+
+    sync->configure(server.url().toString(), QStringLiteral("new token")); // a new token starts afresh
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(sync->timerIntervalMs(), minute);
+    EXPECT_EQ(log.count(failed), 3);
+}
+
+TEST_F(VarnelTaskSyncTest, TheBackedOffTimerStillRunsPasses) {
+    makeSync(50, 100, 200);
+    setListStatus(500);
+    startSynced();
+    const int before = server.requestCount();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= before + 2; }, 3000));
+    EXPECT_EQ(sync->timerIntervalMs(), 200);
+    setListStatus(200);
+    ASSERT_TRUE(waitUntil([&] { return sync->status().kind == VarnelSyncStatus::Kind::synced; }, 3000));
+    EXPECT_EQ(sync->timerIntervalMs(), 50);
 }
 
 TEST_F(VarnelTaskSyncTest, PushAnsweredNotFoundForgetsTheTask) {
