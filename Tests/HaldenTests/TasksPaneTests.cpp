@@ -30,12 +30,14 @@ struct PaneFixture {
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     HaldenHUD hud;
 
-    std::shared_ptr<TaskIntegrationModule> makeModule() {
+    std::shared_ptr<TaskIntegrationModule> makeModule(VarnelTransport transport = {}) {
         TaskIntegrationModule::Environment environment;
         environment.directory = taskFolder.path();
         environment.keychain = KeychainManager(secrets);
         environment.hud = &hud;
-        environment.transport = [](const VarnelHTTPRequest&, auto done) { done(failure(QStringLiteral("offline"))); };
+        environment.transport = transport ? std::move(transport) : [](const VarnelHTTPRequest&, auto done) {
+            done(failure(QStringLiteral("offline")));
+        };
         environment.defaultAPIPort = 0; // a free port
         return std::make_shared<TaskIntegrationModule>(environment);
     }
@@ -272,7 +274,7 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     EXPECT_EQ(section.tokenField()->text(), "");
     EXPECT_EQ(section.tokenField()->field()->placeholder(), "Saved in the keyring");
     EXPECT_EQ(subtitle(section.connectionRow()), "Token saved in the keyring.");
-    EXPECT_EQ(section.connectionRow()->icon()->name(), "checkmark.circle.fill");
+    EXPECT_EQ(section.connectionRow()->icon()->name(), "network"); // no sync has answered yet
     EXPECT_FALSE(section.removeButton()->isHidden());
     // Sync Now follows the field's text, saved or not.
     EXPECT_TRUE(section.syncNowButton()->isEnabled());
@@ -286,6 +288,45 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
     EXPECT_TRUE(section.removeButton()->isHidden());
     EXPECT_FALSE(section.syncNowButton()->isEnabled());
+}
+
+TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
+    PaneFixture f;
+    auto online = std::make_shared<bool>(false);
+    auto module = f.makeModule([online](const VarnelHTTPRequest&, auto done) {
+        if (*online) done(VarnelHTTPResponse{true, 200, R"({"tasks":[],"nextSince":0,"more":false})"});
+        else done(failure(QStringLiteral("Connection refused")));
+    });
+    ASSERT_TRUE(module->saveVarnelToken("tok"));
+    module->apply([] {
+        TaskIntegrationConfig c;
+        c.enabled = true;
+        c.apiPort = 0;
+        c.varnelServerURL = "http://tasks.lan:7878";
+        return c;
+    }());
+    module->activate();
+    f.setTasks([](TaskIntegrationConfig& t) { t.varnelServerURL = "http://tasks.lan:7878"; });
+    VarnelSyncSection section(f.config, module);
+    ASSERT_TRUE(section.hasToken());
+    auto waitFor = [&](VarnelSyncStatus::Kind kind) {
+        return QTest::qWaitFor([&] { return module->varnelStatus().kind == kind; }, 5000);
+    };
+    struct Step {
+        bool online;
+        VarnelSyncStatus::Kind kind;
+        const char* icon;
+    };
+    for (const Step& step : {Step{false, VarnelSyncStatus::Kind::failed, "exclamationmark.triangle.fill"},
+                             Step{true, VarnelSyncStatus::Kind::synced, "checkmark.circle.fill"},
+                             Step{false, VarnelSyncStatus::Kind::failed, "exclamationmark.triangle.fill"}}) {
+        *online = step.online;
+        QTest::mouseClick(section.syncNowButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor(step.kind)) << step.icon;
+        EXPECT_EQ(section.connectionRow()->icon()->name(), step.icon);
+        if (!step.online) EXPECT_EQ(subtitle(section.syncRow()), "Connection refused");
+    }
+    module->deactivate();
 }
 
 TEST(VarnelSyncSection, KeyringRefusalsAreShownAndKeepTheState) {

@@ -124,8 +124,14 @@ void VarnelSyncSection::confirmRemove() {
 
 void VarnelSyncSection::refresh() {
     m_token->field()->setPlaceholder(m_hasToken ? QStringLiteral("Saved in the keyring") : QStringLiteral("Varnel device token"));
-    m_connection->icon()->setSymbol(m_hasToken ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("network"),
-                                    m_hasToken ? QNSystemColors::green : QNSystemColors::orange);
+    const VarnelSyncStatus status = m_module ? m_module->varnelStatus() : VarnelSyncStatus::off();
+    // The mark tells what the last sync found, not merely that a token is stored.
+    if (m_hasToken && status.kind == VarnelSyncStatus::Kind::synced)
+        m_connection->icon()->setSymbol(QStringLiteral("checkmark.circle.fill"), QNSystemColors::green);
+    else if (m_hasToken && status.kind == VarnelSyncStatus::Kind::failed)
+        m_connection->icon()->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), QNSystemColors::red);
+    else
+        m_connection->icon()->setSymbol(QStringLiteral("network"), QNSystemColors::orange);
     if (QNLabel* subtitle = m_connection->label()->subtitleLabel())
         subtitle->setText(m_keychainError ? *m_keychainError
                                           : m_hasToken ? QStringLiteral("Token saved in the keyring.") : QStringLiteral("No token saved."));
@@ -133,5 +139,5 @@ void VarnelSyncSection::refresh() {
     m_save->setDisabledLook(!canSave());
     m_syncNow->setDisabledLook(!(m_hasToken && !m_server->text().isEmpty()));
     if (QNLabel* subtitle = m_sync->label()->subtitleLabel())
-        subtitle->setText(statusText(m_module ? m_module->varnelStatus() : VarnelSyncStatus::off(), QLocale()));
+        subtitle->setText(statusText(status, QLocale()));
 }
