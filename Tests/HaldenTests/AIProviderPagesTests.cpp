@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 namespace {
 
 const bool isolated = (isolateUserDefaults(), true);
@@ -160,18 +162,42 @@ TEST(ConnectProviderPage, OpenRouterVerifiesTheKeyFirst) {
     EXPECT_EQ(server.requests("/api/v1/models").size(), 1);
 }
 
-TEST(ConnectProviderPage, CustomConnectsWithATypedModelWhateverTheCheck) {
+TEST(ConnectProviderPage, CustomConnectsOnlyOnceItsServerAnswered) {
+    // An address where nothing listens: a loopback port taken and given back.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/v1").arg(probe.serverPort());
+    probe.close();
+    FakeAIServer listing, noList;
+    listing.on("GET", "/v1/models", modelList({"local-model"}));
+    noList.on("GET", "/v1/models", FakeAIServer::Script::statusOnly(404));
+
     ConnectProviderModel m(AIProviderKind::custom, QString());
     EXPECT_EQ(m.title(), "Add Custom Provider");
     EXPECT_EQ(m.keyFieldLabel(), "API Key (Optional)");
     m.start();
     m.setName(" LM Studio ");
-    m.setEndpointURL("http://127.0.0.1:9/v1");
-    EXPECT_EQ(m.modelChoice(), ConnectProviderModel::ModelChoice::textField);
+    m.setModel(" local-model ");
+    struct Case {
+        QString endpoint;
+        bool canConnect;
+    };
+    for (const Case& c : {Case{refused, false}, Case{listing.baseURL() + "/v1", true}, Case{noList.baseURL() + "/v1", true},
+                          Case{refused, false}}) {
+        m.setEndpointURL(c.endpoint);
+        EXPECT_FALSE(m.canConnect()) << "not before the check ends: " << c.endpoint.toStdString();
+        ASSERT_TRUE(settles(m)) << c.endpoint.toStdString();
+        EXPECT_EQ(m.canConnect(), c.canConnect) << c.endpoint.toStdString();
+    }
+    m.setEndpointURL(listing.baseURL() + "/v1");
+    ASSERT_TRUE(settles(m));
+    EXPECT_EQ(m.modelChoice(), ConnectProviderModel::ModelChoice::picker);
+    m.setModel(QString());
     EXPECT_FALSE(m.canConnect());
     m.setModel(" local-model ");
     EXPECT_TRUE(m.canConnect());
     m.setAPIKey("   ");
+    ASSERT_TRUE(settles(m));
     const auto [entry, key] = m.connection();
     EXPECT_EQ(entry.name, "LM Studio");
     EXPECT_EQ(entry.models, QStringList{"local-model"});

@@ -73,6 +73,7 @@ void ConnectProviderModel::setCheck(KeyCheck check) {
 void ConnectProviderModel::restartCheck() {
     // A new identity: the previous run ends without touching the state.
     ++m_generation;
+    m_serverAnswered = false;
     m_wait.stop();
     if (AIRequest old = std::exchange(m_request, nullptr)) old->cancel();
     if (!m_started) return Q_EMIT changed();
@@ -108,9 +109,20 @@ void ConnectProviderModel::runCheck() {
     list();
 }
 
+namespace {
+
+// The server spoke HTTP but listed no models: a custom server may still serve a model typed by hand.
+bool answeredWithoutList(const AIFailure& failure) {
+    const auto* error = std::get_if<AIProviderError>(&failure);
+    return error && (error->kind == AIProviderError::Case::apiError || error->kind == AIProviderError::Case::invalidResponse);
+}
+
+} // namespace
+
 void ConnectProviderModel::finish(quint64 generation, const std::expected<QStringList, AIFailure>& models) {
     if (generation != m_generation) return; // stale: the endpoint or key changed meanwhile
     m_request.reset();
+    m_serverAnswered = models.has_value() || answeredWithoutList(models.error());
     if (!models) {
         m_models.clear();
         return setCheck({KeyCheck::Case::failed, m_kind == AIProviderKind::ollama
@@ -178,7 +190,8 @@ QString ConnectProviderModel::modelPickerLabel() const {
 
 bool ConnectProviderModel::canConnect() const {
     if (m_kind == AIProviderKind::custom)
-        return !m_name.trimmed().isEmpty() && !m_endpointURL.trimmed().isEmpty() && !m_model.trimmed().isEmpty();
+        return m_serverAnswered && !m_name.trimmed().isEmpty() && !m_endpointURL.trimmed().isEmpty() &&
+               !m_model.trimmed().isEmpty();
     return m_check.kind == KeyCheck::Case::verified && !m_model.trimmed().isEmpty();
 }
 

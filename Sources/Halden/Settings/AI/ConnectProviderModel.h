@@ -62,6 +62,7 @@ public:
     QString modelText() const;
     bool showsRecommendedNote() const;
     QString modelPickerLabel() const;
+    // A custom provider also needs its server to have answered the check, so a refused address never connects.
     bool canConnect() const;
     // The new entry and the trimmed key.
     QPair<AIProviderEntry, QString> connection() const;
@@ -87,4 +88,5 @@ private:
     quint64 m_generation = 0;
     AIRequest m_request;
     bool m_started = false;
+    bool m_serverAnswered = false; // the last check reached a server at the endpoint
 };
