@@ -2,6 +2,8 @@
 
 #include "ApplicationLauncher/FocusPulseWindow.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/OpenFailure.h"
 #include "Platform/PlatformRegistry.h"
 
 #include <QGuiApplication>
@@ -28,6 +30,7 @@ AppLaunchService& AppLaunchService::shared() {
             static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
             return clock.elapsed();
         };
+        d.reportFailure = [](const QString& message) { HaldenHUD::shared().showError(message); };
         return d;
     }());
     return service;
@@ -102,38 +105,45 @@ void AppLaunchService::open(const QString& bundleId, Purpose purpose) {
     qCInfo(lcAppLaunchService, launching ? "Launched: %s" : "Focused: %s", qUtf8Printable(bundleId));
 }
 
-void AppLaunchService::openFolder(const QString& path) {
-    if (auto workspace = m_deps.workspace()) {
-        if (auto opened = workspace->open(QUrl::fromLocalFile(path)); !opened)
-            qCCritical(lcAppLaunchService).noquote() << "Failed to open folder" << path << opened.error().description();
-    }
-    qCInfo(lcAppLaunchService, "Opened folder: %s", qUtf8Printable(path));
+bool AppLaunchService::failed(const QUrl& url) {
+    if (m_deps.reportFailure) m_deps.reportFailure(OpenFailure::message(url));
+    return false;
 }
 
-void AppLaunchService::openWebsite(const QUrl& url) {
+bool AppLaunchService::openFolder(const QString& path) {
+    const QUrl url = QUrl::fromLocalFile(path);
     auto workspace = m_deps.workspace();
-    if (!workspace) return;
+    if (!workspace) return failed(url);
+    if (auto opened = workspace->open(url); !opened) {
+        qCCritical(lcAppLaunchService).noquote() << "Failed to open folder" << path << opened.error().description();
+        return failed(url);
+    }
+    qCInfo(lcAppLaunchService, "Opened folder: %s", qUtf8Printable(path));
+    return true;
+}
+
+bool AppLaunchService::openWebsite(const QUrl& url) {
+    auto workspace = m_deps.workspace();
+    if (!workspace) return failed(url);
     const QString text = url.toString();
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        if (auto opened = workspace->open(url); !opened)
-            qCCritical(lcAppLaunchService).noquote() << "Failed to open" << text << opened.error().description();
-        qCInfo(lcAppLaunchService, "Opened URL: %s", qUtf8Printable(text));
-        return;
-    }
     const std::optional<QString> browser = m_deps.defaultBrowser ? m_deps.defaultBrowser() : std::nullopt;
-    if (browser && !browser->isEmpty() && workspace->applicationLocation(*browser)) {
-        if (auto opened = workspace->openApplication(*browser, {url}); !opened) {
-            qCCritical(lcAppLaunchService, "Failed to open %s with %s: %s", qUtf8Printable(text),
-                       qUtf8Printable(*browser), qUtf8Printable(opened.error().description()));
-            (void)workspace->open(url);
-        } else {
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (web && browser && !browser->isEmpty() && workspace->applicationLocation(*browser)) {
+        if (auto opened = workspace->openApplication(*browser, {url}); opened) {
             qCInfo(lcAppLaunchService, "Opened website in configured browser (%s): %s", qUtf8Printable(*browser),
                    qUtf8Printable(text));
+            return true;
+        } else {
+            qCCritical(lcAppLaunchService, "Failed to open %s with %s: %s", qUtf8Printable(text),
+                       qUtf8Printable(*browser), qUtf8Printable(opened.error().description()));
         }
-        return;
     }
-    if (auto opened = workspace->open(url); !opened)
-        qCCritical(lcAppLaunchService).noquote() << "Failed to open" << text << opened.error().description();
-    qCInfo(lcAppLaunchService, "Opened website in system browser: %s", qUtf8Printable(text));
+    // The desktop's default handler, also after the configured browser failed.
+    if (auto opened = workspace->open(url); !opened) {
+        qCCritical(lcAppLaunchService).noquote() << "Opening addresses failed:" << text << opened.error().description();
+        return failed(url);
+    }
+    qCInfo(lcAppLaunchService, web ? "Opened website in system browser: %s" : "Opened URL: %s", qUtf8Printable(text));
+    return true;
 }

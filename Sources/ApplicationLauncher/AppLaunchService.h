@@ -14,7 +14,7 @@
 // Launches, focuses, hides and highlights applications and opens folders and web sites. `launchOrFocus` is the
 // toggle behind every application shortcut: a press launches or brings the application forward; a press on the
 // application already in front pulses around its focused window; a further press within 1.5 s hides it.
-// Reports nothing to the user: failures are logged. Main thread only.
+// Failures are logged; when nothing opened an address or folder the user is told (`reportFailure`). Main thread only.
 class AppLaunchService {
 public:
     struct Dependencies {
@@ -24,6 +24,7 @@ public:
         std::function<void(QRect, double)> pulse;                  // the highlight, rectangle and seconds
         std::function<std::optional<QString>()> defaultBrowser;    // the configured browser's desktop id
         std::function<qint64()> nowMs;                             // a monotonic clock
+        std::function<void(const QString&)> reportFailure;         // tells the user (the HUD)
     };
 
     static constexpr qint64 hideWindowMs = 1500;
@@ -39,8 +40,9 @@ public:
     static std::optional<QRect> focusedWindowFrame(WindowControl& control);
 
     void launchOrFocus(const QString& bundleId);
-    void openFolder(const QString& path);
-    void openWebsite(const QUrl& url);
+    // Whether an application took the folder or address.
+    bool openFolder(const QString& path);
+    bool openWebsite(const QUrl& url);
 
 private:
     struct ActivationState {
@@ -50,6 +52,7 @@ private:
     };
     enum class Purpose { launch, focus };
     void open(const QString& bundleId, Purpose purpose);
+    bool failed(const QUrl& url);
     std::optional<QRect> highlightFrame();
 
     Dependencies m_deps;

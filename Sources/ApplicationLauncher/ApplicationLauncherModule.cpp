@@ -126,13 +126,17 @@ void ApplicationLauncherModule::handleShortcut(const QString& id) {
 
     for (const AppBinding& b : bindings) {
         if (b.shortcutId() != id) continue;
-        if (b.folderPath) return m_launch.openFolder(*b.folderPath);
+        if (b.folderPath) {
+            m_launch.openFolder(*b.folderPath);
+            return;
+        }
         if (b.websiteURL) {
             const QUrl url(*b.websiteURL, QUrl::StrictMode);
             if (url.isValid() && !url.isEmpty()) {
                 // Configurations can be imported: a web-site shortcut must not run file: or custom handlers.
                 if (const auto refusal = WebURL::siteAddressRefusal(url)) return HaldenHUD::shared().showError(*refusal);
-                return m_launch.openWebsite(url);
+                m_launch.openWebsite(url);
+                return;
             }
         }
         return m_launch.launchOrFocus(b.bundleId);

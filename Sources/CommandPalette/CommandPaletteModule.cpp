@@ -3,8 +3,10 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/OpenFailure.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/Workspace.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -13,6 +15,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+bool CommandPaletteModule::openWithDesktop(const QUrl& url) {
+    const auto workspace = PlatformRegistry::shared().get<Workspace>();
+    if (workspace ? workspace->open(url).has_value() : QDesktopServices::openUrl(url)) return true;
+    HaldenHUD::shared().showError(OpenFailure::message(url));
+    return false;
+}
 
 CommandPaletteModule::Services CommandPaletteModule::Services::standard() {
     auto& registry = PlatformRegistry::shared();
@@ -28,7 +37,7 @@ CommandPaletteModule::CommandPaletteModule() : CommandPaletteModule(std::make_un
 CommandPaletteModule::CommandPaletteModule(std::unique_ptr<PaletteViewModel> viewModel, Services services)
     : m_viewModel(std::move(viewModel)), m_services(std::move(services)),
       m_appEnumerator(std::make_unique<AppEnumerator>(m_services.catalogue, m_services.windows)) {
-    if (!m_services.openURL) m_services.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!m_services.openURL) m_services.openURL = [](const QUrl& url) { openWithDesktop(url); };
     QPointer<CommandPaletteModule> self = this;
     m_viewModel->onRefreshItems = [self] { if (self) self->gatherItems(); };
     connect(m_appEnumerator.get(), &AppEnumerator::itemsChanged, this, [this] {

@@ -30,6 +30,9 @@ public:
         static Services standard();
     };
 
+    // Opens with the desktop's handler; when none takes the address the HUD says so.
+    static bool openWithDesktop(const QUrl& url);
+
     // The standard view model, files and platform services.
     CommandPaletteModule();
     CommandPaletteModule(std::unique_ptr<PaletteViewModel> viewModel, Services services);

@@ -125,6 +125,46 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenWebsiteCase{"noScheme", "example.org", QStringLiteral("b.desktop"), true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Nothing on the desktop taking an address or folder is told once, and never logged as opened.
+TEST(OpenFailures, nothingAnsweringIsToldAndNeverLoggedAsOpened) {
+    const QString noBrowser = QStringLiteral("No web browser answered. Choose a default web browser in the desktop's settings.");
+    const QString noFileManager =
+        QStringLiteral("No file manager answered. Choose a default file manager in the desktop's settings.");
+    const struct {
+        const char* label;
+        std::function<bool(AppLaunchService&)> open;
+        bool configuredBrowser;
+        QString told;
+    } cases[] = {
+        {"web, no handler", [](AppLaunchService& l) { return l.openWebsite(QUrl("https://example.org/?q=rust")); }, false, noBrowser},
+        {"web, configured browser and handler fail",
+         [](AppLaunchService& l) { return l.openWebsite(QUrl("https://example.org")); }, true, noBrowser},
+        {"folder", [](AppLaunchService& l) { return l.openFolder("/tmp/reports"); }, false, noFileManager},
+        {"file address", [](AppLaunchService& l) { return l.openWebsite(QUrl::fromLocalFile("/tmp/reports")); }, false, noFileManager},
+        {"other scheme", [](AppLaunchService& l) { return l.openWebsite(QUrl("mailto:a@example.org")); }, false,
+         "No application answered \"mailto\" links."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LauncherFixture f;
+        LogCapture log(QStringLiteral("com.quorlin.ApplicationLauncher"));
+        f.workspace->openError = PlatformError::failed(QStringLiteral("Opening addresses"));
+        if (c.configuredBrowser) {
+            f.browser = QStringLiteral("b.desktop");
+            f.workspace->installed.insert(QStringLiteral("b.desktop"), QStringLiteral("/apps/b.desktop"));
+            f.workspace->launchError = PlatformError::failed(QStringLiteral("Launching applications"));
+        }
+        EXPECT_FALSE(c.open(f.launch));
+        EXPECT_EQ(f.hud.messages, QStringList{c.told});
+        for (const QString& line : log.messages()) EXPECT_FALSE(line.startsWith("Opened")) << line.toStdString();
+
+        f.workspace->openError.reset(); // once a handler answers, nothing more is told
+        f.workspace->launchError.reset();
+        EXPECT_TRUE(c.open(f.launch));
+        EXPECT_EQ(f.hud.messages.size(), 1);
+    }
+}
+
 TEST(OpenWebsiteFallback, failingBrowserFallsBackToTheDefaultHandler) {
     LauncherFixture f;
     f.browser = QStringLiteral("b.desktop");

@@ -30,6 +30,7 @@ struct LauncherFixture {
         [this](QRect frame, double seconds) { pulses.append({frame, seconds}); },
         [this] { return browser; },
         [this] { return now; },
+        [](const QString& message) { HaldenHUD::shared().showError(message); },
     }};
     FinderActions finder{{
         [this] { return std::static_pointer_cast<Workspace>(workspace); },
