@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -131,6 +132,37 @@ void PaletteViewModel::startObsidianContentSearch(const QString& q) {
     });
 }
 
+// The amount (from older rates with their date when loading failed), then why the rates could not be loaded.
+QList<CommandItem> PaletteViewModel::currencyRows(const PaletteCurrency::Answer& answer, const QString& query,
+                                                  double amount, const QString& to) {
+    QList<CommandItem> rows;
+    if (answer.rate) {
+        const QString v = QString::asprintf("%.2f", amount * *answer.rate) + QLatin1Char(' ') + to;
+        CommandItem item;
+        item.id = QStringLiteral("currency.result.") + query;
+        item.title = QStringLiteral("= ") + v;
+        item.subtitle = answer.ratesDate ? QStringLiteral("Rates of ") + QLocale().toString(*answer.ratesDate, QLocale::ShortFormat)
+                                         : query;
+        item.iconSystemName = QStringLiteral("coloncurrencysign.circle");
+        item.category = CommandItem::Category::command;
+        item.moduleId = QStringLiteral("calculator");
+        item.actionId = QStringLiteral("calculator.copy.") + v;
+        rows << item;
+    }
+    if (answer.error) {
+        CommandItem item;
+        item.id = QStringLiteral("currency.error.") + query;
+        item.title = QStringLiteral("Exchange rates could not be loaded: ") + *answer.error;
+        item.subtitle = query;
+        item.iconSystemName = QStringLiteral("exclamationmark.triangle.fill");
+        item.category = CommandItem::Category::command;
+        item.moduleId = QStringLiteral("calculator");
+        item.actionId = QStringLiteral("currency.error"); // nothing to run
+        rows << item;
+    }
+    return rows;
+}
+
 void PaletteViewModel::triggerCurrencyConversion(const QString& t) {
     const quint64 id = ++m_currencyConversionId;
     if (!currency) return;
@@ -138,19 +170,12 @@ void PaletteViewModel::triggerCurrencyConversion(const QString& t) {
     if (!query) return;
     QPointer<PaletteViewModel> self = this;
     const auto q = *query;
-    currency->rate(q.from, q.to, [self, id, t, q](std::optional<double> rate) {
-        if (!self || !rate || self->m_currencyConversionId != id) return;
+    currency->rate(q.from, q.to, [self, id, t, q](const PaletteCurrency::Answer& answer) {
+        if (!self || self->m_currencyConversionId != id) return;
         if (self->m_searchText.trimmed().toLower() != t.toLower()) return;
-        const QString v = QString::asprintf("%.2f", q.amount * *rate) + QLatin1Char(' ') + q.to;
-        CommandItem item;
-        item.id = QStringLiteral("currency.result.") + t;
-        item.title = QStringLiteral("= ") + v;
-        item.subtitle = t;
-        item.iconSystemName = QStringLiteral("coloncurrencysign.circle");
-        item.category = CommandItem::Category::command;
-        item.moduleId = QStringLiteral("calculator");
-        item.actionId = QStringLiteral("calculator.copy.") + v;
-        self->m_results.prepend(item);
+        const QList<CommandItem> rows = currencyRows(answer, t, q.amount, q.to);
+        if (rows.isEmpty()) return;
+        self->m_results = rows + self->m_results;
         if (self->m_selectedIndex != 0) self->m_selectedIndex = 0;
         Q_EMIT self->changed();
     });

@@ -6,6 +6,7 @@
 #include "HaldenCore/Palette/CommandItem.h"
 #include "HaldenCore/Sections/DecimalSeparatorMode.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -48,11 +49,16 @@ public:
         QString from;
         QString to;
     };
+    struct Answer {
+        std::optional<double> rate;
+        std::optional<QDate> ratesDate; // set when the rate comes from older rates because loading failed
+        std::optional<QString> error;   // why the rates could not be loaded
+    };
     virtual ~PaletteCurrency() = default;
     // None when the text is not a currency conversion.
     virtual std::optional<Query> parse(const QString& text) = 0;
-    // Calls `done` on the main thread with the rate, or none; served from a cache or one shared fetch.
-    virtual void rate(const QString& from, const QString& to, std::function<void(std::optional<double>)> done) = 0;
+    // Calls `done` on the main thread with the rate or why there is none; served from a cache or one shared fetch.
+    virtual void rate(const QString& from, const QString& to, std::function<void(const Answer&)> done) = 0;
 };
 
 // The timer and stopwatch of the palette tools.

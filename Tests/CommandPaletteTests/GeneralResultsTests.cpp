@@ -4,6 +4,7 @@
 #include "Support/TestFolders.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -167,13 +168,55 @@ TEST(GeneralResults, CurrencyAnswerArrivesOnlyForTheSameQuery) {
     ASSERT_TRUE(currency->pending);
     auto late = currency->pending;
     f.model->handleSearchInput(QStringLiteral("10 usd to gbp"));
-    late(0.5);
+    late({0.5, {}, {}});
     EXPECT_FALSE(resultIds(*f.model).contains(QStringLiteral("currency.result.10 usd to eur")));
     f.model->moveSelection(1);
-    currency->pending(0.8);
+    currency->pending({0.8, {}, {}});
     ASSERT_FALSE(f.model->results().isEmpty());
     EXPECT_EQ(f.model->results().first().title, QStringLiteral("= 8.00 GBP"));
+    EXPECT_EQ(f.model->results().first().subtitle, QStringLiteral("10 usd to gbp"));
     EXPECT_EQ(f.model->selectedIndex(), 0);
+}
+
+TEST(GeneralResults, RatesThatCouldNotBeLoadedSayWhyAndShowTheLastOnes) {
+    const QDate day(2026, 12, 17);
+    const QString dated = QStringLiteral("Rates of ") + QLocale().toString(day, QLocale::ShortFormat);
+    const QString failed = QStringLiteral("Exchange rates could not be loaded: Host api.frankfurter.app not found");
+    const QString offline = QStringLiteral("Host api.frankfurter.app not found");
+    const struct {
+        const char* label;
+        std::optional<double> rate;
+        QDate ratesDate; // invalid: none
+        QString error;   // empty: none
+        QList<std::pair<QString, QString>> rows; // title, subtitle
+    } cases[] = {
+        {"fresh", 0.8, {}, {}, {{"= 8.00 GBP", "10 usd to gbp"}}},
+        {"offline, nothing fetched yet", std::nullopt, {}, offline, {{failed, "10 usd to gbp"}}},
+        {"offline, older rates", 0.7, day, offline, {{"= 7.00 GBP", dated}, {failed, "10 usd to gbp"}}},
+        {"no rate for the pair", std::nullopt, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PaletteCurrency::Answer answer;
+        answer.rate = c.rate;
+        if (c.ratesDate.isValid()) answer.ratesDate = c.ratesDate;
+        if (!c.error.isEmpty()) answer.error = c.error;
+        PaletteFixture f;
+        auto currency = std::make_shared<FakeCurrency>();
+        f.model->currency = currency;
+        f.model->setItems({});
+        f.model->handleSearchInput(QStringLiteral("10 usd to gbp"));
+        ASSERT_TRUE(currency->pending);
+        const QList<CommandItem> before = f.model->results();
+        currency->pending(answer);
+        const QList<CommandItem> after = f.model->results();
+        ASSERT_EQ(after.size(), before.size() + c.rows.size());
+        for (qsizetype i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(after[i].title, c.rows[i].first);
+            EXPECT_EQ(after[i].subtitle, c.rows[i].second);
+        }
+        EXPECT_EQ(f.model->selectedIndex(), 0);
+    }
 }
 
 TEST(GeneralResults, LateFileHitsSortInAndKeepTheHighlight) {

@@ -112,6 +112,38 @@ TEST_F(CurrencyServiceTest, CachedForAnHourThenFetchedAgainKeepingOldRatesOnFail
     EXPECT_EQ(server.requests, 4);
 }
 
+TEST_F(CurrencyServiceTest, AFailedFetchSaysWhyAndKeepsTheLastRatesWithTheirDate) {
+    auto convert = [&](const QString& from, const QString& to) {
+        bool answered = false;
+        CurrencyService::Answer result;
+        service.convert(from, to, [&](const CurrencyService::Answer& a) {
+            result = a;
+            answered = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return answered; }));
+        return result;
+    };
+    server.answer(503, "down");
+    const CurrencyService::Answer none = convert("EUR", "USD");
+    EXPECT_EQ(none.rate, std::nullopt);
+    EXPECT_EQ(none.ratesDate, std::nullopt);
+    EXPECT_EQ(none.error, "the rate service answered HTTP 503");
+
+    server.answer(200, R"({"base":"EUR","date":"2026-12-16","rates":{"USD":1.2}})");
+    const CurrencyService::Answer fresh = convert("EUR", "USD");
+    EXPECT_EQ(fresh.rate, 1.2);
+    EXPECT_EQ(fresh.ratesDate, std::nullopt);
+    EXPECT_EQ(fresh.error, std::nullopt);
+
+    now = now.addSecs(3600);
+    server.answer(200, "not json");
+    const CurrencyService::Answer stale = convert("EUR", "USD");
+    EXPECT_EQ(stale.rate, 1.2);
+    EXPECT_EQ(stale.ratesDate, QDate(2026, 12, 16));
+    ASSERT_TRUE(stale.error);
+    EXPECT_TRUE(stale.error->startsWith("the rate service's answer could not be read")) << stale.error->toStdString();
+}
+
 TEST_F(CurrencyServiceTest, UndecodableRepliesGiveNoRate) {
     const char* const bodies[] = {
         R"({"base":"EUR","rates":{"USD":1.1}})",                  // no "date"
@@ -144,4 +176,14 @@ TEST(CurrencyServiceOffline, NoServerGivesNoRateAndTriesAgain) {
         ASSERT_TRUE(waitUntil([&] { return answered; }));
         EXPECT_EQ(result, std::nullopt);
     }
+    // The reason is the transport's own.
+    bool answered = false;
+    CurrencyService::Answer answer;
+    service.convert(QStringLiteral("EUR"), QStringLiteral("USD"), [&](const CurrencyService::Answer& a) {
+        answer = a;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_TRUE(answer.error);
+    EXPECT_TRUE(answer.error->contains("refused", Qt::CaseInsensitive)) << answer.error->toStdString();
 }

@@ -31,13 +31,13 @@ public:
 // Answers the rate it was told to, when told to.
 class FakeCurrency : public PaletteCurrency {
 public:
-    std::function<void(std::optional<double>)> pending;
+    std::function<void(const Answer&)> pending;
     std::optional<Query> parse(const QString& text) override {
         const QStringList w = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.size() != 4 || w[2] != QLatin1String("to")) return std::nullopt;
         return Query{w[0].toDouble(), w[1].toUpper(), w[3].toUpper()};
     }
-    void rate(const QString&, const QString&, std::function<void(std::optional<double>)> done) override { pending = std::move(done); }
+    void rate(const QString&, const QString&, std::function<void(const Answer&)> done) override { pending = std::move(done); }
 };
 
 // Timer suggestions for queries starting with a digit.

@@ -17,8 +17,9 @@ Q_LOGGING_CATEGORY(lcCurrency, "com.quorlin.app.CurrencyService")
 
 namespace {
 
-// The reply's three required keys; other keys are ignored. Gives the rates or a description of the failure.
-std::optional<CurrencyService::Rates> decodeFrankfurterResponse(const QByteArray& body, QString* error) {
+// The reply's three required keys; other keys are ignored. Gives the rates (and their date) or a description of
+// the failure.
+std::optional<CurrencyService::Rates> decodeFrankfurterResponse(const QByteArray& body, QDate* date, QString* error) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
@@ -32,6 +33,7 @@ std::optional<CurrencyService::Rates> decodeFrankfurterResponse(const QByteArray
             return std::nullopt;
         }
     }
+    *date = QDate::fromString(object.value(QLatin1String("date")).toString(), Qt::ISODate);
     const QJsonValue ratesValue = object.value(QLatin1String("rates"));
     if (!ratesValue.isObject()) {
         *error = QStringLiteral("missing or invalid key \"rates\"");
@@ -61,18 +63,22 @@ CurrencyService& CurrencyService::shared() {
 }
 
 void CurrencyService::rate(const QString& from, const QString& to, RateHandler handler) {
+    convert(from, to, [handler = std::move(handler)](const Answer& answer) { handler(answer.rate); });
+}
+
+void CurrencyService::convert(const QString& from, const QString& to, AnswerHandler handler) {
     const QString source = from.toUpper();
     const QString target = to.toUpper();
-    if (source == target) return answerLater(std::move(handler), 1.0);
+    if (source == target) return answerLater(std::move(handler), Answer{1.0, {}, {}});
     if (m_ratesCache && m_lastFetch && m_lastFetch->secsTo(m_clock()) < cacheLifetimeSeconds)
-        return answerLater(std::move(handler), rateFrom(*m_ratesCache, source, target));
+        return answerLater(std::move(handler), Answer{rateFrom(*m_ratesCache, source, target), {}, {}});
     m_waiting.append({source, target, std::move(handler)});
     if (!m_fetch) fetchRates();
 }
 
 // Answers are always asynchronous, like those that wait for a fetch, so a caller never sees one mid-call.
-void CurrencyService::answerLater(RateHandler handler, std::optional<double> rate) {
-    QMetaObject::invokeMethod(this, [handler = std::move(handler), rate] { handler(rate); }, Qt::QueuedConnection);
+void CurrencyService::answerLater(AnswerHandler handler, const Answer& answer) {
+    QMetaObject::invokeMethod(this, [handler = std::move(handler), answer] { handler(answer); }, Qt::QueuedConnection);
 }
 
 void CurrencyService::fetchRates() {
@@ -92,28 +98,39 @@ void CurrencyService::fetchFinished(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(reply->errorString()));
-        return answerWaiting(m_ratesCache);
+        return answerWaiting(reply->errorString());
     }
     if (status != 200) {
         qCCritical(lcCurrency, "Frankfurter API returned non-200 status");
-        return answerWaiting(m_ratesCache);
+        return answerWaiting(QStringLiteral("the rate service answered HTTP %1").arg(status));
     }
     QString error;
-    std::optional<Rates> rates = decodeFrankfurterResponse(reply->readAll(), &error);
+    QDate date;
+    std::optional<Rates> rates = decodeFrankfurterResponse(reply->readAll(), &date, &error);
     if (!rates) {
         qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(error));
-        return answerWaiting(m_ratesCache);
+        return answerWaiting(QStringLiteral("the rate service's answer could not be read (%1)").arg(error));
     }
     rates->insert(QStringLiteral("EUR"), 1.0);
     m_ratesCache = rates;
+    m_ratesDate = date.isValid() ? date : m_clock().date();
     m_lastFetch = m_clock();
     qCInfo(lcCurrency, "Currency rates fetched: %ld currencies", long(rates->size()));
-    answerWaiting(rates);
+    answerWaiting(std::nullopt);
 }
 
-void CurrencyService::answerWaiting(const std::optional<Rates>& rates) {
+// With an error the rates are the older ones still cached, if any, and the answer carries their date.
+void CurrencyService::answerWaiting(const std::optional<QString>& error) {
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
-    for (const Waiting& w : waiting) w.handler(rates ? rateFrom(*rates, w.from, w.to) : std::nullopt);
+    for (const Waiting& w : waiting) {
+        Answer answer;
+        answer.error = error;
+        if (m_ratesCache) {
+            answer.rate = rateFrom(*m_ratesCache, w.from, w.to);
+            if (error) answer.ratesDate = m_ratesDate;
+        }
+        w.handler(answer);
+    }
 }
 
 std::optional<double> CurrencyService::rateFrom(const Rates& rates, const QString& from, const QString& to) {

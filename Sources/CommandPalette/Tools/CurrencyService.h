@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -14,13 +15,19 @@
 class QNetworkReply;
 
 // Exchange rates from the Frankfurter service's latest reference rates (quoted against the euro), kept for an
-// hour after each successful fetch, with at most one fetch in flight. Main thread only; nothing reaches the
-// caller as an error: every failure is "no rate".
+// hour after each successful fetch, with at most one fetch in flight. When a fetch fails the answer says why and
+// still carries the rate from the last rates fetched (with their date), if there are any. Main thread only.
 class CurrencyService : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     using RateHandler = std::function<void(std::optional<double> rate)>;
+    struct Answer {
+        std::optional<double> rate;
+        std::optional<QDate> ratesDate; // the reference date of older rates used because a fetch failed
+        std::optional<QString> error;   // why the rates could not be loaded
+    };
+    using AnswerHandler = std::function<void(const Answer& answer)>;
     using Rates = QHash<QString, double>; // units of each currency per one euro; "EUR" is 1.0
 
     static inline const QString frankfurterBaseAddress = QStringLiteral("https://api.frankfurter.app");
@@ -34,24 +41,27 @@ public:
     // Units of `to` per one unit of `from` (codes in any letter case). The handler runs later on the main thread,
     // also when no fetch is needed (equal codes, fresh rates); not at all when the service is destroyed first.
     void rate(const QString& from, const QString& to, RateHandler handler);
+    // The same with the failure's reason and the date of older rates.
+    void convert(const QString& from, const QString& to, AnswerHandler handler);
 
 private:
     struct Waiting {
         QString from;
         QString to;
-        RateHandler handler;
+        AnswerHandler handler;
     };
 
-    void answerLater(RateHandler handler, std::optional<double> rate);
+    void answerLater(AnswerHandler handler, const Answer& answer);
     void fetchRates();
     void fetchFinished(QNetworkReply* reply);
-    void answerWaiting(const std::optional<Rates>& rates);
+    void answerWaiting(const std::optional<QString>& error);
     static std::optional<double> rateFrom(const Rates& rates, const QString& from, const QString& to);
 
     QUrl m_baseAddress;
     Clock m_clock;
     QNetworkAccessManager m_network;
     std::optional<Rates> m_ratesCache;
+    QDate m_ratesDate; // the reference date the service gave with the cached rates
     std::optional<QDateTime> m_lastFetch;
     QPointer<QNetworkReply> m_fetch; // the fetch in flight, shared by all callers
     QList<Waiting> m_waiting;

@@ -37,9 +37,11 @@ public:
         if (!q) return std::nullopt;
         return Query{q->amount, q->from, q->to};
     }
-    void rate(const QString& from, const QString& to, std::function<void(std::optional<double>)> done) override {
-        if (!m_service) return done(std::nullopt);
-        m_service->rate(from, to, std::move(done));
+    void rate(const QString& from, const QString& to, std::function<void(const Answer&)> done) override {
+        if (!m_service) return done(Answer{});
+        m_service->convert(from, to, [done = std::move(done)](const CurrencyService::Answer& a) {
+            done(Answer{a.rate, a.ratesDate, a.error});
+        });
     }
 
 private:
