@@ -7,6 +7,7 @@
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
@@ -112,6 +113,10 @@ PaletteAIChatView::PaletteAIChatView(PaletteViewModel& model, QWidget* parent) :
     m_errorText->setWordWrap(true);
     er->addWidget(m_errorText, 1);
     ex->addWidget(m_error);
+    m_openSettings = new QNSettingsAccentButton(openSettingsTitle, QStringLiteral("gearshape"));
+    m_openSettings->setObjectName(QStringLiteral("AIChatOpenSettings"));
+    connect(m_openSettings, &QAbstractButton::clicked, this, &PaletteAIChatView::openAISettingsRequested);
+    ex->addWidget(m_openSettings, 0, Qt::AlignLeft);
     v->addWidget(m_exchange);
     v->addWidget(new QNDivider(this));
 
@@ -144,6 +149,7 @@ void PaletteAIChatView::sync() {
     m_thinking->setVisible(state.line == AIChatViewState::Line::thinking);
     m_error->setVisible(state.line == AIChatViewState::Line::error);
     m_errorText->setText(state.line == AIChatViewState::Line::error ? state.text : QString());
+    m_openSettings->setVisible(state.line == AIChatViewState::Line::error && m_model.aiChatNeedsProvider());
     if (state.line == AIChatViewState::Line::answer) {
         if (!m_answer) {
             m_answer = new AIOutputView(state.text, answerMaxHeight, 15, false, false, m_exchange);

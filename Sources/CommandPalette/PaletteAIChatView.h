@@ -10,6 +10,7 @@
 class AIOutputView;
 class PaletteViewModel;
 class QLabel;
+class QAbstractButton;
 class QToolButton;
 
 // What the chat shows of the transcript: the newest question, then exactly one state line.
@@ -39,11 +40,16 @@ public:
     QString questionText() const;
     AIChatViewState::Line shownLine() const { return m_shown; }
     QString errorText() const;
+    // Shown with the error when no AI provider is set up.
+    QAbstractButton* openSettingsButton() const { return m_openSettings; }
+    static inline const QString openSettingsTitle = QStringLiteral("Open AI Processing Settings");
     AIOutputView* answerView() const { return m_answer; }
 
 Q_SIGNALS:
     // The answer changed its height (the palette follows).
     void answerHeightChanged();
+    // The error's button: AI Processing in Settings.
+    void openAISettingsRequested();
 
 private:
     PaletteViewModel& m_model;
@@ -53,6 +59,7 @@ private:
     QWidget* m_thinking;
     QWidget* m_error;
     QLabel* m_errorText;
+    QAbstractButton* m_openSettings;
     AIOutputView* m_answer = nullptr;
     QWidget* m_exchange;
     AIChatViewState::Line m_shown = AIChatViewState::Line::none;

@@ -121,6 +121,12 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.handleSearchInput(text); });
     connect(m_detail, &PaletteDetailPane::fileDetailsShown, this, &PaletteContentView::reportPreferredSize);
+    connect(m_chat, &PaletteAIChatView::openAISettingsRequested, this, [this] {
+        if (m_env.dismiss) m_env.dismiss();
+        if (m_env.postExecuted)
+            m_env.postExecuted({{QStringLiteral("moduleId"), QStringLiteral("quorlin")},
+                                {QStringLiteral("actionId"), QStringLiteral("settings.open.aiProcessing")}});
+    });
     connect(m_chat, &PaletteAIChatView::answerHeightChanged, this, [this] {
         QPointer<PaletteContentView> self = this;
         QTimer::singleShot(0, this, [self] { if (self) self->reportPreferredSize(); });
@@ -410,7 +416,16 @@ void PaletteContentView::runSelection() {
         }
         return;
     }
-    if (!m_model.selectedItem()) return;
+    if (!m_model.selectedItem()) {
+        // In AI mode a question that names no action goes to the chat, which answers or says why it cannot.
+        const QString question = m_model.searchText().trimmed();
+        if (m_model.activeFilterMode() == FilterMode::ai && !question.isEmpty()) {
+            m_model.setActiveFilterMode(std::nullopt);
+            m_model.setSearchText(QString());
+            m_model.enterAIChatMode(question);
+        }
+        return;
+    }
     m_model.recordHistory(m_model.searchText());
     const auto item = m_model.executeSelected();
     if (item) runItem(*item);

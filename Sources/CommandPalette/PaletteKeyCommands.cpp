@@ -95,8 +95,9 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         }
         skipToDelete = true;
     }
+    // Without a provider the chat opens all the same and says so.
     if (!skipToDelete && isReturn(key) && ctrlAlone && !m_model.isAIChatMode() && !m_model.openWithFilePath() &&
-        !m_model.githubCommitPath && m_model.aiChatProvider && !trimmed.isEmpty()) {
+        !m_model.githubCommitPath && !trimmed.isEmpty()) {
         m_model.setActiveFilterMode(std::nullopt);
         m_model.setSearchText(QString());
         m_model.enterAIChatMode(trimmed);

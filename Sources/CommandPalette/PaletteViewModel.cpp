@@ -580,6 +580,7 @@ void PaletteViewModel::enterAIChatMode(const QString& query) {
     }
     m_aiChatHistory.append(AIChatMessage(QStringLiteral("user"), query));
     m_aiChatError.reset();
+    m_aiChatNeedsProvider = false;
     m_isAIChatLoading = true;
     m_results.clear();
     m_selectedIndex = 0;
@@ -588,7 +589,8 @@ void PaletteViewModel::enterAIChatMode(const QString& query) {
     QMetaObject::invokeMethod(this, [self, turn] {
         if (!self || self->m_aiChatTurn != turn) return;
         if (!self->aiChatProvider) {
-            self->m_aiChatError = QStringLiteral("No AI provider configured.");
+            self->m_aiChatError = noAIProviderMessage;
+            self->m_aiChatNeedsProvider = true;
             self->m_isAIChatLoading = false;
             return Q_EMIT self->changed();
         }
@@ -607,6 +609,7 @@ void PaletteViewModel::exitAIChatMode() {
     m_isAIChatMode = false;
     m_aiChatHistory.clear();
     m_aiChatError.reset();
+    m_aiChatNeedsProvider = false;
     m_isAIChatLoading = false;
 }
 

@@ -66,6 +66,9 @@ public:
     const QList<AIChatMessage>& aiChatHistory() const { return m_aiChatHistory; }
     bool isAIChatLoading() const { return m_isAIChatLoading; }
     std::optional<QString> aiChatError() const { return m_aiChatError; }
+    static inline const QString noAIProviderMessage = QStringLiteral("No AI provider configured.");
+    // The chat failed because no provider is set up: the chat offers the way to AI Processing.
+    bool aiChatNeedsProvider() const { return m_aiChatNeedsProvider; }
     QList<ScoreTuple> fuzzyExplorerScores() const { return m_fuzzyExplorerScores; }
     std::optional<QString> githubSubCommandRepo() const { return m_githubSubCommandRepo; }
     QString githubCommitMessage;
@@ -211,6 +214,8 @@ private:
     void startGeneralFileSearch(const QString& t, const QList<RankedEntry>& entries);
     void startObsidianContentSearch(const QString& q);
     void triggerCurrencyConversion(const QString& t);
+    static QList<CommandItem> currencyRows(const PaletteCurrency::Answer& answer, const QString& query, double amount,
+                                           const QString& to);
     void cancelFileSearchWork();
     QHash<QString, ScoreTuple> fileExplorerScores(const QList<CommandItem>& items) const;
 
@@ -245,6 +250,7 @@ private:
     QList<AIChatMessage> m_aiChatHistory;
     bool m_isAIChatLoading = false;
     std::optional<QString> m_aiChatError;
+    bool m_aiChatNeedsProvider = false;
     quint64 m_aiChatTurn = 0;
     QList<ScoreTuple> m_fuzzyExplorerScores;
     QHash<QString, ScoreTuple> m_explorerScoresById;

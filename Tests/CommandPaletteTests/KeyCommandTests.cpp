@@ -3,6 +3,7 @@
 #include "CommandPalette/PaletteKeyCommands.h"
 #include "Support/FakePaletteServices.h"
 
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -70,10 +71,18 @@ TEST(KeyCommands, ReturnWithModifiers) {
     EXPECT_EQ(QUrlQuery(f.opened[0]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("rust book"));
     EXPECT_EQ(f.dismissals, 2); // after the alternate action and after the search
 
-    EXPECT_FALSE(f.press(Qt::Key_Return, Qt::ControlModifier)); // no chat function
+    // Without a chat function the chat still opens and says why it cannot answer.
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_TRUE(f.model->isAIChatMode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.model->isAIChatLoading(); }, 2000));
+    EXPECT_EQ(f.model->aiChatError(), "No AI provider configured.");
+    EXPECT_TRUE(f.model->aiChatNeedsProvider());
+    f.model->exitAIChatMode();
+    f.model->handleSearchInput(QStringLiteral("rust book"));
     f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto) {};
     ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ControlModifier));
     EXPECT_TRUE(f.model->isAIChatMode());
+    EXPECT_FALSE(f.model->aiChatNeedsProvider());
     EXPECT_EQ(f.model->aiChatHistory().last().content, QStringLiteral("rust book"));
 }
 

@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
+#include "AITextProcessing/AIErrorPanel.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
@@ -133,6 +134,23 @@ TEST(ModuleCoordinator, ModuleShortcutsRecordTheirUseAndReachTheModule) {
     EXPECT_EQ(openSettings.keyCode, quint16(43));
     EXPECT_EQ(openSettings.modifiers, ModifierSet::command | ModifierSet::option);
     EXPECT_EQ(openSettings.matchStrategy, ModifierMatchStrategy::sideAgnostic);
+}
+
+TEST(ModuleCoordinator, AIErrorsAndTheChatOpenAIProcessing) {
+    CoordinatorFixture f(disableEverySection);
+    f.coordinator->start();
+    QList<SettingsSection> opened;
+    int plainOpens = 0;
+    f.coordinator->onShowSettings = [&] { ++plainOpens; };
+    f.coordinator->onShowSettingsSection = [&](SettingsSection s) { opened.append(s); };
+    ASSERT_TRUE(AIErrorPanel::shared().openSettingsHandler);
+    AIErrorPanel::shared().openSettingsHandler(); // "Open Settings" in the No API Key panel
+    f.post("quorlin", "settings.open.aiProcessing"); // the chat's button
+    EXPECT_EQ(opened, (QList<SettingsSection>{SettingsSection::aiProcessing, SettingsSection::aiProcessing}));
+    EXPECT_EQ(plainOpens, 0);
+    f.post("quorlin", "settings.open");
+    EXPECT_EQ(plainOpens, 1);
+    f.coordinator->stop();
 }
 
 TEST(ModuleCoordinator, PaletteRoutingBuiltInActions) {

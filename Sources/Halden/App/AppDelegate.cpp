@@ -71,6 +71,9 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->onShowSettings = [self] {
         if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings();
     };
+    m_moduleCoordinator->onShowSettingsSection = [self](SettingsSection section) {
+        if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings(section);
+    };
     m_moduleCoordinator->builtInAIActions = [] {
         QList<AIWiring::BuiltInTemplate> templates;
         for (const AIAction& a : BuiltInActions::all())

@@ -6,6 +6,7 @@
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
+#include "Platform/OpenFailure.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/Workspace.h"
 #include "CommandPalette/Tools/CurrencyService.h"
@@ -175,10 +176,11 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
 ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     Environment env;
     env.openURL = [](const QUrl& url) {
-        // Web addresses go to the configured browser; without a workspace, to the desktop's handler.
-        if (!PlatformRegistry::shared().get<Workspace>()) return QDesktopServices::openUrl(url);
-        AppLaunchService::shared().openWebsite(url);
-        return true;
+        // Web addresses go to the configured browser, then the desktop's handler; nothing taking them is told.
+        if (PlatformRegistry::shared().get<Workspace>()) return AppLaunchService::shared().openWebsite(url);
+        if (QDesktopServices::openUrl(url)) return true;
+        HaldenHUD::shared().showError(OpenFailure::message(url));
+        return false;
     };
     env.setKeyboardToolsEnabled = [](bool enabled) {
         KanataRuntime::shared().setEnabled(enabled);
@@ -339,8 +341,9 @@ void ModuleCoordinator::start() {
     connectPalette();
     configureAI(currentConfig().aiProcessing);
     QPointer<ModuleCoordinator> self(this);
+    // "Open Settings" on an AI error (No API Key and the like) leads to the providers.
     AIErrorPanel::shared().openSettingsHandler = [self] {
-        if (self && self->onShowSettings) self->onShowSettings();
+        if (self) self->showSettingsSection(SettingsSection::aiProcessing);
     };
     activateModules();
     reloadWebSearchSiteBindings();
@@ -461,6 +464,11 @@ void ModuleCoordinator::connectClipboard() {
 
 void ModuleCoordinator::refreshPalette() {
     if (commandPaletteModule && commandPaletteModule->viewModel().onRefreshItems) commandPaletteModule->viewModel().onRefreshItems();
+}
+
+void ModuleCoordinator::showSettingsSection(SettingsSection section) {
+    if (onShowSettingsSection) onShowSettingsSection(section);
+    else if (onShowSettings) onShowSettings();
 }
 
 void ModuleCoordinator::showCommandPalette() {

@@ -2,6 +2,7 @@
 
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/GitRunner.h"
+#include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 
@@ -66,8 +67,11 @@ public:
     void start();
     void stop();
 
-    // Opens the settings window; set by the application delegate.
+    // Opens the settings window (at a section); set by the application delegate.
     std::function<void()> onShowSettings;
+    std::function<void(SettingsSection)> onShowSettingsSection;
+    // The window at `section`; the plain window when no section handler is set.
+    void showSettingsSection(SettingsSection section);
     // The built-in AI actions every configuration carries; installed by the AI text actions when present.
     std::function<QList<AIWiring::BuiltInTemplate>()> builtInAIActions;
 

@@ -42,6 +42,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
 
     if (moduleId == QLatin1String("quorlin")) {
         if (actionId == QLatin1String("settings.open") && onShowSettings) onShowSettings();
+        else if (actionId == QLatin1String("settings.open.aiProcessing")) showSettingsSection(SettingsSection::aiProcessing);
         return;
     }
     if (moduleId == QLatin1String("calculator")) {
