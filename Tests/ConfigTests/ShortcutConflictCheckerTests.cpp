@@ -37,7 +37,7 @@ TEST(ShortcutConflictChecker, DefaultTablesAndTheGeneralShortcuts) {
 
     const HaldenConfig c = bare();
     for (const quint16 option : {16, 32, 48})
-        EXPECT_EQ(conflictName(49, ModifierSet(option), "", c, {}), std::optional<QString>("Toggle Quorlin Search"));
+        EXPECT_EQ(conflictName(49, ModifierSet(option), "", c, {}), std::optional<QString>("Toggle Command Palette"));
     EXPECT_EQ(conflictName(49, ModifierSet(16), "general.palette", c, {}), std::nullopt);
     EXPECT_EQ(conflictName(43, ModifierSet(240), "", c, {}), std::optional<QString>("Open Quorlin Settings"));
 }

@@ -9,6 +9,8 @@
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/AI/ProviderTile.h"
 #include "Halden/Settings/SettingsHighlightState.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -144,6 +146,45 @@ TEST(AIProcessingPaneView, ActionListRowsAndEditorPages) {
     ASSERT_TRUE(item);
     item->deleteButton()->click();
     EXPECT_TRUE(f.config.config().aiProcessing.customActions.isEmpty());
+}
+
+TEST(AIProcessingPaneView, TheEditorNeverClosesPastAShortcutItDidNotSave) {
+    PaneFixture f;
+    f.config.updateConfig([](HaldenConfig& c) { c.aiProcessing.customActions.clear(); });
+    f.pane->setTab(AIProcessingPaneModel::Tab::actions);
+    f.pane->addActionButton()->click();
+    auto* editor = f.topPage<AddCustomActionSheet>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->nameField(), "Shorten");
+    QTest::keyClicks(editor->promptEditor()->editor(), "Make it short.");
+    ShortcutRecorderView* recorder = editor->recorder();
+    const struct {
+        const char* label;
+        Qt::KeyboardModifiers modifiers;
+        QString reason;
+    } cases[] = {
+        {"refused", Qt::ShiftModifier, "Not saved: Add Ctrl, Alt or Super"},
+        {"never confirmed", Qt::ControlModifier | Qt::AltModifier, "Not saved: press Enter to confirm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        recorder->startRecording();
+        QTest::keyClick(recorder, Qt::Key_A, c.modifiers);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason); // a click on Save takes the focus first
+        QCoreApplication::sendEvent(recorder, &focusOut);
+        editor->saveButton()->click();
+        EXPECT_EQ(f.topPage<AddCustomActionSheet>(), editor); // still open
+        EXPECT_TRUE(f.config.config().aiProcessing.customActions.isEmpty());
+        EXPECT_EQ(recorder->reason(), c.reason);
+    }
+    // Recorded and confirmed, it saves with the combination.
+    recorder->startRecording();
+    QTest::keyClick(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(recorder, Qt::Key_Return);
+    editor->saveButton()->click();
+    EXPECT_FALSE(f.navigation.currentPage());
+    ASSERT_EQ(f.config.config().aiProcessing.customActions.size(), 1);
+    EXPECT_EQ(f.config.config().aiProcessing.customActions[0].keyCode, quint16(KeyCode::a));
 }
 
 TEST(AIProcessingPaneView, BehaviorControlsWriteOneFieldEach) {

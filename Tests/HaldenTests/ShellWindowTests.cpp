@@ -7,6 +7,8 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
@@ -206,7 +208,9 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), "LAlt+Space"); // the default binds the left Alt only
+    EXPECT_EQ(pane.paletteRecorder()->text(), ShortcutText::combination(GeneralConfig::defaultPaletteShortcutKeyCode,
+                                                                         GeneralConfig::defaultPaletteShortcutModifiers));
+    EXPECT_FALSE(pane.paletteRecorder()->text().startsWith(u'L')); // one-sided bindings read as the word alone
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());

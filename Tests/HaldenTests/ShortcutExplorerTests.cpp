@@ -72,7 +72,7 @@ TEST(ShortcutExplorer, CardsCountsAndProfilesFollowCategoryAndSearch) {
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), (QStringList{"general.palette", "general.settings"}));
     m.searchText = "toggle";
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), QStringList{"general.palette"});
-    m.searchText = "  lalt+space\t";
+    m.searchText = "  alt+space\t"; // as it reads: no side
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), QStringList{"general.palette"});
 
     // "none" keeps exactly the single rows without a key.

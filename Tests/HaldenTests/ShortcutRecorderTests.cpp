@@ -33,7 +33,7 @@ struct Harness {
     QObject context;
     ShortcutRecorderView recorder;
 
-    explicit Harness(std::function<bool(quint16, ModifierSet)> conflict = {})
+    explicit Harness(ShortcutRecorderView::ConflictCheck conflict = {})
         : recorder([this] { return key; }, [this] { return mods; },
                    [this](std::optional<quint16> k, ModifierSet m) {
                        writes.append({k, m});
@@ -55,11 +55,13 @@ struct Harness {
 const ModifierSet bothSuper = ModifierSet::command;
 
 TEST(ShortcutRecorder, KeyTable) {
-    const auto comma = [](quint16 k, ModifierSet) { return k == KeyCode::comma; };
+    const auto comma = [](quint16 k, ModifierSet) {
+        return k == KeyCode::comma ? std::optional<QString>("Improve Text") : std::nullopt;
+    };
     const struct {
         const char* label;
         std::optional<QString> fixedKeyLabel;
-        std::function<bool(quint16, ModifierSet)> conflict;
+        ShortcutRecorderView::ConflictCheck conflict;
         QList<Press> presses;
         QList<Write> writes;
         bool recording;
@@ -76,8 +78,9 @@ TEST(ShortcutRecorder, KeyTable) {
         {"alt+esc cancels", {}, {}, {{Qt::Key_J}, {Qt::Key_Escape, Qt::AltModifier}}, {}, false, "Alt+Space"},
         {"tab is staged", {}, {}, {{Qt::Key_Tab}}, {}, true, "Tab"},
         {"space is staged", {}, {}, {{Qt::Key_Space, Qt::ShiftModifier}}, {}, true, "Shift+Space"},
-        {"keypad enter is an ordinary key", {}, {}, {{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Return}},
-         {{quint16(76), {}}}, false, "" /* no name: no cap */},
+        {"keypad enter is an ordinary key", {}, {},
+         {{Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier}, {Qt::Key_Return}},
+         {{quint16(76), ModifierSet::control}}, false, "Ctrl" /* the key has no name: no cap */},
         {"forward delete is an ordinary key", {}, {}, {{Qt::Key_Delete, Qt::ControlModifier}}, {}, true, "Ctrl+Delete"},
         {"a lone modifier shows nothing", {}, {}, {{Qt::Key_Shift, Qt::ShiftModifier}}, {}, true, "Type shortcut…"},
         {"conflict blocks enter", {}, comma, {{Qt::Key_Comma, Qt::AltModifier}, {Qt::Key_Return}}, {}, true, "Alt+,"},
@@ -107,7 +110,7 @@ TEST(ShortcutRecorder, KeyTable) {
 }
 
 TEST(ShortcutRecorder, StagedTextNamesNamelessKeysAndShowsTheConflict) {
-    Harness h([](quint16, ModifierSet) { return true; });
+    Harness h([](quint16, ModifierSet) { return std::optional<QString>("Left Half"); });
     h.recorder.startRecording();
     h.press({Qt::Key_Enter, Qt::KeypadModifier});
     EXPECT_EQ(h.recorder.pendingText(), "Key(76)");
@@ -119,30 +122,119 @@ TEST(ShortcutRecorder, StagedTextNamesNamelessKeysAndShowsTheConflict) {
     EXPECT_EQ(h.recorder.pendingKeyCode(), std::nullopt);
 }
 
-// A combination the desktop keeps for itself is flagged, never blocks Enter, and fixed-key recorders never warn.
-TEST(ShortcutRecorder, SystemShortcutsWarnButMayBeConfirmed) {
+// Every refusal says why under the field, Enter never confirms it, and a search recorder takes any key.
+TEST(ShortcutRecorder, RefusalsSayWhyAndBlockEnter) {
     auto hotKeys = std::make_shared<FakeGlobalHotKeys>();
     hotKeys->systemShortcuts.insert({KeyCode::space, FakeGlobalHotKeys::kinds(ModifierSet::command.rawValue)});
     PlatformRegistry::shared().set<GlobalHotKeys>(hotKeys);
-    Harness h;
-    h.recorder.startRecording();
-    h.press({Qt::Key_Space, Qt::MetaModifier});
-    ASSERT_TRUE(h.recorder.pendingWarning().has_value());
-    EXPECT_EQ(h.recorder.pendingText(), "Super+Space — the system already uses it");
-    h.press({Qt::Key_K, Qt::MetaModifier}); // a later press replaces the warning too
-    EXPECT_FALSE(h.recorder.pendingWarning().has_value());
-    h.press({Qt::Key_Space, Qt::MetaModifier});
-    h.press({Qt::Key_Return});
-    EXPECT_EQ(h.writes, QList<Write>({{quint16(KeyCode::space), bothSuper}}));
-    EXPECT_FALSE(h.recorder.isRecording());
+    const auto usedByImproveText = [](quint16 k, ModifierSet m) {
+        return k == KeyCode::i && m.abstractTypes() == ModifierSet::control.abstractTypes() ? std::optional<QString>("Improve Text")
+                                                                                              : std::nullopt;
+    };
+    const struct {
+        const char* label;
+        Press press;
+        bool global;
+        std::optional<QString> reason;
+    } cases[] = {
+        {"shift and a letter", {Qt::Key_A, Qt::ShiftModifier}, true, "Add Ctrl, Alt or Super"},
+        {"a bare letter", {Qt::Key_A}, true, "Add Ctrl, Alt or Super"},
+        {"a bare digit", {Qt::Key_5}, true, "Add Ctrl, Alt or Super"},
+        {"shift and space", {Qt::Key_Space, Qt::ShiftModifier}, true, "Add Ctrl, Alt or Super"},
+        {"a bare arrow", {Qt::Key_Left}, true, "Add Ctrl, Alt or Super"},
+        {"shift and an arrow", {Qt::Key_Left, Qt::ShiftModifier}, true, std::nullopt},
+        {"a function key alone", {Qt::Key_F5}, true, std::nullopt},
+        {"shift and a function key", {Qt::Key_F8, Qt::ShiftModifier}, true, std::nullopt},
+        {"ctrl and a letter", {Qt::Key_A, Qt::ControlModifier}, true, std::nullopt},
+        {"alt and a letter", {Qt::Key_A, Qt::AltModifier}, true, std::nullopt},
+        {"super and a letter", {Qt::Key_A, Qt::MetaModifier}, true, std::nullopt},
+        {"taken by an action", {Qt::Key_I, Qt::ControlModifier}, true, "Used by Improve Text"},
+        {"held by the desktop", {Qt::Key_Space, Qt::MetaModifier}, true, "Held by the desktop"},
+        {"a search takes shift and a letter", {Qt::Key_A, Qt::ShiftModifier}, false, std::nullopt},
+        {"a search takes what the desktop holds", {Qt::Key_Space, Qt::MetaModifier}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h(c.global ? ShortcutRecorderView::ConflictCheck(usedByImproveText) : ShortcutRecorderView::ConflictCheck());
+        h.recorder.setRecordsGlobalCombination(c.global);
+        const int restHeight = h.recorder.sizeHint().height();
+        h.recorder.startRecording();
+        h.press(c.press);
+        EXPECT_EQ(h.recorder.pendingRefusal(), c.reason);
+        EXPECT_EQ(h.recorder.reason(), c.reason);
+        EXPECT_EQ(h.recorder.accessibleDescription(), c.reason.value_or(QString()));
+        // The reason takes a line under the field.
+        EXPECT_EQ(h.recorder.sizeHint().height(), c.reason ? restHeight + 16 : restHeight);
+        h.press({Qt::Key_Return});
+        EXPECT_EQ(h.recorder.isRecording(), c.reason.has_value());
+        EXPECT_EQ(h.writes.size(), c.reason ? 0 : 1);
+        h.recorder.cancelRecording();
+        EXPECT_EQ(h.recorder.reason(), std::nullopt); // Esc or cancel leaves nothing behind
+    }
+    PlatformRegistry::shared().reset<GlobalHotKeys>();
+}
 
+TEST(ShortcutRecorder, FamiliesNeedCtrlAltOrSuperToo) {
     Harness fixed;
     fixed.recorder.setFixedKeyLabel(QStringLiteral("1–9"));
     fixed.recorder.startRecording();
-    fixed.press({Qt::Key_Space, Qt::MetaModifier});
-    EXPECT_FALSE(fixed.recorder.pendingWarning().has_value());
+    fixed.press({Qt::Key_5, Qt::ShiftModifier});
+    EXPECT_EQ(fixed.recorder.pendingRefusal(), "Add Ctrl, Alt or Super");
+    fixed.press({Qt::Key_5, Qt::ControlModifier});
+    EXPECT_EQ(fixed.recorder.pendingRefusal(), std::nullopt);
     fixed.recorder.cancelRecording();
-    PlatformRegistry::shared().reset<GlobalHotKeys>();
+}
+
+// Leaving the field (a click on Save, another window) with a staged combination saves nothing and says so until
+// the next recording or write.
+TEST(ShortcutRecorder, LeavingWithAStagedCombinationSaysItWasNotSaved) {
+    const struct {
+        const char* label;
+        Press press;
+        QString reason;
+    } cases[] = {
+        {"refused", {Qt::Key_A, Qt::ShiftModifier}, "Not saved: Add Ctrl, Alt or Super"},
+        {"not confirmed", {Qt::Key_A, Qt::ControlModifier}, "Not saved: press Enter to confirm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.recorder.startRecording();
+        h.press(c.press);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&h.recorder, &focusOut);
+        EXPECT_FALSE(h.recorder.isRecording());
+        EXPECT_TRUE(h.writes.isEmpty());
+        EXPECT_EQ(h.recorder.text(), "Alt+Space"); // the old binding, and the reason beside it
+        EXPECT_EQ(h.recorder.unsavedReason(), c.reason);
+        EXPECT_EQ(h.recorder.reason(), c.reason);
+        h.recorder.startRecording(); // the next recording starts clean
+        EXPECT_EQ(h.recorder.reason(), std::nullopt);
+        h.press({Qt::Key_K, Qt::AltModifier});
+        h.press({Qt::Key_Return});
+        EXPECT_EQ(h.recorder.unsavedReason(), std::nullopt);
+    }
+}
+
+TEST(ShortcutHintPanel, SitsNextToTheFieldInsideTheWorkArea) {
+    const QRect area(0, 0, 1920, 1050);
+    const QSize panel(300, 34);
+    const struct {
+        const char* label;
+        QRect field;
+        QPoint expected;
+    } cases[] = {
+        {"above the field, right edges aligned", {1000, 500, 120, 28}, {820, 460}},
+        {"below when the top is too close", {1000, 10, 120, 28}, {820, 44}},
+        {"pushed inside at the left", {20, 500, 120, 28}, {0, 460}},
+        {"pushed inside at the right", {1900, 500, 120, 28}, {1620, 460}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QPoint at = ShortcutHintPanel::position(c.field, panel, area);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_TRUE(area.contains(QRect(at, panel)));
+    }
 }
 
 TEST(ShortcutRecorder, SizesAndCaps) {
@@ -156,9 +248,9 @@ TEST(ShortcutRecorder, SizesAndCaps) {
     h.recorder.refresh();
     EXPECT_GE(h.recorder.sizeHint().width(), 40);
     EXPECT_EQ(h.recorder.keyCapLabels(KeyCode::k, ModifierSet::leftCommand | ModifierSet::option),
-              QStringList({"Alt", "LSuper", "K"}));
+              QStringList({"Alt", "Super", "K"})); // one side reads as the word alone
     EXPECT_EQ(h.recorder.keyCapLabels(quint16(105), ModifierSet::command), QStringList{"Super"});
-    EXPECT_EQ(ModifierDisplayHelper::displayString(122, ModifierSet::rightControl), "RCtrl+F1");
+    EXPECT_EQ(ModifierDisplayHelper::displayString(122, ModifierSet::rightControl), "Ctrl+F1");
     EXPECT_EQ(ModifierDisplayHelper::displayString(105, ModifierSet::command), "Super+Key(105)");
 }
 

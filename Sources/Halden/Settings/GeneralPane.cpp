@@ -134,7 +134,7 @@ QWidget* GeneralPane::buildMainPage() {
 
     // Shortcut, login, appearance and updates.
     auto* main = new QNSettingsCard;
-    main->addRow(shortcutRow(QStringLiteral("general.palette"), QStringLiteral("command"), QStringLiteral("Toggle Quorlin Search"),
+    main->addRow(shortcutRow(QStringLiteral("general.palette"), QStringLiteral("command"), QStringLiteral("Toggle Command Palette"),
                              &GeneralConfig::paletteShortcutKeyCode, &GeneralConfig::paletteShortcutModifiers, KeyCode::space,
                              ModifierSet::leftOption, &m_paletteRecorder));
     main->addDivider();
@@ -274,8 +274,7 @@ QNSettingsRow* GeneralPane::shortcutRow(const QString& id, const QString& icon, 
         },
         [this, id](quint16 key, ModifierSet mods) {
             return ShortcutConflictChecker::conflictName(key, mods, id, m_configManager.config(),
-                                                         m_configManager.shortcutOverrides())
-                .has_value();
+                                                         m_configManager.shortcutOverrides());
         });
     *recorder = view;
     return new QNSettingsRow(icon, std::nullopt, title, std::nullopt, view);

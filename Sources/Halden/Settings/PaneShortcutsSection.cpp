@@ -75,15 +75,15 @@ const EditableShortcutEntry* PaneShortcutsSection::find(const QString& id) const
     return nullptr;
 }
 
-bool PaneShortcutsSection::checkConflict(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const {
+std::optional<QString> PaneShortcutsSection::checkConflict(quint16 keyCode, ModifierSet modifiers,
+                                                           const QString& excludingId) const {
     // Within the list first: same key and the same modifier families, whichever side; unbound rows never clash.
     const auto wanted = modifiers.sideNormalized().abstractTypes();
     for (const EditableShortcutEntry& e : m_entries)
         if (e.id != excludingId && e.keyCode == keyCode && e.modifiers.sideNormalized().abstractTypes() == wanted)
-            return true;
+            return e.action;
     return ShortcutConflictChecker::conflictName(keyCode, modifiers, excludingId, m_configManager.config(),
-                                                 m_configManager.shortcutOverrides())
-        .has_value();
+                                                 m_configManager.shortcutOverrides());
 }
 
 void PaneShortcutsSection::setEntry(const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers) {

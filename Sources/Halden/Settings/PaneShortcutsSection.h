@@ -38,7 +38,8 @@ public:
     QList<NumberedGroup> displayGroups() const;
     // The symbol of a row, by the list's category and then the identifier.
     QString icon(const QString& id) const;
-    bool checkConflict(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const;
+    // What already uses the combination, by name; none when it is free.
+    std::optional<QString> checkConflict(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const;
     void setEntry(const QString& id, std::optional<quint16> keyCode, ModifierSet modifiers);
     void applyGroupModifiers(ModifierSet modifiers, const NumberedGroup& group);
     void loadEntries();

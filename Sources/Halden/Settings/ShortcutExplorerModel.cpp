@@ -50,7 +50,7 @@ QList<NumberedGroup> matchingGroups(const QList<NumberedGroup>& groups, const QS
 
 const QList<GeneralShortcutRow>& GeneralShortcutRow::all() {
     static const QList<GeneralShortcutRow> rows{
-        {QStringLiteral("general.palette"), QStringLiteral("Toggle Quorlin Search"), &GeneralConfig::paletteShortcutKeyCode,
+        {QStringLiteral("general.palette"), QStringLiteral("Toggle Command Palette"), &GeneralConfig::paletteShortcutKeyCode,
          &GeneralConfig::paletteShortcutModifiers, 49, ModifierSet::leftOption},
         {QStringLiteral("general.settings"), QStringLiteral("Open Quorlin Settings"),
          &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers, 43,
@@ -190,8 +190,8 @@ ModifierSet ShortcutExplorerModel::groupModifiers(const NumberedGroup& group) co
     return group.modifiers;
 }
 
-bool ShortcutExplorerModel::conflicts(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const {
+std::optional<QString> ShortcutExplorerModel::conflicts(quint16 keyCode, ModifierSet modifiers,
+                                                       const QString& excludingId) const {
     return ShortcutConflictChecker::conflictName(keyCode, modifiers, excludingId, m_configManager.config(),
-                                                 m_configManager.shortcutOverrides())
-        .has_value();
+                                                 m_configManager.shortcutOverrides());
 }

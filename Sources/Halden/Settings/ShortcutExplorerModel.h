@@ -73,7 +73,7 @@ public:
     // The modifiers a family row shows: its first member's.
     ModifierSet groupModifiers(const NumberedGroup& group) const;
     // The conflict test of general and single rows.
-    bool conflicts(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const;
+    std::optional<QString> conflicts(quint16 keyCode, ModifierSet modifiers, const QString& excludingId) const;
 
 private:
     ConfigManager& m_configManager;

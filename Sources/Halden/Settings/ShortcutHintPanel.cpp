@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 class HintWindow : public QWidget {
@@ -47,10 +49,25 @@ QPointer<QWidget> currentPanel;
 
 namespace ShortcutHintPanel {
 
-void show() {
+QPoint position(const QRect& field, const QSize& size, const QRect& workArea) {
+    // Above the field: the line under it is where a refused combination says why.
+    int y = field.top() - gap - size.height();
+    if (y < workArea.top()) y = field.bottom() + 1 + gap;
+    int x = field.right() + 1 - size.width();
+    x = std::clamp(x, workArea.left(), std::max(workArea.left(), workArea.right() + 1 - size.width()));
+    y = std::clamp(y, workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void show(const QWidget* field) {
     if (currentPanel) currentPanel->close();
     auto* panel = new HintWindow;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (field) {
+        const QRect global(field->mapToGlobal(QPoint(0, 0)), field->size());
+        QScreen* screen = QGuiApplication::screenAt(global.center());
+        if (!screen) screen = field->screen();
+        if (screen) panel->move(position(global, panel->size(), screen->availableGeometry()));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         panel->move(area.center().x() - panel->width() / 2, area.bottom() + 1 - 40 - panel->height());
     }

@@ -5,6 +5,7 @@
 #include "Halden/Settings/ShortcutHintPanel.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
+#include "HaldenCore/Shortcuts/GlobalCombination.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr quint16 returnKeyCode = 36;
 constexpr quint16 deleteKeyCode = 51; // the Backspace key
 constexpr quint16 escapeKeyCode = 53;
+constexpr int reasonLineHeight = 16;
 
 QFont recorderFont() { return QNFonts::system(12, QFont::Medium); }
 
@@ -30,25 +32,8 @@ int textWidth(const QFontMetricsF& fm, const QString& text) { return int(std::ce
 
 namespace ModifierDisplayHelper {
 
-QStringList symbols(ModifierSet m) {
-    const struct {
-        ModifierSet left, right;
-        const char* word;
-    } families[] = {{ModifierSet::leftControl, ModifierSet::rightControl, "Ctrl"},
-                    {ModifierSet::leftOption, ModifierSet::rightOption, "Alt"},
-                    {ModifierSet::leftShift, ModifierSet::rightShift, "Shift"},
-                    {ModifierSet::leftCommand, ModifierSet::rightCommand, "Super"}};
-    QStringList out;
-    for (const auto& f : families) {
-        const bool left = m.contains(f.left);
-        const bool right = m.contains(f.right);
-        const QString word = QString::fromLatin1(f.word);
-        if (left && right) out << word;
-        else if (left) out << u'L' + word;
-        else if (right) out << u'R' + word;
-    }
-    return out;
-}
+// Words only, whatever side a binding names: a person reads "Alt", never "LAlt".
+QStringList symbols(ModifierSet m) { return ShortcutText::modifierWords(m.abstractTypes()); }
 
 QString displayString(quint16 keyCode, ModifierSet modifiers) {
     QStringList parts = symbols(modifiers);
@@ -61,7 +46,7 @@ QString displayString(quint16 keyCode, ModifierSet modifiers) {
 ShortcutRecorderView::ShortcutRecorderView(std::function<std::optional<quint16>()> keyCode,
                                            std::function<ModifierSet()> modifiers,
                                            std::function<void(std::optional<quint16>, ModifierSet)> write,
-                                           std::function<bool(quint16, ModifierSet)> checkConflict, QWidget* parent)
+                                           ConflictCheck checkConflict, QWidget* parent)
     : QPushButton(parent), m_keyCode(std::move(keyCode)), m_modifiers(std::move(modifiers)), m_write(std::move(write)),
       m_checkConflict(std::move(checkConflict)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -97,9 +82,22 @@ QStringList ShortcutRecorderView::keyCapLabels(quint16 keyCode, ModifierSet modi
 QString ShortcutRecorderView::pendingText() const {
     if (!m_pendingKeyCode) return QStringLiteral("Type shortcut…");
     if (m_fixedKeyLabel) return keyCapLabels(*m_pendingKeyCode, m_pendingModifiers).join(ShortcutText::separator);
-    QString text = ModifierDisplayHelper::displayString(*m_pendingKeyCode, m_pendingModifiers);
-    if (m_pendingWarning) text += QStringLiteral(" — ") + *m_pendingWarning;
-    return text;
+    return ModifierDisplayHelper::displayString(*m_pendingKeyCode, m_pendingModifiers);
+}
+
+std::optional<QString> ShortcutRecorderView::reason() const {
+    if (m_recording) return m_pendingRefusal;
+    return m_unsavedReason;
+}
+
+std::optional<QString> ShortcutRecorderView::refusal(quint16 keyCode, ModifierSet modifiers) const {
+    if (m_global && !GlobalCombination::hasEnoughModifiers(keyCode, modifiers)) return GlobalCombination::missingModifierReason;
+    if (m_checkConflict)
+        if (const auto owner = m_checkConflict(keyCode, modifiers)) return QStringLiteral("Used by ") + *owner;
+    // Fixed-key families are checked key by key where they register.
+    if (m_global && !m_fixedKeyLabel && CarbonHotkeyManager::isMacOSShortcut(keyCode, modifiers))
+        return QStringLiteral("Held by the desktop");
+    return std::nullopt;
 }
 
 void ShortcutRecorderView::changed() {
@@ -107,11 +105,12 @@ void ShortcutRecorderView::changed() {
     if (m_recording) setText(pendingText());
     else if (const auto key = m_keyCode()) setText(keyCapLabels(*key, m_modifiers()).join(ShortcutText::separator));
     else setText(QStringLiteral("Click to record"));
+    setAccessibleDescription(reason().value_or(QString()));
     updateGeometry();
     update();
 }
 
-QSize ShortcutRecorderView::sizeHint() const {
+QSize ShortcutRecorderView::fieldSize() const {
     const QFontMetricsF fm(font());
     if (m_recording) return {std::max(textWidth(fm, pendingText()) + 24, 80), height};
     const auto key = m_keyCode();
@@ -123,25 +122,42 @@ QSize ShortcutRecorderView::sizeHint() const {
     return {std::max(width, 40), height};
 }
 
+// The field keeps its own width at the right edge; a reason line under it may be wider.
+QSize ShortcutRecorderView::sizeHint() const {
+    const QSize field = fieldSize();
+    const auto why = reason();
+    if (!why) return field;
+    const QFontMetricsF fm(QNFonts::system(11));
+    return {std::max(field.width(), textWidth(fm, *why) + 2), height + reasonLineHeight};
+}
+
+QRectF ShortcutRecorderView::fieldRect() const {
+    const qreal w = std::min<qreal>(fieldSize().width(), width());
+    return QRectF(width() - w, 0, w, height);
+}
+
 void ShortcutRecorderView::startRecording() {
     if (m_recording) return;
     m_recording = true;
+    m_unsavedReason.reset();
     setFocus(Qt::MouseFocusReason);
     // An active grab: the keys reach us and no passive hot-key grab fires.
     grabKeyboard();
     NotificationCenter::shared().post(Notifications::shortcutRecordingDidBegin);
-    ShortcutHintPanel::show();
     changed();
+    ShortcutHintPanel::show(this);
     Q_EMIT recordingChanged(true);
 }
 
-void ShortcutRecorderView::endRecording() {
+void ShortcutRecorderView::endRecording(bool keepUnsaved) {
     if (!m_recording) return;
     m_recording = false;
+    if (keepUnsaved && m_pendingKeyCode)
+        m_unsavedReason = m_pendingRefusal ? QStringLiteral("Not saved: ") + *m_pendingRefusal
+                                           : QStringLiteral("Not saved: press Enter to confirm");
     m_pendingKeyCode.reset();
     m_pendingModifiers = {};
-    m_pendingConflict = false;
-    m_pendingWarning.reset();
+    m_pendingRefusal.reset();
     releaseKeyboard();
     NotificationCenter::shared().post(Notifications::shortcutRecordingDidEnd);
     ShortcutHintPanel::hide();
@@ -151,6 +167,12 @@ void ShortcutRecorderView::endRecording() {
 
 void ShortcutRecorderView::cancelRecording() { endRecording(); }
 
+void ShortcutRecorderView::write(std::optional<quint16> keyCode, ModifierSet modifiers) {
+    m_unsavedReason.reset();
+    if (m_write) m_write(keyCode, modifiers);
+    changed();
+}
+
 void ShortcutRecorderView::releaseFocus() {
     if (hasFocus()) clearFocus();
 }
@@ -159,11 +181,7 @@ void ShortcutRecorderView::stage(quint16 keyCode, ModifierSet modifiers) {
     if (m_fixedKeyLabel && modifiers.isEmpty()) return;
     m_pendingKeyCode = keyCode;
     m_pendingModifiers = modifiers;
-    m_pendingConflict = m_checkConflict && m_checkConflict(keyCode, modifiers);
-    // A combination the desktop keeps for itself is flagged but may be confirmed; fixed-key recorders never warn.
-    if (!m_fixedKeyLabel && CarbonHotkeyManager::isMacOSShortcut(keyCode, modifiers))
-        m_pendingWarning = QStringLiteral("the system already uses it");
-    else m_pendingWarning.reset();
+    m_pendingRefusal = refusal(keyCode, modifiers);
     changed();
 }
 
@@ -176,21 +194,19 @@ void ShortcutRecorderView::handleRecordingKey(const QKeyEvent* event) {
             endRecording();
             return releaseFocus();
         }
-        if (m_pendingConflict) {
+        if (m_pendingRefusal) {
             Q_EMIT conflictRefused();
             return;
         }
         const quint16 key = *m_pendingKeyCode;
         const ModifierSet modifiers = m_pendingModifiers;
         endRecording();
-        if (m_write) m_write(key, modifiers);
-        changed();
+        write(key, modifiers);
         return releaseFocus();
     }
     case deleteKeyCode:
         endRecording();
-        if (m_write) m_write(std::nullopt, ModifierSet());
-        changed();
+        write(std::nullopt, ModifierSet());
         return releaseFocus();
     case escapeKeyCode:
         endRecording();
@@ -216,25 +232,26 @@ bool ShortcutRecorderView::event(QEvent* event) {
 }
 
 void ShortcutRecorderView::focusOutEvent(QFocusEvent* event) {
-    endRecording();
+    endRecording(true);
     QPushButton::focusOutEvent(event);
 }
 
 void ShortcutRecorderView::hideEvent(QHideEvent* event) {
-    endRecording();
+    endRecording(true);
     QPushButton::hideEvent(event);
 }
 
 void ShortcutRecorderView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF field = fieldRect();
+    const QRectF box = field.adjusted(1, 1, -1, -1);
     QColor fill, border;
     qreal borderWidth = 0.5;
     const QColor red = QNSystemColors::red(this);
     const QColor accent = QNColors::accent(this);
     if (m_recording) {
-        border = m_pendingConflict ? red : accent;
+        border = m_pendingRefusal ? red : accent;
         fill = border;
         fill.setAlphaF(0.08f);
         borderWidth = 2;
@@ -254,11 +271,16 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*) {
     const QFontMetricsF fm(font());
     auto centredText = [&](const QString& text, const QColor& colour) {
         p.setPen(colour);
-        const QRectF line(0, (height - 16) / 2.0, width(), 16);
-        p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width() - 8));
+        const QRectF line(field.left(), (height - 16) / 2.0, field.width(), 16);
+        p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, int(field.width()) - 8));
     };
-    if (m_recording)
-        return centredText(pendingText(), m_pendingConflict ? red : m_pendingWarning ? QNSystemColors::orange(this) : accent);
+    if (const auto why = reason()) { // under the field, right-aligned with it
+        p.setFont(QNFonts::system(11));
+        p.setPen(red);
+        p.drawText(QRectF(0, height, width(), reasonLineHeight), Qt::AlignRight | Qt::AlignVCenter, *why);
+        p.setFont(font());
+    }
+    if (m_recording) return centredText(pendingText(), m_pendingRefusal ? red : accent);
     const auto key = m_keyCode();
     if (!key) return centredText(QStringLiteral("Click to record"), QNColors::textMuted(this));
     const QStringList labels = keyCapLabels(*key, m_modifiers());
@@ -269,7 +291,7 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*) {
         total += widths.last();
     }
     total += 3 * std::max<qsizetype>(0, labels.size() - 1);
-    qreal x = width() - total - 6;
+    qreal x = field.right() - total - 6;
     const qreal capY = (height - 20) / 2.0;
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const QRectF cap(x, capY, widths[i], 20);
@@ -295,8 +317,10 @@ std::optional<ShortcutRecorderView::Combination> ShortcutRecorderView::combinati
         static const QHash<int, quint32> named{
             {Qt::Key_Escape, 0xff1b}, {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d}, {Qt::Key_Tab, 0xff09},
             {Qt::Key_Backtab, 0xff09}, {Qt::Key_Backspace, 0xff08}, {Qt::Key_Delete, 0xffff}, {Qt::Key_Up, 0xff52},
-            {Qt::Key_Down, 0xff54}, {Qt::Key_Left, 0xff51}, {Qt::Key_Right, 0xff53}};
+            {Qt::Key_Down, 0xff54}, {Qt::Key_Left, 0xff51}, {Qt::Key_Right, 0xff53}, {Qt::Key_Home, 0xff50},
+            {Qt::Key_End, 0xff57}, {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}};
         if (named.contains(qtKey)) keysym = named.value(qtKey);
+        else if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20) keysym = 0xffbe + quint32(qtKey - Qt::Key_F1);
         else if (qtKey >= 0x20 && qtKey <= 0xff) keysym = quint32(qtKey);
     }
     const auto keyCode = KeyTranslation::keyCodeForKeysym(keysym);

@@ -8,10 +8,12 @@
 #include <optional>
 
 // The key-capture control. At rest it shows the bound combination as key caps. A click starts recording: the
-// next press with its modifiers is staged and tested for a conflict; Enter confirms (not while the staged
-// combination conflicts), Esc cancels, Backspace clears the binding. Every other key, Tab, Space, keypad Enter
-// and Delete included, is staged. While recording it holds the keyboard (so no global hot key fires), announces
-// itself with the recording notifications and shows the hint panel.
+// next press with its modifiers is staged and checked; Enter confirms (not while the staged combination is
+// refused), Esc cancels, Backspace clears the binding. Every other key, Tab, Space, keypad Enter and Delete
+// included, is staged. A refused combination says why under the field ("Add Ctrl, Alt or Super", "Used by
+// <owner>", "Held by the desktop"); when recording ends without confirming a staged combination the reason stays
+// there until the next recording, so nothing looks saved that was not. While recording it holds the keyboard (so
+// no global hot key fires), announces itself with the recording notifications and shows the hint panel.
 class ShortcutRecorderView : public QPushButton {
     Q_OBJECT
 public:
@@ -23,12 +25,20 @@ public:
 
     static constexpr int height = 28;
 
+    // The name of what already uses a combination; none when it is free.
+    using ConflictCheck = std::function<std::optional<QString>(quint16, ModifierSet)>;
+
     // `keyCode` and `modifiers` read the bound value; `write` stores a confirmed (side-normalised) or cleared one;
-    // `checkConflict` answers true for a combination already in use.
+    // `checkConflict` names the owner of a combination already in use.
     ShortcutRecorderView(std::function<std::optional<quint16>()> keyCode, std::function<ModifierSet()> modifiers,
-                         std::function<void(std::optional<quint16>, ModifierSet)> write,
-                         std::function<bool(quint16, ModifierSet)> checkConflict = {}, QWidget* parent = nullptr);
+                         std::function<void(std::optional<quint16>, ModifierSet)> write, ConflictCheck checkConflict = {},
+                         QWidget* parent = nullptr);
     ~ShortcutRecorderView() override;
+
+    // Global combinations (the default) must carry Ctrl, Alt or Super and be free on the desktop; a recorder of
+    // something else (the settings search's combination) takes any key.
+    void setRecordsGlobalCombination(bool global) { m_global = global; }
+    bool recordsGlobalCombination() const { return m_global; }
 
     // Records modifiers only and shows `label` in place of the key (families of keys such as 1…9).
     void setFixedKeyLabel(const std::optional<QString>& label);
@@ -44,9 +54,16 @@ public:
 
     std::optional<quint16> pendingKeyCode() const { return m_pendingKeyCode; }
     ModifierSet pendingModifiers() const { return m_pendingModifiers; }
-    bool pendingConflict() const { return m_pendingConflict; }
-    // Set while the staged combination is one the desktop keeps for itself.
-    std::optional<QString> pendingWarning() const { return m_pendingWarning; }
+    // Whether the staged combination is refused, and why.
+    bool pendingConflict() const { return m_pendingRefusal.has_value(); }
+    std::optional<QString> pendingRefusal() const { return m_pendingRefusal; }
+    // The line under the field: why the staged combination is refused, or why the last recording saved nothing.
+    std::optional<QString> reason() const;
+    // Set when recording ended (focus left, the window hid) with a staged combination that was not confirmed;
+    // cleared by the next recording or write.
+    std::optional<QString> unsavedReason() const { return m_unsavedReason; }
+    // Why a staged combination cannot be bound, for this recorder: none when it can.
+    std::optional<QString> refusal(quint16 keyCode, ModifierSet modifiers) const;
     // The text shown while recording.
     QString pendingText() const;
     // The caps of a combination: modifier words, then the fixed label or the key's name (none for a nameless key).
@@ -61,7 +78,7 @@ public:
 
 Q_SIGNALS:
     void recordingChanged(bool recording);
-    // Enter was pressed while the staged combination conflicts.
+    // Enter was pressed while the staged combination is refused.
     void conflictRefused();
 
 protected:
@@ -73,25 +90,30 @@ protected:
 private:
     void handleRecordingKey(const QKeyEvent* event);
     void stage(quint16 keyCode, ModifierSet modifiers);
-    void endRecording();
+    // `keepUnsaved`: a staged combination left unconfirmed is remembered with its reason.
+    void endRecording(bool keepUnsaved = false);
+    void write(std::optional<quint16> keyCode, ModifierSet modifiers);
+    QSize fieldSize() const;
+    QRectF fieldRect() const;
     void releaseFocus();
     void changed();
 
     std::function<std::optional<quint16>()> m_keyCode;
     std::function<ModifierSet()> m_modifiers;
     std::function<void(std::optional<quint16>, ModifierSet)> m_write;
-    std::function<bool(quint16, ModifierSet)> m_checkConflict;
+    ConflictCheck m_checkConflict;
     std::optional<QString> m_fixedKeyLabel;
+    bool m_global = true;
     bool m_recording = false;
     std::optional<quint16> m_pendingKeyCode;
     ModifierSet m_pendingModifiers;
-    bool m_pendingConflict = false;
-    std::optional<QString> m_pendingWarning;
+    std::optional<QString> m_pendingRefusal;
+    std::optional<QString> m_unsavedReason;
 };
 
 // Key combinations as a person reads them on this desktop.
 namespace ModifierDisplayHelper {
-// Modifier words in the order Ctrl, Alt, Shift, Super; a one-sided family is prefixed "L" or "R".
+// Modifier words in the order Ctrl, Alt, Shift, Super, whichever side a binding names.
 QStringList symbols(ModifierSet modifiers);
 // "Ctrl+Alt+K"; a key without a name reads "Key(<code>)".
 QString displayString(quint16 keyCode, ModifierSet modifiers);

@@ -36,7 +36,7 @@ std::optional<QString> conflictName(quint16 keyCode, ModifierSet modifiers, cons
         ModifierSet modifiers;
     };
     const General generalShortcuts[] = {
-        {"general.palette", "Toggle Quorlin Search",
+        {"general.palette", "Toggle Command Palette",
          general.paletteShortcutKeyCode.value_or(GeneralConfig::defaultPaletteShortcutKeyCode),
          general.paletteShortcutModifiers.value_or(GeneralConfig::defaultPaletteShortcutModifiers)},
         {"general.settings", "Open Quorlin Settings",

@@ -10,6 +10,8 @@
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/OpenFailure.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/Services/KeychainManager.h"
@@ -240,9 +242,10 @@ void AIProcessingPane::upsertCustomAction(const CustomAIAction& action) {
 
 void AIProcessingPane::revealRequestLog() {
     const QString path = AIRequestLog::defaultFileURL();
-    // Nothing is created; what the file manager answers is not looked at.
-    if (QFileInfo::exists(path)) FileManager::reveal(path);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    // Nothing is created: without a log yet its folder is shown. Nothing answering is told.
+    const bool shown = QFileInfo::exists(path) ? FileManager::reveal(path)
+                                               : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (!shown) HaldenHUD::shared().showError(OpenFailure::message(QUrl::fromLocalFile(path)));
 }
 
 void AIProcessingPane::refresh() {
@@ -349,7 +352,7 @@ void AIProcessingPane::refreshActions() {
             [entry] { const auto a = entry(); return a ? a->modifiers.value_or(ModifierSet()) : ModifierSet(); },
             [&config, id](std::optional<quint16> key, ModifierSet mods) { AIProcessingPaneModel::setActionShortcut(config, id, key, mods); },
             [&config, id](quint16 key, ModifierSet mods) {
-                return ShortcutConflictChecker::conflictName(key, mods, id, config.config(), config.shortcutOverrides()).has_value();
+                return ShortcutConflictChecker::conflictName(key, mods, id, config.config(), config.shortcutOverrides());
             });
         auto* edit = new QNSettingsEditButton;
         connect(edit, &QAbstractButton::clicked, this, open);

@@ -117,7 +117,7 @@ AddCustomActionSheet::AddCustomActionSheet(ConfigManager& config, std::optional<
             m_recorder->refresh();
         },
         [this, excluding](quint16 key, ModifierSet mods) {
-            return ShortcutConflictChecker::conflictName(key, mods, excluding, m_config.config(), m_config.shortcutOverrides()).has_value();
+            return ShortcutConflictChecker::conflictName(key, mods, excluding, m_config.config(), m_config.shortcutOverrides());
         });
     shortcut->addWidget(new QNSettingsRow(QStringLiteral("command"), std::nullopt, QStringLiteral("Shortcut"), std::nullopt, m_recorder));
     shortcut->addWidget(new QNSettingsFooterText(
@@ -187,6 +187,12 @@ void AddCustomActionSheet::refresh() {
 
 void AddCustomActionSheet::save() {
     if (!m_model.isValid()) return;
+    // A combination staged but not confirmed (or refused) would be dropped silently: the field says why instead,
+    // and the sheet stays until the user confirms one or records again.
+    if (m_recorder->isRecording() || m_recorder->unsavedReason()) {
+        if (m_recorder->isRecording() && !m_recorder->pendingKeyCode()) m_recorder->cancelRecording();
+        else return;
+    }
     const CustomAIAction action = m_model.build();
     const OnSave onSave = m_onSave;
     QNSheetDismissAction dismiss = qnSheetDismiss(this);
