@@ -25,9 +25,17 @@ TEST(MenuModel, WithNoOptionalPartsTheMenuIsTheFixedFrame) {
               (QStringList{"Open Command Palette", "---", "Settings...", "Check for Updates...", "Send Feedback...",
                            "About Quorlin", "---", "Quit Quorlin"}));
     const QList<MenuEntry> menu = MenuModel::build({});
-    EXPECT_EQ(find(menu, "Settings...")->keyEquivalent, ",");
     EXPECT_EQ(find(menu, "Settings...")->action, "showPreferences");
-    EXPECT_EQ(find(menu, "Quit Quorlin")->keyEquivalent, "q");
+    for (const MenuEntry& e : menu) EXPECT_EQ(e.shortcutText, "") << e.title.toStdString();
+
+    // The global combinations in force sit beside their items; Quit never carries one.
+    MenuState keys;
+    keys.paletteShortcut = QStringLiteral("Ctrl+Alt+Space");
+    keys.settingsShortcut = QStringLiteral("Alt+Super+,");
+    const QList<MenuEntry> withKeys = MenuModel::build(keys);
+    EXPECT_EQ(find(withKeys, "Open Command Palette")->shortcutText, "Ctrl+Alt+Space");
+    EXPECT_EQ(find(withKeys, "Settings...")->shortcutText, "Alt+Super+,");
+    EXPECT_EQ(find(withKeys, "Quit Quorlin")->shortcutText, "");
 }
 
 TEST(MenuModel, ConditionalBlocksComeInOrderWithTheirSeparators) {

@@ -100,11 +100,42 @@ TEST(MenuBarManager, MenuFollowsTheModulesAndTheConfiguration) {
     // The real menu is rebuilt from the same entries when it opens.
     Q_EMIT menu.menu()->aboutToShow();
     QStringList shown;
-    for (QAction* a : menu.menu()->actions()) shown << (a->isSeparator() ? QStringLiteral("---") : a->text());
+    for (QAction* a : menu.menu()->actions()) shown << (a->isSeparator() ? QStringLiteral("---") : a->text().section(u'\t', 0, 0));
     EXPECT_EQ(shown, titles(menu.menuEntries()));
 }
 
 TEST(MenuBarManager, QuitAndUpdateActions) {
+TEST(MenuBarManager, TrayShowsTheGlobalCombinationsInForceAndBindsNoKeys) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.setup();
+    auto shownText = [&menu](const QString& title) {
+        Q_EMIT menu.menu()->aboutToShow();
+        for (QAction* a : menu.menu()->actions()) {
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+            if (a->text().section(u'\t', 0, 0) == title) return a->text().section(u'\t', 1);
+        }
+        return QStringLiteral("<missing>");
+    };
+    const QString paletteDefault = ShortcutText::combination(GeneralConfig::defaultPaletteShortcutKeyCode,
+                                                             GeneralConfig::defaultPaletteShortcutModifiers);
+    EXPECT_FALSE(paletteDefault.startsWith(u'L')) << "one-sided words never reach the screen";
+    EXPECT_EQ(shownText("Open Command Palette"), paletteDefault);
+    EXPECT_EQ(shownText("Quit Quorlin"), "");
+
+    config.updateConfig([](HaldenConfig& c) {
+        c.general.paletteShortcutKeyCode = KeyCode::space;
+        c.general.paletteShortcutModifiers = ModifierSet::leftControl | ModifierSet::leftOption;
+        c.general.settingsShortcutKeyCode = KeyCode::comma;
+        c.general.settingsShortcutModifiers = ModifierSet::rightCommand | ModifierSet::leftShift;
+    });
+    EXPECT_EQ(shownText("Open Command Palette"), "Ctrl+Alt+Space");
+    EXPECT_EQ(shownText("Settings..."), "Shift+Super+,");
+}
+
     ShellPlatform platform;
     RecordingHUDPresenter hud;
     TemporaryAppFolder folder;

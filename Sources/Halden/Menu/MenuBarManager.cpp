@@ -14,6 +14,7 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/PermissionManager.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
@@ -112,6 +113,13 @@ MenuState MenuBarManager::menuState() const {
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
     if (config.keyboard.enabled)
         state.keyboard = MenuState::Keyboard{KanataRuntime::shared().layer(), KanataRuntime::shared().layerNames()};
+    const GeneralConfig& general = config.general;
+    state.paletteShortcut = ShortcutText::combination(
+        general.paletteShortcutKeyCode.value_or(GeneralConfig::defaultPaletteShortcutKeyCode),
+        general.paletteShortcutModifiers.value_or(GeneralConfig::defaultPaletteShortcutModifiers));
+    state.settingsShortcut = ShortcutText::combination(
+        general.settingsShortcutKeyCode.value_or(GeneralConfig::defaultSettingsShortcutKeyCode),
+        general.settingsShortcutModifiers.value_or(GeneralConfig::defaultSettingsShortcutModifiers));
     return state;
 }
 
@@ -132,7 +140,9 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
             fill(sub, entry.submenu);
             action = sub->menuAction();
         } else {
-            action = menu->addAction(entry.title);
+            // Text after a tab is drawn in the menu's shortcut column without binding the keys.
+            action = menu->addAction(entry.shortcutText.isEmpty() ? entry.title
+                                                                  : entry.title + u'\t' + entry.shortcutText);
             if (!entry.action.isEmpty())
                 connect(action, &QAction::triggered, this, [this, entry] { perform(entry); });
         }
@@ -142,7 +152,6 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
             action->setChecked(true);
         }
         if (!entry.toolTip.isEmpty()) action->setToolTip(entry.toolTip);
-        if (!entry.keyEquivalent.isEmpty()) action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + entry.keyEquivalent));
     }
     menu->setToolTipsVisible(true);
 }

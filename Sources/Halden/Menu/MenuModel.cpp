@@ -108,8 +108,9 @@ std::optional<MenuEntry> keyboardLayerItem(const MenuState::Keyboard& keyboard) 
 }
 
 QList<MenuEntry> build(const MenuState& state) {
-    QList<MenuEntry> menu{MenuEntry::item(QStringLiteral("Open Command Palette"), QStringLiteral("openCommandPalette")),
-                          MenuEntry::separator()};
+    MenuEntry palette = MenuEntry::item(QStringLiteral("Open Command Palette"), QStringLiteral("openCommandPalette"));
+    palette.shortcutText = state.paletteShortcut.value_or(QString());
+    QList<MenuEntry> menu{palette, MenuEntry::separator()};
     if (state.timer) menu << timerItem(*state.timer) << MenuEntry::separator();
     if (state.dictationRecording)
         menu << MenuEntry::item(QStringLiteral("Stop Dictation"), QStringLiteral("stopDictation")) << MenuEntry::separator();
@@ -129,13 +130,11 @@ QList<MenuEntry> build(const MenuState& state) {
         menu << MenuEntry::separator();
     }
     MenuEntry settings = MenuEntry::item(QStringLiteral("Settings..."), QStringLiteral("showPreferences"));
-    settings.keyEquivalent = QStringLiteral(",");
+    settings.shortcutText = state.settingsShortcut.value_or(QString());
     menu << settings << MenuEntry::item(QStringLiteral("Check for Updates..."), QStringLiteral("checkForUpdates"));
     if (state.feedbackAvailable) menu << MenuEntry::item(QStringLiteral("Send Feedback..."), QStringLiteral("sendFeedback"));
     menu << MenuEntry::item(QStringLiteral("About Quorlin"), QStringLiteral("showAbout")) << MenuEntry::separator();
-    MenuEntry quit = MenuEntry::item(QStringLiteral("Quit Quorlin"), QStringLiteral("quit"));
-    quit.keyEquivalent = QStringLiteral("q");
-    menu << quit;
+    menu << MenuEntry::item(QStringLiteral("Quit Quorlin"), QStringLiteral("quit"));
     return menu;
 }
 

@@ -14,7 +14,7 @@ struct MenuEntry {
     Kind kind = Kind::item;
     QString title;
     QString action;         // the manager's action name; empty for parents and status lines
-    QString keyEquivalent;  // with the Command (here Ctrl) modifier
+    QString shortcutText;   // a global combination shown beside the title; the menu binds no key itself
     QString toolTip;
     bool enabled = true;
     bool checked = false;
@@ -65,6 +65,9 @@ struct MenuState {
     std::optional<Routine> routine;   // routine module present and enabled, section enabled
     std::optional<Keyboard> keyboard; // keyboard integration enabled
     bool feedbackAvailable = false;
+    // The global combinations in force, as a person reads them; none leaves the item without one.
+    std::optional<QString> paletteShortcut;
+    std::optional<QString> settingsShortcut;
 };
 
 namespace MenuModel {
