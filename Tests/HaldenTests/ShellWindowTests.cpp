@@ -18,6 +18,7 @@
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeLoginItems.h"
+#include "Support/FakeSoftwareUpdater.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/Contrast.h"
 #include "Support/TestFolders.h"
@@ -104,7 +105,6 @@ TEST(MenuBarManager, MenuFollowsTheModulesAndTheConfiguration) {
     EXPECT_EQ(shown, titles(menu.menuEntries()));
 }
 
-TEST(MenuBarManager, QuitAndUpdateActions) {
 TEST(MenuBarManager, TrayShowsTheGlobalCombinationsInForceAndBindsNoKeys) {
     ShellPlatform platform;
     TemporaryAppFolder folder;
@@ -136,6 +136,7 @@ TEST(MenuBarManager, TrayShowsTheGlobalCombinationsInForceAndBindsNoKeys) {
     EXPECT_EQ(shownText("Settings..."), "Shift+Super+,");
 }
 
+TEST(MenuBarManager, QuitAndUpdateActions) {
     ShellPlatform platform;
     RecordingHUDPresenter hud;
     TemporaryAppFolder folder;
@@ -228,6 +229,31 @@ TEST(GeneralPane, LaunchAtLoginRegistersAndFlipsBackWhenRefused) {
     pane.show();
     EXPECT_FALSE(config.config().general.launchAtLogin);
     EXPECT_TRUE(platform.loginItems->calls.isEmpty());
+}
+
+TEST(GeneralPane, UpdateSwitchesOnlyWithASelfUpdater) {
+    ShellPlatform platform;
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager none(nullptr);
+    GeneralPane without(config, none, browsersInstalled({}));
+    EXPECT_EQ(without.autoCheckToggle(), nullptr);
+    EXPECT_EQ(without.autoDownloadToggle(), nullptr);
+    ASSERT_NE(without.updatesRow(), nullptr);
+    ASSERT_NE(without.updatesRow()->label()->subtitleLabel(), nullptr);
+    EXPECT_EQ(without.updatesRow()->label()->subtitleLabel()->text(), "Updates come from your package manager.");
+    for (QNSettingsToggle* toggle : without.findChildren<QNSettingsToggle*>())
+        EXPECT_FALSE(toggle->label()->titleLabel()->text().contains("Update")) << toggle->label()->titleLabel()->text().toStdString();
+
+    auto updater = std::make_shared<FakeSoftwareUpdater>();
+    UpdateManager real(updater);
+    GeneralPane with(config, real, browsersInstalled({}));
+    EXPECT_EQ(with.updatesRow(), nullptr);
+    ASSERT_NE(with.autoCheckToggle(), nullptr);
+    ASSERT_NE(with.autoDownloadToggle(), nullptr);
+    with.autoCheckToggle()->setOn(true);
+    Q_EMIT with.autoCheckToggle()->isOnEdited(true);
+    EXPECT_TRUE(updater->checks);
 }
 
 TEST(GeneralPane, EditsWriteTheConfiguration) {

@@ -146,18 +146,24 @@ QWidget* GeneralPane::buildMainPage() {
                                                                QStringLiteral("Appearance"), std::nullopt, QString()));
     connect(m_appearanceRow, &QAbstractButton::clicked, this, &GeneralPane::showAppearancePage);
     main->addDivider();
-    m_autoCheck = main->addRow(new QNSettingsToggle(QStringLiteral("arrow.triangle.2.circlepath"), std::nullopt,
-                                                    QStringLiteral("Check for Updates Automatically"),
-                                                    QStringLiteral("Look for signed updates in the background."), false));
-    connect(m_autoCheck, &QNSettingsToggle::isOnEdited, &m_updateManager, &UpdateManager::setAutomaticallyChecksForUpdates);
-    main->addDivider();
-    {
+    if (m_updateManager.isAvailable()) {
+        m_autoCheck = main->addRow(new QNSettingsToggle(QStringLiteral("arrow.triangle.2.circlepath"), std::nullopt,
+                                                        QStringLiteral("Check for Updates Automatically"),
+                                                        QStringLiteral("Look for signed updates in the background."), false));
+        connect(m_autoCheck, &QNSettingsToggle::isOnEdited, &m_updateManager, &UpdateManager::setAutomaticallyChecksForUpdates);
+        main->addDivider();
         auto* check = new QNSettingsAccentButton(QStringLiteral("Check Now"));
         connect(check, &QAbstractButton::clicked, this, [this] { m_updateManager.checkForUpdates(); });
         // No separate build number is kept: the build part reads "—".
         main->addRow(new QNSettingsRow(QStringLiteral("arrow.down.circle"), std::nullopt, QStringLiteral("Check for Updates"),
                                        QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
                                        check));
+    } else {
+        // Without a self-updater the switches would do nothing: the package manager brings new versions.
+        m_updatesRow = main->addRow(new QNSettingsRow(
+            QStringLiteral("arrow.down.circle"), std::nullopt,
+            QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
+            packageManagerUpdatesText));
     }
     pane->addContent(main);
 
@@ -210,11 +216,13 @@ QWidget* GeneralPane::buildMainPage() {
         advanced->setContentsMargins(0, 0, 0, 0);
         advanced->setSpacing(16);
         auto* card = new QNSettingsCard;
-        m_autoDownload = card->addRow(new QNSettingsToggle(QStringLiteral("square.and.arrow.down"), std::nullopt,
-                                                           QStringLiteral("Download Updates Automatically"),
-                                                           QStringLiteral("Download verified updates before asking to install."), false));
-        connect(m_autoDownload, &QNSettingsToggle::isOnEdited, &m_updateManager, &UpdateManager::setAutomaticallyDownloadsUpdates);
-        card->addDivider();
+        if (m_updateManager.isAvailable()) {
+            m_autoDownload = card->addRow(new QNSettingsToggle(QStringLiteral("square.and.arrow.down"), std::nullopt,
+                                                               QStringLiteral("Download Updates Automatically"),
+                                                               QStringLiteral("Download verified updates before asking to install."), false));
+            connect(m_autoDownload, &QNSettingsToggle::isOnEdited, &m_updateManager, &UpdateManager::setAutomaticallyDownloadsUpdates);
+            card->addDivider();
+        }
         card->addRow(shortcutRow(QStringLiteral("general.settings"), QStringLiteral("gearshape"), QStringLiteral("Open Quorlin Settings"),
                                  &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers, KeyCode::comma,
                                  ModifierSet::command | ModifierSet::option, &m_settingsRecorder));
@@ -369,8 +377,8 @@ void GeneralPane::refresh() {
     m_settingsRecorder->refresh();
     m_launchAtLogin->setOn(config.general.launchAtLogin);
     m_appearanceRow->setValue(appearanceTitle(config.general.appearance));
-    m_autoCheck->setOn(m_updateManager.automaticallyChecksForUpdates());
-    m_autoDownload->setOn(m_updateManager.automaticallyDownloadsUpdates());
+    if (m_autoCheck) m_autoCheck->setOn(m_updateManager.automaticallyChecksForUpdates());
+    if (m_autoDownload) m_autoDownload->setOn(m_updateManager.automaticallyDownloadsUpdates());
 
     // The workspace answers from its cached listing (main thread only): asked again only when the pane comes
     // on screen or the stored browser changes, not on every edit.

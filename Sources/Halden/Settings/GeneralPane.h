@@ -42,6 +42,11 @@ public:
     QWidget* permissionCard() const { return m_permissionCard; }
     ShortcutRecorderView* paletteRecorder() const { return m_paletteRecorder; }
     QNSettingsAdvanced* advancedSection() const { return m_advanced; }
+    // Present only with a self-updater; otherwise the updates row says where updates come from.
+    QNSettingsToggle* autoCheckToggle() const { return m_autoCheck; }
+    QNSettingsToggle* autoDownloadToggle() const { return m_autoDownload; }
+    QNSettingsRow* updatesRow() const { return m_updatesRow; }
+    static inline const QString packageManagerUpdatesText = QStringLiteral("Updates come from your package manager.");
     void showAppearancePage();
     void chooseAppearance(AppAppearance appearance);
     void closePage();
@@ -82,6 +87,7 @@ private:
     QNSettingsNavigationRow* m_appearanceRow = nullptr;
     QNSettingsToggle* m_autoCheck = nullptr;
     QNSettingsToggle* m_autoDownload = nullptr;
+    QNSettingsRow* m_updatesRow = nullptr; // in place of the update switches when there is no self-updater
     QNMenuButton* m_browser = nullptr;
     bool m_browsersStale = true; // the browser menu's options must be asked for again
     std::optional<QString> m_browsersListedFor; // the stored browser the options were built for
