@@ -1,4 +1,6 @@
 // The settings search index: rows from the configuration, text and key-combination matching, grouping.
+#include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "Halden/Settings/SettingsPaneSearchRows.h"
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
@@ -116,6 +118,13 @@ TEST(SettingsSearch, TextQueries) {
         {"papers", &config, {}, {"finder.docs"}},
         {"power", &config, {"shortcuts.profiles"}, {}},
         {"speech to", &config, {"voice.dictation"}, {}},
+        {"appearance", &config, {"general.appearance"}, {}},
+        {"dark", &config, {"general.appearance"}, {}},
+        {"Theme", &config, {"general.appearance"}, {}},
+        {"login", &config, {"general.launchAtLogin"}, {}},
+        {"command palette", &config, {"general.palette"}, {}},
+        {"update", &config, {"general.updates"}, {}},
+        {"left half", &config, {"shortcut.window.leftHalf"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -157,9 +166,9 @@ TEST(SettingsSearch, GroupedResultsMergeAndFollowSectionOrder) {
     // Text "e" and the editor's combination: the editor row once, at its text position.
     const auto groups = SettingsSearchIndex::groupedResults("editor", quint16(KeyCode::e),
                                                             ModifierSet::control | ModifierSet::option | ModifierSet::command, config);
-    ASSERT_EQ(groups.size(), 1);
-    EXPECT_EQ(groups[0].first, S::applications);
-    EXPECT_EQ(ids(groups[0].second), QStringList{"app.editor"});
+    const auto applications = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == S::applications; });
+    ASSERT_NE(applications, groups.end());
+    EXPECT_EQ(ids(applications->second), QStringList{"app.editor"});
 
     // Groups come in case order, whatever the sidebar grouping.
     QList<S> order;
@@ -180,6 +189,60 @@ TEST(SettingsSearch, GroupedResultsMergeAndFollowSectionOrder) {
                                                            ModifierSet::leftCommand | ModifierSet::leftShift, config);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(ids(shown[0].second), QStringList{"ai.full"});
+}
+
+TEST(SettingsSearch, CombinationSearchCoversTheShortcutsInForce) {
+    const HaldenConfig config = fixture();
+    auto entry = [&](const QString& action) -> std::optional<EditableShortcutEntry> {
+        for (const EditableShortcutEntry& e : EditableShortcutEntry::allDefaults(config))
+            if (e.action == action && e.keyCode) return e;
+        return std::nullopt;
+    };
+    const auto leftHalf = entry("Left Half");
+    ASSERT_TRUE(leftHalf);
+    // Pressed with the other side's modifiers, as a person may.
+    const QStringList byDefault = ids(SettingsSearchIndex::shortcutResults(*leftHalf->keyCode, leftHalf->modifiers, config));
+    EXPECT_TRUE(byDefault.contains("shortcut." + leftHalf->id)) << byDefault.join(' ').toStdString();
+
+    // Moved by the user: the new combination finds it, the default no longer does; cleared, nothing does.
+    ShortcutBinding moved{leftHalf->id, "windowManagement", "Left Half", quint16(KeyCode::h),
+                          ModifierSet::leftControl | ModifierSet::leftOption, ModifierMatchStrategy::sideAgnostic};
+    EXPECT_TRUE(ids(SettingsSearchIndex::shortcutResults(KeyCode::h, ModifierSet::rightControl | ModifierSet::rightOption,
+                                                         config, {moved}))
+                    .contains("shortcut." + leftHalf->id));
+    EXPECT_FALSE(ids(SettingsSearchIndex::shortcutResults(*leftHalf->keyCode, leftHalf->modifiers, config, {moved}))
+                     .contains("shortcut." + leftHalf->id));
+    ShortcutBinding cleared = moved;
+    cleared.keyCode.reset();
+    const auto byName = SettingsSearchIndex::results("left half", config, {cleared});
+    ASSERT_TRUE(ids(byName).contains("shortcut." + leftHalf->id)); // still listed, without a combination
+    EXPECT_EQ(byName[ids(byName).indexOf("shortcut." + leftHalf->id)].rawKeyCode, std::nullopt);
+    EXPECT_TRUE(ids(SettingsSearchIndex::results("paste entry #n", config)).contains("shortcut.clipboard.directPaste"));
+
+    // The palette's combination in force, whatever the configuration stores.
+    const QStringList palette = ids(SettingsSearchIndex::shortcutResults(
+        GeneralConfig::defaultPaletteShortcutKeyCode, GeneralConfig::defaultPaletteShortcutModifiers, config));
+    EXPECT_TRUE(palette.contains("general.palette")) << palette.join(' ').toStdString();
+    HaldenConfig changed = config;
+    changed.general.paletteShortcutKeyCode = KeyCode::k;
+    changed.general.paletteShortcutModifiers = ModifierSet::leftCommand;
+    EXPECT_TRUE(ids(SettingsSearchIndex::shortcutResults(KeyCode::k, ModifierSet::rightCommand, changed)).contains("general.palette"));
+}
+
+TEST(SettingsSearch, APaneAddedLaterAddsItsRows) {
+    const HaldenConfig config = fixture();
+    EXPECT_TRUE(SettingsSearchIndex::results("zephyr", config).isEmpty());
+    SettingsPaneSearchRows::add(S::github, [](const HaldenConfig& c) {
+        SettingsSearchResult r = SettingsPaneSearchRows::row({"github.zephyr", "Zephyr Repositories", nullptr, S::general,
+                                                              "folder", "zephyr repos"});
+        return c.transcription.enabled ? QList<SettingsSearchResult>{r} : QList<SettingsSearchResult>{};
+    });
+    const auto found = SettingsSearchIndex::results("zephyr", config);
+    ASSERT_EQ(ids(found), QStringList{"github.zephyr"});
+    EXPECT_EQ(found[0].section, S::github); // filed under the pane that added it
+    HaldenConfig off = config;
+    off.transcription.enabled = false;
+    EXPECT_TRUE(SettingsSearchIndex::results("zephyr", off).isEmpty()); // rows follow the configuration
 }
 
 } // namespace

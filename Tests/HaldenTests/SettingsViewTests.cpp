@@ -7,6 +7,7 @@
 #include "Halden/Settings/SettingsView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Sheets/QNPageStackHost.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+
+#include <functional>
 #include <QTest>
 
 namespace {
@@ -206,21 +209,58 @@ TEST(SettingsView, PageStackFollowsSelectionSearchAndBackButton) {
     EXPECT_EQ(dismissed, 4);
 }
 
-TEST(SettingsView, ClickingARowDuringSearchKeepsTheResults) {
+TEST(SettingsView, ClickingARowLeavesTheSearch) {
     ViewFixture f;
     SettingsView view(f.config);
-    view.setSearchQuery("web");
-    SidebarRow* finder = nullptr;
-    for (SidebarRow* row : view.sidebarRows())
-        if (row->section() == S::finder) finder = row;
-    ASSERT_NE(finder, nullptr);
-    finder->click();
-    EXPECT_EQ(view.selectedSection(), S::finder);
-    EXPECT_TRUE(finder->isSelected());
-    EXPECT_NE(qobject_cast<SettingsSearchResultsPane*>(view.currentPane()), nullptr);
-    view.searchField()->clearButton()->click();
+    auto row = [&view](S section) -> SidebarRow* {
+        for (SidebarRow* r : view.sidebarRows())
+            if (r->section() == section) return r;
+        return nullptr;
+    };
+    ASSERT_NE(row(S::finder), nullptr);
+    ASSERT_NE(row(S::general), nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> search;
+        S click;
+    };
+    const QList<Case> cases{
+        {"words, another section", [&] { view.setSearchQuery("web"); }, S::finder},
+        {"words, the selected section", [&] { view.setSearchQuery("web"); }, S::finder},
+        {"combination", [&] { view.setSearchShortcut(KeyCode::leftArrow, ModifierSet::leftCommand); }, S::general},
+    };
+    for (const Case& c : cases) {
+        c.search();
+        ASSERT_TRUE(view.isSearchActive()) << c.name;
+        ASSERT_NE(qobject_cast<SettingsSearchResultsPane*>(view.currentPane()), nullptr) << c.name;
+        row(c.click)->click();
+        EXPECT_FALSE(view.isSearchActive()) << c.name;
+        EXPECT_EQ(view.searchField()->query(), "") << c.name;
+        EXPECT_EQ(view.searchField()->shortcutKeyCode(), std::nullopt) << c.name;
+        EXPECT_EQ(view.selectedSection(), c.click) << c.name;
+        EXPECT_TRUE(row(c.click)->isSelected()) << c.name;
+        EXPECT_EQ(view.currentPane()->objectName(), QStringLiteral("settingsDetailPane.") + SettingsSections::rawValue(c.click))
+            << c.name;
+    }
+}
+
+TEST(SettingsView, BothClearButtonsEndTheirPartOfTheSearch) {
+    ViewFixture f;
+    SettingsView view(f.config);
+    view.show();
+    SearchFieldView* field = view.searchField();
+    EXPECT_FALSE(field->clearShortcutButton()->isVisibleTo(field));
+    QTest::keyClicks(field->textField(), "web");
+    view.setSearchShortcut(KeyCode::leftArrow, ModifierSet::leftCommand);
+    EXPECT_TRUE(field->clearShortcutButton()->isVisibleTo(field));
+
+    field->clearShortcutButton()->click();
+    EXPECT_EQ(view.shortcutKeyCode(), std::nullopt);
+    EXPECT_FALSE(field->clearShortcutButton()->isVisibleTo(field));
+    EXPECT_TRUE(view.isSearchActive()); // the words still search
+    field->clearButton()->click();
     EXPECT_FALSE(view.isSearchActive());
-    EXPECT_EQ(view.currentPane()->objectName(), "settingsDetailPane.finder");
+    EXPECT_EQ(view.currentPane()->objectName(), "settingsDetailPane.general");
 }
 
 TEST(SettingsView, DisablingTheSelectedIntegrationSelectsTheStore) {

@@ -83,13 +83,29 @@ SearchFieldView::SearchFieldView(QWidget* parent) : QWidget(parent) {
                                               setShortcut(keyCode, modifiers);
                                               Q_EMIT shortcutEdited(m_keyCode, m_modifiers);
                                           });
-    column->addWidget(m_recorder);
+    m_recorder->setRecordsGlobalCombination(false); // a search takes any key
+    // The combination row: the recorder, and a clear button like the text field's while a combination is set.
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    chipRow->addWidget(m_recorder);
+    m_clearShortcut = new ClearButton;
+    m_clearShortcut->setAccessibleName(QStringLiteral("Clear Shortcut"));
+    m_clearShortcut->setVisible(false);
+    chipRow->addWidget(m_clearShortcut);
+    chipRow->addStretch(1);
+    column->addLayout(chipRow);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         Q_EMIT queryEdited(text);
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_field->clear(); });
+    connect(m_clearShortcut, &QAbstractButton::clicked, this, [this] {
+        if (m_recorder->isRecording()) m_recorder->cancelRecording();
+        setShortcut(std::nullopt, {});
+        Q_EMIT shortcutEdited(std::nullopt, {});
+    });
 }
 
 QString SearchFieldView::query() const { return m_field->text(); }
@@ -105,4 +121,5 @@ void SearchFieldView::setShortcut(std::optional<quint16> keyCode, ModifierSet mo
     m_keyCode = keyCode;
     m_modifiers = keyCode ? modifiers : ModifierSet();
     m_recorder->refresh();
+    m_clearShortcut->setVisible(keyCode.has_value());
 }

@@ -25,6 +25,7 @@ public:
 
     QLineEdit* textField() const { return m_field; }
     QAbstractButton* clearButton() const { return m_clear; }
+    QAbstractButton* clearShortcutButton() const { return m_clearShortcut; }
     ShortcutRecorderView* recorder() const { return m_recorder; }
 
 Q_SIGNALS:
@@ -34,6 +35,7 @@ Q_SIGNALS:
 private:
     QLineEdit* m_field;
     QAbstractButton* m_clear;
+    QAbstractButton* m_clearShortcut;
     ShortcutRecorderView* m_recorder;
     QWidget* m_box;
     std::optional<quint16> m_keyCode;

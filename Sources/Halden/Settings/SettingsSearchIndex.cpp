@@ -1,5 +1,7 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 
+#include "Halden/Settings/SettingsPaneSearchRows.h"
+
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
@@ -10,14 +12,7 @@
 namespace SettingsSearchIndex {
 namespace {
 
-struct FixedRow {
-    const char* id;
-    const char* title;
-    const char* subtitle; // nullptr: none
-    SettingsSection section;
-    const char* symbol;
-    const char* keywords;
-};
+using FixedRow = SettingsPaneSearchRows::Text;
 
 using S = SettingsSection;
 
@@ -47,23 +42,12 @@ const FixedRow typingRows[] = {
 const FixedRow closingRows[] = {
     {"general.licenses", "Open Source Licenses", nullptr, S::general, "doc.text", "open source licenses license credits third party notices attribution acknowledgements legal"},
     {"advanced.feedback", "Feedback Host", "Send Feedback", S::advanced, "exclamationmark.bubble", "feedback send report bug token host url"},
-    {"shortcuts.profiles", "Shortcut Profiles", "Power Shortcuts", S::shortcuts, "bolt", "profile preset power shortcuts hyperkey import export download backup share"},
+    {"shortcuts.profiles", "Shortcut Profiles", "Power Shortcuts", S::shortcuts, "bolt", "profile preset power shortcuts hyperkey import export download current shortcuts backup share"},
 };
 // clang-format on
 
-SettingsSearchResult fixedRow(const FixedRow& r) {
-    SettingsSearchResult row;
-    row.id = QString::fromLatin1(r.id);
-    row.title = QString::fromUtf8(r.title);
-    if (r.subtitle) row.subtitle = QString::fromUtf8(r.subtitle);
-    row.section = r.section;
-    row.iconSystemName = QString::fromLatin1(r.symbol);
-    row.keywords = QString::fromLatin1(r.keywords);
-    return row;
-}
-
 template <size_t N> void appendFixed(QList<SettingsSearchResult>& rows, const FixedRow (&table)[N]) {
-    for (const FixedRow& r : table) rows << fixedRow(r);
+    for (const FixedRow& r : table) rows << SettingsPaneSearchRows::row(r);
 }
 
 // Subtitle, keywords and key of a row that has its own shortcut.
@@ -119,7 +103,7 @@ QString shortcutKeywords(quint16 keyCode, ModifierSet modifiers) {
     return words.join(u' ');
 }
 
-QList<SettingsSearchResult> buildIndex(const HaldenConfig& config) {
+QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides) {
     QList<SettingsSearchResult> rows;
     for (SettingsSection s : SettingsSections::allCases()) {
         SettingsSearchResult row;
@@ -178,15 +162,18 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config) {
     browser.iconSystemName = QStringLiteral("globe");
     browser.keywords = QStringLiteral("browser default safari chrome firefox edge brave arc");
     rows << browser;
+    rows << SettingsPaneSearchRows::all(config);
+    rows << SettingsPaneSearchRows::shortcutRows(config, shortcutOverrides);
     appendFixed(rows, closingRows);
     return rows;
 }
 
-QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& config) {
+QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& config,
+                                    const QList<ShortcutBinding>& shortcutOverrides) {
     const QString needle = trimmedQuery(query).toLower();
     if (needle.isEmpty()) return {};
     QList<SettingsSearchResult> found;
-    for (const SettingsSearchResult& row : buildIndex(config)) {
+    for (const SettingsSearchResult& row : buildIndex(config, shortcutOverrides)) {
         if (row.title.toLower().contains(needle) || (row.subtitle && row.subtitle->toLower().contains(needle)) ||
             row.keywords.contains(needle))
             found << row;
@@ -194,10 +181,11 @@ QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& co
     return found;
 }
 
-QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config) {
+QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config,
+                                            const QList<ShortcutBinding>& shortcutOverrides) {
     const AbstractModifierTypes pressed = families(modifiers);
     QList<SettingsSearchResult> found;
-    for (const SettingsSearchResult& row : buildIndex(config)) {
+    for (const SettingsSearchResult& row : buildIndex(config, shortcutOverrides)) {
         if (row.rawKeyCode && row.rawModifiers && *row.rawKeyCode == keyCode && families(*row.rawModifiers) == pressed)
             found << row;
     }
@@ -207,13 +195,14 @@ QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifie
 QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> groupedResults(const QString& query,
                                                                               std::optional<quint16> keyCode,
                                                                               ModifierSet modifiers,
-                                                                              const HaldenConfig& config) {
+                                                                              const HaldenConfig& config,
+                                                                              const QList<ShortcutBinding>& shortcutOverrides) {
     QList<SettingsSearchResult> all;
-    if (!trimmedQuery(query).isEmpty()) all = results(query, config);
+    if (!trimmedQuery(query).isEmpty()) all = results(query, config, shortcutOverrides);
     if (keyCode) {
         QSet<QString> seen;
         for (const auto& row : all) seen.insert(row.id);
-        for (const auto& row : shortcutResults(*keyCode, modifiers, config))
+        for (const auto& row : shortcutResults(*keyCode, modifiers, config, shortcutOverrides))
             if (!seen.contains(row.id)) all << row;
     }
     QList<std::pair<SettingsSection, QList<SettingsSearchResult>>> groups;

@@ -44,7 +44,8 @@ void SettingsSearchResultsPane::activate(const SettingsSearchResult& row) {
 QWidget* SettingsSearchResultsPane::noResultsCard() const { return m_noResults; }
 
 void SettingsSearchResultsPane::rebuild() {
-    m_groups = SettingsSearchIndex::groupedResults(m_query, m_keyCode, m_modifiers, m_configManager.config());
+    m_groups = SettingsSearchIndex::groupedResults(m_query, m_keyCode, m_modifiers, m_configManager.config(),
+                                                  m_configManager.shortcutOverrides());
     m_noResults->setVisible(m_groups.isEmpty());
     m_list->setVisible(!m_groups.isEmpty());
     m_list->setGroups(m_groups);

@@ -272,7 +272,12 @@ void SettingsView::rebuildSidebar() {
         for (SettingsSection s : listed) {
             auto* row = new SidebarRow(s, m_sidebarColumn);
             row->setSelected(s == m_selectedSection);
-            connect(row, &QAbstractButton::clicked, this, [this, s] { setSelectedSection(s); });
+            // A click always shows the section's pane, leaving any search.
+            connect(row, &QAbstractButton::clicked, this, [this, s] {
+                endSearch();
+                setSelectedSection(s);
+                rebuildBase();
+            });
             m_sidebarLayout->addWidget(row);
         }
     }

@@ -253,11 +253,21 @@ void ShortcutExplorerView::showEvent(QShowEvent* event) {
         if (!m_highlight && (m_highlight = SettingsHighlightState::from(this)))
             connect(m_highlight, &SettingsHighlightState::targetIdChanged, this, [this](const std::optional<QString>& id) {
                 if (id == QLatin1String("shortcuts.profiles")) jumpToProfiles();
+                else if (id && id->startsWith(QLatin1String("shortcut."))) showEntry(id->mid(9));
             });
     }
     QWidget::showEvent(event);
     QPointer<ShortcutExplorerView> self = this;
     QTimer::singleShot(0, this, [self] { if (self) self->revealSelectedChip(); }); // once the row is laid out
+}
+
+void ShortcutExplorerView::showEntry(const QString& entryId) {
+    for (const EditableShortcutEntry& e : m_model.entries())
+        if (e.id == entryId) {
+            setSelectedCategory(ShortcutCategory::all);
+            setSearchText(e.action);
+            return;
+        }
 }
 
 void ShortcutExplorerView::jumpToProfiles() {

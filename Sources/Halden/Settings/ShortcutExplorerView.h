@@ -68,6 +68,8 @@ public:
     // A row's recorder by entry id, general row id or family prefix; whether its row is shown.
     ShortcutRecorderView* recorder(const QString& id) const;
     bool isRowShown(const QString& id) const;
+    // A search result led here: the list filtered to the entry's row.
+    void showEntry(const QString& entryId);
     // The settings search's "Shortcut Profiles" result: everything listed again, the profiles card at the top.
     void jumpToProfiles();
 

@@ -1,0 +1,167 @@
+#include "Halden/Settings/SettingsPaneSearchRows.h"
+
+#include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "HaldenCore/Config/HaldenConfig.h"
+
+namespace SettingsPaneSearchRows {
+namespace {
+
+using S = SettingsSection;
+
+// clang-format off
+const Text generalRows[] = {
+    {"general.launchAtLogin", "Launch at Login", nullptr, S::general, "power", "login startup start up autostart boot session"},
+    {"general.appearance", "Appearance", "Auto, Light or Dark", S::general, "circle.lefthalf.filled", "appearance theme dark light mode auto automatic colour color scheme night"},
+    {"general.updates", "Check for Updates", nullptr, S::general, "arrow.down.circle", "updates update upgrade version new release package manager"},
+    {"general.terminal", "Terminal", nullptr, S::general, "terminal", "terminal console shell default apps applications"},
+    {"general.editor", "Editor", nullptr, S::general, "chevron.left.forwardslash.chevron.right", "editor text code default apps applications"},
+    {"general.cheatSheet", "Cheat Sheet", "Show your shortcuts while a modifier key is held", S::general, "list.bullet.rectangle", "cheat sheet shortcuts overlay hold modifier help keys"},
+    {"general.holdDelay", "Hold Delay", nullptr, S::general, "clock", "hold delay cheat sheet modifier seconds wait"},
+    {"general.remoteControl", "Pass Keys to Remote Control Pages", nullptr, S::general, "display", "remote control desktop vnc rdp pass keys passthrough"},
+    {"general.statistics", "Share Installation Statistics", nullptr, S::general, "chart.bar.xaxis", "installation statistics analytics telemetry share privacy"},
+    {"general.privacy", "Privacy", nullptr, S::general, "hand.raised.square", "privacy data statistics policy"},
+    {"general.accessibility", "Accessibility Permission", nullptr, S::general, "checkmark.circle", "accessibility permission xtest keys access"},
+    {"general.about", "About", nullptr, S::general, "doc.text", "about version licenses credits"},
+};
+const Text aiRows[] = {
+    {"aiProcessing.providers", "AI Providers", nullptr, S::aiProcessing, "sparkles", "provider providers api key model models openai anthropic claude chatgpt openrouter ollama custom server connect"},
+    {"aiProcessing.pasteWhenNone", "Paste When Nothing Is Selected", nullptr, S::aiProcessing, "doc.on.clipboard", "paste clipboard selection output result"},
+    {"aiProcessing.keepResult", "Keep Result on Clipboard", nullptr, S::aiProcessing, "clipboard", "keep result clipboard output copy"},
+    {"aiProcessing.copyPreview", "Copy Preview Results", nullptr, S::aiProcessing, "doc.on.doc", "copy preview results output terminal commands"},
+    {"aiProcessing.style", "Global Style Rules", nullptr, S::aiProcessing, "text.quote", "style rules prompt system prompt tone global"},
+    {"aiProcessing.trigger", "Palette Trigger", "Prefix for AI mode in the palette", S::aiProcessing, "sparkles", "trigger prefix palette ai mode chat slash"},
+    {"aiProcessing.constants", "User Constants", nullptr, S::aiProcessing, "person.text.rectangle", "user constants context name role language date time home variables"},
+    {"aiProcessing.log", "Log AI Requests", nullptr, S::aiProcessing, "doc.text.magnifyingglass", "log logging requests debug prompts replies request log history"},
+    {"aiProcessing.actions", "Custom Actions", nullptr, S::aiProcessing, "sparkles", "custom actions add action prompt shortcut ai actions no custom actions"},
+};
+const Text tasksRows[] = {
+    {"tasks.overlay", "Task Overlay", nullptr, S::tasks, "rectangle.inset.filled.and.person.filled", "overlay indicator counter floating task overlay"},
+    {"tasks.dictation", "Create from Dictation", nullptr, S::tasks, "mic.badge.plus", "dictation voice spoken create tasks"},
+    {"tasks.api", "Local API", nullptr, S::tasks, "network", "local api server port http listening allow local network lan bearer token"},
+    {"tasks.agents", "AI Agents", "Tasks MCP Server", S::tasks, "cpu", "ai agents mcp server copy config claude agent"},
+    {"tasks.regenerate", "Regenerate Token", nullptr, S::tasks, "arrow.clockwise", "regenerate token new api token bearer"},
+    {"tasks.varnel", "Varnel", "Sync tasks with a Varnel server", S::tasks, "server.rack", "varnel sync server url token connection sync now"},
+};
+const Text keyboardRows[] = {
+    {"keyboard.layout", "Keyboard Layout", nullptr, S::keyboard, "keyboard", "keyboard layout kanata key mapping remap keys layers home row modifiers"},
+    {"keyboard.pro", "Pro Layout", nullptr, S::keyboard, "keyboard", "pro layout home row modifiers more layers"},
+    {"keyboard.fallback", "Fallback", nullptr, S::keyboard, "keyboard", "fallback double-tap right shift escape"},
+    {"keyboard.checks", "Kanata Checks", nullptr, S::keyboard, "checkmark.circle", "kanata checks setup input group uinput permissions diagnose"},
+    {"keyboard.espanso", "Text Expansion", nullptr, S::keyboard, "text.cursor", "espanso text expansion snippets replace"},
+};
+// clang-format on
+
+template <size_t N> void append(QList<SettingsSearchResult>& rows, const Text (&table)[N]) {
+    for (const Text& t : table) rows << row(t);
+}
+
+QList<std::pair<SettingsSection, Provider>> builtIns() {
+    return {
+        {S::general, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, generalRows); return r; }},
+        {S::aiProcessing, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, aiRows); return r; }},
+        {S::tasks, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, tasksRows); return r; }},
+        {S::keyboard, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, keyboardRows); return r; }},
+    };
+}
+
+QList<std::pair<SettingsSection, Provider>>& registry() {
+    static QList<std::pair<SettingsSection, Provider>> providers = builtIns();
+    return providers;
+}
+
+// A row that carries a combination: its hint as subtitle, its words as keywords, its key for key searches.
+SettingsSearchResult shortcutRow(const QString& id, const QString& title, SettingsSection section, const QString& icon,
+                                 quint16 keyCode, ModifierSet modifiers, const QString& words) {
+    SettingsSearchResult r;
+    r.id = id;
+    r.title = title;
+    r.section = section;
+    r.iconSystemName = icon;
+    r.subtitle = SettingsSearchIndex::shortcutHint(keyCode, modifiers);
+    r.keywords = SettingsSearchIndex::shortcutKeywords(keyCode, modifiers);
+    if (!words.isEmpty()) r.keywords += (r.keywords.isEmpty() ? QString() : QStringLiteral(" ")) + words;
+    r.rawKeyCode = keyCode;
+    r.rawModifiers = modifiers;
+    return r;
+}
+
+} // namespace
+
+SettingsSearchResult row(const Text& t) {
+    SettingsSearchResult r;
+    r.id = QString::fromLatin1(t.id);
+    r.title = QString::fromUtf8(t.title);
+    if (t.subtitle) r.subtitle = QString::fromUtf8(t.subtitle);
+    r.section = t.section;
+    r.iconSystemName = QString::fromLatin1(t.symbol);
+    r.keywords = QString::fromLatin1(t.keywords);
+    return r;
+}
+
+void add(SettingsSection section, Provider provider) { registry().append({section, std::move(provider)}); }
+
+QList<SettingsSearchResult> all(const HaldenConfig& config) {
+    QList<SettingsSearchResult> rows;
+    for (const auto& [section, provider] : registry())
+        for (SettingsSearchResult r : provider(config)) {
+            r.section = section; // a pane's rows lead to its own pane
+            rows << r;
+        }
+    return rows;
+}
+
+QList<SettingsSearchResult> shortcutRows(const HaldenConfig& config, const QList<ShortcutBinding>& overrides) {
+    const GeneralConfig& g = config.general;
+    const struct {
+        const char* id;
+        const char* title;
+        const char* icon;
+        quint16 keyCode;
+        ModifierSet modifiers;
+        const char* words;
+    } general[] = {
+        {"palette", "Toggle Command Palette", "command", g.paletteShortcutKeyCode.value_or(GeneralConfig::defaultPaletteShortcutKeyCode),
+         g.paletteShortcutModifiers.value_or(GeneralConfig::defaultPaletteShortcutModifiers),
+         "command palette search launcher open toggle shortcut hotkey"},
+        {"settings", "Open Quorlin Settings", "gearshape", g.settingsShortcutKeyCode.value_or(GeneralConfig::defaultSettingsShortcutKeyCode),
+         g.settingsShortcutModifiers.value_or(GeneralConfig::defaultSettingsShortcutModifiers), "open settings preferences shortcut hotkey"},
+    };
+    QList<SettingsSearchResult> rows;
+    // The two application combinations live in General and are listed in Shortcuts as well.
+    for (SettingsSection section : {S::general, S::shortcuts})
+        for (const auto& r : general)
+            rows << shortcutRow((section == S::general ? QStringLiteral("general.") : QStringLiteral("shortcut.general.")) +
+                                    QLatin1String(r.id),
+                                QString::fromLatin1(r.title), section, QString::fromLatin1(r.icon), r.keyCode, r.modifiers,
+                                QString::fromLatin1(r.words));
+    const FoldedShortcuts folded =
+        FoldedShortcuts::fold(applyShortcutOverrides(EditableShortcutEntry::allDefaults(config), overrides));
+    for (const EditableShortcutEntry& e : folded.singles) {
+        const QString words = (e.module + u' ' + ShortcutCategories::title(e.category)).toLower();
+        const QString icon = ShortcutCategories::symbolName(e.category);
+        if (e.keyCode) {
+            rows << shortcutRow(QStringLiteral("shortcut.") + e.id, e.action, S::shortcuts, icon, *e.keyCode, e.modifiers, words);
+        } else { // unbound: found by its name, not by a combination
+            SettingsSearchResult r;
+            r.id = QStringLiteral("shortcut.") + e.id;
+            r.title = e.action;
+            r.section = S::shortcuts;
+            r.iconSystemName = icon;
+            r.keywords = words;
+            rows << r;
+        }
+    }
+    // A numbered family reads as one row ("Paste Entry #N"), as the list shows it.
+    for (const NumberedGroup& group : folded.groups) {
+        SettingsSearchResult r;
+        r.id = QStringLiteral("shortcut.") + group.id;
+        r.title = group.actionLabel;
+        r.section = S::shortcuts;
+        r.iconSystemName = QStringLiteral("command");
+        r.keywords = group.module.toLower();
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace SettingsPaneSearchRows
