@@ -1,4 +1,13 @@
+#include "Platform/Linux/GSettingsInterfaceSettings.h"
 #include "Platform/Linux/LinuxSystemSwitches.h"
+
+// GLib's headers use the name "signals", which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+#pragma pop_macro("signals")
 
 #include "Support/FakeOutputVolume.h"
 #include "Support/PrivateSessionBus.h"
@@ -7,6 +16,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -209,6 +219,43 @@ TEST(LinuxSystemSwitches, MuteIsTheDefaultOutputsMute) {
     EXPECT_EQ(switches.read(SystemSwitch::mute), true);
     output->failReads = true;
     EXPECT_FALSE(switches.read(SystemSwitch::mute));
+}
+
+// GNOME's interface settings as the appearance reads them, and their changes as they happen.
+TEST(GSettingsInterfaceSettings, ReadsTheSchemeAndThemeAndFollowsChanges) {
+    if (QStandardPaths::findExecutable("glib-compile-schemas").isEmpty()) GTEST_SKIP() << "no glib-compile-schemas";
+    QTemporaryDir dir;
+    compileSchemas(dir.path(), "<schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">"
+                               "<key name=\"color-scheme\" type=\"s\"><default>'default'</default></key>"
+                               "<key name=\"gtk-theme\" type=\"s\"><default>'Adwaita'</default></key></schema>");
+    GSettingsBackend* backend = g_memory_settings_backend_new();
+    GSettingsInterfaceSettings settings({dir.path(), backend});
+    EXPECT_EQ(settings.colorScheme(), "default");
+    EXPECT_EQ(settings.gtkTheme(), "Adwaita");
+    int changes = 0;
+    settings.onChange([&] { ++changes; });
+
+    // The desktop's side: another client of the same settings store.
+    GSettingsSchemaSource* source =
+        g_settings_schema_source_new_from_directory(QFile::encodeName(dir.path()).constData(), nullptr, FALSE, nullptr);
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", FALSE);
+    GSettings* desktop = g_settings_new_full(schema, backend, nullptr);
+    g_settings_set_string(desktop, "color-scheme", "prefer-dark");
+    ASSERT_TRUE(waitUntil([&] { return changes >= 1; }, 3000));
+    EXPECT_EQ(settings.colorScheme(), "prefer-dark");
+    g_settings_set_string(desktop, "gtk-theme", "Adwaita-dark");
+    ASSERT_TRUE(waitUntil([&] { return settings.gtkTheme() == "Adwaita-dark" && changes >= 2; }, 3000));
+    g_object_unref(desktop);
+    g_settings_schema_unref(schema);
+    g_settings_schema_source_unref(source);
+
+    // Without the schema nothing is known and watching is harmless.
+    QTemporaryDir empty;
+    GSettingsInterfaceSettings none({empty.path(), backend});
+    EXPECT_EQ(none.colorScheme(), std::nullopt);
+    EXPECT_EQ(none.gtkTheme(), std::nullopt);
+    none.onChange([] {});
+    g_object_unref(backend);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
 #include "HaldenCore/UI/Modifiers/QNFocusRing.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "Platform/DesktopInterfaceSettings.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
 
@@ -30,6 +32,8 @@ int run(QApplication& app) {
 
     QApplication::setQuitOnLastWindowClosed(false);
     AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
+    // Without a settings portal "Auto" follows GNOME's interface settings.
+    AppearanceService::shared().setDesktopInterfaceSettings(PlatformRegistry::shared().get<DesktopInterfaceSettings>());
     QNFocusRing::install();
     installHaldenHUDWindow(); // the heads-up display's window, for every module's messages
     installAITextProcessingWindows();

@@ -2,6 +2,7 @@
 
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
+#include "Platform/Linux/GSettingsInterfaceSettings.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
@@ -35,5 +36,6 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     switches.output = [&registry] { return registry.get<OutputVolume>(); }; // the sound backend comes later
     registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
     registry.set<DesktopSettings>(std::make_shared<XdgDesktopSettings>());
+    registry.set<DesktopInterfaceSettings>(std::make_shared<GSettingsInterfaceSettings>());
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
 }

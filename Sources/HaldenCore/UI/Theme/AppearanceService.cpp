@@ -1,6 +1,7 @@
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "Platform/DesktopInterfaceSettings.h"
 
 #include <QApplication>
 #include <QDBusPendingCallWatcher>
@@ -115,8 +116,38 @@ void AppearanceService::setAppearanceSetting(const QString& setting) {
     reevaluate();
 }
 
+AppearanceService::~AppearanceService() {
+    if (m_interfaceSettings) m_interfaceSettings->onChange({}); // it may outlive us
+}
+
+void AppearanceService::setDesktopInterfaceSettings(std::shared_ptr<DesktopInterfaceSettings> settings) {
+    if (m_interfaceSettings) m_interfaceSettings->onChange({});
+    m_interfaceSettings = std::move(settings);
+    m_interface.reset();
+    if (m_interfaceSettings) {
+        auto read = [this] {
+            m_interface = appearanceFromInterfaceSettings(m_interfaceSettings->colorScheme(), m_interfaceSettings->gtkTheme());
+            reevaluate();
+        };
+        m_interfaceSettings->onChange(read);
+        read();
+    } else {
+        reevaluate();
+    }
+}
+
+std::optional<QNAppearance> AppearanceService::appearanceFromInterfaceSettings(const std::optional<QString>& colorScheme,
+                                                                               const std::optional<QString>& gtkTheme) {
+    if (colorScheme == QLatin1String("prefer-dark")) return QNAppearance::dark;
+    if (colorScheme == QLatin1String("prefer-light")) return QNAppearance::light;
+    // Themes name their dark variant "Adwaita-dark", "Yaru-dark", "Arc-Dark"…
+    if (gtkTheme && gtkTheme->endsWith(QLatin1String("-dark"), Qt::CaseInsensitive)) return QNAppearance::dark;
+    return std::nullopt;
+}
+
 QNAppearance AppearanceService::systemAppearance() const {
     if (m_portal) return *m_portal;
+    if (m_interface) return *m_interface;
     return qApp ? appearanceFromPalette(m_systemPalette) : QNAppearance::light;
 }
 

@@ -8,12 +8,15 @@
 #include <QPalette>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class DesktopInterfaceSettings;
 class QWidget;
 
 // Which appearance the interface is drawn in: the configured "dark", "light" or "auto"; auto follows the
-// desktop's colour-scheme preference (the settings portal) and, without one, the application palette.
+// desktop's colour-scheme preference: the settings portal's, else GNOME's interface settings (its colour scheme,
+// then a "-dark" GTK theme), else the application palette.
 // A widget (usually a window) can force an appearance on itself and everything inside it.
 // Tokens ask this service at paint time, so a change only repaints.
 class AppearanceService : public QObject {
@@ -25,6 +28,7 @@ public:
     explicit AppearanceService(const QDBusConnection& bus, QObject* parent = nullptr);
     // Follows the palette only.
     explicit AppearanceService(QObject* parent = nullptr);
+    ~AppearanceService() override;
 
     // "auto", "light" or "dark"; any other text counts as "auto".
     QString appearanceSetting() const { return m_setting; }
@@ -32,6 +36,11 @@ public:
 
     // The desktop's preference from the portal, when it has stated one.
     std::optional<QNAppearance> portalAppearance() const { return m_portal; }
+    // Read (and followed) where the portal states nothing; none stops following.
+    void setDesktopInterfaceSettings(std::shared_ptr<DesktopInterfaceSettings> settings);
+    // GNOME's preference: "prefer-dark"/"prefer-light", else a GTK theme named "…-dark"; none otherwise.
+    static std::optional<QNAppearance> appearanceFromInterfaceSettings(const std::optional<QString>& colorScheme,
+                                                                       const std::optional<QString>& gtkTheme);
     QNAppearance systemAppearance() const;
     QNAppearance effectiveAppearance() const;
     // The appearance in effect for `view`: the nearest forced one among it and its ancestors, else the effective one.
@@ -78,6 +87,8 @@ private:
 
     QString m_setting = QStringLiteral("auto");
     std::optional<QNAppearance> m_portal;
+    std::shared_ptr<DesktopInterfaceSettings> m_interfaceSettings;
+    std::optional<QNAppearance> m_interface; // what the interface settings said last
     bool m_reduceMotion = false;
     QNAppearance m_effective = QNAppearance::light;
     QPalette m_systemPalette;      // the desktop's, as it was before we installed ours
