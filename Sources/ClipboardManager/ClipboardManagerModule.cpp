@@ -79,6 +79,7 @@ ClipboardMonitor& ClipboardManagerModule::ensureMonitor() {
         ClipboardMonitor::Services s;
         s.pasteboard = m_services.pasteboard;
         s.workspace = m_services.workspace;
+        if (auto windows = m_services.windows) s.clipboardOwnerWindow = [windows] { return windows->clipboardOwnerWindow(); };
         auto config = m_services.config;
         s.excludedApps = [config] { return config ? config().excludedApps : QStringList(); };
         // Pictures are made as copies arrive, so the palette's rows have them when it opens.

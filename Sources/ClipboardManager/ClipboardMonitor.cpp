@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <tuple>
+
 namespace {
 const QStringList markerTypes{QStringLiteral("org.nspasteboard.ConcealedType"),
                               QStringLiteral("org.nspasteboard.TransientType")};
@@ -130,6 +132,17 @@ bool ClipboardMonitor::isConcealed(const QStringList& types, const std::function
     return false;
 }
 
+std::pair<std::optional<QString>, std::optional<QString>> ClipboardMonitor::clipboardSource(
+    const std::optional<QString>& frontId, const std::optional<QString>& frontName) {
+    if (!m_services.clipboardOwnerWindow) return {frontId, frontName};
+    const auto owner = m_services.clipboardOwnerWindow();
+    if (!owner || !m_services.workspace) return {};
+    for (const WorkspaceApplication& app : m_services.workspace->runningApplications())
+        if (!app.bundleId.isEmpty() && m_services.workspace->windows(app.bundleId).contains(*owner))
+            return {app.bundleId, app.name.isEmpty() ? std::nullopt : std::optional<QString>(app.name)};
+    return {};
+}
+
 void ClipboardMonitor::poll() {
     auto& pasteboard = m_services.pasteboard;
     if (!pasteboard) return;
@@ -152,6 +165,7 @@ void ClipboardMonitor::poll() {
         const QStringList excluded = m_services.excludedApps();
         if (excluded.contains(*bundleId) || excluded.contains(bareDesktopId(*bundleId))) return;
     }
+    std::tie(bundleId, name) = clipboardSource(bundleId, name);
 
     if (recordFiles(types, bundleId, name)) return;
     if (types.contains(QStringLiteral("image/png"))) {

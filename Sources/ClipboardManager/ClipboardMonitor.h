@@ -32,6 +32,9 @@ public:
     struct Services {
         std::shared_ptr<Pasteboard> pasteboard;
         std::shared_ptr<Workspace> workspace; // the frontmost application; none: no source recorded
+        // A client window of the program that owns the clipboard. When set, the copy is credited to the
+        // application with that window and to none when there is none; unset, to the frontmost application.
+        std::function<std::optional<quint64>()> clipboardOwnerWindow;
         std::function<QStringList()> excludedApps; // desktop ids whose copies are not recorded
         std::function<void(const ClipboardEntry&)> recorded; // after each entry went to the store
     };
@@ -61,6 +64,9 @@ public:
 
 private:
     struct Pending;
+    // The application whose window owns the clipboard: (desktop id, name), either may be absent.
+    std::pair<std::optional<QString>, std::optional<QString>> clipboardSource(const std::optional<QString>& frontId,
+                                                                              const std::optional<QString>& frontName);
     void record(ClipboardContentType type, const QString& preview, const QByteArray& data,
                 const std::optional<QString>& bundleId, const std::optional<QString>& name);
     // Queues an entry made by `make`, on a worker when `offThread`; entries reach the store in queue order.

@@ -128,10 +128,25 @@ void PaletteDetailPane::showClipboardEntry(const CommandItem& item, const Clipbo
         const QString text = item.title;
         addField(QStringLiteral("Text"), text.size() > maxTextChars ? text.left(maxTextChars) + QStringLiteral("…") : text);
     }
-    for (auto it = meta.cbegin(); it != meta.cend(); ++it) {
-        if (it.key() == QLatin1String("entryId")) continue;
-        addField(it.key(), it.value());
+    for (const auto& [name, value] : clipboardFields(meta)) addField(name, value);
+}
+
+QList<std::pair<QString, QString>> PaletteDetailPane::clipboardFields(const QMap<QString, QString>& meta) {
+    static const QMap<QString, QString> typeNames{{QStringLiteral("plainText"), QStringLiteral("Text")},
+                                                  {QStringLiteral("richText"), QStringLiteral("Formatted Text")},
+                                                  {QStringLiteral("image"), QStringLiteral("Image")},
+                                                  {QStringLiteral("fileURL"), QStringLiteral("File")}};
+    // Metadata key, then the label a person reads.
+    static const std::pair<const char*, const char*> shown[] = {
+        {"contentType", "Type"},       {"copied", "Copied"}, {"dataSize", "Size"},   {"source", "Source"},
+        {"characters", "Characters"}, {"words", "Words"},   {"filePath", "Path"}};
+    QList<std::pair<QString, QString>> fields;
+    for (const auto& [key, label] : shown) {
+        const QString value = meta.value(QLatin1String(key)).trimmed();
+        if (value.isEmpty()) continue;
+        fields.append({QLatin1String(label), key == QLatin1String("contentType") ? typeNames.value(value, value) : value});
     }
+    return fields;
 }
 
 void PaletteDetailPane::showFile(const QString& path) {

@@ -37,6 +37,10 @@ public:
 
     explicit PaletteDetailPane(QWidget* parent = nullptr);
     void showClipboardEntry(const CommandItem& item, const ClipboardActions::FullImageDataProvider& fullImage);
+    // A clipboard row's details as a person reads them: Type, Copied, Size, Source (only when known), then
+    // Characters, Words, Path where they apply; internal fields are left out (an image's dimensions come from the
+    // image shown).
+    static QList<std::pair<QString, QString>> clipboardFields(const QMap<QString, QString>& metadata);
     void showFile(const QString& path);
     QString shownKey() const { return m_key; }
     // The label texts in order (for tests and the gallery).

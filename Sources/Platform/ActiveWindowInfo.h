@@ -55,4 +55,7 @@ public:
         (void)windowId;
         return false;
     }
+    // Any thread. A client window (one the window manager lists) of the program that owns the clipboard now;
+    // none when it has no such window (a command-line tool such as xclip) or nobody owns it.
+    virtual std::optional<quint64> clipboardOwnerWindow() { return std::nullopt; }
 };

@@ -113,6 +113,39 @@ TEST_F(ClipboardMonitorTest, CopiesReachTheHistoryInCopyOrderWhateverRunsOnAWork
     EXPECT_EQ(store.entries()[0].data(), "fourth");
 }
 
+// With the clipboard's owner known, the copy is credited to the application owning it, whatever is in front;
+// an owner without a window of a known application (xclip in a terminal) credits nobody.
+TEST_F(ClipboardMonitorTest, TheCopyIsCreditedToTheApplicationOwningTheClipboard) {
+    std::optional<quint64> owner;
+    ClipboardMonitor::Services s;
+    s.pasteboard = pasteboard;
+    s.workspace = workspace;
+    s.clipboardOwnerWindow = [&] { return owner; };
+    monitor = std::make_unique<ClipboardMonitor>(store, s);
+    workspace->running = {{"org.gnome.Settings.desktop", "Text Editor Settings", true}, {"firefox.desktop", "Firefox", false}};
+    workspace->windowsByApp = {{"org.gnome.Settings.desktop", {0x100001}}, {"firefox.desktop", {0x200001, 0x200007}}};
+    const struct {
+        const char* label;
+        std::optional<quint64> owner;
+        std::optional<QString> bundleId;
+        std::optional<QString> name;
+    } cases[] = {
+        {"an application behind the one in front", 0x200007, "firefox.desktop", "Firefox"},
+        {"the one in front", 0x100001, "org.gnome.Settings.desktop", "Text Editor Settings"},
+        {"a window of no known application", 0x300001, std::nullopt, std::nullopt},
+        {"xclip: no client window", std::nullopt, std::nullopt, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        owner = c.owner;
+        copy({{"text/plain", QByteArray("copy ") + QByteArray::number(++n)}});
+        ASSERT_TRUE(waitUntil([&] { return store.entries().size() == n; }, 2000));
+        EXPECT_EQ(store.entries()[0].sourceAppBundleId, c.bundleId);
+        EXPECT_EQ(store.entries()[0].sourceAppName, c.name);
+    }
+}
+
 TEST_F(ClipboardMonitorTest, ImageNamesFollowTheSource) {
     EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.flameshot.Flameshot.desktop"), QString("Flameshot")), "Screenshot");
     EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.gnome.Screenshot"), std::nullopt), "Screenshot");

@@ -106,6 +106,23 @@ protected:
     std::unique_ptr<ClipboardManagerModule> module;
 };
 
+// The clipboard's owner is found through the X server, not guessed from the window in front: the peer's own window
+// while the peer owns it, none while a program without a client window (as xclip) owns it.
+TEST_F(ClipboardX11, TheClipboardOwnerIsTheProgramHoldingTheSelection) {
+    peerOwns({{"text/plain", "from the peer"}});
+    const auto owner = windows->clipboardOwnerWindow();
+    ASSERT_TRUE(owner.has_value());
+    const auto active = windows->activeWindow();
+    ASSERT_TRUE(active && *active);
+    EXPECT_EQ(*owner, (*active)->id) << "the peer's client window";
+
+    // This process takes the clipboard with no window on screen, as a command-line tool does.
+    const qint64 before = pasteboard->changeCount();
+    pasteboard->setPlainText(QStringLiteral("from a shell"));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() != before; }, 3000));
+    EXPECT_EQ(windows->clipboardOwnerWindow(), std::nullopt);
+}
+
 TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
     startModule();
     auto& store = module->store();

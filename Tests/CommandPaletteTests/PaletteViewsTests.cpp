@@ -143,6 +143,43 @@ TEST(ChatView, NoProviderShowsTheErrorLine) {
     EXPECT_EQ(view.errorText(), "No AI provider configured.");
 }
 
+TEST(ChatView, AQuestionWithoutAProviderSaysSoAndLeadsToAISettings) {
+    ViewFixture f;
+    f.model->setItems({paletteItem(QStringLiteral("ai.fix"), QStringLiteral("Fix Grammar"), CommandItem::Category::ai)});
+    // "/" and a question that names no action, then Enter.
+    f.model->setActiveFilterMode(FilterMode::ai);
+    f.model->handleSearchInput(QStringLiteral("why is the sky blue"));
+    ASSERT_TRUE(f.model->results().isEmpty());
+    f.view->handleReturnKey();
+    EXPECT_EQ(f.view->currentView(), View::aiChat);
+    EXPECT_FALSE(f.model->activeFilterMode());
+    settle();
+    auto* chat = f.view->findChild<PaletteAIChatView*>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->questionText(), "why is the sky blue");
+    EXPECT_EQ(chat->errorText(), "No AI provider configured.");
+    EXPECT_TRUE(chat->openSettingsButton()->isVisibleTo(chat));
+    chat->openSettingsButton()->click();
+    EXPECT_EQ(f.dismissals, 1);
+    EXPECT_EQ(f.posted.last().value("moduleId").toString(), "quorlin");
+    EXPECT_EQ(f.postedAction(), "settings.open.aiProcessing");
+
+    // An empty question does nothing.
+    PaletteContentView::handleEscapeKey(*f.model, [] {});
+    f.model->setActiveFilterMode(FilterMode::ai);
+    f.model->handleSearchInput(QStringLiteral("   "));
+    f.view->handleReturnKey();
+    EXPECT_EQ(f.view->currentView(), View::search);
+
+    // Another error (a provider that failed) offers no way to the settings.
+    f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(std::nullopt, QStringLiteral("Rate limited")); };
+    f.model->enterAIChatMode(QStringLiteral("again"));
+    settle();
+    chat->sync();
+    EXPECT_EQ(chat->errorText(), "Rate limited");
+    EXPECT_FALSE(chat->openSettingsButton()->isVisibleTo(chat));
+}
+
 TEST(ChatView, SubmittingAndLeaving) {
     ViewFixture f;
     QList<QList<AIChatMessage>> sent;
@@ -428,6 +465,26 @@ QByteArray pngBytes(int w, int h) {
     return bytes;
 }
 
+TEST(DetailPane, ClipboardDetailsReadAsWordsNotInternalNames) {
+    using Fields = QList<std::pair<QString, QString>>;
+    const QMap<QString, QString> text{{"contentType", "plainText"}, {"copied", "18 Dec 2026, 14:05"},
+                                      {"copiedAtEpoch", "1797578468.822"}, {"entryId", "e2"}, {"dataSize", "12 bytes"},
+                                      {"source", "Firefox"}, {"sourceBundleId", "firefox.desktop"}, {"isPinned", "true"},
+                                      {"characters", "12"}, {"words", "2"}};
+    const QMap<QString, QString> fromAShell{{"contentType", "richText"}, {"copied", "18 Dec 2026, 14:06"}, {"dataSize", "3 KB"}};
+    const QMap<QString, QString> file{{"contentType", "fileURL"}, {"copied", "18 Dec 2026, 14:07"}, {"dataSize", "1 KB"},
+                                      {"fileURL", "file:///tmp/a.txt"}, {"filePath", "/tmp/a.txt"}};
+    const QMap<QString, QString> image{{"contentType", "image"}, {"copied", "18 Dec 2026, 14:08"}, {"dimensions", "64×32"}};
+    EXPECT_EQ(PaletteDetailPane::clipboardFields(text),
+              (Fields{{"Type", "Text"}, {"Copied", "18 Dec 2026, 14:05"}, {"Size", "12 bytes"}, {"Source", "Firefox"},
+                      {"Characters", "12"}, {"Words", "2"}}));
+    EXPECT_EQ(PaletteDetailPane::clipboardFields(fromAShell), // no source: no line, never a guess
+              (Fields{{"Type", "Formatted Text"}, {"Copied", "18 Dec 2026, 14:06"}, {"Size", "3 KB"}}));
+    EXPECT_EQ(PaletteDetailPane::clipboardFields(file),
+              (Fields{{"Type", "File"}, {"Copied", "18 Dec 2026, 14:07"}, {"Size", "1 KB"}, {"Path", "/tmp/a.txt"}}));
+    EXPECT_EQ(PaletteDetailPane::clipboardFields(image), (Fields{{"Type", "Image"}, {"Copied", "18 Dec 2026, 14:08"}}));
+}
+
 TEST(DetailPane, ClipboardEntriesShowTheFullImageOrTheText) {
     ViewFixture f;
     QStringList asked;
@@ -454,6 +511,8 @@ TEST(DetailPane, ClipboardEntriesShowTheFullImageOrTheText) {
     EXPECT_TRUE(pane->texts().contains("hello clipboard"));
     EXPECT_TRUE(pane->texts().contains("Terminal"));
     EXPECT_FALSE(pane->texts().contains("e2")); // the entry id is internal
+    EXPECT_FALSE(pane->texts().contains("ENTRYID"));
+    EXPECT_TRUE(pane->texts().contains("SOURCE"));
     f.model->showClipboardDetails = false;
     Q_EMIT f.model->changed();
     EXPECT_TRUE(pane->isHidden());

@@ -35,6 +35,8 @@ bool X11ActiveWindowInfo::connect() {
     m_atoms.windowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
     m_atoms.typeNormal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
     m_atoms.typeDialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    m_atoms.clipboard = internAtom(c, "CLIPBOARD");
+    m_atoms.clientList = internAtom(c, "_NET_CLIENT_LIST");
     return true;
 }
 
@@ -113,6 +115,23 @@ bool X11ActiveWindowInfo::ownsPrimarySelection(quint64 windowId) {
     if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
     const quint32 mask = xcb_get_setup(c)->resource_id_mask;
     return (owner->owner & ~mask) == (quint32(windowId) & ~mask);
+}
+
+// The owner is often a hidden window of the program; its client windows share its client bits.
+std::optional<quint64> X11ActiveWindowInfo::clipboardOwnerWindow() {
+    if (!connect() || !m_atoms.clipboard) return std::nullopt;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_atoms.clipboard), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
+    const quint32 mask = xcb_get_setup(c)->resource_id_mask;
+    auto clients = property(m_queries.root(), m_atoms.clientList, XCB_ATOM_WINDOW, 4096);
+    if (!clients || clients->format != 32) return std::nullopt;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if ((windows[i] & ~mask) == (owner->owner & ~mask)) return quint64(windows[i]);
+    return std::nullopt;
 }
 
 XcbPtr<xcb_get_property_reply_t> X11ActiveWindowInfo::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,

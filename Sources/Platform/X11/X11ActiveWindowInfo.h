@@ -25,6 +25,7 @@ public:
     Result<std::optional<ActiveWindow>, PlatformError> activeWindow() override;
     Result<bool, PlatformError> activateWindow(quint64 windowId, int timeoutMs) override;
     bool ownsPrimarySelection(quint64 windowId) override;
+    std::optional<quint64> clipboardOwnerWindow() override;
 
 private:
     struct Observer {
@@ -33,7 +34,7 @@ private:
     };
     struct Atoms {
         xcb_atom_t activeWindow = 0, wmPid = 0, wmName = 0, utf8String = 0, windowType = 0, typeNormal = 0,
-                   typeDialog = 0;
+                   typeDialog = 0, clipboard = 0, clientList = 0;
     };
 
     bool connect();
