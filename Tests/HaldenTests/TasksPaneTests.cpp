@@ -324,7 +324,9 @@ TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
         QTest::mouseClick(section.syncNowButton(), Qt::LeftButton);
         ASSERT_TRUE(waitFor(step.kind)) << step.icon;
         EXPECT_EQ(section.connectionRow()->icon()->name(), step.icon);
-        if (!step.online) EXPECT_EQ(subtitle(section.syncRow()), "Connection refused");
+        if (!step.online) {
+            EXPECT_EQ(subtitle(section.syncRow()), "Connection refused");
+        }
     }
     module->deactivate();
 }
