@@ -1,5 +1,6 @@
 #include "Halden/Settings/ShortcutHintPanel.h"
 
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ public:
         setFont(QNFonts::system(12, QFont::Medium));
         const QFontMetrics fm(font());
         resize(fm.horizontalAdvance(QString::fromUtf8(ShortcutHintPanel::text)) + 32, fm.height() + 20);
+        // Without a compositor the corners outside the rounded card would show black.
+        setMask(QRegion(QNPaint::roundedRect(QRectF(rect()), 8).toFillPolygon().toPolygon()));
     }
 
 protected:
