@@ -49,7 +49,29 @@ const Text keyboardRows[] = {
     {"keyboard.checks", "Kanata Checks", nullptr, S::keyboard, "checkmark.circle", "kanata checks setup input group uinput permissions diagnose"},
     {"keyboard.espanso", "Text Expansion", nullptr, S::keyboard, "text.cursor", "espanso text expansion snippets replace"},
 };
+const Text windowRows[] = {
+    {"windows.enabled", "Window Management", "Snap and arrange windows with shortcuts", S::windowManagement, "rectangle.grid.2x2", "windows window management snap arrange tile halves"},
+    {"windows.smartOpen", "Smart Open", nullptr, S::windowManagement, "sparkles", "smart open new apps half screen place"},
+    {"windows.animations", "Snap Animations", nullptr, S::windowManagement, "wand.and.stars", "snap animations animate motion"},
+    {"windows.overlay", "Snap Overlay", nullptr, S::windowManagement, "square.dashed", "snap overlay preview target position"},
+};
 // clang-format on
+
+// The Windows pane lists its shortcuts too, by name.
+QList<SettingsSearchResult> windowShortcutNames(const HaldenConfig& config) {
+    QList<SettingsSearchResult> rows;
+    for (const EditableShortcutEntry& e : EditableShortcutEntry::allDefaults(config)) {
+        if (e.category != ShortcutCategory::windowManagement) continue;
+        SettingsSearchResult r;
+        r.id = QStringLiteral("windows.") + e.id;
+        r.title = e.action;
+        r.section = S::windowManagement;
+        r.iconSystemName = ShortcutCategories::symbolName(e.category);
+        r.keywords = QStringLiteral("window shortcut");
+        rows << r;
+    }
+    return rows;
+}
 
 template <size_t N> void append(QList<SettingsSearchResult>& rows, const Text (&table)[N]) {
     for (const Text& t : table) rows << row(t);
@@ -61,6 +83,7 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::aiProcessing, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, aiRows); return r; }},
         {S::tasks, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, tasksRows); return r; }},
         {S::keyboard, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, keyboardRows); return r; }},
+        {S::windowManagement, [](const HaldenConfig& c) { QList<SettingsSearchResult> r; append(r, windowRows); return r + windowShortcutNames(c); }},
     };
 }
 

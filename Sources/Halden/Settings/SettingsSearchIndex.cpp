@@ -30,7 +30,7 @@ const FixedRow textCleanupRows[] = {
     {"textCleanup.clipboard", "Clean Clipboard or Selected Text", nullptr, S::textCleanup, "wand.and.sparkles", "clipboard selection paste normalize sanitize strip"},
 };
 const FixedRow appleShortcutsRows[] = {
-    {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", S::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow"},
+    {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", S::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow shortcuts found shortcuts app open shortcuts"},
 };
 const FixedRow typingRows[] = {
     {"typing.source", "Typing Text Source", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "clipboard file source script"},
