@@ -5,10 +5,10 @@
 #include "AITextProcessing/ProcessingHUD.h"
 #include "AITextProcessing/StructuredAnswers.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "AITextProcessing/Terminals.h"
 #include "Platform/SelectionCapture.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
+#include "Platform/Terminals.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -14,22 +14,6 @@ Q_LOGGING_CATEGORY(lcApps, "com.quorlin.CommandPalette.AppEnumerator")
 
 namespace {
 
-QString baseId(const QString& desktopId) {
-    return desktopId.endsWith(QLatin1String(".desktop")) ? desktopId.chopped(8) : desktopId;
-}
-
-// A window belongs to the entry by its application id, or by its class against StartupWMClass or the id.
-bool windowBelongsTo(const ClientWindow& w, const InstalledApplication& app) {
-    const QString id = baseId(app.id);
-    if (!w.applicationId.isEmpty() && w.applicationId.compare(id, Qt::CaseInsensitive) == 0) return true;
-    for (const QString& cls : {w.wmClass, w.wmInstance}) {
-        if (cls.isEmpty()) continue;
-        if (!app.startupWMClass.isEmpty() && cls.compare(app.startupWMClass, Qt::CaseInsensitive) == 0) return true;
-        if (cls.compare(id, Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
 std::optional<quint64> windowOf(const QList<ClientWindow>& windows, const InstalledApplication& app) {
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) // newest first
         if (windowBelongsTo(*it, app)) return it->window;

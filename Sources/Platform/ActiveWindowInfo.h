@@ -16,11 +16,13 @@ struct FrontmostApplication {
     bool operator==(const FrontmostApplication&) const = default;
 };
 
-// The focused window itself: its id and both parts of its class (WM_CLASS instance and class name).
+// The focused window itself: its id, both parts of its class (WM_CLASS instance and class name) and its
+// application id (_GTK_APPLICATION_ID or the like; empty without one).
 struct ActiveWindow {
     quint64 id = 0;
     QString classInstance;
     QString className;
+    QString applicationId = {};
     bool operator==(const ActiveWindow&) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,7 @@ struct InstalledApplication {
     QString name;           // localised display name
     QString iconName;       // icon theme name or absolute path; empty without one
     QString startupWMClass; // the window class its windows carry, when the entry names one
+    QStringList categories = {}; // the entry's Categories ("System", "TerminalEmulator", ...)
     bool operator==(const InstalledApplication&) const = default;
 };
 
@@ -51,3 +53,7 @@ public:
     // Main thread: asks the window's application to close it (the application may ask to save first).
     virtual Result<void, PlatformError> close(quint64 window) = 0;
 };
+
+// Whether the window is one of the application's: by its application id against the desktop id, or by either
+// part of its class against StartupWMClass or the desktop id (without ".desktop"), in any case.
+bool windowBelongsTo(const ClientWindow& window, const InstalledApplication& app);

@@ -2,8 +2,10 @@
 #include "AITextProcessing/AITextProcessingModule.h"
 #include "AITextProcessing/ProcessingHUD.h"
 #include "AITextProcessing/PromptAssembly.h"
+#include "Platform/PlatformRegistry.h"
 
 #include "Support/FakeActiveWindowInfo.h"
+#include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
 #include "Support/TestFolders.h"
@@ -427,7 +429,11 @@ TEST(AITextProcessingModule, TerminalsGetNoCtrlCAndPasteWithShiftInsert) {
         {"kitty by class in capitals", {0x400001, "main", "KITTY"}, true},
         {"wezterm", {0x400001, "org.wezfurlong.wezterm", "org.wezfurlong.wezterm"}, true},
         {"terminal without a selection", {0x400001, "konsole", "konsole"}, false},
+        {"lxterminal by its desktop entry", {0x400001, "lxterminal", "Lxterminal"}, true},
     };
+    auto catalogue = std::make_shared<FakeApplicationCatalogue>();
+    catalogue->installed = {{"lxterminal.desktop", "LXTerminal", {}, {}, {"GTK", "System", "TerminalEmulator"}}};
+    PlatformRegistry::shared().set<ApplicationCatalogue>(catalogue);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ModuleFixture f;
@@ -444,6 +450,7 @@ TEST(AITextProcessingModule, TerminalsGetNoCtrlCAndPasteWithShiftInsert) {
         EXPECT_TRUE(waitUntil([&] { return f.pasteboard->primary == "  ls -la  "; }, 1000));
         EXPECT_EQ(f.pasteboard->item, (Pasteboard::Item{{"text/plain", c.ownsPrimary ? "clipboard text" : "ok"}}));
     }
+    PlatformRegistry::shared().reset<ApplicationCatalogue>();
 }
 
 } // namespace

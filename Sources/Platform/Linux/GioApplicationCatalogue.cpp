@@ -16,7 +16,7 @@ const QString feature = QStringLiteral("Launching applications");
 QList<InstalledApplication> GioApplicationCatalogue::applications() {
     QList<InstalledApplication> list;
     for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
-        if (e.shown) list.append(InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass});
+        if (e.shown) list.append(InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass, e.categories});
     return list;
 }
 

@@ -37,6 +37,7 @@ bool X11ActiveWindowInfo::connect() {
     m_atoms.typeDialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     m_atoms.clipboard = internAtom(c, "CLIPBOARD");
     m_atoms.clientList = internAtom(c, "_NET_CLIENT_LIST");
+    m_atoms.gtkApplicationId = internAtom(c, "_GTK_APPLICATION_ID");
     return true;
 }
 
@@ -71,7 +72,7 @@ Result<std::optional<ActiveWindow>, PlatformError> X11ActiveWindowInfo::activeWi
     if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
     const xcb_window_t window = activeWindowId();
     if (!window) return std::optional<ActiveWindow>();
-    ActiveWindow active{window, {}, {}};
+    ActiveWindow active{window, {}, {}, {}};
     // WM_CLASS: the instance and the class name, each ending in a zero byte.
     if (auto reply = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256); reply && reply->format == 8) {
         const QByteArray raw(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -80,6 +81,10 @@ Result<std::optional<ActiveWindow>, PlatformError> X11ActiveWindowInfo::activeWi
         active.classInstance = QString::fromLatin1(parts.value(0));
         active.className = QString::fromLatin1(parts.value(1));
     }
+    if (auto reply = property(window, m_atoms.gtkApplicationId, m_atoms.utf8String, 256);
+        reply && reply->format == 8 && reply->type == m_atoms.utf8String)
+        active.applicationId = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                                 xcb_get_property_value_length(reply.get()));
     return std::optional<ActiveWindow>(active);
 }
 

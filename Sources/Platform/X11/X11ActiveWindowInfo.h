@@ -34,7 +34,7 @@ private:
     };
     struct Atoms {
         xcb_atom_t activeWindow = 0, wmPid = 0, wmName = 0, utf8String = 0, windowType = 0, typeNormal = 0,
-                   typeDialog = 0, clipboard = 0, clientList = 0;
+                   typeDialog = 0, clipboard = 0, clientList = 0, gtkApplicationId = 0;
     };
 
     bool connect();
