@@ -87,9 +87,9 @@ void AITextProcessingModule::executeAction(const AIAction& action) {
 
 void AITextProcessingModule::executeCustomAction(const CustomAIAction& action) {
     const OutputMode mode = outputModeFromConfigValue(action.outputMode);
-    std::shared_ptr<AIProvider> provider;
-    if (providers.providerResolver) provider = providers.providerResolver(action);
-    if (!provider) provider = providers.provider;
+    // The resolver knows the current configuration; the default client is only for a module without one.
+    const std::shared_ptr<AIProvider> provider =
+        providers.providerResolver ? providers.providerResolver(action) : providers.provider;
     if (!action.promptForInput) {
         run(action, action.systemPrompt, action.displayName, mode, provider, std::nullopt, false, std::nullopt, nullptr);
         return;

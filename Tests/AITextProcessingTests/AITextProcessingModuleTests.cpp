@@ -232,6 +232,14 @@ TEST(AITextProcessingModule, NoProviderAndProviderErrors) {
     EXPECT_EQ(f.errorPresenter.shown, QStringList{"No API Key / No AI provider configured."});
     EXPECT_TRUE(f.keys->strokes.isEmpty()); // nothing copied
 
+    // The resolver found no active entry: the default client of an earlier configuration is not used.
+    ModuleFixture r;
+    r.selection("sel");
+    r.module->providers.providerResolver = [](const CustomAIAction&) { return nullptr; };
+    r.runAndSettle(r.action());
+    EXPECT_EQ(r.errorPresenter.shown, QStringList{"No API Key / No AI provider configured."});
+    EXPECT_TRUE(r.provider->inputs.isEmpty());
+
     ModuleFixture g;
     g.selection("sel");
     g.provider->answers = {std::unexpected(AIFailure(AIProviderError::apiError("HTTP 404: {\"error\":{\"message\":\"m\"}}")))};

@@ -104,7 +104,7 @@ TEST(AIProviderWiring, ConfiguredEntryWithItsKeyServesTheActionsAndIsLogged) {
     EXPECT_FALSE(f.coordinator->aiProviders.providerFactory("off", "x"));
     ASSERT_TRUE(f.coordinator->aiProviders.providerFactory("groq-1", "y"));
 
-    // Logging off and the default entry switched off: no provider, the closures stay.
+    // Logging off and the default entry switched off: nothing reaches it any more, through any slot.
     f.config->updateConfig([](HaldenConfig& c) {
         c.aiProcessing.logRequests = false;
         c.aiProcessing.providers[1].isActive = false;
@@ -112,7 +112,62 @@ TEST(AIProviderWiring, ConfiguredEntryWithItsKeyServesTheActionsAndIsLogged) {
     f.coordinator->runConfigReloadPass();
     EXPECT_FALSE(AIRequestLog::isEnabled());
     EXPECT_FALSE(f.coordinator->aiProviders.provider);
-    EXPECT_TRUE(f.coordinator->aiProviders.providerResolver);
+    EXPECT_FALSE(f.coordinator->aiProviders.providerResolver(CustomAIAction()));
+    EXPECT_FALSE(f.coordinator->aiProviders.providerResolver(action));
+    EXPECT_FALSE(f.coordinator->aiProviders.providerFactory("groq-1", "y"));
+}
+
+// A switched-off or removed entry gets no text: the resolver follows the configuration even before the reload
+// pass, and the default client is rebuilt by it.
+TEST(AIProviderWiring, SwitchedOffOrRemovedEntryGetsNothing) {
+    FakeAIServer peer;
+    const QString endpoint = peer.baseURL() + "/v1";
+    AIWiringFixture f({{"providers", QJsonArray{providerJson("a", endpoint, true, "m-a"),
+                                                providerJson("b", endpoint, true, "m-b")}},
+                       {"defaultProviderId", "a"}});
+    f.store->items.insert({KeychainManager::serviceName, "a"}, "key-a");
+    f.store->items.insert({KeychainManager::serviceName, "b"}, "key-b");
+    f.coordinator->start();
+    CustomAIAction plain;
+    CustomAIAction toB;
+    toB.providerOverrideId = "b";
+    ASSERT_TRUE(f.coordinator->aiProviders.providerResolver(plain));
+    ASSERT_TRUE(f.coordinator->aiProviders.providerResolver(toB));
+
+    struct Case {
+        const char* what;
+        std::function<void(AIProcessingConfig&)> change;
+        bool plainServed, overrideServed;
+    };
+    const Case cases[] = {
+        {"default switched off", [](AIProcessingConfig& ai) { ai.providers[0].isActive = false; }, false, true},
+        {"override switched off, default serves it",
+         [](AIProcessingConfig& ai) { ai.providers[1].isActive = false; }, true, true},
+        {"default removed", [](AIProcessingConfig& ai) { ai.providers.removeFirst(); }, false, true},
+        {"all switched off",
+         [](AIProcessingConfig& ai) { for (auto& p : ai.providers) p.isActive = false; }, false, false},
+        {"all removed", [](AIProcessingConfig& ai) { ai.providers.clear(); }, false, false},
+    };
+    const HaldenConfig original = f.config->config();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HaldenConfig changed = original;
+        c.change(changed.aiProcessing);
+        f.config->setConfig(changed);
+        // Before the debounced reload runs.
+        const auto forPlain = f.coordinator->aiProviders.providerResolver(plain);
+        const auto forB = f.coordinator->aiProviders.providerResolver(toB);
+        EXPECT_EQ(bool(forPlain), c.plainServed);
+        EXPECT_EQ(bool(forB), c.overrideServed);
+        if (forPlain) {
+            EXPECT_EQ(forPlain->model(), "m-a");
+        }
+        f.coordinator->runConfigReloadPass();
+        EXPECT_EQ(bool(f.coordinator->aiProviders.provider), c.plainServed);
+        f.config->setConfig(original);
+        f.coordinator->runConfigReloadPass();
+    }
+    EXPECT_TRUE(peer.requests().isEmpty());
 }
 
 TEST(AIProviderWiring, ChatGPTEntryUsesTheStoredAccountAndRefreshesItsToken) {

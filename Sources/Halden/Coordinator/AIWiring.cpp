@@ -46,13 +46,13 @@ std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, 
 void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& config, QPointer<QObject> owner,
                          std::function<AIProcessingConfig()> freshSection) {
     const std::optional<AIProviderEntry> entry = defaultAIProviderEntry(config);
-    std::shared_ptr<AIProvider> provider = entry ? AIProviderFactory::makeProvider(*entry) : nullptr;
-    target.provider = provider;
-    if (!provider) return;
-    const AIProviderEntry fallback = *entry;
-    target.providerResolver = [owner, freshSection, fallback](const CustomAIAction& action) -> std::shared_ptr<AIProvider> {
+    target.provider = entry ? AIProviderFactory::makeProvider(*entry) : nullptr;
+    // Both closures choose from the section as it is at the call: an entry switched off or removed since gets
+    // nothing, even before the next reload.
+    target.providerResolver = [owner, freshSection](const CustomAIAction& action) -> std::shared_ptr<AIProvider> {
         if (!owner) return nullptr;
-        const auto chosen = entryForAction(freshSection(), action, fallback);
+        const AIProcessingConfig section = freshSection();
+        const auto chosen = entryForAction(section, action, defaultAIProviderEntry(section));
         return chosen ? AIProviderFactory::makeProvider(*chosen, action.modelOverride) : nullptr;
     };
     target.providerFactory = [owner, freshSection](const QString& id, const QString& model) -> std::shared_ptr<AIProvider> {
@@ -60,6 +60,10 @@ void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& conf
         const auto chosen = activeEntry(freshSection(), id);
         return chosen ? AIProviderFactory::makeProvider(*chosen, model) : nullptr;
     };
+    if (!entry) {
+        qCInfo(lcCoordinator, "AI provider configured: none active");
+        return;
+    }
     qCInfo(lcCoordinator, "AI provider configured: %s (%s)", qUtf8Printable(entry->name),
            qUtf8Printable(entry->defaultModel));
 }

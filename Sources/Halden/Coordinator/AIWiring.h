@@ -26,10 +26,10 @@ std::optional<AIProviderEntry> paletteChatEntry(const AIProcessingConfig& config
 std::optional<AIProviderEntry> entryForAction(const AIProcessingConfig& config, const CustomAIAction& action,
                                               const std::optional<AIProviderEntry>& fallback);
 
-// Installs the AI text actions' providers from `config`: the default entry's client, a resolver for actions and a
-// factory by provider id. Without a usable default entry only `provider` is cleared (the closures of the last
-// successful configuration stay). The closures read the section afresh through `freshSection` and answer nothing
-// once `owner` is gone.
+// Installs the AI text actions' providers from `config`: the default entry's client (nothing without an active
+// default entry), a resolver for actions and a factory by provider id. The closures read the section afresh
+// through `freshSection` at each call, so only entries active then are used; they answer nothing once `owner`
+// is gone.
 void configureAIProvider(AIProviderSlots& target, const AIProcessingConfig& config, QPointer<QObject> owner,
                          std::function<AIProcessingConfig()> freshSection);
 
