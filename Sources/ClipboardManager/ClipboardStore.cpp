@@ -2,12 +2,17 @@
 
 #include "ClipboardManager/ClipboardHistoryFile.h"
 #include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/RTFText.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcClipboardStore, "com.quorlin.ClipboardManager.ClipboardStore")
 
 ClipboardStore::ClipboardStore(std::optional<QString> baseFolder, QObject* parent)
     : QObject(parent), m_baseFolder(std::move(baseFolder)) {
@@ -76,6 +81,14 @@ std::optional<ClipboardEntry> ClipboardStore::recentEntry(int n) const {
     if (n < 1) return std::nullopt;
     for (const ClipboardEntry& e : m_entries)
         if (!e.isPinned && --n == 0) return e;
+    return std::nullopt;
+}
+
+std::optional<QString> ClipboardStore::newestText() const {
+    for (const ClipboardEntry& e : m_entries) {
+        if (e.contentType == ClipboardContentType::richText) return RTFText::plainText(e.data());
+        if (e.contentType == ClipboardContentType::plainText) return ClipboardContent::utf8Text(e.data());
+    }
     return std::nullopt;
 }
 
@@ -150,12 +163,25 @@ void ClipboardStore::saveToDisk() {
 void ClipboardStore::finishSave(bool failed, const QSet<QUuid>& stored) {
     if (failed && m_pendingSaves == 1) m_isDirty = true; // the next autosave tick tries again
     --m_pendingSaves;
+    noteSaveOutcome(failed);
     // Bytes now in their blob files leave memory; they are read from there when used.
     const QString folder = blobFolderPath();
     for (ClipboardEntry& e : m_entries) {
         if (e.holdsBytes() && stored.contains(e.id))
             e.keepBytesIn(QDir(folder).filePath(ClipboardHistoryFile::blobName(e.id)));
     }
+}
+
+// Every failure is logged; the user is told once, and again only after a save has worked in between.
+void ClipboardStore::noteSaveOutcome(bool failed) {
+    if (!failed) {
+        m_saveFailureTold = false;
+        return;
+    }
+    qCWarning(lcClipboardStore, "Could not save the clipboard history to %s", qUtf8Printable(historyFilePath()));
+    if (m_saveFailureTold) return;
+    m_saveFailureTold = true;
+    HaldenHUD::shared().showError(QStringLiteral("The clipboard history could not be saved. The next change tries again."));
 }
 
 void ClipboardStore::loadFromDisk(std::function<void()> onApplied) {

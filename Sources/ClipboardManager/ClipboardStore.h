@@ -30,6 +30,9 @@ public:
     // The n-th unpinned entry, newest first, 1-based.
     std::optional<ClipboardEntry> recentEntry(int n) const;
     QList<ClipboardEntry> pinnedEntries() const;
+    // The text of the newest plain-text or rich-text entry (rich text as its plain characters); nothing when
+    // there is none or its bytes are not UTF-8.
+    std::optional<QString> newestText() const;
     std::optional<ClipboardEntry> entry(const QUuid& id) const;
     void togglePin(const QUuid& id);
     void toggleFavorite(const QUuid& id);
@@ -66,12 +69,14 @@ private:
     void markChangedAndSave();
     void trim();
     void finishSave(bool failed, const QSet<QUuid>& stored);
+    void noteSaveOutcome(bool failed);
 
     std::optional<QString> m_baseFolder;
     QList<ClipboardEntry> m_entries;
     bool m_isDirty = false;
     bool m_loadPending = false;
     int m_pendingSaves = 0;
+    bool m_saveFailureTold = false;
     int m_historySize = defaultHistorySize;
     int m_retentionDays = defaultRetentionDays;
     int m_lastSkippedRecords = 0;

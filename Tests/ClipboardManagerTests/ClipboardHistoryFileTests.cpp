@@ -4,6 +4,8 @@
 #include "ClipboardFixtures.h"
 #include "HaldenCore/Json/JsonCoding.h"
 #include "Support/ChildTestRun.h"
+#include "Support/LogCapture.h"
+#include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>
@@ -241,6 +243,31 @@ TEST_F(ClipboardHistoryFileTest, AFailedSaveIsRetriedByTheNextTick) {
     store.waitForFileWork();
     EXPECT_FALSE(store.isDirty());
     EXPECT_EQ(blobFiles().size(), 1);
+}
+
+TEST_F(ClipboardHistoryFileTest, FailedSavesAreLoggedAndToldOnceUntilOneWorks) {
+    RecordingHUDPresenter hud;
+    LogCapture log("com.quorlin.ClipboardManager");
+    const QString told = "The clipboard history could not be saved. The next change tries again.";
+    ClipboardStore store{dir.path()};
+    auto save = [&](const QByteArray& image) {
+        store.add(entry(ClipboardContentType::image, image));
+        store.saveToDisk();
+        store.waitForFileWork();
+    };
+    writeFileBytes(blobs(), "a file where the folder belongs");
+    save("one");
+    save("two");
+    EXPECT_EQ(hud.messages, QStringList{told});
+    EXPECT_EQ(log.count("Could not save the clipboard history to " + history()), 2);
+
+    QFile::remove(blobs());
+    save("three");
+    EXPECT_EQ(hud.messages.size(), 1) << "a success says nothing";
+    QDir(blobs()).removeRecursively();
+    writeFileBytes(blobs(), "in the way again");
+    save("four");
+    EXPECT_EQ(hud.messages, QStringList({told, told})) << "told again after the success in between";
 }
 
 // The child saves as fast as it can until it is killed.

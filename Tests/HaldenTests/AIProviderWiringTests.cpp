@@ -1,6 +1,7 @@
 #include "AITextProcessing/AIRequestLog.h"
 #include "AITextProcessing/AITextProcessingModule.h"
 #include "AITextProcessing/BuiltInActions.h"
+#include "ClipboardManager/ClipboardManagerModule.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HaldenCore/AI/AIEndpoints.h"
@@ -261,6 +262,49 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     EXPECT_TRUE(ids.contains("palette.ai.correct"));
     EXPECT_TRUE(ids.contains("palette.ai.terminalCommands"));
     EXPECT_EQ(coordinator.aiTextProcessingModule->registerShortcuts().size(), 11);
+    coordinator.stop();
+    PlatformRegistry::shared().reset<Pasteboard>();
+}
+
+// With nothing selected and no clipboard text, the AI actions read the newest text entry of the history.
+TEST(AIProviderWiring, ActionsFallBackToTheNewestTextOfTheClipboardHistory) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    PlatformRegistry::shared().set<Pasteboard>(std::make_shared<FakePasteboard>());
+    ModuleCoordinator::Environment env;
+    env.openURL = [](const QUrl&) { return true; };
+    env.hasSchemeHandler = [](const QString&) { return false; };
+    env.copyText = [](const QString&) {};
+    env.recordEvent = [](const QString&) {};
+    ModuleCoordinator coordinator(
+        config,
+        [](const QString& id) -> std::shared_ptr<HaldenModule> {
+            const bool wanted = id == "aiTextProcessing" || id == ClipboardManagerModule::moduleId;
+            return wanted ? ModuleCoordinator::standardModules()(id) : nullptr;
+        },
+        env);
+    coordinator.start();
+    ASSERT_TRUE(coordinator.aiTextProcessingModule && coordinator.clipboardManagerModule);
+    const auto fallback = coordinator.aiTextProcessingModule->clipboardFallbackProvider;
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback(), std::nullopt);
+
+    ClipboardStore& store = coordinator.clipboardManagerModule->store();
+    auto add = [&](ClipboardContentType type, const QByteArray& data) {
+        store.add(ClipboardEntry(QUuid::createUuid(), type, QString::fromUtf8(data.left(20)), data, std::nullopt,
+                                 std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc(), false, false));
+    };
+    add(ClipboardContentType::image, "\x89PNG");
+    EXPECT_EQ(fallback(), std::nullopt);
+    add(ClipboardContentType::plainText, "older words");
+    add(ClipboardContentType::fileURL, "file:///tmp/a.txt");
+    add(ClipboardContentType::image, "\x89PNG again");
+    EXPECT_EQ(fallback(), std::optional<QString>("older words"));
+    add(ClipboardContentType::richText, "{\\rtf1\\ansi rich \\b words\\b0}");
+    EXPECT_EQ(fallback(), std::optional<QString>("rich words"));
+    add(ClipboardContentType::plainText, "\xff\xfe not UTF-8");
+    EXPECT_EQ(fallback(), std::nullopt);
+
     coordinator.stop();
     PlatformRegistry::shared().reset<Pasteboard>();
 }

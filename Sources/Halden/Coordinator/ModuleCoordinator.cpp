@@ -444,7 +444,8 @@ void ModuleCoordinator::connectPalette() {
     connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
 }
 
-// The clipboard module's two callbacks and the palette's full image bytes of clipboard rows.
+// The clipboard module's two callbacks, the AI actions' history fallback and the palette's full image bytes of
+// clipboard rows.
 void ModuleCoordinator::connectClipboard() {
     if (!clipboardManagerModule) return;
     QPointer<ModuleCoordinator> self = this;
@@ -452,8 +453,14 @@ void ModuleCoordinator::connectClipboard() {
         if (self && self->commandPaletteModule) self->commandPaletteModule->showFiltered(QStringLiteral("#"));
     };
     clipboardManagerModule->onFileThumbnailsReady = [self] { if (self) self->refreshPalette(); };
-    if (!commandPaletteModule) return;
     std::weak_ptr<ClipboardManagerModule> clipboard = clipboardManagerModule;
+    // With nothing selected and no text on the clipboard, the AI actions take the newest text of the history.
+    if (aiTextProcessingModule)
+        aiTextProcessingModule->clipboardFallbackProvider = [clipboard]() -> std::optional<QString> {
+            auto module = clipboard.lock();
+            return module ? module->store().newestText() : std::nullopt;
+        };
+    if (!commandPaletteModule) return;
     commandPaletteModule->viewModel().fullImageDataProvider = [clipboard](const QString& entryId) -> std::optional<QByteArray> {
         auto module = clipboard.lock();
         const QUuid id = QUuid::fromString(entryId);
