@@ -53,7 +53,7 @@ ClipboardManagerModule::Services ClipboardManagerModule::Services::standard() {
 ClipboardManagerModule::ClipboardManagerModule(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_store(m_services.baseFolder) {
     setEnabled(true);
-    m_keystroke = std::make_unique<PasteKeystroke>(m_services.keyPoster, m_services.windows);
+    m_keystroke = std::make_unique<PasteKeystroke>(m_services.keyPoster, m_services.windows, m_services.pasteboard);
     PasteSimulator::Services paste;
     paste.pasteboard = m_services.pasteboard;
     paste.postPasteKeystroke = [keystroke = m_keystroke.get()] { keystroke->post(); };

@@ -2,6 +2,7 @@
 #include "ClipboardManager/PasteKeystroke.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11KeyPoster.h"
@@ -234,6 +235,45 @@ TEST_F(ClipboardX11, DownloadsPasteTheNewestFilesOfTheFolder) {
     module->monitor()->poll();
     ASSERT_EQ(module->store().entries().size(), 1) << "a copy is";
     EXPECT_EQ(module->store().entries()[0].plainTextPreview, "first.pdf");
+}
+
+// A stock xterm types Ctrl+V and Ctrl+Shift+V as ^V. History and Downloads pastes reach it as the primary
+// selection and Shift+Insert; the user's own selection comes back afterwards.
+TEST_F(ClipboardX11, PastesIntoATerminalInsertTheText) {
+    QTemporaryDir work;
+    const QString typed = work.filePath("typed");
+    writeFileBytes(work.filePath("report 1.pdf"), "pdf");
+    QProcess terminal;
+    terminal.start("xterm", {"-e", "sh", "-c", QString("read a; read b; printf '%s|%s' \"$a\" \"$b\" > %1; sleep 5").arg(typed)});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] {
+        auto active = windows->activeWindow();
+        return active && *active && (*active)->classInstance == QLatin1String("xterm");
+    }, 15000));
+    QTest::qWait(300);
+    pasteboard->setPrimaryText("users selection");
+
+    auto keystroke = std::make_shared<PasteKeystroke>(keys, windows, pasteboard);
+    DownloadsPasteModule::Services s;
+    s.pasteboard = pasteboard;
+    s.postPasteKeystroke = [keystroke] { keystroke->post(); };
+    s.post = [](const QString& name) { NotificationCenter::shared().post(name); };
+    s.downloadsFolder = work.path();
+    DownloadsPasteModule downloadsModule(s);
+    module->store().add(textEntry("history words"));
+    const auto enter = [&] {
+        QTest::qWait(400);
+        ASSERT_TRUE(keys->postExactKeyStroke(KeyCode::returnKey, 0));
+    };
+    module->handleShortcut("clipboard.directPaste.1");
+    enter();
+    downloadsModule.handleShortcut("downloads.paste.1");
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(typed) && !readFileBytes(typed).isEmpty(); }, 5000));
+    EXPECT_EQ(QString::fromUtf8(readFileBytes(typed)), "history words|'" + work.filePath("report 1.pdf") + "'");
+    EXPECT_TRUE(waitUntil([&] { return pasteboard->primaryText() == "users selection"; }, 3000));
+    terminal.kill();
+    terminal.waitForFinished(2000);
 }
 
 } // namespace

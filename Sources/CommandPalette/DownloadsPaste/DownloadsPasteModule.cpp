@@ -38,9 +38,9 @@ std::optional<int> position(const QString& text) {
 
 DownloadsPasteModule::Services DownloadsPasteModule::Services::standard() {
     Services s;
-    auto keystroke = std::make_shared<PasteKeystroke>(PlatformRegistry::shared().get<KeyPoster>(),
-                                                      PlatformRegistry::shared().get<ActiveWindowInfo>());
     s.pasteboard = PlatformRegistry::shared().get<Pasteboard>();
+    auto keystroke = std::make_shared<PasteKeystroke>(PlatformRegistry::shared().get<KeyPoster>(),
+                                                      PlatformRegistry::shared().get<ActiveWindowInfo>(), s.pasteboard);
     s.fileEvents = PlatformRegistry::shared().get<FileEvents>();
     s.postPasteKeystroke = [keystroke] { if (keystroke) keystroke->post(); };
     s.post = [](const QString& name) { NotificationCenter::shared().post(name); };
