@@ -131,8 +131,9 @@ TEST_F(ChatGPTSessionTest, FirstSignInRegistersTheInstallationAndStoresTheTokens
 
     ASSERT_EQ(opened.size(), 1);
     const QString query = opened.first().query(QUrl::FullyEncoded);
-    EXPECT_TRUE(opened.first().toString().startsWith(server.baseURL() + "/api/accounts/authorize?client_id=" +
-                                                    AIEndpoints::chatGPTRegistrationClientId() + "&ext_agent_host_id=urn%3Auuid%3A"));
+    EXPECT_TRUE(opened.first().toString().startsWith(server.baseURL() +
+                                                    "/api/accounts/authorize?client_id=quorlin_registration"
+                                                    "&ext_agent_host_id=urn%3Auuid%3A"));
     EXPECT_TRUE(query.contains("&scope=openid%20profile%20email%20offline_access%20resource.invoke%20chatgpt.tokens.use.direct&"));
     EXPECT_TRUE(query.endsWith("&code_challenge_method=S256&agent_name_hint=Quorlin")) << query.toStdString();
     EXPECT_FALSE(query.contains("id_token_hint"));
@@ -173,6 +174,14 @@ TEST_F(ChatGPTSessionTest, FirstSignInRegistersTheInstallationAndStoresTheTokens
     EXPECT_FALSE(second.contains("id_token_hint"));
 }
 
+TEST_F(ChatGPTSessionTest, TheRegistrationClientIdIsASetting) {
+    UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, " example_client ");
+    ASSERT_TRUE(signIn());
+    UserDefaults::shared().remove(AIEndpoints::chatGPTClientIdKey);
+    EXPECT_TRUE(opened.first().query(QUrl::FullyEncoded).startsWith("client_id=example_client&")) << opened.first().toString().toStdString();
+    EXPECT_EQ(AIEndpoints::chatGPTRegistrationClientId(), "quorlin_registration");
+}
+
 TEST_F(ChatGPTSessionTest, CallbackChecksInOrder) {
     const struct {
         const char* name;
@@ -189,6 +198,9 @@ TEST_F(ChatGPTSessionTest, CallbackChecksInOrder) {
          "ChatGPT sign-in failed: Access was denied."},
         {"other error", false, [](const QString& s) { return "error=server_error&state=" + s; },
          "ChatGPT sign-in failed: server_error"},
+        {"error with the server's description", false,
+         [](const QString& s) { return "error=invalid_client&error_description=Unknown%20client%3A%20q%C3%BC&state=" + s; },
+         "ChatGPT sign-in failed: invalid_client: Unknown client: q\u00fc"},
         {"no code", false, [](const QString& s) { return "state=" + s + "&client_id=c"; },
          "ChatGPT sign-in failed: No authorization code."},
         {"no registration", false, [](const QString& s) { return "state=" + s + "&code=1&client_id="; },

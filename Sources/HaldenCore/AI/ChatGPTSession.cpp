@@ -281,9 +281,13 @@ void ChatGPTSession::continueSignIn(const std::shared_ptr<SignInAttempt>& attemp
     const QString code = queryValue(items, QStringLiteral("code"), &hasCode);
     const QString returnedClient = queryValue(items, QStringLiteral("client_id"), &hasClient);
     if (!hasState || state != attempt->state) return attempt->end(std::unexpected(signInFailed(QStringLiteral("State mismatch."))));
-    if (hasError)
-        return attempt->end(std::unexpected(
-            signInFailed(error == QLatin1String("access_denied") ? QStringLiteral("Access was denied.") : error)));
+    if (hasError) {
+        if (error == QLatin1String("access_denied"))
+            return attempt->end(std::unexpected(signInFailed(QStringLiteral("Access was denied."))));
+        // The server's own words, when it gave any, say what to mend (an unknown client id, say).
+        const QString detail = queryValue(items, QStringLiteral("error_description")).trimmed();
+        return attempt->end(std::unexpected(signInFailed(detail.isEmpty() ? error : error + QStringLiteral(": ") + detail)));
+    }
     if (!hasCode) return attempt->end(std::unexpected(signInFailed(QStringLiteral("No authorization code."))));
     QString clientId;
     if (attempt->record.clientId) {
