@@ -241,13 +241,14 @@ void ChatGPTProvider::exchange(const AIRequest& request, const QString& instruct
         http.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token->toUtf8()}};
         http.body = encoded;
         http.idleTimeoutMs = idleTimeoutMs;
+        http.maxBytes = AINetwork::maxAnswerBytes;
         if (overall > 0) http.overallTimeoutMs = overall;
 
         struct State {
             int status = 0;
             bool ended = false;
             QByteArray collected;
-            SSELineSplitter splitter;
+            SSELineSplitter splitter{AINetwork::maxLineBytes};
             StreamState stream;
             qint64 reported = 0;
         };
@@ -278,12 +279,18 @@ void ChatGPTProvider::exchange(const AIRequest& request, const QString& instruct
             state->status = head.status;
             return true;
         };
-        callbacks.onData = [state, line](const QByteArray& bytes) {
+        callbacks.onData = [state, line, end](const QByteArray& bytes) {
             if (state->status < 200 || state->status >= 300) {
+                if (state->collected.size() + bytes.size() > AINetwork::maxBodyBytes) {
+                    end(std::unexpected(AIFailure(AINetwork::answerTooLarge(AINetwork::maxBodyBytes))));
+                    return false;
+                }
                 state->collected += bytes;
                 return true;
             }
-            return state->splitter.feed(bytes, line);
+            if (state->splitter.feed(bytes, line)) return true;
+            if (state->splitter.overflowed()) end(std::unexpected(AIFailure(AINetwork::lineTooLarge())));
+            return false;
         };
         callbacks.onEnd = [state, end, line, priority](const std::optional<TransportError>& error, bool headSeen) {
             if (error) {

@@ -127,7 +127,7 @@ AIRequest OpenAICompatibleProvider::sendChatRequest(const AIChatMessages& messag
         bool ended = false;
         AINetwork::Head head;
         QByteArray collected;
-        SSELineSplitter splitter;
+        SSELineSplitter splitter{AINetwork::maxLineBytes};
         ChunkStream chunks;
         qint64 reported = 0;
         AIProgress progress;
@@ -155,6 +155,7 @@ AIRequest OpenAICompatibleProvider::sendChatRequest(const AIChatMessages& messag
             return true;
         }
     };
+    http.maxBytes = AINetwork::maxAnswerBytes;
     auto state = std::make_shared<State>();
     state->progress = std::move(onProgress);
     state->done = std::move(done);
@@ -171,10 +172,16 @@ AIRequest OpenAICompatibleProvider::sendChatRequest(const AIChatMessages& messag
     };
     callbacks.onData = [state](const QByteArray& bytes) {
         if (!state->eventStream) {
+            if (state->collected.size() + bytes.size() > AINetwork::maxBodyBytes) {
+                state->end(std::unexpected(AIFailure(AINetwork::answerTooLarge(AINetwork::maxBodyBytes))));
+                return false;
+            }
             state->collected += bytes;
             return true;
         }
-        return state->splitter.feed(bytes, [&](const QByteArray& l) { return state->line(l); });
+        if (state->splitter.feed(bytes, [&](const QByteArray& l) { return state->line(l); })) return true;
+        if (state->splitter.overflowed()) state->end(std::unexpected(AIFailure(AINetwork::lineTooLarge())));
+        return false;
     };
     callbacks.onEnd = [state](const std::optional<TransportError>& error, bool headSeen) {
         if (error) return state->end(std::unexpected(fromTransport(*error, !headSeen)));

@@ -65,6 +65,38 @@ TEST(SSELineSplitter, SameLinesWhereverTheStreamIsCut) {
     }
 }
 
+TEST(SSELineSplitter, ALineLongerThanTheLimitStopsItWhereverItIsCut) {
+    // "12345678" fits a limit of 8 bytes; "123456789" does not, in one read or across reads.
+    const struct {
+        const char* name;
+        QList<QByteArray> reads;
+        QList<QByteArray> lines;
+        bool overflows;
+    } cases[] = {
+        {"at the limit", {"12345678\nab"}, {"12345678", "ab"}, false},
+        {"at the limit across reads", {"1234", "5678", "\r\n"}, {"12345678"}, false},
+        {"over in one read", {"ok\n123456789\n"}, {"ok"}, true},
+        {"over across reads", {"12345", "6789"}, {}, true},
+        {"unfinished and over", {"123456789"}, {}, true},
+        {"over, then more", {"123456789", "\nshort\n"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSELineSplitter splitter(8);
+        QList<QByteArray> lines;
+        auto collect = [&](const QByteArray& l) {
+            lines.append(l);
+            return true;
+        };
+        bool going = true;
+        for (const QByteArray& read : c.reads) going = splitter.feed(read, collect) && going;
+        if (going) going = splitter.finish(collect);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(splitter.overflowed(), c.overflows);
+        EXPECT_EQ(going, !c.overflows);
+    }
+}
+
 TEST(ChunkStream, ReadsDataLines) {
     ChunkStream s;
     const QList<QByteArray> ignored{

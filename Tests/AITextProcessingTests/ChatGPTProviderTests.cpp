@@ -158,6 +158,49 @@ TEST_F(ChatGPTProviderTest, FailuresAndTheirTexts) {
     }
 }
 
+TEST_F(ChatGPTProviderTest, OversizedAnswersEndWithAClearError) {
+    const std::string mib(1 << 20, 'a');
+    const std::string commentLine = ": " + std::string((1 << 20) - 3, 'c') + "\n";
+    auto script = [](int status, std::vector<std::string> pieces) {
+        FakeAIServer::Script s = stream(std::move(pieces));
+        s.status = status;
+        s.pauseMs = 1;
+        if (status != 200) s.contentType = "application/json; charset=utf-8"; // sent uncompressed
+        return s;
+    };
+    std::vector<std::string> endlessLine(64, mib);
+    endlessLine.insert(endlessLine.begin(), "data: ");
+    const struct {
+        const char* name;
+        FakeAIServer::Script script;
+        QString expected;
+    } cases[] = {
+        {"event-stream line that never ends", script(200, endlessLine), "A line of the answer is larger than 1 MiB."},
+        {"event stream past the answer limit", script(200, std::vector<std::string>(64, commentLine)),
+         "The answer is larger than 16 MiB."},
+        {"error body", script(500, std::vector<std::string>(64, mib)), "The answer is larger than 8 MiB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::shared().setValue(ChatGPTAccount::fastModeKey, false);
+        server.on("POST", "/v1/responses", c.script);
+        const Result r = complete(provider());
+        ASSERT_FALSE(r);
+        EXPECT_EQ(describe(r.error()), c.expected);
+    }
+}
+
+TEST_F(ChatGPTProviderTest, TheTokenIsNotSentAcrossARedirectToAnotherOrigin) {
+    FakeAIServer elsewhere;
+    elsewhere.on("POST", "/v1/responses", stream({delta("stolen"), completed()}));
+    FakeAIServer::Script redirect = FakeAIServer::Script::statusOnly(307);
+    redirect.headers.insert("Location", (elsewhere.baseURL() + "/v1/responses").toUtf8());
+    UserDefaults::shared().setValue(ChatGPTAccount::fastModeKey, false);
+    server.on("POST", "/v1/responses", redirect);
+    EXPECT_FALSE(complete(provider()));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(ChatGPTProviderTest, CompletedWithoutDeltasAndChatAndTokenFailure) {
     server.on("POST", "/v1/responses", stream({completed()}));
     EXPECT_EQ(complete(provider()), "");

@@ -212,6 +212,79 @@ TEST_F(OpenAICompatibleProviderTest, TransportFailures) {
     EXPECT_EQ(describe(r4.error()), "Network error: The request timed out.");
 }
 
+// Answers past the limits end the exchange with a clear error instead of filling memory; the server's writes
+// then fail, so an endless answer is not read to its end.
+TEST_F(OpenAICompatibleProviderTest, OversizedAnswersEndWithAClearError) {
+    const std::string mib(1 << 20, 'a');
+    const std::string commentLine = ": " + std::string((1 << 20) - 3, 'c') + "\n"; // just within a line
+    auto repeated = [](const std::string& piece, int count, std::string first = {}) {
+        std::vector<std::string> pieces(count, piece);
+        if (!first.empty()) pieces.insert(pieces.begin(), first);
+        return pieces;
+    };
+    // With a parameter the peer sends its bodies uncompressed, as a misbehaving server would.
+    auto withStatus = [](FakeAIServer::Script s, int status) {
+        s.status = status;
+        s.contentType = "application/json; charset=utf-8";
+        return s;
+    };
+    const QString line = "A line of the answer is larger than 1 MiB.";
+    const QString body8 = "The answer is larger than 8 MiB.", answer16 = "The answer is larger than 16 MiB.";
+    const struct {
+        const char* name;
+        FakeAIServer::Script script;
+        bool stream;
+        QString expected;
+    } cases[] = {
+        {"event-stream line that never ends", sse(repeated(mib, 64, "data: "), 1), true, line},
+        {"event stream past the answer limit", sse(repeated(commentLine, 64), 1), true, answer16},
+        {"JSON reply to a streamed request", withStatus(sse(repeated(mib, 64), 1), 200), true, body8},
+        {"error body of a streamed request", withStatus(sse(repeated(mib, 64), 1), 500), true, body8},
+        // A request without a stream reports every transport failure as a network error.
+        {"plain reply", withStatus(sse(repeated(mib, 64), 1), 200), false, "Network error: " + body8},
+        {"plain error body", withStatus(sse(repeated(mib, 64), 1), 502), false, "Network error: " + body8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.script);
+        const Result r = run(provider(), c.stream);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(describe(r.error()), c.expected);
+        EXPECT_FALSE(isCancellation(r.error()));
+    }
+
+    // Within the limits: a delta line of almost 1 MiB and many lines beyond 8 MiB in all are an answer.
+    const QString big(1000 * 1000, QLatin1Char('x'));
+    std::vector<std::string> pieces = repeated(commentLine, 12, FakeAIServer::deltaEvent(big));
+    pieces.push_back("data: [DONE]\n\n");
+    answer(sse(pieces, 1));
+    const Result ok = run(provider(), true);
+    ASSERT_TRUE(ok) << describe(ok.error()).toStdString();
+    EXPECT_EQ(ok->size(), big.size());
+}
+
+// The key stays with the endpoint's origin: a redirect elsewhere is not followed, one within it is.
+TEST_F(OpenAICompatibleProviderTest, RedirectsToAnotherOriginAreNotFollowedWithTheKey) {
+    FakeAIServer elsewhere;
+    elsewhere.on("POST", "/v1/chat/completions", body(200, reply("stolen")));
+    auto redirect = [](const QString& to) {
+        FakeAIServer::Script s = FakeAIServer::Script::statusOnly(307);
+        s.headers.insert("Location", to.toUtf8());
+        return s;
+    };
+    answer(redirect(elsewhere.baseURL() + "/v1/chat/completions"));
+    for (bool stream : {false, true}) {
+        const Result r = run(provider("/v1", "sk-secret"), stream);
+        EXPECT_FALSE(r) << stream;
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    server.on("POST", "/v2/chat/completions", body(200, reply("<output>moved</output>")));
+    answer(redirect(server.baseURL() + "/v2/chat/completions"));
+    EXPECT_EQ(run(provider("/v1", "sk-secret"), false), Result("moved"));
+    EXPECT_EQ(server.requests("/v2/chat/completions").value(0).header("Authorization"), "Bearer sk-secret");
+}
+
 TEST_F(OpenAICompatibleProviderTest, CancellationAndAbortAll) {
     FakeAIServer::Script slow = sse(std::vector<std::string>(100, FakeAIServer::deltaEvent("x")), 20);
     answer(slow);

@@ -20,11 +20,14 @@ QSet<Exchange*>& inFlight() {
 // One request from sending to its end; deletes itself after the end callback.
 class Exchange : public QObject {
 public:
-    Exchange(const Request& request, StreamCallbacks callbacks) : m_callbacks(std::move(callbacks)) {
+    Exchange(const Request& request, StreamCallbacks callbacks)
+        : m_callbacks(std::move(callbacks)), m_maxBytes(request.maxBytes) {
         QNetworkRequest req(request.url);
         for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
         req.setTransferTimeout(request.idleTimeoutMs);
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+        // Qt copies every header into a followed redirect: the key must not reach another origin.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         m_reply = manager().sendCustomRequest(req, request.method, request.body);
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
@@ -58,6 +61,8 @@ private:
         emitHeadOnce();
         if (!m_headSeen || m_done || !m_reply->isOpen()) return;
         const QByteArray bytes = m_reply->readAll();
+        m_received += bytes.size();
+        if (m_received > m_maxBytes) return end(answerTooLarge(m_maxBytes));
         if (bytes.isEmpty() || !m_callbacks.onData) return;
         QPointer<Exchange> alive(this);
         if (!m_callbacks.onData(bytes) && alive && !m_done) stop();
@@ -106,6 +111,8 @@ private:
     }
 
     StreamCallbacks m_callbacks;
+    qint64 m_maxBytes = 0;
+    qint64 m_received = 0;
     QNetworkReply* m_reply = nullptr;
     QTimer m_overall;
     bool m_headSeen = false;
@@ -113,6 +120,14 @@ private:
 };
 
 } // namespace
+
+TransportError lineTooLarge() {
+    return {QStringLiteral("A line of the answer is larger than %1 MiB.").arg(maxLineBytes >> 20)};
+}
+
+TransportError answerTooLarge(qint64 limit) {
+    return {QStringLiteral("The answer is larger than %1 MiB.").arg(limit >> 20)};
+}
 
 QNetworkAccessManager& manager() {
     static QNetworkAccessManager* shared = [] {

@@ -15,8 +15,18 @@
 class QNetworkAccessManager;
 
 // The AI clients' one HTTP access: a QNetworkAccessManager on the main thread, every exchange asynchronous and
-// abortable. Callbacks run on the main thread.
+// abortable. Callbacks run on the main thread. Redirects are followed only within the same origin (scheme, host
+// and port), so a key in the headers never travels to another server.
 namespace AINetwork {
+
+// What an answer may hold in memory: one event-stream line, a body read whole (an error or a plain reply), and a
+// streamed answer in all.
+inline constexpr qint64 maxLineBytes = qint64(1) << 20;
+inline constexpr qint64 maxBodyBytes = qint64(8) << 20;
+inline constexpr qint64 maxAnswerBytes = qint64(16) << 20;
+// The errors that end an exchange past those limits.
+TransportError lineTooLarge();
+TransportError answerTooLarge(qint64 limit);
 
 struct Request {
     QUrl url;
@@ -25,6 +35,7 @@ struct Request {
     QByteArray body;
     int idleTimeoutMs = 60'000;     // no bytes for this long ends the exchange
     int overallTimeoutMs = 600'000; // the exchange ends after this long in all
+    qint64 maxBytes = maxBodyBytes;  // more body bytes than this end the exchange with answerTooLarge
 };
 
 struct Head {
