@@ -78,6 +78,8 @@ VarnelTransport VarnelClient::liveTransport() {
         QNetworkRequest networkRequest(request.url);
         for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
         networkRequest.setTransferTimeout(request.timeoutMs);
+        // Qt copies the token header into a followed redirect: only the same origin may get it.
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         QNetworkReply* reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
             reply->deleteLater();

@@ -63,6 +63,26 @@ TEST_F(VarnelClientTest, UrlsUnderTheBasePath) {
     EXPECT_EQ(query.statusURL(42).toString(), "http://h/api/v1/tasks/42?key=1");
 }
 
+// The token stays with the server's origin: a redirect to another one is not followed, one within it is.
+TEST_F(VarnelClientTest, TheTokenIsNotSentAcrossARedirectToAnotherOrigin) {
+    FakeVarnelServer elsewhere;
+    elsewhere.setHandler([](const FakeVarnelServer::Request&) { return FakeVarnelServer::Reply{200, pageBody}; });
+    const QByteArray away = elsewhere.url().toString().toUtf8();
+    server.setHandler([away](const FakeVarnelServer::Request& r) {
+        if (r.path.startsWith("/moved/")) return FakeVarnelServer::Reply{200, pageBody};
+        FakeVarnelServer::Reply reply{307, {}};
+        const QByteArray base = r.query.value("since") == "1" ? away : QByteArray();
+        reply.headers = {{"Location", base + "/moved" + r.target}};
+        return reply;
+    });
+    EXPECT_FALSE(list(client(), 1));
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+
+    const auto page = list(client(), 0);
+    ASSERT_TRUE(page) << page.error().message.toStdString();
+    EXPECT_EQ(server.requests("/moved/v1/tasks").value(0).authorization, "Bearer tok");
+}
+
 TEST_F(VarnelClientTest, StatusRequestSendsJsonAndReadsTheTask) {
     answer(200, taskBody);
     const auto task = setStatus(client(), "done", 42);
