@@ -14,7 +14,7 @@ bool hasKnownClass(const ActiveWindow& window) {
 }
 } // namespace
 
-bool isTerminal(const ActiveWindow& window, const QList<InstalledApplication>& applications) {
+bool isTerminalAmong(const ActiveWindow& window, const QList<InstalledApplication>& applications) {
     if (hasKnownClass(window)) return true;
     const ClientWindow client{window.id, window.applicationId, window.classInstance, window.className};
     for (const InstalledApplication& app : applications)
@@ -25,7 +25,7 @@ bool isTerminal(const ActiveWindow& window, const QList<InstalledApplication>& a
 bool isTerminal(const ActiveWindow& window) {
     if (hasKnownClass(window)) return true;
     const auto catalogue = PlatformRegistry::shared().get<ApplicationCatalogue>();
-    return catalogue && isTerminal(window, catalogue->applications());
+    return catalogue && isTerminalAmong(window, catalogue->applications());
 }
 
 } // namespace Terminals
