@@ -28,7 +28,7 @@
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
-#include "AITextProcessing/Terminals.h"
+#include "Platform/Terminals.h"
 #include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
 #include "AITextProcessing/AITextProcessingModule.h"
