@@ -156,3 +156,28 @@ TEST(CalculatorEngine, DecimalSeparatorModeRawValues) {
     EXPECT_EQ(Json::fromRawValue<DecimalSeparatorMode>(QString()), std::nullopt);
     EXPECT_EQ(CalculatorEngine::displayName(Mode::comma), QStringLiteral("Comma only (,)"));
 }
+
+// Pasted texts of tens of thousands of nested levels used to overflow the stack; a few hundred levels still work.
+TEST(CalculatorEngine, DeepNestingIsNoCalculationInsteadOfACrash) {
+    auto repeated = [](const char* piece, int count) { return QString::fromUtf8(piece).repeated(count); };
+    const struct {
+        const char* name;
+        QString text;
+    } hostile[] = {
+        {"32,765 open parentheses", QStringLiteral("1+") + repeated("(", 32765)},
+        {"10,883 open braces", repeated("{", 10883)},
+        {"100,000 minus signs", QStringLiteral("1") + repeated("-", 100000) + QStringLiteral("1")},
+        {"a tower of 50,000 powers", repeated("1^", 50000) + QStringLiteral("1")},
+        {"300 closed groups", QStringLiteral("1+") + repeated("(", 300) + QStringLiteral("1") + repeated(")", 300)},
+        {"300 braced LaTeX groups", QStringLiteral("\\frac") + repeated("{", 300) + QStringLiteral("1") + repeated("}", 300)},
+    };
+    for (const auto& c : hostile) {
+        EXPECT_EQ(CalculatorEngine::evaluateValue(c.text, Mode::both, std::nullopt), std::nullopt) << c.name;
+        EXPECT_EQ(CalculatorEngine::evaluateLatex(c.text, std::nullopt), std::nullopt) << c.name;
+    }
+
+    const QString deepButFine = repeated("(", 200) + QStringLiteral("1+1") + repeated(")", 200);
+    EXPECT_EQ(CalculatorEngine::evaluateValue(deepButFine, Mode::both, std::nullopt), 2.0);
+    const QString manySigns = QStringLiteral("5") + repeated("-", 201) + QStringLiteral("3");
+    EXPECT_EQ(CalculatorEngine::evaluateValue(manySigns, Mode::both, std::nullopt), 2.0); // 5 - (200 signs) 3
+}

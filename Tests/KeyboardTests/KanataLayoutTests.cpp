@@ -266,3 +266,23 @@ TEST(KanataPresets, LoadInARealKanata) {
         EXPECT_EQ(KanataConfigFile::check(dir.filePath("p.kbd"), kanata), std::nullopt);
     }
 }
+
+// A 2 MB file of nested parentheses used to overflow the stack when its tree was freed.
+TEST(KanataLayout, NestingDeeperThanTheLimitYieldsNothingFromThatGroupOn) {
+    const QString million = QStringLiteral("(").repeated(1'000'000) + QStringLiteral(")").repeated(1'000'000);
+    const auto layout = KanataLayout::parse(QStringLiteral("(defsrc a)(deflayer x 1)") + million + QStringLiteral("(deflayer y 2)"));
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->layerNames(), QStringList{"x"});
+    EXPECT_FALSE(KanataLayout::parse(million));
+
+    auto nested = [](int depth) {
+        return QStringLiteral("(defsrc a)(deflayer x ") + QStringLiteral("(multi ").repeated(depth - 1) + QStringLiteral("a") +
+               QStringLiteral(")").repeated(depth - 1) + QStringLiteral(")(deflayer after 1)");
+    };
+    const auto atTheLimit = KanataLayout::parse(nested(KanataLexer::maxDepth));
+    ASSERT_TRUE(atTheLimit);
+    EXPECT_EQ(atTheLimit->layerNames(), (QStringList{"x", "after"}));
+    const auto beyond = KanataLayout::parse(nested(KanataLexer::maxDepth + 1));
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->layerNames(), QStringList{});
+}

@@ -15,6 +15,8 @@ bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // A recursive-descent reader over one text; `latex` switches on the LaTeX rules (commands, braces,
 // \cdot \times \div). One left-to-right pass; any failure yields nothing.
+// Every nesting (group, minus sign, exponent, command argument) passes through parseUnary, which stops at
+// maxDepth levels: deeper text is not a calculation, and a pasted query must not exhaust the stack.
 class Parser {
 public:
     Parser(QStringView text, std::optional<double> answer, bool latex) : m_text(text), m_answer(answer), m_latex(latex) {}
@@ -97,8 +99,16 @@ private:
         return left;
     }
 
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(++d) {}
+        ~DepthGuard() { --depth; }
+    };
+
     // Any number of minus signs; no unary plus. The minus applies to the whole power ("-2^2" is -4).
     Value parseUnary() {
+        const DepthGuard guard(m_depth);
+        if (m_depth > CalculatorEngine::maxDepth) return {};
         skipSpaces();
         if (peek() == u'-') {
             ++m_pos;
@@ -227,6 +237,7 @@ private:
 
     QStringView m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     std::optional<double> m_answer;
     bool m_latex;
 };

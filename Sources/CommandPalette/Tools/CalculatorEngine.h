@@ -10,6 +10,9 @@
 // and "ans" for the previous answer. Pure functions; "nothing" means the text is not a calculation.
 namespace CalculatorEngine {
 
+// Levels of nesting (groups, minus signs, powers) that a calculation may have; deeper text is none.
+inline constexpr int maxDepth = 256;
+
 // A finite value, or nothing when the text is not a calculation or cannot be evaluated.
 std::optional<double> evaluateValue(const QString& text, DecimalSeparatorMode decimalMode, std::optional<double> answer);
 

@@ -130,6 +130,8 @@ QList<KanataForm> parse(const QList<KanataToken>& tokens) {
     };
     for (const KanataToken& token : tokens) {
         if (token.text == QLatin1String("(") && token.range.length == 1) {
+            // Deeper groups are no layout; a tree that deep would also be freed by recursion.
+            if (stack.size() == KanataLexer::maxDepth) return top;
             stack.append({token, {}});
         } else if (token.text == QLatin1String(")") && !stack.isEmpty()) {
             Open open = stack.takeLast();

@@ -38,7 +38,9 @@ struct KanataForm {
 
 namespace KanataLexer {
 QList<KanataToken> scan(const QString& text);
-// Top-level forms; an unterminated group and everything after its parenthesis yield nothing.
+inline constexpr int maxDepth = 256;
+// Top-level forms; an unterminated group, or one nested deeper than maxDepth, and everything after its
+// parenthesis yield nothing.
 QList<KanataForm> parse(const QList<KanataToken>& tokens);
 } // namespace KanataLexer
 
