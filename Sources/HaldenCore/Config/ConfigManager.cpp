@@ -1,6 +1,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/OwnerOnly.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Json/JsonCoding.h"
@@ -76,8 +77,8 @@ ConfigManager::~ConfigManager() { m_writer.waitForDone(); }
 QString ConfigManager::keyboardProfilesDirectory() const { return m_baseDirectory + QStringLiteral("/keyboard_profiles"); }
 
 void ConfigManager::ensureDirectoriesExist() {
-    QDir().mkpath(m_baseDirectory);
-    QDir().mkpath(m_aiActionsDirectory);
+    OwnerOnly::makeFolder(m_baseDirectory);
+    OwnerOnly::makeFolder(m_aiActionsDirectory);
 }
 
 // --- reading --------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "HaldenCore/Core/Logging.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/OwnerOnly.h"
 
 #include <QDateTime>
 #include <QDir>
