@@ -2,6 +2,7 @@
 #include "KeyboardTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -14,20 +15,32 @@ namespace {
 class KanataConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        runtime = qgetenv("XDG_RUNTIME_DIR");
+        QDir().mkpath(dir.filePath("run"));
+        QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.filePath("run").toLocal8Bit());
         kanata = writeScript(dir.filePath("bin/kanata"),
                              "echo \"$*\" >> '" + dir.filePath("checks.txt") + "'\n"
+                             "cat \"$3\" >> '" + dir.filePath("checked.txt") + "'\n"
                              "[ \"$1\" = --check ] && [ \"$2\" = --cfg ] || exit 9\n"
                              "if grep -q nope \"$3\"; then\n"
                              "  printf '\\033[31m[ERROR]\\033[0m Error in configuration\\n  help: unknown key nope\\n'; exit 1\n"
                              "fi\nexit 0\n");
     }
     QStringList leftovers(const QString& folder) const {
-        return QDir(folder).entryList({".kanata-check-*"}, QDir::Files | QDir::Hidden);
+        return QDir(folder).entryList({".kanata-check-*"}, QDir::Files | QDir::Hidden) +
+               QDir(dir.filePath("run/quorlin")).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    void TearDown() override {
+        if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", runtime);
     }
 
     QTemporaryDir dir;
     TemporaryAppFolder app;
     QString kanata;
+    QByteArray runtime;
 };
 
 } // namespace
@@ -42,8 +55,28 @@ TEST_F(KanataConfigFileTest, SaveChecksBacksUpAndReplaces) {
     EXPECT_TRUE(backups.first().endsWith("-kanata.kbd"));
     EXPECT_EQ(readFileBytes(app.file("Backups/Kanata/" + backups.first())), "old\n");
     EXPECT_TRUE(leftovers(dir.filePath("cfg")).isEmpty());
-    // kanata checked the hidden file beside the target, not the target.
-    EXPECT_TRUE(readFileBytes(dir.filePath("checks.txt")).contains(dir.filePath("cfg/.kanata-check-").toUtf8()));
+    // kanata checked a file of our own runtime folder, never one in the user's kanata folder; it is gone.
+    EXPECT_TRUE(readFileBytes(dir.filePath("checks.txt")).contains(dir.filePath("run/quorlin/kanata-check-").toUtf8()));
+    EXPECT_TRUE(QDir(dir.filePath("run/quorlin")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QFile::permissions(dir.filePath("run/quorlin")) & 0077, 0);
+}
+
+// Checked away from the target's folder, relative includes must still name the files beside the target.
+TEST_F(KanataConfigFileTest, TheCheckedCopyNamesIncludedFilesAbsolutely) {
+    const QString folder = dir.filePath("cfg");
+    const QString text = "(include keys.kbd)\n"
+                         "(include \"my layers.kbd\") ;; (include commented.kbd)\n"
+                         "(include /abs/x.kbd)\n"
+                         "#| (include hidden.kbd) |#\n"
+                         "(defsrc a)\n";
+    ASSERT_TRUE(KanataConfigFile::save(text, folder + "/kanata.kbd", "", kanata, false));
+    EXPECT_EQ(readFileBytes(folder + "/kanata.kbd"), text.toUtf8()) << "the saved file keeps what was written";
+    const QString expected = "(include \"" + folder + "/keys.kbd\")\n"
+                             "(include \"" + folder + "/my layers.kbd\") ;; (include commented.kbd)\n"
+                             "(include /abs/x.kbd)\n"
+                             "#| (include hidden.kbd) |#\n"
+                             "(defsrc a)\n";
+    EXPECT_EQ(QString::fromUtf8(readFileBytes(dir.filePath("checked.txt"))), expected);
 }
 
 TEST_F(KanataConfigFileTest, RefusalsLeaveTheFileAsItWas) {

@@ -1,5 +1,7 @@
 #include "HaldenCore/Keyboard/KanataConfigFile.h"
 
+#include "HaldenCore/Core/OwnerOnly.h"
+
 #include "HaldenCore/Keyboard/KanataShell.h"
 #include "HaldenCore/Keyboard/KanataStatus.h"
 #include "HaldenCore/Services/ConfigBackup.h"
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -46,6 +49,10 @@ QString KanataConfigError::description() const {
 
 namespace KanataConfigFile {
 
+QString checkFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/quorlin");
+}
+
 Result<void, KanataConfigError> save(const QString& text, const QString& path, const QString& replacing,
                                      const std::optional<QString>& binary, bool backup) {
     if (!binary) return failure(KanataConfigError::of(KanataConfigError::Kind::noBinary));
@@ -53,12 +60,14 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder)) return failure(KanataConfigError::io(QStringLiteral("Could not create the folder %1.").arg(folder)));
 
-    const QString checkFile = folder + QStringLiteral("/.kanata-check-") +
+    const QString checks = checkFolder();
+    if (!OwnerOnly::makeFolder(checks)) return failure(KanataConfigError::io(QStringLiteral("Could not create the folder %1.").arg(checks)));
+    const QString checkFile = checks + QStringLiteral("/kanata-check-") +
                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".kbd");
     RemoveOnExit removeCheckFile{checkFile};
     {
         QFile file(checkFile);
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = withAbsoluteIncludes(text, folder).toUtf8();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
             return failure(KanataConfigError::io(file.errorString()));
     }
@@ -94,20 +103,53 @@ std::optional<QString> check(const QString& path, const QString& binary, std::ch
     return summary.isEmpty() ? QStringLiteral("Kanata could not check the layout (status %1).").arg(result.status) : summary;
 }
 
-QStringList includePaths(const QString& text) {
-    static const QRegularExpression block(QStringLiteral("#\\|[\\s\\S]*?\\|#"));
-    static const QRegularExpression line(QStringLiteral(";;[^\\n]*"));
+namespace {
+
+const QRegularExpression& includeForm() {
     static const QRegularExpression include(QStringLiteral("\\(\\s*include\\s+(?:\"([^\"]*)\"|([^\\s()\"]+))\\s*\\)"));
-    QString stripped = text;
-    stripped.remove(block);
-    stripped.remove(line);
-    QStringList paths;
-    auto matches = include.globalMatch(stripped);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        paths.append(match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2));
+    return include;
+}
+
+// The text's include forms outside comments, each with its written path.
+QList<QRegularExpressionMatch> includeForms(const QString& text) {
+    static const QRegularExpression comment(QStringLiteral("#\\|[\\s\\S]*?\\|#|;;[^\\n]*"));
+    // Comments blanked out with spaces, so that positions stay those of `text`.
+    QString blanked = text;
+    for (auto it = comment.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        blanked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char(' ')));
     }
+    QList<QRegularExpressionMatch> forms;
+    for (auto it = includeForm().globalMatch(blanked); it.hasNext();) forms.append(it.next());
+    return forms;
+}
+
+QString writtenPath(const QRegularExpressionMatch& form) {
+    return form.capturedStart(1) >= 0 ? form.captured(1) : form.captured(2);
+}
+
+} // namespace
+
+QStringList includePaths(const QString& text) {
+    QStringList paths;
+    for (const QRegularExpressionMatch& form : includeForms(text)) paths.append(writtenPath(form));
     return paths;
+}
+
+QString withAbsoluteIncludes(const QString& text, const QString& folder) {
+    QString out = text;
+    const QList<QRegularExpressionMatch> forms = includeForms(text);
+    for (auto form = forms.crbegin(); form != forms.crend(); ++form) { // from the end: earlier positions hold
+        const QString path = writtenPath(*form);
+        if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) continue;
+        const QString absolute = folder + QLatin1Char('/') + path;
+        if (absolute.contains(QLatin1Char('"'))) continue;
+        const int group = form->capturedStart(1) >= 0 ? 1 : 2;
+        // The quotes of a quoted path are outside its group; a bare one gains them.
+        out.replace(form->capturedStart(group), form->capturedLength(group),
+                    group == 1 ? absolute : QLatin1Char('"') + absolute + QLatin1Char('"'));
+    }
+    return out;
 }
 
 QStringList includes(const QString& path) {

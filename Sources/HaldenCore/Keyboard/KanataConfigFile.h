@@ -28,9 +28,9 @@ namespace KanataConfigFile {
 
 inline constexpr auto backupKind = "Kanata";
 
-// Checks `text` with kanata in a hidden file beside the target (links resolved), refuses a target whose content
-// is no longer `replacing`, keeps a backup when asked, then replaces the target atomically. The check file is
-// removed on every path.
+// Checks `text` with kanata in a file of our own runtime folder (its relative includes made absolute against the
+// target's folder, links resolved), refuses a target whose content is no longer `replacing`, keeps a backup when
+// asked, then replaces the target atomically. The check file is removed on every path.
 Result<void, KanataConfigError> save(const QString& text, const QString& path, const QString& replacing,
                                      const std::optional<QString>& binary, bool backup);
 // None when kanata accepts the file; else the summary of its output. A check that cannot run or runs out of
@@ -40,6 +40,10 @@ std::optional<QString> check(const QString& path, const QString& binary,
 // The included files of the configuration, absolute as written or relative to its folder (links not resolved).
 QStringList includes(const QString& path);
 QStringList includePaths(const QString& text);
+// The text with each relative include path made absolute against `folder` (and quoted); nothing else changes.
+QString withAbsoluteIncludes(const QString& text, const QString& folder);
+// Where check files are written: "<runtime folder>/quorlin", owner-only.
+QString checkFolder();
 
 } // namespace KanataConfigFile
 
