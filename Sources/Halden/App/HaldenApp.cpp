@@ -4,6 +4,7 @@
 #include "Halden/App/AppDelegate.h"
 #include "Halden/App/QuitSignals.h"
 #include "Halden/App/SingleInstance.h"
+#include "Halden/App/StartSweep.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
@@ -13,8 +14,11 @@
 #include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcStart, "com.quorlin.app.AppDelegate")
 
 namespace HaldenApp {
 
@@ -29,6 +33,8 @@ int run(QApplication& app) {
         return 0;
     }
     instance.listen();
+    for (const QString& path : StartSweep::run(StartSweep::standardFolders()))
+        qCInfo(lcStart).noquote() << "Removed a leftover temporary file:" << path;
 
     QApplication::setQuitOnLastWindowClosed(false);
     AppearanceService::shared().setAppliesKitPalette(true); // standard widgets follow the appearance too
