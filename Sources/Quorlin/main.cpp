@@ -1,6 +1,7 @@
 #include "Halden/App/HaldenApp.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
+#include "Platform/Linux/GLibTypes.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
@@ -46,6 +47,7 @@ bool usesX11(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     answerCommandLine(argc, argv);
+    prepareGLibTypes(); // before any thread of ours or Qt's touches GIO or libsecret
     if (usesX11(argc, argv)) {
         if (const auto problem = x11DisplayProblem()) {
             std::fprintf(stderr, "Quorlin: %s\n", qUtf8Printable(*problem));

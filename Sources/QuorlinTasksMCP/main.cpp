@@ -1,5 +1,6 @@
 #include "QuorlinTasksMCP/MCPServer.h"
 
+#include "Platform/Linux/GLibTypes.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -11,6 +12,7 @@
 // An MCP server for AI agents: requests on standard input, replies on standard output, one per line.
 // Diagnostics go to standard error only.
 int main(int argc, char** argv) {
+    prepareGLibTypes();
     QCoreApplication app(argc, argv);
     PlatformRegistry::shared().set<SecretStore>(std::make_shared<KeychainSecretStore>());
 
