@@ -11,7 +11,9 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <chrono>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -104,13 +106,53 @@ QObject* keychainThreadContext() {
 
 } // namespace
 
+namespace {
+
+// Calls whose callers stopped waiting and that the keychain thread has not finished: while there is one, the
+// keyring is not answering and later calls fail at once instead of queueing behind it.
+std::mutex abandonedMutex;
+int abandonedCalls = 0;
+
+struct CallState {
+    bool done = false;
+    bool abandoned = false;
+};
+
+PlatformError notAnswering() {
+    return {PlatformError::Kind::timedOut, feature, QStringLiteral("The keyring does not answer.")};
+}
+
+} // namespace
+
+bool KeychainSecretStore::isStuck() {
+    const std::lock_guard lock(abandonedMutex);
+    return abandonedCalls > 0;
+}
+
 template <class R> R KeychainSecretStore::onKeychainThread(std::function<R()> work) {
     QObject* context = keychainThreadContext();
     if (QThread::currentThread() == context->thread()) return work();
+    if (isStuck()) return failure(notAnswering());
+    auto state = std::make_shared<CallState>();
     auto promise = std::make_shared<std::promise<R>>();
     std::future<R> answer = promise->get_future();
-    QMetaObject::invokeMethod(context, [promise, work = std::move(work)] { promise->set_value(work()); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, [state, promise, work = std::move(work)] {
+        R result = work();
+        {
+            const std::lock_guard lock(abandonedMutex);
+            state->done = true;
+            if (state->abandoned) --abandonedCalls;
+        }
+        promise->set_value(std::move(result));
+    }, Qt::QueuedConnection);
+    if (answer.wait_for(std::chrono::milliseconds(m_timeoutMs)) != std::future_status::ready) {
+        const std::lock_guard lock(abandonedMutex);
+        if (!state->done) {
+            state->abandoned = true;
+            ++abandonedCalls;
+            return failure(notAnswering());
+        }
+    }
     return answer.get();
 }
 
