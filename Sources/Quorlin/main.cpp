@@ -1,4 +1,6 @@
 #include "Halden/App/HaldenApp.h"
+#include "Halden/App/SingleInstance.h"
+#include "Halden/App/SingleInstanceLock.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
 #include "Platform/Linux/GLibTypes.h"
@@ -43,10 +45,23 @@ bool usesX11(int argc, char** argv) {
     return platform.isEmpty() || platform.startsWith("xcb");
 }
 
+// Another process holds the lock: a Quorlin that answers opens its settings; one that does not is said so.
+int reportRunningInstance(int& argc, char** argv) {
+    QCoreApplication probe(argc, argv);
+    if (SingleInstance().askRunningInstanceToShowSettings()) {
+        std::fputs("Quorlin is already running; its settings window was opened.\n", stdout);
+        return 0;
+    }
+    std::fputs("Quorlin is already running but does not answer; no second copy is started.\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     answerCommandLine(argc, argv);
+    const SingleInstanceLock instanceLock;
+    if (instanceLock.state() == SingleInstanceLock::State::heldByAnother) return reportRunningInstance(argc, argv);
     prepareGLibTypes(); // before any thread of ours or Qt's touches GIO or libsecret
     if (usesX11(argc, argv)) {
         if (const auto problem = x11DisplayProblem()) {

@@ -131,6 +131,30 @@ TEST(QuorlinProcess, SecondStartOpensTheSettingsOfTheFirstAndExits) {
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }
 
+// A first Quorlin that holds the lock but answers nothing (stopped here, as a hung one would be): a second start
+// says so and exits instead of running a second copy.
+TEST(QuorlinProcess, SecondStartWithASilentFirstSaysSoAndExits) {
+    QTemporaryDir home;
+    RunningQuorlin first(home);
+    ASSERT_TRUE(first.waitForOutput("Startup complete")) << first.output.toStdString();
+    ::kill(pid_t(first.process.processId()), SIGSTOP);
+    QProcess second;
+    second.setProcessEnvironment(isolatedEnvironment(home));
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    second.start(quorlinExecutable(), {});
+    const bool ended = second.waitForFinished(15000);
+    ::kill(pid_t(first.process.processId()), SIGCONT);
+    if (!ended) second.kill(), second.waitForFinished();
+    ASSERT_TRUE(ended);
+    const QString said = QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("Quorlin is already running but does not answer; no second copy is started.")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Launched Quorlin")) << said.toStdString();
+    EXPECT_LT(clock.elapsed(), 6000);
+}
+
 // --help and --version answer without a display; a display that cannot be opened is one line and status 1.
 TEST(QuorlinProcess, CommandLineAnswersAndUnopenableDisplay) {
     QTemporaryDir home;

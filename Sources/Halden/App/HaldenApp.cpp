@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
-#include <cstdio>
-
 Q_LOGGING_CATEGORY(lcStart, "com.quorlin.app.AppDelegate")
 
 namespace HaldenApp {
@@ -27,11 +25,7 @@ QString description() {
 }
 
 int run(QApplication& app) {
-    SingleInstance instance;
-    if (instance.askRunningInstanceToShowSettings()) {
-        std::fputs("Quorlin is already running; its settings window was opened.\n", stdout);
-        return 0;
-    }
+    SingleInstance instance; // the caller holds the single-instance lock
     instance.listen();
     for (const QString& path : StartSweep::run(StartSweep::standardFolders()))
         qCInfo(lcStart).noquote() << "Removed a leftover temporary file:" << path;

@@ -5,8 +5,7 @@
 class QApplication;
 
 // The tray application: runs the start-up sequence, the event loop and, on Quit, SIGTERM or SIGINT, the quit
-// sequence. Returns the process's exit code. When Quorlin already runs in this session, asks it to open its
-// settings window and returns 0 at once.
+// sequence. Returns the process's exit code. The caller holds the single-instance lock (SingleInstanceLock).
 namespace HaldenApp {
 int run(QApplication& app);
 // One line saying what Quorlin is (command-line help, About box).

@@ -33,7 +33,7 @@ bool SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption); // this user only
     if (!m_server->listen(m_socketPath)) {
-        // Nobody answered (checked first by the caller): the socket is a leftover of a process that died.
+        // The caller holds the single-instance lock: the socket is a leftover of a process that died.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
             qCWarning(lcSingleInstance).noquote() << "Cannot listen on" << m_socketPath << ":" << m_server->errorString();

@@ -7,8 +7,8 @@
 
 class QLocalServer;
 
-// One Quorlin per user session: the first process listens on a local socket in the runtime folder; a later one
-// asks it to open its settings window and exits instead of starting a second tray icon and hot keys.
+// The running Quorlin listens on a local socket in the runtime folder; a later start, finding the
+// single-instance lock taken, asks it to open its settings window and exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
