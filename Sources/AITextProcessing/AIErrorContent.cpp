@@ -26,6 +26,8 @@ AIErrorContent forFailure(const AIFailure& failure) {
     case C::unauthorized:
         return {QStringLiteral("Invalid API Key"), QStringLiteral("Your API key was rejected."), QStringLiteral("lock.slash"),
                 true, false};
+    case C::keyringLocked:
+        return {QStringLiteral("Keyring Locked"), e->description(), QStringLiteral("lock"), false, true};
     }
     return {};
 }

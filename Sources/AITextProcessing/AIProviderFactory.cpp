@@ -1,7 +1,7 @@
 #include "AITextProcessing/AIProviderFactory.h"
 
 #include "AITextProcessing/ChatGPTProvider.h"
-#include "AITextProcessing/OpenAICompatibleProvider.h"
+#include "AITextProcessing/KeyringProvider.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
@@ -14,8 +14,7 @@ std::shared_ptr<AIChatProvider> makeProvider(const AIProviderEntry& entry, const
     const QUrl endpoint(entry.endpointURL, QUrl::StrictMode);
     if (entry.endpointURL.isEmpty() || !endpoint.isValid() || endpoint.scheme().isEmpty()) return nullptr;
     KeychainManager& keys = keychain ? *keychain : KeychainManager::shared();
-    const QString apiKey = keys.getKey(entry.id).value_or(QString());
-    return std::make_shared<OpenAICompatibleProvider>(AIProviderConfig{entry.name, endpoint, apiKey, chosen});
+    return std::make_shared<KeyringProvider>(AIProviderConfig{entry.name, endpoint, QString(), chosen}, entry.id, keys);
 }
 
 } // namespace AIProviderFactory

@@ -10,7 +10,8 @@
 class KeychainManager;
 
 // The one way from a configured provider entry to a ready client: the ChatGPT account's entry gets the ChatGPT
-// client, every other entry the OpenAI-compatible client with its keyring key. Nothing is cached.
+// client, every other entry the OpenAI-compatible client that reads its keyring key at each request, off the main
+// thread (KeyringProvider). Nothing is cached.
 namespace AIProviderFactory {
 
 // The given model (an explicitly empty one stays empty), else the entry's default model. Nothing when the

@@ -1,6 +1,8 @@
+#include "AITextProcessing/AIErrorContent.h"
 #include "AITextProcessing/AIModelCatalog.h"
 #include "AITextProcessing/AIProviderFactory.h"
 #include "AITextProcessing/ChatGPTProvider.h"
+#include "AITextProcessing/KeyringProvider.h"
 #include "AITextProcessing/OpenAICompatibleProvider.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
@@ -9,6 +11,14 @@
 #include "Support/FakeSecretStore.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <future>
 
 namespace {
 
@@ -104,7 +114,7 @@ TEST_F(AIModelCatalogTest, OpenRouterKeyCheck) {
     EXPECT_EQ(describe(**bad), "Invalid API key.");
 }
 
-TEST(AIProviderFactory, ChoosesTheClientAndItsKey) {
+TEST(AIProviderFactory, ChoosesTheClientAndReadsItsKeyAtEachRequest) {
     auto store = std::make_shared<FakeSecretStore>();
     KeychainManager keys(store);
     AIProviderEntry chatgpt{"chatgpt", "ChatGPT", "", {"m"}, "gpt-6-luna", false};
@@ -116,19 +126,124 @@ TEST(AIProviderFactory, ChoosesTheClientAndItsKey) {
     AIProviderEntry groq{"groq-1", "Groq", "not a url", {}, "llama", true};
     EXPECT_FALSE(AIProviderFactory::makeProvider(groq, std::nullopt, &keys));
     groq.endpointURL = "https://api.groq.com/openai/v1";
-    auto b = std::dynamic_pointer_cast<OpenAICompatibleProvider>(AIProviderFactory::makeProvider(groq, QString(), &keys));
+    auto b = std::dynamic_pointer_cast<KeyringProvider>(AIProviderFactory::makeProvider(groq, QString(), &keys));
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->config().apiKey, "");
     EXPECT_EQ(b->model(), ""); // an explicitly empty model stays empty
     EXPECT_EQ(b->config().name, "Groq");
     EXPECT_EQ(b->config().endpoint, QUrl("https://api.groq.com/openai/v1"));
-
-    keys.saveKey("gsk_new", "groq-1");
-    auto c = std::dynamic_pointer_cast<OpenAICompatibleProvider>(AIProviderFactory::makeProvider(groq, std::nullopt, &keys));
+    EXPECT_EQ(b->account(), "groq-1");
+    EXPECT_EQ(store->reads, 0) << "making a client reads nothing";
+    auto c = std::dynamic_pointer_cast<KeyringProvider>(AIProviderFactory::makeProvider(groq, std::nullopt, &keys));
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->config().apiKey, "gsk_new");
     EXPECT_EQ(c->model(), "llama");
-    EXPECT_EQ(b->config().apiKey, ""); // clients made before keep their key
 }
 
 } // namespace
+
+// A keyring that answers as told, on whatever thread asks, and can be held silent.
+class ScriptedKeyring : public FakeSecretStore {
+public:
+    Result<std::optional<QString>, PlatformError> read(const QString& service, const QString& account) override {
+        readOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (silent.valid()) silent.wait();
+        return FakeSecretStore::read(service, account);
+    }
+    std::atomic<bool> readOnMainThread = false;
+    std::shared_future<void> silent; // reads wait for it when set
+};
+
+class KeyringProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeAIServer::Script s;
+        s.pieces = {R"({"choices":[{"message":{"content":"done"}}]})"};
+        server.on("POST", "/v1/chat/completions", s);
+    }
+    std::shared_ptr<AIChatProvider> provider() {
+        return AIProviderFactory::makeProvider({"groq-1", "Groq", server.baseURL() + "/v1", {}, "llama", true},
+                                               std::nullopt, &keys);
+    }
+    std::optional<std::expected<QString, AIFailure>> ask(AIRequest* handle = nullptr) {
+        auto client = provider();
+        return awaitResult<std::expected<QString, AIFailure>>([&](auto done) {
+            AIRequest request = client->completeChat("system", {{"user", "hi"}}, done);
+            if (handle) *handle = request;
+        });
+    }
+    qsizetype sent() const { return server.requests("/v1/chat/completions").size(); }
+
+    FakeAIServer server;
+    std::shared_ptr<ScriptedKeyring> store = std::make_shared<ScriptedKeyring>();
+    KeychainManager keys{store};
+};
+
+// The key is read at each request, off the main thread: a key saved after the client was made is used.
+TEST_F(KeyringProviderTest, ReadsTheKeyAtEachRequestOffTheMainThread) {
+    auto answer = ask();
+    ASSERT_TRUE(answer && *answer) << (answer ? describe(answer->error()).toStdString() : "no answer");
+    EXPECT_EQ(**answer, "done");
+    EXPECT_FALSE(server.requests("/v1/chat/completions").last().hasHeader("Authorization")) << "no key stored";
+
+    keys.saveKey("gsk_new", "groq-1");
+    answer = ask();
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(server.requests("/v1/chat/completions").last().header("Authorization"), "Bearer gsk_new");
+    EXPECT_FALSE(store->readOnMainThread);
+    EXPECT_EQ(store->reads, 2);
+}
+
+// A locked or silent keyring ends the request with what to do; nothing reaches the provider.
+TEST_F(KeyringProviderTest, ALockedKeyringEndsTheRequestWithAVisibleState) {
+    const struct {
+        const char* name;
+        PlatformError error;
+        bool locked;
+    } cases[] = {
+        {"time-out", {PlatformError::Kind::timedOut, "The secret store", "The keyring does not answer."}, true},
+        {"refused", {PlatformError::Kind::permissionDenied, "The secret store", {}}, true},
+        {"no Secret Service", PlatformError::notAvailable("The secret store"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->readError = c.error;
+        const qsizetype before = sent();
+        const auto answer = ask();
+        ASSERT_TRUE(answer);
+        if (!c.locked) {
+            EXPECT_TRUE(*answer);
+            EXPECT_EQ(sent(), before + 1);
+            continue;
+        }
+        ASSERT_FALSE(*answer);
+        EXPECT_EQ(describe(answer->error()), "Unlock the keyring to use Groq.");
+        EXPECT_EQ(AIErrorContents::forFailure(answer->error()).title, "Keyring Locked");
+        EXPECT_TRUE(AIErrorContents::forFailure(answer->error()).offersRetry);
+        EXPECT_EQ(sent(), before);
+    }
+}
+
+// While the keyring is silent the main thread keeps running, and cancelling ends the request at once.
+TEST_F(KeyringProviderTest, ASilentKeyringNeverHoldsTheMainThread) {
+    std::promise<void> release;
+    store->silent = release.get_future().share();
+    auto client = provider();
+    std::optional<std::expected<QString, AIFailure>> answer;
+    QElapsedTimer clock;
+    clock.start();
+    AIRequest request = client->completeChat("system", {{"user", "hi"}}, [&](auto result) { answer = result; });
+    EXPECT_LT(clock.elapsed(), 100) << "the request returned while the keyring stays silent";
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    EXPECT_TRUE(waitUntil([&] { return timerRan; }, 2000));
+    EXPECT_FALSE(answer);
+
+    request->cancel();
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(*answer);
+    EXPECT_TRUE(isCancellation(answer->error()));
+    release.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent(), 0) << "the key that came late was dropped";
+}
+

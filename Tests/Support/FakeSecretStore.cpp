@@ -5,6 +5,7 @@ static PlatformError unavailableError() { return PlatformError::notAvailable(QSt
 Result<std::optional<QString>, PlatformError> FakeSecretStore::read(const QString& service, const QString& account) {
     ++reads;
     if (unavailable) return std::unexpected(unavailableError());
+    if (readError) return std::unexpected(*readError);
     auto it = items.constFind({service, account});
     if (it == items.constEnd()) return std::optional<QString>();
     return std::optional<QString>(*it);

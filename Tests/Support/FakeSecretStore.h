@@ -16,6 +16,7 @@ public:
     Result<QStringList, PlatformError> accounts(const QString& service) override;
 
     bool unavailable = false;
+    std::optional<PlatformError> readError; // every read fails with it (a locked keyring: timedOut)
     QMap<QPair<QString, QString>, QString> items; // (service, account) -> secret
     int writes = 0;
     std::atomic<int> reads = 0; // reads may come from any thread

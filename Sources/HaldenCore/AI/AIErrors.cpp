@@ -8,6 +8,7 @@ QString AIProviderError::description() const {
     case Case::invalidResponse: return QStringLiteral("Invalid response from AI provider.");
     case Case::rateLimited: return QStringLiteral("Rate limited. Please try again later.");
     case Case::unauthorized: return QStringLiteral("Invalid API key.");
+    case Case::keyringLocked: return QStringLiteral("Unlock the keyring to use %1.").arg(payload);
     }
     return {};
 }

@@ -6,13 +6,14 @@
 
 // The error every provider client and the model catalogue report.
 struct AIProviderError {
-    enum class Case { networkError, apiError, noAPIKey, invalidResponse, rateLimited, unauthorized };
+    enum class Case { networkError, apiError, noAPIKey, invalidResponse, rateLimited, unauthorized, keyringLocked };
     Case kind = Case::invalidResponse;
-    QString payload; // networkError and apiError only
+    QString payload; // networkError and apiError: the text; keyringLocked: the provider's name
 
     static AIProviderError networkError(const QString& text) { return {Case::networkError, text}; }
     static AIProviderError apiError(const QString& text) { return {Case::apiError, text}; }
     static AIProviderError of(Case c) { return {c, {}}; }
+    static AIProviderError keyringLocked(const QString& provider) { return {Case::keyringLocked, provider}; }
 
     QString description() const;
     bool operator==(const AIProviderError&) const = default;

@@ -14,11 +14,13 @@ std::shared_ptr<SecretStore> KeychainManager::store() const {
 }
 
 std::optional<QString> KeychainManager::getKey(const QString& account) const {
+    return readKey(account).value_or(std::nullopt);
+}
+
+Result<std::optional<QString>, PlatformError> KeychainManager::readKey(const QString& account) const {
     auto s = store();
-    if (!s) return std::nullopt;
-    auto result = s->read(serviceName, account);
-    if (!result) return std::nullopt;
-    return *result;
+    if (!s) return std::optional<QString>();
+    return s->read(serviceName, account);
 }
 
 bool KeychainManager::saveKey(const QString& secret, const QString& account) const {

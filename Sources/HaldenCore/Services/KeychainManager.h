@@ -19,6 +19,9 @@ public:
     explicit KeychainManager(std::shared_ptr<SecretStore> store);
 
     std::optional<QString> getKey(const QString& account) const;
+    // The same read with its failure kept (a locked or silent keyring reads as a time-out); none when no store is
+    // installed or no secret is stored.
+    Result<std::optional<QString>, PlatformError> readKey(const QString& account) const;
     // Replaces an existing secret; an empty text is stored, not deleted.
     bool saveKey(const QString& secret, const QString& account) const;
     // True when the item is gone, also when there was none.
