@@ -69,7 +69,7 @@ void TaskIntegrationModule::activate() {
         m_loadFailureShown = true;
         m_hud->showError(*failure);
     }
-    if (!m_keychain.getKey(apiTokenAccount)) generateAPIToken();
+    ensureAPIToken();
     restartAPI();
     configureSync();
     m_varnelSync->start();
@@ -209,6 +209,20 @@ bool TaskIntegrationModule::createFromDictationNow(const QString& text) {
 }
 
 std::optional<QString> TaskIntegrationModule::apiToken() const { return m_keychain.getKey(apiTokenAccount); }
+
+// A new token only when none is stored: a keyring that is locked or silent keeps the token it holds, and the
+// user is told why the API refuses every request meanwhile.
+void TaskIntegrationModule::ensureAPIToken() {
+    const auto stored = m_keychain.readKey(apiTokenAccount);
+    if (stored && *stored) return;
+    if (!stored && (stored.error().kind == PlatformError::Kind::timedOut ||
+                    stored.error().kind == PlatformError::Kind::permissionDenied)) {
+        qCWarning(lcTaskModule).noquote() << "The task API token could not be read:" << stored.error().description();
+        m_hud->showError(QStringLiteral("Unlock the keyring to use the task API."));
+        return;
+    }
+    generateAPIToken();
+}
 
 std::optional<QString> TaskIntegrationModule::generateAPIToken() {
     QByteArray bytes(32, Qt::Uninitialized);

@@ -104,6 +104,7 @@ Q_SIGNALS:
     void varnelStatusChanged(const VarnelSyncStatus& status);
 
 private:
+    void ensureAPIToken();
     void restartAPI();
     void configureSync();
     void showOverlay();

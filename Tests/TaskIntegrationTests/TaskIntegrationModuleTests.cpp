@@ -261,6 +261,29 @@ TEST_F(TaskIntegrationModuleTest, PortZeroFallsBackToTheDefaultPort) {
     module->deactivate();
 }
 
+// A locked keyring (the read times out) must not make a new token over the stored one; the user is told.
+TEST_F(TaskIntegrationModuleTest, ALockedKeyringKeepsTheTokenAndSaysSo) {
+    secrets->items.insert({KeychainManager::serviceName, "tasks.apiToken"}, "kept-token");
+    secrets->readError = PlatformError{PlatformError::Kind::timedOut, "The secret store", "The keyring does not answer."};
+    module->setEnabled(true);
+    module->apply(config());
+    module->activate();
+    EXPECT_EQ(storedToken(), "kept-token");
+    EXPECT_EQ(secrets->writes, 0);
+    ASSERT_FALSE(presenter.messages.isEmpty());
+    EXPECT_EQ(presenter.messages.last(), "Unlock the keyring to use the task API.");
+    ASSERT_TRUE(waitForRunning());
+    EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(module->apiState().port, TaskTest::request("GET", "/v1/tasks", "kept-token")))->status, 401);
+
+    // Unlocked: the next activation serves the token that was kept.
+    module->deactivate();
+    secrets->readError.reset();
+    module->activate();
+    ASSERT_TRUE(waitForRunning());
+    EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(module->apiState().port, TaskTest::request("GET", "/v1/tasks", "kept-token")))->status, 200);
+    module->deactivate();
+}
+
 TEST_F(TaskIntegrationModuleTest, TokenIsShownOnlyOnceStored) {
     secrets->unavailable = true;
     EXPECT_FALSE(module->generateAPIToken());
