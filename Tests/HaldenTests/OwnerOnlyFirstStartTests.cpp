@@ -2,7 +2,6 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
-#include "HaldenCore/Core/OwnerOnly.h"
 
 #include "Support/TestFolders.h"
 
@@ -63,7 +62,7 @@ TEST_F(UnderUmask022, ExistingFoldersAndFilesKeepTheirModes) {
     writeFileBytes(shared + "/existing.json", "old");
     ::chmod(QFile::encodeName(shared + "/existing.json").constData(), 0644);
 
-    ASSERT_TRUE(OwnerOnly::makeFolder(shared + "/a/b"));
+    ASSERT_TRUE(AppPaths::makeOwnerOnlyPath(shared + "/a/b"));
     EXPECT_EQ(modeOf(shared), 0755);
     EXPECT_EQ(modeOf(shared + "/a"), 0700);
     EXPECT_EQ(modeOf(shared + "/a/b"), 0700);
@@ -72,12 +71,9 @@ TEST_F(UnderUmask022, ExistingFoldersAndFilesKeepTheirModes) {
     EXPECT_EQ(readFileBytes(shared + "/existing.json"), "new");
     EXPECT_EQ(modeOf(shared + "/existing.json"), 0644);
 
-    QSaveFile file(shared + "/a/fresh.json");
-    ASSERT_TRUE(OwnerOnly::openSaveFile(file));
-    file.write("x");
-    ASSERT_TRUE(file.commit());
+    ASSERT_TRUE(PaletteFiles::writeAtomically(shared + "/a/fresh.json", "x"));
     EXPECT_EQ(modeOf(shared + "/a/fresh.json"), 0600);
 
     writeFileBytes(home.filePath("plain"), "x");
-    EXPECT_FALSE(OwnerOnly::makeFolder(home.filePath("plain/sub")));
+    EXPECT_FALSE(AppPaths::makeOwnerOnlyPath(home.filePath("plain/sub")));
 }

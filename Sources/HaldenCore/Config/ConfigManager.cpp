@@ -1,7 +1,6 @@
 #include "HaldenCore/Config/ConfigManager.h"
 
 #include "HaldenCore/Core/AppPaths.h"
-#include "HaldenCore/Core/OwnerOnly.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Json/JsonCoding.h"
@@ -77,8 +76,8 @@ ConfigManager::~ConfigManager() { m_writer.waitForDone(); }
 QString ConfigManager::keyboardProfilesDirectory() const { return m_baseDirectory + QStringLiteral("/keyboard_profiles"); }
 
 void ConfigManager::ensureDirectoriesExist() {
-    OwnerOnly::makeFolder(m_baseDirectory);
-    OwnerOnly::makeFolder(m_aiActionsDirectory);
+    AppPaths::makeOwnerOnlyPath(m_baseDirectory);
+    AppPaths::makeOwnerOnlyPath(m_aiActionsDirectory);
 }
 
 // --- reading --------------------------------------------------------------------------------------

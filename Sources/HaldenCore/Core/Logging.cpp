@@ -1,7 +1,6 @@
 #include "HaldenCore/Core/Logging.h"
 
 #include "HaldenCore/Core/AppPaths.h"
-#include "HaldenCore/Core/OwnerOnly.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "HaldenCore/Keyboard/KanataConfigFile.h"
 
-#include "HaldenCore/Core/OwnerOnly.h"
+#include "HaldenCore/Core/AppPaths.h"
 
 #include "HaldenCore/Keyboard/KanataShell.h"
 #include "HaldenCore/Keyboard/KanataStatus.h"
@@ -61,7 +61,7 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
     if (!QDir().mkpath(folder)) return failure(KanataConfigError::io(QStringLiteral("Could not create the folder %1.").arg(folder)));
 
     const QString checks = checkFolder();
-    if (!OwnerOnly::makeFolder(checks)) return failure(KanataConfigError::io(QStringLiteral("Could not create the folder %1.").arg(checks)));
+    if (!AppPaths::makeOwnerOnlyPath(checks)) return failure(KanataConfigError::io(QStringLiteral("Could not create the folder %1.").arg(checks)));
     const QString checkFile = checks + QStringLiteral("/kanata-check-") +
                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".kbd");
     RemoveOnExit removeCheckFile{checkFile};
