@@ -27,8 +27,11 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
     m_thread.start();
 
     if (m_store) {
-        store->onChange = [server = QPointer<TaskAPIServer>(this)](const TaskChange& change) {
-            if (server) server->publish(change);
+        // An event tells of a change only once it is in the file, like the answer of the write that made it.
+        store->onChange = [server = QPointer<TaskAPIServer>(this), store](const TaskChange& change) {
+            store->whenSaved([server, change] {
+                if (server) server->publish(change);
+            });
         };
         // Emitted inside the change, so the new revision is queued before the answer of the write.
         connect(store, &TaskStore::tasksChanged, this, &TaskAPIServer::publishRevision);
@@ -103,11 +106,15 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
             respond(HTTPResponse::error(HTTPFailure::from(revision.error())));
             return;
         }
-        // Taken here, on the main thread, in the same job that queues the subscription: no change is lost or
-        // sent twice between the replay and the live events.
+        // Taken now and sent once these changes are written, in line with the events of the changes (each sent
+        // after its own write, in order): no change is lost or sent twice between the replay and the live events.
         const QList<TaskChange> replay = *revision ? m_store->changes(**revision) : QList<TaskChange>();
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, replay] { worker->subscribe(connection, replay); },
-                                  Qt::QueuedConnection);
+        m_store->whenSaved([server = QPointer<TaskAPIServer>(this), connection, replay] {
+            if (!server) return;
+            QMetaObject::invokeMethod(server->m_worker, [worker = server->m_worker, connection, replay] {
+                worker->subscribe(connection, replay);
+            }, Qt::QueuedConnection);
+        });
         return;
     }
     if (isListQuery(request)) {
@@ -128,8 +135,17 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
         }, Qt::QueuedConnection);
         return;
     }
-    auto response = route(request, *m_store);
-    respond(response ? *response : HTTPResponse::error(response.error()));
+    const quint64 before = m_store->currentRevision();
+    const auto response = route(request, *m_store);
+    const QByteArray answer = response ? *response : HTTPResponse::error(response.error());
+    if (m_store->currentRevision() == before) {
+        respond(answer);
+        return;
+    }
+    // A change is answered once it is in the file: a client told 201 finds its task after a crash.
+    m_store->whenSaved([server = QPointer<TaskAPIServer>(this), respond, answer] {
+        if (server) respond(answer);
+    });
 }
 
 bool TaskAPIServer::isListQuery(const HTTPRequest& request) {

@@ -45,7 +45,8 @@ struct TaskAPILimits {
 // The token is held in memory: read when the server starts and again through reloadToken().
 // The answer of a list query is kept per (query, store revision); the server's thread answers repeats itself
 // until the store changes. Changes reach that thread before the answer of the write that made them, so a
-// client that got its 2xx for a write sees the new list on any connection.
+// client that got its 2xx for a write sees the new list on any connection. A write is answered, and its events
+// sent, only once the change is in "tasks.json".
 // Created, started and stopped on the main thread.
 class TaskAPIServer : public QObject {
     Q_OBJECT

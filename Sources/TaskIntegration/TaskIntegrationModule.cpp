@@ -79,6 +79,7 @@ void TaskIntegrationModule::activate() {
 void TaskIntegrationModule::deactivate() {
     m_active = false;
     m_varnelSync->stop();
+    m_store->waitForSaves(); // quitting keeps every change, and answers the writes that waited for the file
     if (m_apiServer) {
         m_apiServer->onStateChange = nullptr;
         m_apiServer->stop();

@@ -35,11 +35,21 @@ TaskStore::TaskStore(const QString& directory, TaskClock clock, TaskCalendar cal
     load();
 }
 
-TaskStore::~TaskStore() { m_writer.waitForDone(); }
+TaskStore::~TaskStore() { waitForSaves(); }
 
 void TaskStore::waitForSaves() {
-    m_writer.waitForDone();
-    QCoreApplication::sendPostedEvents(this); // the outcomes the writer posted
+    while (m_writing) {
+        m_writer.waitForDone();
+        QCoreApplication::sendPostedEvents(this); // the outcome the writer posted; it may start the next write
+    }
+}
+
+void TaskStore::whenSaved(std::function<void()> done) {
+    if (!hasPendingSaves()) {
+        done();
+        return;
+    }
+    m_saveWaiters.append({m_changeCount, std::move(done)});
 }
 
 void TaskStore::load() {
@@ -75,20 +85,37 @@ void TaskStore::load() {
 }
 
 void TaskStore::persist() {
+    ++m_changeCount;
+    if (!m_writing) startWrite();
+}
+
+void TaskStore::startWrite() {
+    const quint64 changes = m_changeCount;
     if (m_writeBlocked) {
-        saveEnded(QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath));
+        writeEnded(changes, QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath));
         return;
     }
+    m_writing = true;
     // The list is shared with the job, not copied; the main thread never waits for the disk.
-    const quint64 generation = ++*m_saveGeneration;
-    m_writer.start([this, tasks = m_tasks, path = m_filePath, generation, latest = m_saveGeneration] {
-        if (latest->load() != generation) return; // a newer list is waiting and holds this one's changes
+    m_writer.start([this, tasks = m_tasks, path = m_filePath, changes] {
         const auto written = Json::writeFileAtomically(path, Json::prettyPrinted(Json::encode(tasks)));
         std::optional<QString> error;
         if (!written) error = written.error().description();
         // The store waits for this thread before it goes, so it is alive here.
-        QMetaObject::invokeMethod(this, [this, error] { saveEnded(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, changes, error] { writeEnded(changes, error); }, Qt::QueuedConnection);
     });
+}
+
+void TaskStore::writeEnded(quint64 changes, const std::optional<QString>& error) {
+    m_writing = false;
+    m_savedChanges = changes;
+    saveEnded(error);
+    qsizetype ready = 0;
+    while (ready < m_saveWaiters.size() && m_saveWaiters[ready].first <= changes) ++ready;
+    const auto waiters = m_saveWaiters.mid(0, ready);
+    m_saveWaiters.remove(0, ready);
+    if (m_changeCount > m_savedChanges) startWrite(); // changes made during the write
+    for (const auto& waiter : waiters) waiter.second();
 }
 
 void TaskStore::saveEnded(const std::optional<QString>& error) {

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +32,7 @@ public:
     // decoded is moved aside as "tasks.json.corrupt-<seconds since 1970>" and reported by loadFailure().
     explicit TaskStore(const QString& directory = {}, TaskClock clock = systemTaskClock(),
                        TaskCalendar calendar = TaskCalendar::current(), QObject* parent = nullptr);
-    // Waits for the last write of the list.
+    // Writes what is still pending and waits for it.
     ~TaskStore() override;
 
     static inline const QString saveFailureMessage = QStringLiteral("Tasks could not be saved.");
@@ -45,8 +44,14 @@ public:
     const std::optional<QString>& loadFailure() const { return m_loadFailure; }
     // The reason of the last failed write; none once a write succeeded.
     const std::optional<QString>& lastSaveError() const { return m_lastSaveError; }
-    // Blocks until every write handed to the writer has ended, then takes in their outcomes.
+    // Blocks until every change so far is written (or its write failed), taking in the outcomes and calling the
+    // waiting whenSaved callbacks.
     void waitForSaves();
+    // Calls `done` on the main thread once the list as it is now is in the file, or its write failed (the outcome is
+    // in lastSaveError()); at once when nothing waits to be written. Callbacks run in the order they were given.
+    void whenSaved(std::function<void()> done);
+    // Whether changes wait to be written or a write runs.
+    bool hasPendingSaves() const { return m_savedChanges < m_changeCount; }
 
     // One slot: the last assignment wins. Called once per change, in revision order, after the new list was handed
     // to the writer.
@@ -85,9 +90,12 @@ Q_SIGNALS:
 
 private:
     void load();
-    // Hands the list to the writer thread: writes happen there, in order, and only the newest waiting one is
-    // written when several wait.
+    // Marks the list changed and starts a write unless one runs: changes made during a write share the next one.
     void persist();
+    // Hands the list as it is now to the writer thread; one write at a time, so an older list never replaces a
+    // newer one.
+    void startWrite();
+    void writeEnded(quint64 changes, const std::optional<QString>& error);
     void saveEnded(const std::optional<QString>& error);
     int indexOf(const QUuid& id) const;
     Result<void, TaskStoreError> validateBlocker(const QUuid& blockerId) const;
@@ -109,5 +117,8 @@ private:
     std::optional<QString> m_lastSaveError;
     bool m_writeBlocked = false; // an unreadable file could not be moved aside: never write over it
     QThreadPool m_writer;        // one thread
-    std::shared_ptr<std::atomic<quint64>> m_saveGeneration = std::make_shared<std::atomic<quint64>>(0);
+    quint64 m_changeCount = 0;   // changes handed to persist()
+    quint64 m_savedChanges = 0;  // of those, written (or failed)
+    bool m_writing = false;
+    QList<std::pair<quint64, std::function<void()>>> m_saveWaiters; // (changes to be written, callback)
 };

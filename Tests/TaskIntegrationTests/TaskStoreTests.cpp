@@ -365,6 +365,51 @@ TEST_F(TaskStoreTest, BurstOfChangesEndsWithTheNewestListOnDisk) {
     EXPECT_FALSE(reloaded->loadFailure());
 }
 
+// whenSaved: each callback runs once the file holds the list as it was when the callback was given, in the order
+// given, and also after a failed write.
+TEST_F(TaskStoreTest, WhenSavedRunsOnceTheFileHoldsTheChange) {
+    auto store = makeStore();
+    bool immediate = false;
+    store->whenSaved([&] { immediate = true; });
+    EXPECT_TRUE(immediate); // nothing to write
+
+    QStringList order;
+    QList<qsizetype> storedWhenCalled;
+    auto fileCount = [&] {
+        const auto list = decodeTaskList(readFileBytes(filePath()));
+        return list ? list->size() : qsizetype(-1);
+    };
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(store->create(titled(QStringLiteral("task %1").arg(i))));
+        store->whenSaved([&, i] {
+            order.append(QString::number(i));
+            storedWhenCalled.append(fileCount());
+        });
+    }
+    EXPECT_TRUE(order.isEmpty()); // not before the writer ran
+    EXPECT_TRUE(store->hasPendingSaves());
+    store->waitForSaves();
+    EXPECT_FALSE(store->hasPendingSaves());
+    ASSERT_EQ(order.size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[i], QString::number(i));
+        EXPECT_GE(storedWhenCalled[i], i + 1) << i; // its own task is in the file
+    }
+    EXPECT_EQ(fileCount(), 50);
+
+    // A write that fails still ends the wait; the outcome is the store's last error.
+    QFile::remove(filePath());
+    QDir().mkpath(filePath());
+    bool failedCalled = false;
+    ASSERT_TRUE(store->create(titled("not written")));
+    store->whenSaved([&] {
+        failedCalled = true;
+        EXPECT_TRUE(store->lastSaveError());
+    });
+    store->waitForSaves();
+    EXPECT_TRUE(failedCalled);
+}
+
 // Files that hold user content are owner-only whatever the umask; start-up makes the application folder owner-only
 // and leaves the modes of what it holds.
 TEST_F(TaskStoreTest, UserContentIsOwnerOnlyWhateverTheUmask) {
