@@ -68,8 +68,9 @@ public:
 
     // Listens on every interface, or on 127.0.0.1 and ::1 only when local-network access is off; port 0 picks a
     // free port. The outcome arrives through onStateChange (running with the actual port, or failed).
-    // While on loopback only, a request whose Host names anything but this machine's loopback with this port, or
-    // that carries an Origin (browsers send one), is refused with 403.
+    // A request that carries an Origin (browsers send one) is refused with 403, and so is one whose Host names
+    // anything but this machine on this port: its loopback names, and with local-network access also its host
+    // names and interface addresses.
     void start(quint16 port, bool allowLocalNetwork);
     // Stops listening at once and closes every event stream; safe when not started.
     void stop();

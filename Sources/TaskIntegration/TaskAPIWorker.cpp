@@ -211,7 +211,7 @@ void TaskAPIWorker::handle(Entry& entry) {
         respond(id, HTTPResponse::error(HTTPFailure::from(request.error())));
         return;
     }
-    if (m_loopbackOnly && !isFromThisMachine(*request)) {
+    if (!isFromThisMachine(*request)) {
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::forbidden())));
         return;
     }
@@ -243,17 +243,13 @@ bool TaskAPIWorker::isAuthorised(const HTTPRequest& request) const {
     return constantTimeEqualUtf8(header->mid(7).toUtf8(), *m_token);
 }
 
-bool TaskAPIWorker::isFromThisMachine(const HTTPRequest& request) const {
-    // A web page that rebinds its own name to 127.0.0.1 still sends that name as Host, and browsers add an Origin;
-    // local agents send neither a foreign Host nor an Origin.
+bool TaskAPIWorker::isFromThisMachine(const HTTPRequest& request) {
+    // Browsers add an Origin to a page's requests, local agents send none: a page never reaches the API, on
+    // loopback or not. A page that rebinds its own name to this machine still sends that name as Host.
     if (request.headers.contains(QStringLiteral("origin"))) return false;
     const auto host = request.headers.constFind(QStringLiteral("host"));
     if (host == request.headers.cend()) return true;
-    const QString value = host->toLower();
-    const QString port = QLatin1Char(':') + QString::number(m_port);
-    for (const char* name : {"127.0.0.1", "[::1]", "localhost"}) // a port, when given, must be this one
-        if (value == QLatin1String(name) || value == QLatin1String(name) + port) return true;
-    return false;
+    return m_hostNames.accepts(*host, m_port, !m_loopbackOnly);
 }
 
 void TaskAPIWorker::setRevision(quint64 revision) {

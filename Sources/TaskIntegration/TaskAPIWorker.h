@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TaskIntegration/HTTPMessage.h"
+#include "TaskIntegration/TaskAPIHostNames.h"
 #include "TaskIntegration/TaskAPIServer.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ private:
     void closed(quint64 id);
     void handle(Entry& entry);
     bool isAuthorised(const HTTPRequest& request) const;
-    bool isFromThisMachine(const HTTPRequest& request) const;
+    bool isFromThisMachine(const HTTPRequest& request);
     void send(Entry& entry, const QByteArray& response);
     void sendWaitingAnswers();
     qsizetype queuedAnswerBytes() const;
@@ -84,6 +85,7 @@ private:
     Callbacks m_callbacks;
     QList<QTcpServer*> m_listeners;
     bool m_loopbackOnly = true;
+    TaskAPIHostNames m_hostNames;
     quint16 m_port = 0;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QHostInfo>
 #include <QNetworkInterface>
 
 #include <atomic>
@@ -355,46 +356,71 @@ TEST_F(TaskAPILimitsTest, EventStreamsDoNotTakeRequestSlots) {
     EXPECT_EQ(exchange(port, "GET /health HTTP/1.1\r\n\r\n", false, 1000), healthReply);
 }
 
-// While on loopback only, what a web page could send (a foreign Host after rebinding its name, or any Origin) is
-// refused; local clients are served.
-TEST_F(TaskAPIServerTest, HostAndOriginChecksOnLoopback) {
-    const QByteArray p = QByteArray::number(port);
-    const struct {
-        const char* label;
+// What a web page could send (a foreign Host after rebinding its name, or any Origin) is refused on loopback and on
+// the local network; local clients are served. With local-network access, Host may also name this machine.
+TEST_F(TaskAPIServerTest, HostAndOriginChecks) {
+    struct Case {
+        QByteArray label;
         QList<QByteArray> headers;
-        int status;
-    } cases[] = {
-        {"no Host", {}, 200},
-        {"127.0.0.1 with the port", {"Host: 127.0.0.1:" + p}, 200},
-        {"localhost with the port", {"Host: localhost:" + p}, 200},
-        {"LOCALHOST in capitals", {"Host: LOCALHOST:" + p}, 200},
-        {"[::1] with the port", {"Host: [::1]:" + p}, 200},
-        {"loopback name without a port", {"Host: localhost"}, 200},
-        {"another port", {"Host: 127.0.0.1:" + QByteArray::number(port + 1)}, 403},
-        {"rebound name", {"Host: attacker.example:" + p}, 403},
-        {"rebound name without a port", {"Host: attacker.example"}, 403},
-        {"loopback name as a prefix", {"Host: localhost.attacker.example:" + p}, 403},
-        {"other loopback address", {"Host: 127.0.0.2:" + p}, 403},
-        {"empty Host", {"Host:"}, 403},
-        {"Origin of a page", {"Host: 127.0.0.1:" + p, "Origin: http://attacker.example"}, 403},
-        {"Origin of loopback", {"Host: 127.0.0.1:" + p, "Origin: http://127.0.0.1:" + p}, 403},
-        {"null Origin", {"Origin: null"}, 403},
+        int loopbackStatus;
+        int networkStatus;
     };
-    for (const auto& c : cases) {
-        for (const QByteArray& target : {QByteArray("/v1/tasks"), QByteArray("/health")}) {
-            QByteArray request = "GET " + target + " HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n";
-            for (const QByteArray& header : c.headers) request += header + "\r\n";
-            const auto reply = TaskTest::parseReply(exchange(port, request + "\r\n"));
-            ASSERT_TRUE(reply) << c.label;
-            EXPECT_EQ(reply->status, c.status) << c.label << " " << target.constData();
-            if (c.status == 403) {
-                EXPECT_EQ(reply->statusLine, "HTTP/1.1 403 Forbidden");
-                EXPECT_EQ(errorOf(*reply), "Only local clients may use the task API.");
+    const auto casesFor = [](quint16 port) {
+        QList<Case> cases;
+        const auto add = [&](const QByteArray& label, QList<QByteArray> headers, int loopback, int network) {
+            cases.append({label, std::move(headers), loopback, network});
+        };
+        const QByteArray p = ":" + QByteArray::number(port);
+        add("no Host", {}, 200, 200);
+        add("127.0.0.1 with the port", {"Host: 127.0.0.1" + p}, 200, 200);
+        add("localhost with the port", {"Host: localhost" + p}, 200, 200);
+        add("LOCALHOST in capitals", {"Host: LOCALHOST" + p}, 200, 200);
+        add("[::1] with the port", {"Host: [::1]" + p}, 200, 200);
+        add("loopback name without a port", {"Host: localhost"}, 200, 200);
+        add("another port", {"Host: 127.0.0.1:" + QByteArray::number(port + 1)}, 403, 403);
+        add("rebound name", {"Host: attacker.example" + p}, 403, 403);
+        add("rebound name without a port", {"Host: attacker.example"}, 403, 403);
+        add("loopback name as a prefix", {"Host: localhost.attacker.example" + p}, 403, 403);
+        add("other loopback address", {"Host: 127.0.0.2" + p}, 403, 403);
+        add("unbracketed IPv6", {"Host: ::1" + p}, 403, 403);
+        add("empty Host", {"Host:"}, 403, 403);
+        add("Origin of a page", {"Host: 127.0.0.1" + p, "Origin: http://attacker.example"}, 403, 403);
+        add("Origin of loopback", {"Host: 127.0.0.1" + p, "Origin: http://127.0.0.1" + p}, 403, 403);
+        add("null Origin", {"Origin: null"}, 403, 403);
+        const QByteArray hostName = QHostInfo::localHostName().toUtf8();
+        if (!hostName.isEmpty() && hostName != "localhost") {
+            add("this machine's name", {"Host: " + hostName + p}, 403, 200);
+            add("this machine's name with an Origin", {"Host: " + hostName + p, "Origin: http://" + hostName + p}, 403, 403);
+        }
+        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+            if (address.isLoopback() || address.isLinkLocal()) continue;
+            const QByteArray text = address.toString().toUtf8();
+            add("interface address " + text,
+                {"Host: " + (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + text + "]" : text) + p}, 403, 200);
+        }
+        return cases;
+    };
+
+    auto check = [&](bool localNetwork) {
+        for (const Case& c : casesFor(port)) {
+            const int status = localNetwork ? c.networkStatus : c.loopbackStatus;
+            for (const QByteArray& target : {QByteArray("/v1/tasks"), QByteArray("/health")}) {
+                QByteArray request = "GET " + target + " HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n";
+                for (const QByteArray& header : c.headers) request += header + "\r\n";
+                const auto reply = TaskTest::parseReply(exchange(port, request + "\r\n"));
+                ASSERT_TRUE(reply) << c.label.constData();
+                EXPECT_EQ(reply->status, status) << c.label.constData() << " " << target.constData()
+                                                 << (localNetwork ? " (local network)" : " (loopback)");
+                if (status == 403) {
+                    EXPECT_EQ(reply->statusLine, "HTTP/1.1 403 Forbidden");
+                    EXPECT_EQ(errorOf(*reply), "Only local clients may use the task API.");
+                }
             }
         }
-    }
-    startHost(0, true); // every interface: the checks are off, the bearer token guards
-    EXPECT_EQ(call("GET", "/v1/tasks", {}, {"Host: lan-name.example:" + QByteArray::number(port), "Origin: http://x"}).status, 200);
+    };
+    check(false);
+    startHost(0, true);
+    check(true);
 }
 
 TEST_F(TaskAPIServerTest, LoopbackOnlyListensOnBothLoopbackAddresses) {
