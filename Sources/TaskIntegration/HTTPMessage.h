@@ -63,6 +63,7 @@ class HTTPRequestFramer {
 public:
     void append(const QByteArray& bytes);
     bool isComplete() const { return m_complete; }
+    bool hasHead() const { return m_headerLength >= 0; }
     const QByteArray& bytes() const { return m_bytes; }
     qsizetype size() const { return m_bytes.size(); }
 

@@ -31,8 +31,17 @@ struct TaskAPIState {
 struct TaskAPILimits {
     int readTimeoutMs = 10'000;   // a request must be complete this long after the connection came; an answer whose
                                   // reader takes nothing of it for this long is dropped
-    int maximumConnections = 256; // connections with a request (read or answered); beyond, new ones wait in the
-                                  // listen queue
+    int headTimeoutMs = 2'500;    // its head (request line and headers) this long after the connection came
+    int maximumConnections = 256; // slots: connections with a request (read or answered)
+    // Beyond the slots a connection is still taken when its whole request, no larger than promptRequestSize, arrives
+    // within promptTimeoutMs (/health, an agent's call); slow ones are closed. Slots and these together stay under
+    // maximumOpenConnections; beyond, new connections wait in the listen queue.
+    int promptTimeoutMs = 500;
+    qsizetype promptRequestSize = 16'384;
+    int maximumOpenConnections = 1'024;
+    // Open connections from one address other than loopback; beyond, new ones are closed at once. Loopback has no
+    // such cap: every program of this machine shares it, and the caps above bound it.
+    int maximumPerAddress = 32;
     int maximumStreams = 256;     // open event streams, counted apart from requests; beyond, a new stream is closed
     qsizetype maximumStreamBacklog = 1'048'576;   // an event stream whose reader falls this far behind is dropped
     qsizetype maximumQueuedBytes = 64 * 1'048'576; // answer bytes queued for all connections together; beyond, new

@@ -3,6 +3,9 @@
 #include "TaskIntegration/TaskAPIConnection.h"
 #include "TaskIntegration/TaskLogging.h"
 
+#include <QHostAddress>
+
+#include <algorithm>
 #include <cmath>
 
 #if defined(__GLIBC__)
@@ -58,6 +61,8 @@ void TaskAPIWorker::start(quint16 port, bool allowLocalNetwork) {
     for (const QHostAddress& address : addresses) {
         auto* listener = new TaskAPIListener;
         listener->setParent(this);
+        // A burst of connections must not overflow the kernel's queue: a dropped SYN is retried only after 1 s.
+        listener->setListenBacklogSize(m_limits.maximumOpenConnections);
         listener->onIncoming = [this](qintptr descriptor) { accept(descriptor); };
         // Every further address listens on the port the first one got.
         const quint16 wanted = m_listeners.isEmpty() ? port : m_listeners.first()->serverPort();
@@ -102,8 +107,8 @@ void TaskAPIWorker::stop() {
 }
 
 void TaskAPIWorker::updateAccepting() {
-    while (!m_waiting.isEmpty() && requestConnectionCount() < m_limits.maximumConnections) accept(m_waiting.dequeue());
-    const bool full = requestConnectionCount() >= m_limits.maximumConnections;
+    while (!m_waiting.isEmpty() && requestConnectionCount() < m_limits.maximumOpenConnections) accept(m_waiting.dequeue());
+    const bool full = requestConnectionCount() >= m_limits.maximumOpenConnections;
     for (QTcpServer* listener : std::as_const(m_listeners)) {
         if (full) listener->pauseAccepting();
         else listener->resumeAccepting();
@@ -111,8 +116,8 @@ void TaskAPIWorker::updateAccepting() {
 }
 
 void TaskAPIWorker::accept(qintptr descriptor) {
-    // The listener may hand over several sockets at once; those beyond the limit wait, unread, for a free slot.
-    if (requestConnectionCount() >= m_limits.maximumConnections) {
+    // The listener may hand over several sockets at once; those beyond every open one wait, unread, for room.
+    if (requestConnectionCount() >= m_limits.maximumOpenConnections) {
         m_waiting.enqueue(descriptor);
         for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
         return;
@@ -121,12 +126,23 @@ void TaskAPIWorker::accept(qintptr descriptor) {
     const quint64 id = ++m_nextId;
     auto entry = std::make_shared<Entry>();
     entry->connection = new TaskAPIConnection(descriptor, id, this);
+    if (!admitPeer(*entry)) {
+        delete entry->connection;
+        if (m_connections.isEmpty()) m_idleTimer->start();
+        return;
+    }
     entry->connection->setWriteTimeout(m_limits.readTimeoutMs);
-    // A deadline from the connection's start, not renewed by arriving bytes: a client that sends a byte now and
-    // then cannot hold its slot.
+    entry->age.start();
+    // When every slot is held, a request that comes at once is still served: slow clients cannot keep /health or an
+    // agent's call waiting.
+    entry->prompt = slotConnectionCount() >= m_limits.maximumConnections;
+    if (entry->prompt) ++m_promptCount;
+    // Deadlines from the connection's start, not renewed by arriving bytes: a client that sends a byte now and then
+    // cannot hold its slot.
     entry->deadline = new QTimer(entry->connection);
     entry->deadline->setSingleShot(true);
-    entry->deadline->setInterval(m_limits.readTimeoutMs);
+    entry->deadline->setInterval(entry->prompt ? m_limits.promptTimeoutMs
+                                               : std::min(m_limits.headTimeoutMs, m_limits.readTimeoutMs));
     m_connections.insert(id, entry);
 
     connect(entry->connection, &TaskAPIConnection::received, this, [this, id](const QByteArray& bytes) { received(id, bytes); });
@@ -137,14 +153,38 @@ void TaskAPIWorker::accept(qintptr descriptor) {
     connect(entry->deadline, &QTimer::timeout, entry->connection, &TaskAPIConnection::abort);
     entry->deadline->start();
 
-    if (requestConnectionCount() >= m_limits.maximumConnections)
+    if (requestConnectionCount() >= m_limits.maximumOpenConnections)
         for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
+}
+
+bool TaskAPIWorker::admitPeer(Entry& entry) {
+    const QHostAddress peer(entry.connection->peerAddress());
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped); // a dual-stack listener names IPv4 peers as ::ffff:a.b.c.d
+    if (peer.isLoopback() || (mapped && QHostAddress(v4).isLoopback())) return true;
+    const QString address = mapped ? QHostAddress(v4).toString() : peer.toString();
+    int& count = m_addressCounts[address];
+    if (count >= m_limits.maximumPerAddress) {
+        if (!m_loggedPeers.contains(QStringLiteral("capped ") + address) && m_loggedPeers.size() < maximumLoggedPeers) {
+            m_loggedPeers.insert(QStringLiteral("capped ") + address);
+            qCWarning(lcTaskAPI, "%s has %d connections open; further ones are closed", qUtf8Printable(address), count);
+        }
+        return false;
+    }
+    ++count;
+    entry.cappedAddress = address;
+    return true;
 }
 
 void TaskAPIWorker::received(quint64 id, const QByteArray& bytes) {
     const auto entry = m_connections.value(id);
     if (!entry || entry->phase != Phase::reading) return;
+    const bool hadHead = entry->framer.hasHead();
     entry->framer.append(bytes);
+    if (entry->prompt && entry->framer.size() > m_limits.promptRequestSize) {
+        entry->connection->abort(); // too large to be served beyond the slots
+        return;
+    }
     if (entry->framer.size() > HTTPRequest::maximumSize) {
         entry->phase = Phase::answering;
         entry->deadline->stop();
@@ -152,7 +192,12 @@ void TaskAPIWorker::received(quint64 id, const QByteArray& bytes) {
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::badRequest(QStringLiteral("Request too large")))));
         return;
     }
-    if (entry->framer.isComplete()) handle(*entry);
+    if (entry->framer.isComplete()) {
+        handle(*entry);
+    } else if (!hadHead && entry->framer.hasHead() && !entry->prompt) {
+        // The body has the rest of the request's time.
+        entry->deadline->start(int(std::max<qint64>(0, m_limits.readTimeoutMs - entry->age.elapsed())));
+    }
 }
 
 void TaskAPIWorker::readFinished(quint64 id) {
@@ -170,6 +215,9 @@ void TaskAPIWorker::closed(quint64 id) {
     if (!entry) return;
     entry->connection->deleteLater();
     m_subscribers.remove(id);
+    if (entry->prompt) --m_promptCount;
+    if (!entry->cappedAddress.isEmpty() && --m_addressCounts[entry->cappedAddress] <= 0)
+        m_addressCounts.remove(entry->cappedAddress);
     if (m_subscribers.isEmpty()) m_keepaliveTimer->stop();
     updateAccepting();
     sendWaitingAnswers();
@@ -304,6 +352,10 @@ void TaskAPIWorker::subscribe(quint64 connection, const QList<TaskChange>& repla
         return;
     }
     entry->phase = Phase::streaming;
+    if (entry->prompt) { // streams are counted apart
+        entry->prompt = false;
+        --m_promptCount;
+    }
     m_subscribers.insert(connection);
     updateAccepting(); // a stream no longer takes a request slot
     if (!m_keepaliveTimer->isActive()) m_keepaliveTimer->start();

@@ -4,6 +4,7 @@
 #include "TaskIntegration/TaskAPIHostNames.h"
 #include "TaskIntegration/TaskAPIServer.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -52,8 +53,11 @@ private:
     struct Entry {
         TaskAPIConnection* connection = nullptr;
         HTTPRequestFramer framer;
-        QTimer* deadline = nullptr; // the request must be complete before it fires
+        QTimer* deadline = nullptr; // the head, then the whole request, must have arrived before it fires
+        QElapsedTimer age;
         Phase phase = Phase::reading;
+        bool prompt = false;        // taken beyond the slots: its request must come at once
+        QString cappedAddress;      // the peer, when its connections are counted against the per-address cap
     };
     struct WaitingAnswer {
         quint64 connection;
@@ -75,6 +79,9 @@ private:
     void sendKeepalive();
     void stopListening();
     int requestConnectionCount() const { return int(m_connections.size() - m_subscribers.size()); }
+    int slotConnectionCount() const { return requestConnectionCount() - m_promptCount; }
+    // Whether the peer may open one more connection; counts it when so.
+    bool admitPeer(Entry& entry);
     void updateAccepting();
     void releaseMemoryWhenIdle();
 
@@ -89,6 +96,8 @@ private:
     quint16 m_port = 0;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
+    int m_promptCount = 0;                  // request connections beyond the slots
+    QHash<QString, int> m_addressCounts;    // open connections per capped peer address
     QQueue<qintptr> m_waiting;              // accepted beyond the limit, not yet read
     QQueue<WaitingAnswer> m_waitingAnswers; // beyond the ceiling of queued bytes
     QSet<QString> m_loggedPeers;            // peers already logged for an answer they did not read or that failed
