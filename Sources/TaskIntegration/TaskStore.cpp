@@ -97,8 +97,10 @@ void TaskStore::startWrite() {
     }
     m_writing = true;
     // The list is shared with the job, not copied; the main thread never waits for the disk.
-    m_writer.start([this, tasks = m_tasks, path = m_filePath, changes] {
-        const auto written = Json::writeFileAtomically(path, Json::prettyPrinted(Json::encode(tasks)));
+    m_writer.start([this, tasks = m_tasks, path = m_filePath, changes, encoder = m_encoder]() mutable {
+        QByteArray bytes = encoder->encode(tasks);
+        tasks = {}; // let go of the list before the disk work, so the next change need not copy it
+        const auto written = Json::writeFileAtomically(path, bytes);
         std::optional<QString> error;
         if (!written) error = written.error().description();
         // The store waits for this thread before it goes, so it is alive here.

@@ -2,6 +2,7 @@
 
 #include "Platform/Result.h"
 #include "TaskIntegration/TaskCalendar.h"
+#include "TaskIntegration/TaskFileEncoder.h"
 #include "TaskIntegration/TaskModel.h"
 
 #include <QList>
@@ -117,6 +118,7 @@ private:
     std::optional<QString> m_lastSaveError;
     bool m_writeBlocked = false; // an unreadable file could not be moved aside: never write over it
     QThreadPool m_writer;        // one thread
+    std::shared_ptr<TaskFileEncoder> m_encoder = std::make_shared<TaskFileEncoder>(); // used on the writer thread
     quint64 m_changeCount = 0;   // changes handed to persist()
     quint64 m_savedChanges = 0;  // of those, written (or failed)
     bool m_writing = false;

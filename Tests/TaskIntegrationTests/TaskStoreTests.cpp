@@ -1,5 +1,8 @@
 #include "TaskIntegration/TaskStore.h"
 
+#include "HaldenCore/Json/JsonCoding.h"
+#include "TaskIntegration/TaskFileEncoder.h"
+
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Logging.h"
 #include "TaskIntegration/VarnelSyncState.h"
@@ -281,6 +284,36 @@ TEST_F(TaskStoreTest, FileIsPrettySortedAndSurvivesARestartExactToTheSecond) {
     EXPECT_EQ(reloaded->tasks()[0].createdAt, QDateTime::fromSecsSinceEpoch(time.now.toSecsSinceEpoch(), Qt::UTC));
     EXPECT_EQ(reloaded->create(titled("v"))->revision, 3u);
     EXPECT_FALSE(reloaded->loadFailure());
+}
+
+// The file's bytes come from each task's kept text; they must stay those of encoding the whole list at once, across
+// changes, deletions, tasks without a revision and an empty list.
+TEST(TaskFileEncoder, KeptTextsGiveTheBytesOfTheWholeList) {
+    const auto whole = [](const QList<QuorlinTask>& list) { return Json::prettyPrinted(Json::encode(list)); };
+    QList<QuorlinTask> list;
+    for (int i = 0; i < 5; ++i) {
+        QuorlinTask t;
+        t.id = QUuid::createUuid();
+        t.title = QStringLiteral("task %1 \"quoted\" ü").arg(i);
+        if (i % 2) t.notes = QStringLiteral("line one\nline two");
+        if (i == 3) t.priority = TaskPriority::high;
+        t.createdAt = t.updatedAt = TaskTest::local(2025, 3, 12, 10, i);
+        t.revision = quint64(i); // the first has none
+        list.append(t);
+    }
+    TaskFileEncoder encoder;
+    EXPECT_EQ(encoder.encode({}), whole({}));
+    EXPECT_EQ(encoder.encode(list.mid(0, 1)), whole(list.mid(0, 1)));
+    EXPECT_EQ(encoder.encode(list), whole(list));
+
+    list[2].title = QStringLiteral("renamed");
+    list[2].revision = 7;
+    list[0].title = QStringLiteral("changed without a revision");
+    list[4].deletedAt = TaskTest::local(2025, 3, 13);
+    list[4].revision = 8;
+    EXPECT_EQ(encoder.encode(list), whole(list));
+    list.removeAt(1);
+    EXPECT_EQ(encoder.encode(list), whole(list));
 }
 
 TEST_F(TaskStoreTest, TaskWithoutRevisionStaysOutOfTheFeedUntilItChanges) {
