@@ -16,23 +16,27 @@ QByteArray TaskFileEncoder::elementText(const QuorlinTask& task) {
     return one.mid(opening.size(), one.size() - opening.size() - closing.size());
 }
 
-QByteArray TaskFileEncoder::encode(const QList<QuorlinTask>& tasks) {
-    if (tasks.isEmpty()) return Json::prettyPrinted(QJsonArray());
-    if (m_kept.size() > 2 * tasks.size() + 64) m_kept.clear(); // a different list: start over
+const QByteArray& TaskFileEncoder::textOf(const Entry& entry, const QuorlinTask* task) {
+    auto kept = m_kept.find(entry.id);
+    if (task && (kept == m_kept.end() || kept->revision != entry.revision))
+        kept = m_kept.insert(entry.id, {entry.revision, elementText(*task)});
+    static const QByteArray none;
+    return kept == m_kept.end() ? none : kept->text;
+}
+
+QByteArray TaskFileEncoder::encode(const Snapshot& snapshot) {
+    if (snapshot.order.isEmpty()) return Json::prettyPrinted(QJsonArray());
     qsizetype size = opening.size() + closing.size();
-    for (const QuorlinTask& task : tasks) {
-        auto kept = m_kept.find(task.id);
-        // Every change takes a new revision; a task without one is encoded each time.
-        if (kept == m_kept.end() || kept->revision != task.revision || task.revision == 0)
-            kept = m_kept.insert(task.id, {task.revision, elementText(task)});
-        size += kept->text.size() + separator.size();
+    for (const Entry& entry : snapshot.order) {
+        const auto changed = snapshot.changed.constFind(entry.id);
+        size += textOf(entry, changed == snapshot.changed.cend() ? nullptr : &*changed).size() + separator.size();
     }
     QByteArray out;
     out.reserve(size);
     out += opening;
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
+    for (qsizetype i = 0; i < snapshot.order.size(); ++i) {
         if (i > 0) out += separator;
-        out += m_kept.value(tasks[i].id).text;
+        out += m_kept.value(snapshot.order[i].id).text;
     }
     out += closing;
     return out;

@@ -65,6 +65,9 @@ void TaskStore::load() {
         if (decoded) {
             m_tasks = std::move(*decoded);
             for (const QuorlinTask& t : std::as_const(m_tasks)) m_currentRevision = std::max(m_currentRevision, t.revision);
+            for (qsizetype i = m_tasks.size() - 1; i >= 0; --i) m_indexById.insert(m_tasks[i].id, int(i)); // first wins
+            m_order.reserve(m_tasks.size());
+            for (const QuorlinTask& t : std::as_const(m_tasks)) m_order.append({t.id, t.revision});
             return;
         }
         problem = decoded.error().description();
@@ -96,16 +99,28 @@ void TaskStore::startWrite() {
         return;
     }
     m_writing = true;
-    // The list is shared with the job, not copied; the main thread never waits for the disk.
-    m_writer.start([this, tasks = m_tasks, path = m_filePath, changes, encoder = m_encoder]() mutable {
-        QByteArray bytes = encoder->encode(tasks);
-        tasks = {}; // let go of the list before the disk work, so the next change need not copy it
-        const auto written = Json::writeFileAtomically(path, bytes);
+    m_writer.start([this, snapshot = takeSnapshot(), path = m_filePath, changes, encoder = m_encoder] {
+        const auto written = Json::writeFileAtomically(path, encoder->encode(snapshot));
         std::optional<QString> error;
         if (!written) error = written.error().description();
         // The store waits for this thread before it goes, so it is alive here.
         QMetaObject::invokeMethod(this, [this, changes, error] { writeEnded(changes, error); }, Qt::QueuedConnection);
     });
+}
+
+TaskFileEncoder::Snapshot TaskStore::takeSnapshot() {
+    // The order is small and kept up to date by each change; only the tasks the encoder has not seen at their
+    // revision are copied, so the list itself is never shared with the writer and a change never copies it.
+    TaskFileEncoder::Snapshot snapshot;
+    snapshot.order = m_order;
+    if (!m_encoderPrimed) {
+        for (const QuorlinTask& task : std::as_const(m_tasks)) snapshot.changed.insert(task.id, task);
+        m_encoderPrimed = true;
+    } else {
+        for (const int index : std::as_const(m_unwritten)) snapshot.changed.insert(m_tasks[index].id, m_tasks[index]);
+    }
+    m_unwritten.clear();
+    return snapshot;
 }
 
 void TaskStore::writeEnded(quint64 changes, const std::optional<QString>& error) {
@@ -127,7 +142,20 @@ void TaskStore::saveEnded(const std::optional<QString>& error) {
     Q_EMIT saveFailed(*error);
 }
 
+void TaskStore::listChanged() {
+    m_openTasks.reset();
+}
+
 void TaskStore::commit(const QList<TaskChange>& changes) {
+    listChanged();
+    for (const TaskChange& change : changes) {
+        const int index = indexOf(change.taskId);
+        m_unwritten.insert(index);
+        m_staleFacts.insert(index);
+        const TaskFileEncoder::Entry entry{change.taskId, m_tasks[index].revision};
+        if (index < m_order.size()) m_order[index] = entry;
+        else m_order.append(entry); // a new task is the last one
+    }
     persist();
     Q_EMIT tasksChanged();
     const auto callback = onChange; // a callback may replace the slot
@@ -135,10 +163,23 @@ void TaskStore::commit(const QList<TaskChange>& changes) {
         for (const TaskChange& change : changes) callback(change);
 }
 
-int TaskStore::indexOf(const QUuid& id) const {
-    for (qsizetype i = 0; i < m_tasks.size(); ++i)
-        if (m_tasks[i].id == id) return int(i);
-    return -1;
+int TaskStore::indexOf(const QUuid& id) const { return m_indexById.value(id, -1); }
+
+int TaskStore::indexOfSource(const QString& source, const QString& externalId) const {
+    const QChar separator(0x1f);
+    if (!m_sourceIndexValid) {
+        m_indexBySource.clear();
+        for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+            const QuorlinTask& t = m_tasks[i];
+            if (t.source && t.externalId) m_indexBySource.insert(*t.source + separator + *t.externalId, int(i));
+        }
+        for (qsizetype i = m_tasks.size() - 1; i >= 0; --i) { // the first of equal keys wins, as a scan would
+            const QuorlinTask& t = m_tasks[i];
+            if (t.source && t.externalId) m_indexBySource.insert(*t.source + separator + *t.externalId, int(i));
+        }
+        m_sourceIndexValid = true;
+    }
+    return m_indexBySource.value(source + separator + externalId, -1);
 }
 
 std::optional<QuorlinTask> TaskStore::task(const QUuid& id) const {
@@ -152,22 +193,22 @@ Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
     if (title.isEmpty()) return failure(TaskStoreError::emptyTitle);
 
     if (input.source && !input.source->isEmpty() && input.externalId && !input.externalId->isEmpty()) {
-        for (const QuorlinTask& existing : std::as_const(m_tasks)) {
-            if (existing.source == input.source && existing.externalId == input.externalId) {
-                TaskPatch patch;
-                patch.title = title;
-                patch.notes = input.notes;
-                patch.dueAt = input.dueAt;
-                patch.dueHasTime = input.dueHasTime;
-                patch.priority = input.priority;
-                patch.estimatedMinutes = input.estimatedMinutes;
-                patch.remindDaysBefore = input.remindDaysBefore;
-                patch.source = input.source;
-                patch.externalId = input.externalId;
-                patch.blockedByTaskId = input.blockedByTaskId;
-                patch.deleted = false;
-                return update(existing.id, patch);
-            }
+        const int found = indexOfSource(*input.source, *input.externalId);
+        if (found >= 0 && m_tasks[found].source == input.source && m_tasks[found].externalId == input.externalId) {
+            const QUuid existing = m_tasks[found].id; // a copy: the update may move the list
+            TaskPatch patch;
+            patch.title = title;
+            patch.notes = input.notes;
+            patch.dueAt = input.dueAt;
+            patch.dueHasTime = input.dueHasTime;
+            patch.priority = input.priority;
+            patch.estimatedMinutes = input.estimatedMinutes;
+            patch.remindDaysBefore = input.remindDaysBefore;
+            patch.source = input.source;
+            patch.externalId = input.externalId;
+            patch.blockedByTaskId = input.blockedByTaskId;
+            patch.deleted = false;
+            return update(existing, patch);
         }
     }
 
@@ -196,6 +237,8 @@ Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
     task.updatedAt = now;
     task.revision = m_currentRevision;
     m_tasks.append(task);
+    m_indexById.insert(task.id, int(m_tasks.size() - 1));
+    if (task.source && task.externalId) m_sourceIndexValid = false;
 
     commit({{task.id, task.revision, TaskChangeAction::created}});
     return task;
@@ -254,6 +297,7 @@ Result<QuorlinTask, TaskStoreError> TaskStore::update(const QUuid& id, const Tas
     }
     t.updatedAt = now;
     t.revision = ++m_currentRevision;
+    if (t.source != before.source || t.externalId != before.externalId) m_sourceIndexValid = false;
     m_tasks[index] = t;
 
     QList<TaskChange> changes{{t.id, t.revision, changeAction(before, t)}};

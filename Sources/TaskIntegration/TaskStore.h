@@ -5,7 +5,9 @@
 #include "TaskIntegration/TaskFileEncoder.h"
 #include "TaskIntegration/TaskModel.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The store's refusals.
 enum class TaskStoreError { emptyTitle, notFound, invalidBlocker, dependencyCycle, taskBlocked, revisionConflict };
@@ -69,7 +72,7 @@ public:
     // One `changed` record per task whose revision is above `revision`, in revision order.
     QList<TaskChange> changes(quint64 revision) const;
 
-    // --- views (computed on each call) ---
+    // --- views (the open-task list is kept until the list changes; the others are computed on each call) ---
     QList<QuorlinTask> openTasks() const;      // open tasks, each blocker pulled ahead of the tasks it blocks
     QList<QuorlinTask> completedTasks() const; // completed, not deleted; latest completion first
     std::optional<QuorlinTask> blockingTask(const QuorlinTask& task) const; // the blocker while it is open
@@ -77,10 +80,10 @@ public:
     QList<QuorlinTask> tasksForToday(const QDateTime& now, const TaskCalendar& calendar) const;
     QList<QuorlinTask> tasksForTomorrow(const QDateTime& now, const TaskCalendar& calendar) const;
     QList<QuorlinTask> actionableTasks(const QDateTime& now, const TaskCalendar& calendar) const;
+    // actionableTasks().size(), without building or ordering the list.
+    qsizetype actionableCount(const QDateTime& now, const TaskCalendar& calendar) const;
     bool isOverdue(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
 
-    // The base order of open tasks: due date, then priority, then creation.
-    static bool sortTasks(const QuorlinTask& a, const QuorlinTask& b);
     static qint64 defaultReminderLeadDays(std::optional<TaskPriority> priority);
 
 Q_SIGNALS:
@@ -96,6 +99,7 @@ private:
     // Hands the list as it is now to the writer thread; one write at a time, so an older list never replaces a
     // newer one.
     void startWrite();
+    TaskFileEncoder::Snapshot takeSnapshot();
     void writeEnded(quint64 changes, const std::optional<QString>& error);
     void saveEnded(const std::optional<QString>& error);
     int indexOf(const QUuid& id) const;
@@ -108,17 +112,43 @@ private:
 
     QList<QuorlinTask> dependencyOrdered(const QList<QuorlinTask>& list) const;
     bool qualifies(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
+    // What the tab's count needs of each task, small and kept until the task changes (or the zone does).
+    struct TaskFacts {
+        bool known = false;
+        bool open = false;
+        qint64 startMs = 0; // from when the task counts for today (ms since 1970)
+        int blocker = -1;   // index of its blocker
+    };
+    // Readies the facts for this calendar's zone; before facts().
+    void useCalendar(const TaskCalendar& calendar) const;
+    const TaskFacts& facts(int index, const TaskCalendar& calendar) const;
+    // The open task a walk up the blocker chain of the open task at `index` ends at; `mark` and `generation`
+    // track the tasks the walk has met.
+    int chainHead(int index, const TaskCalendar& calendar, std::vector<quint32>& mark, quint32 generation) const;
+    int indexOfSource(const QString& source, const QString& externalId) const;
+    // The list changed: drops what was derived from it.
+    void listChanged();
 
     QString m_filePath;
     TaskClock m_clock;
     TaskCalendar m_calendar;
     QList<QuorlinTask> m_tasks;
+    QHash<QUuid, int> m_indexById;               // tasks are never removed, so indexes stay
+    mutable QHash<QString, int> m_indexBySource; // "<source>\x1f<externalId>" → first such task; built when needed
+    mutable bool m_sourceIndexValid = false;
+    mutable std::optional<QList<QuorlinTask>> m_openTasks;
+    mutable std::vector<TaskFacts> m_facts; // by task index, for m_factsZone
+    mutable QByteArray m_factsZone;
+    mutable QSet<int> m_staleFacts;         // tasks changed since their facts were read
     quint64 m_currentRevision = 0;
     std::optional<QString> m_loadFailure;
     std::optional<QString> m_lastSaveError;
     bool m_writeBlocked = false; // an unreadable file could not be moved aside: never write over it
     QThreadPool m_writer;        // one thread
     std::shared_ptr<TaskFileEncoder> m_encoder = std::make_shared<TaskFileEncoder>(); // used on the writer thread
+    bool m_encoderPrimed = false; // it has been handed every task once
+    QSet<int> m_unwritten;        // indexes of tasks changed since the last snapshot
+    QList<TaskFileEncoder::Entry> m_order; // every task's id and revision, in list order
     quint64 m_changeCount = 0;   // changes handed to persist()
     quint64 m_savedChanges = 0;  // of those, written (or failed)
     bool m_writing = false;

@@ -286,10 +286,17 @@ TEST_F(TaskStoreTest, FileIsPrettySortedAndSurvivesARestartExactToTheSecond) {
     EXPECT_FALSE(reloaded->loadFailure());
 }
 
-// The file's bytes come from each task's kept text; they must stay those of encoding the whole list at once, across
-// changes, deletions, tasks without a revision and an empty list.
+// The file's bytes come from each task's kept text and the changed tasks a write hands over; they must stay those of
+// encoding the whole list at once, across changes, deletions, tasks without a revision and an empty list.
 TEST(TaskFileEncoder, KeptTextsGiveTheBytesOfTheWholeList) {
     const auto whole = [](const QList<QuorlinTask>& list) { return Json::prettyPrinted(Json::encode(list)); };
+    // A snapshot as the store takes it: the order of every task, copies of the given ones only.
+    const auto snapshot = [](const QList<QuorlinTask>& list, const QList<int>& changed) {
+        TaskFileEncoder::Snapshot s;
+        for (const QuorlinTask& t : list) s.order.append({t.id, t.revision});
+        for (int i : changed) s.changed.insert(list[i].id, list[i]);
+        return s;
+    };
     QList<QuorlinTask> list;
     for (int i = 0; i < 5; ++i) {
         QuorlinTask t;
@@ -302,18 +309,21 @@ TEST(TaskFileEncoder, KeptTextsGiveTheBytesOfTheWholeList) {
         list.append(t);
     }
     TaskFileEncoder encoder;
-    EXPECT_EQ(encoder.encode({}), whole({}));
-    EXPECT_EQ(encoder.encode(list.mid(0, 1)), whole(list.mid(0, 1)));
-    EXPECT_EQ(encoder.encode(list), whole(list));
+    EXPECT_EQ(encoder.encode(snapshot({}, {})), whole({}));
+    EXPECT_EQ(encoder.encode(snapshot(list, {0, 1, 2, 3, 4})), whole(list));
+    EXPECT_EQ(encoder.encode(snapshot(list, {})), whole(list)); // every text kept
 
     list[2].title = QStringLiteral("renamed");
     list[2].revision = 7;
-    list[0].title = QStringLiteral("changed without a revision");
     list[4].deletedAt = TaskTest::local(2025, 3, 13);
     list[4].revision = 8;
-    EXPECT_EQ(encoder.encode(list), whole(list));
-    list.removeAt(1);
-    EXPECT_EQ(encoder.encode(list), whole(list));
+    EXPECT_EQ(encoder.encode(snapshot(list, {2, 4})), whole(list));
+    QuorlinTask added = list[0];
+    added.id = QUuid::createUuid();
+    added.title = QStringLiteral("added");
+    added.revision = 9;
+    list.append(added);
+    EXPECT_EQ(encoder.encode(snapshot(list, {5})), whole(list));
 }
 
 TEST_F(TaskStoreTest, TaskWithoutRevisionStaysOutOfTheFeedUntilItChanges) {

@@ -161,6 +161,69 @@ TEST_F(TaskViewsTest, CycleInStoredDataListsEachTaskOnce) {
     EXPECT_EQ(s->tasksForToday(now, calendar).size(), 2);
 }
 
+// The tab's count comes from actionableCount(), which neither builds nor orders the list and keeps each task's
+// reminder start: it must agree with actionableTasks() on chains, loops, finished blockers and leads, at several
+// moments, and follow changes to due dates, leads, completion and blockers.
+TEST_F(TaskViewsTest, ActionableCountAgreesWithTheActionableList) {
+    const QUuid head = add("chain head", local(2025, 3, 20, 12, 0));
+    const QUuid middle = add("chain middle", local(2025, 3, 12, 12, 0), {}, head);
+    add("chain tail", local(2025, 3, 12, 12, 0), {}, middle);
+    add("second on the same head", local(2025, 3, 11, 12, 0), {}, head);
+    const QUuid done = add("done blocker");
+    setField(done, "completedAt", "2025-03-11T09:00:00Z");
+    add("waits on done", local(2025, 3, 13, 12, 0), {}, done);
+    const QUuid normal = add("normal in 2 days", local(2025, 3, 14, 12, 0), TaskPriority::normal);
+    add("high in 8 days", local(2025, 3, 20, 12, 0), TaskPriority::high);
+    add("undated");
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    add("loop A", local(2025, 3, 10, 12, 0));
+    add("loop B", local(2025, 3, 10, 12, 0));
+    QJsonObject first = records[records.size() - 2].toObject(), second = records.last().toObject();
+    first["id"] = Json::uuidText(a);
+    first["blockedByTaskId"] = Json::uuidText(b);
+    second["id"] = Json::uuidText(b);
+    second["blockedByTaskId"] = Json::uuidText(a);
+    records[records.size() - 2] = first;
+    records[records.size() - 1] = second;
+    auto s = store();
+
+    const QList<QDateTime> moments{local(2025, 3, 1), local(2025, 3, 11, 23, 59), now, local(2025, 3, 13, 0, 0),
+                                   local(2025, 3, 20, 0, 0), local(2026, 1, 1)};
+    auto expectAgreement = [&](const char* step) {
+        for (const QDateTime& moment : moments)
+            EXPECT_EQ(s->actionableCount(moment, calendar), s->actionableTasks(moment, calendar).size())
+                << step << " at " << moment.toString(Qt::ISODate).toStdString();
+    };
+    expectAgreement("as stored");
+    EXPECT_EQ(s->actionableCount(now, calendar), 5); // chain head, normal in 2 days, undated, both loop tasks
+
+    TaskPatch later;
+    later.dueAt = local(2025, 3, 30, 12, 0);
+    ASSERT_TRUE(s->update(normal, later));
+    expectAgreement("a due date moved");
+    EXPECT_EQ(s->actionableCount(now, calendar), 4);
+    TaskPatch lead;
+    lead.remindDaysBefore = 30;
+    ASSERT_TRUE(s->update(normal, lead));
+    expectAgreement("a lead set");
+    EXPECT_EQ(s->actionableCount(now, calendar), 5);
+    TaskPatch complete;
+    complete.completed = true;
+    ASSERT_TRUE(s->update(head, complete));
+    expectAgreement("a blocker completed");
+    TaskPatch reopen;
+    reopen.completed = false;
+    ASSERT_TRUE(s->update(head, reopen));
+    TaskPatch detach;
+    detach.clearBlockedByTaskId = true;
+    ASSERT_TRUE(s->update(middle, detach));
+    expectAgreement("a blocker removed");
+    ASSERT_TRUE(s->deleteTask(head));
+    expectAgreement("the chain head deleted");
+    ASSERT_TRUE(s->create(TaskTest::titled("new undated")));
+    expectAgreement("a task added");
+}
+
 TEST_F(TaskViewsTest, CompletedNewestFirstWithoutTombstones) {
     const QUuid nine = add("nine"), ten = add("ten"), deleted = add("deleted");
     setField(nine, "completedAt", "2025-03-12T08:00:00Z");
