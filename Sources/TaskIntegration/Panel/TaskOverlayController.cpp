@@ -206,6 +206,7 @@ void TaskOverlayController::showExpanded() {
     m_transitioning = false;
     m_collapsedPanel->hide();
     m_expandedPanel->setWindowOpacity(1);
+    if (m_expandedView) m_expandedView->rebuildIfPending(); // its height decides the mask
     if (const auto paths = expandedMaskPaths()) setExpandedMask(paths->full);
     order(m_expandedPanel.get());
 }
@@ -226,6 +227,7 @@ void TaskOverlayController::toggleExpanded() {
     QScreen* screen = screenOf(target);
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) position(loadPlacement(), screen);
+    if (expanding) m_expandedView->rebuildIfPending();
     const MaskPaths paths = *expandedMaskPaths();
     const QPainterPath start = expanding ? paths.small : paths.full;
     setExpandedMask(start);

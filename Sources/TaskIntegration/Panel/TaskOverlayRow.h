@@ -14,6 +14,7 @@ public:
                    std::function<void()> changed, QWidget* parent);
 
     const QUuid& taskId() const { return m_task.id; }
+    const QuorlinTask& task() const { return m_task; } // as the row shows it
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -108,7 +108,7 @@ void TaskOverlayState::applyDueDay(int daysFromNow) {
     dueDateDraft = m_calendar.settingTime(target, hour, minute, 0).value_or(target);
 }
 
-qsizetype TaskOverlayState::actionableCount() const { return m_store.actionableTasks(now(), m_calendar).size(); }
+qsizetype TaskOverlayState::actionableCount() const { return m_store.actionableCount(now(), m_calendar); }
 
 QList<QuorlinTask> TaskOverlayState::scopeTasks() const {
     switch (scope) {

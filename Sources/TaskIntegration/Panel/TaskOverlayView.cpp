@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QIcon symbol(const QString& name, qreal size, const QColor& color) {
@@ -58,25 +60,66 @@ TaskOverlayView::TaskOverlayView(TaskStore& store, TaskOverlayPresentation& pres
             scheduleRebuild();
         });
     }
-    connect(&store, &TaskStore::tasksChanged, this, [this] { scheduleRebuild(); });
+    connect(&store, &TaskStore::tasksChanged, this, [this] { queueRebuild(); });
     connect(&presentation, &TaskOverlayPresentation::edgeChanged, this, [this] { scheduleRebuild(); });
     m_minute = new QTimer(this);
     m_minute->setInterval(60'000);
-    connect(m_minute, &QTimer::timeout, this, [this] { rebuild(); });
+    connect(m_minute, &QTimer::timeout, this, [this] { scheduleRebuild(); });
     m_minute->start();
     rebuild();
 }
 
 void TaskOverlayView::scheduleRebuild() {
+    m_fullRebuildQueued = true;
+    queueRebuild();
+}
+
+void TaskOverlayView::queueRebuild() {
+    // One rebuild per event-loop turn, however many changes came; none while hidden.
     if (m_rebuildQueued) return;
     m_rebuildQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildQueued = false;
+        const bool full = std::exchange(m_fullRebuildQueued, false);
+        if (!isVisible()) {
+            m_rebuildPending = true;
+            return;
+        }
+        if (!full && refreshListInPlace()) return;
         rebuild();
     });
 }
 
+bool TaskOverlayView::refreshListInPlace() {
+    // Only the store changed: when every row built so far still shows its task as it is, the body stays and the
+    // rows still to be made come from the new list.
+    if (!m_listTasks || m_state.selectedTaskID) return false;
+    const QList<QuorlinTask> tasks = m_state.listTasks();
+    const QList<QuorlinTask>& shown = *m_listTasks;
+    const qsizetype built = *m_listBuilt;
+    if (tasks.isEmpty() || tasks.size() < built) return false;
+    for (qsizetype i = 0; i < built; ++i) {
+        if (tasks[i].id != shown[i].id || tasks[i].revision != shown[i].revision) return false;
+        if (const auto& blockerId = tasks[i].blockedByTaskId) { // a row shows whether its blocker is open
+            const auto blocker = m_state.store().task(*blockerId);
+            if (blocker && blocker->revision > m_listRevision) return false;
+        }
+    }
+    *m_listTasks = tasks;
+    m_listRevision = m_state.store().currentRevision();
+    if (built < std::min(tasks.size(), initialRows)) m_buildMoreRows();
+    reportHeight();
+    layoutHeader();
+    update();
+    return true;
+}
+
+void TaskOverlayView::rebuildIfPending() {
+    if (m_rebuildPending) rebuild();
+}
+
 void TaskOverlayView::rebuild() {
+    m_rebuildPending = false;
     if (expanded()) {
         buildHeaderButtons();
         buildBody();
@@ -95,6 +138,7 @@ void TaskOverlayView::reportHeight() {
 
 void TaskOverlayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    rebuildIfPending();
     // The first report happens even when the value equals the host's height.
     if (expanded() && !m_reportedHeight) reportHeight();
 }
@@ -163,6 +207,9 @@ void TaskOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void TaskOverlayView::buildBody() {
+    m_listTasks.reset();
+    m_listBuilt.reset();
+    m_buildMoreRows = nullptr;
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -272,10 +319,11 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     // Rows are made as the list scrolls towards them: a panel shows about fifteen at once, and making hundreds
     // of rows on every change would cost many frames.
     auto built = std::make_shared<qsizetype>(0);
-    auto more = [this, tasks, completed, column, content, built] {
-        const qsizetype end = std::min(tasks.size(), *built + 25);
+    auto list = std::make_shared<QList<QuorlinTask>>(tasks); // replaced when a change keeps the rows
+    auto more = [this, list, completed, column, content, built] {
+        const qsizetype end = std::min(list->size(), *built + initialRows);
         for (; *built < end; ++*built)
-            column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, tasks[*built], completed, true,
+            column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, (*list)[*built], completed, true,
                                                                          [this] {
                                                                              if (m_state.editingTask && m_callbacks.onBeginTextEntry)
                                                                                  m_callbacks.onBeginTextEntry();
@@ -284,6 +332,12 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
                                                                          content));
     };
     more();
+    m_listTasks = list;
+    m_listBuilt = built;
+    m_buildMoreRows = more;
+    m_listRevision = m_state.store().currentRevision();
+    // The styled scroll bar first: it replaces the one the connections below would otherwise go to.
+    HaldenScrollInjector::configure(scroll);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, content, [scroll, more](int value) {
         if (value >= scroll->verticalScrollBar()->maximum() - 300) more();
     });
@@ -291,7 +345,6 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
         if (scroll->verticalScrollBar()->value() >= maximum - 300) more();
     });
     scroll->setWidget(content);
-    HaldenScrollInjector::configure(scroll);
     return scroll;
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 class QTimer;
@@ -35,6 +36,8 @@ public:
 
     // Rebuilds the body from the store and the state and reports a changed preferred height.
     void rebuild();
+    // A hidden view does not follow store changes; this catches up before it is shown (showing does it too).
+    void rebuildIfPending();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,7 +57,12 @@ private:
     void paintTab(QPainter& painter);
     void paintHeader(QPainter& painter);
     void reportHeight();
+    // A rebuild on the next turn: scheduleRebuild() for view-state changes, queueRebuild() for store changes.
     void scheduleRebuild();
+    void queueRebuild();
+    bool refreshListInPlace();
+
+    static constexpr qsizetype initialRows = 25;
 
     TaskOverlayPresentation& m_presentation;
     TaskOverlayMode m_mode;
@@ -67,5 +75,12 @@ private:
     QPointer<QLineEdit> m_quickAdd;
     QTimer* m_minute = nullptr;
     bool m_rebuildQueued = false;
+    bool m_rebuildPending = false; // a change came while hidden
+    bool m_fullRebuildQueued = false;
+    // The list's tasks, the rows made of them so far and how to make more; none while no list shows.
+    std::shared_ptr<QList<QuorlinTask>> m_listTasks;
+    std::shared_ptr<qsizetype> m_listBuilt;
+    std::function<void()> m_buildMoreRows;
+    quint64 m_listRevision = 0; // the store's revision when the rows were last known current
     std::optional<double> m_reportedHeight;
 };

@@ -1,0 +1,127 @@
+#include "TaskIntegration/Panel/TaskOverlayGeometry.h"
+#include "TaskIntegration/Panel/TaskOverlayPresentation.h"
+#include "TaskIntegration/Panel/TaskOverlayRow.h"
+#include "TaskIntegration/Panel/TaskOverlayView.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+
+TaskInput titled(const QString& title) {
+    TaskInput input;
+    input.title = title;
+    return input;
+}
+
+// The expanded panel follows store changes with one rebuild per event-loop turn, and none while hidden: it catches
+// up when shown.
+class ExpandedView : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    TaskStore store{dir.path()};
+    TaskOverlayPresentation presentation;
+    QList<double> heights;
+    std::unique_ptr<TaskOverlayView> view;
+
+    void SetUp() override {
+        TaskOverlayView::Callbacks callbacks;
+        callbacks.onPreferredHeightChange = [this](double height) { heights.append(height); };
+        view = std::make_unique<TaskOverlayView>(store, presentation, TaskOverlayMode::expanded, [] {}, callbacks);
+        view->state().selectScope(TaskOverlayScope::all);
+        view->resize(360, 880);
+    }
+    // The row class has no meta-object of its own, so findChildren<TaskOverlayRow*>() would match every widget.
+    QList<TaskOverlayRow*> rows() const {
+        QList<TaskOverlayRow*> out;
+        for (QWidget* child : view->findChildren<QWidget*>())
+            if (auto* row = dynamic_cast<TaskOverlayRow*>(child)) out.append(row);
+        return out;
+    }
+    QStringList rowTitles() const {
+        QStringList titles;
+        for (const TaskOverlayRow* row : rows()) titles.append(row->task().title);
+        titles.sort();
+        return titles;
+    }
+    static double heightFor(int rows) {
+        return TaskOverlayMetrics::rowHeight * rows + TaskOverlayMetrics::chromeHeight;
+    }
+};
+
+TEST_F(ExpandedView, ChangesOfOneTurnRebuildOnce) {
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(store.create(titled(QStringLiteral("task %1").arg(i))));
+    view->show();
+    QCoreApplication::processEvents();
+    heights.clear();
+    for (int i = 10; i < 13; ++i) ASSERT_TRUE(store.create(titled(QStringLiteral("task %1").arg(i))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heights, QList<double>{heightFor(13)}); // one rebuild for the three changes
+    EXPECT_EQ(rowTitles().size(), 13);
+}
+
+TEST_F(ExpandedView, HiddenViewCatchesUpWhenShown) {
+    ASSERT_TRUE(store.create(titled("one")));
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowTitles(), QStringList{"one"});
+
+    view->hide();
+    ASSERT_TRUE(store.create(titled("two")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowTitles(), QStringList{"one"}); // no rebuild while hidden
+
+    view->show();
+    EXPECT_EQ(rowTitles(), (QStringList{"one", "two"}));
+
+    view->hide();
+    ASSERT_TRUE(store.create(titled("three")));
+    QCoreApplication::processEvents();
+    view->rebuildIfPending(); // what the controller does before the reveal
+    EXPECT_EQ(rowTitles(), (QStringList{"one", "three", "two"}));
+}
+
+// A change outside the rows made so far keeps them; a change to a shown row remakes the list with it. Rows made
+// later, on scrolling, come from the changed list.
+TEST_F(ExpandedView, RowsStayWhenAChangeLeavesThemAsTheyAre) {
+    QList<QUuid> ids;
+    for (int i = 0; i < 40; ++i) ids.append(store.create(titled(QStringLiteral("task %1").arg(i, 2, 10, QChar('0'))))->id);
+    view->show();
+    QCoreApplication::processEvents();
+    const QList<TaskOverlayRow*> before = rows();
+    ASSERT_EQ(before.size(), 25); // the rows of the first screens only
+    QPointer<TaskOverlayRow> first = before.first();
+
+    TaskPatch rename;
+    rename.title = QStringLiteral("renamed far below");
+    ASSERT_TRUE(store.update(ids[35], rename));
+    ASSERT_TRUE(store.create(titled("added at the end")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first); // kept
+    EXPECT_EQ(rows(), before);
+
+    // The rows still to be made show the change.
+    QScrollArea* scroll = nullptr; // the list's: the one holding the rows
+    for (QWidget* w = rows().first(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    for (int i = 0; i < 5 && rows().size() < 41; ++i) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(rowTitles().contains("renamed far below"));
+    EXPECT_TRUE(rowTitles().contains("added at the end"));
+    EXPECT_FALSE(rowTitles().contains("task 35"));
+
+    rename.title = QStringLiteral("renamed on screen");
+    ASSERT_TRUE(store.update(ids[0], rename));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first); // remade
+    EXPECT_TRUE(rowTitles().contains("renamed on screen"));
+}
+
+} // namespace
