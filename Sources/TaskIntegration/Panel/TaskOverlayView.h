@@ -16,7 +16,8 @@ class TaskOverlayPresentation;
 class TaskOverlayDragView;
 
 // The content of both task panels: the tab (collapsed) or the header, scope bar, quick-add row, list and footer
-// (expanded). Rebuilt on every store change, state change and once a minute.
+// (expanded). Rebuilt on view-state changes and once a minute; a store change rebuilds at most once per event-loop
+// turn, keeps the rows it leaves as they were, and waits while the view is hidden.
 class TaskOverlayView : public QWidget {
 public:
     struct Callbacks {
