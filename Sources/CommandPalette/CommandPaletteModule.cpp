@@ -40,9 +40,11 @@ CommandPaletteModule::CommandPaletteModule(std::unique_ptr<PaletteViewModel> vie
     if (!m_services.openURL) m_services.openURL = [](const QUrl& url) { openWithDesktop(url); };
     QPointer<CommandPaletteModule> self = this;
     m_viewModel->onRefreshItems = [self] { if (self) self->gatherItems(); };
-    connect(m_appEnumerator.get(), &AppEnumerator::itemsChanged, this, [this] {
-        if (m_panel && m_panel->isVisible()) gatherItems();
-    });
+    connect(m_appEnumerator.get(), &AppEnumerator::itemsChanged, this, &CommandPaletteModule::refreshItemsIfShowing);
+}
+
+void CommandPaletteModule::refreshItemsIfShowing() {
+    if (m_panel && m_panel->isVisible()) gatherItems();
 }
 
 CommandPaletteModule::~CommandPaletteModule() {

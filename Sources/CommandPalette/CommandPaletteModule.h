@@ -59,6 +59,8 @@ public:
 
     // The coordinator's item provider.
     std::function<QList<CommandItem>()> gatherAllItems;
+    // Gathers the items again while the palette is open; a closed palette gathers them when it opens.
+    void refreshItemsIfShowing();
 
     // Merges the launcher's application items into the enumerated ones (the hint carried over by desktop id).
     static QList<CommandItem> deduplicateAppItems(const QList<CommandItem>& items);

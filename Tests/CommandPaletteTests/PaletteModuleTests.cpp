@@ -109,6 +109,35 @@ TEST(PaletteModule, ToggleOpensAndClosesAndIgnoresOtherIds) {
     EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
 }
 
+// Items gathered for a change only while the palette is open; opening gathers them fresh.
+TEST(PaletteModule, ChangesGatherItemsOnlyWhileThePaletteIsOpen) {
+    ModuleFixture f;
+    int gathered = 0;
+    QString title = QStringLiteral("before");
+    f.module->gatherAllItems = [&] {
+        ++gathered;
+        CommandItem item;
+        item.id = QStringLiteral("task.1");
+        item.title = title;
+        return QList<CommandItem>{item};
+    };
+    f.module->refreshItemsIfShowing();
+    EXPECT_EQ(gathered, 0); // closed
+    title = QStringLiteral("after");
+    f.module->show();
+    EXPECT_EQ(gathered, 1);
+    const auto titleShown = [&] {
+        for (const CommandItem& item : f.module->viewModel().allItems())
+            if (item.id == QLatin1String("task.1")) return item.title;
+        return QString();
+    };
+    EXPECT_EQ(titleShown(), QStringLiteral("after"));
+    title = QStringLiteral("changed while open");
+    f.module->refreshItemsIfShowing();
+    EXPECT_EQ(gathered, 2);
+    EXPECT_EQ(titleShown(), QStringLiteral("changed while open"));
+}
+
 TEST(PaletteModule, OutsidePressClosesAndFocusGoesBack) {
     ModuleFixture f;
     f.windowing->active = 42;

@@ -438,7 +438,11 @@ void ModuleCoordinator::connectPalette() {
         if (!module || !module->isEnabled()) return std::nullopt;
         return module->creationItem(text);
     };
-    if (taskIntegrationModule) taskIntegrationModule->onTasksChanged = [self] { if (self) self->refreshPalette(); };
+    // Task items are gathered on a change only while the palette shows them: a change costs no gathering otherwise.
+    if (taskIntegrationModule)
+        taskIntegrationModule->onTasksChanged = [self] {
+            if (self && self->commandPaletteModule) self->commandPaletteModule->refreshItemsIfShowing();
+        };
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
     // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
     connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
