@@ -11,6 +11,10 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
+// The whole answer of /health.
+inline const QByteArray healthReply =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\nConnection: close\r\n\r\n{\"status\":\"ok\"}";
+
 // A running task API on a free loopback port over a temporary folder, with a token the test can change.
 class TaskAPIFixture : public ::testing::Test {
 protected:
