@@ -55,6 +55,15 @@ TEST(ProcessingHUDWindow, PlacedAboveTheScreenCentreWithoutFocus) {
     hud.show("A much longer title for the pill");
     EXPECT_GT(window.pillRect().width(), narrow);
     EXPECT_LE(window.pillRect().width(), 460 - 48);
+    EXPECT_EQ(window.shownTitle(), "A much longer title for the pill");
+
+    // One-word statuses are never cut; a title wider than the widest pill is.
+    for (const char* status : {"Done", "Failed", "Copied", "Working…", "Pasted", "Cancelled", "W", "Il"}) {
+        hud.show(status);
+        EXPECT_EQ(window.shownTitle(), status);
+    }
+    hud.show(QString(200, QLatin1Char('m')));
+    EXPECT_TRUE(window.shownTitle().endsWith(QChar(0x2026))) << window.shownTitle().toStdString();
 }
 
 } // namespace

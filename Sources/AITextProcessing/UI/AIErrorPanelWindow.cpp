@@ -1,11 +1,13 @@
 #include "AITextProcessing/UI/AIErrorPanelWindow.h"
 
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -16,13 +18,7 @@ namespace {
 
 constexpr int panelWidth = 320;
 
-QString symbolGlyph(const QString& icon) {
-    if (icon.startsWith(QLatin1String("wifi"))) return QString::fromUtf8("\u26A0");
-    if (icon.startsWith(QLatin1String("key")) || icon.startsWith(QLatin1String("lock"))) return QString::fromUtf8("\u26BF");
-    if (icon.startsWith(QLatin1String("clock"))) return QString::fromUtf8("\u23F1");
-    if (icon.startsWith(QLatin1String("text"))) return QString::fromUtf8("\u2205");
-    return QString::fromUtf8("\u26A0");
-}
+constexpr int iconSize = 16;
 
 QPushButton* filledButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -96,11 +92,14 @@ void AIErrorPanelWindow::rebuild() {
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(20, 14, 20, 8);
     h->setSpacing(10);
-    auto* icon = new QLabel(symbolGlyph(m.icon), header);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 600;").arg(QNColors::accent(this).name()));
+    // The kit's glyphs: no font here covers the symbol characters a text label would need.
+    auto* icon = new QLabel(header);
+    icon->setPixmap(SymbolIcons::pixmap(m.icon, iconSize, QNColors::accent(this), devicePixelRatioF()));
+    icon->setFixedSize(iconSize, iconSize);
     auto* title = new QLabel(m.title, header);
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(QNColors::text(this).name()));
-    auto* close = plainButton(QString::fromUtf8("\u2715"), QNColors::textMuted(this), header);
+    auto* close = plainButton(QString(), QNColors::textMuted(this), header);
+    close->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("xmark"), 12, QNColors::textMuted(this), devicePixelRatioF())));
     close->setAccessibleName(QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { if (m_model.onDismiss) m_model.onDismiss(); });
     h->addWidget(icon);

@@ -2,6 +2,7 @@
 
 #include "AITextProcessing/UI/AIErrorPanelWindow.h"
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Progress/QNProgressFill.h"
 
@@ -9,9 +10,12 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+
+#include <cmath>
 
 namespace {
 
@@ -34,11 +38,11 @@ QNColorToken tint(ProcessingHUDState::Phase phase) {
     return QNColors::accent;
 }
 
-QString glyph(ProcessingHUDState::Phase phase) {
+QString symbol(ProcessingHUDState::Phase phase) {
     switch (phase) {
-    case ProcessingHUDState::Phase::working: return QString::fromUtf8("\u2726");
-    case ProcessingHUDState::Phase::done: return QString::fromUtf8("\u2713");
-    case ProcessingHUDState::Phase::failed: return QStringLiteral("!");
+    case ProcessingHUDState::Phase::working: return QStringLiteral("sparkle");
+    case ProcessingHUDState::Phase::done: return QStringLiteral("checkmark");
+    case ProcessingHUDState::Phase::failed: return QStringLiteral("exclamationmark.triangle.fill");
     }
     return {};
 }
@@ -46,7 +50,8 @@ QString glyph(ProcessingHUDState::Phase phase) {
 // Icon and title, drawn above the fill.
 class HUDContent : public QWidget {
 public:
-    HUDContent(const ProcessingHUDState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    HUDContent(const ProcessingHUDState& state, ProcessingHUDWindow* window)
+        : QWidget(window), m_state(state), m_window(window) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -55,22 +60,23 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRect inner = rect().adjusted(paddingH, 0, -paddingH, 0);
-        QFont iconFont;
-        iconFont.setPixelSize(12);
-        iconFont.setBold(true);
-        p.setFont(iconFont);
-        p.setPen(tint(m_state.phase())(this));
-        p.drawText(QRect(inner.left(), 0, iconWidth, height()), Qt::AlignCenter, glyph(m_state.phase()));
+        SymbolIcons::paint(p, QRectF(inner.left(), 0, iconWidth, height()), symbol(m_state.phase()), 12,
+                           tint(m_state.phase())(this));
         p.setFont(titleFont());
         p.setPen(QNColors::text(this));
         const QRect textRect(inner.left() + iconWidth + spacing, 0, inner.width() - iconWidth - spacing, height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(titleFont()).elidedText(m_state.title(), Qt::ElideRight, textRect.width()));
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_window->shownTitle());
     }
 
 private:
     const ProcessingHUDState& m_state;
+    const ProcessingHUDWindow* m_window;
 };
+
+// The room the title takes: its advance rounded up, so a short status is never cut.
+int titleWidth(const QString& title) {
+    return int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(title)));
+}
 
 } // namespace
 
@@ -96,10 +102,15 @@ QPoint ProcessingHUDWindow::placement(const QRect& screen) {
 QRect ProcessingHUDWindow::pillRect() const {
     const QFontMetrics fm(titleFont());
     const int maxText = windowWidth - 2 * outer - 2 * paddingH - iconWidth - spacing;
-    const int text = std::min(fm.horizontalAdvance(m_state.title()), maxText);
+    const int text = std::min(titleWidth(m_state.title()), maxText);
     const int w = 2 * paddingH + iconWidth + spacing + text;
     const int h = 2 * paddingV + std::max(fm.height(), 16);
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+QString ProcessingHUDWindow::shownTitle() const {
+    const int room = pillRect().width() - 2 * paddingH - iconWidth - spacing;
+    return QFontMetrics(titleFont()).elidedText(m_state.title(), Qt::ElideRight, room);
 }
 
 void ProcessingHUDWindow::present(const ProcessingHUDState&) {

@@ -22,6 +22,8 @@ public:
     static QPoint placement(const QRect& screen);
     // The pill's rectangle inside the window for the current title.
     QRect pillRect() const;
+    // The title as the pill draws it: whole unless it is longer than the widest pill.
+    QString shownTitle() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
