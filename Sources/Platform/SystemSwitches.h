@@ -14,7 +14,7 @@ inline QString systemSwitchName(SystemSwitch which) {
     case SystemSwitch::wifi: return QStringLiteral("Wi-Fi");
     case SystemSwitch::bluetooth: return QStringLiteral("Bluetooth");
     case SystemSwitch::darkMode: return QStringLiteral("Dark Mode");
-    case SystemSwitch::nightShift: return QStringLiteral("Night Shift");
+    case SystemSwitch::nightShift: return QStringLiteral("Night Light");
     case SystemSwitch::mute: return QStringLiteral("Mute");
     case SystemSwitch::keepAwake: return QStringLiteral("Keep Awake");
     case SystemSwitch::dockAutohide: return QStringLiteral("Hide Dock");
@@ -30,4 +30,6 @@ public:
     virtual ~SystemSwitches() = default;
     virtual Result<bool, PlatformError> read(SystemSwitch which) = 0;
     virtual Result<void, PlatformError> set(SystemSwitch which, bool on) = 0;
+    // Whether this system has a service behind the switch at all (a running one may still be missing). Any thread.
+    virtual bool hasBackend(SystemSwitch which) const = 0;
 };

@@ -217,11 +217,11 @@ TEST(ReachyWake, ListenAnswersAndTheirMessages) {
     };
     const Case cases[] = {
         {"started", {200, R"({"state":"started","backend":"api"})"},
-         {"ok: Reachy is starting, waiting for listening", "error: Reachy session is no longer active; restored Mac volume"}},
+         {"ok: Reachy is starting, waiting for listening", "error: Reachy session is no longer active; restored the volume"}},
         {"queued", {200, R"({"state":"queued","backend":"subscription"})"},
-         {"ok: Reachy queued, waiting for listening", "error: Reachy session is no longer active; restored Mac volume"}},
+         {"ok: Reachy queued, waiting for listening", "error: Reachy session is no longer active; restored the volume"}},
         {"already active", {200, R"({"state":"already_active","backend":"api"})"},
-         {"ok: Reachy conversation is already active", "error: Reachy session is no longer active; restored Mac volume"}},
+         {"ok: Reachy conversation is already active", "error: Reachy session is no longer active; restored the volume"}},
         {"unknown state", {200, R"({"state":"Started","backend":"api"})"}, {"error: Reachy returned an invalid response"}},
         {"unknown backend", {200, R"({"state":"started","backend":"cloud"})"}, {"error: Reachy returned an invalid response"}},
         {"refused", {503, R"({"error":"voice disabled"})"}, {"error: voice disabled"}},
@@ -264,7 +264,7 @@ TEST(ReachyWake, AListenThatTimesOutAsksTheVoiceStatus) {
         if (c.monitored) {
             // The monitor (backend "api") then ends on the "off" phase that follows.
             ASSERT_TRUE(f.settle(2));
-            EXPECT_EQ(f.messages().last(), "error: Reachy session is no longer active; restored Mac volume");
+            EXPECT_EQ(f.messages().last(), "error: Reachy session is no longer active; restored the volume");
         } else {
             QTest::qWait(100);
             EXPECT_EQ(f.feedback.size(), 1);
@@ -312,7 +312,7 @@ TEST(ReachyMonitor, DuckingFollowsTheSettingsAndTheUser) {
         c.duringConversation(*f.output);
         ASSERT_TRUE(f.settle(3));
         EXPECT_EQ(f.messages(), (QStringList{"ok: Reachy is starting, waiting for listening", "ok: Reachy is listening",
-                                             "error: Reachy session is no longer active; restored Mac volume"}));
+                                             "error: Reachy session is no longer active; restored the volume"}));
         EXPECT_EQ(f.output->writes, c.writes);
         EXPECT_FLOAT_EQ(f.output->state.volume, c.finalVolume);
     }
@@ -331,7 +331,7 @@ TEST(ReachyMonitor, ASoundServerThatFailsMeansNoDuck) {
         EXPECT_FALSE(f.module->ownedDuckStartedAt().has_value());
         EXPECT_TRUE(f.output->writes.isEmpty());
         EXPECT_EQ(f.output->state.volume, 0.5f);
-        EXPECT_EQ(f.messages().last(), "error: Reachy session is no longer active; restored Mac volume");
+        EXPECT_EQ(f.messages().last(), "error: Reachy session is no longer active; restored the volume");
     }
 }
 
@@ -348,21 +348,21 @@ TEST(ReachyMonitor, EndingsAndTheirTimes) {
     const Reply recording = voiceBody(R"({"diagnostics":{"recording_audio":true}})");
     const Reply broken{500, "{}"};
     const Case cases[] = {
-        {"three failed polls", "api", {recording, broken, broken, broken}, "Lost Reachy status; restored Mac volume", 3},
+        {"three failed polls", "api", {recording, broken, broken, broken}, "Lost Reachy status; restored the volume", 3},
         {"two failed polls are forgiven", "api", {recording, broken, broken, recording, voiceBody(R"({"mic_muted":true})")},
-         "Reachy session is no longer active; restored Mac volume", 4},
+         "Reachy session is no longer active; restored the volume", 4},
         {"never ready", "api", {idle}, "Reachy did not become ready to listen", 60},
-        {"safety limit", "api", {recording}, "Reachy monitoring reached its safety limit; restored Mac volume", 900, 10},
+        {"safety limit", "api", {recording}, "Reachy monitoring reached its safety limit; restored the volume", 900, 10},
         {"idle after speaking ends", "api", {idle, idle, voiceBody(R"({"phase":"speaking"})"), idle},
-         "Reachy session is no longer active; restored Mac volume", 3},
+         "Reachy session is no longer active; restored the volume", 3},
         {"subscription gate closes", "subscription",
          {voiceBody(R"({"subscription":{"selected":true,"tool_gate_open":true}})"),
           voiceBody(R"({"subscription":{"selected":true,"tool_gate_open":false}})")},
-         "Reachy session is no longer active; restored Mac volume", 1},
+         "Reachy session is no longer active; restored the volume", 1},
         {"subscription not selected", "subscription", {voiceBody(R"({"subscription":{"selected":false}})")},
-         "Reachy session is no longer active; restored Mac volume", 0},
+         "Reachy session is no longer active; restored the volume", 0},
         {"microphone muted", "api", {voiceBody(R"({"mic_muted":true,"phase":"listening"})")},
-         "Reachy session is no longer active; restored Mac volume", 0},
+         "Reachy session is no longer active; restored the volume", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,7 @@
 #include "CommandPalette/Tools/SystemSettingsIndex.h"
 #include "CommandPalette/Tools/SystemSettingsModule.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "Platform/Linux/LinuxSystemSwitches.h"
 
 #include "Support/FakeDesktopSettings.h"
 #include "Support/FakeSystemSwitches.h"
@@ -140,6 +141,24 @@ TEST(SystemSettingsModule, ReadsStatesAtActivationAndOnPaletteShowsOnlyReporting
     EXPECT_EQ(h.loads, 3);
 }
 
+TEST(SystemSettingsModule, ASwitchWithoutAServiceOnThisSystemIsNotOffered) {
+    ModuleHarness h;
+    const auto toggleIds = [&] {
+        QStringList ids;
+        for (const CommandItem& item : h.module->commandPaletteItems())
+            if (item.id.startsWith(SystemSettingsModule::togglePrefix)) ids << item.id.mid(SystemSettingsModule::togglePrefix.size());
+        return ids;
+    };
+    EXPECT_EQ(toggleIds(), (QStringList{"wifi", "bluetooth", "darkMode", "nightShift", "mute", "keepAwake", "dockAutohide",
+                                        "hiddenFiles"}));
+    h.switches->withoutBackend = {SystemSwitch::dockAutohide};
+    EXPECT_EQ(toggleIds(),
+              (QStringList{"wifi", "bluetooth", "darkMode", "nightShift", "mute", "keepAwake", "hiddenFiles"}));
+    // The Linux switches have no dock to hide.
+    EXPECT_FALSE(LinuxSystemSwitches::hasService(SystemSwitch::dockAutohide));
+    EXPECT_TRUE(LinuxSystemSwitches::hasService(SystemSwitch::keepAwake));
+}
+
 TEST(SystemSettingsModule, FlipsATogglesAndSaysWhatHappened) {
     ModuleHarness h;
     h.switches->put(SystemSwitch::nightShift, false);
@@ -148,7 +167,7 @@ TEST(SystemSettingsModule, FlipsATogglesAndSaysWhatHappened) {
 
     h.module->handleShortcut(QStringLiteral("systemSettings.toggle.nightShift"));
     ASSERT_TRUE(waitUntil([&] { return !h.successes.isEmpty(); }));
-    EXPECT_EQ(h.successes, QStringList{QStringLiteral("Night Shift is on")});
+    EXPECT_EQ(h.successes, QStringList{QStringLiteral("Night Light is on")});
     EXPECT_EQ(h.module->toggleStates().value(QuickToggle::nightShift), true);
     EXPECT_EQ(h.loads, 1);
 
@@ -178,7 +197,7 @@ TEST(SystemSettingsModule, OpensPanesInTheSettingsApplication) {
 
     h.settings->app = DesktopSettings::Application::none;
     h.module->handleShortcut(QStringLiteral("systemSettings.open.com.apple.systempreferences.GeneralSettings"));
-    EXPECT_EQ(h.errors, QStringList{QStringLiteral("System Settings is not available on this system.")});
+    EXPECT_EQ(h.errors, QStringList{QStringLiteral("The desktop's Settings application is not available on this system.")});
 }
 
 } // namespace

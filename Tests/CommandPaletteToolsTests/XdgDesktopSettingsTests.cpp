@@ -71,7 +71,7 @@ TEST(XdgDesktopSettings, FallsBackToKdeAndElseIsNotAvailable) {
     EXPECT_FALSE(settings.panelKeywords(QStringLiteral("bluetooth")));
     const auto opened = settings.openPanel(QString());
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().description(), QStringLiteral("System Settings is not available on this system."));
+    EXPECT_EQ(opened.error().description(), QStringLiteral("The desktop's Settings application is not available on this system."));
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST(ReachyConfig, InitialiserClampsAssignmentDoesNot) {
     const ReachyConfig reloaded = throughFile(c).value();
     EXPECT_EQ(reloaded.duckVolumePercent, 100);
     EXPECT_EQ(reloaded.musicBehavior, ReachyMusicBehavior::lowerMacVolume);
-    EXPECT_EQ(displayName(ReachyMusicBehavior::lowerMacVolume), "Lower Mac volume while talking");
+    EXPECT_EQ(displayName(ReachyMusicBehavior::lowerMacVolume), "Lower the volume while talking");
 }
 
 TEST(AddressSections, BuiltInAddressOnlyWhenAbsent) {

@@ -9,7 +9,7 @@
 #include <functional>
 
 // Switches in memory: a switch absent from `states` is not available; `failing` ones refuse to change; `stuck`
-// ones accept a change without taking it. Records every set. Safe from the toggle queue's thread.
+// ones accept a change without taking it; `withoutBackend` ones have no service at all. Records every set. Safe from the toggle queue's thread.
 class FakeSystemSwitches : public SystemSwitches {
 public:
     Result<bool, PlatformError> read(SystemSwitch which) override {
@@ -26,6 +26,7 @@ public:
         if (!stuck.contains(which)) states.insert(which, on);
         return {};
     }
+    bool hasBackend(SystemSwitch which) const override { return !withoutBackend.contains(which); }
     void put(SystemSwitch which, bool on) {
         QMutexLocker lock(&mutex);
         states.insert(which, on);
@@ -33,7 +34,7 @@ public:
 
     QMutex mutex;
     QHash<SystemSwitch, bool> states;
-    QList<SystemSwitch> failing, stuck;
+    QList<SystemSwitch> failing, stuck, withoutBackend;
     QList<QPair<SystemSwitch, bool>> sets;
     int reads = 0;
 };

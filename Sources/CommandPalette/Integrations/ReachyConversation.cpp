@@ -87,7 +87,7 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
     const ReachyMonitorTiming& timing = m_deps.monitorTiming;
     if (timing.now() - monitor->startedAt >= timing.maximumDuration) {
         restoreDuckIfOwned();
-        m_deps.feedback(false, QStringLiteral("Reachy monitoring reached its safety limit; restored Mac volume"));
+        m_deps.feedback(false, QStringLiteral("Reachy monitoring reached its safety limit; restored the volume"));
         return endMonitor(monitor);
     }
     QPointer<ReachyModule> self = this;
@@ -104,7 +104,7 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
         if (!snapshot) {
             if (++monitor->failures >= 3) {
                 self->restoreDuckIfOwned();
-                self->m_deps.feedback(false, QStringLiteral("Lost Reachy status; restored Mac volume"));
+                self->m_deps.feedback(false, QStringLiteral("Lost Reachy status; restored the volume"));
                 return self->endMonitor(monitor);
             }
             return next();
@@ -112,7 +112,7 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
         const bool afterBecomingActive = monitor->becameActive || snapshot->isActive();
         if (snapshot->cannotContinue(monitor->backend, afterBecomingActive)) {
             self->restoreDuckIfOwned();
-            self->m_deps.feedback(false, QStringLiteral("Reachy session is no longer active; restored Mac volume"));
+            self->m_deps.feedback(false, QStringLiteral("Reachy session is no longer active; restored the volume"));
             return self->endMonitor(monitor);
         }
         if ((snapshot->recordingAudio || snapshot->toolGateOpen) && !monitor->announced) {

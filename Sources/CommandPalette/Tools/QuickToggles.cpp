@@ -58,7 +58,7 @@ QString title(QuickToggle t, std::optional<bool> isOn) {
     }
     switch (t) {
     case QuickToggle::mute: return pick(isOn, "Toggle Mute", "Unmute Sound", "Mute Sound");
-    case QuickToggle::keepAwake: return pick(isOn, "Keep Mac Awake", "Stop Keeping Mac Awake", "Keep Mac Awake");
+    case QuickToggle::keepAwake: return pick(isOn, "Keep Computer Awake", "Stop Keeping Computer Awake", "Keep Computer Awake");
     case QuickToggle::dockAutohide: return pick(isOn, "Toggle Dock Hiding", "Always Show Dock", "Hide Dock Automatically");
     case QuickToggle::hiddenFiles: return pick(isOn, "Toggle Hidden Files", "Hide Hidden Files", "Show Hidden Files");
     default: return {};
@@ -71,7 +71,7 @@ QString stateText(QuickToggle t, std::optional<bool> isOn) {
     if (const auto name = switchName(t)) return *name + (*isOn ? QStringLiteral(" is on") : QStringLiteral(" is off"));
     switch (t) {
     case QuickToggle::mute: return pick(isOn, "", "Sound is muted", "Sound is on");
-    case QuickToggle::keepAwake: return pick(isOn, "", "Mac stays awake", "Mac sleeps normally");
+    case QuickToggle::keepAwake: return pick(isOn, "", "Computer stays awake", "Computer sleeps normally");
     case QuickToggle::dockAutohide: return pick(isOn, "", "Dock hides automatically", "Dock always shows");
     case QuickToggle::hiddenFiles: return pick(isOn, "", "File manager shows hidden files", "File manager hides hidden files");
     default: return {};

@@ -93,11 +93,21 @@ void SystemSettingsModule::refreshToggleStates() {
 
 // --- entries --------------------------------------------------------------------------------------------------------
 
-QList<CommandItem> SystemSettingsModule::commandPaletteItems() { return items(m_toggleStates, m_items); }
+QList<CommandItem> SystemSettingsModule::commandPaletteItems() { return items(m_toggleStates, m_items, offeredToggles()); }
 
-QList<CommandItem> SystemSettingsModule::items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings) {
+QList<QuickToggle> SystemSettingsModule::offeredToggles() const {
+    const std::shared_ptr<SystemSwitches> switches = m_deps.switches ? m_deps.switches() : nullptr;
+    if (!switches) return QuickToggles::allCases();
+    QList<QuickToggle> out;
+    for (QuickToggle t : QuickToggles::allCases())
+        if (switches->hasBackend(t)) out.append(t);
+    return out;
+}
+
+QList<CommandItem> SystemSettingsModule::items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings,
+                                               const QList<QuickToggle>& toggles) {
     QList<CommandItem> result;
-    for (QuickToggle t : QuickToggles::allCases()) {
+    for (QuickToggle t : toggles) {
         const std::optional<bool> state = toggleStates.contains(t) ? std::optional<bool>(toggleStates.value(t)) : std::nullopt;
         const auto target = QuickToggles::settingsTarget(t);
         const std::optional<QString> openAction =

@@ -49,11 +49,15 @@ public:
     const QHash<QuickToggle, bool>& toggleStates() const { return m_toggleStates; }
 
     // The toggle entries (in their order, each absorbing the pane entry it opens) followed by the other panes.
-    static QList<CommandItem> items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings);
+    static QList<CommandItem> items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings,
+                                    const QList<QuickToggle>& toggles = QuickToggles::allCases());
+    // The toggles whose switch has a service on this system (all while no switches are installed: each then
+    // reports itself not available when used).
+    QList<QuickToggle> offeredToggles() const;
     static QString displayName(QuickToggle toggle);
     static QStringList builtInKeywords(QuickToggle toggle);
 
-    static inline const QString unavailableText = QStringLiteral("System Settings is not available on this system.");
+    static inline const QString unavailableText = QStringLiteral("The desktop's Settings application is not available on this system.");
 
 private:
     void refreshToggleStates();

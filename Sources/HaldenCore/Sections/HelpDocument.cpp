@@ -243,7 +243,7 @@ HelpDocument HelpDocument::betterDisplay() {
              u"BetterDisplay must be installed with its command-line tool; Quorlin drives it to change display "
              "settings."_s},
             {u"Profiles and schedules"_s,
-             u"A profile sets brightness, color temperature, contrast, gain, gamma, Night Shift, dark mode and True "
+             u"A profile sets brightness, color temperature, contrast, gain, gamma, Night Light, dark mode and True "
              "Tone, each only when it holds a value. Schedules apply a profile at a time of day, to one display or "
              "to all of them."_s},
         },
@@ -279,8 +279,8 @@ HelpDocument HelpDocument::reachy() {
             {u"Conversation"_s,
              u"Wake the agent to start a conversation, dismiss it when you are done, pause it, or check its status "
              "from the palette."_s},
-            {u"Mac audio"_s,
-             u"Quorlin can lower the Mac's volume while you talk to the robot and restore it afterwards."_s},
+            {u"Computer audio"_s,
+             u"Quorlin can lower the computer's volume while you talk to the robot and restore it afterwards."_s},
         },
     };
     return document;

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 QString displayName(ReachyMusicBehavior behavior) {
     switch (behavior) {
     case ReachyMusicBehavior::none: return u"None"_s;
-    case ReachyMusicBehavior::lowerMacVolume: return u"Lower Mac volume while talking"_s;
+    case ReachyMusicBehavior::lowerMacVolume: return u"Lower the volume while talking"_s;
     }
     return {};
 }

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 namespace {
-const QString feature = QStringLiteral("System Settings");
+const QString feature = QStringLiteral("The desktop's Settings application");
 }
 
 XdgDesktopSettings::Options XdgDesktopSettings::Options::standard() {
