@@ -10,6 +10,7 @@ QString lines(std::initializer_list<const char*> parts) {
 
 QList<AIAction> makeAll() {
     const ModifierSet controlOption(0x33);
+    const ModifierSet optionCommand(0xF0); // Ctrl+Alt+T opens a terminal on most desktops
     return {
         {"ai.correct", "Correct Text",
          "Fixes grammar, spelling, and punctuation errors in your copied text. Copy text first, then trigger.",
@@ -108,7 +109,7 @@ QList<AIAction> makeAll() {
                    "- Use relative paths when they are sufficient; prefer $HOME over ~.",
                    "- If multiple approaches exist, show the simplest correct one.",
                    "- Use the explanation to describe what the commands do, and to note any   assumption you made if the task was ambiguous."}),
-         OutputMode::explainedPreview, 17, controlOption, QStringLiteral("Ctrl+Alt+T")},
+         OutputMode::explainedPreview, 17, optionCommand, QStringLiteral("Alt+Super+T")},
     };
 }
 

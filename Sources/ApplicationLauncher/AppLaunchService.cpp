@@ -49,6 +49,12 @@ std::optional<QRect> AppLaunchService::focusedWindowFrame(WindowControl& control
     return QRectF(*position, *size).toAlignedRect();
 }
 
+std::optional<InstalledApplication> AppLaunchService::installedApplication(const QString& bundleId) const {
+    const auto workspace = m_deps.workspace ? m_deps.workspace() : nullptr;
+    if (!workspace) return std::nullopt;
+    return workspace->application(bundleId);
+}
+
 void AppLaunchService::launchOrFocus(const QString& bundleId) {
     auto workspace = m_deps.workspace();
     if (!workspace) return;

@@ -39,6 +39,8 @@ public:
     // cannot be read.
     static std::optional<QRect> focusedWindowFrame(WindowControl& control);
 
+    // The installed application the identifier stands for here; none when no application answers to it.
+    std::optional<InstalledApplication> installedApplication(const QString& bundleId) const;
     void launchOrFocus(const QString& bundleId);
     // Whether an application took the folder or address.
     bool openFolder(const QString& path);

@@ -13,19 +13,19 @@ QList<ApplicationLauncherModule::FinderAction> ApplicationLauncherModule::finder
     const ModifierSet command = ModifierSet::command, option = ModifierSet::option, shift = ModifierSet::shift;
     return {
         {QStringLiteral("finder.copyPath"), QStringLiteral("Copy Path from File Manager"), 8, command | option,
-         QStringLiteral("doc.on.clipboard")},
+         QStringLiteral("doc.on.clipboard"), true},
         {QStringLiteral("finder.createSymlink"), QStringLiteral("Create Symlink from File Manager"), 37, option | command,
-         QStringLiteral("link")},
+         QStringLiteral("link"), true},
         {QStringLiteral("finder.openTerminal"), QStringLiteral("Open Terminal Here"), 47, command,
-         QStringLiteral("terminal")},
+         QStringLiteral("terminal"), true},
         {QStringLiteral("finder.openEditor"), QStringLiteral("Open Editor Here"), 39, command,
-         QStringLiteral("chevron.left.forwardslash.chevron.right")},
+         QStringLiteral("chevron.left.forwardslash.chevron.right"), true},
         {QStringLiteral("finder.closeAllExceptFocused"), QStringLiteral("Close All Except Focused"), 13,
          command | shift, QStringLiteral("xmark.rectangle")},
         {QStringLiteral("finder.closeAllFinderWindows"), QStringLiteral("Close All File Manager Windows"), 7,
          shift | command, QStringLiteral("xmark.rectangle.portrait")},
         {QStringLiteral("finder.createSymlinkFromCopied"), QStringLiteral("Create Symlink from Copied Path"), 40,
-         command | option, QStringLiteral("link.badge.plus")},
+         command | option, QStringLiteral("link.badge.plus"), true},
     };
 }
 
@@ -45,12 +45,24 @@ ApplicationLauncherModule::ApplicationLauncherModule(QList<AppBinding> list, App
 QList<ShortcutBinding> ApplicationLauncherModule::registerShortcuts() {
     QList<ShortcutBinding> result;
     for (const AppBinding& b : bindings)
-        result.append({b.shortcutId(), moduleId, b.displayName, b.keyCode, b.effectiveModifiers().sideNormalized(),
-                       ModifierMatchStrategy::sideAgnostic});
-    for (const FinderAction& a : finderActions())
+        if (isAvailable(b))
+            result.append({b.shortcutId(), moduleId, b.displayName, b.keyCode, b.effectiveModifiers().sideNormalized(),
+                           ModifierMatchStrategy::sideAgnostic});
+    for (const FinderAction& a : availableFinderActions())
         result.append({a.id, moduleId, a.displayName, a.keyCode, a.modifiers.sideNormalized(),
                        ModifierMatchStrategy::sideAgnostic});
     return result;
+}
+
+QList<ApplicationLauncherModule::FinderAction> ApplicationLauncherModule::availableFinderActions() const {
+    QList<FinderAction> out;
+    for (const FinderAction& a : finderActions())
+        if (!a.readsSelection || m_finder.canReadSelection()) out.append(a);
+    return out;
+}
+
+bool ApplicationLauncherModule::isAvailable(const AppBinding& b) const {
+    return b.isFolder() || b.isWebsite() || m_launch.installedApplication(b.bundleId).has_value();
 }
 
 std::pair<std::optional<quint16>, ModifierSet> ApplicationLauncherModule::effectiveBinding(const FinderAction& a) const {
@@ -70,6 +82,7 @@ QString ApplicationLauncherModule::abbreviated(const QString& path) const {
 QList<CommandItem> ApplicationLauncherModule::commandPaletteItems() {
     QList<CommandItem> items;
     for (const AppBinding& b : bindings) {
+        if (!isAvailable(b)) continue;
         CommandItem item;
         item.id = QStringLiteral("palette.") + b.shortcutId();
         item.title = b.displayName;
@@ -83,8 +96,11 @@ QList<CommandItem> ApplicationLauncherModule::commandPaletteItems() {
             if (!b.logoData) item.iconSystemName = QStringLiteral("globe");
             item.category = CommandItem::Category::app;
         } else {
-            item.subtitle = b.bundleId;
-            item.iconBundleId = b.bundleId;
+            // The desktop id of the application that answers (a role such as the web browser names none itself),
+            // so the row joins the installed application's own row.
+            const auto app = m_launch.installedApplication(b.bundleId);
+            item.subtitle = app->name;
+            item.iconBundleId = app->id;
             item.category = CommandItem::Category::app;
         }
         item.imagePreview = b.logoData;
@@ -94,7 +110,7 @@ QList<CommandItem> ApplicationLauncherModule::commandPaletteItems() {
         item.alias = b.alias;
         items.append(item);
     }
-    for (const FinderAction& a : finderActions()) {
+    for (const FinderAction& a : availableFinderActions()) {
         CommandItem item;
         item.id = QStringLiteral("palette.") + a.id;
         item.title = a.displayName;

@@ -21,6 +21,7 @@ public:
         quint16 keyCode;
         ModifierSet modifiers;
         QString iconSystemName;
+        bool readsSelection = false; // needs the file manager's selection or folder
     };
     static QList<FinderAction> finderActions();
 
@@ -42,9 +43,13 @@ public:
 
     // The palette hint's key and modifiers: the first stored override of the action, else its defaults.
     std::pair<std::optional<quint16>, ModifierSet> effectiveBinding(const FinderAction& action) const;
+    // The file manager actions that can work here; the others register no key and show no palette row.
+    QList<FinderAction> availableFinderActions() const;
 
 private:
     QString abbreviated(const QString& path) const;
+    // Folders and web sites always; an application only while it is installed.
+    bool isAvailable(const AppBinding& binding) const;
 
     AppLaunchService& m_launch;
     FinderActions& m_finder;

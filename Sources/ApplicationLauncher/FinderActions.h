@@ -19,8 +19,10 @@ public:
         std::function<std::shared_ptr<Workspace>()> workspace;
         std::function<std::shared_ptr<ApplicationWindows>()> windows;
         std::function<FinderConfig()> finderConfig;
+        // Whether the file manager's selection and folder can be read; this desktop has no way to (unset: no).
+        std::function<bool()> canReadSelection;
     };
-    static inline const QString fileManagerId = QStringLiteral("com.apple.finder");
+    static inline const QString fileManagerId = DesktopRoles::fileManager;
     static inline const QString selectionUnavailable =
         QStringLiteral("Reading the file manager's selection is not available on this system.");
 
@@ -28,6 +30,7 @@ public:
     explicit FinderActions(Dependencies dependencies);
 
     bool isFinderFrontmost();
+    bool canReadSelection() const { return m_deps.canReadSelection && m_deps.canReadSelection(); }
     // Empty and absent here; both report the missing facility.
     QStringList finderSelection();
     std::optional<QString> currentFinderFolder();

@@ -141,8 +141,9 @@ void CommandPaletteModule::deactivate() {
 }
 
 QList<ShortcutBinding> CommandPaletteModule::registerShortcuts() {
-    return {ShortcutBinding{QStringLiteral("palette.toggle"), moduleId, QStringLiteral("Toggle Command Palette"), quint16(49),
-                            ModifierSet::leftOption, ModifierMatchStrategy::sideAgnostic}};
+    return {ShortcutBinding{QStringLiteral("palette.toggle"), moduleId, QStringLiteral("Toggle Command Palette"),
+                            GeneralConfig::defaultPaletteShortcutKeyCode, GeneralConfig::defaultPaletteShortcutModifiers,
+                            ModifierMatchStrategy::sideAgnostic}};
 }
 
 void CommandPaletteModule::handleShortcut(const QString& id) {

@@ -10,6 +10,17 @@
 
 #include <optional>
 
+// Identifiers that stand for whichever application the desktop has chosen for a task.
+namespace DesktopRoles {
+inline const QString webBrowser = QStringLiteral("desktop-role.web-browser");     // the https handler
+inline const QString fileManager = QStringLiteral("desktop-role.file-manager");   // the inode/directory handler
+inline const QString textEditor = QStringLiteral("desktop-role.text-editor");     // the text/plain handler
+inline const QString terminal = QStringLiteral("desktop-role.terminal");          // the first terminal emulator
+inline const QString mail = QStringLiteral("desktop-role.mail");                  // the mailto handler
+inline const QString calendar = QStringLiteral("desktop-role.calendar");          // the text/calendar handler
+inline const QString settings = QStringLiteral("desktop-role.settings");          // the desktop's settings application
+} // namespace DesktopRoles
+
 // One application with windows on screen. `bundleId` is its desktop identifier.
 struct WorkspaceApplication {
     QString bundleId;

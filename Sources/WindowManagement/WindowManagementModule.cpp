@@ -29,8 +29,8 @@ std::optional<quint16> defaultKey(WindowAction action) {
     case WindowAction::topHalf: return KeyCode::upArrow;
     case WindowAction::bottomHalf: return KeyCode::downArrow;
     case WindowAction::center: return KeyCode::c;
-    case WindowAction::fullscreen: return KeyCode::f;
-    case WindowAction::restore: return KeyCode::r;
+    case WindowAction::fullscreen: return KeyCode::returnKey;
+    case WindowAction::restore: return KeyCode::deleteKey;
     default: return std::nullopt;
     }
 }
@@ -83,7 +83,7 @@ QList<ShortcutBinding> WindowManagementModule::registerShortcuts() {
     QList<ShortcutBinding> bindings;
     for (WindowAction action : allCases())
         bindings.append({bindingId(action), moduleId, WindowActions::displayName(action), defaultKey(action),
-                         ModifierSet::leftCommand, ModifierMatchStrategy::sideAgnostic});
+                         defaultModifiers, ModifierMatchStrategy::sideAgnostic});
     return bindings;
 }
 

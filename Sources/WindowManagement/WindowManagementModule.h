@@ -24,6 +24,8 @@ class AccessibilityWindow;
 class WindowManagementModule : public HaldenModuleBase {
 public:
     static inline const QString moduleId = QStringLiteral("windowManagement");
+    // Ctrl+Alt+Super: the desktops keep Super+arrows (tiling) and Ctrl+Alt+arrows (workspaces) for themselves.
+    static constexpr ModifierSet defaultModifiers = ModifierSet::control | ModifierSet::option | ModifierSet::command;
 
     // What the module reads and shows outside the window-control interfaces; tests replace them.
     struct Environment {

@@ -4,6 +4,7 @@
 #include "AITextProcessing/PromptAssembly.h"
 #include "AITextProcessing/StructuredAnswers.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 
 #include "Support/TestFolders.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-TEST(BuiltInActions, CatalogueOfElevenOnCtrlAlt) {
+TEST(BuiltInActions, CatalogueOfElevenOnCtrlAltAndTerminalCommandsOnAltSuper) {
     const auto& all = BuiltInActions::all();
     ASSERT_EQ(all.size(), 11);
     EXPECT_EQ(all.first().id, "ai.correct");
@@ -25,8 +26,11 @@ TEST(BuiltInActions, CatalogueOfElevenOnCtrlAlt) {
     QSet<quint16> keys;
     int explained = 0, previews = 0;
     for (const AIAction& a : all) {
-        EXPECT_EQ(a.modifiers.rawValue, 0x33) << a.id.toStdString();
-        EXPECT_TRUE(a.shortcutHint.startsWith("Ctrl+Alt+"));
+        // Ctrl+Alt+T opens a terminal on most desktops.
+        const bool terminal = a.id == "ai.terminalCommands";
+        EXPECT_EQ(a.modifiers.rawValue, terminal ? 0xF0 : 0x33) << a.id.toStdString();
+        EXPECT_EQ(a.shortcutHint, ShortcutText::combination(a.keyCode, a.modifiers)) << a.id.toStdString();
+        EXPECT_TRUE(a.shortcutHint.startsWith(terminal ? "Alt+Super+" : "Ctrl+Alt+"));
         ids.insert(a.id);
         keys.insert(a.keyCode);
         explained += a.outputMode == OutputMode::explainedPreview;

@@ -62,12 +62,7 @@ TEST(AIShortcutEndToEnd, CorrectTextShortcutReplacesTheSelectionInAnotherProgram
             return id == "aiTextProcessing" ? ModuleCoordinator::standardModules()(id) : nullptr;
         },
         ModuleCoordinator::Environment::standard());
-    coordinator.builtInAIActions = [] {
-        QList<AIWiring::BuiltInTemplate> templates;
-        for (const AIAction& a : BuiltInActions::all())
-            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
-        return templates;
-    };
+    coordinator.builtInAIActions = &AIWiring::builtInTemplates;
     coordinator.start();
 
     pasteboard->setPlainText("my clipboard");

@@ -18,6 +18,10 @@ struct LauncherModule : ::testing::Test, LauncherFixture {
     const AppBinding logoSite = AppBinding::make(QStringLiteral("logo"), std::nullopt, std::nullopt, {},
                                                  QStringLiteral("Logo"), std::nullopt,
                                                  QStringLiteral("https://example.com"), QByteArray("png"));
+    LauncherModule() {
+        workspace->installed = {{QStringLiteral("ed.desktop"), QStringLiteral("/e")},
+                                {QStringLiteral("n.desktop"), QStringLiteral("/n")}};
+    }
 };
 } // namespace
 
@@ -63,6 +67,38 @@ TEST_F(LauncherModule, paletteItemsDescribeEachKind) {
     EXPECT_EQ(items[5].imagePreview, QByteArray("png"));
     EXPECT_EQ(items[6].actionId, QStringLiteral("finder.copyPath"));
     EXPECT_EQ(items[6].shortcutHint, QStringLiteral("Alt+Super+C"));
+}
+
+TEST_F(LauncherModule, WhatCannotWorkHereRegistersNothingAndIsNotOffered) {
+    // This desktop's file manager tells nobody its selection, and "Editor" is not installed.
+    canReadSelection = false;
+    workspace->installed = {{QStringLiteral("n.desktop"), QStringLiteral("/n")}};
+    workspace->names = {{QStringLiteral("n.desktop"), QStringLiteral("Notes App")}};
+    module.bindings = {app, unbound, homeFolder, site};
+    const QStringList working{"appLauncher.nokey", "appLauncher.docs", "appLauncher.site", "finder.closeAllExceptFocused",
+                              "finder.closeAllFinderWindows"};
+    QStringList registered;
+    for (const ShortcutBinding& b : module.registerShortcuts()) registered << b.id;
+    EXPECT_EQ(registered, working);
+    QStringList offered;
+    for (const CommandItem& item : module.commandPaletteItems()) {
+        offered << item.actionId;
+        if (item.actionId == "appLauncher.nokey") EXPECT_EQ(item.subtitle, QStringLiteral("Notes App"));
+    }
+    EXPECT_EQ(offered, working);
+}
+
+TEST_F(LauncherModule, ARoleResolvesToTheApplicationThatAnswersSoItsRowJoinsThatApplication) {
+    workspace->installed = {{DesktopRoles::webBrowser, QStringLiteral("/apps/firefox-esr.desktop")}};
+    workspace->names = {{DesktopRoles::webBrowser, QStringLiteral("Firefox ESR")}};
+    module.bindings = {AppBinding::make(DesktopRoles::webBrowser, 11, std::nullopt, DesktopRoles::webBrowser,
+                                        QStringLiteral("Web Browser"))};
+    const QList<CommandItem> items = module.commandPaletteItems();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0].title, QStringLiteral("Web Browser"));
+    EXPECT_EQ(items[0].subtitle, QStringLiteral("Firefox ESR"));
+    EXPECT_EQ(items[0].iconBundleId, DesktopRoles::webBrowser); // the fake's desktop id is the identifier itself
+    EXPECT_EQ(items[0].shortcutHint, QStringLiteral("Ctrl+Alt+Super+B"));
 }
 
 TEST_F(LauncherModule, overridesChangeFileManagerHintsButNotBindingHints) {

@@ -105,6 +105,14 @@ TEST_F(GioWorkspaceTest, wellKnownIdentifiersResolveToThisDesktopsHandlers) {
         {QStringLiteral("com.apple.Notes"), std::nullopt},
         {QStringLiteral("com.apple.MobileSMS"), std::nullopt},
         {QStringLiteral("com.apple.systempreferences"), std::nullopt},
+        // The desktop roles of a fresh configuration, as the stored identifiers above.
+        {DesktopRoles::webBrowser, QStringLiteral("org.test.Browser.desktop")},
+        {DesktopRoles::fileManager, QStringLiteral("org.test.Files.desktop")},
+        {DesktopRoles::terminal, QStringLiteral("org.test.Term.desktop")},
+        {DesktopRoles::mail, QStringLiteral("org.test.Mail.desktop")},
+        {DesktopRoles::textEditor, QStringLiteral("org.test.Viewer.desktop")}, // the default, not the first listed
+        {DesktopRoles::settings, std::nullopt},
+        {QStringLiteral("desktop-role.unknown"), std::nullopt},
         {QStringLiteral("org.test.Pad.desktop"), QStringLiteral("org.test.Pad.desktop")},
         {QStringLiteral("org.test.Missing.desktop"), std::nullopt},
     };

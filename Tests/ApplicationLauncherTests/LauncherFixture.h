@@ -21,6 +21,7 @@ struct LauncherFixture {
     FinderConfig finderConfig;
     QList<ShortcutBinding> overrides;
     QStringList forwarded;
+    bool canReadSelection = true; // a desktop whose file manager tells its selection
     RecordingHUDPresenter hud;
 
     AppLaunchService launch{{
@@ -36,6 +37,7 @@ struct LauncherFixture {
         [this] { return std::static_pointer_cast<Workspace>(workspace); },
         [this] { return std::static_pointer_cast<ApplicationWindows>(windows); },
         [this] { return finderConfig; },
+        [this] { return canReadSelection; },
     }};
     ApplicationLauncherModule module{{}, launch, finder, [this] { return overrides; }, QStringLiteral("/home/ann")};
 

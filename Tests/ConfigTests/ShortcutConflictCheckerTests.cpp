@@ -31,14 +31,16 @@ TEST(ShortcutConflictChecker, ClashRuleIgnoresSidesAndHighBits) {
 
 TEST(ShortcutConflictChecker, DefaultTablesAndTheGeneralShortcuts) {
     const HaldenConfig defaults;
-    EXPECT_EQ(conflictName(1, ModifierSet(243), "", defaults, {}), std::optional<QString>("Safari"));
-    EXPECT_EQ(conflictName(1, ModifierSet(162), "", defaults, {}), std::optional<QString>("Safari")) << "right-side keys";
-    EXPECT_NE(conflictName(1, ModifierSet(243), "com.apple.Safari", defaults, {}), std::optional<QString>("Safari"));
+    EXPECT_EQ(conflictName(11, ModifierSet(243), "", defaults, {}), std::optional<QString>("Web Browser"));
+    EXPECT_EQ(conflictName(11, ModifierSet(162), "", defaults, {}), std::optional<QString>("Web Browser")) << "right-side keys";
+    EXPECT_NE(conflictName(11, ModifierSet(243), "desktop-role.web-browser", defaults, {}),
+              std::optional<QString>("Web Browser"));
 
     const HaldenConfig c = bare();
-    for (const quint16 option : {16, 32, 48})
-        EXPECT_EQ(conflictName(49, ModifierSet(option), "", c, {}), std::optional<QString>("Toggle Command Palette"));
-    EXPECT_EQ(conflictName(49, ModifierSet(16), "general.palette", c, {}), std::nullopt);
+    for (const quint16 controlOption : {0x11, 0x22, 0x33})
+        EXPECT_EQ(conflictName(49, ModifierSet(controlOption), "", c, {}), std::optional<QString>("Toggle Command Palette"));
+    EXPECT_EQ(conflictName(49, ModifierSet(0x10), "", c, {}), std::nullopt);
+    EXPECT_EQ(conflictName(49, ModifierSet(0x33), "general.palette", c, {}), std::nullopt);
     EXPECT_EQ(conflictName(43, ModifierSet(240), "", c, {}), std::optional<QString>("Open Quorlin Settings"));
 }
 

@@ -59,7 +59,7 @@ TEST(KeyboardShortcutProfile, ValidationChecksInOrder) {
 TEST(KeyboardShortcutProfile, PowerLayoutAndCurrentLayout) {
     const Profile power = Profile::powerLayout();
     EXPECT_EQ(power.name, "Power Shortcuts");
-    EXPECT_EQ(power.palette, (Profile::KeyCombination{49, 48}));
+    EXPECT_EQ(power.palette, (Profile::KeyCombination{49, 0x33}));
     EXPECT_EQ(power.settings, (Profile::KeyCombination{49, 243}));
     EXPECT_TRUE(power.hyperKey.enabled);
     ASSERT_EQ(power.overrides.size(), 6);
@@ -71,12 +71,12 @@ TEST(KeyboardShortcutProfile, PowerLayoutAndCurrentLayout) {
     const Profile current = Profile::current(config, {binding("a")});
     EXPECT_EQ(current.version, 1);
     EXPECT_EQ(current.name, "My Quorlin Shortcuts");
-    EXPECT_EQ(current.palette, (Profile::KeyCombination{49, 16}));
+    EXPECT_EQ(current.palette, (Profile::KeyCombination{49, 0x33}));
     EXPECT_EQ(current.settings, (Profile::KeyCombination{43, 240}));
     config.general.paletteShortcutKeyCode = 2;
     config.general.settingsShortcutModifiers = ModifierSet(3);
     const Profile custom = Profile::current(config, {});
-    EXPECT_EQ(custom.palette, (Profile::KeyCombination{2, 16}));
+    EXPECT_EQ(custom.palette, (Profile::KeyCombination{2, 0x33}));
     EXPECT_EQ(custom.settings, (Profile::KeyCombination{43, 3}));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ConfigSideFilesTest, ApplyingMakesTheProfileTheCurrentLayout) {
     ASSERT_TRUE(manager.applyKeyboardProfile(empty).has_value());
     const HaldenConfig c = manager.config();
     EXPECT_EQ(c.general.paletteShortcutKeyCode, std::optional<quint16>(49));
-    EXPECT_EQ(c.general.paletteShortcutModifiers, std::optional<ModifierSet>(ModifierSet(48)));
+    EXPECT_EQ(c.general.paletteShortcutModifiers, std::optional<ModifierSet>(ModifierSet(0x33)));
     EXPECT_EQ(c.general.settingsShortcutModifiers, std::optional<ModifierSet>(ModifierSet(243)));
     EXPECT_TRUE(c.hyperKey.enabled);
     EXPECT_TRUE(manager.shortcutOverrides().isEmpty());

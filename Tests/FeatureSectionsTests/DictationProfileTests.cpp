@@ -93,7 +93,7 @@ TEST(DictationProfile, BuiltInProfiles) {
     EXPECT_EQ(Json::uuidText(dictate.id), dictateId);
     EXPECT_EQ(dictate.name, "Dictate");
     EXPECT_EQ(dictate.keyCode, quint16(2));
-    EXPECT_EQ(dictate.modifiers, ModifierSet(quint16(51)));
+    EXPECT_EQ(dictate.modifiers, ModifierSet(quint16(0xF0))); // Alt+Super: Xfce shows the desktop on Ctrl+Alt+D
     EXPECT_EQ(dictate.postProcessingMode, TranscriptionPostProcessingMode::improve);
     EXPECT_FALSE(dictate.contextWindowInfo);
     EXPECT_TRUE(dictate.contextScreenOCR);
@@ -127,7 +127,7 @@ TEST(DictationProfile, EncodingLeavesOutAbsentOptionals) {
     EXPECT_EQ(o.size(), 14);
 
     const QJsonObject dictate = objectOf(DictationProfile::defaultDictate().toJson());
-    EXPECT_EQ(dictate.value("modifiers").toInteger(), 51);
+    EXPECT_EQ(dictate.value("modifiers").toInteger(), 240);
     EXPECT_EQ(dictate.value("keyCode").toInteger(), 2);
     EXPECT_EQ(dictate.size(), 16);
 }

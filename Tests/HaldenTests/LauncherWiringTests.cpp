@@ -11,7 +11,7 @@ TEST(LauncherWiring, sectionBindingsOrDefaultsThenExpandedFolderShortcuts) {
                                                               QStringLiteral("dl"))};
     QList<AppBinding> list = LauncherWiring::bindings(config, QStringLiteral("/home/ann"));
     ASSERT_EQ(list.size(), AppBinding::defaults().size() + 1);
-    EXPECT_EQ(list.first().bundleId, QStringLiteral("com.apple.Safari"));
+    EXPECT_EQ(list.first().bundleId, QStringLiteral("desktop-role.web-browser"));
     const AppBinding& folder = list.last();
     EXPECT_EQ(folder.folderPath, QStringLiteral("/home/ann/Downloads"));
     EXPECT_EQ(folder.websiteURL, std::nullopt);

@@ -265,9 +265,7 @@ TEST(GeneralPane, EditsWriteTheConfiguration) {
     pane.show();
 
     // The shortcut rows show the defaults when nothing is stored.
-    EXPECT_EQ(pane.paletteRecorder()->text(), ShortcutText::combination(GeneralConfig::defaultPaletteShortcutKeyCode,
-                                                                         GeneralConfig::defaultPaletteShortcutModifiers));
-    EXPECT_FALSE(pane.paletteRecorder()->text().startsWith(u'L')); // one-sided bindings read as the word alone
+    EXPECT_EQ(pane.paletteRecorder()->text(), "Ctrl+Alt+Space");
 
     // Cheat sheet off hides the hold delay but keeps it.
     EXPECT_TRUE(pane.holdDelayRow()->isVisible());

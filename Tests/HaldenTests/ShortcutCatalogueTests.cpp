@@ -44,9 +44,9 @@ TEST(ShortcutCatalogue, FixedRowsDigitTableAndVariableBlocks) {
         quint16 modifiers;
         C category;
     } rows[] = {
-        {"window.leftHalf", 123, 0xC0, C::windowManagement},
-        {"window.bottomHalf", 125, 0xC0, C::windowManagement},
-        {"window.topLeftQuarter", std::nullopt, 0xC0, C::windowManagement},
+        {"window.leftHalf", 123, 0xF3, C::windowManagement},
+        {"window.bottomHalf", 125, 0xF3, C::windowManagement},
+        {"window.topLeftQuarter", std::nullopt, 0xF3, C::windowManagement},
         {"clipboard.togglePalette", 9, 0xCC, C::clipboard},
         {"clipboard.directPaste.5", 23, 0x0F, C::clipboard},
         {"clipboard.directPaste.6", 22, 0x0F, C::clipboard},

@@ -10,6 +10,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "Support/TestFolders.h"
+#include "WindowManagement/WindowManagementModule.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(ShortcutExplorer, CardsCountsAndProfilesFollowCategoryAndSearch) {
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), (QStringList{"general.palette", "general.settings"}));
     m.searchText = "toggle";
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), QStringList{"general.palette"});
-    m.searchText = "  alt+space\t"; // as it reads: no side
+    m.searchText = "  ctrl+alt+space\t";
     EXPECT_EQ(generalIds(m.filteredGeneralRows()), QStringList{"general.palette"});
 
     // "none" keeps exactly the single rows without a key.
@@ -292,9 +293,10 @@ TEST(PaneShortcutsSection, RowsFamiliesIconsAndConflicts) {
 
     // Conflicts: another row's combination (any side) is refused, the row's own is not, unbound rows never clash.
     PaneShortcutsSection window(f.config, C::windowManagement);
-    EXPECT_TRUE(window.checkConflict(124, ModifierSet::rightCommand, "window.leftHalf"));
-    EXPECT_FALSE(window.checkConflict(123, ModifierSet::command, "window.leftHalf"));
-    EXPECT_FALSE(window.checkConflict(99, ModifierSet::command, "window.leftHalf"));
+    const ModifierSet rightSides = ModifierSet::rightControl | ModifierSet::rightOption | ModifierSet::rightCommand;
+    EXPECT_TRUE(window.checkConflict(124, rightSides, "window.leftHalf"));
+    EXPECT_FALSE(window.checkConflict(123, WindowManagementModule::defaultModifiers, "window.leftHalf"));
+    EXPECT_FALSE(window.checkConflict(99, WindowManagementModule::defaultModifiers, "window.leftHalf"));
 
     // A family recorder records Option alone and stores the digits on all nine members; every list reloads.
     const NumberedGroup entryFamily = clipboard.displayGroups()[0];

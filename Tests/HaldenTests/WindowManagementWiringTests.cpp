@@ -59,7 +59,7 @@ TEST_F(WindowManagementWiring, ShortcutsAndPaletteItemsMoveTheFocusedWindow) {
 
     const auto bindings = coordinator->shortcutRegistry().bindings();
     ASSERT_TRUE(bindings.contains("window.leftHalf"));
-    EXPECT_EQ(bindings.value("window.leftHalf").modifiers, ModifierSet::leftCommand);
+    EXPECT_EQ(bindings.value("window.leftHalf").modifiers, WindowManagementModule::defaultModifiers);
     EXPECT_TRUE(bindings.contains("window.rightThird"));
 
     coordinator->shortcutRegistry().executeHandler("window.leftHalf");

@@ -23,12 +23,13 @@ TEST(AppLauncherConfig, BothKeysAreRequired) {
 TEST(AppLauncherConfig, DefaultBindings) {
     const AppLauncherConfig c;
     EXPECT_TRUE(c.enabled);
-    ASSERT_EQ(c.bindings.size(), 8);
+    ASSERT_EQ(c.bindings.size(), 7);
     EXPECT_EQ(c.bindings, AppLauncherConfig::defaultBindings());
-    const AppLauncherBinding& safari = c.bindings.first();
-    EXPECT_EQ(safari.id, "com.apple.Safari");
-    EXPECT_EQ(safari.keyCode, quint16(1));
-    EXPECT_EQ(c.bindings.last().displayName, "System Settings");
+    const AppLauncherBinding& browser = c.bindings.first();
+    EXPECT_EQ(browser.id, "desktop-role.web-browser");
+    EXPECT_EQ(browser.displayName, "Web Browser");
+    EXPECT_EQ(browser.keyCode, quint16(11));
+    EXPECT_EQ(c.bindings.last().displayName, "Settings");
     EXPECT_EQ(c.bindings.last().keyCode, quint16(35));
     for (const AppLauncherBinding& b : c.bindings) {
         EXPECT_EQ(b.id, b.bundleId);

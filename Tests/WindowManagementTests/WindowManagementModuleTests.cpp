@@ -50,25 +50,26 @@ protected:
     LogCapture log{QStringLiteral("com.quorlin.WindowManagement")};
 };
 
-TEST_F(WindowManagementModuleTest, DeclaresSixteenBindingsWithSuperDefaults) {
+TEST_F(WindowManagementModuleTest, DeclaresSixteenBindingsWithCtrlAltSuperDefaults) {
     const QList<ShortcutBinding> bindings = module->registerShortcuts();
     ASSERT_EQ(bindings.size(), 16);
     const QHash<QString, quint16> keys{{"window.leftHalf", KeyCode::leftArrow}, {"window.rightHalf", KeyCode::rightArrow},
                                        {"window.topHalf", KeyCode::upArrow},   {"window.bottomHalf", KeyCode::downArrow},
-                                       {"window.center", KeyCode::c},          {"window.fullscreen", KeyCode::f},
-                                       {"window.restore", KeyCode::r}};
+                                       {"window.center", KeyCode::c},          {"window.fullscreen", KeyCode::returnKey},
+                                       {"window.restore", KeyCode::deleteKey}};
     for (const ShortcutBinding& b : bindings) {
         EXPECT_TRUE(b.id.startsWith("window.")) << b.id.toStdString();
         EXPECT_EQ(b.moduleId, "windowManagement");
-        EXPECT_EQ(b.modifiers, ModifierSet::leftCommand);
+        EXPECT_EQ(b.modifiers, ModifierSet::control | ModifierSet::option | ModifierSet::command);
         EXPECT_EQ(b.matchStrategy, ModifierMatchStrategy::sideAgnostic);
         if (keys.contains(b.id)) EXPECT_EQ(b.keyCode, keys.value(b.id)) << b.id.toStdString();
         else EXPECT_EQ(b.keyCode, std::nullopt) << b.id.toStdString();
     }
     EXPECT_EQ(bindings[4].id, "window.topLeftQuarter");
     EXPECT_EQ(bindings[4].displayName, "Top-Left Quarter");
-    // Either Super key fires them.
-    EXPECT_TRUE(modifiersMatch(bindings[0].matchStrategy, bindings[0].modifiers, ModifierSet::rightCommand));
+    // Either side of each modifier fires them.
+    EXPECT_TRUE(modifiersMatch(bindings[0].matchStrategy, bindings[0].modifiers,
+                               ModifierSet::rightControl | ModifierSet::leftOption | ModifierSet::rightCommand));
 }
 
 TEST_F(WindowManagementModuleTest, PaletteItemsCarryDefaultHints) {
@@ -87,8 +88,8 @@ TEST_F(WindowManagementModuleTest, PaletteItemsCarryDefaultHints) {
     EXPECT_EQ(items[0].actionId, "window.leftHalf");
     EXPECT_EQ(items[0].title, "Left Half");
     EXPECT_EQ(items[0].iconSystemName, "rectangle.lefthalf.filled");
-    EXPECT_EQ(items[0].shortcutHint, "Super+Left");
-    EXPECT_EQ(items[13].shortcutHint, "Super+C");
+    EXPECT_EQ(items[0].shortcutHint, "Ctrl+Alt+Super+Left");
+    EXPECT_EQ(items[13].shortcutHint, "Ctrl+Alt+Super+C");
     EXPECT_EQ(items[15].title, "Restore Previous");
     for (const CommandItem& item : items)
         EXPECT_TRUE(SymbolIcons::isFromTheme(*item.iconSystemName) || SymbolIcons::hasOwnDrawing(*item.iconSystemName))

@@ -1,7 +1,6 @@
 #include "Halden/App/AppDelegate.h"
 
 #include "CommandPalette/Tools/TimerModule.h"
-#include "AITextProcessing/BuiltInActions.h"
 
 #include "Halden/App/AppearanceManager.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
@@ -74,12 +73,7 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->onShowSettingsSection = [self](SettingsSection section) {
         if (self && self->m_menuBarManager) self->m_menuBarManager->showSettings(section);
     };
-    m_moduleCoordinator->builtInAIActions = [] {
-        QList<AIWiring::BuiltInTemplate> templates;
-        for (const AIAction& a : BuiltInActions::all())
-            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
-        return templates;
-    };
+    m_moduleCoordinator->builtInAIActions = &AIWiring::builtInTemplates;
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());

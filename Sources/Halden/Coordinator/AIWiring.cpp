@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/AIWiring.h"
 
 #include "AITextProcessing/AIProviderFactory.h"
+#include "AITextProcessing/BuiltInActions.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -90,6 +91,13 @@ PaletteChatFunction paletteChat(const AIProcessingConfig& config) {
             else done(std::nullopt, describe(answer.error()));
         });
     };
+}
+
+QList<BuiltInTemplate> builtInTemplates() {
+    QList<BuiltInTemplate> templates;
+    for (const AIAction& a : BuiltInActions::all())
+        templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
+    return templates;
 }
 
 CustomAIAction seededAction(const BuiltInTemplate& builtIn) {

@@ -50,6 +50,8 @@ struct BuiltInTemplate {
     ModifierSet modifiers;
 };
 CustomAIAction seededAction(const BuiltInTemplate& builtIn);
+// The built-in AI actions every configuration carries, in catalogue order.
+QList<BuiltInTemplate> builtInTemplates();
 
 // `actions` with every catalogue action whose id it lacks put at the front, in catalogue order;
 // nothing when none was missing.

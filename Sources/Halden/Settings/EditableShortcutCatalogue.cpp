@@ -1,6 +1,9 @@
 #include "Halden/Settings/EditableShortcutCatalogue.h"
 
 #include "AITextProcessing/BuiltInActions.h"
+#include "ApplicationLauncher/AppLaunchService.h"
+#include "ApplicationLauncher/ApplicationLauncherModule.h"
+#include "ApplicationLauncher/FinderActions.h"
 #include "Halden/Settings/DictationShortcuts.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -27,7 +30,7 @@ constexpr CategoryInfo categoryTable[] = {
     {C::windowManagement, "windowManagement", "Window Management", "macwindow.on.rectangle"},
     {C::clipboard, "clipboard", "Clipboard", "doc.on.clipboard"},
     {C::applications, "applications", "Applications", "app.badge.checkmark"},
-    {C::finder, "finder", "Finder", "folder"},
+    {C::finder, "finder", "File Manager", "folder"},
     {C::aiActions, "aiActions", "AI Actions", "sparkles"},
     {C::voiceTranscription, "voiceTranscription", "Voice Transcription", "mic.fill"},
     {C::integrations, "integrations", "Integrations", "puzzlepiece.extension"},
@@ -56,7 +59,7 @@ void windowActions(QList<EditableShortcutEntry>& out) {
         {"window.topHalf", "Top Half", 126},
         {"window.bottomHalf", "Bottom Half", 125},
         {"window.center", "Center", 8},
-        {"window.fullscreen", "Fullscreen", 3},
+        {"window.fullscreen", "Fullscreen", 36},
         {"window.topLeftQuarter", "Top-Left Quarter", std::nullopt},
         {"window.topRightQuarter", "Top-Right Quarter", std::nullopt},
         {"window.bottomLeftQuarter", "Bottom-Left Quarter", std::nullopt},
@@ -66,13 +69,12 @@ void windowActions(QList<EditableShortcutEntry>& out) {
         {"window.rightThird", "Right Third", std::nullopt},
         {"window.leftTwoThirds", "Left Two-Thirds", std::nullopt},
         {"window.rightTwoThirds", "Right Two-Thirds", std::nullopt},
-        {"window.restore", "Restore Previous", 15},
+        {"window.restore", "Restore Previous", 51},
     };
     for (const auto& r : rows)
-        // The window module binds Super here (Ctrl+C and Ctrl+arrows belong to every application), so its rows
-        // show and store what the module really registers.
+        // The rows show and store what the window module really registers.
         out << entry(QString::fromLatin1(r.id), C::windowManagement, QStringLiteral("Window Management"),
-                     QString::fromLatin1(r.action), r.key, command);
+                     QString::fromLatin1(r.action), r.key, control | option | command);
 }
 
 void clipboardFamilies(QList<EditableShortcutEntry>& out) {
@@ -99,30 +101,31 @@ void clipboardFamilies(QList<EditableShortcutEntry>& out) {
 }
 
 void applications(QList<EditableShortcutEntry>& out) {
-    // Whatever modifiers a default binding stores, its row carries Ctrl+Alt+Super.
-    for (const AppLauncherBinding& b : AppLauncherConfig::defaultBindings())
-        out << entry(QStringLiteral("appLauncher.") + b.bundleId, C::applications,
-                     QStringLiteral("Application Launcher"), b.displayName, b.keyCode, control | option | command);
+    // Whatever modifiers a default binding stores, its row carries Ctrl+Alt+Super. Its note names the
+    // application that answers here ("Firefox ESR"), or says that none does: such a binding registers nothing.
+    for (const AppLauncherBinding& b : AppLauncherConfig::defaultBindings()) {
+        const auto app = AppLaunchService::shared().installedApplication(b.bundleId);
+        EditableShortcutEntry e = entry(QStringLiteral("appLauncher.") + b.bundleId, C::applications,
+                                        QStringLiteral("Application Launcher"), b.displayName, b.keyCode,
+                                        control | option | command);
+        e.note = app ? app->name : QStringLiteral("Not installed");
+        e.available = app.has_value();
+        out << e;
+    }
 }
 
 void finderActions(QList<EditableShortcutEntry>& out) {
-    const struct {
-        const char* id;
-        const char* action;
-        quint16 key;
-        ModifierSet modifiers;
-    } rows[] = {
-        {"finder.copyPath", "Copy Path from Finder", 8, command | option},
-        {"finder.createSymlink", "Create Symlink from Finder", 37, command | option},
-        {"finder.createSymlinkFromCopied", "Create Symlink from Copied Path", 40, command | option},
-        {"finder.openTerminal", "Open Terminal Here", 47, command},
-        {"finder.openEditor", "Open Editor Here", 39, command},
-        {"finder.closeAllExceptFocused", "Close All Except Focused", 13, command | shift},
-        {"finder.closeAllFinderWindows", "Close All Finder Windows", 7, command | shift},
-    };
-    for (const auto& r : rows)
-        out << entry(QString::fromLatin1(r.id), C::finder, QStringLiteral("Finder"), QString::fromLatin1(r.action), r.key,
-                     r.modifiers);
+    // The launcher's own list, so names and defaults cannot drift apart; an action that cannot work here says so
+    // (it registers nothing).
+    const bool readsSelection = FinderActions::shared().canReadSelection();
+    for (const ApplicationLauncherModule::FinderAction& a : ApplicationLauncherModule::finderActions()) {
+        EditableShortcutEntry e = entry(a.id, C::finder, QStringLiteral("File Manager"), a.displayName, a.keyCode, a.modifiers);
+        if (a.readsSelection && !readsSelection) {
+            e.note = QStringLiteral("Not available on this system");
+            e.available = false;
+        }
+        out << e;
+    }
 }
 
 void aiActions(QList<EditableShortcutEntry>& out) {

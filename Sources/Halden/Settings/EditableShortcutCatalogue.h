@@ -34,6 +34,8 @@ struct EditableShortcutEntry {
     std::optional<quint16> keyCode; // the default key; none: no default binding
     ModifierSet modifiers;
     ModifierMatchStrategy matchStrategy = ModifierMatchStrategy::sideAgnostic;
+    std::optional<QString> note; // under the label: the application that answers, or why nothing does
+    bool available = true;       // false: registers nothing here, so the row cannot be changed
     bool operator==(const EditableShortcutEntry&) const = default;
 
     // The catalogue, built afresh from the configuration (its dictation profiles) on every call.

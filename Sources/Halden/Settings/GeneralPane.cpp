@@ -135,8 +135,9 @@ QWidget* GeneralPane::buildMainPage() {
     // Shortcut, login, appearance and updates.
     auto* main = new QNSettingsCard;
     main->addRow(shortcutRow(QStringLiteral("general.palette"), QStringLiteral("command"), QStringLiteral("Toggle Command Palette"),
-                             &GeneralConfig::paletteShortcutKeyCode, &GeneralConfig::paletteShortcutModifiers, KeyCode::space,
-                             ModifierSet::leftOption, &m_paletteRecorder));
+                             &GeneralConfig::paletteShortcutKeyCode, &GeneralConfig::paletteShortcutModifiers,
+                             GeneralConfig::defaultPaletteShortcutKeyCode, GeneralConfig::defaultPaletteShortcutModifiers,
+                             &m_paletteRecorder));
     main->addDivider();
     m_launchAtLogin = main->addRow(new QNSettingsToggle(QStringLiteral("power"), std::nullopt, QStringLiteral("Launch at Login"),
                                                         QStringLiteral("Start Quorlin when you log in."), false));
@@ -224,8 +225,9 @@ QWidget* GeneralPane::buildMainPage() {
             card->addDivider();
         }
         card->addRow(shortcutRow(QStringLiteral("general.settings"), QStringLiteral("gearshape"), QStringLiteral("Open Quorlin Settings"),
-                                 &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers, KeyCode::comma,
-                                 ModifierSet::command | ModifierSet::option, &m_settingsRecorder));
+                                 &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers,
+                                 GeneralConfig::defaultSettingsShortcutKeyCode,
+                                 GeneralConfig::defaultSettingsShortcutModifiers, &m_settingsRecorder));
         m_grantedDivider = new QNSettingsRowDivider;
         card->addWidget(m_grantedDivider);
         m_grantedRow = card->addRow(new QNSettingsRow(QStringLiteral("checkmark.circle"), QNSystemColors::green,

@@ -137,7 +137,8 @@ void PaneShortcutsSection::rebuildRows() {
             [this, id](std::optional<quint16> key, ModifierSet mods) { setEntry(id, key, mods); },
             [this, id](quint16 key, ModifierSet mods) { return checkConflict(key, mods, id); });
         m_recorders.insert(id, recorder);
-        m_card->addWidget(new QNSettingsRow(icon(id), std::nullopt, e.action, std::nullopt, recorder));
+        recorder->setEnabled(e.available);
+        m_card->addWidget(new QNSettingsRow(icon(id), std::nullopt, e.action, e.note, recorder));
     }
     if (!folded.singles.isEmpty() && !folded.groups.isEmpty()) m_card->addDivider(48);
     first = true;

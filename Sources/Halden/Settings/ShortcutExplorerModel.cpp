@@ -51,10 +51,11 @@ QList<NumberedGroup> matchingGroups(const QList<NumberedGroup>& groups, const QS
 const QList<GeneralShortcutRow>& GeneralShortcutRow::all() {
     static const QList<GeneralShortcutRow> rows{
         {QStringLiteral("general.palette"), QStringLiteral("Toggle Command Palette"), &GeneralConfig::paletteShortcutKeyCode,
-         &GeneralConfig::paletteShortcutModifiers, 49, ModifierSet::leftOption},
+         &GeneralConfig::paletteShortcutModifiers, GeneralConfig::defaultPaletteShortcutKeyCode,
+         GeneralConfig::defaultPaletteShortcutModifiers},
         {QStringLiteral("general.settings"), QStringLiteral("Open Quorlin Settings"),
-         &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers, 43,
-         ModifierSet::command | ModifierSet::option},
+         &GeneralConfig::settingsShortcutKeyCode, &GeneralConfig::settingsShortcutModifiers,
+         GeneralConfig::defaultSettingsShortcutKeyCode, GeneralConfig::defaultSettingsShortcutModifiers},
     };
     return rows;
 }

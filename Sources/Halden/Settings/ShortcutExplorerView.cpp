@@ -394,7 +394,8 @@ void ShortcutExplorerView::buildCards() {
                 [this, id, builtWith] { const auto* f = m_model.entry(id); return f ? f->modifiers : builtWith; },
                 [this, id](std::optional<quint16> key, ModifierSet mods) { m_model.setEntry(id, key, mods); },
                 [this, id](quint16 key, ModifierSet mods) { return m_model.conflicts(key, mods, id); });
-            addRow(c, id, new QNSettingsRow(QString(), std::nullopt, e.action, std::nullopt, recorder), recorder);
+            recorder->setEnabled(e.available);
+            addRow(c, id, new QNSettingsRow(QString(), std::nullopt, e.action, e.note, recorder), recorder);
         }
         for (const NumberedGroup& g : folded.groups) {
             auto* recorder = new NumberedGroupRecorderView([this, g] { return m_model.groupModifiers(g); },

@@ -49,12 +49,13 @@ KeyboardShortcutProfile KeyboardShortcutProfile::powerLayout() {
         HyperKeyConfig hyper;
         hyper.enabled = true;
         hyper.triggerKey = HyperKeyConfig::TriggerKey::capsLock;
-        return make(QStringLiteral("Power Shortcuts"), {49, 48}, {49, 243}, hyper,
+        // Window halves on the hyper key (all four modifiers): Ctrl+A, Ctrl+D and Ctrl+F belong to every application.
+        return make(QStringLiteral("Power Shortcuts"), {49, 0x33}, {49, 243}, hyper,
                     {
-                        binding("window.leftHalf", "windowManagement", "Left Half", 0, 3),
-                        binding("window.rightHalf", "windowManagement", "Right Half", 2, 3),
+                        binding("window.leftHalf", "windowManagement", "Left Half", 0, 255),
+                        binding("window.rightHalf", "windowManagement", "Right Half", 2, 255),
                         binding("window.center", "windowManagement", "Center", std::nullopt, 0),
-                        binding("window.fullscreen", "windowManagement", "Fullscreen", 3, 3),
+                        binding("window.fullscreen", "windowManagement", "Fullscreen", 3, 255),
                         binding("window.restore", "windowManagement", "Restore Previous", std::nullopt, 0),
                         binding("clipboard.togglePalette", "clipboardManager", "Toggle Clipboard Palette", 8, 255),
                     });

@@ -1,6 +1,7 @@
 #include "HaldenCore/Sections/AppLauncherConfig.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "Platform/Workspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,15 +59,15 @@ QList<AppLauncherBinding> AppLauncherConfig::defaultBindings() {
         const auto app = [](const QString& bundleId, quint16 keyCode, const QString& name) {
             return AppLauncherBinding::make(std::nullopt, keyCode, std::nullopt, bundleId, name);
         };
+        // The applications the desktop has chosen for each task; C is the window module's centre key.
         return QList<AppLauncherBinding>{
-            app(u"com.apple.Safari"_s, KeyCode::s, u"Safari"_s),
-            app(u"com.apple.finder"_s, KeyCode::f, u"Finder"_s),
-            app(u"com.apple.Terminal"_s, KeyCode::t, u"Terminal"_s),
-            app(u"com.apple.mail"_s, KeyCode::m, u"Mail"_s),
-            app(u"com.apple.Notes"_s, KeyCode::n, u"Notes"_s),
-            app(u"com.apple.iCal"_s, KeyCode::c, u"Calendar"_s),
-            app(u"com.apple.MobileSMS"_s, KeyCode::i, u"Messages"_s),
-            app(u"com.apple.systempreferences"_s, KeyCode::p, u"System Settings"_s),
+            app(DesktopRoles::webBrowser, KeyCode::b, u"Web Browser"_s),
+            app(DesktopRoles::fileManager, KeyCode::f, u"File Manager"_s),
+            app(DesktopRoles::terminal, KeyCode::t, u"Terminal"_s),
+            app(DesktopRoles::textEditor, KeyCode::e, u"Text Editor"_s),
+            app(DesktopRoles::mail, KeyCode::m, u"Mail"_s),
+            app(DesktopRoles::calendar, KeyCode::a, u"Calendar"_s),
+            app(DesktopRoles::settings, KeyCode::p, u"Settings"_s),
         };
     }();
     return bindings;

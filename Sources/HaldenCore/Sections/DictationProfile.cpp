@@ -11,7 +11,7 @@ DictationProfile DictationProfile::defaultDictate() {
         p.id = QUuid::fromString(QStringLiteral("3B0E7C52-9D41-4C8A-A6F3-2E5D1B9C7A01"));
         p.name = QStringLiteral("Dictate");
         p.keyCode = KeyCode::d;
-        p.modifiers = ModifierSet::control | ModifierSet::option;
+        p.modifiers = ModifierSet::option | ModifierSet::command; // Ctrl+Alt+D shows the desktop on Xfce
         p.postProcessingMode = TranscriptionPostProcessingMode::improve;
         p.contextScreenOCR = true;
         p.legacyShortcutId = QStringLiteral("voiceTranscription.record");

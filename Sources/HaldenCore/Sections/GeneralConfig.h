@@ -22,15 +22,15 @@ template <> struct Json::EnumTraits<AppAppearance> {
 struct GeneralConfig {
     // What applies while the section stores no combination of its own.
     static constexpr quint16 defaultPaletteShortcutKeyCode = 49;                      // Space
-    static constexpr ModifierSet defaultPaletteShortcutModifiers{quint16(0x10)};      // left Option
+    static constexpr ModifierSet defaultPaletteShortcutModifiers{quint16(0x33)};      // Control and Option
     static constexpr quint16 defaultSettingsShortcutKeyCode = 43;                     // comma
     static constexpr ModifierSet defaultSettingsShortcutModifiers{quint16(0xF0)};     // Option and Command
 
     bool launchAtLogin = false;
     AppAppearance appearance = AppAppearance::automatic;
     std::optional<QString> defaultBrowserBundleId;     // none: the system's default browser
-    std::optional<quint16> paletteShortcutKeyCode;      // none: Space
-    std::optional<ModifierSet> paletteShortcutModifiers; // none: left Option
+    std::optional<quint16> paletteShortcutKeyCode;      // none: Space (Ctrl+Alt+Space)
+    std::optional<ModifierSet> paletteShortcutModifiers; // none: Control and Option
     std::optional<quint16> settingsShortcutKeyCode;     // none: comma
     std::optional<ModifierSet> settingsShortcutModifiers; // none: Option and Command
     bool debugLogging = false;

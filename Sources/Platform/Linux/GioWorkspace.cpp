@@ -99,16 +99,20 @@ GioWorkspace::GioWorkspace(std::function<std::shared_ptr<ApplicationWindows>()> 
 
 std::optional<QString> GioWorkspace::resolve(const QString& bundleId) {
     QString id;
-    if (bundleId == QLatin1String("com.apple.Safari")) id = defaultForScheme("https");
-    else if (bundleId == QLatin1String("com.apple.finder")) id = defaultForType("inode/directory");
-    else if (bundleId == QLatin1String("com.apple.Terminal")) id = firstTerminal();
-    else if (bundleId == QLatin1String("com.apple.mail")) id = defaultForScheme("mailto");
-    else if (bundleId == QLatin1String("com.apple.iCal")) id = defaultForType("text/calendar");
-    else if (bundleId == QLatin1String("com.apple.systempreferences"))
+    // Roles, and the identifiers older configurations stored for them.
+    const auto is = [&](const QString& role, const char* stored) { return bundleId == role || bundleId == QLatin1String(stored); };
+    if (is(DesktopRoles::webBrowser, "com.apple.Safari")) id = defaultForScheme("https");
+    else if (is(DesktopRoles::fileManager, "com.apple.finder")) id = defaultForType("inode/directory");
+    else if (is(DesktopRoles::terminal, "com.apple.Terminal")) id = firstTerminal();
+    else if (is(DesktopRoles::mail, "com.apple.mail")) id = defaultForScheme("mailto");
+    else if (is(DesktopRoles::calendar, "com.apple.iCal")) id = defaultForType("text/calendar");
+    else if (is(DesktopRoles::textEditor, "com.apple.TextEdit")) id = defaultForType("text/plain");
+    else if (is(DesktopRoles::settings, "com.apple.systempreferences"))
         id = firstInstalled({"org.gnome.Settings.desktop", "gnome-control-center.desktop", "systemsettings.desktop",
                              "kdesystemsettings.desktop", "xfce-settings-manager.desktop",
                              "xfce4-settings-manager.desktop"});
-    else if (bundleId.startsWith(QLatin1String("com.apple."))) return std::nullopt; // Notes, Messages: none here
+    else if (bundleId.startsWith(QLatin1String("com.apple.")) || bundleId.startsWith(QLatin1String("desktop-role.")))
+        return std::nullopt; // Notes, Messages: none here
     else {
         for (const QString& candidate : {bundleId, bundleId + QStringLiteral(".desktop")}) {
             if (candidate.contains(QLatin1Char('/'))) break;
