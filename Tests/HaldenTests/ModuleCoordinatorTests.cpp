@@ -422,8 +422,11 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
     ASSERT_TRUE(fake.hotKeys->press(0, control));
     EXPECT_EQ(f.logOf("handle:windowManagement:"), QStringList{"windowManagement.one"});
     EXPECT_TRUE(f.events.contains("shortcut.windowManagement.one"));
-    // A combination another application holds is reported once, by the binding's name and keys.
-    EXPECT_EQ(hud.messages.count("windowManagement.two shortcut Ctrl+S won't work: another application already uses it"), 1);
+    // A combination another application holds is reported once, in one sentence: the binding's name and keys, who
+    // keeps them and where to choose others.
+    EXPECT_EQ(hud.messages.count("windowManagement.two shortcut Ctrl+S won't work: applications use it for editing; "
+                                 "choose another in Settings > Shortcuts."),
+              1);
 
     // The palette and a shortcut recording each suspend every hot key until the last of them ends.
     NotificationCenter::shared().post(Notifications::paletteDidShow);
@@ -474,14 +477,14 @@ TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSectio
     EXPECT_TRUE(fake.hotKeys->isInstalled(43, (ModifierSet::command | ModifierSet::option).rawValue));
     EXPECT_FALSE(fake.hotKeys->isInstalled(1, ModifierSet::leftShift.rawValue));
 
-    // The palette toggle override: the stored key with left Option when no modifiers are stored.
+    // The palette toggle override: the stored key with the default Ctrl+Alt when no modifiers are stored.
     GeneralConfig general;
     EXPECT_FALSE(ModuleCoordinator::paletteToggleOverride(general).has_value());
     general.paletteShortcutKeyCode = 49;
     const auto override = ModuleCoordinator::paletteToggleOverride(general);
     ASSERT_TRUE(override.has_value());
     EXPECT_EQ(override->id, "palette.toggle");
-    EXPECT_EQ(override->modifiers, ModifierSet::leftOption);
+    EXPECT_EQ(override->modifiers, ModifierSet::control | ModifierSet::option);
 }
 
 #include "HotkeyEngine/CheatSheetOverlay.h"

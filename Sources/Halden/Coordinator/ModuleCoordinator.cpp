@@ -416,7 +416,7 @@ std::optional<ShortcutBinding> ModuleCoordinator::paletteToggleOverride(const Ge
     if (!general.paletteShortcutKeyCode) return std::nullopt;
     return ShortcutBinding{QStringLiteral("palette.toggle"), QStringLiteral("commandPalette"),
                            QStringLiteral("Toggle Command Palette"), general.paletteShortcutKeyCode,
-                           general.paletteShortcutModifiers.value_or(ModifierSet::leftOption),
+                           general.paletteShortcutModifiers.value_or(GeneralConfig::defaultPaletteShortcutModifiers),
                            ModifierMatchStrategy::sideAgnostic};
 }
 
@@ -488,8 +488,9 @@ void ModuleCoordinator::showCommandPalette() {
 
 ShortcutBinding ModuleCoordinator::openSettingsBinding(const GeneralConfig& general) {
     return ShortcutBinding{QStringLiteral("quorlin.openSettings"), QStringLiteral("quorlin"),
-                           QStringLiteral("Open Settings"), general.settingsShortcutKeyCode.value_or(KeyCode::comma),
-                           general.settingsShortcutModifiers.value_or(ModifierSet::command | ModifierSet::option),
+                           QStringLiteral("Open Settings"),
+                           general.settingsShortcutKeyCode.value_or(GeneralConfig::defaultSettingsShortcutKeyCode),
+                           general.settingsShortcutModifiers.value_or(GeneralConfig::defaultSettingsShortcutModifiers),
                            ModifierMatchStrategy::sideAgnostic};
 }
 
@@ -512,10 +513,10 @@ void ModuleCoordinator::startHotkeys() {
             HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Global shortcut handling")).description());
             break;
         case Kind::usedByMacOS:
-            self->reportShortcutProblem(id, QStringLiteral("the desktop already uses it (Settings > Keyboard > Shortcuts)"));
+            self->reportShortcutProblem(id, ShortcutProblemText::Cause::usedByDesktop);
             break;
         case Kind::registrationFailed:
-            self->reportShortcutProblem(id, QStringLiteral("another application already uses it"));
+            self->reportShortcutProblem(id, ShortcutProblemText::Cause::heldElsewhere);
             break;
         }
     });
@@ -593,12 +594,12 @@ void ModuleCoordinator::observeNotifications() {
     center.observe(Notifications::shortcutsChanged, this, [this](const QVariantMap&) { shortcutsDidChange(); });
 }
 
-void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, const QString& problemText) {
+void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, ShortcutProblemText::Cause cause) {
     const auto bindings = m_shortcutRegistry->bindings();
     const auto binding = bindings.find(bindingId);
     if (binding == bindings.end()) return;
-    HaldenHUD::shared().showError(binding->displayName + QStringLiteral(" shortcut ") + binding->shortcutHintString() +
-                                  QStringLiteral(" won't work: ") + problemText);
+    HaldenHUD::shared().showError(
+        ShortcutProblemText::sentence(*binding, cause, qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
 }
 
 // --- shutdown -------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/GitRunner.h"
+#include "Halden/Coordinator/ShortcutProblemText.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Palette/HaldenModule.h"
@@ -149,7 +150,7 @@ private:
     void showCheatSheet(ModifierSet held);
     void startRemoteControlDetector(const GeneralConfig& general);
     void observeNotifications();
-    void reportShortcutProblem(const QString& bindingId, const QString& problemText);
+    void reportShortcutProblem(const QString& bindingId, ShortcutProblemText::Cause cause);
 
     // Reload steps.
     void reloadBindingsFollowingEnabled(const QString& moduleId);
