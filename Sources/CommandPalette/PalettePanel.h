@@ -3,6 +3,7 @@
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteKeyCommands.h"
 #include "CommandPalette/PaletteTransition.h"
+#include "HaldenCore/Sections/GeneralConfig.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
 #include <QElapsedTimer>
@@ -30,9 +31,10 @@ public:
     static constexpr int fadeMs = 120;
     static constexpr int focusSettleMs = 120;
 
+    // The configuration's default until the coordinator passes a stored one; any side of each modifier.
     struct ToggleShortcut {
-        quint16 keyCode = 49;                    // Space
-        ModifierSet modifiers = ModifierSet::option; // any side
+        quint16 keyCode = GeneralConfig::defaultPaletteShortcutKeyCode;
+        ModifierSet modifiers = GeneralConfig::defaultPaletteShortcutModifiers;
     };
 
     // `windowing` may be null (no window system help: focus return and outside presses are then Qt's only).

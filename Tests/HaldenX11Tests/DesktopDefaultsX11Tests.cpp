@@ -1,0 +1,97 @@
+// A first start under openbox with its own key bindings: every default shortcut is free, and the palette opens
+// from the keyboard.
+#include "AITextProcessingX11Tests/X11Desktop.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ModifierSet.h"
+#include "Platform/GlobalHotKeys.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/X11/X11Platform.h"
+#include "RunningQuorlin.h"
+#include "X11ClientWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr unsigned long spaceKeysym = 0x20;
+
+// Ctrl+Alt+Space as a person presses it: modifiers, the key, a moment held, then all released.
+void pressPaletteShortcut() {
+    auto person = std::async(std::launch::async, [] {
+        X11Desktop::fakeKeys({X11Desktop::controlL, X11Desktop::altL}, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        X11Desktop::fakeKeys({spaceKeysym}, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        X11Desktop::fakeKeys({spaceKeysym}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        X11Desktop::fakeKeys({X11Desktop::altL, X11Desktop::controlL}, false);
+    });
+    while (person.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) QTest::qWait(10);
+}
+
+// The largest window the application shows; the palette is the only one it opens on a key press.
+int largestWindowWidth(long pid) {
+    int widest = 0;
+    for (const X11ClientWindows::Window& w : X11ClientWindows::viewableWindowsOf(pid))
+        if (w.width > 100 && w.height > 100) widest = std::max(widest, w.width);
+    return widest;
+}
+
+} // namespace
+
+TEST(DesktopDefaultsX11, FirstStartUnderOpenboxRegistersEveryDefaultAndThePaletteOpensFromTheKeyboard) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    QTemporaryDir home;
+    QProcessEnvironment env = isolatedEnvironment(home);
+    env.remove("XDG_CURRENT_DESKTOP");
+    env.insert("QT_LOGGING_RULES", "com.quorlin.HotkeyEngine.CarbonHotkeyManager.debug=true");
+
+    // openbox with the key bindings it ships (no rc.xml of the private home).
+    QProcess wm;
+    wm.setProcessEnvironment(env);
+    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(wm.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([] { return X11Desktop::windowManagerRuns(); }, 5000));
+
+    // It keeps Alt+Space, the palette's old default, for its window menu.
+    installX11PlatformBackends(PlatformRegistry::shared());
+    const auto hotKeys = PlatformRegistry::shared().get<GlobalHotKeys>();
+    ASSERT_NE(hotKeys, nullptr);
+    QTest::qWait(300);
+    const auto altSpace = hotKeys->registerHotKey(1, KeyCode::space, ModifierSet::leftOption.rawValue);
+    ASSERT_FALSE(altSpace.has_value());
+    EXPECT_EQ(altSpace.error().status, HotKeyRefusal::badAccessStatus);
+    PlatformRegistry::shared().clear();
+
+    RunningQuorlin app(home, env);
+    ASSERT_TRUE(app.waitForOutput("Startup complete", 30000)) << app.output.toStdString();
+    const QRegularExpressionMatch registered =
+        QRegularExpression(QStringLiteral("ModuleCoordinator started — (\\d+) total shortcuts registered")).match(app.output);
+    ASSERT_TRUE(registered.hasMatch()) << app.output.toStdString();
+    EXPECT_GT(registered.captured(1).toInt(), 50);
+    QTest::qWait(500);
+    EXPECT_FALSE(app.output.contains("RegisterEventHotKey failed")) << app.output.toStdString();
+    const long pid = app.process.processId();
+    ASSERT_EQ(largestWindowWidth(pid), 0) << "a window is open before the press";
+
+    pressPaletteShortcut();
+    EXPECT_TRUE(app.waitForOutput("Carbon hot key fired: 'palette.toggle'", 5000)) << app.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return largestWindowWidth(pid) > 0; }, 5000)) << "the palette did not open";
+
+    // The same combination closes it again (the open palette reads it itself: hot keys rest while it shows).
+    QTest::qWait(300);
+    pressPaletteShortcut();
+    EXPECT_TRUE(waitUntil([&] { return largestWindowWidth(pid) == 0; }, 5000)) << "the palette stayed open";
+
+    wm.terminate();
+    wm.waitForFinished(3000);
+}
