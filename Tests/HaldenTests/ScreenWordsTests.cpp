@@ -1,6 +1,13 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
+#include "ApplicationLauncher/FinderActions.h"
+#include "CommandPalette/Tools/QuickToggles.h"
+#include "CommandPalette/Tools/SystemSettingsIndex.h"
+#include "CommandPalette/Tools/SystemSettingsModule.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Coordinator/ShortcutProblemText.h"
+#include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "Platform/Linux/LinuxSystemSwitches.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Menu/MenuModel.h"
 #include "Halden/Settings/GeneralPane.h"
@@ -12,6 +19,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
+#include "Support/FakeSystemSwitches.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +31,7 @@
 namespace {
 
 const QRegularExpression foreignWords(QStringLiteral(
-    R"re(\bmacOS\b|\bFinder\b|System Settings|System Preferences|[⌘⌥⌃⇧↩↵]|\b(?:Command|Option|Control)-|\bCommand\b(?! [Pp]alette)|\bOption\b|menu bar|menu-bar|\b[Kk]eychain\b|\bDock\b|\bSpotlight\b)re"));
+    R"re(\bmacOS\b|\bFinder\b|System Settings|System Preferences|[⌘⌥⌃⇧↩↵]|\b(?:Command|Option|Control)-|\bCommand\b(?! [Pp]alette)|\bOption\b|menu bar|menu-bar|\b[Kk]eychain\b|\bDock\b|\bSpotlight\b|\bMac\b|\bSafari\b|Night Shift|\bTrackpad\b|Desktop & Dock)re"));
 
 void expectLinuxWords(const QString& where, const QStringList& texts) {
     for (const QString& text : texts) {
@@ -52,6 +60,53 @@ TEST(ScreenWords, CataloguesHelpAndModuleNames) {
     const CommandItem settings = ModuleCoordinator::openSettingsItem();
     expectLinuxWords("palette item", QStringList{settings.title, settings.shortcutHint.value_or(QString())});
     EXPECT_EQ(settings.shortcutHint.value_or(QString()), "Alt+Super+,");
+}
+
+// What the catalogues and tables put on screen, read where they are made: the Shortcuts section's rows and
+// chips, the quick toggles in every state, the settings index, the palette of a fresh start and its messages.
+TEST(ScreenWords, CataloguesAndTablesOnScreen) {
+    QStringList rows;
+    for (const EditableShortcutEntry& e : EditableShortcutEntry::allDefaults(HaldenConfig()))
+        rows << e.action << e.module << e.note.value_or(QString());
+    for (ShortcutCategory c : ShortcutCategories::allCases()) rows << ShortcutCategories::title(c);
+    EXPECT_TRUE(rows.contains("Close All File Manager Windows")) << "the walk reaches the file manager rows";
+    expectLinuxWords("Shortcuts section", rows);
+
+    QStringList toggles;
+    for (QuickToggle t : QuickToggles::allCases()) {
+        if (!LinuxSystemSwitches::hasService(t)) continue; // never offered here
+        toggles << SystemSettingsModule::displayName(t);
+        for (std::optional<bool> state : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)})
+            toggles << QuickToggles::title(t, state) << QuickToggles::stateText(t, state);
+    }
+    EXPECT_TRUE(toggles.contains("Keep Computer Awake"));
+    expectLinuxWords("quick toggles", toggles);
+
+    QStringList panes;
+    for (const SystemSettingsIndex::Pane& pane : SystemSettingsIndex::panes()) panes << pane.title << pane.alias.value_or(QString());
+    expectLinuxWords("settings index", panes);
+
+    // The palette on this desktop's switches: a switch without a service here is not offered.
+    auto switches = std::make_shared<FakeSystemSwitches>();
+    for (QuickToggle t : QuickToggles::allCases())
+        if (!LinuxSystemSwitches::hasService(t)) switches->withoutBackend.append(t);
+    PlatformRegistry::shared().set<SystemSwitches>(switches);
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    ModuleCoordinator coordinator(config);
+    coordinator.start();
+    QStringList palette;
+    for (const CommandItem& item : coordinator.gatherAllItems()) palette << item.title << item.subtitle.value_or(QString());
+    coordinator.stop();
+    PlatformRegistry::shared().reset<SystemSwitches>();
+    EXPECT_GT(palette.size(), 40);
+    expectLinuxWords("palette of a fresh start", palette);
+
+    const ShortcutBinding toggle{"palette.toggle", "commandPalette", "Toggle Command Palette", quint16(49),
+                                 ModifierSet::option, ModifierMatchStrategy::sideAgnostic};
+    expectLinuxWords("messages", {FinderActions::selectionUnavailable, SystemSettingsModule::unavailableText,
+                                  ShortcutProblemText::sentence(toggle, ShortcutProblemText::Cause::heldElsewhere, "GNOME"),
+                                  ShortcutProblemText::sentence(toggle, ShortcutProblemText::Cause::usedByDesktop, "")});
 }
 
 TEST(ScreenWords, TrayMenuInEveryState) {
