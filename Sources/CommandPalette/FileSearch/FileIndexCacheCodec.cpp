@@ -198,19 +198,33 @@ public:
     }
     std::uint64_t ref(const Container& c, std::uint64_t i) const { return be(m_data + c.refs + i * m_refSize, m_refSize); }
 
-    // Text as UTF-8; none for another type or a string that runs out of bounds.
-    bool string(std::uint64_t ref, std::string& out) const {
+    // Where a string's characters are: its marker's kind (0x50 ASCII, 0x60 UTF-16), first byte and length in
+    // characters; none for another type or a string that runs out of bounds.
+    struct StringBody {
+        std::uint8_t kind;
+        std::uint64_t start, count;
+    };
+    std::optional<StringBody> stringBody(std::uint64_t ref) const {
         const auto p = position(ref);
-        if (!p) return false;
+        if (!p) return std::nullopt;
         const std::uint8_t kind = m_data[*p] & 0xF0;
-        if (kind != 0x50 && kind != 0x60) return false;
+        if (kind != 0x50 && kind != 0x60) return std::nullopt;
         auto [count, start] = countAt(*p);
-        if (!start) return false;
+        if (!start) return std::nullopt;
         const std::uint64_t bytes = kind == 0x50 ? count : count * 2;
-        if (count > m_table || bytes > m_table - *start) return false;
-        const unsigned char* s = m_data + *start;
+        if (count > m_table || bytes > m_table - *start) return std::nullopt;
+        return StringBody{kind, *start, count};
+    }
+    // Whether the reference is a string within bounds, without copying it.
+    bool isString(std::uint64_t ref) const { return stringBody(ref).has_value(); }
+    // Text as UTF-8; false for another type or a string that runs out of bounds.
+    bool string(std::uint64_t ref, std::string& out) const {
+        const auto body = stringBody(ref);
+        if (!body) return false;
+        const unsigned char* s = m_data + body->start;
+        const std::uint64_t count = body->count;
         out.clear();
-        if (kind == 0x50) {
+        if (body->kind == 0x50) {
             bool ascii = true;
             for (std::uint64_t i = 0; i < count; ++i) ascii = ascii && s[i] < 0x80;
             if (ascii) {
@@ -224,17 +238,6 @@ public:
         for (std::uint64_t i = 0; i < count; ++i) text[qsizetype(i)] = QChar(char16_t((s[2 * i] << 8) | s[2 * i + 1]));
         out = text.toStdString();
         return true;
-    }
-    // Whether the reference is a string within bounds, without copying it.
-    bool isString(std::uint64_t ref) const {
-        const auto p = position(ref);
-        if (!p) return false;
-        const std::uint8_t kind = m_data[*p] & 0xF0;
-        if (kind != 0x50 && kind != 0x60) return false;
-        auto [count, start] = countAt(*p);
-        if (!start) return false;
-        const std::uint64_t bytes = kind == 0x50 ? count : count * 2;
-        return count <= m_table && bytes <= m_table - *start;
     }
     std::optional<QString> qstring(std::uint64_t ref) const {
         std::string s;
