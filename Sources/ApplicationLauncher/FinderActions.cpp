@@ -13,6 +13,7 @@ FinderActions& FinderActions::shared() {
         [] { return PlatformRegistry::shared().get<Workspace>(); },
         [] { return PlatformRegistry::shared().get<ApplicationWindows>(); },
         [] { return ConfigManager::shared().config().finder; },
+        {},
     });
     return actions;
 }

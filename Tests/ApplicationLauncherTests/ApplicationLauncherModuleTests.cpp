@@ -83,7 +83,9 @@ TEST_F(LauncherModule, WhatCannotWorkHereRegistersNothingAndIsNotOffered) {
     QStringList offered;
     for (const CommandItem& item : module.commandPaletteItems()) {
         offered << item.actionId;
-        if (item.actionId == "appLauncher.nokey") EXPECT_EQ(item.subtitle, QStringLiteral("Notes App"));
+        if (item.actionId == "appLauncher.nokey") {
+            EXPECT_EQ(item.subtitle, QStringLiteral("Notes App"));
+        }
     }
     EXPECT_EQ(offered, working);
 }

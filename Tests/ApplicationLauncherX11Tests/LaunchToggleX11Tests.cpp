@@ -127,7 +127,8 @@ TEST_F(LaunchToggleX11, aPressAfterTheHideWindowPulsesAgainInsteadOfHiding) {
 TEST_F(LaunchToggleX11, closeActionsAskTheWindowManagerToCloseWindows) {
     FinderActions actions({[this] { return std::static_pointer_cast<Workspace>(workspace); },
                            [this] { return std::static_pointer_cast<ApplicationWindows>(windows); },
-                           [] { return FinderConfig{}; }});
+                           [] { return FinderConfig{}; },
+                           {}});
     QList<xcb_window_t> opened;
     for (const char* title : {"One", "Two", "Three"}) opened.append(desk.openWindow({QStringLiteral("--title"), QString::fromLatin1(title)}));
     ASSERT_FALSE(opened.contains(0u));

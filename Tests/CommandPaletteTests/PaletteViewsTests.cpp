@@ -592,7 +592,9 @@ TEST(DetailPane, FileDetailsOfFewHitsAreLaidOutInFull) {
             EXPECT_TRUE(l->isVisible()) << l->text().toStdString();
             EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "squeezed: " << l->text().toStdString();
             EXPECT_LE(l->geometry().bottom(), pane->height()) << "below the pane: " << l->text().toStdString();
-            if (i > 0) EXPECT_GT(l->y(), labels[i - 1]->geometry().bottom()) << "drawn over: " << l->text().toStdString();
+            if (i > 0) {
+                EXPECT_GT(l->y(), labels[i - 1]->geometry().bottom()) << "drawn over: " << l->text().toStdString();
+            }
         }
     }
 }

@@ -169,10 +169,11 @@ TEST(ShortcutCatalogue, NumberedPrefixesAndFolding) {
     EXPECT_EQ(ShortcutFamilies::familyLabel("Unnumbered"), "Unnumbered");
 
     // Members out of order are sorted by digit; the family sits where its first member came.
-    QList<EditableShortcutEntry> entries{{"solo", C::clipboard, "M", "Solo", 1, {}, ModifierMatchStrategy::sideAgnostic}};
+    QList<EditableShortcutEntry> entries{{"solo", C::clipboard, "M", "Solo", 1, {}, ModifierMatchStrategy::sideAgnostic, std::nullopt, true}};
     for (int n : {3, 1, 2, 4, 5, 6, 7, 8, 9})
         entries << EditableShortcutEntry{"fam." + QString::number(n), C::clipboard, "M", "Go #" + QString::number(n),
-                                         digitKeyCodes[n - 1], ModifierSet(quint16(n)), ModifierMatchStrategy::sideAgnostic};
+                                         digitKeyCodes[n - 1], ModifierSet(quint16(n)), ModifierMatchStrategy::sideAgnostic,
+                                         std::nullopt, true};
     FoldedShortcuts folded = FoldedShortcuts::fold(entries);
     ASSERT_EQ(folded.groups.size(), 1);
     EXPECT_EQ(folded.singles.size(), 1);

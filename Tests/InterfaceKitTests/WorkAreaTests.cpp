@@ -34,7 +34,9 @@ TEST(WorkArea, FramesAreMovedAndShrunkIntoTheArea) {
         SCOPED_TRACE(c.name);
         const QRect out = WorkArea::keepInside(c.frame, c.area);
         EXPECT_EQ(out, c.expected);
-        if (!c.area.isEmpty()) EXPECT_TRUE(c.area.contains(out));
+        if (!c.area.isEmpty()) {
+            EXPECT_TRUE(c.area.contains(out));
+        }
     }
 }
 

@@ -45,7 +45,7 @@ constexpr ModifierSet command = ModifierSet::command;
 
 EditableShortcutEntry entry(const QString& id, C category, const QString& module, const QString& action,
                             std::optional<quint16> keyCode, ModifierSet modifiers) {
-    return {id, category, module, action, keyCode, modifiers, ModifierMatchStrategy::sideAgnostic};
+    return {id, category, module, action, keyCode, modifiers, ModifierMatchStrategy::sideAgnostic, std::nullopt, true};
 }
 
 void windowActions(QList<EditableShortcutEntry>& out) {
