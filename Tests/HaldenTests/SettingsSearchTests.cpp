@@ -35,7 +35,7 @@ WebSearchSite site(const QString& id, const QString& trigger, const QString& url
 HaldenConfig fixture() {
     HaldenConfig c = HaldenConfig::defaultConfig();
     c.applicationLauncher.bindings = {
-        AppLauncherBinding::make("editor", KeyCode::e, std::nullopt, "org.editor", "Editor", std::nullopt, std::nullopt,
+        AppLauncherBinding::make("editor", KeyCode::j, std::nullopt, "org.editor", "Editor", std::nullopt, std::nullopt,
                                  std::nullopt, "Ed"),
         AppLauncherBinding::make("dl", KeyCode::d, std::nullopt, "", "Downloads", "~/Downloads"),
         AppLauncherBinding::make("site", KeyCode::w, std::nullopt, "", "Site Link", std::nullopt, "https://example.org"),
@@ -69,8 +69,8 @@ TEST(SettingsSearch, IndexRowsFromTheConfiguration) {
 
     auto row = [&](const QString& id) { return rows.at(all.indexOf(id)); };
     // Unset launcher modifiers are the defaults: Ctrl+Alt+Super for applications, Shift+Super for folders.
-    EXPECT_EQ(row("app.editor").subtitle, "Ctrl+Alt+Super+E");
-    EXPECT_EQ(row("app.editor").keywords, "ctrl control opt option alt cmd command super e ed");
+    EXPECT_EQ(row("app.editor").subtitle, "Ctrl+Alt+Super+J");
+    EXPECT_EQ(row("app.editor").keywords, "ctrl control opt option alt cmd command super j ed");
     EXPECT_EQ(row("app.dl").subtitle, "Shift+Super+D");
     EXPECT_EQ(row("app.dl").iconSystemName, "folder.fill");
     EXPECT_EQ(row("app.plain").subtitle, std::nullopt);
@@ -148,7 +148,7 @@ TEST(SettingsSearch, KeyCombinationsMatchModifierKindsNotSides) {
         ModifierSet modifiers;
         QStringList expected;
     } cases[] = {
-        {"default modifiers, other side", KeyCode::e, ctrlAltSuper, {"app.editor"}},
+        {"default modifiers, other side", KeyCode::j, ctrlAltSuper, {"app.editor"}},
         {"left stored, right pressed", KeyCode::o, ModifierSet::leftCommand, {"finder.docs"}},
         {"missing kind", KeyCode::k, ModifierSet::leftCommand, {}},
         {"both kinds", KeyCode::k, ModifierSet::rightCommand | ModifierSet::rightShift, {"ai.full"}},
@@ -164,7 +164,7 @@ TEST(SettingsSearch, KeyCombinationsMatchModifierKindsNotSides) {
 TEST(SettingsSearch, GroupedResultsMergeAndFollowSectionOrder) {
     HaldenConfig config = fixture();
     // Text "e" and the editor's combination: the editor row once, at its text position.
-    const auto groups = SettingsSearchIndex::groupedResults("editor", quint16(KeyCode::e),
+    const auto groups = SettingsSearchIndex::groupedResults("editor", quint16(KeyCode::j),
                                                             ModifierSet::control | ModifierSet::option | ModifierSet::command, config);
     const auto applications = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == S::applications; });
     ASSERT_NE(applications, groups.end());
