@@ -79,6 +79,7 @@ void AppDelegate::startModules() {
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
     SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
     SettingsModules::shared().appleShortcuts = m_moduleCoordinator->shortcutsModule;
+    SettingsModules::shared().yourls = m_moduleCoordinator->yourlsModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/TasksPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
@@ -30,6 +31,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::shortcuts: return new ShortcutsPane(context.configManager);
     case S::windowManagement: return new WindowManagementPane(context.configManager);
     case S::appleShortcuts: return new AppleShortcutsPane(SettingsModules::shared().appleShortcuts.lock());
+    case S::yourls: return new YourlsPane(context.configManager, SettingsModules::shared().yourls.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -47,7 +49,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::betterDisplay:
     case S::homeAssistant:
     case S::reachy:
-    case S::yourls:
     case S::timeTracking:
     case S::routine:
     case S::textCleanup:

@@ -9,12 +9,14 @@ class ConfigManager;
 class QWidget;
 class ShortcutsModule;
 class TaskIntegrationModule;
+class YourlsModule;
 
 // Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
 // no-module state.
 struct SettingsModules {
     std::weak_ptr<TaskIntegrationModule> tasks;
     std::weak_ptr<ShortcutsModule> appleShortcuts;
+    std::weak_ptr<YourlsModule> yourls;
     static SettingsModules& shared();
 };
 
