@@ -80,6 +80,7 @@ void AppDelegate::startModules() {
     SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
     SettingsModules::shared().appleShortcuts = m_moduleCoordinator->shortcutsModule;
     SettingsModules::shared().yourls = m_moduleCoordinator->yourlsModule;
+    SettingsModules::shared().timeTracking = m_moduleCoordinator->timeTrackingModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

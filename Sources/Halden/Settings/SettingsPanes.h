@@ -9,6 +9,7 @@ class ConfigManager;
 class QWidget;
 class ShortcutsModule;
 class TaskIntegrationModule;
+class TimeTrackingModule;
 class YourlsModule;
 
 // Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
@@ -17,6 +18,7 @@ struct SettingsModules {
     std::weak_ptr<TaskIntegrationModule> tasks;
     std::weak_ptr<ShortcutsModule> appleShortcuts;
     std::weak_ptr<YourlsModule> yourls;
+    std::weak_ptr<TimeTrackingModule> timeTracking;
     static SettingsModules& shared();
 };
 
