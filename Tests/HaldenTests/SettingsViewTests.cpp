@@ -1,5 +1,6 @@
 // The settings view offscreen: sidebar, section requests, search activity, page stack and row highlights.
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/SearchFieldView.h"
 #include "Halden/Settings/SettingsHighlightState.h"
 #include "Halden/Settings/SettingsSearchResultsList.h"
@@ -60,9 +61,11 @@ TEST(SettingsView, OpensOnTheRequestedSectionOrGeneral) {
     ASSERT_FALSE(f.config.config().isIntegrationEnabled("reachy"));
     SettingsView reachy(f.config, S::reachy);
     EXPECT_EQ(reachy.selectedSection(), S::reachy);
-    ASSERT_NE(reachy.currentPane(), nullptr);
-    EXPECT_TRUE(reachy.currentPane()->children().isEmpty());
+    EXPECT_NE(qobject_cast<ReachyPane*>(reachy.currentPane()), nullptr);
     EXPECT_FALSE(reachy.isSearchActive());
+    SettingsView routine(f.config, S::routine);
+    ASSERT_NE(routine.currentPane(), nullptr);
+    EXPECT_TRUE(routine.currentPane()->children().isEmpty());
 }
 
 TEST(SettingsView, SidebarListsGroupsOfVisibleSections) {

@@ -81,6 +81,7 @@ void AppDelegate::startModules() {
     SettingsModules::shared().appleShortcuts = m_moduleCoordinator->shortcutsModule;
     SettingsModules::shared().yourls = m_moduleCoordinator->yourlsModule;
     SettingsModules::shared().timeTracking = m_moduleCoordinator->timeTrackingModule;
+    SettingsModules::shared().reachy = m_moduleCoordinator->reachyModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

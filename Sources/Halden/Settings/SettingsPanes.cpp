@@ -4,6 +4,7 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
@@ -34,6 +35,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::appleShortcuts: return new AppleShortcutsPane(SettingsModules::shared().appleShortcuts.lock());
     case S::yourls: return new YourlsPane(context.configManager, SettingsModules::shared().yourls.lock());
     case S::timeTracking: return new TimeTrackingPane(context.configManager, SettingsModules::shared().timeTracking.lock());
+    case S::reachy: return new ReachyPane(context.configManager, SettingsModules::shared().reachy.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -50,7 +52,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::whatsapp:
     case S::betterDisplay:
     case S::homeAssistant:
-    case S::reachy:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;

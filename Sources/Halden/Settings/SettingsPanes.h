@@ -7,6 +7,7 @@
 
 class ConfigManager;
 class QWidget;
+class ReachyModule;
 class ShortcutsModule;
 class TaskIntegrationModule;
 class TimeTrackingModule;
@@ -19,6 +20,7 @@ struct SettingsModules {
     std::weak_ptr<ShortcutsModule> appleShortcuts;
     std::weak_ptr<YourlsModule> yourls;
     std::weak_ptr<TimeTrackingModule> timeTracking;
+    std::weak_ptr<ReachyModule> reachy;
     static SettingsModules& shared();
 };
 

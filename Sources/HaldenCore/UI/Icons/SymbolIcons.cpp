@@ -60,6 +60,7 @@ const QHash<QString, QString>& table() {
         {"pause.fill", "media-playback-pause-symbolic"},
         {"stop.fill", "media-playback-stop-symbolic"},
         {"speaker.wave.2", "audio-volume-high-symbolic"},
+        {"speaker.wave.1", "audio-volume-low-symbolic"},
         {"speaker.slash", "audio-volume-muted-symbolic"},
         {"mic", "audio-input-microphone-symbolic"},
         {"mic.fill", "audio-input-microphone-symbolic"},
