@@ -5,6 +5,9 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/ReachyPane.h"
+#include "Halden/Settings/Integrations/TimeTrackingPane.h"
+#include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/SettingsSearchIndex.h"
@@ -90,7 +93,11 @@ struct Panes {
 
 TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
     Panes p;
-    p.config.updateConfig([](HaldenConfig& c) { c.shortcuts.enabled = true; }); // the Apple Shortcuts section is listed
+    p.config.updateConfig([](HaldenConfig& c) {
+        c.shortcuts.enabled = true; // the integrations' sections are listed
+        for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy})
+            c.setIntegrationEnabled(SettingsSections::integrationId(s), true);
+    });
     KeyboardPaneEnvironment keyboardEnvironment = KeyboardPaneEnvironment::forRuntime(*p.kanata);
     keyboardEnvironment.configFile = [&p] { return p.dir.filePath("kanata.kbd"); };
     keyboardEnvironment.refresh = [] {};
@@ -106,6 +113,9 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::shortcuts, [&] { return new ShortcutsPane(p.config); }},
         {SettingsSection::windowManagement, [&] { return new WindowManagementPane(p.config); }},
         {SettingsSection::appleShortcuts, [&] { return new AppleShortcutsPane(nullptr); }},
+        {SettingsSection::yourls, [&] { return new YourlsPane(p.config, nullptr); }},
+        {SettingsSection::timeTracking, [&] { return new TimeTrackingPane(p.config, nullptr); }},
+        {SettingsSection::reachy, [&] { return new ReachyPane(p.config, nullptr); }},
     };
     for (const auto& [section, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

@@ -55,7 +55,35 @@ const Text windowRows[] = {
     {"windows.animations", "Snap Animations", nullptr, S::windowManagement, "wand.and.stars", "snap animations animate motion"},
     {"windows.overlay", "Snap Overlay", nullptr, S::windowManagement, "square.dashed", "snap overlay preview target position"},
 };
+const Text yourlsRows[] = {
+    {"yourls.baseURL", "Base URL", nullptr, S::yourls, "link", "yourls base url address short link shortener server"},
+    {"yourls.signature", "API Signature", nullptr, S::yourls, "key.fill", "yourls api signature secret token keyring"},
+    {"yourls.connection", "Connection", nullptr, S::yourls, "checkmark.circle", "yourls connection test save connected"},
+    {"yourls.shorten", "Shorten Selected URL", nullptr, S::yourls, "link", "yourls shorten selected url shortcut shortcuts"},
+};
+const Text timeTrackingRows[] = {
+    {"timeTracking.url", "Dashboard URL", nullptr, S::timeTracking, "link", "time tracking dashboard url address brenmark"},
+    {"timeTracking.connection", "Connection", nullptr, S::timeTracking, "checkmark.circle", "time tracking connection check connected user"},
+    {"timeTracking.trigger", "Palette Trigger", nullptr, S::timeTracking, "command", "time tracking palette trigger tt log hours"},
+};
+const Text reachyRows[] = {
+    {"reachy.url", "Agent URL", nullptr, S::reachy, "link", "reachy agent url address robot"},
+    {"reachy.connection", "Connection", nullptr, S::reachy, "checkmark.circle", "reachy connection test health voice"},
+    {"reachy.music", "Music on this computer", nullptr, S::reachy, "speaker.wave.2", "reachy music volume lower while talking"},
+    {"reachy.behavior", "While Reachy Is Talking", nullptr, S::reachy, "speaker.wave.2", "reachy talking lower volume none"},
+    {"reachy.ceiling", "Volume Ceiling", nullptr, S::reachy, "speaker.wave.2", "reachy volume ceiling percent"},
+};
 // clang-format on
+
+// Rows of a section that is listed only while its integration is on.
+template <size_t N> Provider whileListed(SettingsSection section, const Text (&table)[N]) {
+    return [section, &table](const HaldenConfig& config) {
+        QList<SettingsSearchResult> rows;
+        if (!SettingsSections::isListed(section, config)) return rows;
+        for (const Text& t : table) rows << row(t);
+        return rows;
+    };
+}
 
 // The Windows pane lists its shortcuts too, by name.
 QList<SettingsSearchResult> windowShortcutNames(const HaldenConfig& config) {
@@ -84,6 +112,9 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::tasks, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, tasksRows); return r; }},
         {S::keyboard, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, keyboardRows); return r; }},
         {S::windowManagement, [](const HaldenConfig& c) { QList<SettingsSearchResult> r; append(r, windowRows); return r + windowShortcutNames(c); }},
+        {S::yourls, whileListed(S::yourls, yourlsRows)},
+        {S::timeTracking, whileListed(S::timeTracking, timeTrackingRows)},
+        {S::reachy, whileListed(S::reachy, reachyRows)},
     };
 }
 
