@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
         std::vector<double> latencies, blocks;
         for (int round = 0; round < 5; ++round) {
             const qsizetype before = store.entries().size();
+            // The change may be handled before the child's line is read: the block is watched from the start.
+            lastPing = monotonicMs();
+            worstGap = 0;
             QProcess owner;
             owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--owner"), QString::fromLatin1(kind), QString::number(round)});
             double owned = 0;
@@ -100,8 +103,6 @@ int main(int argc, char** argv) {
                 const QByteArray line = owner.readLine();
                 if (line.startsWith("owned ")) owned = line.mid(6).trimmed().toDouble();
             }
-            lastPing = monotonicMs();
-            worstGap = 0;
             while (store.entries().size() == before && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const double recorded = monotonicMs();
             if (owned == 0 || store.entries().size() == before) {
