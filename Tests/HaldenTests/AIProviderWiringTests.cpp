@@ -43,6 +43,16 @@ FakeAIServer::Script completion(const QString& content) {
     return s;
 }
 
+// An environment that opens, copies and records nothing outside the test.
+ModuleCoordinator::Environment quietEnvironment() {
+    ModuleCoordinator::Environment env;
+    env.openURL = [](const QUrl&) { return true; };
+    env.hasSchemeHandler = [](const QString&) { return false; };
+    env.copyText = [](const QString&) {};
+    env.recordEvent = [](const QString&) {};
+    return env;
+}
+
 // A coordinator without feature modules over a config.json written as a file, with a fake keyring.
 struct AIWiringFixture {
     explicit AIWiringFixture(const QJsonObject& aiSection) {
@@ -50,11 +60,7 @@ struct AIWiringFixture {
         PlatformRegistry::shared().set<SecretStore>(store);
         writeFileBytes(folder.file("config.json"), QJsonDocument(QJsonObject{{"aiProcessing", aiSection}}).toJson());
         config = std::make_unique<ConfigManager>(folder.path());
-        ModuleCoordinator::Environment env;
-        env.openURL = [](const QUrl&) { return true; };
-        env.hasSchemeHandler = [](const QString&) { return false; };
-        env.copyText = [](const QString&) {};
-        env.recordEvent = [](const QString&) {};
+        const ModuleCoordinator::Environment env = quietEnvironment();
         coordinator = std::make_unique<ModuleCoordinator>(*config, [](const QString&) { return nullptr; }, env);
     }
     ~AIWiringFixture() {
@@ -236,23 +242,14 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     PlatformRegistry::shared().set<Pasteboard>(std::make_shared<FakePasteboard>());
-    ModuleCoordinator::Environment env;
-    env.openURL = [](const QUrl&) { return true; };
-    env.hasSchemeHandler = [](const QString&) { return false; };
-    env.copyText = [](const QString&) {};
-    env.recordEvent = [](const QString&) {};
+    const ModuleCoordinator::Environment env = quietEnvironment();
     ModuleCoordinator coordinator(
         config,
         [](const QString& id) -> std::shared_ptr<HaldenModule> {
             return id == "aiTextProcessing" ? ModuleCoordinator::standardModules()(id) : nullptr;
         },
         env);
-    coordinator.builtInAIActions = [] {
-        QList<AIWiring::BuiltInTemplate> templates;
-        for (const AIAction& a : BuiltInActions::all())
-            templates.append({a.id, a.displayName, a.actionDescription, a.systemPrompt, a.outputMode, a.keyCode, a.modifiers});
-        return templates;
-    };
+    coordinator.builtInAIActions = &AIWiring::builtInTemplates;
     coordinator.start();
     ASSERT_TRUE(coordinator.aiTextProcessingModule);
     EXPECT_EQ(config.config().aiProcessing.customActions.size(), 11);
@@ -271,11 +268,7 @@ TEST(AIProviderWiring, ActionsFallBackToTheNewestTextOfTheClipboardHistory) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     PlatformRegistry::shared().set<Pasteboard>(std::make_shared<FakePasteboard>());
-    ModuleCoordinator::Environment env;
-    env.openURL = [](const QUrl&) { return true; };
-    env.hasSchemeHandler = [](const QString&) { return false; };
-    env.copyText = [](const QString&) {};
-    env.recordEvent = [](const QString&) {};
+    const ModuleCoordinator::Environment env = quietEnvironment();
     ModuleCoordinator coordinator(
         config,
         [](const QString& id) -> std::shared_ptr<HaldenModule> {

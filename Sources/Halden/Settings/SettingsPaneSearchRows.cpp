@@ -79,8 +79,7 @@ const Text reachyRows[] = {
 template <size_t N> Provider whileListed(SettingsSection section, const Text (&table)[N]) {
     return [section, &table](const HaldenConfig& config) {
         QList<SettingsSearchResult> rows;
-        if (!SettingsSections::isListed(section, config)) return rows;
-        for (const Text& t : table) rows << row(t);
+        if (SettingsSections::isListed(section, config)) append(rows, table);
         return rows;
     };
 }
@@ -101,9 +100,6 @@ QList<SettingsSearchResult> windowShortcutNames(const HaldenConfig& config) {
     return rows;
 }
 
-template <size_t N> void append(QList<SettingsSearchResult>& rows, const Text (&table)[N]) {
-    for (const Text& t : table) rows << row(t);
-}
 
 QList<std::pair<SettingsSection, Provider>> builtIns() {
     return {

@@ -20,6 +20,10 @@ struct Text {
     const char* keywords; // lower-case, single spaces
 };
 SettingsSearchResult row(const Text& text);
+// Appends a table's rows in order.
+template <size_t N> void append(QList<SettingsSearchResult>& rows, const Text (&table)[N]) {
+    for (const Text& t : table) rows << row(t);
+}
 
 // Registers a pane's rows (once, at start, on the main thread).
 void add(SettingsSection section, Provider provider);

@@ -46,9 +46,6 @@ const FixedRow closingRows[] = {
 };
 // clang-format on
 
-template <size_t N> void appendFixed(QList<SettingsSearchResult>& rows, const FixedRow (&table)[N]) {
-    for (const FixedRow& r : table) rows << SettingsPaneSearchRows::row(r);
-}
 
 // Subtitle, keywords and key of a row that has its own shortcut.
 void setShortcut(SettingsSearchResult& row, quint16 keyCode, ModifierSet modifiers) {
@@ -131,7 +128,7 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
         if (a.keyCode && a.modifiers) setShortcut(row, *a.keyCode, *a.modifiers);
         rows << row;
     }
-    if (config.transcription.enabled) appendFixed(rows, voiceRows);
+    if (config.transcription.enabled) SettingsPaneSearchRows::append(rows, voiceRows);
     for (const WebSearchSite& site : config.webSearch.sites) {
         SettingsSearchResult row;
         row.id = QStringLiteral("web.") + site.id;
@@ -151,9 +148,9 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
         }
         rows << row;
     }
-    if (config.textCleanup.enabled) appendFixed(rows, textCleanupRows);
-    if (config.shortcuts.enabled) appendFixed(rows, appleShortcutsRows);
-    if (config.typingSimulator.enabled) appendFixed(rows, typingRows);
+    if (config.textCleanup.enabled) SettingsPaneSearchRows::append(rows, textCleanupRows);
+    if (config.shortcuts.enabled) SettingsPaneSearchRows::append(rows, appleShortcutsRows);
+    if (config.typingSimulator.enabled) SettingsPaneSearchRows::append(rows, typingRows);
     SettingsSearchResult browser;
     browser.id = QStringLiteral("general.defaultBrowser");
     browser.title = QStringLiteral("Default Browser");
@@ -164,7 +161,7 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
     rows << browser;
     rows << SettingsPaneSearchRows::all(config);
     rows << SettingsPaneSearchRows::shortcutRows(config, shortcutOverrides);
-    appendFixed(rows, closingRows);
+    SettingsPaneSearchRows::append(rows, closingRows);
     return rows;
 }
 
