@@ -62,10 +62,14 @@ private:
         if (!m_headSeen || m_done || !m_reply->isOpen()) return;
         const QByteArray bytes = m_reply->readAll();
         m_received += bytes.size();
-        if (m_received > m_maxBytes) return end(answerTooLarge(m_maxBytes));
-        if (bytes.isEmpty() || !m_callbacks.onData) return;
+        // The caller sees the bytes first: its own, tighter limits (an error body's) decide before the answer's,
+        // however much arrived in one read.
         QPointer<Exchange> alive(this);
-        if (!m_callbacks.onData(bytes) && alive && !m_done) stop();
+        if (!bytes.isEmpty() && m_callbacks.onData && !m_callbacks.onData(bytes)) {
+            if (alive && !m_done) stop();
+            return;
+        }
+        if (alive && !m_done && m_received > m_maxBytes) end(answerTooLarge(m_maxBytes));
     }
 
     void finished() {
