@@ -106,7 +106,7 @@ TEST_F(AIPagesX11, ConnectOpenAIByTypingTheKeyAndPressingReturn) {
     QTest::qWait(200);
     EXPECT_EQ(settings.topPage<ConnectProviderSheet>(), page) << "Return connected with Connect disabled";
 
-    settings.type("sktest");
+    ASSERT_TRUE(settings.type("sktest"));
     EXPECT_EQ(page->keyField()->text(), "sktest");
     EXPECT_TRUE(settings.search->text().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return page->saveButton()->isEnabled(); }, 5000)) << "the key was never checked";
@@ -152,7 +152,7 @@ TEST_F(AIPagesX11, PagesTakeTypingInTheirOneField) {
         const QStringList before = texts(page);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
-        settings.type("zq");
+        ASSERT_TRUE(settings.type("zq"));
         const QStringList after = texts(page);
         EXPECT_TRUE(settings.search->text().isEmpty());
         if (QByteArray(c.focused).isEmpty()) {

@@ -127,7 +127,7 @@ TEST_F(KeyboardSettingsX11, AClickedKeyTakesTheKeyboardFromTheSearchField) {
     settings.desktop.click(keys->mapToGlobal(cap.frame.center().toPoint()));
     ASSERT_TRUE(waitUntil([&] { return pane->model().selectedKey() == cap.key.index; })) << "the click chose no key";
     ASSERT_TRUE(waitUntil([&] { return pane->mappingView()->layoutView()->hasFocus(); }));
-    settings.type("q");
+    ASSERT_TRUE(settings.type("q"));
     QTest::qWait(200);
     EXPECT_TRUE(settings.search->text().isEmpty()) << settings.search->text().toStdString();
     EXPECT_TRUE(pane->mappingView()->layoutView()->hasFocus());

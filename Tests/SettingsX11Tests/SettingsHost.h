@@ -16,6 +16,16 @@
 // A settings window as the user meets it on a real display: a search field (focused first, as the window's is)
 // beside the page stack with a section's pane, under openbox; a user who clicks and types through XTEST.
 class SettingsHost {
+    // Counts key releases as windows receive them: each key once, before widgets pass it up to their parents.
+    struct KeyReleaseCounter : QObject {
+        KeyReleaseCounter() { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::KeyRelease && watched->isWindowType()) ++count;
+            return false;
+        }
+        qsizetype count = 0;
+    };
+
 public:
     SettingsHost() {
         QNSettingsPageNavigation::install(&window, &navigation);
@@ -42,9 +52,12 @@ public:
         desktop.click(widget->mapToGlobal(widget->rect().center()));
         QApplication::processEvents();
     }
-    void type(const QString& text) {
+    // Types `text` and returns once every key has reached a window of ours: XTEST's sync says the server took the
+    // keys, not that Qt has read them, and a loaded machine can deliver them well after one processEvents().
+    bool type(const QString& text) {
+        KeyReleaseCounter counter;
         for (const QChar c : text) desktop.tap(c.unicode());
-        QApplication::processEvents();
+        return waitUntil([&] { return counter.count >= text.size(); }, 5000);
     }
     template <class Page> Page* topPage() const {
         const auto page = navigation.currentPage();
