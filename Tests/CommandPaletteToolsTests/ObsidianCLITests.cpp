@@ -1,4 +1,4 @@
-#include "FakeObsidianCLI.h"
+#include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
 

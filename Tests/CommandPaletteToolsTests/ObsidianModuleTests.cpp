@@ -1,7 +1,7 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "FakeObsidianCLI.h"
+#include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
 

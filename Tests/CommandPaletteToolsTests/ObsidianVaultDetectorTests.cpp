@@ -1,5 +1,5 @@
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "FakeObsidianCLI.h"
+#include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
 

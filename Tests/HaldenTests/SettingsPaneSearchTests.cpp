@@ -7,6 +7,9 @@
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
+#include "Halden/Settings/Integrations/ObsidianPane.h"
+#include "CommandPalette/Tools/ObsidianCLI.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
@@ -95,12 +98,14 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
     Panes p;
     p.config.updateConfig([](HaldenConfig& c) {
         c.shortcuts.enabled = true; // the integrations' sections are listed
-        for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy})
+        for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy, SettingsSection::obsidian})
             c.setIntegrationEnabled(SettingsSections::integrationId(s), true);
     });
     KeyboardPaneEnvironment keyboardEnvironment = KeyboardPaneEnvironment::forRuntime(*p.kanata);
     keyboardEnvironment.configFile = [&p] { return p.dir.filePath("kanata.kbd"); };
     keyboardEnvironment.refresh = [] {};
+    ObsidianCLI noCLI{[] { return std::optional<QString>(); }};
+    ObsidianVaultDetector vaults{ObsidianVaultDetector::Locations{{}, {p.dir.path()}}, &noCLI};
     const std::pair<SettingsSection, std::function<QWidget*()>> panes[] = {
         {SettingsSection::general, [&] {
              ApplicationLookup none{[](const QString&) { return std::optional<InstalledApplication>(); },
@@ -116,6 +121,7 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::yourls, [&] { return new YourlsPane(p.config, nullptr); }},
         {SettingsSection::timeTracking, [&] { return new TimeTrackingPane(p.config, nullptr); }},
         {SettingsSection::reachy, [&] { return new ReachyPane(p.config, nullptr); }},
+        {SettingsSection::obsidian, [&] { return new ObsidianPane(p.config, vaults, noCLI); }},
     };
     for (const auto& [section, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

@@ -73,6 +73,12 @@ const Text reachyRows[] = {
     {"reachy.behavior", "While Reachy Is Talking", nullptr, S::reachy, "speaker.wave.2", "reachy talking lower volume none"},
     {"reachy.ceiling", "Volume Ceiling", nullptr, S::reachy, "speaker.wave.2", "reachy volume ceiling percent"},
 };
+const Text obsidianRows[] = {
+    {"obsidian.cli", "Obsidian CLI", nullptr, S::obsidian, "terminal", "obsidian cli command line verified check content search"},
+    {"obsidian.vault", "Preferred Vault", nullptr, S::obsidian, "books.vertical", "obsidian preferred vault active"},
+    {"obsidian.quickCapture", "Quick Capture", nullptr, S::obsidian, "bolt.fill", "obsidian quick capture daily note ctrl enter"},
+    {"obsidian.trigger", "Palette Trigger", nullptr, S::obsidian, "command", "obsidian palette trigger ob mode"},
+};
 // clang-format on
 
 // Rows of a section that is listed only while its integration is on.
@@ -111,6 +117,7 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::yourls, whileListed(S::yourls, yourlsRows)},
         {S::timeTracking, whileListed(S::timeTracking, timeTrackingRows)},
         {S::reachy, whileListed(S::reachy, reachyRows)},
+        {S::obsidian, whileListed(S::obsidian, obsidianRows)},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/ObsidianPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
@@ -14,6 +15,8 @@
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Update/UpdateManager.h"
+#include "CommandPalette/Tools/ObsidianCLI.h"
+#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
@@ -36,6 +39,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::yourls: return new YourlsPane(context.configManager, SettingsModules::shared().yourls.lock());
     case S::timeTracking: return new TimeTrackingPane(context.configManager, SettingsModules::shared().timeTracking.lock());
     case S::reachy: return new ReachyPane(context.configManager, SettingsModules::shared().reachy.lock());
+    case S::obsidian: return new ObsidianPane(context.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -48,7 +52,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::integrationStore:
     case S::voiceTranscription:
     case S::github:
-    case S::obsidian:
     case S::whatsapp:
     case S::betterDisplay:
     case S::homeAssistant:

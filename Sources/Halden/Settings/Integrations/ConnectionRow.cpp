@@ -11,7 +11,10 @@ constexpr int spinnerSize = 11;
 } // namespace
 
 ConnectionRow::ConnectionRow(const ConnectionLook& initial, const QString& buttonLabel, QWidget* parent)
-    : QNSettingsRow(initial.icon, initial.color, QStringLiteral("Connection"), initial.subtitle, nullptr, parent) {
+    : ConnectionRow(QStringLiteral("Connection"), initial, buttonLabel, parent) {}
+
+ConnectionRow::ConnectionRow(const QString& title, const ConnectionLook& initial, const QString& buttonLabel, QWidget* parent)
+    : QNSettingsRow(initial.icon, initial.color, title, initial.subtitle, nullptr, parent) {
     auto* trailing = new QWidget;
     auto* line = new QHBoxLayout(trailing);
     line->setContentsMargins(0, 0, 0, 0);

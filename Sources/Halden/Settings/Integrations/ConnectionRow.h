@@ -20,6 +20,7 @@ class ConnectionRow : public QNSettingsRow {
     Q_OBJECT
 public:
     ConnectionRow(const ConnectionLook& initial, const QString& buttonLabel, QWidget* parent = nullptr);
+    ConnectionRow(const QString& title, const ConnectionLook& initial, const QString& buttonLabel, QWidget* parent = nullptr);
 
     void setLook(const ConnectionLook& look);
     void setTesting(bool testing);

@@ -143,6 +143,8 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 2.5h8v4.5a4 4 0 0 1-8 0z" fill="#000"/><path d="M7.5 8.5h7V12a3.5 3.5 0 0 1-7 0z" fill="none" stroke="#000" stroke-width="1.2"/><path d="M9.5 12.5c.8-.8 2.2-.8 3 0" fill="none" stroke="#000" stroke-width="1" stroke-linecap="round"/></svg>)"},
         {"scroll",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4.5 2h8.5v9.5a2.5 2.5 0 0 1-2.5 2.5H3a1.5 1.5 0 0 1-1.5-1.5V11h9v1.5a1.5 1.5 0 0 0 3 0M4.5 2a1.5 1.5 0 0 0-1.5 1.5V11" fill="none" stroke="#000" stroke-width="1.2" stroke-linejoin="round"/><path d="M6 5h4.5M6 7.5h4.5" stroke="#000" stroke-width="1.1" stroke-linecap="round"/></svg>)"},
+        {"books.vertical",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="1.5" y="2.5" width="3" height="11" rx=".6" fill="none" stroke="#000" stroke-width="1.2"/><rect x="5.5" y="2.5" width="3" height="11" rx=".6" fill="none" stroke="#000" stroke-width="1.2"/><path d="M9.6 3.6l2.6-.9 3 10.2-2.6.9z" fill="none" stroke="#000" stroke-width="1.2" stroke-linejoin="round"/><path d="M2.5 5h1M6.5 5h1" stroke="#000" stroke-width="1"/></svg>)"},
         {"button.programmable",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.3"/><circle cx="8" cy="8" r="3.5" fill="#000"/></svg>)"},
         // Reachy.
