@@ -186,9 +186,9 @@ void PaletteViewModel::prepareFrecencies() const {
 }
 
 std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
-                                                             const QString& normalisedQuery) const {
+                                                             const QString& normalisedQuery, const PaletteItemText* text) const {
     const CommandItem& item = m_allItems[index];
-    const auto fuzzy = matchScore(query, item);
+    const auto fuzzy = text ? PaletteItemTexts::score(query, *text) : matchScore(query, item);
     if (!fuzzy) return std::nullopt;
     ScoreTuple s;
     s.fuzzy = *fuzzy;
@@ -236,6 +236,8 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
                              scan.disabledSources == search.disabledGeneralSources &&
                              prepared.asciiBytes.starts_with(scan.query);
     const std::size_t count = extendsLast ? scan.candidates.size() : std::size_t(items.size());
+    const std::shared_ptr<const std::vector<PaletteItemText>> texts = narrowing ? readyItemTexts() : nullptr;
+    const quint64 queryMask = PaletteItemTexts::mask(prepared.asciiBytes);
     struct Slice {
         std::vector<int> candidates;
         std::vector<Scored> scored;
@@ -245,11 +247,12 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
             const int i = extendsLast ? scan.candidates[k] : int(k);
             const CommandItem& item = items[i];
             if (!extendsLast && !everySource && !search.allowsInGeneralSearch(item)) continue;
+            const PaletteItemText* text = texts && (*texts)[size_t(i)].ascii ? &(*texts)[size_t(i)] : nullptr;
             if (narrowing) {
-                if (!canMatchItem(prepared, item)) continue;
+                if (!(text ? PaletteItemTexts::canMatch(prepared, queryMask, *text) : canMatchItem(prepared, item))) continue;
                 out.candidates.push_back(i);
             }
-            if (auto s = scoreGeneralItem(i, prepared, normalisedQuery)) out.scored.push_back({i, *s});
+            if (auto s = scoreGeneralItem(i, prepared, normalisedQuery, text)) out.scored.push_back({i, *s});
         }
     };
     // Large lists are scanned in slices on several threads; the uses are looked up first, so the slices only read.

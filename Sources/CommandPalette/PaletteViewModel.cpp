@@ -1,5 +1,7 @@
 #include "CommandPalette/PaletteViewModel.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "CommandPalette/PaletteFiles.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
@@ -263,8 +265,18 @@ void PaletteViewModel::updateResults() {
 void PaletteViewModel::setItems(const QList<CommandItem>& items) {
     m_allItems = items;
     ++m_itemsGeneration;
+    // Made off the main thread from a copy of the list; keystrokes match through the strings until it is ready.
+    m_itemTexts.reset();
+    m_itemTextsJob = QtConcurrent::run([items] {
+        return std::make_shared<const std::vector<PaletteItemText>>(PaletteItemTexts::make(items));
+    });
     forgetFrecencies();
     updateResults();
+}
+
+std::shared_ptr<const std::vector<PaletteItemText>> PaletteViewModel::readyItemTexts() {
+    if (!m_itemTexts && m_itemTextsJob.isValid() && m_itemTextsJob.isFinished()) m_itemTexts = m_itemTextsJob.result();
+    return m_itemTexts;
 }
 
 void PaletteViewModel::setResults(const QList<CommandItem>& items, bool selectFirst) {

@@ -3,10 +3,12 @@
 #include "CommandPalette/FilterMode.h"
 #include "CommandPalette/FrecencyTracker.h"
 #include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/PaletteItemTexts.h"
 #include "CommandPalette/PaletteServices.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Palette/CommandItem.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -184,8 +186,11 @@ private:
     void emptyPaletteResults();
     void buildGeneralResults(const QString& q);
     void buildModeResults(FilterMode mode, const QString& q);
+    // `text`: the item's lower-cased texts for an ASCII query, when they are ready.
     std::optional<ScoreTuple> scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
-                                               const QString& normalisedQuery) const;
+                                               const QString& normalisedQuery, const PaletteItemText* text = nullptr) const;
+    // The items' lower-cased texts once a worker has made them for the current list; null until then.
+    std::shared_ptr<const std::vector<PaletteItemText>> readyItemTexts();
     // The frecency score of allItems[index], kept per item until the list or the uses change.
     int itemFrecency(int index) const;
     // Looks up every item's uses now, so that later reads from several threads change nothing.
@@ -260,6 +265,8 @@ private:
     QList<CommandItem> m_allItems;
     quint64 m_itemsGeneration = 0; // grows with every new item list
     mutable std::vector<int> m_itemFrecency; // -1: not computed yet
+    QFuture<std::shared_ptr<const std::vector<PaletteItemText>>> m_itemTextsJob;
+    std::shared_ptr<const std::vector<PaletteItemText>> m_itemTexts;
     // The items whose texts could still match the last ASCII query (character order only, which only narrows
     // as the query grows): a query that extends it looks at these alone.
     struct GeneralScan {

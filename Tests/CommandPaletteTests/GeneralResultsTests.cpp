@@ -317,3 +317,40 @@ TEST(GeneralResults, ALongListFindsMatchesInEverySlice) {
         EXPECT_EQ(resultIds(*f.model).mid(0, 7), expected);
     }
 }
+
+// Texts lower-cased once give every item the verdict and score its strings give, for every kind of query.
+TEST(GeneralResults, LowerCasedTextsMatchAndScoreAsTheStrings) {
+    QList<CommandItem> items = typingItems(QStringLiteral("t"));
+    auto add = [&](const QString& title, std::optional<QString> alias, QStringList keywords) {
+        CommandItem item = paletteItem(QStringLiteral("extra") + QString::number(items.size()), title);
+        item.alias = std::move(alias);
+        item.keywords = std::move(keywords);
+        items.append(item);
+    };
+    add(QStringLiteral("Visual Studio Code"), QStringLiteral("VSC"), {QStringLiteral("Editor"), QStringLiteral("IDE")});
+    add(QStringLiteral("GNOME System-Monitor 2"), QString(), {});                          // an alias that is empty
+    add(QStringLiteral("NOTES_app.v2"), std::nullopt, {QStringLiteral("n"), QString()});   // empty keyword, symbols
+    add(QStringLiteral("Café Notes"), std::nullopt, {QStringLiteral("notes")});            // not ASCII: no texts
+    add(QString(), std::nullopt, {QStringLiteral("orphan")});                              // no title
+    const std::vector<PaletteItemText> texts = PaletteItemTexts::make(items);
+    ASSERT_EQ(texts.size(), size_t(items.size()));
+    EXPECT_TRUE(texts.back().ascii) << "an ASCII item without a title keeps its texts";
+    EXPECT_FALSE(texts[size_t(items.size() - 2)].ascii) << "a non-ASCII title is matched through its strings";
+
+    PaletteFixture f;
+    int compared = 0;
+    for (const char* q : {"n", "N", "no", "not", "note s", "vsc", "s-m", "_a", "2", "ide", "zz", "o", "orph", "e ", "studio code"}) {
+        const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
+        ASSERT_TRUE(query.isAscii);
+        const quint64 mask = PaletteItemTexts::mask(query.asciiBytes);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const PaletteItemText& text = texts[size_t(i)];
+            if (!text.ascii) continue;
+            SCOPED_TRACE(std::string(q) + " / " + items[i].title.toStdString());
+            EXPECT_EQ(PaletteItemTexts::canMatch(query, mask, text), PaletteViewModel::canMatchItem(query, items[i]));
+            EXPECT_EQ(PaletteItemTexts::score(query, text), f.model->matchScore(query, items[i]));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
