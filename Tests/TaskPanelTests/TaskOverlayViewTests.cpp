@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,6 +89,64 @@ TEST_F(ExpandedView, HiddenViewCatchesUpWhenShown) {
 
 // A change outside the rows made so far keeps them; a change to a shown row remakes the list with it. Rows made
 // later, on scrolling, come from the changed list.
+// A change to a task on screen remakes its row alone: the other rows are kept and put in the list's new order; a
+// deleted task's row goes; a row whose blocker changed is remade.
+TEST_F(ExpandedView, AChangedTaskOnScreenRemakesOnlyItsRow) {
+    QList<QUuid> ids;
+    for (int i = 0; i < 10; ++i) ids.append(store.create(titled(QStringLiteral("task %1").arg(i)))->id);
+    TaskInput blocked = titled("blocked");
+    blocked.blockedByTaskId = ids[2];
+    ids.append(store.create(blocked)->id);
+    view->show();
+    QCoreApplication::processEvents();
+    auto rowOf = [&](const QUuid& id) -> TaskOverlayRow* {
+        for (TaskOverlayRow* row : rows())
+            if (row->taskId() == id) return row;
+        return nullptr;
+    };
+    // Rows as the column lays them out, against the list's order.
+    auto shownOrder = [&] {
+        QStringList titles;
+        QLayout* column = rows().first()->parentWidget()->layout();
+        for (int i = 0; i < column->count(); ++i)
+            if (auto* row = dynamic_cast<TaskOverlayRow*>(column->itemAt(i)->widget())) titles.append(row->task().title);
+        return titles;
+    };
+    auto listOrder = [&] {
+        QStringList titles;
+        for (const QuorlinTask& task : view->state().listTasks()) titles.append(task.title);
+        return titles;
+    };
+    QMap<QUuid, QPointer<TaskOverlayRow>> before;
+    for (const QUuid& id : ids) before.insert(id, rowOf(id));
+    ASSERT_EQ(shownOrder(), listOrder());
+
+    TaskPatch raise;
+    raise.priority = TaskPriority::high;
+    raise.title = QStringLiteral("raised");
+    ASSERT_TRUE(store.update(ids[7], raise));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(listOrder().first(), "raised") << "the change moves the task";
+    EXPECT_EQ(shownOrder(), listOrder());
+    EXPECT_FALSE(before[ids[7]]);
+    for (const QUuid& id : ids)
+        if (id != ids[7]) EXPECT_TRUE(before[id]) << "an unchanged row was remade";
+
+    ASSERT_TRUE(store.deleteTask(ids[4]));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(before[ids[4]]);
+    EXPECT_FALSE(rowTitles().contains("task 4"));
+    EXPECT_EQ(shownOrder(), listOrder());
+
+    TaskPatch done;
+    done.completed = true;
+    ASSERT_TRUE(store.update(ids[2], done));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(before[ids[10]]) << "the blocked task's row still shows its blocker open";
+    EXPECT_TRUE(before[ids[1]]);
+    EXPECT_EQ(shownOrder(), listOrder());
+}
+
 TEST_F(ExpandedView, RowsStayWhenAChangeLeavesThemAsTheyAre) {
     QList<QUuid> ids;
     for (int i = 0; i < 40; ++i) ids.append(store.create(titled(QStringLiteral("task %1").arg(i, 2, 10, QChar('0'))))->id);

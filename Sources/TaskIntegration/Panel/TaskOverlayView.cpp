@@ -91,27 +91,59 @@ void TaskOverlayView::queueRebuild() {
 }
 
 bool TaskOverlayView::refreshListInPlace() {
-    // Only the store changed: when every row built so far still shows its task as it is, the body stays and the
-    // rows still to be made come from the new list.
-    if (!m_listTasks || m_state.selectedTaskID) return false;
+    // Only the store changed: the body stays; rows that still show their task as it is now are kept (moved to
+    // their task's new place), the others are made again, and rows still to be made come from the new list.
+    if (!m_listTasks || !m_listColumn || m_state.selectedTaskID) return false;
     const QList<QuorlinTask> tasks = m_state.listTasks();
-    const QList<QuorlinTask>& shown = *m_listTasks;
-    const qsizetype built = *m_listBuilt;
-    if (tasks.isEmpty() || tasks.size() < built) return false;
-    for (qsizetype i = 0; i < built; ++i) {
-        if (tasks[i].id != shown[i].id || tasks[i].revision != shown[i].revision) return false;
-        if (const auto& blockerId = tasks[i].blockedByTaskId) { // a row shows whether its blocker is open
-            const auto blocker = m_state.store().task(*blockerId);
-            if (blocker && blocker->revision > m_listRevision) return false;
+    if (tasks.isEmpty()) return false;
+    // The rows' layout items are taken out and put back in the new order: each keeps its cached heights, which
+    // word-wrapped rows are slow to measure again.
+    QHash<QUuid, QLayoutItem*> made;
+    while (m_listColumn->count() > 1) { // the stretch stays last
+        QLayoutItem* item = m_listColumn->takeAt(0);
+        if (auto* row = dynamic_cast<TaskOverlayRow*>(item->widget())) made.insert(row->taskId(), item);
+    }
+    const qsizetype keep = std::min(tasks.size(), *m_listBuilt);
+    for (qsizetype i = 0; i < keep; ++i) {
+        QLayoutItem* item = made.take(tasks[i].id);
+        if (item && !rowStillShows(*static_cast<TaskOverlayRow*>(item->widget()), tasks[i])) {
+            made.insert(tasks[i].id, item); // goes with the rows no longer shown
+            item = nullptr;
         }
+        if (item) m_listColumn->insertItem(int(i), item);
+        else m_listColumn->insertWidget(int(i), makeRow(tasks[i]));
+    }
+    for (QLayoutItem* item : std::as_const(made)) {
+        delete item->widget();
+        delete item;
     }
     *m_listTasks = tasks;
+    *m_listBuilt = keep;
     m_listRevision = m_state.store().currentRevision();
-    if (built < std::min(tasks.size(), initialRows)) m_buildMoreRows();
+    if (keep < std::min(tasks.size(), initialRows)) m_buildMoreRows();
     reportHeight();
     layoutHeader();
     update();
     return true;
+}
+
+bool TaskOverlayView::rowStillShows(const TaskOverlayRow& row, const QuorlinTask& task) const {
+    if (row.task().revision != task.revision) return false;
+    // A row shows whether its blocker is open.
+    if (const auto& blockerId = task.blockedByTaskId) {
+        const auto blocker = m_state.store().task(*blockerId);
+        if (blocker && blocker->revision > m_listRevision) return false;
+    }
+    return true;
+}
+
+TaskOverlayRow* TaskOverlayView::makeRow(const QuorlinTask& task) {
+    return new TaskOverlayRow(m_state, task, m_listCompleted, true,
+                              [this] {
+                                  if (m_state.editingTask && m_callbacks.onBeginTextEntry) m_callbacks.onBeginTextEntry();
+                                  scheduleRebuild();
+                              },
+                              m_listColumn->parentWidget());
 }
 
 void TaskOverlayView::rebuildIfPending() {
@@ -209,6 +241,7 @@ void TaskOverlayView::resizeEvent(QResizeEvent* event) {
 void TaskOverlayView::buildBody() {
     m_listTasks.reset();
     m_listBuilt.reset();
+    m_listColumn = nullptr;
     m_buildMoreRows = nullptr;
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         delete item->widget();
@@ -320,16 +353,11 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     // of rows on every change would cost many frames.
     auto built = std::make_shared<qsizetype>(0);
     auto list = std::make_shared<QList<QuorlinTask>>(tasks); // replaced when a change keeps the rows
-    auto more = [this, list, completed, column, content, built] {
+    m_listColumn = column;
+    m_listCompleted = completed;
+    auto more = [this, list, column, built] {
         const qsizetype end = std::min(list->size(), *built + initialRows);
-        for (; *built < end; ++*built)
-            column->insertWidget(column->count() - 1, new TaskOverlayRow(m_state, (*list)[*built], completed, true,
-                                                                         [this] {
-                                                                             if (m_state.editingTask && m_callbacks.onBeginTextEntry)
-                                                                                 m_callbacks.onBeginTextEntry();
-                                                                             scheduleRebuild();
-                                                                         },
-                                                                         content));
+        for (; *built < end; ++*built) column->insertWidget(int(*built), makeRow((*list)[*built]));
     };
     more();
     m_listTasks = list;

@@ -13,6 +13,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class TaskOverlayPresentation;
+class TaskOverlayRow;
 class TaskOverlayDragView;
 
 // The content of both task panels: the tab (collapsed) or the header, scope bar, quick-add row, list and footer
@@ -62,6 +63,8 @@ private:
     void scheduleRebuild();
     void queueRebuild();
     bool refreshListInPlace();
+    bool rowStillShows(const TaskOverlayRow& row, const QuorlinTask& task) const;
+    TaskOverlayRow* makeRow(const QuorlinTask& task);
 
     static constexpr qsizetype initialRows = 25;
 
@@ -82,6 +85,8 @@ private:
     std::shared_ptr<QList<QuorlinTask>> m_listTasks;
     std::shared_ptr<qsizetype> m_listBuilt;
     std::function<void()> m_buildMoreRows;
+    QPointer<QVBoxLayout> m_listColumn; // the rows' column, the stretch last
+    bool m_listCompleted = false;
     quint64 m_listRevision = 0; // the store's revision when the rows were last known current
     std::optional<double> m_reportedHeight;
 };
