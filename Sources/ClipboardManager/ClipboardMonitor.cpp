@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -143,6 +144,42 @@ std::pair<std::optional<QString>, std::optional<QString>> ClipboardMonitor::clip
     return {};
 }
 
+bool ClipboardMonitor::hasImage(const QStringList& types) {
+    return std::any_of(types.begin(), types.end(), [](const QString& t) { return t.startsWith(QLatin1String("image/")); });
+}
+
+std::optional<ClipboardEntry> ClipboardMonitor::asPNG(const QByteArray& bytes, const QString& preview,
+                                                      const std::optional<QString>& bundleId,
+                                                      const std::optional<QString>& name, const QDateTime& copiedAt) {
+    QImage image;
+    if (!image.loadFromData(bytes)) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, preview, png, std::nullopt, bundleId, name,
+                          copiedAt, false, false);
+}
+
+// PNG and TIFF as they come, another image format converted to PNG; any thread.
+std::optional<ClipboardEntry> ClipboardMonitor::imageEntry(const std::function<QByteArray(const QString&)>& read,
+                                                           const QStringList& types, const QString& preview,
+                                                           const std::optional<QString>& bundleId,
+                                                           const std::optional<QString>& name, const QDateTime& copiedAt) {
+    for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("image/tiff")}) {
+        if (!types.contains(type)) continue;
+        const QByteArray bytes = read(type);
+        if (!bytes.isEmpty())
+            return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, preview, bytes, std::nullopt, bundleId,
+                                  name, copiedAt, false, false);
+    }
+    for (const QString& type : types) {
+        if (!type.startsWith(QLatin1String("image/"))) continue;
+        if (const QByteArray bytes = read(type); !bytes.isEmpty()) return asPNG(bytes, preview, bundleId, name, copiedAt);
+    }
+    return std::nullopt;
+}
+
 void ClipboardMonitor::poll() {
     auto& pasteboard = m_services.pasteboard;
     if (!pasteboard) return;
@@ -168,6 +205,14 @@ void ClipboardMonitor::poll() {
     std::tie(bundleId, name) = clipboardSource(bundleId, name);
 
     if (recordFiles(types, bundleId, name)) return;
+    if (const auto reader = pasteboard->threadSafeReader(); reader && hasImage(types)) {
+        // Large images take the owner a while to send: read and converted off the main thread.
+        const QString preview = imagePreviewName(bundleId, name);
+        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+        return enqueue([reader, types, preview, bundleId, name, copiedAt] {
+            return imageEntry(reader, types, preview, bundleId, name, copiedAt);
+        }, true);
+    }
     if (types.contains(QStringLiteral("image/png"))) {
         const QByteArray png = pasteboard->data(QStringLiteral("image/png"));
         if (!png.isEmpty()) return record(ClipboardContentType::image, imagePreviewName(bundleId, name), png, bundleId, name);
@@ -182,18 +227,8 @@ void ClipboardMonitor::poll() {
         if (bytes.isEmpty()) continue;
         // Decoding and encoding may take a while: off the main thread; nothing is recorded when it fails.
         const QString preview = imagePreviewName(bundleId, name);
-        return enqueue(
-            [bytes, preview, bundleId, name]() -> std::optional<ClipboardEntry> {
-                QImage image;
-                if (!image.loadFromData(bytes)) return std::nullopt;
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                if (!image.save(&buffer, "PNG")) return std::nullopt;
-                return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, preview, png, std::nullopt,
-                                      bundleId, name, QDateTime::currentDateTimeUtc(), false, false);
-            },
-            true);
+        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
+        return enqueue([bytes, preview, bundleId, name, copiedAt] { return asPNG(bytes, preview, bundleId, name, copiedAt); }, true);
     }
     for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
         if (!types.contains(type)) continue;

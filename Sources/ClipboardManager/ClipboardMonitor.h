@@ -61,6 +61,14 @@ public:
     // The first `count` user-perceived characters.
     static QString leadingCharacters(const QString& text, int count);
     static bool isConcealed(const QStringList& types, const std::function<QByteArray(const QString&)>& data);
+    static bool hasImage(const QStringList& types);
+    static std::optional<ClipboardEntry> asPNG(const QByteArray& bytes, const QString& preview,
+                                               const std::optional<QString>& bundleId, const std::optional<QString>& name,
+                                               const QDateTime& copiedAt);
+    static std::optional<ClipboardEntry> imageEntry(const std::function<QByteArray(const QString&)>& read,
+                                                    const QStringList& types, const QString& preview,
+                                                    const std::optional<QString>& bundleId,
+                                                    const std::optional<QString>& name, const QDateTime& copiedAt);
 
 private:
     struct Pending;

@@ -43,6 +43,10 @@ public:
     virtual QString primaryText() = 0;
     virtual void setPrimaryText(const QString& text) = 0;
 
+    // A way to read one format's data from any thread, which does not wait on the main thread's connection;
+    // empty when this clipboard has none (then data() on the main thread is the way).
+    virtual std::function<QByteArray(const QString& type)> threadSafeReader() { return {}; }
+
     // Calls `handler` on the main thread whenever the clipboard's owner changes (our own writes included);
     // an empty handler stops that. False when this clipboard cannot tell, so its reader has to poll.
     virtual bool watchChanges(std::function<void()> handler) {

@@ -4,9 +4,11 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/XcbSelectionReader.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11KeyPoster.h"
 
+#include "IncrOwner.h"
 #include "Support/TestFolders.h"
 
 #include <QBuffer>
@@ -16,6 +18,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +131,46 @@ TEST_F(ClipboardX11, TheClipboardOwnerIsTheProgramHoldingTheSelection) {
     EXPECT_EQ(windows->clipboardOwnerWindow(), std::nullopt);
 }
 
+// The reader other threads use takes whole transfers from another program, large ones included, and says when
+// there is nothing to take.
+TEST_F(ClipboardX11, TheThreadSafeReaderTakesWholeTransfers) {
+    const auto reader = pasteboard->threadSafeReader();
+    ASSERT_TRUE(reader);
+    QByteArray large(10 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 7919) >> 3);
+    peerOwns({{"text/plain", "short"}, {"image/png", large}});
+    QByteArray read;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        read = reader(QStringLiteral("image/png"));
+        done = true;
+    });
+    // The main thread goes on with its events meanwhile, as the application's does.
+    const bool finished = waitUntil([&] { return done.load(); }, 15000);
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(read.size(), large.size());
+    EXPECT_TRUE(read == large);
+    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("CLIPBOARD"), QStringLiteral("text/plain")), QByteArray("short"));
+    EXPECT_TRUE(XcbSelectionReader::read({}, QStringLiteral("CLIPBOARD"), QStringLiteral("image/gif"), 2000).value_or("").isEmpty())
+        << "a format the owner does not offer gives nothing";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("QUORLIN_NOBODY"), QStringLiteral("text/plain"), 2000), std::nullopt);
+    EXPECT_LT(timer.elapsed(), 1500) << "a selection without an owner is answered at once";
+
+    // An owner that sends in INCR chunks, as GTK programs do with large data.
+    const QByteArray chunked = large.left(3 << 20);
+    IncrOwner owner("QUORLIN_TEST_SELECTION", "image/png", chunked, 64 * 1024);
+    ASSERT_TRUE(owner.waitUntilOwning());
+    const auto incr = XcbSelectionReader::read({}, QStringLiteral("QUORLIN_TEST_SELECTION"), QStringLiteral("image/png"));
+    ASSERT_TRUE(incr.has_value());
+    EXPECT_TRUE(*incr == chunked) << incr->size();
+    EXPECT_EQ(owner.chunksSent(), 48);
+    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("QUORLIN_TEST_SELECTION"), QStringLiteral("text/plain"), 2000),
+              std::nullopt) << "a refused format";
+}
+
 TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
     startModule();
     auto& store = module->store();
@@ -136,7 +183,8 @@ TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
     const QByteArray png = picture("PNG"), tiff = picture("TIFF");
     peerOwns({{"image/png", png}, {"image/tiff", tiff}});
     poll();
-    ASSERT_EQ(store.entries().size(), 1);
+    // Images are read over a connection of their own, off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 1; }, 5000));
     EXPECT_EQ(store.entries()[0].contentType, ClipboardContentType::image);
     EXPECT_EQ(store.entries()[0].data(), png);
 

@@ -1,5 +1,7 @@
 #include "Platform/Linux/QtPasteboard.h"
 
+#include "Platform/Linux/XcbSelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -32,6 +34,13 @@ Pasteboard::Item QtPasteboard::contents() {
 QStringList QtPasteboard::types() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     return data ? data->formats() : QStringList();
+}
+
+std::function<QByteArray(const QString& type)> QtPasteboard::threadSafeReader() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    return [display = qgetenv("DISPLAY")](const QString& type) {
+        return XcbSelectionReader::read(display, QStringLiteral("CLIPBOARD"), type).value_or(QByteArray());
+    };
 }
 
 QByteArray QtPasteboard::data(const QString& type) {

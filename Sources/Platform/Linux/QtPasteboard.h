@@ -22,6 +22,8 @@ public:
     QString primaryText() override;
     void setPrimaryText(const QString& text) override;
     bool watchChanges(std::function<void()> handler) override;
+    // On X11: the selection read over a connection of its own.
+    std::function<QByteArray(const QString& type)> threadSafeReader() override;
 
 private:
     void write(const Item& item);
