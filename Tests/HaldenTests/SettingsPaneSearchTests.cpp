@@ -5,6 +5,7 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/Integrations/GitHubPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/ObsidianPane.h"
@@ -98,7 +99,8 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
     Panes p;
     p.config.updateConfig([](HaldenConfig& c) {
         c.shortcuts.enabled = true; // the integrations' sections are listed
-        for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy, SettingsSection::obsidian})
+        for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy, SettingsSection::obsidian,
+                                  SettingsSection::github})
             c.setIntegrationEnabled(SettingsSections::integrationId(s), true);
     });
     KeyboardPaneEnvironment keyboardEnvironment = KeyboardPaneEnvironment::forRuntime(*p.kanata);
@@ -122,6 +124,7 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::timeTracking, [&] { return new TimeTrackingPane(p.config, nullptr); }},
         {SettingsSection::reachy, [&] { return new ReachyPane(p.config, nullptr); }},
         {SettingsSection::obsidian, [&] { return new ObsidianPane(p.config, vaults, noCLI); }},
+        {SettingsSection::github, [&] { return new GitHubPane(p.config, nullptr); }},
     };
     for (const auto& [section, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

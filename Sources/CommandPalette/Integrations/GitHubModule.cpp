@@ -143,6 +143,7 @@ void GitHubModule::continueWithClones(const QMap<QString, QString>& clones) {
 void GitHubModule::finishRefresh(const FetchOutcome& outcome) {
     if (onFetchComplete) onFetchComplete(outcome);
     m_isFetching = false;
+    Q_EMIT refreshFinished();
 }
 
 void GitHubModule::saveCachedRepos(const QList<GitHubAPIRepo>& repos, const QString& file) {

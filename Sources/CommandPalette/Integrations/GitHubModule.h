@@ -76,6 +76,12 @@ public:
     // Called once at the end of each refresh that got past the running-refresh check.
     std::function<void(const FetchOutcome&)> onFetchComplete;
 
+Q_SIGNALS:
+    // A refresh ended and the module takes the next one; for waiters other than `onFetchComplete`'s user.
+    void refreshFinished();
+
+public:
+
     // Palette entries.
     QList<CommandItem> allRepoItems() const { return m_cachedRepos; }
     void rebuildCachedItems();

@@ -112,6 +112,7 @@ void HomeAssistantModule::fetchLoop() {
             return;
         }
         m_isFetching = false;
+        Q_EMIT refreshFinished();
     });
 }
 

@@ -69,6 +69,12 @@ public:
     // Told the outcome of every fetch that was not discarded.
     std::function<void(const FetchOutcome&)> onFetchComplete;
 
+Q_SIGNALS:
+    // A refresh, with the fetches asked for while it ran, ended; for waiters other than `onFetchComplete`'s user.
+    void refreshFinished();
+
+public:
+
     // The configured base address: trimmed, one trailing "/" removed; only http or https with a host.
     static std::optional<QUrl> baseURL(const QString& configured);
     // `base` with a path component appended (a base path is kept).

@@ -79,6 +79,14 @@ const Text obsidianRows[] = {
     {"obsidian.quickCapture", "Quick Capture", nullptr, S::obsidian, "bolt.fill", "obsidian quick capture daily note ctrl enter"},
     {"obsidian.trigger", "Palette Trigger", nullptr, S::obsidian, "command", "obsidian palette trigger ob mode"},
 };
+const Text githubRows[] = {
+    {"github.token", "Personal Access Token", nullptr, S::github, "key.fill", "github personal access token pat repo scope keyring"},
+    {"github.connection", "Connection", nullptr, S::github, "checkmark.circle", "github connection test save repositories cached"},
+    {"github.folders", "Local Repositories", nullptr, S::github, "folder", "github local repositories clones folders no directories add directory"},
+    {"github.trigger", "Palette Trigger", nullptr, S::github, "command", "github palette trigger gh search repositories"},
+    {"github.ctrlEnter", "Ctrl+Enter", "Runs on the selected repository.", S::github, "command", "github ctrl enter quick action repository"},
+    {"github.shiftEnter", "Shift+Enter", "Runs on the selected repository.", S::github, "command", "github shift enter quick action repository"},
+};
 // clang-format on
 
 // Rows of a section that is listed only while its integration is on.
@@ -118,6 +126,7 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::timeTracking, whileListed(S::timeTracking, timeTrackingRows)},
         {S::reachy, whileListed(S::reachy, reachyRows)},
         {S::obsidian, whileListed(S::obsidian, obsidianRows)},
+        {S::github, whileListed(S::github, githubRows)},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/ObsidianPane.h"
+#include "Halden/Settings/Integrations/GitHubPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
@@ -40,6 +41,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::timeTracking: return new TimeTrackingPane(context.configManager, SettingsModules::shared().timeTracking.lock());
     case S::reachy: return new ReachyPane(context.configManager, SettingsModules::shared().reachy.lock());
     case S::obsidian: return new ObsidianPane(context.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared());
+    case S::github: return new GitHubPane(context.configManager, SettingsModules::shared().github.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -51,7 +53,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::webSearch:
     case S::integrationStore:
     case S::voiceTranscription:
-    case S::github:
     case S::whatsapp:
     case S::betterDisplay:
     case S::homeAssistant:

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ConfigManager;
+class GitHubModule;
 class QWidget;
 class ReachyModule;
 class ShortcutsModule;
@@ -21,6 +22,7 @@ struct SettingsModules {
     std::weak_ptr<YourlsModule> yourls;
     std::weak_ptr<TimeTrackingModule> timeTracking;
     std::weak_ptr<ReachyModule> reachy;
+    std::weak_ptr<GitHubModule> github;
     static SettingsModules& shared();
 };
 

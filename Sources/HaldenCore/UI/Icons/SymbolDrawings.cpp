@@ -152,6 +152,13 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="1.5" y="1.5" width="13" height="13" rx="2.5" fill="none" stroke="#000" stroke-width="1.3"/><path d="M8 8.2L6.2 6.5a1.1 1.1 0 0 1 1.8-1.3 1.1 1.1 0 0 1 1.8 1.3z" fill="#000"/><path d="M4.5 10.5h7M4.5 12.5h5" stroke="#000" stroke-width="1.1" stroke-linecap="round"/></svg>)"},
         {"xmark.bubble",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2.5 2.5h11a1 1 0 0 1 1 1v7a1 1 0 0 1-1 1H7l-3.5 3v-3h-1a1 1 0 0 1-1-1v-7a1 1 0 0 1 1-1z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M6 5l4 4M10 5L6 9" stroke="#000" stroke-width="1.3" stroke-linecap="round"/></svg>)"},
+        // GitHub and Home Assistant panes.
+        {"shift",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M8 1.8L1.8 8.3h3.4v5.2h5.6V8.3h3.4z" fill="none" stroke="#000" stroke-width="1.4" stroke-linejoin="round"/></svg>)"},
+        {"house.badge.magnifyingglass",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 7.5L7 2.5l5.5 5M3 6.4v7.1h4" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/><circle cx="11" cy="11" r="2.3" fill="none" stroke="#000" stroke-width="1.3"/><path d="M12.7 12.7l1.8 1.8" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
+        {"folder.badge.plus",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 3.5a1 1 0 0 1 1-1h3.3l1.5 1.7h6.2a1 1 0 0 1 1 1v2.3M8.5 13.5h-6a1 1 0 0 1-1-1v-9" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M12 9v5M9.5 11.5h5" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
     };
     return d;
 }

@@ -1,0 +1,291 @@
+#include "Halden/Settings/Integrations/GitHubPane.h"
+
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "Halden/Settings/Integrations/AwaitRefresh.h"
+#include "Halden/Settings/Integrations/GitHubPaneModel.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Sections/HelpDocument.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsCard.h"
+#include "HaldenCore/UI/Settings/QNSettingsPane.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal pageWidth = 460;
+constexpr qreal pageHeight = 540;
+
+// The stored path under the folder's name: 11 pt monospaced, muted, one line shortened in the middle.
+class FolderPathLabel : public QWidget {
+public:
+    explicit FolderPathLabel(const QString& path) : m_path(path) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumHeight(QFontMetrics(QNFonts::monospaced(11)).height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(QNFonts::monospaced(11));
+        p.setPen(QNColors::textMuted(this));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(m_path, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+std::optional<QString> chooseFolderWithPanel(const QString& prompt, const QString& startFolder) {
+    QFileDialog dialog(nullptr, QString(), startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QDir::cleanPath(dialog.selectedFiles().first());
+}
+
+// --- folder row --------------------------------------------------------------------------------------------------------
+
+GitHubFolderRow::GitHubFolderRow(const QString& path, const QString& home, QWidget* parent)
+    : QWidget(parent), m_path(path),
+      m_name(new QNLabel(GitHubPaneModel::folderName(path, home), QNFonts::system(13), QNColors::text)),
+      m_edit(new QNSettingsEditButton),
+      m_delete(new QNSettingsDeleteButton) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 8, 16, 8);
+    line->setSpacing(12);
+    line->addWidget(new QNRowIcon(QStringLiteral("folder"), QNColors::textMuted), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_name);
+    texts->addWidget(new FolderPathLabel(path));
+    line->addLayout(texts, 1);
+    line->addWidget(m_edit, 0, Qt::AlignVCenter);
+    line->addWidget(m_delete, 0, Qt::AlignVCenter);
+    connect(m_edit, &QAbstractButton::clicked, this, &GitHubFolderRow::editRequested);
+    connect(m_delete, &QAbstractButton::clicked, this, &GitHubFolderRow::deleteRequested);
+}
+
+// --- quick action page -------------------------------------------------------------------------------------------------
+
+GitHubQuickActionPage::GitHubQuickActionPage(ConfigManager& configManager, const QString& title, Field field, QWidget* parent)
+    : QNSheetView(title, QStringLiteral("Done"), QStringLiteral("Done"), false, false, [this] { qnSheetDismiss(this)(); }, {}, parent),
+      m_configManager(configManager), m_field(field) {
+    QList<QNChoiceOption> options;
+    for (const GitHubPaneModel::QuickActionText& a : GitHubPaneModel::quickActions())
+        options.append({QVariant::fromValue(int(a.action)), a.title, a.description, std::nullopt, std::nullopt});
+    m_choices = new QNChoiceList(int(configManager.config().github.*field), options);
+    addContent(m_choices);
+    connect(m_choices, &QNChoiceList::selectionEdited, this, [this](const QVariant& value) {
+        m_configManager.updateConfig([&](HaldenConfig& c) { c.github.*m_field = GitHubQuickAction(value.toInt()); });
+    });
+    connect(&m_configManager, &ConfigManager::configChanged, this,
+            [this] { m_choices->setSelection(int(m_configManager.config().github.*m_field)); });
+}
+
+// --- pane --------------------------------------------------------------------------------------------------------------
+
+GitHubPane::GitHubPane(ConfigManager& configManager, std::shared_ptr<GitHubModule> module, FolderChooser chooseFolder,
+                       QString home, QWidget* parent)
+    : QWidget(parent), m_configManager(configManager), m_module(std::move(module)), m_chooseFolder(std::move(chooseFolder)),
+      m_home(home.isEmpty() ? QDir::homePath() : home) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new QNSettingsPane(QStringLiteral("GitHub"), HelpDocument::github());
+    layout->addWidget(pane);
+
+    pane->addContent(buildTokenCard());
+    pane->addContent(new QNSettingsFooterText(QStringLiteral("Use a token with repo scope. It is stored in the keyring.")));
+    pane->addContent(buildFoldersCard());
+    pane->addContent(new QNSettingsFooterText(
+        QStringLiteral("Clones enable Pull, Push, Commit & Push and Open in File Manager from the palette.")));
+    pane->addContent(buildAdvanced());
+
+    using Page = GitHubQuickActionPage;
+    m_ctrlEnterPage = qnSheet(this, pageWidth, pageHeight, {}, [this] {
+        return new Page(m_configManager, QStringLiteral("Ctrl+Enter Action"), &GitHubConfig::cmdReturnAction);
+    });
+    m_shiftEnterPage = qnSheet(this, pageWidth, pageHeight, {}, [this] {
+        return new Page(m_configManager, QStringLiteral("Shift+Enter Action"), &GitHubConfig::shiftReturnAction);
+    });
+    connect(m_ctrlEnter, &QAbstractButton::clicked, this, [this] { m_ctrlEnterPage->setPresented(true); });
+    connect(m_shiftEnter, &QAbstractButton::clicked, this, [this] { m_shiftEnterPage->setPresented(true); });
+    connect(&m_configManager, &ConfigManager::configChanged, this, &GitHubPane::showStoredValues);
+    showFolders();
+    refresh();
+}
+
+QWidget* GitHubPane::buildTokenCard() {
+    auto* card = new QNSettingsCard;
+    m_tokenField = card->addRow(new QNSettingsSecureField(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("Personal Access Token"),
+                                                          GitHubPaneModel::emptyPlaceholder, QString(), false));
+    card->addDivider();
+    m_connection = card->addRow(new ConnectionRow(TokenConnectionModel::look(0, GitHubPaneModel::notTested), TokenConnectionModel::buttonTitle({})));
+    connect(m_tokenField, &QNSettingsSecureField::textEdited, this, [this](const QString& text) {
+        m_tokenInput = text;
+        refresh();
+    });
+    // Return tests even where the button is disabled (an empty field with no stored token).
+    connect(m_tokenField->field(), &QLineEdit::returnPressed, this, &GitHubPane::saveAndTest);
+    connect(m_connection->button(), &QAbstractButton::clicked, this, &GitHubPane::saveAndTest);
+    return card;
+}
+
+QWidget* GitHubPane::buildFoldersCard() {
+    auto* card = new QNSettingsCard(QStringLiteral("Local Repositories"));
+    auto* rows = new QWidget;
+    m_folderRows = new QVBoxLayout(rows);
+    m_folderRows->setContentsMargins(0, 0, 0, 0);
+    m_folderRows->setSpacing(0);
+    card->addWidget(rows);
+    card->addDivider();
+    m_add = card->addRow(new QNSettingsAddButton(QStringLiteral("Add Directory")));
+    connect(m_add, &QAbstractButton::clicked, this, &GitHubPane::addDirectory);
+    return card;
+}
+
+QWidget* GitHubPane::buildAdvanced() {
+    const HaldenConfig config = m_configManager.config();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* card = new QNSettingsCard;
+    m_trigger = card->addRow(new QNSettingsTriggerRow(config.search.githubTrigger, QStringLiteral("gh"),
+                                                      QStringLiteral("Type this in the palette to search your repositories.")));
+    card->addDivider();
+    const QString subtitle = QStringLiteral("Runs on the selected repository.");
+    m_ctrlEnter = new QNSettingsNavigationRow(QStringLiteral("command"), std::nullopt, GitHubPaneModel::ctrlEnterTitle, subtitle,
+                                              displayName(config.github.cmdReturnAction));
+    card->addWidget(m_ctrlEnter);
+    card->addDivider();
+    m_shiftEnter = new QNSettingsNavigationRow(QStringLiteral("shift"), std::nullopt, GitHubPaneModel::shiftEnterTitle, subtitle,
+                                               displayName(config.github.shiftReturnAction));
+    card->addWidget(m_shiftEnter);
+    column->addWidget(card);
+    column->addWidget(new QNSettingsFooterText(QStringLiteral("Actions that need a clone open the repository on GitHub when none is found.")));
+    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.githubTrigger = text; });
+    });
+    m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("github"), content);
+    return m_advanced;
+}
+
+void GitHubPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) appear();
+}
+
+void GitHubPane::appear() {
+    m_repoCount = m_module ? m_module->repoCount() : 0;
+    m_hasToken = m_module && !m_module->token().value_or(QString()).isEmpty();
+    if (m_repoCount > 0) m_statusMessage = GitHubPaneModel::cachedText(m_repoCount);
+    refresh();
+}
+
+void GitHubPane::saveAndTest() {
+    if (!m_module) return;
+    // The token is stored before the test and stays stored whatever the test finds.
+    if (const auto token = TokenConnectionModel::tokenToSave(m_tokenInput)) {
+        m_module->saveToken(*token);
+        m_tokenInput.clear();
+        m_tokenField->setText(QString());
+        m_hasToken = true;
+    }
+    m_isFetching = true;
+    m_statusMessage = GitHubPaneModel::refreshing;
+    refresh();
+    awaitRefresh(*m_module, &GitHubModule::refreshRepos, this, [this] { finishRefresh(); });
+}
+
+void GitHubPane::finishRefresh() {
+    m_repoCount = m_module->repoCount();
+    m_isFetching = false;
+    m_statusMessage = m_repoCount < 1 ? GitHubPaneModel::noneFound : GitHubPaneModel::cachedText(m_repoCount);
+    refresh();
+}
+
+void GitHubPane::addDirectory() {
+    const auto chosen = m_chooseFolder(QStringLiteral("Add"), m_home);
+    if (!chosen) return;
+    if (const auto folders = GitHubPaneModel::adding(m_configManager.config().github.projectDirectories, *chosen, m_home))
+        writeFolders(*folders);
+}
+
+void GitHubPane::browseFolder(qsizetype index) {
+    const QStringList before = m_configManager.config().github.projectDirectories;
+    if (index < 0 || index >= before.size()) return;
+    const auto chosen = m_chooseFolder(QStringLiteral("Choose"), GitHubPaneModel::expanded(before[index], m_home));
+    if (!chosen) return;
+    // The list may have changed while the panel was open; a position that is gone changes nothing.
+    if (const auto folders = GitHubPaneModel::replacing(m_configManager.config().github.projectDirectories, index, *chosen, m_home))
+        writeFolders(*folders);
+}
+
+void GitHubPane::writeFolders(const QStringList& folders) {
+    m_configManager.updateConfig([&folders](HaldenConfig& c) { c.github.projectDirectories = folders; });
+    showFolders();
+}
+
+QList<GitHubFolderRow*> GitHubPane::folderRows() const {
+    return m_folderRows->parentWidget()->findChildren<GitHubFolderRow*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void GitHubPane::showFolders() {
+    const QStringList folders = m_configManager.config().github.projectDirectories;
+    if (m_foldersShown && folders == m_shownFolders) return;
+    m_foldersShown = true;
+    m_shownFolders = folders;
+    while (QLayoutItem* item = m_folderRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_emptyFolders = nullptr;
+    if (folders.isEmpty()) {
+        m_emptyFolders = new QNSettingsRow(QStringLiteral("folder.badge.plus"), std::nullopt, QStringLiteral("No Directories"),
+                                           QStringLiteral("Add the folders that hold your clones."));
+        m_folderRows->addWidget(m_emptyFolders);
+        return;
+    }
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (i > 0) m_folderRows->addWidget(new QNSettingsRowDivider);
+        auto* row = new GitHubFolderRow(folders[i], m_home);
+        m_folderRows->addWidget(row);
+        connect(row, &GitHubFolderRow::editRequested, this, [this, i] { browseFolder(i); });
+        connect(row, &GitHubFolderRow::deleteRequested, this, [this, i] {
+            QStringList folders = m_configManager.config().github.projectDirectories;
+            if (i < folders.size()) folders.removeAt(i);
+            writeFolders(folders);
+        });
+    }
+}
+
+void GitHubPane::showStoredValues() {
+    const HaldenConfig config = m_configManager.config();
+    if (m_trigger->text() != config.search.githubTrigger) m_trigger->setText(config.search.githubTrigger);
+    m_ctrlEnter->setValue(displayName(config.github.cmdReturnAction));
+    m_shiftEnter->setValue(displayName(config.github.shiftReturnAction));
+    showFolders();
+}
+
+void GitHubPane::refresh() {
+    m_tokenField->field()->setPlaceholder(m_hasToken ? TokenConnectionModel::savedPlaceholder : GitHubPaneModel::emptyPlaceholder);
+    m_connection->setLook(TokenConnectionModel::look(m_repoCount, GitHubPaneModel::statusText(m_statusMessage, m_repoCount)));
+    m_connection->setTesting(m_isFetching);
+    m_connection->button()->setText(TokenConnectionModel::buttonTitle(m_tokenInput));
+    m_connection->button()->setEnabled(TokenConnectionModel::isButtonEnabled(m_module != nullptr, m_isFetching, m_tokenInput, m_hasToken));
+}

@@ -1,0 +1,26 @@
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
+
+#include "HaldenCore/UI/Theme/QNTokens.h"
+
+namespace TokenConnectionModel {
+
+QString buttonTitle(const QString& tokenInput) {
+    return tokenInput.isEmpty() ? QStringLiteral("Test") : QStringLiteral("Save & Test");
+}
+
+bool isButtonEnabled(bool hasModule, bool isFetching, const QString& tokenInput, bool hasToken) {
+    return hasModule && !isFetching && (!tokenInput.isEmpty() || hasToken);
+}
+
+std::optional<QString> tokenToSave(const QString& tokenInput) {
+    const QString trimmed = tokenInput.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+ConnectionLook look(int count, const QString& statusText) {
+    if (count < 1) return {QStringLiteral("network"), QNSystemColors::orange, statusText};
+    return {QStringLiteral("checkmark.circle.fill"), QNSystemColors::green, statusText};
+}
+
+} // namespace TokenConnectionModel

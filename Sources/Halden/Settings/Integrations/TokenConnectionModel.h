@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Halden/Settings/Integrations/ConnectionRow.h"
+
+#include <optional>
+
+// The token field and Connection row shared by integration panes that keep a token in the keyring and test it
+// with a refresh that ends in a count.
+namespace TokenConnectionModel {
+inline const QString savedPlaceholder = QStringLiteral("Saved in the keyring");
+// The raw field decides: "Test" only while it is empty, so blanks read "Save & Test".
+QString buttonTitle(const QString& tokenInput);
+bool isButtonEnabled(bool hasModule, bool isFetching, const QString& tokenInput, bool hasToken);
+// The token to store: the field without surrounding white space and line breaks; none when nothing is left.
+std::optional<QString> tokenToSave(const QString& tokenInput);
+// The icon follows the count only (orange "network" below one, a green check from one); the text is given.
+ConnectionLook look(int count, const QString& statusText);
+} // namespace TokenConnectionModel
