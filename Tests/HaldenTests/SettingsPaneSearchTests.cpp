@@ -6,6 +6,7 @@
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/GitHubPane.h"
+#include "Halden/Settings/Integrations/HomeAssistantPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/ObsidianPane.h"
@@ -100,7 +101,7 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
     p.config.updateConfig([](HaldenConfig& c) {
         c.shortcuts.enabled = true; // the integrations' sections are listed
         for (SettingsSection s : {SettingsSection::yourls, SettingsSection::timeTracking, SettingsSection::reachy, SettingsSection::obsidian,
-                                  SettingsSection::github})
+                                  SettingsSection::github, SettingsSection::homeAssistant})
             c.setIntegrationEnabled(SettingsSections::integrationId(s), true);
     });
     KeyboardPaneEnvironment keyboardEnvironment = KeyboardPaneEnvironment::forRuntime(*p.kanata);
@@ -125,6 +126,7 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::reachy, [&] { return new ReachyPane(p.config, nullptr); }},
         {SettingsSection::obsidian, [&] { return new ObsidianPane(p.config, vaults, noCLI); }},
         {SettingsSection::github, [&] { return new GitHubPane(p.config, nullptr); }},
+        {SettingsSection::homeAssistant, [&] { return new HomeAssistantPane(p.config, nullptr); }},
     };
     for (const auto& [section, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

@@ -87,6 +87,13 @@ const Text githubRows[] = {
     {"github.ctrlEnter", "Ctrl+Enter", "Runs on the selected repository.", S::github, "command", "github ctrl enter quick action repository"},
     {"github.shiftEnter", "Shift+Enter", "Runs on the selected repository.", S::github, "command", "github shift enter quick action repository"},
 };
+const Text homeAssistantRows[] = {
+    {"homeAssistant.baseURL", "Base URL", nullptr, S::homeAssistant, "globe", "home assistant base url address server"},
+    {"homeAssistant.token", "Access Token", nullptr, S::homeAssistant, "key.fill", "home assistant long-lived access token keyring"},
+    {"homeAssistant.connection", "Connection", nullptr, S::homeAssistant, "checkmark.circle", "home assistant connection test save entities cached"},
+    {"homeAssistant.entities", "Palette Entities", "Entities", S::homeAssistant, "checklist", "home assistant palette entities choose no entities yet lights switches"},
+    {"homeAssistant.trigger", "Palette Trigger", nullptr, S::homeAssistant, "command", "home assistant palette trigger ha browse entities"},
+};
 // clang-format on
 
 // Rows of a section that is listed only while its integration is on.
@@ -127,6 +134,7 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::reachy, whileListed(S::reachy, reachyRows)},
         {S::obsidian, whileListed(S::obsidian, obsidianRows)},
         {S::github, whileListed(S::github, githubRows)},
+        {S::homeAssistant, whileListed(S::homeAssistant, homeAssistantRows)},
     };
 }
 

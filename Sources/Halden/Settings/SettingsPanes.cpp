@@ -6,6 +6,7 @@
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/ObsidianPane.h"
 #include "Halden/Settings/Integrations/GitHubPane.h"
+#include "Halden/Settings/Integrations/HomeAssistantPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
@@ -42,6 +43,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::reachy: return new ReachyPane(context.configManager, SettingsModules::shared().reachy.lock());
     case S::obsidian: return new ObsidianPane(context.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared());
     case S::github: return new GitHubPane(context.configManager, SettingsModules::shared().github.lock());
+    case S::homeAssistant: return new HomeAssistantPane(context.configManager, SettingsModules::shared().homeAssistant.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
@@ -55,7 +57,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::voiceTranscription:
     case S::whatsapp:
     case S::betterDisplay:
-    case S::homeAssistant:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;

@@ -7,6 +7,7 @@
 
 class ConfigManager;
 class GitHubModule;
+class HomeAssistantModule;
 class QWidget;
 class ReachyModule;
 class ShortcutsModule;
@@ -23,6 +24,7 @@ struct SettingsModules {
     std::weak_ptr<TimeTrackingModule> timeTracking;
     std::weak_ptr<ReachyModule> reachy;
     std::weak_ptr<GitHubModule> github;
+    std::weak_ptr<HomeAssistantModule> homeAssistant;
     static SettingsModules& shared();
 };
 

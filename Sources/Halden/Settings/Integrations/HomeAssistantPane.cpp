@@ -1,0 +1,164 @@
+#include "Halden/Settings/Integrations/HomeAssistantPane.h"
+
+#include "Halden/Settings/Integrations/AwaitRefresh.h"
+#include "Halden/Settings/Integrations/HomeAssistantEntityPicker.h"
+#include "Halden/Settings/Integrations/HomeAssistantPaneModel.h"
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Sections/HelpDocument.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsCard.h"
+#include "HaldenCore/UI/Settings/QNSettingsPane.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace HAM = HomeAssistantPaneModel;
+
+HomeAssistantPane::HomeAssistantPane(ConfigManager& configManager, std::shared_ptr<HomeAssistantModule> module, QWidget* parent)
+    : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new QNSettingsPane(QStringLiteral("Home Assistant"), HelpDocument::homeAssistant());
+    layout->addWidget(pane);
+
+    pane->addContent(buildConnectionCard());
+    pane->addContent(new QNSettingsFooterText(QStringLiteral(
+        "Create the token in Home Assistant under Profile, Security, Long-Lived Access Tokens. It is stored in the keyring.")));
+    pane->addContent(buildEntitiesCard());
+    m_entitiesFooter = new QNSettingsFooterText(HAM::entitiesFooter(0));
+    pane->addContent(m_entitiesFooter);
+    pane->addContent(buildAdvanced());
+    m_pickerPage = qnSheet(this, 560, 620, {}, [this] { return buildPicker(); });
+
+    connect(&m_configManager, &ConfigManager::configChanged, this, &HomeAssistantPane::showStoredValues);
+    refresh();
+}
+
+QWidget* HomeAssistantPane::buildConnectionCard() {
+    auto* card = new QNSettingsCard;
+    m_baseURL = card->addRow(new QNSettingsTextField(QStringLiteral("globe"), std::nullopt, QStringLiteral("Base URL"),
+                                                     QStringLiteral("http://homeassistant.local:8123"), true,
+                                                     m_configManager.config().homeAssistant.baseURL, 280));
+    card->addDivider();
+    m_tokenField = card->addRow(new QNSettingsSecureField(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("Access Token"),
+                                                          HAM::emptyPlaceholder, QString(), false));
+    card->addDivider();
+    m_connection = card->addRow(new ConnectionRow(TokenConnectionModel::look(0, HAM::notTested), TokenConnectionModel::buttonTitle({})));
+    // The address is stored as typed; the module trims and checks it when it fetches.
+    connect(m_baseURL, &QNSettingsTextField::textEdited, this, [this](const QString& text) {
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.homeAssistant.baseURL = text; });
+    });
+    connect(m_tokenField, &QNSettingsSecureField::textEdited, this, [this](const QString& text) {
+        m_tokenInput = text;
+        refresh();
+    });
+    connect(m_tokenField->field(), &QLineEdit::returnPressed, this, &HomeAssistantPane::saveAndRefresh);
+    connect(m_connection->button(), &QAbstractButton::clicked, this, &HomeAssistantPane::saveAndRefresh);
+    return card;
+}
+
+QWidget* HomeAssistantPane::buildEntitiesCard() {
+    auto* card = new QNSettingsCard(QStringLiteral("Entities"));
+    m_entitiesRow = new QNSettingsNavigationRow(QStringLiteral("checklist"), std::nullopt, QStringLiteral("Palette Entities"),
+                                                QString(), QString());
+    m_noEntitiesRow = new QNSettingsRow(QStringLiteral("house.badge.magnifyingglass"), std::nullopt, QStringLiteral("No Entities Yet"),
+                                        QStringLiteral("Test the connection to load your entities."));
+    card->addWidget(m_entitiesRow);
+    card->addWidget(m_noEntitiesRow);
+    connect(m_entitiesRow, &QAbstractButton::clicked, this, [this] { m_pickerPage->setPresented(true); });
+    return card;
+}
+
+QWidget* HomeAssistantPane::buildAdvanced() {
+    auto* card = new QNSettingsCard;
+    m_trigger = card->addRow(new QNSettingsTriggerRow(m_configManager.config().search.homeAssistantTrigger, QStringLiteral("ha"),
+                                                      QStringLiteral("Type this in the palette to browse entities. They also match by name.")));
+    connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.homeAssistantTrigger = text; });
+    });
+    m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("homeAssistant"), card);
+    return m_advanced;
+}
+
+QWidget* HomeAssistantPane::buildPicker() {
+    return new HomeAssistantEntityPickerSheet(m_configManager, m_discoveredEntities, [this] { refreshAfterPickerSave(); });
+}
+
+void HomeAssistantPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) appear();
+}
+
+void HomeAssistantPane::appear() {
+    copyFromModule();
+    m_hasToken = m_module && !m_module->token().value_or(QString()).isEmpty();
+    if (m_entityCount > 0) m_statusMessage = HAM::cachedText(m_entityCount);
+    refresh();
+}
+
+void HomeAssistantPane::copyFromModule() {
+    m_entityCount = m_module ? m_module->entityCount() : 0;
+    m_domainCounts = m_module ? m_module->discoveredDomainCounts() : QList<HADomainCount>();
+    m_discoveredEntities = m_module ? m_module->discoveredEntities() : QList<HAEntityInfo>();
+}
+
+void HomeAssistantPane::saveAndRefresh() {
+    if (!m_module) return;
+    // The token is stored before the check and stays stored whatever the check finds.
+    if (const auto token = TokenConnectionModel::tokenToSave(m_tokenInput)) {
+        m_module->saveToken(*token);
+        m_tokenInput.clear();
+        m_tokenField->setText(QString());
+        m_hasToken = true;
+    }
+    m_isFetching = true;
+    m_statusMessage = HAM::refreshing;
+    refresh();
+    awaitRefresh(*m_module, &HomeAssistantModule::refreshEntities, this, [this] {
+        copyFromModule();
+        m_isFetching = false;
+        m_statusMessage = m_entityCount < 1 ? HAM::noneFound : HAM::cachedText(m_entityCount);
+        refresh();
+    });
+}
+
+// After a picker save the counts follow the module; the status line keeps its message.
+void HomeAssistantPane::refreshAfterPickerSave() {
+    if (!m_module) {
+        copyFromModule();
+        refresh();
+        return;
+    }
+    awaitRefresh(*m_module, &HomeAssistantModule::refreshEntities, this, [this] {
+        copyFromModule();
+        refresh();
+    });
+}
+
+void HomeAssistantPane::showStoredValues() {
+    const HaldenConfig config = m_configManager.config();
+    if (m_baseURL->text() != config.homeAssistant.baseURL) m_baseURL->setText(config.homeAssistant.baseURL);
+    if (m_trigger->text() != config.search.homeAssistantTrigger) m_trigger->setText(config.search.homeAssistantTrigger);
+    refresh();
+}
+
+void HomeAssistantPane::refresh() {
+    m_tokenField->field()->setPlaceholder(m_hasToken ? TokenConnectionModel::savedPlaceholder : HAM::emptyPlaceholder);
+    m_connection->setLook(TokenConnectionModel::look(m_entityCount, HAM::statusText(m_statusMessage, m_entityCount)));
+    m_connection->setTesting(m_isFetching);
+    m_connection->button()->setText(TokenConnectionModel::buttonTitle(m_tokenInput));
+    m_connection->button()->setEnabled(TokenConnectionModel::isButtonEnabled(m_module != nullptr, m_isFetching, m_tokenInput, m_hasToken));
+
+    const bool hasEntities = !m_discoveredEntities.isEmpty();
+    m_entitiesRow->setVisible(hasEntities);
+    m_noEntitiesRow->setVisible(!hasEntities);
+    m_entitiesRow->row()->label()->subtitleLabel()->setText(QStringLiteral("%1 palette actions").arg(m_entityCount));
+    m_entitiesRow->setValue(HAM::selectionSummary(m_configManager.config().homeAssistant.enabledEntityIds, m_discoveredEntities));
+    m_entitiesFooter->label()->setText(HAM::entitiesFooter(HAM::hiddenEntityCount(m_domainCounts)));
+}
