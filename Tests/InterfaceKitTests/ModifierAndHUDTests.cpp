@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -48,6 +49,23 @@ TEST(ShortcutBadgeRow, BadgesKeepTheirOrderSizeAndSelection) {
     EXPECT_EQ(space.sizeHint().height(), 20);
     ShortcutBadgeRow empty(ShortcutBadgeRow::parseHint(""), false);
     EXPECT_TRUE(empty.badges().isEmpty());
+}
+
+TEST(QNLineEdit, ALongerPlaceholderWidensTheFieldInItsLayout) {
+    QWidget row;
+    auto* line = new QHBoxLayout(&row);
+    line->addStretch(1);
+    auto* field = new QNLineEdit;
+    field->setPlaceholder("ghp_");
+    line->addWidget(field);
+    row.resize(600, 40);
+    row.show();
+    QCoreApplication::processEvents();
+    const int before = field->width();
+    field->setPlaceholder("A placeholder that is much longer than the first one");
+    QCoreApplication::processEvents();
+    EXPECT_GT(field->width(), before);
+    EXPECT_GE(field->width(), field->sizeHint().width());
 }
 
 TEST(QNLineEdit, PlaceholderShowsOnlyWhileEmptyAndLeavesTheFieldClickable) {

@@ -27,6 +27,7 @@ QNLineEdit::QNLineEdit(QWidget* parent) : QLineEdit(parent) {
 
 void QNLineEdit::setPlaceholder(const QString& placeholder) {
     m_placeholder = placeholder;
+    updateGeometry(); // the size hint fits the placeholder
     update();
 }
 
