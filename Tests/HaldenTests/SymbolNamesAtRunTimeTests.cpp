@@ -10,8 +10,10 @@
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "Halden/Settings/Files/IndexStatusModel.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Sections/FinderConfig.h"
 #include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Sections/SearchConfig.h"
 #include "HaldenCore/Sections/WebSearchConfig.h"
@@ -88,6 +90,11 @@ Names tableNames() {
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) add(names, site.iconName, "web sites");
     for (const ApplicationLauncherModule::FinderAction& a : ApplicationLauncherModule::finderActions())
         add(names, a.iconSystemName, "file manager actions");
+    for (const CustomFileTypeFilter& f : FinderConfig::defaultFileTypeFilters()) add(names, f.iconName, "file type filters");
+    for (const FileIndexSubdirectory& item : {FileIndexSubdirectory{"/a", 1, true, true, true}, FileIndexSubdirectory{"/a", 1, false, true, false},
+                                              FileIndexSubdirectory{"/a", 1, true, false, false}, FileIndexSubdirectory{"/a", 1, false, false, false}})
+        add(names, SubdirStyle::of(item).icon, "index subfolders");
+    add(names, QStringLiteral("doc.badge.ellipsis"), "file type filter pill");
     return names;
 }
 

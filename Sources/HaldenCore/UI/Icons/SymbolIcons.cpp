@@ -104,6 +104,7 @@ const QHash<QString, QString>& table() {
         {"textformat.abc", "insert-text-symbolic"},
         {"folder", "folder-symbolic"},
         {"folder.fill", "folder-symbolic"},
+        {"archivebox", "package-x-generic-symbolic"},
         {"folder.badge.gearshape", "system-file-manager-symbolic"},
         {"wrench.and.screwdriver", "applications-engineering-symbolic"},
         {"macwindow.on.rectangle", "view-dual-symbolic"},
