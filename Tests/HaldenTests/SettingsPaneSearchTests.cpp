@@ -4,6 +4,7 @@
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
+#include "Halden/Settings/Files/FinderPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/GitHubPane.h"
 #include "Halden/Settings/Integrations/HomeAssistantPane.h"
@@ -127,6 +128,16 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::obsidian, [&] { return new ObsidianPane(p.config, vaults, noCLI); }},
         {SettingsSection::github, [&] { return new GitHubPane(p.config, nullptr); }},
         {SettingsSection::homeAssistant, [&] { return new HomeAssistantPane(p.config, nullptr); }},
+        {SettingsSection::finder, [&] {
+             IndexStatusSource idle;
+             idle.directoryStats = [] { return QList<FileIndexDirectoryStat>{{"/srv/data", 3}}; };
+             idle.scanningDirs = [] { return QSet<QString>(); };
+             idle.isIndexing = [] { return false; };
+             idle.lastUpdated = [] { return std::optional<QDateTime>(); };
+             idle.indexedSubdirectories = [](const QString&) { return QList<FileIndexSubdirectory>(); };
+             idle.rebuild = [] {};
+             return new FinderPane(p.config, {[](const QString&, const QString&) { return std::optional<QString>(); }, idle});
+         }},
     };
     for (const auto& [section, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

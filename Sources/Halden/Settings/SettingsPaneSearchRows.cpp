@@ -94,6 +94,14 @@ const Text homeAssistantRows[] = {
     {"homeAssistant.entities", "Palette Entities", "Entities", S::homeAssistant, "checklist", "home assistant palette entities choose no entities yet lights switches"},
     {"homeAssistant.trigger", "Palette Trigger", nullptr, S::homeAssistant, "command", "home assistant palette trigger ha browse entities"},
 };
+const Text finderRows[] = {
+    {"finder.folders", "Folder Shortcuts", "Open a folder in the file manager with a shortcut", S::finder, "folder.fill", "folder folders shortcuts add folder open file manager"},
+    {"finder.actions", "File Manager Shortcuts", nullptr, S::finder, "folder", "file manager action shortcuts shortcut copy path symlink terminal editor"},
+    {"finder.filters", "File Type Filters", nullptr, S::finder, "doc", "file type filters filter alias extensions images documents"},
+    {"finder.excluded", "Excluded Folders", nullptr, S::finder, "folder.badge.minus", "excluded folders exclude ignore hide search results"},
+    {"finder.index", "Search Index", nullptr, S::finder, "magnifyingglass", "search index file index indexed folders depth subfolders"},
+    {"finder.rebuild", "Rebuild Index", nullptr, S::finder, "arrow.clockwise", "rebuild index reindex refresh scan files"},
+};
 // clang-format on
 
 // Rows of a section that is listed only while its integration is on.
@@ -105,20 +113,26 @@ template <size_t N> Provider whileListed(SettingsSection section, const Text (&t
     };
 }
 
-// The Windows pane lists its shortcuts too, by name.
-QList<SettingsSearchResult> windowShortcutNames(const HaldenConfig& config) {
+// A pane that lists its own shortcuts has a row per shortcut, by name.
+QList<SettingsSearchResult> shortcutNames(const HaldenConfig& config, ShortcutCategory category, const QString& idPrefix,
+                                          SettingsSection section, const QString& keywords) {
     QList<SettingsSearchResult> rows;
     for (const EditableShortcutEntry& e : EditableShortcutEntry::allDefaults(config)) {
-        if (e.category != ShortcutCategory::windowManagement) continue;
+        if (e.category != category) continue;
         SettingsSearchResult r;
-        r.id = QStringLiteral("windows.") + e.id;
+        r.id = idPrefix + e.id;
         r.title = e.action;
-        r.section = S::windowManagement;
+        r.section = section;
         r.iconSystemName = ShortcutCategories::symbolName(e.category);
-        r.keywords = QStringLiteral("window shortcut");
+        r.keywords = keywords;
         rows << r;
     }
     return rows;
+}
+
+QList<SettingsSearchResult> windowShortcutNames(const HaldenConfig& config) {
+    return shortcutNames(config, ShortcutCategory::windowManagement, QStringLiteral("windows."), S::windowManagement,
+                         QStringLiteral("window shortcut"));
 }
 
 
@@ -129,6 +143,11 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
         {S::tasks, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, tasksRows); return r; }},
         {S::keyboard, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, keyboardRows); return r; }},
         {S::windowManagement, [](const HaldenConfig& c) { QList<SettingsSearchResult> r; append(r, windowRows); return r + windowShortcutNames(c); }},
+        {S::finder, [](const HaldenConfig& c) {
+             QList<SettingsSearchResult> r;
+             append(r, finderRows);
+             return r + shortcutNames(c, ShortcutCategory::finder, QStringLiteral("finder.action."), S::finder, QStringLiteral("file manager shortcut"));
+         }},
         {S::yourls, whileListed(S::yourls, yourlsRows)},
         {S::timeTracking, whileListed(S::timeTracking, timeTrackingRows)},
         {S::reachy, whileListed(S::reachy, reachyRows)},

@@ -3,6 +3,7 @@
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
+#include "Halden/Settings/Files/FinderPane.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/ObsidianPane.h"
 #include "Halden/Settings/Integrations/GitHubPane.h"
@@ -44,10 +45,10 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::obsidian: return new ObsidianPane(context.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared());
     case S::github: return new GitHubPane(context.configManager, SettingsModules::shared().github.lock());
     case S::homeAssistant: return new HomeAssistantPane(context.configManager, SettingsModules::shared().homeAssistant.lock());
+    case S::finder: return new FinderPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
-    case S::finder:
     case S::mouse:
     case S::modes:
     case S::search:
