@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "AIGallery.h"
+#include "FilesGallery.h"
 #include "PaletteGallery.h"
 #include "ShellGallery.h"
 
@@ -409,7 +410,8 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("tokens"), QSize(640, 440), tokensPage},
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
-    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections();
+    } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections() +
+           filesGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {
