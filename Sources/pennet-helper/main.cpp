@@ -1,9 +1,3 @@
-#include <QCoreApplication>
+#include "pennet-helper/Dispatch.h"
 
-#include <cstdio>
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    fputs("pennet-helper: no subcommands on this build\n", stderr);
-    return 64;
-}
+int main(int argc, char** argv) { return pennet::runHelper(argc, argv); }

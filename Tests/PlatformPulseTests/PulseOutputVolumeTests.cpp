@@ -1,5 +1,6 @@
 #include "Platform/Pulse/PulseOutputVolume.h"
 
+#include "Support/PrivateSoundServer.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,6 @@
 #include <QTest>
 
 namespace {
-
-// A PulseAudio daemon of this test only: its own runtime folder, one null sink, one socket.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty()) return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                                  QStringLiteral("--disable-shm"), QStringLiteral("-L"),
-                                  QStringLiteral("module-null-sink sink_name=quiet channels=2"), QStringLiteral("-L"),
-                                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()});
-        waitUntil([&] { return QFile::exists(socket()) || m_process.state() == QProcess::NotRunning; }, 5000);
-    }
-    ~PrivateSoundServer() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    bool running() const { return m_process.state() == QProcess::Running && QFile::exists(socket()); }
-    QString socket() const { return m_dir.filePath(QStringLiteral("native")); }
-    QByteArray server() const { return "unix:" + socket().toUtf8(); }
-    QString log() { return QString::fromUtf8(m_process.readAll()); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 TEST(PulseOutputVolume, ReadsLowersAndRestoresTheDefaultSink) {
     PrivateSoundServer server;

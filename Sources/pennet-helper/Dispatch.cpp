@@ -1,0 +1,92 @@
+#include "pennet-helper/Dispatch.h"
+
+#include "pennet-helper/CommandLine.h"
+#include "pennet-helper/Mirror.h"
+#include "pennet-helper/Output.h"
+#include "pennet-helper/Permissions.h"
+#include "pennet-helper/Phone.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+namespace pennet {
+
+namespace {
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+Result<> notYetAvailable(const Job& job) {
+    return failure(QStringLiteral("%1 is not available in this build yet").arg(subcommandName(job)));
+}
+
+// The work of a waiting subcommand.
+std::function<Result<>()> waitingWork(const Job& job) {
+    return std::visit(
+        Overloaded{
+            [](const ScreenProbeJob& j) -> std::function<Result<>()> {
+                return [j]() -> Result<> {
+                    ScreenProbe::run(j.watch);
+                    return {};
+                };
+            },
+            [job](const auto&) -> std::function<Result<>()> { return [job] { return notYetAvailable(job); }; },
+        },
+        job);
+}
+
+} // namespace
+
+void runAsync(std::function<Result<>()> work) {
+    int argc = 1;
+    char name[] = "pennet-helper";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::thread worker([work = std::move(work)] {
+        Result<> result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()));
+        }
+        if (!result) fail(result.error().errorDescription);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    const int status = app.exec();
+    worker.join();
+    std::exit(status);
+}
+
+int runHelper(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto job = readJob(arguments);
+    if (!job) fail(job.error());
+    return std::visit(Overloaded{
+                          [](const DevicesJob&) {
+                              emit(Phone::cabled());
+                              return 0;
+                          },
+                          [](const PermissionsJob&) {
+                              emit(Permissions::statuses());
+                              return 0;
+                          },
+                          [](const QRJob& j) {
+                              emit(QJsonObject{{QStringLiteral("qr"), j.picture}});
+                              return 0;
+                          },
+                          [](const MirrorJob& j) {
+                              Mirror::run(j);
+                              return 0;
+                          },
+                          [&](const auto&) -> int { runAsync(waitingWork(*job)); },
+                      },
+                      *job);
+}
+
+} // namespace pennet
