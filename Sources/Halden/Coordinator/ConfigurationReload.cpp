@@ -48,6 +48,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadTaskIntegrationModule();
     reloadWritingTools();
     applyKeyboardTools(currentConfig().keyboard);
+    applyDictationEngine(currentConfig().transcription);
     refreshPalette();
 }
 

@@ -56,6 +56,7 @@
 #include "Platform/PanelWindowing.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
+#include "VoiceTranscription/Ondel/OndelEngine.h"
 #include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
@@ -185,6 +186,10 @@ ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     env.setKeyboardToolsEnabled = [](bool enabled) {
         KanataRuntime::shared().setEnabled(enabled);
         EspansoRuntime::shared().setEnabled(enabled);
+    };
+    env.setDictationEngineEnabled = [](bool enabled) {
+        if (enabled) OndelEngine::shared().start();
+        else OndelEngine::shared().stop();
     };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
@@ -327,6 +332,13 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 
+// The dictation engine runs while the transcription section is on.
+void ModuleCoordinator::applyDictationEngine(const TranscriptionConfig& transcription) {
+    if (m_dictationEngineEnabled == transcription.enabled) return;
+    m_dictationEngineEnabled = transcription.enabled;
+    if (m_environment.setDictationEngineEnabled) m_environment.setDictationEngineEnabled(transcription.enabled);
+}
+
 // One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
 void ModuleCoordinator::applyKeyboardTools(const KeyboardIntegrationConfig& keyboard) {
     if (m_environment.setKeyboardToolsEnabled) m_environment.setKeyboardToolsEnabled(keyboard.enabled);
@@ -346,6 +358,7 @@ void ModuleCoordinator::start() {
         if (self) self->showSettingsSection(SettingsSection::aiProcessing);
     };
     activateModules();
+    applyDictationEngine(config.transcription);
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                          [this](const QVariantMap& info) { handlePaletteExecution(info); });
@@ -611,6 +624,9 @@ void ModuleCoordinator::stop() {
     if (m_eventTapManager) m_eventTapManager->stop();
     for (const auto& m : m_modules)
         if (m->isEnabled()) m->deactivate();
+    if (m_dictationEngineEnabled.value_or(false) && m_environment.setDictationEngineEnabled)
+        m_environment.setDictationEngineEnabled(false);
+    m_dictationEngineEnabled.reset();
     NotificationCenter::shared().disconnect(this); // every observation of this coordinator
 }
 

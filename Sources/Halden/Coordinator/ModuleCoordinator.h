@@ -55,6 +55,7 @@ public:
         std::function<void(const QString& text)> copyText;         // plain text onto the clipboard
         std::function<void(const QString& name)> recordEvent;      // usage events
         std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
+        std::function<void(bool enabled)> setDictationEngineEnabled; // the dictation engine's supervisor
         static Environment standard();
     };
 
@@ -135,6 +136,7 @@ private:
     void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
     void applyKeyboardTools(const KeyboardIntegrationConfig& keyboard);
+    void applyDictationEngine(const TranscriptionConfig& transcription);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
@@ -196,6 +198,7 @@ private:
     std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
+    std::optional<bool> m_dictationEngineEnabled;
     GitRunner m_gitRunner;
     std::shared_ptr<FileActions> m_fileActions;
 };

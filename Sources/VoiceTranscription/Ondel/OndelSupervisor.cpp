@@ -1,0 +1,191 @@
+#include "VoiceTranscription/Ondel/OndelSupervisor.h"
+
+#include "VoiceTranscription/Ondel/OndelEngine.h"
+
+#include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Core/WorkerTask.h"
+#include "HaldenCore/Services/RunningExecutable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTimer>
+
+#include <filesystem>
+
+Q_DECLARE_LOGGING_CATEGORY(lcOndelEngine)
+
+namespace {
+
+int ms(double seconds) { return seconds <= 0 ? 0 : int(seconds * 1000.0); }
+
+QString joinedPids(const QList<qint32>& pids) {
+    QStringList texts;
+    for (const qint32 pid : pids) texts.append(QString::number(pid));
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+OndelSupervisor::OndelSupervisor(OndelEngine& engine, qint64 token, QPointer<OndelSupervisor> previous)
+    : QObject(&engine), m_engine(engine), m_token(token), m_previous(std::move(previous)) {}
+
+bool OndelSupervisor::current() const { return m_engine.isCurrent(m_token); }
+
+void OndelSupervisor::begin() {
+    // A newer start launches nothing until the older supervisor (waiting for its engine to exit, or sleeping in a
+    // restart delay) has ended.
+    if (m_previous) {
+        connect(m_previous, &OndelSupervisor::finished, this, &OndelSupervisor::supervise, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, &OndelSupervisor::supervise, Qt::QueuedConnection);
+}
+
+void OndelSupervisor::supervise() {
+    const auto executable = m_engine.m_options.locateExecutable ? m_engine.m_options.locateExecutable() : std::nullopt;
+    if (!executable) return fail(QStringLiteral("The voice engine isn't included in this build of Quorlin."));
+    m_executable = *executable;
+    if (const auto problem = prepareDataDirectory())
+        return fail(QStringLiteral("Couldn't prepare the voice engine: ") + *problem);
+    stopStaleHelper([this] {
+        if (!current()) return finish();
+        m_restartCount = 0;
+        loop();
+    });
+}
+
+std::optional<QString> OndelSupervisor::prepareDataDirectory() {
+    const QString folder = m_engine.folder();
+    if (!AppPaths::makeOwnerOnlyPath(folder)) {
+        std::error_code error;
+        std::filesystem::create_directories(folder.toStdString(), error);
+        return error ? QString::fromStdString(error.message()) : QStringLiteral("The folder “%1” couldn't be created.").arg(folder);
+    }
+    const QString marker = QDir(folder).filePath(QStringLiteral("onboarding-complete"));
+    if (!QFile::exists(marker)) {
+        QFile file(marker);
+        if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    }
+    return std::nullopt;
+}
+
+void OndelSupervisor::stopStaleHelper(std::function<void()> then) {
+    QFile::remove(QDir(m_engine.folder()).filePath(QStringLiteral("local-api.json")));
+    const QString executable = m_executable;
+    const auto table = m_engine.processTable();
+    const double grace = m_engine.timing().leftoverGrace;
+    runOnWorker<bool>(this, [executable, table, grace] {
+        const QList<qint32> leftovers = RunningExecutable::pids(executable, 0, table);
+        if (leftovers.isEmpty()) return true;
+        qCInfo(lcOndelEngine).noquote() << QStringLiteral("Stopping a leftover Ondel engine, pid %1").arg(joinedPids(leftovers));
+        RunningExecutable::stop(leftovers, grace, table);
+        return true;
+    }, [then = std::move(then)](bool) { then(); });
+}
+
+void OndelSupervisor::loop() {
+    m_readyAt.reset();
+    const QString log = QDir(m_engine.folder()).filePath(QStringLiteral("engine.log"));
+    auto* process = new QProcess(this);
+    process->setProgram(m_executable);
+    process->setArguments({QStringLiteral("app")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ONDEL_EMBEDDED"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ONDEL_APPLICATION_SUPPORT_DIR"), m_engine.folder());
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    // The log holds the latest launch only; when it cannot be made the output goes nowhere.
+    QFile logFile(log);
+    const bool logReady = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    logFile.close();
+    process->setStandardOutputFile(logReady ? log : QProcess::nullDevice(), QIODevice::Append);
+
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        const QString outcome = QStringLiteral("Couldn't launch it: ") + process->errorString();
+        process->deleteLater();
+        exited(outcome);
+    });
+    connect(process, &QProcess::started, this, [this, process] { launched(process); });
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus) {
+        process->deleteLater();
+        exited(QStringLiteral("It exited with status %1.").arg(exitCode));
+    });
+    m_engine.adoptProcess(process);
+    process->start();
+}
+
+void OndelSupervisor::launched(QProcess* process) {
+    if (!current()) {
+        // Superseded while launching: the finished handler ends this run once the engine has gone.
+        process->terminate();
+        return;
+    }
+    qCInfo(lcOndelEngine).noquote() << QStringLiteral("Ondel engine launched, pid %1").arg(process->processId());
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    probe(process, sinceLaunch);
+}
+
+void OndelSupervisor::probe(QProcess* process, QElapsedTimer sinceLaunch) {
+    QPointer<QProcess> guard(process);
+    const auto notReady = [this, guard] {
+        // Given up (stopped or 60 s without a healthy answer): the engine is terminated and its exit counted.
+        if (guard && guard->state() != QProcess::NotRunning) guard->terminate();
+    };
+    if (!guard || guard->state() != QProcess::Running || !current()
+        || sinceLaunch.elapsed() >= qint64(ms(m_engine.timing().readinessTimeout)))
+        return notReady();
+    m_engine.client().isRunning([this, guard, sinceLaunch, notReady](bool healthy) {
+        if (!guard || guard->state() != QProcess::Running) return;
+        if (healthy && current()) return becameReady(guard);
+        if (!current()) return notReady();
+        QTimer::singleShot(ms(m_engine.timing().probeInterval), guard, [this, guard, sinceLaunch] {
+            if (guard) probe(guard, sinceLaunch);
+        });
+    });
+}
+
+void OndelSupervisor::becameReady(QProcess* process) {
+    QElapsedTimer readyAt;
+    readyAt.start();
+    m_readyAt = readyAt;
+    QPointer<QProcess> guard(process);
+    m_engine.client().status([this, guard](OndelResult<OndelStatus> status) {
+        if (!current()) return;
+        m_engine.setState(OndelEngine::State::running(status ? status->appVersion : QString()));
+    });
+}
+
+void OndelSupervisor::exited(const QString& outcome) {
+    if (!current()) return finish();
+    int index = m_restartCount;
+    if (m_readyAt && m_readyAt->elapsed() >= qint64(ms(m_engine.timing().healthyReset))) index = 0;
+    const QList<double>& delays = m_engine.timing().restartDelays;
+    if (index >= delays.size()) return fail(QStringLiteral("The voice engine keeps quitting. ") + outcome);
+    qCCritical(lcOndelEngine).noquote() << QStringLiteral("Ondel engine quit unexpectedly (%1); restarting").arg(outcome);
+    m_engine.setState(OndelEngine::State::starting());
+    QTimer::singleShot(ms(delays.at(index)), this, [this, index] {
+        stopStaleHelper([this, index] {
+            if (!current()) return finish();
+            m_restartCount = index + 1;
+            loop();
+        });
+    });
+}
+
+void OndelSupervisor::fail(const QString& message) {
+    qCCritical(lcOndelEngine).noquote() << message;
+    if (current()) m_engine.setState(OndelEngine::State::failed(message));
+    finish();
+}
+
+void OndelSupervisor::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    Q_EMIT finished();
+    deleteLater();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "VoiceTranscription/Ondel/OndelClient.h"
+
+#include "Support/TestFolders.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+// Runs one asynchronous client call and waits for its answer.
+template <class T>
+OndelResult<T> awaitResult(const std::function<void(OndelClient::Done<T>)>& call, int timeoutMs = 10000) {
+    std::optional<OndelResult<T>> result;
+    call([&](OndelResult<T> r) { result = std::move(r); });
+    if (!waitUntil([&] { return result.has_value(); }, timeoutMs)) {
+        ADD_FAILURE() << "no answer within " << timeoutMs << " ms";
+        return std::unexpected(OndelClientError::transport(QStringLiteral("test: no answer")));
+    }
+    return *result;
+}
+
+inline QByteArray compactJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+inline void PrintTo(const OndelClientError& e, std::ostream* os) {
+    *os << "OndelClientError(" << int(e.kind) << ", " << e.description().toStdString() << ")";
+}
