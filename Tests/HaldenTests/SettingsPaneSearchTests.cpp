@@ -16,6 +16,8 @@
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
+#include "Halden/Settings/Palette/SearchPane.h"
+#include "Halden/Settings/WebSearch/WebSearchPane.h"
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Settings/TasksPane.h"
@@ -128,6 +130,8 @@ TEST(SettingsPaneSearch, EveryTitleOfEveryBuiltPaneIsFoundInItsSection) {
         {SettingsSection::obsidian, [&] { return new ObsidianPane(p.config, vaults, noCLI); }},
         {SettingsSection::github, [&] { return new GitHubPane(p.config, nullptr); }},
         {SettingsSection::homeAssistant, [&] { return new HomeAssistantPane(p.config, nullptr); }},
+        {SettingsSection::search, [&] { return new SearchPane(p.config); }},
+        {SettingsSection::webSearch, [&] { return new WebSearchPane(p.config); }},
         {SettingsSection::finder, [&] {
              IndexStatusSource idle;
              idle.directoryStats = [] { return QList<FileIndexDirectoryStat>{{"/srv/data", 3}}; };

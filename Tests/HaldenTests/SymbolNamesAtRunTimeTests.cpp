@@ -11,6 +11,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Settings/EditableShortcutCatalogue.h"
 #include "Halden/Settings/Files/IndexStatusModel.h"
+#include "Halden/Settings/Palette/SearchPaneModel.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Sections/FinderConfig.h"
@@ -88,6 +89,10 @@ Names tableNames() {
     for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
         add(names, iconName(GeneralSearchSource(s)), "search sources");
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) add(names, site.iconName, "web sites");
+    for (const SearchPaneModel::TriggerFieldSpec& t : SearchPaneModel::triggerFields()) add(names, t.symbol, "filter triggers");
+    for (const auto& [category, raw] : Json::EnumTraits<IntegrationCategory>::cases) add(names, icon(category), "store categories");
+    for (const char* name : {"photo.badge.plus", "gearshape", "checkmark", "magnifyingglass", "xmark.circle.fill", "globe"})
+        add(names, QString::fromLatin1(name), "search, web search and store panes");
     for (const ApplicationLauncherModule::FinderAction& a : ApplicationLauncherModule::finderActions())
         add(names, a.iconSystemName, "file manager actions");
     for (const CustomFileTypeFilter& f : FinderConfig::defaultFileTypeFilters()) add(names, f.iconName, "file type filters");

@@ -11,7 +11,8 @@ namespace ChildTestRun {
 // The role this process was started for, empty in a normal run.
 QString role();
 
-// Starts this executable with only `testName` ("Suite.Test") selected and `role` set; `env` adds variables.
+// Starts this executable with only `testName` ("Suite.Test") selected and `role` set, offscreen; `env` adds
+// variables (QT_QPA_PLATFORM among them).
 // The caller waits for it or kills it.
 void start(QProcess& process, const QString& testName, const QString& role,
            const QProcessEnvironment& env = QProcessEnvironment());

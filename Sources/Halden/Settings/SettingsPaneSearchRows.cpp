@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 
 #include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "Halden/Settings/Palette/SearchPaneModel.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 
 namespace SettingsPaneSearchRows {
@@ -102,7 +103,48 @@ const Text finderRows[] = {
     {"finder.index", "Search Index", nullptr, S::finder, "magnifyingglass", "search index file index indexed folders depth subfolders"},
     {"finder.rebuild", "Rebuild Index", nullptr, S::finder, "arrow.clockwise", "rebuild index reindex refresh scan files"},
 };
+const Text searchRows[] = {
+    {"search.minLength", "Search Files After", "Skip the file index until the query is at least this long.", S::search, "textformat.size", "search files after minimum length characters file index query"},
+    {"search.deepSearch", "Auto Deep File Search", nullptr, S::search, "arrow.triangle.2.circlepath", "auto deep file search retry nothing found"},
+    {"search.filterHints", "Show Filter Hints", nullptr, S::search, "rectangle.grid.2x2", "filter hints cards idle mode palette"},
+    {"search.rememberPosition", "Remember Position", nullptr, S::search, "arrow.up.and.down.and.arrow.left.and.right", "remember palette position drag reopen"},
+    {"search.askAI", "Ask AI", "Ask AI in Search", S::search, "sparkles", "ask ai in search instant answer chat results"},
+    {"search.aiChat", "Prompt and Provider", nullptr, S::search, "slider.horizontal.3", "ask ai prompt provider model system prompt answer"},
+    {"search.calculator", "Calculator", "Inline Calculator", S::search, "equal.circle", "calculator inline sum math result"},
+    {"search.decimalSeparator", "Decimal Separator", nullptr, S::search, "number", "decimal separator dot comma calculator"},
+    {"search.autoConvert", "Auto-Detect Unit Conversion", nullptr, S::search, "arrow.left.arrow.right.circle", "unit conversion convert miles celsius calculator"},
+    {"search.showLogo", "Show Logo", nullptr, S::search, "app.dashed", "show logo search bar palette"},
+    {"search.triggers", "Filter Triggers", nullptr, S::search, "command", "filter triggers trigger mode prefix character commands apps clipboard ai files web"},
+    {"search.reset", "Reset Search Settings", nullptr, S::search, "arrow.counterclockwise", "reset search settings defaults triggers restore"},
+};
+const Text webSearchRows[] = {
+    {"webSearch.add", "Add Site", nullptr, S::webSearch, "plus.circle.fill", "add site web search bookmark url query trigger alias new"},
+    {"webSearch.reset", "Reset Sites", "Restore the default site list.", S::webSearch, "arrow.counterclockwise", "reset sites defaults web search restore"},
+};
 // clang-format on
+
+// The Search Palette pane: its fixed rows, a row per listed general-search source and per trigger field.
+QList<SettingsSearchResult> searchPaneRows(const HaldenConfig& config) {
+    QList<SettingsSearchResult> rows;
+    for (GeneralSearchSource source : SearchPaneModel::availableSources(config)) {
+        SettingsSearchResult r;
+        r.id = QStringLiteral("search.source.") + Json::rawValue(source);
+        r.title = displayName(source);
+        r.iconSystemName = iconName(source);
+        r.keywords = QStringLiteral("general search source");
+        rows << r;
+    }
+    append(rows, searchRows);
+    for (const SearchPaneModel::TriggerFieldSpec& spec : SearchPaneModel::triggerFields()) {
+        SettingsSearchResult r;
+        r.id = QStringLiteral("search.trigger.") + spec.label.toLower();
+        r.title = spec.label;
+        r.iconSystemName = spec.symbol;
+        r.keywords = QStringLiteral("filter trigger mode prefix");
+        rows << r;
+    }
+    return rows;
+}
 
 // Rows of a section that is listed only while its integration is on.
 template <size_t N> Provider whileListed(SettingsSection section, const Text (&table)[N]) {
@@ -148,6 +190,8 @@ QList<std::pair<SettingsSection, Provider>> builtIns() {
              append(r, finderRows);
              return r + shortcutNames(c, ShortcutCategory::finder, QStringLiteral("finder.action."), S::finder, QStringLiteral("file manager shortcut"));
          }},
+        {S::search, searchPaneRows},
+        {S::webSearch, [](const HaldenConfig&) { QList<SettingsSearchResult> r; append(r, webSearchRows); return r; }},
         {S::yourls, whileListed(S::yourls, yourlsRows)},
         {S::timeTracking, whileListed(S::timeTracking, timeTrackingRows)},
         {S::reachy, whileListed(S::reachy, reachyRows)},

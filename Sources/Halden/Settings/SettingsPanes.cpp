@@ -12,6 +12,9 @@
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/Palette/SearchPane.h"
+#include "Halden/Settings/Store/IntegrationStorePane.h"
+#include "Halden/Settings/WebSearch/WebSearchPane.h"
 #include "Halden/Settings/TasksPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
@@ -46,15 +49,15 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::github: return new GitHubPane(context.configManager, SettingsModules::shared().github.lock());
     case S::homeAssistant: return new HomeAssistantPane(context.configManager, SettingsModules::shared().homeAssistant.lock());
     case S::finder: return new FinderPane(context.configManager);
+    case S::search: return new SearchPane(context.configManager);
+    case S::integrationStore: return new IntegrationStorePane(context.configManager, KanataRuntime::shared(), context.onNavigateToSettings);
+    case S::webSearch: return new WebSearchPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
     case S::mouse:
     case S::modes:
-    case S::search:
     case S::applications:
-    case S::webSearch:
-    case S::integrationStore:
     case S::voiceTranscription:
     case S::whatsapp:
     case S::betterDisplay:

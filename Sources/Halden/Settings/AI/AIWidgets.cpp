@@ -27,6 +27,11 @@ void AccentTextButton::setLeadingSymbol(const QString& symbol) {
     update();
 }
 
+void AccentTextButton::setColor(const QNColorToken& color) {
+    m_color = color;
+    update();
+}
+
 QSize AccentTextButton::sizeHint() const {
     return {fontMetrics().horizontalAdvance(text()) + (m_leading.isEmpty() ? 0 : 16) + (m_trailing.isEmpty() ? 0 : 16) + 4, 24};
 }
@@ -35,7 +40,7 @@ void AccentTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font());
-    const QColor colour = isEnabled() ? QNColors::accent(this) : QNColors::textDim(this);
+    const QColor colour = isEnabled() ? m_color(this) : QNColors::textDim(this);
     p.setPen(colour);
     qreal x = 2;
     if (!m_leading.isEmpty()) {

@@ -12,13 +12,15 @@
 
 class QNLabel;
 
-// A plain button in the accent colour: an optional leading symbol, the text and an optional trailing symbol.
+// A plain button in the accent colour (or another, such as red for removing): an optional leading symbol, the
+// text and an optional trailing symbol.
 class AccentTextButton : public QPushButton {
     Q_OBJECT
 public:
     explicit AccentTextButton(const QString& text, QWidget* parent = nullptr);
     void setTrailingSymbol(const QString& symbol);
     void setLeadingSymbol(const QString& symbol);
+    void setColor(const QNColorToken& color);
     QSize sizeHint() const override;
 
 protected:
@@ -27,6 +29,7 @@ protected:
 private:
     QString m_leading;
     QString m_trailing;
+    QNColorToken m_color = QNColors::accent;
 };
 
 // One status line: a spinner, a green tick or a red cross (or nothing) and a wrapped text.

@@ -190,6 +190,10 @@ const QHash<QString, QString>& table() {
         {"folder.downloads", "folder-download-symbolic"},
         {"folder.home", "user-home-symbolic"},
         {"folder.applications", "view-app-grid-symbolic"},
+        // The search, web search and integration store panes.
+        {"arrow.counterclockwise", "object-rotate-left-symbolic"},
+        {"photo.badge.plus", "insert-image-symbolic"},
+        {"hammer", "applications-engineering-symbolic"},
     };
     return t;
 }

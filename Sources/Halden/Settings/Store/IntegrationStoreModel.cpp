@@ -1,0 +1,78 @@
+#include "Halden/Settings/Store/IntegrationStoreModel.h"
+
+#include "Halden/Keyboard/KanataRuntime.h"
+#include "HaldenCore/Config/ConfigManager.h"
+
+#include <QHash>
+
+IntegrationStoreModel::IntegrationStoreModel(ConfigManager& configManager, KanataRuntime& kanata, Navigate onNavigateToSettings)
+    : m_config(configManager), m_kanata(kanata), m_navigate(std::move(onNavigateToSettings)) {}
+
+QList<IntegrationDescriptor> IntegrationStoreModel::filteredDescriptors() const {
+    return filtered(IntegrationDescriptor::builtIn(), selectedCategory, searchQuery);
+}
+
+QList<IntegrationDescriptor> IntegrationStoreModel::filtered(const QList<IntegrationDescriptor>& catalogue,
+                                                             std::optional<IntegrationCategory> category, const QString& query) {
+    // Lower-cased, not trimmed: one space matches every description.
+    const QString needle = query.toLower();
+    QList<IntegrationDescriptor> kept;
+    for (const IntegrationDescriptor& d : catalogue) {
+        if (category && d.category != *category) continue;
+        if (!needle.isEmpty() && !d.name.toLower().contains(needle) && !d.description.toLower().contains(needle) &&
+            !Json::rawValue(d.category).toLower().contains(needle))
+            continue;
+        kept << d;
+    }
+    return kept;
+}
+
+int IntegrationStoreModel::installedCount() const {
+    const HaldenConfig config = m_config.config();
+    int count = 0;
+    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) count += config.isIntegrationEnabled(d.id);
+    return count;
+}
+
+int IntegrationStoreModel::catalogueSize() { return int(IntegrationDescriptor::builtIn().size()); }
+
+QString IntegrationStoreModel::countLine() const {
+    return QStringLiteral("%1 of %2 integrations installed.").arg(installedCount()).arg(catalogueSize());
+}
+
+bool IntegrationStoreModel::isInstalled(const IntegrationDescriptor& descriptor) const {
+    return m_config.config().isIntegrationEnabled(descriptor.id);
+}
+
+void IntegrationStoreModel::toggleInstall(const IntegrationDescriptor& descriptor) {
+    const bool wasEnabled = isInstalled(descriptor);
+    m_config.updateConfig([&](HaldenConfig& c) { c.setIntegrationEnabled(descriptor.id, !wasEnabled); });
+    // The runtime ignores a start while it is busy with another keyboard task.
+    if (!wasEnabled && descriptor.id == IntegrationDescriptor::keyboard().id) {
+        m_kanata.setUpKeyboard();
+        if (m_navigate) m_navigate(SettingsSection::keyboard);
+    }
+}
+
+void IntegrationStoreModel::configure(const IntegrationDescriptor& descriptor) {
+    const std::optional<SettingsSection> section = settingsSection(descriptor.id);
+    if (section && m_navigate) m_navigate(*section);
+}
+
+std::optional<SettingsSection> IntegrationStoreModel::settingsSection(const QString& integrationId) {
+    using S = SettingsSection;
+    static const QHash<QString, SettingsSection> sections{
+        {QStringLiteral("keyboard"), S::keyboard},           {QStringLiteral("mouse"), S::mouse},
+        {QStringLiteral("modes"), S::modes},                 {QStringLiteral("aiProcessing"), S::aiProcessing},
+        {QStringLiteral("github"), S::github},               {QStringLiteral("whatsapp"), S::whatsapp},
+        {QStringLiteral("obsidian"), S::obsidian},           {QStringLiteral("betterDisplay"), S::betterDisplay},
+        {QStringLiteral("homeAssistant"), S::homeAssistant}, {QStringLiteral("reachy"), S::reachy},
+        {QStringLiteral("yourls"), S::yourls},               {QStringLiteral("timeTracking"), S::timeTracking},
+        {QStringLiteral("shortcuts"), S::appleShortcuts},    {QStringLiteral("tasks"), S::tasks},
+        {QStringLiteral("routine"), S::routine},             {QStringLiteral("textCleanup"), S::textCleanup},
+        {QStringLiteral("typingSimulator"), S::typingSimulator},
+    };
+    const auto found = sections.constFind(integrationId);
+    if (found == sections.cend()) return std::nullopt;
+    return *found;
+}
