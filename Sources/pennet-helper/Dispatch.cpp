@@ -1,10 +1,14 @@
 #include "pennet-helper/Dispatch.h"
 
 #include "pennet-helper/CommandLine.h"
+#include "pennet-helper/LiveTranscriber.h"
+#include "pennet-helper/MediaAudio.h"
 #include "pennet-helper/Mirror.h"
 #include "pennet-helper/Output.h"
 #include "pennet-helper/Permissions.h"
 #include "pennet-helper/Phone.h"
+#include "pennet-helper/SpeechModel.h"
+#include "pennet-helper/Transcriber.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -25,10 +29,32 @@ Result<> notYetAvailable(const Job& job) {
     return failure(QStringLiteral("%1 is not available in this build yet").arg(subcommandName(job)));
 }
 
+// One JSON line for the work's result object.
+Result<> emitResult(const Result<QJsonObject>& result) {
+    if (!result) return std::unexpected(result.error());
+    emit(*result);
+    return {};
+}
+
 // The work of a waiting subcommand.
 std::function<Result<>()> waitingWork(const Job& job) {
     return std::visit(
         Overloaded{
+            [](const TranscribeJob& j) -> std::function<Result<>()> {
+                return [j] { return emitResult(Transcriber::transcribe(j.file, j.preferred)); };
+            },
+            [](const TranscribeStreamJob& j) -> std::function<Result<>()> {
+                return [j] { return LiveTranscriber::run(j.preferred); };
+            },
+            [](const SpeechModelJob& j) -> std::function<Result<>()> {
+                return [j]() -> Result<> {
+                    SpeechModel::run(j.install, j.preferred);
+                    return {};
+                };
+            },
+            [](const AudioJob& j) -> std::function<Result<>()> {
+                return [j] { return emitResult(Media::exportAudio(j.movie, j.wav)); };
+            },
             [](const ScreenProbeJob& j) -> std::function<Result<>()> {
                 return [j]() -> Result<> {
                     ScreenProbe::run(j.watch);

@@ -1,0 +1,114 @@
+#include "pennet-helper/SpeechDecoder.h"
+
+#include "pennet-helper/ExitGuard.h"
+
+#include <QSet>
+
+#include <pocketsphinx.h>
+
+#include <mutex>
+
+namespace pennet {
+
+namespace {
+
+constexpr qint64 msPerFrame = 10; // the decoder's 100 frames per second
+
+} // namespace
+
+std::optional<QString> spokenWord(const char* decoderWord) {
+    if (!decoderWord) return std::nullopt;
+    QString word = QString::fromUtf8(decoderWord);
+    if (word.startsWith(u'<') || word.startsWith(u'[') || word.startsWith(u'+')) return std::nullopt; // <s>, <sil>, [NOISE], ++UH++
+    const qsizetype mark = word.indexOf(u'(');
+    if (mark > 0 && word.endsWith(u')')) word.truncate(mark);
+    word = word.trimmed();
+    if (word.isEmpty()) return std::nullopt;
+    return word;
+}
+
+Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFiles& model) {
+    const QByteArray hmm = model.acousticModel.toLocal8Bit();
+    const QByteArray lm = model.languageModel.toLocal8Bit();
+    const QByteArray dict = model.dictionary.toLocal8Bit();
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                                   dict.constData(), "-logfn", "/dev/null", nullptr);
+    if (!config) return failure(QStringLiteral("The speech model for %1 could not be read").arg(model.bcp47));
+    ps_decoder_t* decoder = nullptr;
+    {
+        // A model's first load runs alone: should pocketsphinx end the process over a broken model, two threads
+        // ending it at once would race past the exit guard. Once one load worked, the rest run side by side.
+        static std::mutex firstLoads;
+        static QSet<QString> proven;
+        const QString key = model.acousticModel + u'\n' + model.languageModel + u'\n' + model.dictionary;
+        std::unique_lock first(firstLoads);
+        if (proven.contains(key)) first.unlock();
+        const ExitGuard::Loading guard(QStringLiteral("The speech model for %1 could not be loaded").arg(model.bcp47));
+        decoder = ps_init(config);
+        if (decoder && first.owns_lock()) proven.insert(key);
+    }
+    if (!decoder) {
+        cmd_ln_free_r(config);
+        return failure(QStringLiteral("The speech model for %1 could not be loaded").arg(model.bcp47));
+    }
+    if (ps_start_stream(decoder) < 0) {
+        ps_free(decoder);
+        cmd_ln_free_r(config);
+        return failure(QStringLiteral("The speech decoder could not start"));
+    }
+    return std::unique_ptr<SpeechDecoder>(new SpeechDecoder(decoder, config));
+}
+
+SpeechDecoder::~SpeechDecoder() {
+    ps_free(m_decoder);
+    cmd_ln_free_r(m_config);
+}
+
+QList<HeardWord> SpeechDecoder::words() const {
+    QList<HeardWord> heard;
+    for (ps_seg_t* seg = ps_seg_iter(m_decoder); seg; seg = ps_seg_next(seg)) {
+        const auto word = spokenWord(ps_seg_word(seg));
+        if (!word) continue;
+        int first = 0;
+        int last = 0;
+        ps_seg_frames(seg, &first, &last);
+        heard.append({qint64(first) * msPerFrame, qint64(last + 1) * msPerFrame, *word});
+    }
+    return heard;
+}
+
+Result<QList<HeardWord>> SpeechDecoder::endUtterance() {
+    m_inUtterance = false;
+    if (ps_end_utt(m_decoder) < 0) return failure(QStringLiteral("The speech decoder failed"));
+    return words();
+}
+
+Result<QList<QList<HeardWord>>> SpeechDecoder::feed(const int16_t* samples, size_t count) {
+    QList<QList<HeardWord>> ended;
+    // Small steps, so that an utterance ends where its speech ends rather than at the end of a long buffer.
+    constexpr size_t step = 1600;
+    for (size_t at = 0; at < count; at += step) {
+        if (!m_inUtterance) {
+            if (ps_start_utt(m_decoder) < 0) return failure(QStringLiteral("The speech decoder failed"));
+            m_inUtterance = true;
+            m_inSpeech = false;
+        }
+        if (ps_process_raw(m_decoder, samples + at, std::min(step, count - at), FALSE, FALSE) < 0)
+            return failure(QStringLiteral("The speech decoder failed"));
+        const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+        if (m_inSpeech && !inSpeech) {
+            auto words = endUtterance();
+            if (!words) return std::unexpected(words.error());
+            ended.append(*words);
+        }
+        m_inSpeech = inSpeech;
+    }
+    return ended;
+}
+
+Result<QList<HeardWord>> SpeechDecoder::finish() {
+    if (!m_inUtterance) return QList<HeardWord>{};
+    return endUtterance();
+}
+
+} // namespace pennet

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "pennet-helper/HelperError.h"
+#include "pennet-helper/SpeechModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace pennet {
+
+// A word the decoder heard, in milliseconds on the stream's time line (its first sample is 0).
+struct HeardWord {
+    qint64 t0 = 0;
+    qint64 t1 = 0;
+    QString text;
+};
+
+// One pocketsphinx decoder over a stream of speech PCM. Its voice-activity detection cuts the stream into
+// utterances; each utterance's words come back as soon as it ends.
+class SpeechDecoder {
+public:
+    static Result<std::unique_ptr<SpeechDecoder>> load(const SpeechModelFiles& model);
+    ~SpeechDecoder();
+
+    // Decodes the samples; the words of every utterance that ended inside them.
+    Result<QList<QList<HeardWord>>> feed(const int16_t* samples, size_t count);
+    // Ends the stream: the words of the utterance still open, if any.
+    Result<QList<HeardWord>> finish();
+
+private:
+    SpeechDecoder(ps_decoder_s* decoder, cmd_ln_s* config) : m_decoder(decoder), m_config(config) {}
+    QList<HeardWord> words() const;
+    Result<QList<HeardWord>> endUtterance();
+
+    ps_decoder_s* m_decoder;
+    cmd_ln_s* m_config;
+    bool m_inUtterance = false;
+    bool m_inSpeech = false;
+};
+
+// A word of the decoder's vocabulary as it should read: fillers and silences are no words, and alternative
+// pronunciations ("and(2)") read as the word.
+std::optional<QString> spokenWord(const char* decoderWord);
+
+} // namespace pennet

@@ -1,0 +1,160 @@
+#include "Fixtures.h"
+#include "HelperRun.h"
+
+#include "pennet-helper/LiveTranscriber.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace pennet;
+
+namespace {
+
+// Reads of the given sizes, then the end of input; the sizes of the buffers sent.
+struct PumpOutcome {
+    Result<qint64> samples;
+    QList<qsizetype> sent;
+};
+
+PumpOutcome pump(const QList<qsizetype>& reads, int failAt = -1) {
+    qsizetype next = 0;
+    QList<qsizetype> sent;
+    auto samples = StdinPCM::pump(
+        [&] { return next < reads.size() ? QByteArray(reads[next++], 'x') : QByteArray(); },
+        [&](QByteArray buffer) -> Result<> {
+            if (int(sent.size()) == failAt) return failure("no buffer");
+            sent.append(buffer.size());
+            return {};
+        });
+    return {samples, sent};
+}
+
+TEST(HelperStdinPCM, SendsAtLeastATenthOfASecondOfWholeSamples) {
+    struct Case {
+        const char* label;
+        QList<qsizetype> reads;
+        QList<qsizetype> sent;
+        qint64 samples;
+    };
+    const Case cases[] = {
+        {"closed at once", {}, {}, 0},
+        {"3,199 bytes", {3199}, {3198}, 1599},
+        {"reads of 1,000 bytes", {1000, 1000, 1000, 1000, 1000}, {4000, 1000}, 2500},
+        {"one large read", {10000}, {10000}, 5000},
+        {"an odd byte waits for its partner", {3201, 1}, {3200, 2}, 1601},
+        {"a single byte is dropped", {1}, {}, 0},
+        {"3,200 exactly", {3200}, {3200}, 1600},
+    };
+    for (const Case& c : cases) {
+        const PumpOutcome out = pump(c.reads);
+        ASSERT_TRUE(out.samples.has_value()) << c.label;
+        EXPECT_EQ(*out.samples, c.samples) << c.label;
+        EXPECT_EQ(out.sent, c.sent) << c.label;
+    }
+}
+
+TEST(HelperStdinPCM, AFailedSendEndsTheReading) {
+    const PumpOutcome out = pump({4000, 4000, 4000}, 1);
+    ASSERT_FALSE(out.samples.has_value());
+    EXPECT_EQ(out.samples.error().errorDescription, "no buffer");
+    EXPECT_EQ(out.sent, QList<qsizetype>{4000});
+}
+
+TEST(HelperLiveSegments, AreTheUtterancesWordsWithoutBlanks) {
+    const auto line = LiveTranscriber::segmentLine({{100, 300, "go"}, {310, 320, " "}, {300, 700, "forward "}});
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, (QJsonObject{{"segment", QJsonObject{{"t0", 100}, {"t1", 700}, {"text", "go forward"}}},
+                                  {"words", QJsonArray{QJsonObject{{"t0", 100}, {"t1", 300}, {"text", "go"}},
+                                                       QJsonObject{{"t0", 300}, {"t1", 700}, {"text", "forward"}}}}}));
+    EXPECT_FALSE(LiveTranscriber::segmentLine({}).has_value());
+    EXPECT_FALSE(LiveTranscriber::segmentLine({{0, 10, "  "}}).has_value());
+}
+
+bool englishModelInstalled() {
+    return QFileInfo::exists(QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us/en-us.lm.bin"));
+}
+
+TEST(HelperLiveTranscription, EndsWithReadyAndDoneForShortInput) {
+    if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    struct Case {
+        QByteArray input;
+        qint64 samples;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{QByteArray(3199, '\0'), 1599}}) {
+        const HelperOutcome run = runPennetHelper({"transcribe-stream"}, {}, c.input);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "{\"locale\":\"en_US\",\"ready\":true}\n{\"done\":true,\"samples\":" + QByteArray::number(c.samples) +
+                               "}\n");
+        EXPECT_EQ(run.err, QByteArray());
+    }
+}
+
+TEST(HelperLiveTranscription, WithoutAModelFailsBeforeTheReadyLine) {
+    QTemporaryDir empty;
+    const HelperOutcome run = runPennetHelper({"transcribe-stream"}, [&](QProcessEnvironment& env) {
+        env.insert("PENNET_SPEECH_MODELS", empty.path());
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, QByteArray());
+    EXPECT_EQ(run.err, helperErrorLine("Speech recognition is not available on this system."));
+}
+
+// The recording written as a microphone delivers it, a tenth of a second every tenth of a second, then silence
+// until the segment line arrives: it must come while standard input is still open.
+TEST(HelperLiveTranscription, WritesASegmentWhileSpeechArrivesAtItsOwnPace) {
+    if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    const QByteArray speech = readAll(speechTestData("goforward.raw"));
+    ASSERT_FALSE(speech.isEmpty()) << "pocketsphinx-testdata is not installed";
+
+    QProcess helper;
+    helper.start(QStringLiteral(PENNET_HELPER_PATH), {"transcribe-stream", "--locale", "en-US"});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    qint64 written = 0;
+    const QByteArray tenth = silencePCM(100);
+    // A loaded machine may lag behind real time; the segment still has to come before the input ends.
+    while (!out.contains("\"segment\"") && clock.elapsed() < 30000) {
+        const QByteArray piece = written < speech.size() ? speech.mid(written, 3200) : tenth;
+        helper.write(piece);
+        helper.waitForBytesWritten(1000);
+        written += piece.size();
+        const qint64 due = written / 32;
+        while (clock.elapsed() < due) {
+            helper.waitForReadyRead(int(std::max<qint64>(1, due - clock.elapsed())));
+            out += helper.readAllStandardOutput();
+        }
+    }
+    ASSERT_TRUE(out.contains("\"segment\"")) << out.toStdString();
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    out += helper.readAllStandardOutput();
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+
+    QList<QByteArray> lines = out.split('\n');
+    lines.removeAll(QByteArray());
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_EQ(lines.front(), "{\"locale\":\"en_US\",\"ready\":true}");
+    const QJsonObject segment = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(segment.value("segment").toObject().value("text"), "go forward ten meters");
+    const QJsonArray words = segment.value("words").toArray();
+    ASSERT_EQ(words.size(), 4);
+    qint64 previousEnd = 0;
+    for (const QJsonValue& w : words) {
+        const qint64 t0 = w.toObject().value("t0").toInteger();
+        const qint64 t1 = w.toObject().value("t1").toInteger();
+        EXPECT_GE(t0, previousEnd);
+        EXPECT_GT(t1, t0);
+        previousEnd = t1;
+    }
+    EXPECT_LE(previousEnd, speech.size() / 32);
+    EXPECT_EQ(lines[2], "{\"done\":true,\"samples\":" + QByteArray::number(written / 2) + "}");
+}
+
+} // namespace
