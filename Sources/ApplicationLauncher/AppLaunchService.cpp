@@ -58,9 +58,13 @@ std::optional<InstalledApplication> AppLaunchService::installedApplication(const
 void AppLaunchService::launchOrFocus(const QString& bundleId) {
     auto workspace = m_deps.workspace();
     if (!workspace) return;
+    // Several processes can run one application; it is in front when any of them is.
     std::optional<WorkspaceApplication> running;
-    for (const WorkspaceApplication& app : workspace->runningApplications())
-        if (app.bundleId == bundleId) { running = app; break; }
+    for (const WorkspaceApplication& app : workspace->runningApplications()) {
+        if (bundleId.isEmpty() || app.bundleId != bundleId) continue;
+        if (!running) running = app;
+        running->isActive = running->isActive || app.isActive;
+    }
 
     if (!running) {
         m_state = {};

@@ -3,6 +3,7 @@
 #include "Platform/PlatformError.h"
 #include "Platform/Result.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct ClientWindow {
     QString applicationId; // _GTK_APPLICATION_ID or the like; empty without one
     QString wmInstance;    // WM_CLASS instance part
     QString wmClass;       // WM_CLASS class part
+    qint64 pid = 0;        // _NET_WM_PID; 0 when the window names no process
+    // A normal or dialog window that is not marked skip-taskbar: one a person sees as an application's.
+    bool isRegular = true;
 };
 
 // The windows the window manager manages, and bringing one to the front.
@@ -52,6 +56,11 @@ public:
     virtual Result<void, PlatformError> iconify(quint64 window) = 0;
     // Main thread: asks the window's application to close it (the application may ask to save first).
     virtual Result<void, PlatformError> close(quint64 window) = 0;
+    // Main thread: the icon the window carries itself (_NET_WM_ICON), the image nearest 32 px; null without one.
+    virtual QImage icon(quint64 window) {
+        (void)window;
+        return {};
+    }
 };
 
 // Whether the window is one of the application's: by its application id against the desktop id, or by either

@@ -21,11 +21,16 @@ inline const QString calendar = QStringLiteral("desktop-role.calendar");        
 inline const QString settings = QStringLiteral("desktop-role.settings");          // the desktop's settings application
 } // namespace DesktopRoles
 
-// One application with windows on screen. `bundleId` is its desktop identifier.
+// One process with windows on screen. `bundleId` is the desktop identifier of the entry its windows match, empty
+// when none does (then `name` is empty too).
 struct WorkspaceApplication {
     QString bundleId;
     QString name;
-    bool isActive = false; // owns the active window
+    bool isActive = false;  // owns the active window
+    qint64 pid = 0;         // 0 for windows that name no process
+    QString executablePath = {}; // /proc/<pid>/exe; empty when unknown
+    bool isRegular = true;  // has a normal or dialog window not marked skip-taskbar
+    quint64 window = 0;     // its first window (a regular one when it has one)
     bool operator==(const WorkspaceApplication&) const = default;
 };
 
@@ -42,7 +47,8 @@ public:
     // The installed application an identifier stands for here (its desktop id and name); none when none has it.
     // Any thread (the settings list browsers off the main thread).
     virtual std::optional<InstalledApplication> application(const QString& bundleId) = 0;
-    // The applications that have windows, in the window manager's order.
+    // The processes that have windows, in the window manager's order of their first window; windows without a
+    // process id group by their entry. Several processes can share one desktop id.
     virtual QList<WorkspaceApplication> runningApplications() = 0;
     // Starts the application (no shell) with the given addresses or files; it comes to the front.
     virtual Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls = {}) = 0;

@@ -5,7 +5,9 @@
 #include "Support/TestFolders.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -153,16 +155,48 @@ TEST_F(GioWorkspaceTest, defaultOpenAndApplicationsForAFile) {
     EXPECT_EQ(tree().recorded().value(1), file);
 }
 
+TEST_F(GioWorkspaceTest, runningProcessesGroupByProcessIdAndKeepThoseOfNoEntry) {
+    const qint64 self = QCoreApplication::applicationPid();
+    ClientWindow splash{21, {}, QStringLiteral("stranger"), QStringLiteral("Stranger"), self, false};
+    ClientWindow main{22, {}, QStringLiteral("stranger"), QStringLiteral("Stranger"), self, true};
+    ClientWindow first{23, QStringLiteral("org.test.Pad"), {}, {}, 5000001, true};
+    ClientWindow second{24, QStringLiteral("org.test.Pad"), {}, {}, 5000002, false};
+    windows->windows = {splash, first, main, second};
+    windows->focused = 24;
+    const QList<WorkspaceApplication> running = workspace.runningApplications();
+    ASSERT_EQ(running.size(), 3);
+    // This test's own process: no entry, its executable from /proc, regular through its second window.
+    EXPECT_EQ(running[0].bundleId, QString());
+    EXPECT_EQ(running[0].name, QString());
+    EXPECT_EQ(running[0].pid, self);
+    EXPECT_EQ(running[0].executablePath, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    EXPECT_TRUE(running[0].isRegular);
+    EXPECT_EQ(running[0].window, 22u) << "the regular window stands for the process";
+    // Two processes of one entry stay two; process ids above the kernel's limit have no executable to read.
+    EXPECT_EQ(running[1].bundleId, QStringLiteral("org.test.Pad.desktop"));
+    EXPECT_EQ(running[1].pid, 5000001);
+    EXPECT_FALSE(running[1].isActive);
+    EXPECT_EQ(running[2].bundleId, QStringLiteral("org.test.Pad.desktop"));
+    EXPECT_TRUE(running[2].isActive);
+    EXPECT_FALSE(running[2].isRegular);
+    EXPECT_TRUE(running[2].executablePath.isEmpty());
+}
+
 TEST_F(GioWorkspaceTest, windowsBelongToTheirEntryByClassThenIdThenProgram) {
     windows->windows = {{11, {}, QStringLiteral("fileswindow"), QStringLiteral("FilesWindow")},
                         {12, QStringLiteral("org.test.Pad"), {}, {}},
                         {13, {}, QStringLiteral("stranger"), QStringLiteral("Stranger")},
                         {14, {}, QStringLiteral("files"), QStringLiteral("FilesWindow")}};
     windows->focused = 14;
+    // Without process ids the windows group by their entry; a window of no entry and no process stands for nothing.
     const QList<WorkspaceApplication> running = workspace.runningApplications();
     ASSERT_EQ(running.size(), 2);
-    EXPECT_EQ(running[0], (WorkspaceApplication{QStringLiteral("org.test.Files.desktop"), QStringLiteral("Files"), true}));
-    EXPECT_EQ(running[1], (WorkspaceApplication{QStringLiteral("org.test.Pad.desktop"), QStringLiteral("Pad"), false}));
+    WorkspaceApplication files{QStringLiteral("org.test.Files.desktop"), QStringLiteral("Files"), true};
+    files.window = 11;
+    WorkspaceApplication pad{QStringLiteral("org.test.Pad.desktop"), QStringLiteral("Pad"), false};
+    pad.window = 12;
+    EXPECT_EQ(running[0], files);
+    EXPECT_EQ(running[1], pad);
     EXPECT_EQ(workspace.windows(QStringLiteral("com.apple.finder")), (QList<quint64>{11, 14}));
 
     ASSERT_TRUE(workspace.activate(QStringLiteral("org.test.Files.desktop")).has_value());

@@ -1,6 +1,7 @@
 #include "Platform/Linux/GioWorkspace.h"
 
 #include "Platform/Linux/DesktopEntryIndex.h"
+#include "Platform/Linux/ProcProcessTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +208,7 @@ QList<WorkspaceApplication> GioWorkspace::runningApplications() {
         if (!e.program.isEmpty() && !byOther.contains(e.program)) byOther.insert(e.program, entry);
     }
 
+    ProcProcessTable processes;
     for (const ClientWindow& window : clients) {
         const QStringList names{window.wmClass.toLower(), window.wmInstance.toLower(), window.applicationId.toLower()};
         std::optional<Entry> entry;
@@ -215,12 +217,27 @@ QList<WorkspaceApplication> GioWorkspace::runningApplications() {
         if (!entry)
             for (const QString& n : names)
                 if (!n.isEmpty() && byOther.contains(n)) { entry = byOther.value(n); break; }
-        if (!entry) continue;
+        // A window without a process groups by its entry; one with neither stands for nothing.
+        if (!entry && window.pid <= 0) continue;
         const bool isActive = active && *active == window.window;
-        auto existing = std::find_if(running.begin(), running.end(),
-                                     [&](const WorkspaceApplication& a) { return a.bundleId == entry->id; });
-        if (existing != running.end()) existing->isActive = existing->isActive || isActive;
-        else running.append({entry->id, entry->name, isActive});
+        auto existing = std::find_if(running.begin(), running.end(), [&](const WorkspaceApplication& a) {
+            return window.pid > 0 ? a.pid == window.pid : (a.pid <= 0 && a.bundleId == entry->id);
+        });
+        if (existing == running.end()) {
+            WorkspaceApplication app;
+            app.pid = window.pid > 0 ? window.pid : 0;
+            if (app.pid) app.executablePath = processes.executablePath(qint32(app.pid)).value_or(QString());
+            app.isRegular = false;
+            running.append(app);
+            existing = running.end() - 1;
+        }
+        if (entry && existing->bundleId.isEmpty()) {
+            existing->bundleId = entry->id;
+            existing->name = entry->name;
+        }
+        existing->isActive = existing->isActive || isActive;
+        if (!existing->window || (window.isRegular && !existing->isRegular)) existing->window = window.window;
+        existing->isRegular = existing->isRegular || window.isRegular;
     }
     return running;
 }

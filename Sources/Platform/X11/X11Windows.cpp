@@ -6,7 +6,10 @@
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,11 @@ bool X11Windows::connect() {
     m_atoms.compositor = internAtom(c, "_NET_WM_CM_S0");
     m_atoms.changeState = internAtom(c, "WM_CHANGE_STATE");
     m_atoms.closeWindow = internAtom(c, "_NET_CLOSE_WINDOW");
+    m_atoms.wmPid = internAtom(c, "_NET_WM_PID");
+    m_atoms.wmIcon = internAtom(c, "_NET_WM_ICON");
+    m_atoms.windowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
+    m_atoms.typeNormal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    m_atoms.typeDialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     return true;
 }
 
@@ -151,21 +159,84 @@ QList<ClientWindow> X11Windows::clientWindows() {
     if (!list || list->format != 32) return windows;
     const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
     const int count = xcb_get_property_value_length(list.get()) / 4;
+    xcb_connection_t* c = m_queries.get();
+    // Every request goes out before the first answer is read: one round trip for the whole list.
+    struct Requests {
+        xcb_get_property_cookie_t applicationId, wmClass, pid, type, state;
+    };
+    std::vector<Requests> requests(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
+        Requests& r = requests[size_t(i)];
+        r.applicationId = xcb_get_property(c, 0, ids[i], m_atoms.gtkApplicationId, m_atoms.utf8String, 0, 256);
+        r.wmClass = xcb_get_property(c, 0, ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+        r.pid = xcb_get_property(c, 0, ids[i], m_atoms.wmPid, XCB_ATOM_CARDINAL, 0, 1);
+        r.type = xcb_get_property(c, 0, ids[i], m_atoms.windowType, XCB_ATOM_ATOM, 0, 16);
+        r.state = xcb_get_property(c, 0, ids[i], m_atoms.wmState, XCB_ATOM_ATOM, 0, 32);
+    }
+    const auto reply = [c](xcb_get_property_cookie_t cookie) {
+        return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
+    };
+    const auto atoms = [](const XcbPtr<xcb_get_property_reply_t>& r) {
+        if (!r || r->format != 32) return std::span<const xcb_atom_t>();
+        return std::span<const xcb_atom_t>(static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get())),
+                                           size_t(xcb_get_property_value_length(r.get()) / 4));
+    };
+    for (int i = 0; i < count; ++i) {
+        const Requests& r = requests[size_t(i)];
         ClientWindow w;
         w.window = ids[i];
-        w.applicationId = textProperty(ids[i], m_atoms.gtkApplicationId, m_atoms.utf8String);
-        auto wmClass = property(ids[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
-        if (wmClass && wmClass->format == 8) {
+        if (auto id = reply(r.applicationId); id && id->format == 8)
+            w.applicationId = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(id.get())),
+                                                xcb_get_property_value_length(id.get()));
+        if (auto wmClass = reply(r.wmClass); wmClass && wmClass->format == 8) {
             const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
                                    xcb_get_property_value_length(wmClass.get()));
             const QList<QByteArray> parts = bytes.split('\0');
             w.wmInstance = QString::fromLocal8Bit(parts.value(0));
             w.wmClass = QString::fromLocal8Bit(parts.value(1));
         }
+        if (auto pid = reply(r.pid); pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
+            w.pid = *static_cast<const quint32*>(xcb_get_property_value(pid.get()));
+        // No type at all counts as a normal window (or a dialog, when transient), as the window manager takes it.
+        const auto type = reply(r.type);
+        const auto types = atoms(type);
+        const bool ordinaryType = types.empty() || types.front() == m_atoms.typeNormal || types.front() == m_atoms.typeDialog;
+        const auto state = reply(r.state);
+        const auto states = atoms(state);
+        w.isRegular = ordinaryType && std::find(states.begin(), states.end(), m_atoms.skipTaskbar) == states.end();
         windows.append(w);
     }
     return windows;
+}
+
+QImage X11Windows::icon(quint64 window) {
+    if (!connect()) return {};
+    // Width, height, then width x height ARGB pixels, for each size the window offers; at most 1 MiB read.
+    auto reply = property(xcb_window_t(window), m_atoms.wmIcon, XCB_ATOM_CARDINAL, 256 * 1024);
+    if (!reply || reply->format != 32) return {};
+    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const size_t length = size_t(xcb_get_property_value_length(reply.get()) / 4);
+    size_t best = length;
+    quint32 bestWidth = 0, bestHeight = 0;
+    for (size_t at = 0; at + 2 <= length;) {
+        const quint32 width = data[at], height = data[at + 1];
+        if (width == 0 || height == 0 || width > 1024 || height > 1024 || quint64(width) * height > length - at - 2) break;
+        // The smallest image of at least 32 px, else the largest.
+        const bool better = best == length || (bestWidth < 32 ? width > bestWidth : (width >= 32 && width < bestWidth));
+        if (better) {
+            best = at;
+            bestWidth = width;
+            bestHeight = height;
+        }
+        at += 2 + size_t(width) * height;
+    }
+    if (best == length) return {};
+    QImage image(int(bestWidth), int(bestHeight), QImage::Format_ARGB32);
+    for (quint32 y = 0; y < bestHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < bestWidth; ++x) line[x] = data[best + 2 + y * bestWidth + x];
+    }
+    return image;
 }
 
 bool X11Windows::openEvents() {

@@ -34,12 +34,13 @@ public:
     std::optional<quint64> focusedClientWindow() override { return activeWindow(); }
     Result<void, PlatformError> iconify(quint64 window) override;
     Result<void, PlatformError> close(quint64 window) override;
+    QImage icon(quint64 window) override;
 
 private:
     struct Atoms {
         xcb_atom_t activeWindow = 0, clientList = 0, wmState = 0, above = 0, skipTaskbar = 0, skipPager = 0, sticky = 0,
                    wmDesktop = 0, gtkApplicationId = 0, utf8String = 0, compositor = 0, changeState = 0,
-                   closeWindow = 0;
+                   closeWindow = 0, wmPid = 0, wmIcon = 0, windowType = 0, typeNormal = 0, typeDialog = 0;
     };
     bool connect();
     XcbPtr<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 longs);

@@ -3,7 +3,9 @@
 // Prints the window id once the window is mapped, then stays until it is killed.
 //
 //   quorlin-test-window --title T [--geometry WxH+X+Y] [--size-increment N] [--maximized]
-//                       [--panel-top HEIGHT --panel-span X1-X2]
+//                       [--panel-top HEIGHT --panel-span X1-X2] [--wm-class INSTANCE,CLASS] [--skip-taskbar]
+//                       [--icon RRGGBB]
+// --icon gives the window a 16 x 16 _NET_WM_ICON of one opaque colour.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -31,7 +33,9 @@ void setCardinals(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_ato
 int main(int argc, char** argv) {
     std::string title = "Test Window";
     int width = 400, height = 300, x = 100, y = 100, increment = 0, panelTop = 0, spanStart = 0, spanEnd = 0;
-    bool maximized = false;
+    bool maximized = false, skipTaskbar = false;
+    std::string wmClass = "quorlin-test-window,QuorlinTestWindow";
+    long iconColour = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : "";
@@ -39,6 +43,9 @@ int main(int argc, char** argv) {
         else if (arg == "--geometry") { std::sscanf(next, "%dx%d+%d+%d", &width, &height, &x, &y); ++i; }
         else if (arg == "--size-increment") increment = std::atoi(argv[++i]);
         else if (arg == "--maximized") maximized = true;
+        else if (arg == "--skip-taskbar") skipTaskbar = true;
+        else if (arg == "--wm-class") wmClass = argv[++i];
+        else if (arg == "--icon") iconColour = std::strtol(argv[++i], nullptr, 16);
         else if (arg == "--panel-top") panelTop = std::atoi(argv[++i]);
         else if (arg == "--panel-span") { std::sscanf(next, "%d-%d", &spanStart, &spanEnd); ++i; }
     }
@@ -58,8 +65,16 @@ int main(int argc, char** argv) {
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_NAME"), utf8, 8, title.size(), title.data());
-    const char wmClass[] = "quorlin-test-window\0QuorlinTestWindow";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    // WM_CLASS: instance and class, each ended by a zero byte.
+    std::string classBytes = wmClass;
+    if (const size_t comma = classBytes.find(','); comma != std::string::npos) classBytes[comma] = '\0';
+    classBytes.push_back('\0');
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, classBytes.size(), classBytes.data());
+    if (iconColour >= 0) {
+        std::vector<uint32_t> icon{16, 16};
+        icon.resize(2 + 16 * 16, 0xFF000000u | uint32_t(iconColour));
+        setCardinals(c, w, "_NET_WM_ICON", XCB_ATOM_CARDINAL, icon);
+    }
     setCardinals(c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL, {uint32_t(getpid())});
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min, max, increments, aspects, base size, gravity.
@@ -80,9 +95,10 @@ int main(int argc, char** argv) {
     } else {
         setCardinals(c, w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")});
     }
-    if (maximized)
-        setCardinals(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM,
-                     {atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")});
+    std::vector<uint32_t> states;
+    if (maximized) states = {atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+    if (skipTaskbar) states.push_back(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+    if (!states.empty()) setCardinals(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM, states);
 
     xcb_map_window(c, w);
     xcb_flush(c);
