@@ -1,10 +1,9 @@
 #include "CommandPalette/AppEnumerator.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
-#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Icons/ApplicationIcons.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -97,21 +96,7 @@ void AppEnumerator::launchApp(const QString& desktopId) {
 
 QIcon AppEnumerator::icon(const QString& desktopId) {
     if (const auto cached = m_icons.constFind(desktopId); cached != m_icons.cend()) return *cached;
-    const QString name = m_applications.value(desktopId).iconName;
-    QIcon icon;
-    if (!name.isEmpty()) {
-        if (QFileInfo(name).isAbsolute()) icon = QIcon(name);
-        else {
-            if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
-            QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
-            icon = QIcon::fromTheme(name);
-            // Without a desktop's platform theme Qt may not search the installed theme; look for its files.
-            for (const QString& candidate : {name, name + QStringLiteral("-symbolic")}) {
-                if (!icon.isNull()) break;
-                if (const QString file = SymbolIcons::themeFile(candidate); !file.isEmpty()) icon = QIcon(file);
-            }
-        }
-    }
+    const QIcon icon = ApplicationIcons::fromEntryIcon(m_applications.value(desktopId).iconName);
     m_icons.insert(desktopId, icon);
     return icon;
 }

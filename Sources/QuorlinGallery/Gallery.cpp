@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "AIGallery.h"
+#include "AppsGallery.h"
 #include "FilesGallery.h"
 #include "PaletteGallery.h"
 #include "ShellGallery.h"
@@ -411,7 +412,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
     } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections() +
-           filesGallerySections();
+           filesGallerySections() + appsGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {

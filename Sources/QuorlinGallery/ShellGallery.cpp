@@ -5,7 +5,6 @@
 
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Menu/MenuBarManager.h"
-#include "Halden/Settings/AppPickerPage.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/PaneShortcutsSection.h"
 #include "Halden/Settings/SettingsView.h"
@@ -174,8 +173,6 @@ QList<GallerySection> shellGallerySections() {
         {QStringLiteral("shell-settings-profiles"), QSize(880, 640), [] { return shortcutsView(QStringLiteral("power")); }},
         {QStringLiteral("shell-pane-shortcuts"), QSize(640, 560), paneShortcutLists},
         {QStringLiteral("shell-shortcut-diagram"), QSize(360, 200), behaviorDiagrams},
-        {QStringLiteral("shell-apppicker"), QSize(520, 420),
-         [] { return static_cast<QWidget*>(new AppPickerPage([](const QString&, const QString&) {}, [] {})); }},
         {QStringLiteral("shell-cheatsheet"), QSize(620, 360), [] { return static_cast<QWidget*>(new CheatSheetBackdrop); }},
         {QStringLiteral("shell-tray"), QSize(420, 180), [] { return static_cast<QWidget*>(new TrayIcons); }},
     };

@@ -2,7 +2,7 @@
 // folder shortcuts with their free letter, filter parsing, the relative update time and the per-folder depth.
 #include "Halden/Settings/Files/FinderPaneModel.h"
 #include "Halden/Settings/Files/IndexStatusModel.h"
-#include "Halden/Settings/Files/LetterKeyChoice.h"
+#include "Halden/Settings/Apps/LetterKeyChoice.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 
 #include <gtest/gtest.h>

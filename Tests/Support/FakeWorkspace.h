@@ -23,9 +23,10 @@ public:
         return installed.value(bundleId);
     }
     QHash<QString, QString> names; // bundle id -> display name (the id when missing)
+    QHash<QString, QString> icons; // bundle id -> the entry's icon name or file
     std::optional<InstalledApplication> application(const QString& bundleId) override {
         if (!installed.contains(bundleId)) return std::nullopt;
-        return InstalledApplication{bundleId, names.value(bundleId, bundleId), {}, {}};
+        return InstalledApplication{bundleId, names.value(bundleId, bundleId), icons.value(bundleId), {}};
     }
     QList<WorkspaceApplication> runningApplications() override { return running; }
     Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls) override {

@@ -3,7 +3,7 @@
 #include "CommandPalette/FileActions/FileManager.h"
 
 #include "Halden/App/AppearanceManager.h"
-#include "Halden/Settings/AppPickerPage.h"
+#include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/GeneralPaneModel.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
@@ -303,10 +303,11 @@ QNSettingsRow* GeneralPane::appRow(const QString& icon, const QString& title, QS
     row->addWidget(clear);
     m_appNames.append({name, bundleId});
     connect(pick, &QAbstractButton::clicked, this, [this, bundleId] {
-        auto* page = new AppPickerPage([this, bundleId](const QString&, const QString& id) {
+        auto* page = new AppPickerSheet([this, bundleId](const QString&, const QString& id) {
             edit([&](HaldenConfig& c) { c.finder.*bundleId = id; });
-            closePage();
-        }, [this] { closePage(); });
+        });
+        // The pane's own page stack closes it.
+        qnSetSheetDismiss(page, QNSheetDismissAction{[this] { closePage(); }});
         m_pages->addWidget(page);
         m_pages->setCurrentWidget(page);
     });

@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/Apps/ApplicationsPane.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/Files/FinderPane.h"
@@ -52,12 +53,12 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::search: return new SearchPane(context.configManager);
     case S::integrationStore: return new IntegrationStorePane(context.configManager, KanataRuntime::shared(), context.onNavigateToSettings);
     case S::webSearch: return new WebSearchPane(context.configManager);
+    case S::applications: return new ApplicationsPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
     case S::clipboard:
     case S::mouse:
     case S::modes:
-    case S::applications:
     case S::voiceTranscription:
     case S::whatsapp:
     case S::betterDisplay:

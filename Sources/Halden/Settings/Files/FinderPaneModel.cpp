@@ -1,6 +1,6 @@
 #include "Halden/Settings/Files/FinderPaneModel.h"
 
-#include "Halden/Settings/Files/LetterKeyChoice.h"
+#include "Halden/Settings/Apps/LetterKeyChoice.h"
 
 #include <QUuid>
 

@@ -13,6 +13,9 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill-rule="evenodd" fill="#000" d="M1 3h4.9l1.5 1.5H15V13.5H1zM7.25 6.5h1.5v1.75h1.75v1.5h-1.75v1.75h-1.5v-1.75h-1.75v-1.5h1.75z"/></svg>)"},
         {"doc.badge.ellipsis",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M3.5 1.5h5.5L12.5 5v9.5h-9z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><circle cx="5.8" cy="10" r="0.9" fill="#000"/><circle cx="8" cy="10" r="0.9" fill="#000"/><circle cx="10.2" cy="10" r="0.9" fill="#000"/></svg>)"},
+        // An application without an icon of its own.
+        {"app.dashed",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="1.75" y="1.75" width="12.5" height="12.5" rx="3.2" fill="none" stroke="#000" stroke-width="1.3" stroke-dasharray="2.2 1.9" stroke-dashoffset="1"/></svg>)"},
         // The keyboard screens.
         {"circle.dashed",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.5" fill="none" stroke="#000" stroke-width="1.5" stroke-dasharray="2.4 2.7"/></svg>)"},

@@ -93,6 +93,7 @@ const QHash<QString, QString>& table() {
         {"printer", "printer-symbolic"},
         // Palette search sources and web sites.
         {"app.badge.checkmark", "view-app-grid-symbolic"},
+        {"app.badge", "view-app-grid-symbolic"},
         {"terminal", "utilities-terminal-symbolic"},
         {"doc.on.clipboard", "edit-paste-symbolic"},
         // Clipboard history and Downloads rows.

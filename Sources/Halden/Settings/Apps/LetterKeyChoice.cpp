@@ -1,4 +1,4 @@
-#include "Halden/Settings/Files/LetterKeyChoice.h"
+#include "Halden/Settings/Apps/LetterKeyChoice.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
 
@@ -36,6 +36,13 @@ quint16 bestKey(const QString& name, const QSet<quint16>& taken) {
     for (const auto& [letter, code] : letters)
         if (!taken.contains(code)) return code;
     return KeyCode::a;
+}
+
+quint16 firstFreeKey(const QList<AppLauncherBinding>& bindings, const QString& name) {
+    QSet<quint16> taken;
+    for (const AppLauncherBinding& b : bindings)
+        if (b.keyCode) taken.insert(*b.keyCode);
+    return bestKey(name, taken);
 }
 
 } // namespace LetterKeyChoice
