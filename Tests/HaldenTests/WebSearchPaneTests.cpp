@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -542,4 +543,38 @@ TEST(SiteLogoWell, RemoveLogoAndCancelKeepTheStoredLogo) {
     ASSERT_TRUE(waitUntil([&] { return broken.pendingReads() == 0; }));
     EXPECT_FALSE(broken.well()->shownLogo().has_value());
     EXPECT_FALSE(broken.removeButton()->isHidden());
+}
+
+// What a drop carries decides what is read: the first URL of an X11 URI list (CRLF-separated, percent-encoded),
+// a local file only; a drop with nothing usable is refused.
+TEST(SiteLogoWell, DropsReadTheFirstLocalFileAndFetchNothingRemote) {
+    QTemporaryDir dir;
+    const QString red = dir.filePath("red logo.png");
+    ASSERT_TRUE(filled(90, 60, Qt::red).save(red));
+    const QByteArray green = png(filled(50, 80, Qt::green));
+    struct Case {
+        const char* name;
+        QByteArray format, data;
+        bool accepted;
+        bool reads;
+        QRgb logo; // the logo's centre afterwards, 0 for none
+    };
+    const Case cases[] = {
+        {"a URI list takes its first entry", "text/uri-list",
+         QUrl::fromLocalFile(red).toEncoded() + "\r\nfile:///nowhere/else.png\r\n", true, true, 0xFF0000},
+        {"a remote address is accepted and not fetched", "text/uri-list", "https://example.com/logo.png\r\n", true, false, 0},
+        {"picture bytes", "image/png", green, true, true, 0x00FF00},
+        {"plain text is refused", "text/plain", "hello", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SiteLogoWell well(std::nullopt, [] { return std::optional<QString>(); });
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(c.format), c.data);
+        EXPECT_EQ(SiteLogoWell::acceptsDrag(&mime), c.accepted) << c.name;
+        EXPECT_EQ(well.handleDrop(&mime), c.accepted) << c.name;
+        EXPECT_EQ(well.pendingReads() > 0, c.reads) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return well.pendingReads() == 0; })) << c.name;
+        const QRgb centre = well.logoData() ? QImage::fromData(*well.logoData(), "PNG").pixel(32, 32) & 0xFFFFFF : 0;
+        EXPECT_EQ(centre, c.logo) << c.name;
+    }
 }

@@ -140,9 +140,12 @@ QNSheetField::QNSheetField(const QString& label, const std::optional<QString>& f
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(int(QNLayout::rowH), int(QNLayout::rowV), int(QNLayout::rowH), int(QNLayout::rowV));
     column->setSpacing(6);
-    auto* title = new QNLabel(label, QNFonts::system(12, QFont::Medium), QNColors::text);
-    title->setWordWrap(true);
-    column->addWidget(title);
+    // An empty label takes no line.
+    if (!label.isEmpty()) {
+        auto* title = new QNLabel(label, QNFonts::system(12, QFont::Medium), QNColors::text);
+        title->setWordWrap(true);
+        column->addWidget(title);
+    }
     if (content) column->addWidget(content);
     if (footer) {
         m_footer = new QNLabel(*footer, QNFonts::system(11), QNColors::textMuted);

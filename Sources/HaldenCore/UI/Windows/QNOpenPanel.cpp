@@ -6,8 +6,9 @@
 
 namespace QNOpenPanel {
 
-std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QStringList& nameFilters) {
-    QFileDialog dialog(parent, title);
+std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QStringList& nameFilters,
+                                  const QString& startDirectory) {
+    QFileDialog dialog(parent, title, startDirectory.isEmpty() ? QDir::homePath() : startDirectory);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
