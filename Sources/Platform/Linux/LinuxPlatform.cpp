@@ -3,6 +3,7 @@
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/Linux/GSettingsInterfaceSettings.h"
+#include "Platform/Linux/AtspiFocusedElement.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
@@ -11,6 +12,7 @@
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
 #include "Platform/Linux/UdevKeyboardDevices.h"
 #include "Platform/Linux/UnavailableAppleShortcuts.h"
 #include "Platform/Linux/UnavailableDesktopSearch.h"
@@ -38,4 +40,6 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<DesktopSettings>(std::make_shared<XdgDesktopSettings>());
     registry.set<DesktopInterfaceSettings>(std::make_shared<GSettingsInterfaceSettings>());
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
+    registry.set<FocusedElement>(std::make_shared<AtspiFocusedElement>());
+    registry.set<TextRecognizer>(std::make_shared<TesseractTextRecognizer>());
 }

@@ -7,6 +7,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11ScreenLayout.h"
+#include "Platform/X11/X11WindowCapture.h"
 #include "Platform/X11/X11WindowControl.h"
 #include "Platform/X11/X11WorkspaceEvents.h"
 
@@ -23,6 +24,7 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<WindowControl>(std::make_shared<X11WindowControl>());
     registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
     registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
+    registry.set<WindowCapture>(std::make_shared<X11WindowCapture>());
 }
 
 std::optional<QString> x11DisplayProblem() {
