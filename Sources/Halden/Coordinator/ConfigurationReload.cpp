@@ -50,6 +50,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     applyKeyboardTools(currentConfig().keyboard);
     applyDictationEngine(currentConfig().transcription);
     refreshPalette();
+    if (m_environment.applyFeedback) m_environment.applyFeedback();
 }
 
 // A module's bindings are live only while the module is enabled; the module's own flag is not changed here.

@@ -6,6 +6,7 @@
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
+#include "Halden/Feedback/FeedbackService.h"
 #include "Platform/OpenFailure.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/Workspace.h"
@@ -191,6 +192,8 @@ ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
         if (enabled) OndelEngine::shared().start();
         else OndelEngine::shared().stop();
     };
+    env.startFeedback = [] { FeedbackService::shared().start(); };
+    env.applyFeedback = [] { FeedbackService::shared().apply(false); };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
@@ -369,6 +372,7 @@ void ModuleCoordinator::start() {
     startRemoteControlDetector(config.general);
     registerOpenSettingsBinding(config.general);
     observeNotifications();
+    if (m_environment.startFeedback) m_environment.startFeedback();
     qCInfo(lcCoordinator).noquote() << QStringLiteral("ModuleCoordinator started — %1 total shortcuts registered")
                                            .arg(m_shortcutRegistry->bindings().size());
 }

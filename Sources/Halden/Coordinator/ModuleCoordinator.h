@@ -56,6 +56,8 @@ public:
         std::function<void(const QString& name)> recordEvent;      // usage events
         std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
         std::function<void(bool enabled)> setDictationEngineEnabled; // the dictation engine's supervisor
+        std::function<void()> startFeedback; // the feedback service reads its token and configures the kit
+        std::function<void()> applyFeedback; // the feedback service follows a settled configuration change
         static Environment standard();
     };
 

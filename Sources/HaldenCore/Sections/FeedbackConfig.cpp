@@ -18,12 +18,11 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-// The token travels in a request header: plain http is allowed only to this machine.
-bool canCarryToken(const QUrl& url) {
+} // namespace
+
+bool FeedbackConfig::canCarryToken(const QUrl& url) {
     return url.scheme().toLower() == u"https"_s || isLoopbackHost(url.host().toLower());
 }
-
-} // namespace
 
 QString FeedbackConfig::credentialKey() { return u"feedback.credential"_s; }
 

@@ -35,6 +35,8 @@ struct FeedbackConfig {
     // "scheme://host:port" in lower case with the port always written; http and https only.
     static std::optional<QString> origin(const std::optional<QUrl>& url);
     std::optional<QString> origin() const;
+    // The token travels in a request header: https, or plain http only to this machine.
+    static bool canCarryToken(const QUrl& url);
     // "<base URL>/api/feedback" when the token's origin is the base URL's origin.
     std::optional<QUrl> handlerURL(const std::optional<QString>& tokenOrigin) const;
 

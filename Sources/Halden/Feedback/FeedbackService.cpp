@@ -1,0 +1,112 @@
+#include "Halden/Feedback/FeedbackService.h"
+
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/WorkerTask.h"
+#include "HaldenCore/Sections/FeedbackConfig.h"
+#include "HaldenCore/Services/KeychainManager.h"
+#include "VododoziZer/VododoziZer.h"
+
+#include <QPointer>
+
+using VododoziZer::FeedbackClient;
+using VododoziZer::FeedbackError;
+
+FeedbackService& FeedbackService::shared() {
+    static FeedbackService* service = new FeedbackService; // lives as long as the process
+    return *service;
+}
+
+FeedbackService::FeedbackService() : FeedbackService(Environment{}) {}
+
+FeedbackService::FeedbackService(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)) {}
+
+ConfigManager& FeedbackService::config() const {
+    return m_environment.config ? *m_environment.config : ConfigManager::shared();
+}
+
+KeychainManager& FeedbackService::keychain() const {
+    return m_environment.keychain ? *m_environment.keychain : KeychainManager::shared();
+}
+
+void FeedbackService::setTokenOrigin(const std::optional<QString>& origin) {
+    if (origin == m_tokenOrigin) return;
+    m_tokenOrigin = origin;
+    Q_EMIT tokenOriginChanged();
+}
+
+void FeedbackService::setHandlerURL(const std::optional<QUrl>& url) {
+    if (url == m_handlerURL) return;
+    const bool wasAvailable = isAvailable();
+    m_handlerURL = url;
+    Q_EMIT handlerURLChanged();
+    if (wasAvailable != isAvailable()) Q_EMIT availabilityChanged(isAvailable());
+}
+
+void FeedbackService::start() {
+    const qint64 generation = m_tokenGeneration;
+    KeychainManager* store = &keychain();
+    QPointer<FeedbackService> self(this);
+    runOnWorker<std::optional<QString>>(
+        this,
+        [store]() -> std::optional<QString> {
+            const auto credential = FeedbackConfig::Credential::fromKeychainValue(store->getKey(FeedbackConfig::credentialKey()));
+            if (!credential) return std::nullopt;
+            return credential->origin;
+        },
+        [self, generation](std::optional<QString> origin) {
+            if (!self || self->m_tokenGeneration != generation) return; // a save began meanwhile
+            self->setTokenOrigin(origin);
+            self->apply(true);
+        });
+}
+
+void FeedbackService::saveToken(const QString& token, std::function<void(SaveResult)> done) {
+    const FeedbackConfig section = config().config().feedback;
+    const std::optional<QString> origin = section.origin();
+    auto report = [done](SaveResult result) {
+        if (done) done(result);
+    };
+    if (!origin) return report(SaveResult::noHost);
+    if (!FeedbackConfig::canCarryToken(QUrl(section.baseURL.trimmed()))) return report(SaveResult::insecureHost);
+
+    const qint64 generation = ++m_tokenGeneration;
+    KeychainManager* store = &keychain();
+    const QString value = FeedbackConfig::Credential{*origin, token}.keychainValue();
+    QPointer<FeedbackService> self(this);
+    runOnWorker<bool>(
+        this,
+        [store, value]() {
+            for (const QString& legacy : FeedbackConfig::legacyKeys()) store->deleteKey(legacy);
+            if (!store->deleteKey(FeedbackConfig::credentialKey())) return false;
+            return store->saveKey(value, FeedbackConfig::credentialKey());
+        },
+        [self, generation, origin, report](bool stored) {
+            if (self && self->m_tokenGeneration == generation) {
+                self->setTokenOrigin(stored ? origin : std::nullopt);
+                self->apply(true);
+            }
+            report(stored ? SaveResult::saved : SaveResult::keyringFailed);
+        });
+}
+
+void FeedbackService::apply(bool force) {
+    const std::optional<QUrl> url = config().config().feedback.handlerURL(m_tokenOrigin);
+    if (!force && url == m_handlerURL) return;
+    setHandlerURL(url);
+    std::optional<FeedbackClient> client;
+    if (url) {
+        KeychainManager* store = &keychain();
+        client = FeedbackClient(*url, [store](FeedbackClient::Request& request) { return authorize(request, *store); });
+    }
+    if (m_environment.configureKit) m_environment.configureKit(std::move(client));
+    else VododoziZer::configure(std::move(client), {});
+}
+
+Result<void, FeedbackError> FeedbackService::authorize(FeedbackClient::Request& request, const KeychainManager& keychain) {
+    const auto credential = FeedbackConfig::Credential::fromKeychainValue(keychain.getKey(FeedbackConfig::credentialKey()));
+    const std::optional<QString> token = credential ? credential->tokenFor(request.url) : std::nullopt;
+    if (!token) return std::unexpected(FeedbackError::authenticationRequired());
+    request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    return {};
+}

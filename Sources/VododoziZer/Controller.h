@@ -1,0 +1,70 @@
+#pragma once
+
+#include "VododoziZer/Client.h"
+#include "VododoziZer/Session.h"
+#include "VododoziZer/Strings.h"
+#include "VododoziZer/VododoziZer.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace VododoziZer {
+
+// Runs one feedback from the first capture to the server's answer: holds the client and the host's options, owns
+// the editing session, fetches the server's configuration and drops results of slow work that arrive too late
+// (a configuration generation, and the session's send identity). Main thread only.
+class FeedbackController : public QObject {
+    Q_OBJECT
+public:
+    static FeedbackController& shared();
+    explicit FeedbackController(QObject* parent = nullptr);
+    ~FeedbackController() override;
+
+    const std::optional<FeedbackClient>& client() const { return m_client; }
+    const FeedbackOptions& options() const { return m_options; }
+    bool canSubmit() const { return m_canSubmit; }
+    bool isPresented() const { return m_isPresented; }
+    FeedbackSession& session() { return m_session; }
+    const FeedbackSession& session() const { return m_session; }
+    qint64 generation() const { return m_generation; }
+
+    void configure(std::optional<FeedbackClient> client, FeedbackOptions options);
+    // Loads the configuration and applies it; `done` gets whether submitting is allowed (false for a stale answer).
+    FeedbackClient::Cancel refresh(std::function<void(bool)> done = {});
+    void close(bool keep);
+
+    // Marks of the frozen screen. `add` refuses the 101st mark of a screen and a first mark on a 31st screen with
+    // a notice; `replace` puts a changed mark in place of the one with its id; both anchor the mark first.
+    void add(const DrawnMark& mark);
+    void replace(const DrawnMark& mark);
+    void toggleColor();
+    // Ends the text being typed: a new text mark, a changed one, or an emptied one removed.
+    void commitEditing();
+    // The mark with anchors computed from the captured window's elements; unchanged without them.
+    DrawnMark anchored(const DrawnMark& mark) const;
+
+    // The host's locale, else the server's "de" or "en", else the system's.
+    const Strings& strings() const;
+
+Q_SIGNALS:
+    void clientChanged();
+    void canSubmitChanged(bool canSubmit);
+    void isPresentedChanged(bool isPresented);
+
+private:
+    void setCanSubmit(bool canSubmit);
+    void setPresented(bool presented);
+
+    std::optional<FeedbackClient> m_client;
+    FeedbackOptions m_options;
+    bool m_canSubmit = false;
+    bool m_isPresented = false;
+    FeedbackSession m_session;
+    qint64 m_generation = 0;
+    FeedbackClient::Cancel m_refreshCancel;
+    QList<FeedbackClient::Cancel> m_submitCancels;
+};
+
+} // namespace VododoziZer
