@@ -78,7 +78,7 @@ CommandItem item(const QString& title, std::optional<QString> bundleId, std::opt
 
 TEST(AppPicker, SearchesTitlesDesktopIdsAndInitialsOfAFreshScan) {
     DesktopEntries entries;
-    entries.add("org.example.Safari", "Safari");
+    entries.add("org.example.Safari", "Safari", "Icon=example-safari\n");
     entries.add("code", "Visual Studio Code");
     entries.add("org.kde.dolphin", "Dolphin");
     entries.add("org.kde.okular", "okular");
@@ -91,6 +91,10 @@ TEST(AppPicker, SearchesTitlesDesktopIdsAndInitialsOfAFreshScan) {
     const QStringList all = f.shown();
     EXPECT_EQ(all, (QStringList{"Dolphin", "notes", "Notes", "okular", "Safari", "Visual Studio Code"}));
     EXPECT_FALSE(all.contains("Hidden")) << "entries kept out of menus are not offered";
+    // The entries' icons come with the scan, so drawing a row looks nothing up.
+    AppPickerListModel* model = f.sheet->model();
+    EXPECT_EQ(model->data(model->index(int(all.indexOf("Safari"))), AppPickerListModel::iconNameRole), QVariant("example-safari"));
+    EXPECT_FALSE(model->data(model->index(int(all.indexOf("Dolphin"))), AppPickerListModel::iconNameRole).isValid());
 
     const struct {
         const char* query;

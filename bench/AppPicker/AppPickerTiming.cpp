@@ -2,6 +2,9 @@
 // until 500 scanned entries are drawn, the longest main-thread block in between (median and p95 of 30 openings),
 // and one search keystroke over 2,000 entries (filter and redraw; median and p95 of 200).
 // Run under a virtual display: scripts/with-xvfb build/bench/AppPicker/AppPickerTiming
+// APP_PICKER_RUNS=n opens the picker n times instead of 31; APP_PICKER_PROBE=1 times the first lookups and names
+// the longest event the main thread dispatched.
+#include "Halden/Settings/Apps/AppIconView.h"
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
@@ -15,9 +18,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -29,11 +35,13 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
-// Notes when the watched widget paints, and the longest gap between two ticks of a 1 ms timer.
+// Notes when the watched widget first paints, and whether a condition held at that paint.
 struct Watch : QObject {
-    bool painted = false;
+    std::function<bool()> condition = [] { return true; };
+    std::optional<qint64> paintedAt; // nanoseconds on `clock`
+    const QElapsedTimer* clock = nullptr;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
+        if (e->type() == QEvent::Paint && !paintedAt && condition()) paintedAt = clock->nsecsElapsed();
         return false;
     }
 };
@@ -69,54 +77,117 @@ QList<CommandItem> generatedItems(int count) {
     return items;
 }
 
+// Times every event the main thread dispatches, to name the longest one (with APP_PICKER_PROBE set).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!probing || depth > 0) return QApplication::notify(receiver, event);
+        ++depth;
+        QElapsedTimer t;
+        t.start();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        --depth;
+        if (ns > longest) {
+            longest = ns;
+            what = QStringLiteral("%1 (%2) event %3").arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName()).arg(int(event->type()));
+        }
+        return result;
+    }
+    bool probing = false;
+    int depth = 0;
+    qint64 longest = 0;
+    QString what;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir data;
     writeEntries(data.filePath(QStringLiteral("applications")), 500);
+    // The system's icon themes without its applications.
+    QDir().mkpath(data.filePath(QStringLiteral("system")));
+    QFile::link(QStringLiteral("/usr/share/icons"), data.filePath(QStringLiteral("system/icons")));
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("none")).toUtf8());
-    QApplication app(argc, argv);
+    qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("system")).toUtf8());
+    // As after an installation: the listing is trusted once the folder has been quiet for a second.
+    QThread::msleep(1100);
+    TimedApplication app(argc, argv);
+    app.probing = qEnvironmentVariableIsSet("APP_PICKER_PROBE");
     PlatformRegistry::shared().set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
     auto windows = std::make_shared<X11Windows>();
     PlatformRegistry::shared().set<ApplicationWindows>(windows);
     PlatformRegistry::shared().set<Workspace>(std::make_shared<GioWorkspace>([windows] { return windows; }));
 
+    if (qEnvironmentVariableIsSet("APP_PICKER_PROBE")) {
+        QElapsedTimer t;
+        t.start();
+        (void)PlatformRegistry::shared().get<Workspace>()->application(QStringLiteral("org.bench.App1.desktop"));
+        std::printf("probe: first application lookup %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const QIcon icon = AppIconView::icon(QStringLiteral("org.bench.App1.desktop"));
+        std::printf("probe: first icon %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        (void)icon.pixmap(28, 28);
+        std::printf("probe: first icon pixmap %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        (void)QIcon(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/gvim.svg")).pixmap(28, 28);
+        std::printf("probe: another icon file's pixmap %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+    }
+    // The first opening pays for loading the icon theme; it is reported apart.
     std::vector<double> firstFrame, listed, longestBlock;
-    for (int run = 0; run < 30; ++run) {
+    double coldFrame = 0, coldListed = 0, coldBlock = 0;
+    const int runs = qEnvironmentVariableIsSet("APP_PICKER_RUNS") ? qEnvironmentVariableIntValue("APP_PICKER_RUNS") : 31;
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         qint64 lastTick = 0, block = 0;
+        bool framed = false;
         QTimer ticker;
         ticker.setInterval(1);
+        // The longest gap between two ticks once the first frame is out.
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            block = std::max(block, now - lastTick);
+            if (framed) block = std::max(block, now - lastTick);
             lastTick = now;
         });
-        Watch sheetPaint, listPaint;
         clock.start();
-        ticker.start();
         auto* sheet = new AppPickerSheet([](const QString&, const QString&) {});
+        Watch sheetPaint, listPaint;
+        sheetPaint.clock = listPaint.clock = &clock;
+        listPaint.condition = [sheet] { return sheet->model()->rowCount() >= 500; };
         sheet->installEventFilter(&sheetPaint);
+        sheet->list()->viewport()->installEventFilter(&listPaint);
         sheet->resize(460, 540);
         sheet->show();
+        spinUntil([&] { return sheetPaint.paintedAt.has_value(); }, 5000);
+        framed = true;
         lastTick = clock.nsecsElapsed();
-        spinUntil([&] { return sheetPaint.painted; }, 5000);
-        firstFrame.push_back(double(clock.nsecsElapsed()) / 1e6);
-        sheet->list()->viewport()->installEventFilter(&listPaint);
-        spinUntil([&] { return sheet->model()->rowCount() >= 500; }, 5000);
-        listPaint.painted = false;
-        spinUntil([&] { return listPaint.painted; }, 5000);
-        listed.push_back(double(clock.nsecsElapsed()) / 1e6);
+        ticker.start();
+        spinUntil([&] { return listPaint.paintedAt.has_value(); }, 5000);
         ticker.stop();
-        longestBlock.push_back(double(block) / 1e6);
+        const double frame = double(sheetPaint.paintedAt.value_or(0)) / 1e6, shown = double(listPaint.paintedAt.value_or(0)) / 1e6,
+                     longest = double(block) / 1e6;
+        if (run == 0) {
+            coldFrame = frame, coldListed = shown, coldBlock = longest;
+            if (app.probing) std::printf("probe: cold longest event %.1f ms: %s\n", double(app.longest) / 1e6, qPrintable(app.what));
+            app.longest = 0;
+        } else {
+            firstFrame.push_back(frame);
+            listed.push_back(shown);
+            longestBlock.push_back(longest);
+        }
         if (sheet->model()->rowCount() != 500) std::fprintf(stderr, "expected 500 rows, got %d\n", sheet->model()->rowCount());
         delete sheet;
         QCoreApplication::processEvents();
     }
+    if (app.probing) std::printf("probe: warm longest event %.1f ms: %s\n", double(app.longest) / 1e6, qPrintable(app.what));
+    std::printf("first opening (cold):       first frame %.1f ms, 500 entries drawn %.1f ms, longest block %.1f ms\n", coldFrame,
+                coldListed, coldBlock);
+    if (firstFrame.empty()) return 0;
     std::printf("open to first frame:        median %.1f ms, p95 %.1f ms\n", percentile(firstFrame, 0.5), percentile(firstFrame, 0.95));
     std::printf("open to 500 entries drawn:  median %.1f ms, p95 %.1f ms\n", percentile(listed, 0.5), percentile(listed, 0.95));
-    std::printf("longest main-thread block:  median %.1f ms, p95 %.1f ms\n", percentile(longestBlock, 0.5),
+    std::printf("longest main-thread block:  median %.1f ms, p95 %.1f ms (after the first frame)\n", percentile(longestBlock, 0.5),
                 percentile(longestBlock, 0.95));
 
     // One keystroke over 2,000 entries: the filter and the list's redraw.

@@ -36,7 +36,10 @@ QIcon AppIconView::icon(const QString& bundleId) {
 }
 
 void AppIconView::paint(QPainter& painter, const QRectF& square, const QString& bundleId, const QWidget* colorContext) {
-    const QIcon found = icon(bundleId);
+    paint(painter, square, icon(bundleId), colorContext);
+}
+
+void AppIconView::paint(QPainter& painter, const QRectF& square, const QIcon& found, const QWidget* colorContext) {
     if (found.isNull()) {
         SymbolIcons::paint(painter, square, QStringLiteral("app.dashed"), std::min(square.width(), square.height()),
                            QNColors::textMuted(colorContext));

@@ -27,8 +27,10 @@ public:
 
     // The application's icon through the workspace's application lookup; null when there is none.
     static QIcon icon(const QString& bundleId);
-    // Draws the icon (or the symbol, in `colorContext`'s muted colour) fitted into `square`, aspect kept.
+    // Draws the application's icon (or the symbol, in `colorContext`'s muted colour) fitted into `square`, aspect kept.
     static void paint(QPainter& painter, const QRectF& square, const QString& bundleId, const QWidget* colorContext);
+    // The same with an icon already looked up; a null icon draws the symbol.
+    static void paint(QPainter& painter, const QRectF& square, const QIcon& icon, const QWidget* colorContext);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -10,7 +10,7 @@ namespace {
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 } // namespace
 
-QList<Entry> prepare(QList<CommandItem> items) {
+QList<Entry> prepare(QList<CommandItem> items, const QHash<QString, QString>& iconNames) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(items.begin(), items.end(),
@@ -22,6 +22,8 @@ QList<Entry> prepare(QList<CommandItem> items) {
         e.lowerTitle = item.title.toLower();
         e.lowerBundleId = item.iconBundleId.value_or(QString()).toLower();
         e.initials = initials(e.lowerTitle);
+        if (item.iconBundleId)
+            if (const auto icon = iconNames.constFind(*item.iconBundleId); icon != iconNames.cend()) e.iconName = *icon;
         e.item = std::move(item);
         entries.append(std::move(e));
     }
@@ -72,11 +74,13 @@ int AppPickerListModel::rowCount(const QModelIndex& parent) const { return paren
 
 QVariant AppPickerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    const CommandItem& item = itemAt(index.row());
+    const AppPicker::Entry& entry = m_entries[m_rows[index.row()]];
+    const CommandItem& item = entry.item;
     switch (role) {
     case Qt::DisplayRole: return item.title;
     case subtitleRole: return item.subtitle ? QVariant(*item.subtitle) : QVariant();
     case bundleIdRole: return item.iconBundleId.value_or(QString());
+    case iconNameRole: return entry.iconName ? QVariant(*entry.iconName) : QVariant();
     default: return {};
     }
 }

@@ -3,6 +3,7 @@
 #include "HaldenCore/Palette/CommandItem.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 
 #include <optional>
 
@@ -15,11 +16,13 @@ struct Entry {
     QString lowerTitle;
     QString lowerBundleId; // empty without a bundle id
     QString initials;      // of the lower-cased title
+    std::optional<QString> iconName; // the entry's icon, when the scan knew it
 };
 
 // The items sorted by title (locale-aware, case-insensitive; equal titles keep the scan's order) with their keys.
 // Any thread.
-QList<Entry> prepare(QList<CommandItem> items);
+// `iconNames` gives the icon of each desktop id it knows.
+QList<Entry> prepare(QList<CommandItem> items, const QHash<QString, QString>& iconNames = {});
 // The query trimmed of spaces and tabs (line breaks stay), lower-cased.
 QString normalizedQuery(const QString& query);
 // The first character of every non-empty piece of `title` between spaces and tabs ("visual studio code": "vsc").
@@ -37,7 +40,7 @@ std::optional<QString> identifier(const CommandItem& item);
 class AppPickerListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { subtitleRole = Qt::UserRole + 1, bundleIdRole };
+    enum Role { subtitleRole = Qt::UserRole + 1, bundleIdRole, iconNameRole };
 
     explicit AppPickerListModel(QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/AppEnumerator.h"
 #include "Halden/Settings/Apps/AppIconView.h"
+#include "HaldenCore/UI/Icons/ApplicationIcons.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
@@ -24,10 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,8 +52,10 @@ public:
         }
         qreal x = r.left() + 16;
         const qreal mid = r.center().y();
-        AppIconView::paint(*p, QRectF(x, mid - iconSide / 2, iconSide, iconSide),
-                           index.data(AppPickerListModel::bundleIdRole).toString(), m_view);
+        const QRectF square(x, mid - iconSide / 2, iconSide, iconSide);
+        const QVariant iconName = index.data(AppPickerListModel::iconNameRole);
+        if (iconName.isValid()) AppIconView::paint(*p, square, ApplicationIcons::fromEntryIcon(iconName.toString()), m_view);
+        else AppIconView::paint(*p, square, index.data(AppPickerListModel::bundleIdRole).toString(), m_view);
         x += iconSide + 10;
         const qreal width = std::max<qreal>(0, r.right() - 16 - x);
         const QFont titleFont = QNFonts::system(13);
@@ -140,6 +141,13 @@ AppPickerSheet::Environment standardEnvironment() {
     const std::shared_ptr<ApplicationCatalogue> catalogue = PlatformRegistry::shared().get<ApplicationCatalogue>();
     const std::shared_ptr<ApplicationWindows> windows = PlatformRegistry::shared().get<ApplicationWindows>();
     env.scan = [catalogue, windows] { return AppEnumerator::scan(catalogue.get(), windows.get()); };
+    env.iconNames = [catalogue] {
+        QHash<QString, QString> names;
+        if (catalogue)
+            for (const InstalledApplication& app : catalogue->applications())
+                if (!app.iconName.isEmpty()) names.insert(app.id, app.iconName);
+        return names;
+    };
     env.chooseDesktopFile = [](QWidget* parent, std::function<void(std::optional<QString>)> done) {
         auto* dialog = new QFileDialog(parent, QStringLiteral("Choose Application"), QStringLiteral("/usr/share/applications"),
                                        QStringLiteral("Desktop entries (*.desktop)"));
@@ -147,10 +155,6 @@ AppPickerSheet::Environment standardEnvironment() {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-        QList<QUrl> places;
-        for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
-            if (QFileInfo(folder).isDir()) places << QUrl::fromLocalFile(folder);
-        if (!places.isEmpty()) dialog->setSidebarUrls(places);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList files = dialog->selectedFiles();
             done(result == QDialog::Accepted && !files.isEmpty() ? std::optional<QString>(files.first()) : std::nullopt);
@@ -187,9 +191,11 @@ AppPickerSheet::AppPickerSheet(OnSelect onSelect, QWidget* parent) : AppPickerSh
 
 AppPickerSheet::AppPickerSheet(OnSelect onSelect, Environment environment, QWidget* parent)
     : QWidget(parent), m_onSelect(std::move(onSelect)), m_environment(std::move(environment)), m_model(new AppPickerListModel(this)) {
-    if (!m_environment.scan || !m_environment.chooseDesktopFile || !m_environment.installedEntry || !m_environment.alert) {
+    if (!m_environment.scan || !m_environment.iconNames || !m_environment.chooseDesktopFile || !m_environment.installedEntry ||
+        !m_environment.alert) {
         const Environment standard = standardEnvironment();
         if (!m_environment.scan) m_environment.scan = standard.scan;
+        if (!m_environment.iconNames) m_environment.iconNames = standard.iconNames;
         if (!m_environment.chooseDesktopFile) m_environment.chooseDesktopFile = standard.chooseDesktopFile;
         if (!m_environment.installedEntry) m_environment.installedEntry = standard.installedEntry;
         if (!m_environment.alert) m_environment.alert = standard.alert;
@@ -258,8 +264,10 @@ AppPickerSheet::AppPickerSheet(OnSelect onSelect, Environment environment, QWidg
 void AppPickerSheet::startScan() {
     QPointer<AppPickerSheet> self(this);
     auto scan = m_environment.scan;
-    QThreadPool::globalInstance()->start([self, scan] {
-        QList<AppPicker::Entry> entries = AppPicker::prepare(scan());
+    auto iconNames = m_environment.iconNames;
+    QThreadPool::globalInstance()->start([self, scan, iconNames] {
+        QList<CommandItem> items = scan();
+        QList<AppPicker::Entry> entries = AppPicker::prepare(std::move(items), iconNames());
         // A page closed meanwhile drops the list.
         QMetaObject::invokeMethod(qApp, [self, entries = std::move(entries)]() mutable {
             if (!self) return;

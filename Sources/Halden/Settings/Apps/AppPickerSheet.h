@@ -39,6 +39,9 @@ public:
         // On a worker thread: the installed applications, scanned afresh (default: the palette's application scan
         // over the registry's catalogue and windows).
         std::function<QList<CommandItem>()> scan;
+        // On the same worker, after the scan: the icon name of each desktop id (default: the registry catalogue's
+        // entries), so that drawing a row asks nothing more; rows of ids it does not name ask the workspace.
+        std::function<QHash<QString, QString>()> iconNames;
         // Shows a chooser for a desktop file without blocking and calls back on the main thread with the chosen
         // file, none when cancelled (default: a file dialog titled "Choose Application" in /usr/share/applications).
         std::function<void(QWidget* parent, std::function<void(std::optional<QString>)> done)> chooseDesktopFile;
