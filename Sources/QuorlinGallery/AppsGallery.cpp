@@ -3,6 +3,7 @@
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/Apps/ApplicationsPane.h"
 #include "Halden/Settings/Apps/EditAppSheet.h"
+#include "Halden/Settings/Features/ClipboardPane.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
@@ -81,6 +82,7 @@ ConfigManager& sampleConfig() {
                 AppLauncherBinding::make("A2", KeyCode::g, ctrlAltSuper, "gvim.desktop", "GVim"),
                 AppLauncherBinding::make("A3", std::nullopt, ModifierSet(), "org.example.Gone.desktop", "Removed App"),
             };
+            c.clipboard.excludedApps = {"com.github.hluk.copyq.desktop", "org.example.Vault.desktop"};
         });
         return true;
     }();
@@ -117,6 +119,15 @@ QWidget* picker() {
     return onBackdrop(new AppPickerSheet([](const QString&, const QString&) {}, env));
 }
 
+QWidget* clipboardPane() {
+    useSampleWorkspace();
+    ClipboardPane::Environment env;
+    env.picker.scan = sampleScan;
+    auto* pane = new ClipboardPane(sampleConfig(), nullptr, env);
+    if (!pane->advanced()->isExpanded()) pane->advanced()->toggle();
+    return pane;
+}
+
 } // namespace
 
 QList<GallerySection> appsGallerySections() {
@@ -124,5 +135,6 @@ QList<GallerySection> appsGallerySections() {
         {QStringLiteral("apps-pane"), QSize(760, 560), applicationsPane},
         {QStringLiteral("apps-edit-sheet"), QSize(420, 380), editSheet},
         {QStringLiteral("shell-apppicker"), QSize(460, 540), picker},
+        {QStringLiteral("clipboard-pane"), QSize(760, 1500), clipboardPane},
     };
 }

@@ -7,6 +7,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
+#include "Support/AITestSupport.h"
 #include "Support/TestFolders.h"
 
 #include <QTest>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const bool isolated = (isolateUserDefaults(), true);
 
 struct WindowsPaneFixture {
     TemporaryAppFolder folder;
@@ -37,6 +40,12 @@ TEST(WindowManagementPane, WithoutTheSectionShowsTheDefaults) {
     auto* advanced = f.pane.findChild<QNSettingsAdvanced*>();
     ASSERT_NE(advanced, nullptr);
     EXPECT_EQ(advanced->id(), QStringLiteral("windows"));
+    // Its open state is kept under "windows", not under the section's id.
+    const bool wasOpen = QNDisclosureStore::shared().isExpanded("windows");
+    advanced->toggle();
+    EXPECT_EQ(QNDisclosureStore::shared().isExpanded("windows"), !wasOpen);
+    EXPECT_FALSE(QNDisclosureStore::shared().isExpanded("windowManagement"));
+    advanced->toggle();
 }
 
 TEST(WindowManagementPane, EachSwitchWritesOnlyItsOwnField) {
@@ -73,16 +82,18 @@ TEST(WindowManagementPane, SwitchingOffHidesTheRestAndKeepsStoredValues) {
     f.config.setConfig(start);
     EXPECT_TRUE(f.pane.smartOpenToggle()->isOn()) << "a change made elsewhere shows at once";
 
+    const QList<ShortcutBinding> overrides = f.config.shortcutOverrides();
     f.flip(f.pane.enabledToggle());
     EXPECT_FALSE(f.stored().enabled);
-    EXPECT_FALSE(f.pane.smartOpenToggle()->isVisible());
-    EXPECT_FALSE(f.pane.group()->isVisible());
+    // The rest slides out with the switch's flip.
+    EXPECT_TRUE(waitUntil([&] { return !f.pane.smartOpenToggle()->isVisible() && !f.pane.group()->isVisible(); }, 2000));
     WindowManagementConfig expected = start.windowManagement;
     expected.enabled = false;
     EXPECT_EQ(f.stored(), expected);
+    EXPECT_EQ(f.config.shortcutOverrides(), overrides);
 
     f.flip(f.pane.enabledToggle());
-    EXPECT_TRUE(f.pane.group()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return f.pane.group()->isVisible(); }, 2000));
     EXPECT_TRUE(f.pane.smartOpenToggle()->isOn());
     EXPECT_FALSE(f.pane.snapOverlayToggle()->isOn());
 }

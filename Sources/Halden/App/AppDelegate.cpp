@@ -84,6 +84,7 @@ void AppDelegate::startModules() {
     SettingsModules::shared().reachy = m_moduleCoordinator->reachyModule;
     SettingsModules::shared().github = m_moduleCoordinator->githubModule;
     SettingsModules::shared().homeAssistant = m_moduleCoordinator->homeAssistantModule;
+    SettingsModules::shared().clipboard = m_moduleCoordinator->clipboardManagerModule;
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

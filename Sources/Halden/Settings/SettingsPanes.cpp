@@ -3,6 +3,7 @@
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Apps/ApplicationsPane.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
+#include "Halden/Settings/Features/ClipboardPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/Files/FinderPane.h"
 #include "Halden/Settings/GeneralPane.h"
@@ -54,9 +55,9 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::integrationStore: return new IntegrationStorePane(context.configManager, KanataRuntime::shared(), context.onNavigateToSettings);
     case S::webSearch: return new WebSearchPane(context.configManager);
     case S::applications: return new ApplicationsPane(context.configManager);
+    case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::advanced:
-    case S::clipboard:
     case S::mouse:
     case S::modes:
     case S::voiceTranscription:

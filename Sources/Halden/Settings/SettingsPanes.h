@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class ClipboardManagerModule;
 class ConfigManager;
 class GitHubModule;
 class HomeAssistantModule;
@@ -25,6 +26,7 @@ struct SettingsModules {
     std::weak_ptr<ReachyModule> reachy;
     std::weak_ptr<GitHubModule> github;
     std::weak_ptr<HomeAssistantModule> homeAssistant;
+    std::weak_ptr<ClipboardManagerModule> clipboard;
     static SettingsModules& shared();
 };
 

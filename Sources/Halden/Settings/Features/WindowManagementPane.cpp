@@ -3,6 +3,7 @@
 #include "Halden/Settings/PaneShortcutsSection.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Settings/QNReveal.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
@@ -34,14 +35,26 @@ WindowManagementPane::WindowManagementPane(ConfigManager& configManager, QWidget
     layout->addWidget(pane);
 
     auto* main = new QNSettingsCard;
-    m_enabled = main->addRow(boundToggle(configManager, QStringLiteral("rectangle.grid.2x2"), QStringLiteral("Window Management"),
-                                         QStringLiteral("Snap and arrange windows with shortcuts."),
-                                         &WindowManagementConfig::enabled, this));
-    m_smartOpenDivider = new QNSettingsRowDivider;
-    main->addRow(m_smartOpenDivider);
-    m_smartOpen = main->addRow(boundToggle(configManager, QStringLiteral("sparkles"), QStringLiteral("Smart Open"),
-                                           QStringLiteral("Open new apps on the half of the screen your current window isn't using."),
-                                           &WindowManagementConfig::smartOpen, this));
+    m_enabled = main->addRow(new QNSettingsToggle(QStringLiteral("rectangle.grid.2x2"), std::nullopt, QStringLiteral("Window Management"),
+                                                  QStringLiteral("Snap and arrange windows with shortcuts."),
+                                                  configManager.config().windowManagement.enabled));
+    // The switch's own flip slides the rest in or out; a change from elsewhere shows at once.
+    connect(m_enabled, &QNSettingsToggle::isOnEdited, this, [this](bool on) {
+        m_revealNext = true;
+        m_configManager.updateConfig([on](HaldenConfig& c) { c.windowManagement.enabled = on; });
+        m_revealNext = false;
+    });
+    // The divider and "Smart Open" come and go together.
+    m_smartOpenBlock = new QWidget;
+    auto* smartOpen = new QVBoxLayout(m_smartOpenBlock);
+    smartOpen->setContentsMargins(0, 0, 0, 0);
+    smartOpen->setSpacing(0);
+    smartOpen->addWidget(new QNSettingsRowDivider);
+    m_smartOpen = boundToggle(configManager, QStringLiteral("sparkles"), QStringLiteral("Smart Open"),
+                              QStringLiteral("Open new apps on the half of the screen your current window isn't using."),
+                              &WindowManagementConfig::smartOpen, this);
+    smartOpen->addWidget(m_smartOpen);
+    main->addWidget(m_smartOpenBlock);
     pane->addContent(main);
 
     m_group = new QWidget;
@@ -72,7 +85,9 @@ void WindowManagementPane::refresh() {
     m_smartOpen->setOn(wm.smartOpen);
     m_snapAnimations->setOn(wm.snapAnimations);
     m_snapOverlay->setOn(wm.snapOverlay);
-    m_smartOpenDivider->setVisible(wm.enabled);
-    m_smartOpen->setVisible(wm.enabled);
-    m_group->setVisible(wm.enabled);
+    for (QWidget* part : {m_smartOpenBlock, m_group}) {
+        if (part->isHidden() != wm.enabled) continue;
+        if (m_revealNext) qnRevealAnimated(part, wm.enabled, QNMotion::revealTransition(), QNMotion::reveal());
+        else part->setVisible(wm.enabled);
+    }
 }

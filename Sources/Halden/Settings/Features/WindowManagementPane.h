@@ -4,7 +4,6 @@
 
 class ConfigManager;
 class QNSettingsToggle;
-class QNSettingsRowDivider;
 
 // Settings > Windows: window management on or off, Smart Open, the window shortcuts and the snap options. Every
 // switch writes its own field of the windowManagement section at once; the rest of the pane exists only while
@@ -26,9 +25,10 @@ private:
 
     ConfigManager& m_configManager;
     QNSettingsToggle* m_enabled = nullptr;
-    QNSettingsRowDivider* m_smartOpenDivider = nullptr;
+    QWidget* m_smartOpenBlock = nullptr;
     QNSettingsToggle* m_smartOpen = nullptr;
     QNSettingsToggle* m_snapAnimations = nullptr;
     QNSettingsToggle* m_snapOverlay = nullptr;
     QWidget* m_group = nullptr;
+    bool m_revealNext = false;
 };

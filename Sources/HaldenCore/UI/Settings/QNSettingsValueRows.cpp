@@ -133,6 +133,11 @@ void QNSettingsStepper::setValue(qint64 value) {
     refresh();
 }
 
+void QNSettingsStepper::setUnit(const QString& unit) {
+    m_unit = unit;
+    refresh();
+}
+
 QString QNSettingsStepper::readoutText() const { return QNStepperLogic::readout(m_value, m_unit); }
 
 void QNSettingsStepper::stepUp() { write(QNStepperLogic::increment(m_value, m_lower, m_upper, m_step)); }

@@ -75,6 +75,8 @@ public:
 
     qint64 value() const { return m_value; }
     void setValue(qint64 value);
+    // The word after the number ("day" or "days"), when it follows the value.
+    void setUnit(const QString& unit);
     QString readoutText() const;
     QNStepperControl* stepper() const { return m_stepper; }
     // Acts as a press of the up or down arrow.
