@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <mutex>
 
@@ -31,8 +32,12 @@ Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFile
     const QByteArray hmm = model.acousticModel.toLocal8Bit();
     const QByteArray lm = model.languageModel.toLocal8Bit();
     const QByteArray dict = model.dictionary.toLocal8Bit();
+    // pocketsphinx logs through one process-wide file: switched off once here, since a "-logfn" per decoder
+    // would have every load close the file that the others are writing to.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { err_set_logfp(nullptr); });
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-logfn", "/dev/null", nullptr);
+                                   dict.constData(), nullptr);
     if (!config) return failure(QStringLiteral("The speech model for %1 could not be read").arg(model.bcp47));
     ps_decoder_t* decoder = nullptr;
     {

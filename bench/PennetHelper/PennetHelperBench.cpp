@@ -1,0 +1,179 @@
+// Times the capture helper against the reference tools on the same input, one after the other.
+#include "pennet-helper/MediaAudio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+void report(const char* name, double value) { std::printf("%s=%.3f\n", name, value); }
+
+struct Timed {
+    double seconds = 0;
+    double peakMB = 0;
+    int status = -1;
+};
+
+// Runs a program to its end with its output sent to `out` (or nowhere): wall time and peak resident memory.
+Timed timed(const QStringList& command, const QString& out = QStringLiteral("/dev/null"),
+            const QString& err = QStringLiteral("/dev/null")) {
+    std::vector<QByteArray> bytes;
+    for (const QString& a : command) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outPath = out.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const QByteArray errPath = err.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    Timed t;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return t;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    t.seconds = double(clock.nsecsElapsed()) / 1e9;
+    t.peakMB = double(usage.ru_maxrss) / 1024.0;
+    t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    posix_spawn_file_actions_destroy(&actions);
+    return t;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const QString testData = QStringLiteral("/usr/share/pocketsphinx/test/data/");
+
+// The librivox clips with a second of silence after each, repeated to ten minutes.
+QString tenMinuteSpeech(const QDir& work) {
+    const QString path = work.filePath(QStringLiteral("speech-10min.wav"));
+    if (QFileInfo::exists(path)) return path;
+    QByteArray pcm;
+    const QStringList clips = QDir(testData + "librivox").entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+    while (pcm.size() < 600 * 32000)
+        for (const QString& clip : clips) pcm += readAll(testData + "librivox/" + clip).mid(44) + QByteArray(32000, '\0');
+    writeAll(path, *pennet::Media::wav16kMono(pcm.left(600 * 32000)));
+    return path;
+}
+
+void benchTranscribe(const QDir& work) {
+    const QString wav = tenMinuteSpeech(work);
+    const QString model = QStringLiteral(PENNET_BENCH_MODELDIR "/en-us/");
+    const Timed helper =
+        timed({QStringLiteral(PENNET_HELPER_PATH), "transcribe", wav}, work.filePath("transcript.json"), work.filePath("helper.err"));
+    const Timed reference = timed({"pocketsphinx_continuous", "-infile", wav, "-hmm", model + "en-us", "-lm", model + "en-us.lm.bin",
+                                   "-dict", model + "cmudict-en-us.dict", "-logfn", "/dev/null"});
+    report("transcribe_10min_helper_s", helper.seconds);
+    report("transcribe_10min_pocketsphinx_continuous_s", reference.seconds);
+    report("transcribe_ratio", helper.seconds / reference.seconds);
+    report("transcribe_peak_rss_mb", helper.peakMB);
+    const QJsonObject result = QJsonDocument::fromJson(readAll(work.filePath("transcript.json"))).object();
+    report("transcribe_words", result.value("words").toArray().size());
+    if (helper.status != 0 || reference.status != 0)
+        std::printf("transcribe_failed=%d,%d %s\n", helper.status, reference.status, readAll(work.filePath("helper.err")).constData());
+}
+
+// goforward.raw at real-time pace, then silence, five times: how long after the last word's end was written
+// its segment line arrived.
+void benchLive() {
+    const QByteArray speech = readAll(testData + "goforward.raw");
+    std::vector<double> delays;
+    for (int run = 0; run < 5; ++run) {
+        QProcess helper;
+        helper.start(QStringLiteral(PENNET_HELPER_PATH), {"transcribe-stream"});
+        helper.waitForStarted();
+        helper.waitForReadyRead(30000); // the ready line: the decoder is loaded
+        helper.readAllStandardOutput();
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray out;
+        qint64 written = 0;
+        qint64 arrivedMs = -1;
+        while (arrivedMs < 0 && clock.elapsed() < 20000) {
+            const QByteArray piece = written < speech.size() ? speech.mid(written, 320) : QByteArray(320, '\0');
+            helper.write(piece);
+            written += piece.size();
+            const qint64 due = written / 32;
+            while (clock.elapsed() < due) {
+                helper.waitForReadyRead(int(std::max<qint64>(1, due - clock.elapsed())));
+                out += helper.readAllStandardOutput();
+                if (arrivedMs < 0 && out.contains("\"segment\"")) arrivedMs = clock.elapsed();
+            }
+        }
+        helper.closeWriteChannel();
+        helper.waitForFinished(30000);
+        const QJsonObject line = QJsonDocument::fromJson(out.split('\n').value(0)).object();
+        const qint64 lastWordEnd = line.value("segment").toObject().value("t1").toInteger();
+        if (arrivedMs >= 0 && lastWordEnd > 0) delays.push_back(double(arrivedMs - lastWordEnd) / 1000.0);
+    }
+    std::sort(delays.begin(), delays.end());
+    if (delays.empty()) {
+        std::printf("live_failed=1\n");
+        return;
+    }
+    report("live_segment_after_speech_median_s", delays[delays.size() / 2]);
+    report("live_segment_after_speech_max_s", delays.back());
+}
+
+void benchAudio(const QDir& work) {
+    const QString movie = work.filePath(QStringLiteral("movie-10min.mov"));
+    if (!QFileInfo::exists(movie))
+        timed({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=600", "-i", tenMinuteSpeech(work),
+               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-ar", "48000", movie});
+    std::vector<double> helper, reference;
+    for (int run = 0; run < 3; ++run) {
+        helper.push_back(timed({QStringLiteral(PENNET_HELPER_PATH), "audio", movie, work.filePath("helper.wav")}).seconds);
+        reference.push_back(timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vn", "-ac", "1", "-ar", "16000",
+                                   work.filePath("ffmpeg.wav")})
+                                .seconds);
+    }
+    std::sort(helper.begin(), helper.end());
+    std::sort(reference.begin(), reference.end());
+    report("audio_10min_helper_median_s", helper[1]);
+    report("audio_10min_ffmpeg_median_s", reference[1]);
+    report("audio_ratio", helper[1] / reference[1]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    QTemporaryDir temp;
+    const QDir work(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path());
+    QDir().mkpath(work.path());
+    std::printf("load_average_at_start=%s\n", readAll("/proc/loadavg").split(' ').value(0).constData());
+    if (which == u"transcribe" || which == u"all") benchTranscribe(work);
+    if (which == u"live" || which == u"all") benchLive();
+    if (which == u"audio" || which == u"all") benchAudio(work);
+    return 0;
+}
