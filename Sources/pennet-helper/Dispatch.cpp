@@ -3,6 +3,8 @@
 #include "pennet-helper/CommandLine.h"
 #include "pennet-helper/LiveTranscriber.h"
 #include "pennet-helper/MediaAudio.h"
+#include "pennet-helper/MediaMovie.h"
+#include "pennet-helper/MediaShrink.h"
 #include "pennet-helper/Mirror.h"
 #include "pennet-helper/Output.h"
 #include "pennet-helper/Permissions.h"
@@ -54,6 +56,20 @@ std::function<Result<>()> waitingWork(const Job& job) {
             },
             [](const AudioJob& j) -> std::function<Result<>()> {
                 return [j] { return emitResult(Media::exportAudio(j.movie, j.wav)); };
+            },
+            [](const ProbeJob& j) -> std::function<Result<>()> {
+                return [j] { return emitResult(Media::probe(j.movie)); };
+            },
+            [](const FramesJob& j) -> std::function<Result<>()> {
+                return [j]() -> Result<> {
+                    const auto list = Media::frames(j.movie, j.outDir, j.everyMs, j.atMs, j.maxEdge);
+                    if (!list) return std::unexpected(list.error());
+                    emit(*list);
+                    return {};
+                };
+            },
+            [](const ShrinkJob& j) -> std::function<Result<>()> {
+                return [j] { return emitResult(Media::shrink(j.movie, j.out, j.maxEdge, j.bitRate)); };
             },
             [](const ScreenProbeJob& j) -> std::function<Result<>()> {
                 return [j]() -> Result<> {

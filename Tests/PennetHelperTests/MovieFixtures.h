@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Fixtures.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Movies made once per test executable with the ffmpeg command line, in a folder removed at exit.
+class MovieFixtures {
+public:
+    static MovieFixtures& shared() {
+        static MovieFixtures fixtures;
+        return fixtures;
+    }
+
+    // The movie's path, made on first use; empty (with the reason in `error`) when ffmpeg could not make it.
+    QString movie(const QString& name, QString* error = nullptr) {
+        const QString path = m_dir.filePath(name);
+        if (QFileInfo::exists(path)) return path;
+        // ffmpeg writes a display matrix only when it copies the stream: the portrait movie takes two steps.
+        if (name == "portrait.mov") {
+            const QString source = movie("landscape-1s.mov", error);
+            if (source.isEmpty()) return {};
+            const QString failed = ffmpeg({"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90", path});
+            if (!failed.isEmpty()) {
+                if (error) *error = failed;
+                return {};
+            }
+            return path;
+        }
+        const QString failed = ffmpeg(recipe(name) + QStringList{path});
+        if (!failed.isEmpty()) {
+            if (error) *error = failed;
+            QFile::remove(path);
+            return {};
+        }
+        return path;
+    }
+
+    QString folder() const { return m_dir.path(); }
+
+private:
+    static QStringList recipe(const QString& name) {
+        const QStringList video1080 = {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10"};
+        const auto small = [](const char* seconds) {
+            return QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=320x180:r=30:d=%1").arg(seconds)};
+        };
+        if (name == "1080p.mov")
+            return video1080 + QStringList{"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=10", "-c:v", "libx264",
+                                           "-preset", "ultrafast", "-g", "30", "-c:a", "pcm_s16le"};
+        if (name == "landscape-1s.mov")
+            return {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=1", "-c:v", "libx264", "-preset", "ultrafast"};
+        if (name == "2500ms.mov") return small("2.5") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
+        if (name == "3000ms.mov") return small("3") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
+        if (name == "two-tracks.mov")
+            return small("3") + QStringList{"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=3", "-f", "lavfi",
+                                       "-i", "sine=f=880:sample_rate=44100:duration=3", "-map", "0", "-map", "1", "-map", "2",
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "96k"};
+        if (name == "video-only.mov") return small("3") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
+        if (name == "sound-only.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=2", "-c:a", "aac"};
+        if (name == "one-frame.mov")
+            return {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=2500", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-movie_timescale", "10000"};
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Skips the test when ffmpeg cannot make the movie.
+#define REQUIRE_MOVIE(variable, name)                                                                                         \
+    QString variable##Error;                                                                                                   \
+    const QString variable = MovieFixtures::shared().movie(name, &variable##Error);                                           \
+    if (variable.isEmpty()) GTEST_SKIP() << "no fixture " << name << ": " << variable##Error.toStdString()
