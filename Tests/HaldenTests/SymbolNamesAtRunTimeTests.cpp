@@ -89,7 +89,7 @@ Names tableNames() {
     for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
         add(names, iconName(GeneralSearchSource(s)), "search sources");
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) add(names, site.iconName, "web sites");
-    for (const SearchPaneModel::TriggerFieldSpec& t : SearchPaneModel::triggerFields()) add(names, t.symbol, "filter triggers");
+    for (const SearchPaneModel::TriggerFieldEntry& t : SearchPaneModel::triggerFields()) add(names, t.symbol, "filter triggers");
     for (const auto& [category, raw] : Json::EnumTraits<IntegrationCategory>::cases) add(names, icon(category), "store categories");
     for (const char* name : {"photo.badge.plus", "gearshape", "checkmark", "magnifyingglass", "xmark.circle.fill", "globe"})
         add(names, QString::fromLatin1(name), "search, web search and store panes");

@@ -135,11 +135,11 @@ QList<SettingsSearchResult> searchPaneRows(const HaldenConfig& config) {
         rows << r;
     }
     append(rows, searchRows);
-    for (const SearchPaneModel::TriggerFieldSpec& spec : SearchPaneModel::triggerFields()) {
+    for (const SearchPaneModel::TriggerFieldEntry& entry : SearchPaneModel::triggerFields()) {
         SettingsSearchResult r;
-        r.id = QStringLiteral("search.trigger.") + spec.label.toLower();
-        r.title = spec.label;
-        r.iconSystemName = spec.symbol;
+        r.id = QStringLiteral("search.trigger.") + entry.label.toLower();
+        r.title = entry.label;
+        r.iconSystemName = entry.symbol;
         r.keywords = QStringLiteral("filter trigger mode prefix");
         rows << r;
     }

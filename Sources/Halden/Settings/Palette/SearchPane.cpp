@@ -170,10 +170,10 @@ QWidget* SearchPane::buildAdvanced() {
     content->addWidget(logo);
 
     auto* triggers = new QNSettingsCard(QStringLiteral("Filter Triggers"));
-    for (const SearchPaneModel::TriggerFieldSpec& spec : SearchPaneModel::triggerFields()) {
+    for (const SearchPaneModel::TriggerFieldEntry& entry : SearchPaneModel::triggerFields()) {
         if (!m_triggers.isEmpty()) triggers->addDivider(dividerInset);
-        auto* field = triggers->addRow(new TriggerField(spec.label, spec.symbol, config.search.*spec.field));
-        connect(field, &TriggerField::textEdited, this, [this, member = spec.field](const QString& text) {
+        auto* field = triggers->addRow(new TriggerField(entry.label, entry.symbol, config.search.*entry.field));
+        connect(field, &TriggerField::textEdited, this, [this, member = entry.field](const QString& text) {
             edit([&](HaldenConfig& c) { c.search.*member = text; });
         });
         m_triggers << field;
@@ -266,6 +266,6 @@ void SearchPane::showStoredValues() {
     m_decimalSeparator->setSelection(config.calculator.decimalSeparator);
     m_autoConvert->setOn(config.calculator.autoConvert);
     m_showLogo->setOn(config.search.showPaletteLogo);
-    const QList<SearchPaneModel::TriggerFieldSpec>& specs = SearchPaneModel::triggerFields();
-    for (qsizetype i = 0; i < m_triggers.size(); ++i) m_triggers[i]->setText(config.search.*specs[i].field);
+    const QList<SearchPaneModel::TriggerFieldEntry>& entries = SearchPaneModel::triggerFields();
+    for (qsizetype i = 0; i < m_triggers.size(); ++i) m_triggers[i]->setText(config.search.*entries[i].field);
 }

@@ -65,8 +65,8 @@ QList<QNOption> decimalSeparatorOptions() {
             {QStringLiteral("comma"), QStringLiteral("Comma only (,)")}};
 }
 
-const QList<TriggerFieldSpec>& triggerFields() {
-    static const QList<TriggerFieldSpec> fields{
+const QList<TriggerFieldEntry>& triggerFields() {
+    static const QList<TriggerFieldEntry> fields{
         {QStringLiteral("Commands"), QStringLiteral("terminal"), &SearchConfig::commandTrigger},
         {QStringLiteral("Apps"), QStringLiteral("app.badge.checkmark"), &SearchConfig::appTrigger},
         {QStringLiteral("Clipboard"), QStringLiteral("doc.on.clipboard"), &SearchConfig::clipboardTrigger},

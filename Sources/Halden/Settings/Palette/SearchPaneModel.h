@@ -28,12 +28,12 @@ QList<QNOption> minimumLengthOptions();
 QList<QNOption> decimalSeparatorOptions();
 
 // One of the six trigger fields: label, symbol and the trigger it edits.
-struct TriggerFieldSpec {
+struct TriggerFieldEntry {
     QString label;
     QString symbol;
     QString SearchConfig::*field;
 };
-const QList<TriggerFieldSpec>& triggerFields();
+const QList<TriggerFieldEntry>& triggerFields();
 
 // The text a trigger field keeps after an edit: the last user-perceived character of a text of two or more,
 // otherwise the text as it is (empty included).
