@@ -121,7 +121,7 @@ TEST(FinderConfig, DefaultTables) {
     EXPECT_EQ(c.fileTypeFilters[5].extensions, QStringList({"zip", "tar", "gz", "rar", "7z", "dmg", "iso", "pkg"}));
 
     ASSERT_EQ(c.folderShortcuts.size(), 5);
-    const QStringList paths{"~", "~/Desktop", "~/Downloads", "~/Documents", "/Applications"};
+    const QStringList paths{"~", "~/Desktop", "~/Downloads", "~/Documents", "/usr/share/applications"};
     const QList<quint16> keys{4, 2, 37, 3, 0};
     for (qsizetype i = 0; i < 5; ++i) {
         const AppLauncherBinding& s = c.folderShortcuts[i];

@@ -70,7 +70,8 @@ QList<AppLauncherBinding> FinderConfig::defaultFolderShortcuts() {
             folder(u"folder.desktop"_s, KeyCode::d, u"~/Desktop"_s, u"Desktop"_s),
             folder(u"folder.downloads"_s, KeyCode::l, u"~/Downloads"_s, u"Downloads"_s),
             folder(u"folder.documents"_s, KeyCode::f, u"~/Documents"_s, u"Documents"_s),
-            folder(u"folder.applications"_s, KeyCode::a, u"/Applications"_s, u"Applications"_s),
+            // Where the desktop's applications are listed; the system has no /Applications folder.
+            folder(u"folder.applications"_s, KeyCode::a, u"/usr/share/applications"_s, u"Applications"_s),
         };
     }();
     return shortcuts;
