@@ -1,3 +1,20 @@
+# quorlin_automoc_follows(<target> <sources>...)
+# When the target's list of files changes (a file arrives with a pull or a rebase), its moc step runs again at the
+# next build: Ninja's moc rule does not follow the list, so an existing build tree would keep the old moc output
+# and the link would miss the new file's signals.
+function(quorlin_automoc_follows target)
+  string(SHA1 sources_hash "${ARGN}")
+  set(known ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.sha1)
+  set(old "")
+  if(EXISTS ${known})
+    file(READ ${known} old)
+  endif()
+  if(NOT old STREQUAL sources_hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${known} ${sources_hash})
+  endif()
+endfunction()
+
 # quorlin_library(NAME <target> DIR <folder> [EXCLUDE <subfolder>...] [PUBLIC_LIBS ...])
 # A static library from every .cpp/.h below DIR (recursively), minus the excluded subfolders.
 # Headers are included as "<Module>/<File>.h" relative to Sources/.
@@ -8,6 +25,7 @@ function(quorlin_library)
     list(FILTER srcs EXCLUDE REGEX "^${Q_DIR}/${ex}/")
   endforeach()
   add_library(${Q_NAME} STATIC ${srcs})
+  quorlin_automoc_follows(${Q_NAME} ${srcs})
   target_include_directories(${Q_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
   target_link_libraries(${Q_NAME} PUBLIC ${Q_PUBLIC_LIBS})
 endfunction()
@@ -25,6 +43,7 @@ function(quorlin_tests)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${Q_DIR}/*.cpp ${Q_DIR}/*.h)
   add_executable(${Q_NAME} ${srcs})
+  quorlin_automoc_follows(${Q_NAME} ${srcs})
   target_link_libraries(${Q_NAME} PRIVATE ${Q_LIBS} QuorlinTestSupport QuorlinTestMain GTest::gmock)
   # gtest_discover_tests cannot pass more than one environment variable; folders come as definitions.
   target_compile_definitions(${Q_NAME} PRIVATE
