@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
+
 TemporaryAppFolder::TemporaryAppFolder() { AppPaths::setApplicationFolderOverride(m_dir.path()); }
 
 TemporaryAppFolder::~TemporaryAppFolder() { AppPaths::setApplicationFolderOverride({}); }
@@ -22,6 +24,12 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+int fileMode(const QString& path) {
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {

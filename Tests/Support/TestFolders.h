@@ -22,6 +22,8 @@ private:
 // Reads a whole file; empty when missing.
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
+// The permission bits of a file (0600); -1 when it is missing.
+int fileMode(const QString& path);
 
 // Spins the event loop until `condition` holds or `timeoutMs` passes; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

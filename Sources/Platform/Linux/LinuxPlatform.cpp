@@ -4,6 +4,7 @@
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/Linux/GSettingsInterfaceSettings.h"
 #include "Platform/Linux/AtspiFocusedElement.h"
+#include "Platform/Linux/HidrawDevices.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
@@ -34,6 +35,7 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<Workspace>(std::make_shared<GioWorkspace>([&registry] { return registry.get<ApplicationWindows>(); }));
     registry.set<DesktopSearch>(std::make_shared<UnavailableDesktopSearch>());
     registry.set<KeyboardDevices>(std::make_shared<UdevKeyboardDevices>());
+    registry.set<HidDevices>(std::make_shared<HidrawDevices>());
     LinuxSystemSwitches::Options switches;
     switches.output = [&registry] { return registry.get<OutputVolume>(); }; // the sound backend comes later
     registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
