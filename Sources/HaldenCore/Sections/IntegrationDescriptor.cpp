@@ -84,7 +84,7 @@ IntegrationDescriptor IntegrationDescriptor::betterDisplay() {
     static const IntegrationDescriptor d = entry(
         u"betterDisplay"_s, u"BetterDisplay"_s, C::display, u"display"_s, u"BetterDisplay"_s,
         HelpDocument::betterDisplay(),
-        u"Control display brightness, temperature, night shift, and dark mode with profiles and schedules."_s);
+        u"Control display brightness, temperature, night light, and dark mode with profiles and schedules."_s);
     return d;
 }
 
