@@ -2,10 +2,11 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonValue>
 #include <QStringDecoder>
+
+#include <openssl/evp.h>
 
 namespace ClipboardContent {
 
@@ -26,8 +27,12 @@ std::optional<ClipboardContentType> fromRawValue(const QString& text) {
     return std::nullopt;
 }
 
+// SHA-256 through libcrypto, whose code for this processor is several times faster than Qt's on large images.
 QString digest(const QByteArray& bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    unsigned char sum[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), sum, &length, EVP_sha256(), nullptr) != 1) return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(sum), int(length)).toHex());
 }
 
 std::optional<QString> utf8Text(const QByteArray& bytes) {

@@ -1,5 +1,7 @@
 #include "CommandPalette/CommandPaletteModule.h"
 
+#include "CommandPalette/Views/AIOutputView.h"
+
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -127,10 +129,25 @@ void CommandPaletteModule::activate() {
         return m_viewModel->config().obsidian.quickCaptureMode == ObsidianConfig::QuickCaptureMode::quickNote;
     };
 
-    m_panel = std::make_unique<PalettePanel>(*m_viewModel, m_services.windowing, content, keys);
+    m_contentEnvironment = std::move(content);
+    m_keyEnvironment = std::move(keys);
+    makePanel();
     m_executionObserver = NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                                                [this](const QVariantMap& info) { handlePaletteExecution(info); });
     m_appEnumerator->items(); // the first scan starts now, so the first opening has applications
+}
+
+void CommandPaletteModule::makePanel() {
+    auto panel = std::make_unique<PalettePanel>(*m_viewModel, m_services.windowing, m_contentEnvironment, m_keyEnvironment);
+    if (m_panel) panel->carryOver(*m_panel);
+    m_panel = std::move(panel);
+}
+
+// A panel that composed through OpenGL for an answer is made anew once the answer engine has stopped: Qt keeps a
+// window on OpenGL for good, and drawing through it costs every opening.
+void CommandPaletteModule::renewPanelAfterAnswers() {
+    if (m_panel && !m_panel->isVisible() && AIOutputView::isPreparedHostWindow(m_panel.get()) && !AIOutputView::webEngineRunning())
+        makePanel();
 }
 
 void CommandPaletteModule::deactivate() {
@@ -153,6 +170,7 @@ void CommandPaletteModule::handleShortcut(const QString& id) {
 }
 
 void CommandPaletteModule::show() {
+    renewPanelAfterAnswers();
     m_viewModel->refreshConfig();
     m_viewModel->reset();
     ++m_viewModel->focusTrigger;
@@ -162,6 +180,7 @@ void CommandPaletteModule::show() {
 }
 
 void CommandPaletteModule::showFiltered(const QString& prefix) {
+    renewPanelAfterAnswers();
     m_viewModel->refreshConfig();
     gatherItems();
     m_viewModel->reset();

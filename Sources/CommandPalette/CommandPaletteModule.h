@@ -66,6 +66,8 @@ public:
     static QList<CommandItem> deduplicateAppItems(const QList<CommandItem>& items);
 
 private:
+    void makePanel();
+    void renewPanelAfterAnswers();
     void gatherItems();
     void handlePaletteExecution(const QVariantMap& userInfo);
 
@@ -74,5 +76,7 @@ private:
     Services m_services;
     std::unique_ptr<AppEnumerator> m_appEnumerator;
     std::unique_ptr<PalettePanel> m_panel;
+    PaletteContentView::Environment m_contentEnvironment;
+    PaletteKeyCommands::Environment m_keyEnvironment;
     QMetaObject::Connection m_executionObserver;
 };

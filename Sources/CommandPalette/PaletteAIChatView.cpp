@@ -147,6 +147,7 @@ void PaletteAIChatView::sync() {
     m_question->setVisible(state.question.has_value());
     m_shown = state.line;
     m_thinking->setVisible(state.line == AIChatViewState::Line::thinking);
+    if (state.line == AIChatViewState::Line::thinking) AIOutputView::prepareWebEngine(); // while the answer comes
     m_error->setVisible(state.line == AIChatViewState::Line::error);
     m_errorText->setText(state.line == AIChatViewState::Line::error ? state.text : QString());
     m_openSettings->setVisible(state.line == AIChatViewState::Line::error && m_model.aiChatNeedsProvider());

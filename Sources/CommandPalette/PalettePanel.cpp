@@ -43,7 +43,6 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint); // the content's preferred size decides, not stale minimums
     layout->addWidget(m_content);
-    AIOutputView::prepareHostWindow(this); // the chat's answer view appears while the panel is open
     m_overlay = new PaletteTransitionOverlay(this);
     m_frameTimer.setInterval(16);
     connect(&m_frameTimer, &QTimer::timeout, this, &PalettePanel::drawTransitionFrame);
@@ -64,6 +63,12 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_activationTimer.setInterval(40);
     connect(&m_activationTimer, &QTimer::timeout, this, &PalettePanel::requestFocus);
     resize(PaletteContentView::width, 68 + 2 * animPad);
+}
+
+void PalettePanel::carryOver(const PalettePanel& old) {
+    toggleShortcut = old.toggleShortcut;
+    m_savedAnchorTopY = old.m_savedAnchorTopY;
+    m_savedAnchorCenterX = old.m_savedAnchorCenterX;
 }
 
 PalettePanel::~PalettePanel() {
@@ -131,6 +136,8 @@ void PalettePanel::showCentered() {
     setGeometry(placedGeometry(m_content->preferredSize()));
     applyShape();
     m_wasActive = false;
+    // While the answer engine runs, the panel composes as its answer view needs from the start.
+    if (AIOutputView::webEngineRunning()) AIOutputView::prepareHostWindow(this);
     show();
     startTransition(PaletteTransition::Kind::bounceIn);
     raise();
@@ -231,8 +238,25 @@ void PalettePanel::orderOut() {
     m_isDismissing = false;
 }
 
+// The first answer view of an open panel makes Qt create the panel's window anew: the new one gets the panel's
+// properties, shape and focus again, and the old one's lost focus closes nothing.
+void PalettePanel::windowRecreated() {
+    ++m_session;
+    m_wasActive = false;
+    applyShape();
+    raise();
+    if (m_windowing) m_windowing->preparePanel(this);
+    m_activationAttempts = 0;
+    requestFocus();
+    m_activationTimer.start();
+}
+
 bool PalettePanel::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
+    if (e->type() == QEvent::WinIdChange && isVisible() && !m_isDismissing) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !m_isDismissing) windowRecreated();
+        });
+    } else if (e->type() == QEvent::WindowActivate) {
         m_wasActive = true;
         m_activationTimer.stop();
         if (m_isCapturingEarlyInput) endEarlyInput(); // the search field has the keys now

@@ -53,6 +53,8 @@ public:
     PaletteTransition::Kind runningTransition() const { return m_transition.kind(); }
 
     ToggleShortcut toggleShortcut;
+    // What a panel made in this one's place keeps: the toggle and the remembered position.
+    void carryOver(const PalettePanel& old);
     PaletteContentView* contentView() const { return m_content; }
     PaletteKeyCommands& keyCommands() { return *m_keys; }
     QuickLookWindow* quickLook() const { return m_quickLook; }
@@ -83,6 +85,7 @@ private:
     void returnFocus();
     void endEarlyInput();
     void applyShape();
+    void windowRecreated();
     void requestFocus();
     void takeKeyboardEarly();
     void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);

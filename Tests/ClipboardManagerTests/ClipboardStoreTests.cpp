@@ -3,6 +3,8 @@
 #include "ClipboardFixtures.h"
 #include "Support/TestFolders.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace ClipboardFixtures;
@@ -24,6 +26,11 @@ protected:
 TEST(ClipboardEntry, DigestIsTheLowerCaseSha256OfTheBytesAlone) {
     const ClipboardEntry empty = text("");
     EXPECT_EQ(empty.dataHash, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(text("abc").dataHash, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    QByteArray image(10 << 20, '\0'); // an image's worth of bytes, not a multiple of the block size
+    image.chop(3);
+    for (qsizetype i = 0; i < image.size(); ++i) image[i] = char(i * 31 + i / 4096);
+    EXPECT_EQ(ClipboardContent::digest(image), QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex()));
     const ClipboardEntry given(QUuid::createUuid(), ClipboardContentType::plainText, "p", "abc", QString("kept"),
                                std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc(), false, false);
     EXPECT_EQ(given.dataHash, "kept") << "a given digest is stored unchanged";

@@ -1,7 +1,10 @@
 #include "CommandPalette/Views/AIOutputView.h"
+#include "Support/TestFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
@@ -9,7 +12,31 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
+
+bool engineMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+qint64 parentOf(const QString& pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// The engine's page processes: forked by its zygotes (children of this process), so this process's grandchildren.
+int pageProcesses() {
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 parent = parentOf(pid);
+        if (parent > 0 && parent != getpid() && parentOf(QString::number(parent)) == getpid()) ++count;
+    }
+    return count;
+}
 
 // An answer view in a window of its own on the test display, waiting for the page to draw.
 struct ShownAnswer {
@@ -40,15 +67,44 @@ struct ShownAnswer {
 
 TEST(AIOutputPage, RendersMathTablesAndRawHtmlAsText) {
     ShownAnswer a(QStringLiteral("Half is $\\frac{1}{2}$.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n<script>document.title='owned'</script> <b>bold?</b>"), 360);
-    ASSERT_TRUE(a.view->usesWebEngine());
     QSignalSpy rendered(a.view, &AIOutputView::rendered);
     ASSERT_TRUE(a.waitRendered(rendered)) << "the page never reported its height";
+    ASSERT_TRUE(a.view->usesWebEngine());
     EXPECT_GE(a.eval(QStringLiteral("document.querySelectorAll('#content .katex .mfrac').length")).toInt(), 1);
     EXPECT_EQ(a.eval(QStringLiteral("document.querySelectorAll('#content table td').length")).toInt(), 2);
     EXPECT_EQ(a.eval(QStringLiteral("document.querySelectorAll('#content script, #content b').length")).toInt(), 0);
     EXPECT_TRUE(a.eval(QStringLiteral("document.getElementById('content').textContent")).toString().contains("<script>"));
     EXPECT_NE(a.eval(QStringLiteral("document.title")).toString(), "owned");
     EXPECT_GT(a.view->height(), AIOutputView::initialHeight);
+}
+
+// The engine is mapped only for the first answer shown, and lets its pages go once no answer has been shown for
+// the idle time; the next answer starts it again.
+TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndItsPagesGoWhenIdle) {
+    if (AIOutputView::webEngineRunning() || engineMapped()) GTEST_SKIP() << "an earlier test in this process started the engine";
+    AIOutputView::setEngineIdleTime(std::chrono::milliseconds(300));
+    QWidget idleWindow;
+    auto* unshown = new AIOutputView(QStringLiteral("not shown"), 200, 15, false, false, &idleWindow);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engineMapped()) << "a view that was never shown loads nothing";
+    EXPECT_FALSE(unshown->usesWebEngine());
+
+    {
+        ShownAnswer a(QStringLiteral("First **answer**"), 200);
+        QSignalSpy rendered(a.view, &AIOutputView::rendered);
+        ASSERT_TRUE(a.waitRendered(rendered));
+        EXPECT_TRUE(engineMapped());
+        EXPECT_TRUE(AIOutputView::webEngineRunning());
+        EXPECT_GE(pageProcesses(), 1);
+    }
+    EXPECT_TRUE(AIOutputView::webEngineRunning()) << "the idle time has not passed yet";
+    ASSERT_TRUE(waitUntil([] { return !AIOutputView::webEngineRunning(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return pageProcesses() == 0; }, 15000)) << pageProcesses() << " page processes left";
+
+    ShownAnswer again(QStringLiteral("Second **answer**"), 200);
+    QSignalSpy rendered(again.view, &AIOutputView::rendered);
+    ASSERT_TRUE(again.waitRendered(rendered)) << "the engine did not start again";
+    EXPECT_TRUE(AIOutputView::webEngineRunning());
 }
 
 TEST(AIOutputPage, HeightFollowsTheContentUpToTheMaximumThenScrolls) {

@@ -1,6 +1,7 @@
 #include "X11Desktop.h"
 
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/X11/X11Windows.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QScreen>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,40 @@ TEST_F(PaletteOnX11, AnotherWindowTakingTheFocusClosesThePalette) {
     other->activateWindow();
     X11Windows().activate(other->winId());
     EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+}
+
+// The palette draws without OpenGL until an answer needs it. The first answer in the open palette makes Qt create
+// the panel's window anew: the palette stays open, focused and typed into. Once the engine has stopped, the next
+// opening draws without OpenGL again.
+TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndLaterOpeningsDrawWithoutOpenGL) {
+    if (AIOutputView::webEngineRunning()) GTEST_SKIP() << "an earlier test in this process started the engine";
+    AIOutputView::setEngineIdleTime(std::chrono::milliseconds(300));
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    openPalette();
+    PalettePanel* panel = module->panel();
+    EXPECT_FALSE(AIOutputView::isPreparedHostWindow(panel));
+    EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+    auto* answer = new AIOutputView(QStringLiteral("**An answer**"), 200, 15, false, false, panel->contentView());
+    QSignalSpy rendered(answer, &AIOutputView::rendered);
+    answer->setGeometry(20, 20, 400, answer->height());
+    answer->show();
+    ASSERT_TRUE(!rendered.isEmpty() || rendered.wait(30000)) << "the answer never drew";
+    EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+    waitUntil([] { return false; }, 3 * PalettePanel::focusSettleMs); // long enough for a lost focus to close it
+    ASSERT_TRUE(panel->isVisible()) << "the new window's lost focus closed the palette";
+    EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));
+    desktop.tap(XK_q);
+    EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText().endsWith(QLatin1Char('q')); }))
+        << module->viewModel().searchText().toStdString();
+
+    delete answer;
+    ASSERT_TRUE(waitUntil([] { return !AIOutputView::webEngineRunning(); }));
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+    openPalette();
+    EXPECT_FALSE(AIOutputView::isPreparedHostWindow(module->panel()));
+    EXPECT_EQ(module->panel()->windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 TEST_F(PaletteOnX11, LaunchesADesktopEntryPickedInThePalette) {

@@ -1,16 +1,91 @@
-// The AI answer view from text to its reported height: the first view (which starts the web engine), later new
-// views (0.6 s apart, as answers come), and new content in a shown view; median and p95 in milliseconds.
-// Run under a virtual display: scripts/with-xvfb build/bench/CommandPalette/AIOutputTiming
+// The AI answer view from text to its reported height: the first view (which loads and starts the web engine),
+// later new views (0.6 s apart, as answers come), and new content in a shown view; median and p95 in
+// milliseconds, with the longest main-thread block (a 1 ms ping's worst gap). Then the engine's processes while
+// answers show and after the views have been closed for the idle time (2 s here), and a view after that.
+// With --prepared, the engine is prepared 3 s before the first view, as when a question is sent.
+// Run under a virtual display: scripts/with-xvfb build/bench/CommandPalette/AIOutputTiming [--prepared]
 #include "CommandPalette/Views/AIOutputView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The main thread's longest gap between two runs of a 1 ms timer since the last reset.
+struct Ping {
+    QTimer timer;
+    double last = monotonicMs(), worst = 0;
+    Ping() {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const double now = monotonicMs();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        timer.start();
+    }
+    void reset() {
+        last = monotonicMs();
+        worst = 0;
+    }
+};
+
+// This process's descendants: their count and summed resident set and proportional set, in MB.
+struct Children {
+    int count = 0;
+    double rssMB = 0, pssMB = 0;
+};
+
+qint64 parentOf(const QString& pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
+Children children() {
+    QList<qint64> family{qint64(getpid())};
+    Children out;
+    bool grew = true;
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    QList<QString> counted;
+    while (grew) {
+        grew = false;
+        for (const QString& pid : all) {
+            bool numeric = false;
+            const qint64 id = pid.toLongLong(&numeric);
+            if (!numeric || family.contains(id) || !family.contains(parentOf(pid))) continue;
+            family.append(id);
+            grew = true;
+            QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+            if (!rollup.open(QIODevice::ReadOnly)) continue;
+            ++out.count;
+            for (const QByteArray& line : rollup.readAll().split('\n')) {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() < 2) continue;
+                if (parts[0] == "Rss:") out.rssMB += parts[1].toDouble() / 1024;
+                if (parts[0] == "Pss:") out.pssMB += parts[1].toDouble() / 1024;
+            }
+        }
+    }
+    return out;
+}
 
 const QString answer = QStringLiteral(
     "## Result\n\nThe integral $\\int_0^1 x^2\\,dx = \\frac{1}{3}$, and\n\n$$\\sum_{k=1}^n k = \\frac{n(n+1)}{2}$$\n\n"
@@ -47,16 +122,30 @@ double newView(QWidget& window, const QString& text) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool prepared = argc > 1 && QByteArray(argv[1]) == "--prepared";
+    AIOutputView::setEngineIdleTime(std::chrono::milliseconds(2000));
     QWidget window;
     window.resize(640, 480);
     window.show();
     spinUntil([] { return false; }, 200);
+    Ping ping;
+    double preparedBlock = 0;
+    if (prepared) {
+        ping.reset();
+        AIOutputView::prepareWebEngine();
+        spinUntil([] { return false; }, 3000);
+        preparedBlock = ping.worst;
+    }
 
+    ping.reset();
     const double first = newView(window, answer);
-    std::vector<double> later;
+    const double firstBlock = ping.worst;
+    std::vector<double> later, laterBlocks;
     for (int i = 0; i < 20; ++i) {
         spinUntil([] { return false; }, 600); // answers come seconds apart: the spare page has loaded meanwhile
+        ping.reset();
         later.push_back(newView(window, answer));
+        laterBlocks.push_back(ping.worst);
     }
 
     auto* shown = new AIOutputView(answer, 360, 15, false, false, &window);
@@ -74,11 +163,32 @@ int main(int argc, char** argv) {
         if (!spinUntil([&] { return reports > before; }, 5000)) break;
         updates.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("first view (engine start) to height: %.1f ms\n", first);
+    const Children showing = children();
+    delete shown;
+    spinUntil([] { return false; }, 1000);
+    const Children closed = children();
+    spinUntil([] { return !AIOutputView::webEngineRunning(); }, 5000);
+    spinUntil([] { return false; }, 1500); // the processes take a moment to end
+    const Children idle = children();
+    ping.reset();
+    const double afterIdle = newView(window, answer);
+    const double afterIdleBlock = ping.worst;
+
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("load average %.1f\n", load[0]);
+    if (prepared) std::printf("engine prepared 3 s ahead: longest main-thread block meanwhile %.1f ms\n", preparedBlock);
+    std::printf("first view (%s) to height: %.1f ms, longest main-thread block %.1f ms\n",
+                prepared ? "engine prepared" : "engine loaded and started", first, firstBlock);
     if (!later.empty())
-        std::printf("later new views to height: median %.1f ms, p95 %.1f ms (n=%zu)\n", percentile(later, 0.5), percentile(later, 0.95), later.size());
+        std::printf("later new views to height: median %.1f ms, p95 %.1f ms (n=%zu), longest main-thread block median %.1f ms\n",
+                    percentile(later, 0.5), percentile(later, 0.95), later.size(), percentile(laterBlocks, 0.5));
     if (!updates.empty())
         std::printf("new content in a shown view to height: median %.1f ms, p95 %.1f ms (n=%zu)\n", percentile(updates, 0.5),
                     percentile(updates, 0.95), updates.size());
+    std::printf("engine processes with an answer shown: %d, RSS %.0f MB, PSS %.0f MB\n", showing.count, showing.rssMB, showing.pssMB);
+    std::printf("engine processes 1 s after the last view closed: %d, RSS %.0f MB, PSS %.0f MB\n", closed.count, closed.rssMB, closed.pssMB);
+    std::printf("engine processes after the idle time: %d, RSS %.0f MB, PSS %.0f MB\n", idle.count, idle.rssMB, idle.pssMB);
+    std::printf("a view after the idle time to height: %.1f ms, longest main-thread block %.1f ms\n", afterIdle, afterIdleBlock);
     return first < 0 ? 1 : 0;
 }

@@ -1,7 +1,10 @@
-// Opening the palette to its first paint under X (median and p95 of 50), the scan of 300 desktop entries,
-// and, with a folder argument, screenshots of the open palette in the dark and light appearances.
+// Opening the palette to its first paint under X (median and p95 of 50), the scan of 300 desktop entries, the
+// main thread's stalls over 16 ms (a 1 ms ping's gaps) over 20 openings and closings, before any AI answer and
+// after one once the answer engine has stopped again, against the same ping while nothing happens; and, with a
+// folder argument, screenshots of the open palette in the dark and light appearances.
 // Run under a virtual display with a window manager: scripts/with-xvfb build/bench/CommandPalette/PaletteOpenTiming
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/X11/X11Windows.h"
@@ -15,11 +18,41 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Gaps of a 1 ms main-thread timer: how many exceed 16 ms (a frame), and the longest.
+struct Ping {
+    QTimer timer;
+    double last = monotonicMs(), worst = 0;
+    int stalls = 0;
+    Ping() {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const double now = monotonicMs();
+            worst = std::max(worst, now - last);
+            if (now - last > 16) ++stalls;
+            last = now;
+        });
+        timer.start();
+    }
+    void reset() {
+        last = monotonicMs();
+        worst = 0;
+        stalls = 0;
+    }
+};
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
@@ -102,6 +135,46 @@ int main(int argc, char** argv) {
     }
     std::printf("Opening to first paint (50 openings): median %.2f ms, p95 %.2f ms, max %.2f ms\n", percentile(ms, 0.5),
                 percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+
+    Ping ping;
+    auto openAndClose = [&](const char* label) {
+        double idleMs = 0;
+        ping.reset();
+        const double started = monotonicMs();
+        for (int i = 0; i < 20; ++i) {
+            module.show();
+            spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
+            spinUntil([] { return false; }, 300); // the opening spring
+            module.panel()->animateDismiss();
+            spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+            spinUntil([&] { return other.isActiveWindow(); }, 500);
+        }
+        idleMs = monotonicMs() - started;
+        const int stalls = ping.stalls;
+        const double worst = ping.worst;
+        ping.reset();
+        spinUntil([] { return false; }, int(idleMs)); // the machine's own noise over as long
+        double load[3] = {};
+        ::getloadavg(load, 3);
+        std::printf("20 openings and closings %s: %d main-thread stalls over 16 ms, longest %.1f ms; idle over as long: %d, "
+                    "longest %.1f ms (load %.1f)\n",
+                    label, stalls, worst, ping.stalls, ping.worst, load[0]);
+    };
+    openAndClose("before any AI answer");
+    {
+        AIOutputView::setEngineIdleTime(std::chrono::milliseconds(1000));
+        PaletteViewModel& vm = module.viewModel();
+        vm.aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(QStringLiteral("An **answer** with $x^2$."), QString()); };
+        module.show();
+        spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
+        vm.enterAIChatMode(QStringLiteral("A question?"));
+        spinUntil([] { return AIOutputView::webEngineRunning(); }, 20000);
+        spinUntil([] { return false; }, 1500);
+        module.panel()->animateDismiss();
+        spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
+        spinUntil([] { return !AIOutputView::webEngineRunning(); }, 10000);
+        openAndClose("after an AI answer, the engine stopped");
+    }
 
     if (argc > 1) {
         const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -1,5 +1,5 @@
-// Timings of the palette's query path: the fuzzy matcher over 100,000 titles (rejected and scored candidates
-// apart) and one keystroke's whole build at 3,000 and 100,000 items with 20 uses each.
+// Timings of the palette's query path: the fuzzy matcher over 100,000 titles and over 100,000 full file paths
+// (rejected and scored candidates apart) and one keystroke's whole build at 3,000 and 100,000 items with 20 uses each.
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/PaletteViewModel.h"
 
@@ -37,13 +37,27 @@ QStringList makeTitles(int count, QRandomGenerator& random) {
     return titles;
 }
 
+// Home-folder paths four to six folders deep, about 60 characters, with word-like names.
+QStringList makePaths(int count, QRandomGenerator& random) {
+    QStringList paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString p = QStringLiteral("/home/user");
+        const int depth = 3 + int(random.bounded(3));
+        for (int d = 0; d < depth; ++d) p += QLatin1Char('/') + QString::fromLatin1(words[random.bounded(int(std::size(words)))]);
+        p += QStringLiteral("/%1 %2.txt").arg(QString::fromLatin1(words[random.bounded(int(std::size(words)))])).arg(i);
+        paths.append(p);
+    }
+    return paths;
+}
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-void matcherTiming(const QStringList& titles) {
-    std::printf("Fuzzy matcher over %lld titles\n", (long long)titles.size());
+void matcherTiming(const QStringList& titles, const char* what = "titles") {
+    std::printf("Fuzzy matcher over %lld %s\n", (long long)titles.size(), what);
     std::printf("  %-6s %10s %10s %14s %14s %16s\n", "query", "rejected", "scored", "ns/rejected", "ns/scored", "candidates/s");
     for (const char* q : {"m", "ma", "mai", "x", "zq", "set", "vsc"}) {
         const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
     matcherTiming(makeTitles(100000, random));
+    matcherTiming(makePaths(100000, random), "full paths");
     keystrokeTiming(3000, random);
     keystrokeTiming(100000, random);
     return 0;

@@ -81,12 +81,11 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// plocate's updatedb over the same tree, warm cache, best of three (wall and processor seconds); none when it is
-// not installed.
-std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder) {
+// plocate's updatedb over the same tree into `out`/db, warm cache, best of three (wall and processor seconds); none
+// when it is not installed.
+std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder, const QTemporaryDir& out) {
     const QString updatedb = QStandardPaths::findExecutable(QStringLiteral("updatedb"));
     if (updatedb.isEmpty()) return std::nullopt;
-    QTemporaryDir out;
     double best = 1e9, bestCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
         const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
@@ -101,7 +100,20 @@ std::optional<std::pair<double, double>> updatedbSeconds(const QString& folder) 
     return std::make_pair(best, bestCpu);
 }
 
-void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix) {
+// plocate's answer to one query over `db` (at most 50 names, as the index is asked for): wall and processor
+// milliseconds of the whole process.
+std::pair<double, double> plocateQuery(const QString& db, const QString& query) {
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("plocate"), {QStringLiteral("-d"), db, QStringLiteral("-l"), QStringLiteral("50"), QStringLiteral("-i"),
+                                        QStringLiteral("--"), query});
+    p.waitForFinished(60000);
+    return {t.nsecsElapsed() / 1e6, (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1e3};
+}
+
+void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix, const QString& plocateDb = {}) {
     std::vector<FileIndexEntry> sample;
     QRandomGenerator rng(7);
     for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
@@ -120,6 +132,19 @@ void runQueries(const FileIndex& index, const EntryStore& store, const char* pre
         std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
         std::printf("%squery_median_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.5));
         std::printf("%squery_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(cpu, 0.95));
+        if (!plocateDb.isEmpty()) {
+            // The same queries, a process each, as plocate is used.
+            std::vector<double> pms, pcpu;
+            for (const FileIndexEntry& e : sample) {
+                const auto [wall, processor] = plocateQuery(plocateDb, make(e));
+                pms.push_back(wall);
+                pcpu.push_back(processor);
+            }
+            std::printf("%splocate_query_p95_ms_%s=%.3f\n", prefix, label, percentile(pms, 0.95));
+            std::printf("%splocate_query_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(pcpu, 0.95));
+            std::printf("%squery_cpu_p95_over_plocate_%s=%.2f\n", prefix, label,
+                        percentile(cpu, 0.95) / std::max(percentile(pcpu, 0.95), 1e-3));
+        }
         return percentile(ms, 0.95);
     };
     double worst = 0;
@@ -165,7 +190,9 @@ void measure(const QString& folder, const char* prefix) {
     std::printf("%sentries=%zu\n", prefix, entries);
     print("walk_seconds", walkSeconds, prefix);
     print("walk_cpu_seconds", walkCpuSeconds, prefix);
-    if (const auto reference = updatedbSeconds(folder)) {
+    QTemporaryDir plocateFolder;
+    const auto reference = updatedbSeconds(folder, plocateFolder);
+    if (reference) {
         print("updatedb_seconds", reference->first, prefix);
         print("updatedb_cpu_seconds", reference->second, prefix);
     }
@@ -200,6 +227,30 @@ void measure(const QString& folder, const char* prefix) {
         print("cache_load_seconds", loadSeconds, prefix);
         print("cache_bytes_per_entry", double(QFileInfo(cache).size()) / double(std::max<std::size_t>(entries, 1)), prefix);
         print("cache_load_over_walk", loadSeconds / walkSeconds, prefix);
+        // What the format itself asks of every entry: a dictionary of six key and six value references, the
+        // path, the name and the lower-cased name without extension (when it differs) as strings of their own,
+        // and an offset for each of those objects. Dates, extensions and booleans may be shared.
+        const double n = double(std::max<std::size_t>(entries, 1));
+        const QFileInfo cacheInfo(cache);
+        const std::uint64_t objects = 6 * entries;
+        const int refSize = objects < (1u << 16) ? 2 : objects < (1u << 24) ? 3 : 4;
+        const int offsetSize = cacheInfo.size() < (1ll << 16) ? 2 : cacheInfo.size() < (1ll << 32) ? 4 : 8;
+        auto stringBytes = [](std::size_t length) { return double(length) + (length < 15 ? 1 : length < 256 ? 3 : 4); };
+        double pathBytes = 0, nameBytes = 0, noExtBytes = 0, ownObjects = 0;
+        std::string path;
+        for (std::size_t i = 0; i < entries; ++i) {
+            path.clear();
+            walk.entries->appendPath(i, path);
+            pathBytes += stringBytes(path.size());
+            nameBytes += stringBytes(walk.entries->name(i).size());
+            const bool ownNoExt = walk.entries->nameNoExt(i) != walk.entries->name(i);
+            if (ownNoExt) noExtBytes += stringBytes(walk.entries->nameNoExt(i).size());
+            ownObjects += ownNoExt ? 4 : 3;
+        }
+        print("cache_path_string_bytes_per_entry", pathBytes / n, prefix);
+        print("cache_name_strings_bytes_per_entry", (nameBytes + noExtBytes) / n, prefix);
+        print("cache_format_floor_bytes_per_entry",
+              (pathBytes + nameBytes + noExtBytes) / n + 1 + 12 * refSize + ownObjects / n * offsetSize, prefix);
     }
     const auto store = walk.entries;
     {
@@ -215,7 +266,7 @@ void measure(const QString& folder, const char* prefix) {
         index = std::make_shared<FileIndex>(o);
         index->loadMatchingCache({folder}, excluded, {}, {});
     }
-    runQueries(*index, *store, prefix);
+    runQueries(*index, *store, prefix, reference ? plocateFolder.filePath(QStringLiteral("db")) : QString());
 
     // A batch of 1,000 changes: the longest wait of a reader for the index lock while it is applied.
     {

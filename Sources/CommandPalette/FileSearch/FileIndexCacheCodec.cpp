@@ -5,9 +5,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <malloc.h>
 #include <bit>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -457,9 +457,11 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
     items.reserve(entries.size());
     std::string path;
     const std::vector<Id> entryKeys = {kPath, kName, kNoExt, kExt, kMod, kDir};
-    // Extensions repeat across the whole index: each is written once and shared. A name that is already
-    // lower-case without an extension serves as its own lower-cased form.
+    // Extensions and dates repeat across the whole index (files written together, unpacked or checked out): each
+    // is written once and shared. A name that is already lower-case without an extension serves as its own
+    // lower-cased form.
     std::unordered_map<std::string_view, Id> extensions;
+    std::unordered_map<std::uint64_t, Id> dates; // by the bits of the value
     for (std::size_t i = 0; i < entries.size(); ++i) {
         path.clear();
         entries.appendPath(i, path);
@@ -468,7 +470,10 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
         const Id c = noExt == name ? b : w.string(noExt);
         auto known = extensions.find(ext);
         if (known == extensions.end()) known = extensions.emplace(ext, w.string(ext)).first;
-        const Id e = w.real(entries.record(i).modDate);
+        const double modDate = entries.record(i).modDate;
+        auto date = dates.find(std::bit_cast<std::uint64_t>(modDate));
+        if (date == dates.end()) date = dates.emplace(std::bit_cast<std::uint64_t>(modDate), w.real(modDate)).first;
+        const Id e = date->second;
         items.push_back(w.dict(entryKeys, {a, b, c, known->second, e, entries.record(i).isDir ? yes : no}));
     }
     values.push_back(w.array(items));

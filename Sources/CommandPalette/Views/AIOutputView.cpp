@@ -1,11 +1,16 @@
 #include "CommandPalette/Views/AIOutputView.h"
 
+#include "CommandPalette/Views/AIAnswerWebEngine.h"
 #include "CommandPalette/Views/AIMarkup.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QOpenGLWidget>
 #include <QPointer>
@@ -14,23 +19,14 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
-#include <unistd.h>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcAIOutput, "com.quorlin.CommandPalette.AIOutputView")
 
-// The page's resources live in this static library: registered before the first page loads.
-static void initRendererResources() { Q_INIT_RESOURCE(MathRenderer); }
-
 namespace {
 
-const QUrl pageUrl(QStringLiteral("qrc:/CommandPalette/MathRenderer/index.html"));
+const QString hostMarkerName = QStringLiteral("AIOutputHostMarker");
 
 std::function<void(const QUrl&)>& linkOpener() {
     static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -42,115 +38,89 @@ bool isWebLink(const QUrl& url) {
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-// Only the page's own files and inline data load; anything else is refused before it leaves.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("qrc") && scheme != QLatin1String("data")) info.block(true);
-    }
+// The engine library and who uses it. The library is mapped on a worker thread (it is large); the engine is made
+// on the main thread once it is there. Views that show a page count as users; after the last one goes the engine
+// waits `idle` before it lets go of its pages and profile.
+struct EngineState {
+    enum class Load { notStarted, loading, loaded, failed } load = Load::notStarted;
+    AIAnswerWebEngine* engine = nullptr;
+    QList<QPointer<AIOutputView>> waiting; // shown before the library was there
+    int views = 0;
+    bool running = false;
+    std::chrono::milliseconds idle = AIOutputView::defaultEngineIdleTime;
+    QTimer* idleTimer = nullptr;
 };
 
-// Pages must go before their profile, and both before the engine shuts down with the application: at the end
-// the views still alive lose their pages, then the profile goes.
-QList<QPointer<QWebEngineView>>& liveWebViews() {
-    static QList<QPointer<QWebEngineView>> views;
-    return views;
+EngineState& engineState() {
+    static EngineState state;
+    return state;
 }
 
-QWebEngineProfile*& profileSlot() {
-    static QWebEngineProfile* profile = nullptr;
-    return profile;
-}
-
-void releaseSparePage();
-
-void releaseWebEngine() {
-    releaseSparePage();
-    for (const QPointer<QWebEngineView>& view : std::as_const(liveWebViews()))
-        if (view) delete view->page();
-    liveWebViews().clear();
-    delete profileSlot();
-    profileSlot() = nullptr;
-}
-
-QWebEngineProfile* answerProfile() {
-    static QWebEngineProfile* profile = [] {
-        // Chromium's sandbox cannot run as root (CI): switched off for this process only.
-        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        auto* p = new QWebEngineProfile; // off the record: no cache or cookies on disk
-        p->setUrlRequestInterceptor(new LocalOnlyInterceptor(p));
-        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        QWebEngineSettings* s = p->settings();
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-        s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-        profileSlot() = p;
-        qAddPostRoutine(releaseWebEngine); // runs before the engine's own clean-up, which was added earlier
-        return p;
-    }();
-    return profile;
-}
-
-// The page stays on its own document: every other navigation is refused, web links go to the browser.
-class AnswerPage : public QWebEnginePage {
-public:
-    explicit AnswerPage(QObject* parent) : QWebEnginePage(answerProfile(), parent) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (isMainFrame && url == pageUrl && type != NavigationTypeLinkClicked) return true;
-        if (type == NavigationTypeLinkClicked && isWebLink(url)) linkOpener()(url);
-        return false;
+AIAnswerWebEngineEntry loadLibrary() {
+    const QString name = QStringLiteral("QuorlinAnswerEngine.so");
+    for (const QString& path : {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/") + name),
+                                QStringLiteral(QUORLIN_ANSWER_ENGINE_BUILD_PATH)}) {
+        if (!QFile::exists(path)) continue;
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (auto entry = reinterpret_cast<AIAnswerWebEngineEntry>(library.resolve(aiAnswerWebEngineEntryName))) return entry;
+        qCWarning(lcAIOutput).noquote() << QStringLiteral("answer engine %1: %2").arg(path, library.errorString());
     }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line, const QString&) override {
-        qCDebug(lcAIOutput).noquote() << QStringLiteral("page: %1 (line %2)").arg(message).arg(line);
+    return nullptr;
+}
+
+void scheduleShutDown();
+
+void libraryLoaded(AIAnswerWebEngineEntry entry) {
+    EngineState& state = engineState();
+    if (entry) {
+        state.engine = entry();
+        state.engine->setLinkOpener([](const QUrl& url) { linkOpener()(url); });
+        state.load = EngineState::Load::loaded;
+    } else {
+        qCWarning(lcAIOutput) << "the answer engine library was not found; answers use the plain layout";
+        state.load = EngineState::Load::failed;
     }
-};
+    const auto waiting = std::exchange(state.waiting, {});
+    bool started = false;
+    for (const QPointer<AIOutputView>& view : waiting)
+        if (view) started = QMetaObject::invokeMethod(view, "startWebEngine");
+    if (started || !state.engine) return;
+    // Loaded ahead of an answer: the page starts now, and is let go again if no answer comes.
+    state.engine->prepare();
+    state.running = true;
+    scheduleShutDown();
+}
+
+void startLoading() {
+    EngineState& state = engineState();
+    if (state.load != EngineState::Load::notStarted) return;
+    state.load = EngineState::Load::loading;
+    std::thread([] {
+        const AIAnswerWebEngineEntry entry = loadLibrary();
+        QMetaObject::invokeMethod(qApp, [entry] { libraryLoaded(entry); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void engineIdle() {
+    EngineState& state = engineState();
+    if (state.views > 0 || !state.running) return;
+    if (state.engine) state.engine->shutDown();
+    state.running = false;
+    qCDebug(lcAIOutput) << "answer engine idle: pages and profile let go";
+}
+
+void scheduleShutDown() {
+    EngineState& state = engineState();
+    if (!state.idleTimer) {
+        state.idleTimer = new QTimer(qApp);
+        state.idleTimer->setSingleShot(true);
+        QObject::connect(state.idleTimer, &QTimer::timeout, engineIdle);
+    }
+    state.idleTimer->start(state.idle);
+}
 
 } // namespace
-
-// The page's end of the web channel: content in, height reports and link clicks out.
-class AIOutputBridge : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    std::function<void()> onReady;
-    std::function<void(int, int, bool)> onHeight; // height, serial, whether the whole content is drawn
-    std::function<void()> onPress;
-
-    Q_INVOKABLE void pageReady() {
-        m_ready = true;
-        if (onReady) onReady();
-    }
-    Q_INVOKABLE void reportHeight(int height, int serial, bool complete) {
-        if (onHeight) onHeight(height, serial, complete);
-    }
-    Q_INVOKABLE void pressed() {
-        if (onPress) onPress();
-    }
-    Q_INVOKABLE void openLink(const QString& address) {
-        const QUrl url(address);
-        if (isWebLink(url)) linkOpener()(url);
-    }
-    bool isReady() const { return m_ready; }
-
-Q_SIGNALS:
-    void contentChanged(const QString& markdown, const QVariantList& spans, const QVariantMap& style, int serial);
-    void scrollingChanged(bool scrolls);
-
-private:
-    bool m_ready = false;
-};
 
 AIOutputView::AIOutputView(const QString& content, int maxHeight, int fontSize, bool monospaced, bool muted, QWidget* parent)
     : QWidget(parent), m_content(content), m_maxHeight(maxHeight), m_fontSize(fontSize), m_monospaced(monospaced), m_muted(muted) {
@@ -162,6 +132,11 @@ AIOutputView::AIOutputView(const QString& content, int maxHeight, int fontSize, 
     setFont(f);
     setFixedHeight(initialHeight);
     if (webEngineAvailable()) return; // the engine starts when the view is first shown
+    makeFallback();
+}
+
+void AIOutputView::makeFallback() {
+    const QFont f = font();
     m_fallback = new QTextBrowser(this);
     m_fallback->setFrameShape(QFrame::NoFrame);
     m_fallback->setOpenLinks(false);
@@ -171,25 +146,41 @@ AIOutputView::AIOutputView(const QString& content, int maxHeight, int fontSize, 
     m_fallback->document()->setDocumentMargin(0);
     m_fallback->viewport()->setAutoFillBackground(false);
     m_fallback->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }")
-                                  .arg((muted ? QNColors::textMuted(this) : QNColors::text(this)).name()));
+                                  .arg((m_muted ? QNColors::textMuted(this) : QNColors::text(this)).name()));
     connect(m_fallback, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { if (isWebLink(url)) linkOpener()(url); });
     m_fallback->viewport()->installEventFilter(this);
-    layout->addWidget(m_fallback);
+    layout()->addWidget(m_fallback);
     m_fallback->setMarkdown(m_content);
     followFallback();
 }
 
-AIOutputView::~AIOutputView() = default;
+AIOutputView::~AIOutputView() {
+    if (!m_page) return;
+    m_page.reset();
+    if (--engineState().views == 0) scheduleShutDown();
+}
 
 bool AIOutputView::webEngineAvailable() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+void AIOutputView::prepareWebEngine() {
+    if (webEngineAvailable()) startLoading();
+}
+
+bool AIOutputView::webEngineRunning() { return engineState().running; }
+
+void AIOutputView::setEngineIdleTime(std::chrono::milliseconds idle) { engineState().idle = idle; }
+
+bool AIOutputView::isPreparedHostWindow(const QWidget* window) {
+    return window && window->findChild<QOpenGLWidget*>(hostMarkerName, Qt::FindDirectChildrenOnly);
+}
+
 void AIOutputView::prepareHostWindow(QWidget* window) {
-    if (!webEngineAvailable()) return;
+    if (!webEngineAvailable() || isPreparedHostWindow(window)) return;
     auto* marker = new QOpenGLWidget(window); // never shown: it only makes the window compose through OpenGL
-    marker->setObjectName(QStringLiteral("AIOutputHostMarker"));
+    marker->setObjectName(hostMarkerName);
     marker->setFixedSize(0, 0);
     marker->hide();
 }
@@ -227,7 +218,7 @@ QString AIOutputView::toPlainText() const {
 
 void AIOutputView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_web && !m_fallback) startWebEngine();
+    if (!m_page && !m_fallback) startWebEngine();
 }
 
 void AIOutputView::resizeEvent(QResizeEvent* event) {
@@ -237,7 +228,7 @@ void AIOutputView::resizeEvent(QResizeEvent* event) {
 
 void AIOutputView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_bridge && m_bridge->isReady()) sendContent();
+    if (event->type() == QEvent::PaletteChange && m_page && m_page->isReady()) sendContent();
 }
 
 bool AIOutputView::eventFilter(QObject* watched, QEvent* event) {
@@ -245,60 +236,27 @@ bool AIOutputView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-
-// A page with its bridge, loading or loaded. One spare is kept warm once the engine runs, so the next answer
-// view skips the page's start.
-struct PreparedPage {
-    QWebEnginePage* page = nullptr;
-    AIOutputBridge* bridge = nullptr;
-};
-
-PreparedPage& sparePage() {
-    static PreparedPage spare;
-    return spare;
-}
-
-PreparedPage newPage() {
-    auto* page = new AnswerPage(nullptr);
-    page->setBackgroundColor(Qt::transparent);
-    auto* bridge = new AIOutputBridge(page);
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("bridge"), bridge);
-    page->setWebChannel(channel);
-    page->load(pageUrl);
-    return {page, bridge};
-}
-
-void releaseSparePage() {
-    delete sparePage().page; // its bridge and channel with it
-    sparePage() = {};
-}
-
-} // namespace
-
 void AIOutputView::startWebEngine() {
-    static const bool registered = (initRendererResources(), true);
-    Q_UNUSED(registered);
-    m_web = new QWebEngineView(this);
-    liveWebViews().removeAll(nullptr);
-    liveWebViews().append(m_web);
-    PreparedPage prepared = std::exchange(sparePage(), PreparedPage{});
-    if (!prepared.page) prepared = newPage();
-    prepared.page->setParent(m_web);
-    m_bridge = prepared.bridge;
-    m_bridge->onReady = [this] { sendContent(); };
-    m_bridge->onHeight = [this](int h, int serial, bool complete) {
+    if (m_page || m_fallback) return;
+    EngineState& state = engineState();
+    if (state.load == EngineState::Load::failed) return makeFallback();
+    if (state.load != EngineState::Load::loaded) {
+        if (!state.waiting.contains(this)) state.waiting.append(this);
+        return startLoading();
+    }
+    prepareHostWindow(window());
+    AIAnswerWebPage::Callbacks callbacks;
+    callbacks.ready = [this] { sendContent(); };
+    callbacks.height = [this](int h, int serial, bool complete) {
         if (serial == m_serial) applyHeight(h, complete); // reports of content since replaced are dropped
     };
-    m_bridge->onPress = [this] { Q_EMIT pressed(); };
-    m_web->setPage(prepared.page);
-    m_web->setContextMenuPolicy(Qt::NoContextMenu);
-    layout()->addWidget(m_web);
-    if (m_bridge->isReady()) sendContent();
-    QTimer::singleShot(0, qApp, [] {
-        if (!sparePage().page && profileSlot()) sparePage() = newPage();
-    });
+    callbacks.pressed = [this] { Q_EMIT pressed(); };
+    m_page = state.engine->createPage(this, std::move(callbacks));
+    ++state.views;
+    state.running = true;
+    if (state.idleTimer) state.idleTimer->stop();
+    layout()->addWidget(m_page->widget());
+    if (m_page->isReady()) sendContent();
 }
 
 QVariantMap AIOutputView::style() const {
@@ -322,19 +280,19 @@ QVariantMap AIOutputView::style() const {
 }
 
 void AIOutputView::sendContent() {
-    if (!m_bridge || !m_bridge->isReady()) return;
+    if (!m_page || !m_page->isReady()) return;
     const AIMarkup::Prepared prepared = AIMarkup::prepare(m_content);
     QVariantList spans;
     for (const auto& s : prepared.spans)
         spans.append(QVariantMap{{QStringLiteral("tex"), s.tex}, {QStringLiteral("display"), s.display}, {QStringLiteral("source"), s.source}});
-    Q_EMIT m_bridge->contentChanged(prepared.markdown, spans, style(), ++m_serial);
+    m_page->setContent(prepared.markdown, spans, style(), ++m_serial);
 }
 
 void AIOutputView::applyHeight(int contentHeight, bool complete) {
     const bool scrolled = m_contentHeight > m_maxHeight;
     m_contentHeight = contentHeight;
     const int h = std::clamp(contentHeight, 1, std::max(1, m_maxHeight));
-    if ((contentHeight > m_maxHeight) != scrolled && m_bridge) Q_EMIT m_bridge->scrollingChanged(contentHeight > m_maxHeight);
+    if ((contentHeight > m_maxHeight) != scrolled && m_page) m_page->setScrolling(contentHeight > m_maxHeight);
     if (h != height()) {
         setFixedHeight(h);
         Q_EMIT heightChanged(h);
@@ -350,8 +308,6 @@ void AIOutputView::followFallback() {
 }
 
 void AIOutputView::inspectPage(const QString& script, std::function<void(const QVariant&)> done) {
-    if (!m_web) return done(QVariant());
-    m_web->page()->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(v); });
+    if (!m_page) return done(QVariant());
+    m_page->runJavaScript(script, std::move(done));
 }
-
-#include "AIOutputView.moc"
