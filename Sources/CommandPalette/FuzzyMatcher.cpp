@@ -234,7 +234,7 @@ std::optional<int> score(const PreparedQuery& query, const QString& candidate, b
     if (query.isAscii) {
         LowerAscii lower;
         if (lower.fill(candidate))
-            return scoreCore(query.asciiBytes.data(), int(query.asciiBytes.size()), AsciiChars{lower.data, lower.size});
+            return scoreLowercasedAscii(query, std::string_view(lower.data, size_t(lower.size)));
     }
     return scoreClusters(query, alreadyLowercased ? candidate : candidate.toLower());
 }

@@ -2,7 +2,7 @@
 // later new views (0.6 s apart, as answers come), and new content in a shown view; median and p95 in
 // milliseconds, with the longest main-thread block (a 1 ms ping's worst gap). Then the engine's processes while
 // answers show and after the views have been closed for the idle time (2 s here), and a view after that.
-// With --prepared, the engine is prepared 3 s before the first view, as when a question is sent.
+// With --prepared, the engine is prepared 1.5 s before the first view, as when a question is sent.
 // Run under a virtual display: scripts/with-xvfb build/bench/CommandPalette/AIOutputTiming [--prepared]
 #include "CommandPalette/Views/AIOutputView.h"
 
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     if (prepared) {
         ping.reset();
         AIOutputView::prepareWebEngine();
-        spinUntil([] { return false; }, 3000);
+        spinUntil([] { return false; }, 1500); // within the idle time
+
         preparedBlock = ping.worst;
     }
 
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("load average %.1f\n", load[0]);
-    if (prepared) std::printf("engine prepared 3 s ahead: longest main-thread block meanwhile %.1f ms\n", preparedBlock);
+    if (prepared) std::printf("engine prepared 1.5 s ahead: longest main-thread block meanwhile %.1f ms\n", preparedBlock);
     std::printf("first view (%s) to height: %.1f ms, longest main-thread block %.1f ms\n",
                 prepared ? "engine prepared" : "engine loaded and started", first, firstBlock);
     if (!later.empty())

@@ -69,9 +69,22 @@ AIAnswerWebEngineEntry loadLibrary() {
     return nullptr;
 }
 
+// Loaded after the application object exists, the engine warns that it was not set up before; it is, right after
+// (the engine's own OpenGL set-up when it is made). That one warning is left out while the library loads.
+QtMessageHandler& previousHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void withoutLateStartWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))) return;
+    if (QtMessageHandler previous = previousHandler()) previous(type, context, message);
+}
+
 void scheduleShutDown();
 
 void libraryLoaded(AIAnswerWebEngineEntry entry) {
+    qInstallMessageHandler(previousHandler());
     EngineState& state = engineState();
     if (entry) {
         state.engine = entry();
@@ -96,6 +109,7 @@ void startLoading() {
     EngineState& state = engineState();
     if (state.load != EngineState::Load::notStarted) return;
     state.load = EngineState::Load::loading;
+    previousHandler() = qInstallMessageHandler(withoutLateStartWarning);
     std::thread([] {
         const AIAnswerWebEngineEntry entry = loadLibrary();
         QMetaObject::invokeMethod(qApp, [entry] { libraryLoaded(entry); }, Qt::QueuedConnection);
