@@ -239,10 +239,8 @@ void PalettePanel::orderOut() {
 }
 
 // The first answer view of an open panel makes Qt create the panel's window anew: the new one gets the panel's
-// properties, shape and focus again, and the old one's lost focus closes nothing.
+// properties, shape and focus again.
 void PalettePanel::windowRecreated() {
-    ++m_session;
-    m_wasActive = false;
     applyShape();
     raise();
     if (m_windowing) m_windowing->preparePanel(this);
@@ -253,6 +251,10 @@ void PalettePanel::windowRecreated() {
 
 bool PalettePanel::event(QEvent* e) {
     if (e->type() == QEvent::WinIdChange && isVisible() && !m_isDismissing) {
+        // The old window's lost focus closes nothing: a look already scheduled is dropped, and none is until the
+        // new window is active.
+        ++m_session;
+        m_wasActive = false;
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && !m_isDismissing) windowRecreated();
         });

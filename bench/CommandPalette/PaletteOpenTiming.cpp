@@ -37,12 +37,17 @@ struct Ping {
     QTimer timer;
     double last = monotonicMs(), worst = 0;
     int stalls = 0;
+    int phase = 0;             // which opening and closing runs
+    QList<int> stallPhases;    // the phase of each stall
     Ping() {
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const double now = monotonicMs();
             worst = std::max(worst, now - last);
-            if (now - last > 16) ++stalls;
+            if (now - last > 16) {
+                ++stalls;
+                stallPhases.append(phase);
+            }
             last = now;
         });
         timer.start();
@@ -51,6 +56,7 @@ struct Ping {
         last = monotonicMs();
         worst = 0;
         stalls = 0;
+        stallPhases.clear();
     }
 };
 
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
         ping.reset();
         const double started = monotonicMs();
         for (int i = 0; i < 20; ++i) {
+            ping.phase = i + 1;
             module.show();
             spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
             spinUntil([] { return false; }, 300); // the opening spring
@@ -152,13 +159,16 @@ int main(int argc, char** argv) {
         idleMs = monotonicMs() - started;
         const int stalls = ping.stalls;
         const double worst = ping.worst;
+        QStringList where;
+        for (int phase : std::as_const(ping.stallPhases)) where.append(QString::number(phase));
+        ping.phase = 0;
         ping.reset();
         spinUntil([] { return false; }, int(idleMs)); // the machine's own noise over as long
         double load[3] = {};
         ::getloadavg(load, 3);
         std::printf("20 openings and closings %s: %d main-thread stalls over 16 ms, longest %.1f ms; idle over as long: %d, "
-                    "longest %.1f ms (load %.1f)\n",
-                    label, stalls, worst, ping.stalls, ping.worst, load[0]);
+                    "longest %.1f ms (load %.1f); stalls in openings %s\n",
+                    label, stalls, worst, ping.stalls, ping.worst, load[0], qPrintable(where.join(QLatin1Char(','))));
     };
     openAndClose("before any AI answer");
     {

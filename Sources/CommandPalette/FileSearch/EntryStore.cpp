@@ -138,6 +138,17 @@ std::size_t EntryStore::memoryBytes() const {
     return bytes;
 }
 
+std::shared_ptr<const EntryStore> EntryStore::compactCopy() const {
+    auto copy = std::make_shared<EntryStore>();
+    copy->m_blocks.reserve(m_blocks.size());
+    for (const auto& block : m_blocks) copy->m_blocks.push_back(std::make_shared<const Block>(*block));
+    copy->m_records = m_records; // a copied vector holds just its elements
+    copy->m_lower = m_lower;
+    copy->m_lowerEnd = m_lowerEnd;
+    copy->m_letters = m_letters;
+    return copy;
+}
+
 // --- EntryStoreBuilder ------------------------------------------------------------------------------------------------
 
 EntryStoreBuilder::EntryStoreBuilder() : m_store(std::make_shared<EntryStore>()) {}

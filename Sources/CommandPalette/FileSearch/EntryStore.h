@@ -54,6 +54,9 @@ public:
 
     // Bytes held by records and text blocks (what the store costs in memory).
     std::size_t memoryBytes() const;
+    // The same entries in new allocations of just the size they need, made by the calling thread: a walk's store
+    // lies scattered among its workers' freed scratch, which can be given back whole once the original goes.
+    std::shared_ptr<const EntryStore> compactCopy() const;
 
     std::string_view text(Ref ref) const;
 

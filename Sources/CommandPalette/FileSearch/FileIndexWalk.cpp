@@ -274,10 +274,11 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
         walk.waitForTasks();
         out.collect(merged, result.tree);
     }
-    result.entries = merged.finish();
     std::sort(result.tree.begin(), result.tree.end(),
               [](const FileIndexSubdirectory& a, const FileIndexSubdirectory& b) { return a.url < b.url; });
-    // The workers' heaps still hold the walk's scratch (folder listings, short runs merged above): give it back.
+    // The names were written by the workers, between their scratch (folder listings, short runs merged above):
+    // kept in a copy of their own, the workers' heaps hold nothing any more and are given back whole.
+    result.entries = merged.finish()->compactCopy();
     malloc_trim(0);
     return result;
 }

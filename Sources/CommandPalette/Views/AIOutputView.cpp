@@ -254,11 +254,12 @@ void AIOutputView::startWebEngine() {
     if (m_page || m_fallback) return;
     EngineState& state = engineState();
     if (state.load == EngineState::Load::failed) return makeFallback();
+    // Now, while the window is being shown, rather than when the library is there and the window has the focus.
+    prepareHostWindow(window());
     if (state.load != EngineState::Load::loaded) {
         if (!state.waiting.contains(this)) state.waiting.append(this);
         return startLoading();
     }
-    prepareHostWindow(window());
     AIAnswerWebPage::Callbacks callbacks;
     callbacks.ready = [this] { sendContent(); };
     callbacks.height = [this](int h, int serial, bool complete) {
