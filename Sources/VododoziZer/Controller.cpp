@@ -79,7 +79,21 @@ FeedbackClient::Cancel FeedbackController::refresh(std::function<void(bool)> don
     });
 }
 
-DrawnMark FeedbackController::anchored(const DrawnMark& mark) const { return mark; }
+DrawnMark FeedbackController::anchored(const DrawnMark& mark) const {
+    if (!m_tree) return mark;
+    AccessibilityTree& tree = *m_tree;
+    auto at = [&](QPointF p) { return tree.point(p, tree.hitPath({p})); };
+    DrawnMark placed = mark;
+    if (const auto* r = std::get_if<DrawnMark::Rect>(&mark.shape)) {
+        const QList<AXNode> path = tree.hitPath({r->a, r->b});
+        placed.anchors = {tree.point(r->a, path), tree.point(r->b, path)};
+    } else if (const auto* a = std::get_if<DrawnMark::Arrow>(&mark.shape)) {
+        placed.anchors = {at(a->from), at(a->to)};
+    } else {
+        placed.anchors = {at(std::get<DrawnMark::Text>(mark.shape).at)};
+    }
+    return placed;
+}
 
 void FeedbackController::add(const DrawnMark& mark) {
     const auto& screen = m_session.screen();
@@ -155,6 +169,7 @@ void FeedbackController::close(bool keep) {
     m_session.setEditing(std::nullopt);
     m_session.setCloseAsk(false);
     m_session.setPanelOpen(false);
+    m_tree.reset();
     setPresented(false);
 }
 

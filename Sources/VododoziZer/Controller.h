@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VododoziZer/AccessibilityTree.h"
 #include "VododoziZer/Client.h"
 #include "VododoziZer/Session.h"
 #include "VododoziZer/Strings.h"
@@ -44,6 +45,9 @@ public:
     void commitEditing();
     // The mark with anchors computed from the captured window's elements; unchanged without them.
     DrawnMark anchored(const DrawnMark& mark) const;
+    // The elements of the window the current screen was captured from.
+    void setAccessibilityTree(std::shared_ptr<AccessibilityTree> tree) { m_tree = std::move(tree); }
+    const std::shared_ptr<AccessibilityTree>& accessibilityTree() const { return m_tree; }
 
     // The host's locale, else the server's "de" or "en", else the system's.
     const Strings& strings() const;
@@ -63,6 +67,7 @@ private:
     bool m_isPresented = false;
     FeedbackSession m_session;
     qint64 m_generation = 0;
+    std::shared_ptr<AccessibilityTree> m_tree;
     FeedbackClient::Cancel m_refreshCancel;
     QList<FeedbackClient::Cancel> m_submitCancels;
 };

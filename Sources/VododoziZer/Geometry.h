@@ -6,7 +6,9 @@
 
 #include "VododoziZer/Protocol.h"
 
+#include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
 
@@ -27,5 +29,13 @@ QPointF controlPoint(QPointF from, QPointF to, const std::optional<Bend>& bend);
 
 // The distance from `p` to the segment from `a` to `b`.
 double distance(QPointF p, QPointF a, QPointF b);
+
+// The closed outline of an arrow (shaft widening from 1.2 to 3.2 points, head of length min(0.45·L, 18) and
+// half-width 0.62 of that), straight or along the quadratic curve through the bend point.
+QPainterPath arrowPath(QPointF from, QPointF to, const std::optional<Bend>& bend);
+// The length of an arrow's head for a shaft of `length` points.
+double headLength(double length);
+// A speech-bubble tail from the centre of `box` to `tip`.
+QPainterPath tailPath(const QRectF& box, QPointF tip);
 
 } // namespace VododoziZer::Geometry
