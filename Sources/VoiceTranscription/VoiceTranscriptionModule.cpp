@@ -1,0 +1,277 @@
+// The module's shell: construction, configuration, activation, shortcuts, palette items and the Escape binding.
+// The session is in DictationSession.cpp, the road from a stopped recording to delivered text in
+// TranscriptDeliveryPipeline.cpp.
+#include "VoiceTranscription/VoiceTranscriptionModule.h"
+
+#include "VoiceTranscription/ContextCaptureService.h"
+#include "VoiceTranscription/OndelCommandQueue.h"
+#include "VoiceTranscription/RecorderHUDPanel.h"
+#include "VoiceTranscription/RecordingShortcutModeHandler.h"
+#include "VoiceTranscription/ScreenOCRService.h"
+#include "VoiceTranscription/TranscriptionDelivery.h"
+
+#include "AITextProcessing/AIProviderFactory.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcVoiceModule, "com.quorlin.VoiceTranscription.Module")
+
+const QList<VoiceTranscriptionModule::Extra>& VoiceTranscriptionModule::extraShortcuts() {
+    static const QList<Extra> extras{
+        {pasteLastShortcutId, QStringLiteral("Paste Last Dictation"), QStringLiteral("doc.on.clipboard")},
+        {meetingShortcutId, QStringLiteral("Record/Stop Meeting"), QStringLiteral("person.2.wave.2")},
+        {annotateShortcutId, QStringLiteral("Start/Stop Annotate Capture"), QStringLiteral("pencil.and.scribble")},
+    };
+    return extras;
+}
+
+QString VoiceTranscriptionModule::shortcutName(const DictationProfile& profile) {
+    if (profile.legacyShortcutId == DictationProfile::dictateShortcutId) return QStringLiteral("Start/Stop Dictation");
+    if (profile.legacyShortcutId == DictationProfile::screenAwareShortcutId)
+        return QStringLiteral("Start/Stop Screen-Aware Writing");
+    return QStringLiteral("Start/Stop Dictation: ") + profile.name;
+}
+
+ShortcutBinding VoiceTranscriptionModule::cancelBinding() {
+    return ShortcutBinding{cancelShortcutId, moduleId, QStringLiteral("Cancel Dictation"), escapeKeyCode, ModifierSet(),
+                           ModifierMatchStrategy::sideAgnostic};
+}
+
+VoiceTranscriptionModule::Services VoiceTranscriptionModule::Services::standard() {
+    // One screen-text service, one context capture and one delivery for the application.
+    static ScreenOCRService* ocr = new ScreenOCRService(ScreenOCRService::Services::standard());
+    static ContextCaptureService* context = new ContextCaptureService(ContextCaptureService::Services::standard(ocr));
+    static TranscriptionDelivery* delivery = new TranscriptionDelivery(TranscriptionDelivery::Services::standard());
+    Services s;
+    s.makeProvider = [](const AIProviderEntry& entry) -> std::shared_ptr<AIProvider> {
+        return AIProviderFactory::makeProvider(entry);
+    };
+    s.captureContext = [](const TranscriptionContextOptions& options, std::function<void(RecordingContextSnapshot)> done) {
+        context->capture(options, std::move(done));
+    };
+    s.deliver = [](const QString& text, TranscriptionDeliveryMode mode, bool keep) { delivery->deliver(text, mode, keep); };
+    s.makeHUDPanel = [](RecordingController& controller) { return std::make_unique<RecorderHUDPanel>(controller); };
+    s.uptime = RecordingShortcutModeHandler::monotonicSeconds;
+    return s;
+}
+
+VoiceTranscriptionModule::VoiceTranscriptionModule(OndelEngine& engine, Services services, QObject* parent)
+    : QObject(parent), m_engine(engine), m_services(std::move(services)), m_queue(new OndelCommandQueue(engine.client(), this)) {
+    m_config.enabled = false;
+    m_config.profiles = {DictationProfile::defaultDictate(), DictationProfile::defaultScreenAware()};
+    m_config.maxRecordingDuration = 180;
+    m_holdRenewal.setTimerType(Qt::PreciseTimer);
+    m_clock.start();
+}
+
+VoiceTranscriptionModule::~VoiceTranscriptionModule() = default;
+
+const DictationProfile* VoiceTranscriptionModule::profile(const QUuid& id) const {
+    for (const DictationProfile& p : m_config.profiles)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+const DictationProfile* VoiceTranscriptionModule::profileForShortcut(const QString& shortcutId) const {
+    for (const DictationProfile& p : m_config.profiles)
+        if (p.shortcutId() == shortcutId) return &p;
+    return nullptr;
+}
+
+// --- configuration --------------------------------------------------------------------------------------------------
+
+void VoiceTranscriptionModule::apply(const TranscriptionConfig& config) {
+    m_config = config;
+    QSet<QUuid> ids;
+    for (const DictationProfile& p : config.profiles) ids.insert(p.id);
+    for (auto it = m_handlers.begin(); it != m_handlers.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->reset();
+        it.value()->deleteLater();
+        it = m_handlers.erase(it);
+    }
+    if (m_session && !ids.contains(m_session->profile.id)) cancelSession();
+    for (const QUuid& id : ids) {
+        RecordingShortcutModeHandler* handler = m_handlers.value(id);
+        if (!handler) handler = m_handlers.insert(id, makeHandler(id)).value();
+        handler->watchdogTimeout = config.maxRecordingDuration; // existing handlers keep their press state
+    }
+    if (isEnabled() && m_engine.state().isRunning()) runEngineSetup();
+}
+
+RecordingShortcutModeHandler* VoiceTranscriptionModule::makeHandler(const QUuid& profileId) {
+    QPointer<VoiceTranscriptionModule> self(this);
+    auto* handler = new RecordingShortcutModeHandler(
+        [self, profileId] {
+            return self && self->m_phase == Phase::recording && self->m_session && self->m_session->profile.id == profileId;
+        },
+        [self, profileId] {
+            if (!self) return false;
+            return self->m_phase == Phase::idle
+                   || (self->m_phase == Phase::recording && self->m_session && self->m_session->profile.id == profileId);
+        },
+        [self, profileId](RecordingShortcutModeHandler::Done done) {
+            if (!self) return done();
+            self->toggle(profileId, std::move(done));
+        },
+        m_services.uptime, this);
+    handler->watchdogTimeout = RecordingShortcutModeHandler::defaultWatchdog;
+    return handler;
+}
+
+// --- activation -----------------------------------------------------------------------------------------------------
+
+void VoiceTranscriptionModule::activate() {
+    QPointer<VoiceTranscriptionModule> self(this);
+    m_hud.onStateChanged = [self](const RecordingState& state) {
+        if (self && self->m_hudPanel) self->m_hudPanel->update(state);
+    };
+    m_hudPanel = m_services.makeHUDPanel ? m_services.makeHUDPanel(m_hud) : nullptr;
+    disconnect(m_engineObservation);
+    m_engineObservation = connect(&m_engine, &OndelEngine::stateChanged, this, &VoiceTranscriptionModule::engineStateChanged,
+                                  Qt::QueuedConnection);
+    // The current state counts as delivered too.
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) self->engineStateChanged(self->m_engine.state());
+    }, Qt::QueuedConnection);
+    m_engine.start();
+    qCInfo(lcVoiceModule) << "Voice transcription activated";
+}
+
+void VoiceTranscriptionModule::deactivate() {
+    cancelSession();
+    for (RecordingShortcutModeHandler* handler : std::as_const(m_handlers)) handler->reset();
+    disconnect(m_engineObservation);
+    m_engineObservation = {};
+    m_setupRunning = false;
+    m_engine.stop();
+    if (m_hudPanel) m_hudPanel->hide();
+    m_hudPanel.reset();
+    m_hud.onStateChanged = nullptr;
+    if (m_escapeRegistered) {
+        m_escapeRegistered = false;
+        if (unregisterDynamicBinding) unregisterDynamicBinding(cancelShortcutId);
+    }
+    qCInfo(lcVoiceModule) << "Voice transcription deactivated";
+}
+
+void VoiceTranscriptionModule::engineStateChanged(const OndelEngine::State& state) {
+    if (!isEnabled()) return;
+    if (state.kind == OndelEngine::State::Kind::failed) m_hud.showError(state.message);
+    else if (state.isRunning()) runEngineSetup();
+}
+
+// The engine set-up run joins with the import steps; until then an engine that comes up needs nothing more.
+void VoiceTranscriptionModule::runEngineSetup() {}
+
+// --- shortcuts and palette ------------------------------------------------------------------------------------------
+
+QList<ShortcutBinding> VoiceTranscriptionModule::registerShortcuts() {
+    QList<ShortcutBinding> bindings;
+    for (const DictationProfile& p : m_config.profiles)
+        bindings.append({p.shortcutId(), moduleId, shortcutName(p), p.keyCode, p.modifiers.value_or(ModifierSet()),
+                         ModifierMatchStrategy::sideAgnostic});
+    for (const Extra& extra : extraShortcuts())
+        bindings.append({extra.id, moduleId, extra.name, std::nullopt, ModifierSet(), ModifierMatchStrategy::sideAgnostic});
+    return bindings;
+}
+
+QList<CommandItem> VoiceTranscriptionModule::commandPaletteItems() {
+    if (!isEnabled()) return {};
+    QList<CommandItem> items;
+    for (const DictationProfile& p : m_config.profiles) {
+        const bool screenAware = p.intent == DictationIntent::screenAwareWriting;
+        CommandItem item;
+        item.id = QStringLiteral("voiceTranscription.start.") + Json::uuidText(p.id);
+        item.title = QStringLiteral("Dictate: ") + p.name;
+        item.subtitle = screenAware ? QStringLiteral("Describe what to write using the active window as context")
+                                    : QStringLiteral("Record speech and type it into the active app");
+        item.iconSystemName = screenAware ? QStringLiteral("macwindow.and.cursorarrow") : QStringLiteral("mic.fill");
+        item.category = CommandItem::Category::command;
+        item.moduleId = moduleId;
+        item.actionId = p.shortcutId();
+        items.append(item);
+    }
+    for (const Extra& extra : extraShortcuts()) {
+        CommandItem item;
+        item.id = extra.id;
+        item.title = extra.name;
+        item.subtitle = QString();
+        item.iconSystemName = extra.icon;
+        item.category = CommandItem::Category::command;
+        item.moduleId = moduleId;
+        item.actionId = extra.id;
+        items.append(item);
+    }
+    return items;
+}
+
+void VoiceTranscriptionModule::handleShortcut(const QString& id) {
+    if (id == pasteLastShortcutId) return runExtra([](OndelClient& client, OndelClient::Done<void> done) { client.pasteLast(done); });
+    if (id == meetingShortcutId)
+        return runExtra([](OndelClient& client, OndelClient::Done<void> done) {
+            client.status([&client, done](OndelResult<OndelStatus> status) {
+                if (!status) return done(std::unexpected(status.error()));
+                const bool running = status->meetingState == QLatin1String("recording")
+                                     || status->meetingState == QLatin1String("starting");
+                if (running) client.meetingStop(done);
+                else client.meetingRecord(std::nullopt, done);
+            });
+        });
+    if (id == annotateShortcutId)
+        return runExtra([](OndelClient& client, OndelClient::Done<void> done) { client.annotateToggle(done); });
+    const DictationProfile* pressed = profileForShortcut(id);
+    if (!pressed) return;
+    QPointer<RecordingShortcutModeHandler> handler = m_handlers.value(pressed->id);
+    if (!handler) return;
+    // Another profile's shortcut stops the recording in progress and starts nothing.
+    if (m_phase == Phase::recording && m_session && m_session->profile.id != pressed->id) {
+        if (auto* recordingHandler = m_handlers.value(m_session->profile.id)) recordingHandler->reset();
+        stopRecording();
+        return;
+    }
+    const TranscriptionShortcutMode mode = pressed->shortcutMode;
+    QPointer<VoiceTranscriptionModule> self(this);
+    QMetaObject::invokeMethod(this, [self, handler, mode] {
+        if (self && handler) handler->handleKeyDown(self->m_services.uptime(), mode);
+    }, Qt::QueuedConnection);
+}
+
+void VoiceTranscriptionModule::handleShortcutKeyUp(const QString& id) {
+    const DictationProfile* released = profileForShortcut(id);
+    if (!released) return;
+    QPointer<RecordingShortcutModeHandler> handler = m_handlers.value(released->id);
+    if (!handler) return;
+    const TranscriptionShortcutMode mode = released->shortcutMode;
+    QPointer<VoiceTranscriptionModule> self(this);
+    QMetaObject::invokeMethod(this, [self, handler, mode] {
+        if (self && handler) handler->handleKeyUp(self->m_services.uptime(), mode);
+    }, Qt::QueuedConnection);
+}
+
+// --- the Escape binding ---------------------------------------------------------------------------------------------
+
+void VoiceTranscriptionModule::registerEscapeBinding() {
+    if (m_escapeRegistered || !registerDynamicBinding) return;
+    m_escapeRegistered = true;
+    QPointer<VoiceTranscriptionModule> self(this);
+    registerDynamicBinding(cancelBinding(), [self] {
+        if (self) self->cancelSession();
+    });
+}
+
+void VoiceTranscriptionModule::removeEscapeBinding() {
+    if (!m_escapeRegistered) return;
+    m_escapeRegistered = false;
+    if (unregisterDynamicBinding) unregisterDynamicBinding(cancelShortcutId);
+}
+
+void VoiceTranscriptionModule::restoreCancelBinding() {
+    m_escapeRegistered = false;
+    if (m_phase == Phase::idle || !registerDynamicBinding) return;
+    registerEscapeBinding();
+}
