@@ -13,6 +13,7 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
+#include "VoiceTranscription/VoiceTranscriptionModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,6 +86,7 @@ void AppDelegate::startModules() {
     SettingsModules::shared().github = m_moduleCoordinator->githubModule;
     SettingsModules::shared().homeAssistant = m_moduleCoordinator->homeAssistantModule;
     SettingsModules::shared().clipboard = m_moduleCoordinator->clipboardManagerModule;
+    wireDictation();
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
@@ -94,6 +96,27 @@ void AppDelegate::startModules() {
     }
     wireTimer();
     qCInfo(lcAppDelegate) << "Startup complete";
+}
+
+// The tray icon turns red while a dictation records, and its menu offers to stop it.
+void AppDelegate::wireDictation() {
+    const auto dictation = std::dynamic_pointer_cast<VoiceTranscriptionModule>(
+        m_moduleCoordinator->module(VoiceTranscriptionModule::moduleId));
+    if (!dictation) return;
+    SettingsModules::shared().voiceTranscription = dictation;
+    QPointer<AppDelegate> self = this;
+    dictation->onRecordingStateChanged = [self](bool recording) {
+        if (self && self->m_menuBarManager) self->m_menuBarManager->setRecordingIndicator(recording);
+    };
+    if (!m_menuBarManager) return;
+    std::weak_ptr<VoiceTranscriptionModule> weak = dictation;
+    m_menuBarManager->dictationIsRecording = [weak] {
+        const auto m = weak.lock();
+        return m && m->isRecording();
+    };
+    m_menuBarManager->stopDictation = [weak] {
+        if (const auto m = weak.lock()) m->stopRecording();
+    };
 }
 
 // The tray follows the timer; a finished countdown opens the alarm panel. A countdown saved at the last quit is

@@ -33,6 +33,7 @@ public:
 private:
     void startModules();
     void wireTimer();
+    void wireDictation();
     void watchConfigurationFiles();
 
     ConfigManager& m_configManager;

@@ -1,5 +1,6 @@
 // The coordinator's reaction to configuration and override changes.
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Coordinator/ModuleHooks.h"
 
 #include "Halden/App/AppearanceManager.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
@@ -48,7 +49,7 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadTaskIntegrationModule();
     reloadWritingTools();
     applyKeyboardTools(currentConfig().keyboard);
-    applyDictationEngine(currentConfig().transcription);
+    runModuleHooks(&ModuleHooks::reload);
     refreshPalette();
     if (m_environment.applyFeedback) m_environment.applyFeedback();
 }

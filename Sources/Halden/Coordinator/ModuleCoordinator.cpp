@@ -57,7 +57,7 @@
 #include "Platform/PanelWindowing.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
-#include "VoiceTranscription/Ondel/OndelEngine.h"
+#include "Halden/Coordinator/ModuleHooks.h"
 #include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
@@ -171,6 +171,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
             return std::make_shared<ClipboardManagerModule>(ClipboardManagerModule::Services::standard());
         if (id == DownloadsPasteModule::moduleId)
             return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
+        if (const ModuleHooks* hooks = ModuleHooksTable::find(id); hooks && hooks->make) return hooks->make();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -187,10 +188,6 @@ ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     env.setKeyboardToolsEnabled = [](bool enabled) {
         KanataRuntime::shared().setEnabled(enabled);
         EspansoRuntime::shared().setEnabled(enabled);
-    };
-    env.setDictationEngineEnabled = [](bool enabled) {
-        if (enabled) OndelEngine::shared().start();
-        else OndelEngine::shared().stop();
     };
     env.startFeedback = [] { FeedbackService::shared().start(); };
     env.applyFeedback = [] { FeedbackService::shared().apply(false); };
@@ -314,6 +311,13 @@ void ModuleCoordinator::createModules() {
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
+    runModuleHooks(&ModuleHooks::connect);
+}
+
+// One step of the module table's hooks, for every module present that has it, in activation order.
+void ModuleCoordinator::runModuleHooks(ModuleHooks::Step ModuleHooks::*step) {
+    for (const auto& m : m_modules)
+        if (const ModuleHooks* hooks = ModuleHooksTable::find(m->id()); hooks && hooks->*step) (hooks->*step)(*this, m);
 }
 
 void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
@@ -335,13 +339,6 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 
-// The dictation engine runs while the transcription section is on.
-void ModuleCoordinator::applyDictationEngine(const TranscriptionConfig& transcription) {
-    if (m_dictationEngineEnabled == transcription.enabled) return;
-    m_dictationEngineEnabled = transcription.enabled;
-    if (m_environment.setDictationEngineEnabled) m_environment.setDictationEngineEnabled(transcription.enabled);
-}
-
 // One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
 void ModuleCoordinator::applyKeyboardTools(const KeyboardIntegrationConfig& keyboard) {
     if (m_environment.setKeyboardToolsEnabled) m_environment.setKeyboardToolsEnabled(keyboard.enabled);
@@ -351,6 +348,7 @@ void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
     createModules();
     applyEnabledFlags(config);
+    runModuleHooks(&ModuleHooks::configure);
     applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
     connectPalette();
@@ -361,7 +359,6 @@ void ModuleCoordinator::start() {
         if (self) self->showSettingsSection(SettingsSection::aiProcessing);
     };
     activateModules();
-    applyDictationEngine(config.transcription);
     reloadWebSearchSiteBindings();
     NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                          [this](const QVariantMap& info) { handlePaletteExecution(info); });
@@ -382,6 +379,8 @@ void ModuleCoordinator::activateModules() {
         if (!m->isEnabled()) continue;
         m->activate();
         const qsizetype count = registerModuleShortcuts(m);
+        if (const ModuleHooks* hooks = ModuleHooksTable::find(m->id()); hooks && hooks->shortcutsRegistered)
+            hooks->shortcutsRegistered(*this, m);
         qCInfo(lcCoordinator).noquote()
             << QStringLiteral("Activated module '%1' — registered %2 shortcuts").arg(m->id()).arg(count);
     }
@@ -628,9 +627,6 @@ void ModuleCoordinator::stop() {
     if (m_eventTapManager) m_eventTapManager->stop();
     for (const auto& m : m_modules)
         if (m->isEnabled()) m->deactivate();
-    if (m_dictationEngineEnabled.value_or(false) && m_environment.setDictationEngineEnabled)
-        m_environment.setDictationEngineEnabled(false);
-    m_dictationEngineEnabled.reset();
     NotificationCenter::shared().disconnect(this); // every observation of this coordinator
 }
 

@@ -2,6 +2,7 @@
 
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/GitRunner.h"
+#include "Halden/Coordinator/ModuleHooks.h"
 #include "Halden/Coordinator/ShortcutProblemText.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -55,7 +56,6 @@ public:
         std::function<void(const QString& text)> copyText;         // plain text onto the clipboard
         std::function<void(const QString& name)> recordEvent;      // usage events
         std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
-        std::function<void(bool enabled)> setDictationEngineEnabled; // the dictation engine's supervisor
         std::function<void()> startFeedback; // the feedback service reads its token and configures the kit
         std::function<void()> applyFeedback; // the feedback service follows a settled configuration change
         static Environment standard();
@@ -110,6 +110,11 @@ public:
     std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
     std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
+    // The configuration as it is now (for the module table's hooks).
+    HaldenConfig configuration() const { return currentConfig(); }
+    // Registers a module's bindings as activation does; gives their number.
+    qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) { return registerModuleShortcuts(module); }
+
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
     static CommandItem openSettingsItem();
@@ -138,7 +143,7 @@ private:
     void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
     void applyKeyboardTools(const KeyboardIntegrationConfig& keyboard);
-    void applyDictationEngine(const TranscriptionConfig& transcription);
+    void runModuleHooks(ModuleHooks::Step ModuleHooks::*step);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
@@ -200,7 +205,6 @@ private:
     std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
-    std::optional<bool> m_dictationEngineEnabled;
     GitRunner m_gitRunner;
     std::shared_ptr<FileActions> m_fileActions;
 };

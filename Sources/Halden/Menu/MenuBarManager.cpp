@@ -101,7 +101,7 @@ MenuState MenuBarManager::menuState() const {
     const HaldenConfig config = m_configManager.config();
     MenuState state;
     state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
-    state.dictationRecording = false;
+    state.dictationRecording = dictationIsRecording && dictationIsRecording();
     if (timerModule && (timerModule->isTimerRunning() || timerModule->isStopwatchRunning())) {
         MenuState::Timer timer;
         timer.countdownRunning = timerModule->isTimerRunning();
@@ -195,6 +195,8 @@ void MenuBarManager::perform(const MenuEntry& entry) {
             if (outcome.succeeded) HaldenHUD::shared().showSuccess(outcome.message);
             else HaldenHUD::shared().showError(outcome.message);
         });
+    } else if (a == QLatin1String("stopDictation")) {
+        if (stopDictation) stopDictation();
     } else if (a == QLatin1String("switchKeyboardLayer")) {
         KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }

@@ -45,6 +45,9 @@ public:
     std::shared_ptr<TimerModule> timerModule;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
+    // The dictation module's recording state and its stop, read each time the menu opens; installed with it.
+    std::function<bool()> dictationIsRecording;
+    std::function<void()> stopDictation;
 
     // What the menu shows right now, and the entries built from it.
     MenuState menuState() const;

@@ -1,22 +1,18 @@
 #include "Halden/Settings/DictationShortcuts.h"
 
-#include "HaldenCore/Sections/DictationProfile.h"
+#include "VoiceTranscription/VoiceTranscriptionModule.h"
 
 namespace DictationShortcuts {
 
-QString shortcutName(const DictationProfile& profile) {
-    if (profile.legacyShortcutId == DictationProfile::dictateShortcutId) return QStringLiteral("Start/Stop Dictation");
-    if (profile.legacyShortcutId == DictationProfile::screenAwareShortcutId)
-        return QStringLiteral("Start/Stop Screen-Aware Writing");
-    return QStringLiteral("Start/Stop Dictation: ") + profile.name;
-}
+QString shortcutName(const DictationProfile& profile) { return VoiceTranscriptionModule::shortcutName(profile); }
 
 const QList<std::pair<QString, QString>>& extraShortcuts() {
-    static const QList<std::pair<QString, QString>> extras{
-        {QStringLiteral("voiceTranscription.pasteLast"), QStringLiteral("Paste Last Dictation")},
-        {QStringLiteral("voiceTranscription.meeting"), QStringLiteral("Record/Stop Meeting")},
-        {QStringLiteral("voiceTranscription.annotate"), QStringLiteral("Start/Stop Annotate Capture")},
-    };
+    static const QList<std::pair<QString, QString>> extras = [] {
+        QList<std::pair<QString, QString>> list;
+        for (const VoiceTranscriptionModule::Extra& extra : VoiceTranscriptionModule::extraShortcuts())
+            list.append({extra.id, extra.name});
+        return list;
+    }();
     return extras;
 }
 

@@ -14,6 +14,7 @@ class ReachyModule;
 class ShortcutsModule;
 class TaskIntegrationModule;
 class TimeTrackingModule;
+class VoiceTranscriptionModule;
 class YourlsModule;
 
 // Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
@@ -27,6 +28,7 @@ struct SettingsModules {
     std::weak_ptr<GitHubModule> github;
     std::weak_ptr<HomeAssistantModule> homeAssistant;
     std::weak_ptr<ClipboardManagerModule> clipboard;
+    std::weak_ptr<VoiceTranscriptionModule> voiceTranscription;
     static SettingsModules& shared();
 };
 

@@ -1,0 +1,99 @@
+#include "Halden/Coordinator/DictationWiring.h"
+
+#include "Halden/Coordinator/AIWiring.h"
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+#include "VoiceTranscription/VoiceTranscriptionModule.h"
+
+#include <QPointer>
+
+namespace DictationWiring {
+
+namespace {
+
+std::shared_ptr<VoiceTranscriptionModule> dictation(const std::shared_ptr<HaldenModule>& m) {
+    return std::dynamic_pointer_cast<VoiceTranscriptionModule>(m);
+}
+
+// A key-release handler for every binding the module declares.
+void registerKeyUpHandlers(ModuleCoordinator& coordinator, const std::shared_ptr<VoiceTranscriptionModule>& module) {
+    std::weak_ptr<VoiceTranscriptionModule> weak = module;
+    for (const ShortcutBinding& binding : module->registerShortcuts())
+        coordinator.shortcutRegistry().registerKeyUpHandler(binding.id, [weak, id = binding.id] {
+            if (auto m = weak.lock()) m->handleShortcutKeyUp(id);
+        });
+}
+
+void connect(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = dictation(m);
+    if (!module) return;
+    QPointer<ModuleCoordinator> owner(&coordinator);
+    module->aiProviderEntryResolver = [owner]() -> std::optional<AIProviderEntry> {
+        if (!owner) return std::nullopt;
+        const AIProcessingConfig ai = owner->configuration().aiProcessing;
+        if (!ai.enabled) return std::nullopt;
+        return AIWiring::defaultAIProviderEntry(ai);
+    };
+    std::weak_ptr<TaskIntegrationModule> tasks = coordinator.taskIntegrationModule;
+    module->taskIntentHandler = [tasks](const QString& text, std::function<void(bool)> done) {
+        const auto taskModule = tasks.lock();
+        if (!taskModule) return done(false);
+        taskModule->createFromDictation(text, std::move(done));
+    };
+    module->registerDynamicBinding = [owner](const ShortcutBinding& binding, std::function<void()> handler) {
+        if (owner) owner->shortcutRegistry().registerBinding(binding, std::move(handler));
+    };
+    module->unregisterDynamicBinding = [owner](const QString& id) {
+        if (owner) owner->shortcutRegistry().unregister(id);
+    };
+}
+
+void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = dictation(m)) module->apply(coordinator.configuration().transcription);
+}
+
+void shortcutsRegistered(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = dictation(m)) registerKeyUpHandlers(coordinator, module);
+}
+
+void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = dictation(m);
+    if (!module) return;
+    const TranscriptionConfig section = coordinator.configuration().transcription;
+    const TranscriptionConfig previous = module->config();
+    module->apply(section);
+    if (comparable(previous) == comparable(section)) return;
+    const bool was = module->isEnabled();
+    module->setEnabled(section.enabled);
+    coordinator.shortcutRegistry().unregisterAll(module->id());
+    if (section.enabled) {
+        if (!was) module->activate();
+        coordinator.registerShortcutsOf(module);
+        registerKeyUpHandlers(coordinator, module);
+        coordinator.runOverridesPass(); // the stored overrides and the palette's own
+        module->restoreCancelBinding();
+    } else if (was) {
+        module->deactivate();
+    }
+}
+
+} // namespace
+
+TranscriptionConfig comparable(TranscriptionConfig section) {
+    section.pendingEngineImport.reset();
+    section.pendingModelImport.reset();
+    return section;
+}
+
+ModuleHooks hooks() {
+    ModuleHooks h;
+    h.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<VoiceTranscriptionModule>(OndelEngine::shared()); };
+    h.connect = connect;
+    h.configure = configure;
+    h.shortcutsRegistered = shortcutsRegistered;
+    h.reload = reload;
+    return h;
+}
+
+} // namespace DictationWiring

@@ -1,0 +1,17 @@
+#include "Halden/Coordinator/ModuleHooks.h"
+
+#include "Halden/Coordinator/DictationWiring.h"
+
+#include <QHash>
+
+namespace ModuleHooksTable {
+
+const ModuleHooks* find(const QString& moduleId) {
+    static const QHash<QString, ModuleHooks> table{
+        {QStringLiteral("voiceTranscription"), DictationWiring::hooks()},
+    };
+    const auto it = table.find(moduleId);
+    return it == table.end() ? nullptr : &*it;
+}
+
+} // namespace ModuleHooksTable
