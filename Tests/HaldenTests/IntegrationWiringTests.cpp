@@ -134,10 +134,12 @@ TEST(IntegrationWiring, StartFetchesAndAsksThePaletteToGatherAgain) {
     ASSERT_TRUE(w.coordinator->githubModule);
     ASSERT_TRUE(w.coordinator->homeAssistantModule);
     ASSERT_TRUE(w.coordinator->yourlsModule);
+    // The counts change before a fetch ends (GitHub still writes its cache on a worker); each finished fetch
+    // asks the palette to gather again.
     ASSERT_TRUE(waitUntil([&] {
-        return w.coordinator->githubModule->repoCount() == 1 && w.coordinator->homeAssistantModule->entityCount() == 1;
-    }));
-    EXPECT_GE(refreshes.count(), 2); // one per finished fetch
+        return w.coordinator->githubModule->repoCount() == 1 && w.coordinator->homeAssistantModule->entityCount() == 1 &&
+               refreshes.count() >= 2;
+    })) << "palette refreshes: " << refreshes.count();
     QStringList titles;
     for (const CommandItem& item : w.coordinator->gatherAllItems()) titles << item.title;
     EXPECT_TRUE(titles.contains("me/app"));
