@@ -54,6 +54,8 @@ struct VideoOut {
     Codec encoder;
     AVStream* stream = nullptr;
     std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    QSize sourceSize;
+    int sourceFormat = -1;
     Frame scaled;
     Packet packet = newPacket();
 };
@@ -72,14 +74,39 @@ Result<> writeEncoded(AVFormatContext* output, VideoOut& video) {
     }
 }
 
+// A scaler that works on slices in threads of its own, as the encoder does beside it.
+SwsContext* threadedScaler(const AVFrame* from, const AVCodecContext* to) {
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler) return nullptr;
+    av_opt_set_int(scaler, "srcw", from->width, 0);
+    av_opt_set_int(scaler, "srch", from->height, 0);
+    av_opt_set_int(scaler, "src_format", from->format, 0);
+    av_opt_set_int(scaler, "dstw", to->width, 0);
+    av_opt_set_int(scaler, "dsth", to->height, 0);
+    av_opt_set_int(scaler, "dst_format", to->pix_fmt, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(scaler, "threads", 0, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
 Result<> encodeFrame(AVFormatContext* output, VideoOut& video, const AVFrame* frame) {
     if (frame) {
-        video.scaler.reset(sws_getCachedContext(video.scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                                video.encoder->width, video.encoder->height, video.encoder->pix_fmt,
-                                                SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!video.scaler || frame->width != video.sourceSize.width() || frame->height != video.sourceSize.height() ||
+            frame->format != video.sourceFormat) {
+            video.scaler.reset(threadedScaler(frame, video.encoder.get()));
+            video.sourceSize = {frame->width, frame->height};
+            video.sourceFormat = frame->format;
+        }
         if (!video.scaler) return failure(QStringLiteral("The movie's pictures cannot be scaled"));
-        if (int rc = av_frame_make_writable(video.scaled.get()); rc < 0) return failure(errorText(rc));
-        sws_scale(video.scaler.get(), frame->data, frame->linesize, 0, frame->height, video.scaled->data, video.scaled->linesize);
+        av_frame_unref(video.scaled.get());
+        video.scaled->format = video.encoder->pix_fmt;
+        video.scaled->width = video.encoder->width;
+        video.scaled->height = video.encoder->height;
+        if (int rc = sws_scale_frame(video.scaler.get(), video.scaled.get(), frame); rc < 0) return failure(errorText(rc));
         video.scaled->pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     }
     if (int rc = avcodec_send_frame(video.encoder.get(), frame ? video.scaled.get() : nullptr); rc < 0) return failure(errorText(rc));
@@ -140,6 +167,7 @@ Result<QJsonObject> shrink(const QString& movie, const QString& out, qint64 maxE
     enc->time_base = reader.stream()->time_base;
     enc->framerate = rate;
     enc->bit_rate = bitRate;
+    enc->thread_count = 0;
     enc->gop_size = std::max(1, int(std::floor(2.0 * av_q2d(rate))));
     enc->sample_aspect_ratio = reader.stream()->codecpar->sample_aspect_ratio;
     if (rawOut->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -156,10 +184,6 @@ Result<QJsonObject> shrink(const QString& movie, const QString& out, qint64 maxE
         if (uint8_t* copy = av_stream_new_side_data(video.stream, AV_PKT_DATA_DISPLAYMATRIX, matrixSize))
             memcpy(copy, matrix, matrixSize);
     video.scaled = newFrame();
-    video.scaled->format = enc->pix_fmt;
-    video.scaled->width = enc->width;
-    video.scaled->height = enc->height;
-    if (int rc = av_frame_get_buffer(video.scaled.get(), 0); rc < 0) return failure(errorText(rc));
 
     // Sound: every audio stream copied as it is.
     std::vector<std::pair<int, AVStream*>> sound;

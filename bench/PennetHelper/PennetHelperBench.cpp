@@ -1,5 +1,6 @@
 // Times the capture helper against the reference tools on the same input, one after the other.
 #include "pennet-helper/MediaAudio.h"
+#include "pennet-helper/MediaShrink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +164,64 @@ void benchAudio(const QDir& work) {
     report("audio_ratio", helper[1] / reference[1]);
 }
 
+// The 10 s 1080p30 movie with PCM sound.
+QString movie1080(const QDir& work) {
+    const QString movie = work.filePath(QStringLiteral("movie-1080p-10s.mov"));
+    if (!QFileInfo::exists(movie))
+        timed({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10", "-f", "lavfi", "-i",
+               "sine=f=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "pcm_s16le", movie});
+    return movie;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void benchShrink(const QDir& work) {
+    const QString movie = movie1080(work);
+    std::vector<double> helper, reference, medium;
+    for (int run = 0; run < 3; ++run) {
+        helper.push_back(timed({QStringLiteral(PENNET_HELPER_PATH), "shrink", movie, "--out", work.filePath("helper.mov")}).seconds);
+        reference.push_back(timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "scale=1600:900", "-c:v", "libx265", "-preset",
+                                   pennet::Media::shrinkPreset, "-b:v", "2500000", "-c:a", "copy", work.filePath("ffmpeg.mov")})
+                                .seconds);
+    }
+    // The slower preset, for the choice of preset only.
+    medium.push_back(timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "scale=1600:900", "-c:v", "libx265", "-preset",
+                            "medium", "-b:v", "2500000", "-c:a", "copy", work.filePath("ffmpeg-medium.mov")})
+                         .seconds);
+    std::printf("shrink_preset=%s\n", pennet::Media::shrinkPreset);
+    report("shrink_helper_fps_median", 300.0 / median(helper));
+    report("shrink_ffmpeg_fps_median", 300.0 / median(reference));
+    report("shrink_fps_ratio", median(reference) / median(helper));
+    report("shrink_ffmpeg_medium_preset_fps", 300.0 / medium[0]);
+    report("shrink_helper_bytes", double(QFileInfo(work.filePath("helper.mov")).size()));
+    report("shrink_ffmpeg_bytes", double(QFileInfo(work.filePath("ffmpeg.mov")).size()));
+}
+
+void benchFrames(const QDir& work) {
+    const QString movie = movie1080(work);
+    QStringList times;
+    for (int i = 0; i < 20; ++i) times.append(QString::number(250 + i * 500));
+    std::vector<double> helper, reference;
+    for (int run = 0; run < 3; ++run) {
+        QDir(work.filePath("stills")).removeRecursively();
+        helper.push_back(timed({QStringLiteral(PENNET_HELPER_PATH), "frames", movie, "--out-dir", work.filePath("stills"), "--at",
+                                times.join(',')})
+                             .seconds);
+        double total = 0;
+        for (const QString& t : times)
+            total += timed({"ffmpeg", "-v", "error", "-y", "-ss", QString::number(t.toDouble() / 1000.0), "-i", movie, "-frames:v", "1",
+                            "-pix_fmt", "rgba", "-f", "rawvideo", work.filePath("ffmpeg.rgba")})
+                         .seconds;
+        reference.push_back(total);
+    }
+    report("frames_20_at_helper_median_s", median(helper));
+    report("frames_20_ffmpeg_runs_median_s", median(reference));
+    report("frames_ratio", median(helper) / median(reference));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,5 +234,7 @@ int main(int argc, char** argv) {
     if (which == u"transcribe" || which == u"all") benchTranscribe(work);
     if (which == u"live" || which == u"all") benchLive();
     if (which == u"audio" || which == u"all") benchAudio(work);
+    if (which == u"shrink" || which == u"all") benchShrink(work);
+    if (which == u"frames" || which == u"all") benchFrames(work);
     return 0;
 }
