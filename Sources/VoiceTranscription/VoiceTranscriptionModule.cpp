@@ -10,7 +10,10 @@
 #include "VoiceTranscription/ScreenOCRService.h"
 #include "VoiceTranscription/TranscriptionDelivery.h"
 
+#include "VoiceTranscription/Ondel/OndelEngineSetup.h"
+
 #include "AITextProcessing/AIProviderFactory.h"
+#include "HaldenCore/Config/ConfigManager.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -53,6 +56,11 @@ VoiceTranscriptionModule::Services VoiceTranscriptionModule::Services::standard(
     s.deliver = [](const QString& text, TranscriptionDeliveryMode mode, bool keep) { delivery->deliver(text, mode, keep); };
     s.makeHUDPanel = [](RecordingController& controller) { return std::make_unique<RecorderHUDPanel>(controller); };
     s.uptime = RecordingShortcutModeHandler::monotonicSeconds;
+    s.updateStoredSection = [](const std::function<void(TranscriptionConfig&)>& change) {
+        HaldenConfig config = ConfigManager::shared().config();
+        change(config.transcription);
+        ConfigManager::shared().setConfig(config);
+    };
     return s;
 }
 
@@ -147,7 +155,7 @@ void VoiceTranscriptionModule::deactivate() {
     for (RecordingShortcutModeHandler* handler : std::as_const(m_handlers)) handler->reset();
     disconnect(m_engineObservation);
     m_engineObservation = {};
-    m_setupRunning = false;
+    delete m_setupRun; // its steps end without an answer, and without a log line
     m_engine.stop();
     if (m_hudPanel) m_hudPanel->hide();
     m_hudPanel.reset();
@@ -165,8 +173,73 @@ void VoiceTranscriptionModule::engineStateChanged(const OndelEngine::State& stat
     else if (state.isRunning()) runEngineSetup();
 }
 
-// The engine set-up run joins with the import steps; until then an engine that comes up needs nothing more.
-void VoiceTranscriptionModule::runEngineSetup() {}
+// --- engine set-up --------------------------------------------------------------------------------------------------
+
+// At most one run at a time; the next can start at the next running state or configuration apply.
+void VoiceTranscriptionModule::runEngineSetup() {
+    if (m_setupRun) return;
+    auto* run = new QObject(this);
+    m_setupRun = run;
+    QPointer<VoiceTranscriptionModule> self(this);
+    setUpEngine(run, [self, run] {
+        if (!self) return;
+        if (self->m_setupRun == run) self->m_setupRun = nullptr;
+        run->deleteLater();
+    });
+}
+
+// Hands an older configuration's settings to the engine, finishes a pending model import, or makes sure a model is
+// installed; what is done is cleared in the module's copy and in the stored configuration.
+void VoiceTranscriptionModule::setUpEngine(QObject* run, Done done) {
+    OndelClient& client = m_engine.client();
+    if (!m_config.pendingEngineImport) return finishPendingModel(run, std::move(done));
+    const OndelEngineImportPlan plan(*m_config.pendingEngineImport);
+    QPointer<VoiceTranscriptionModule> self(this);
+    OndelEngineSetup::applySettings(plan, client, run, [self, plan, run, done, &client](OndelResult<void> applied) {
+        if (!self) return;
+        if (!applied) return self->setupFailed(applied.error(), done);
+        OndelEngineSetup::modelImport(plan, client, run, [self, run, done](OndelResult<std::optional<PendingModelImport>> pending) {
+            if (!self) return;
+            if (!pending) return self->setupFailed(pending.error(), done);
+            self->m_config.pendingEngineImport.reset();
+            self->m_config.pendingModelImport = *pending;
+            if (self->m_services.updateStoredSection)
+                self->m_services.updateStoredSection([value = *pending](TranscriptionConfig& section) {
+                    section.pendingEngineImport.reset();
+                    section.pendingModelImport = value;
+                });
+            self->finishPendingModel(run, done);
+        });
+    });
+}
+
+void VoiceTranscriptionModule::finishPendingModel(QObject* run, Done done) {
+    OndelClient& client = m_engine.client();
+    QPointer<VoiceTranscriptionModule> self(this);
+    if (!m_config.pendingModelImport) {
+        return OndelEngineSetup::ensureModelInstalled(client, run, [self, done](OndelResult<void> ensured) {
+            if (!self) return;
+            if (!ensured) return self->setupFailed(ensured.error(), done);
+            done();
+        });
+    }
+    OndelEngineSetup::finishModelImport(*m_config.pendingModelImport, client, setupPollIntervalMs, run,
+                                        [self, done](OndelResult<bool> finished) {
+        if (!self) return;
+        if (!finished) return self->setupFailed(finished.error(), done);
+        if (*finished) {
+            self->m_config.pendingModelImport.reset();
+            if (self->m_services.updateStoredSection)
+                self->m_services.updateStoredSection([](TranscriptionConfig& section) { section.pendingModelImport.reset(); });
+        }
+        done(); // not finished: kept for the next run
+    });
+}
+
+void VoiceTranscriptionModule::setupFailed(const OndelClientError& error, Done done) {
+    qCCritical(lcVoiceModule).noquote() << QStringLiteral("Voice engine setup failed: %1").arg(error.description());
+    done();
+}
 
 // --- shortcuts and palette ------------------------------------------------------------------------------------------
 

@@ -66,6 +66,8 @@ public:
         std::function<std::unique_ptr<RecorderHUDPanel>(RecordingController&)> makeHUDPanel;
         // Seconds of the clock key events are timed with.
         std::function<double()> uptime;
+        // Changes the transcription section of the stored configuration (copy, change, assign back).
+        std::function<void(const std::function<void(TranscriptionConfig&)>&)> updateStoredSection;
         // Made once for the application: the registry's backends, the context capture and screen text services,
         // the clipboard history's paste and the recorder pill.
         static Services standard();
@@ -110,6 +112,9 @@ public:
     OndelEngine& engine() const { return m_engine; }
     RecordingShortcutModeHandler* handler(const QUuid& profileId) const { return m_handlers.value(profileId); }
     bool isEscapeBindingRegistered() const { return m_escapeRegistered; }
+    bool isSettingUpEngine() const { return m_setupRun != nullptr; }
+    // The pause between status reads while a model import finishes.
+    int setupPollIntervalMs = 2000;
 
     // The pill's holds while the AI pass runs: 75 s before the stop, then 45 s every 20 s.
     static constexpr double initialHoldSeconds = 75;
@@ -145,6 +150,9 @@ private:
     const DictationProfile* profileForShortcut(const QString& shortcutId) const;
     void engineStateChanged(const OndelEngine::State& state);
     void runEngineSetup();
+    void setUpEngine(QObject* run, Done done);
+    void finishPendingModel(QObject* run, Done done);
+    void setupFailed(const OndelClientError& error, Done done);
     void registerEscapeBinding();
     void removeEscapeBinding();
 
@@ -185,7 +193,7 @@ private:
     OndelCommandQueue* m_queue;
     bool m_escapeRegistered = false;
     QMetaObject::Connection m_engineObservation;
-    bool m_setupRunning = false;
+    QPointer<QObject> m_setupRun; // the running set-up; deleting it ends the run silently
     QTimer m_holdRenewal;
     qint64 m_renewalGeneration = -1;
     QElapsedTimer m_clock; // the monotonic clock of press and queue instants

@@ -3,6 +3,7 @@
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 
+#include "HaldenCore/Config/ConfigManager.h"
 #include "Platform/Linux/ProcProcessTable.h"
 
 #include "OndelTestSupport.h"
@@ -12,6 +13,7 @@
 #include "Support/TestFolders.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +66,7 @@ struct DictationModuleFixture : ::testing::Test {
     std::function<void()> escape;
     std::function<void(const QString&, std::function<void(bool)>)> taskHandler;
     double uptime = 1000;
+    std::unique_ptr<ConfigManager> store; // the stored configuration, when a test needs one
     LogCapture log{QStringLiteral("com.quorlin.VoiceTranscription")};
 
     void SetUp() override {
@@ -97,6 +100,12 @@ struct DictationModuleFixture : ::testing::Test {
             delivered.append({text, mode, keep});
         };
         services.uptime = [this] { return uptime; };
+        services.updateStoredSection = [this](const std::function<void(TranscriptionConfig&)>& change) {
+            if (!store) return;
+            HaldenConfig config = store->config();
+            change(config.transcription);
+            store->setConfig(config);
+        };
         module = std::make_unique<VoiceTranscriptionModule>(*engine, services);
         module->holdRenewalPeriodMs = 100;
         module->hud().resetDelayMs = 60000;
@@ -170,6 +179,9 @@ struct DictationModuleFixture : ::testing::Test {
     }
     // Lets queued work run for a while.
     static void settle(int ms = 200) { waitUntil([] { return false; }, ms); }
+    // The session's commands only ("dictation ..." and "dictation-hud ..."), without the engine set-up's that an
+    // apply while the engine runs starts.
+    QStringList dictationCommands() const { return fake.commandNames().filter(QRegularExpression("^dictation")); }
     QStringList commandsWithHolds() const {
         QStringList out;
         for (const QJsonObject& body : fake.commands()) {

@@ -172,7 +172,8 @@ TEST_F(DictationModuleFixture, StartRefusalsAndAnEngineNotUpAreReported) {
         EXPECT_TRUE(waitUntil([&] { return module->hud().state().message == c.expected; }))
             << module->hud().state().message.toStdString();
         EXPECT_EQ(module->phase(), Phase::idle);
-        EXPECT_EQ(fake.commandNames(), (QStringList{"dictation start", "model-list"}));
+        EXPECT_EQ(dictationCommands(), QStringList{"dictation start"});
+        EXPECT_TRUE(fake.commandNames().contains("model-list")) << "the model's name is asked for";
     }
 }
 
@@ -339,8 +340,8 @@ TEST_F(DictationModuleFixture, ApplyingWithoutTheRecordingProfileCancelsItsSessi
     EXPECT_EQ(module->phase(), Phase::idle);
     EXPECT_FALSE(module->handler(a.id));
     EXPECT_EQ(module->handler(b.id)->watchdogTimeout, 42);
-    ASSERT_TRUE(waitForCommands(2));
-    EXPECT_EQ(fake.commandNames(), (QStringList{"dictation start", "dictation cancel"}));
+    ASSERT_TRUE(waitUntil([&] { return dictationCommands().size() >= 2; }));
+    EXPECT_EQ(dictationCommands(), (QStringList{"dictation start", "dictation cancel"}));
 }
 
 TEST_F(DictationModuleFixture, AReloadDuringARecordingKeepsEscapeWorking) {
