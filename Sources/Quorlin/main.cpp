@@ -5,7 +5,6 @@
 #include "HaldenCore/Core/Logging.h"
 #include "Platform/Linux/GLibTypes.h"
 #include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/Pulse/PulseOutputVolume.h"
@@ -60,7 +59,6 @@ int reportRunningInstance(int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TesseractTextRecognizer::restartSingleThreaded(argv); // before anything else of this run
     answerCommandLine(argc, argv);
     const SingleInstanceLock instanceLock;
     if (instanceLock.state() == SingleInstanceLock::State::heldByAnother) return reportRunningInstance(argc, argv);

@@ -28,7 +28,6 @@ void print(const char* label, const std::optional<QString>& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TesseractTextRecognizer::restartSingleThreaded(argv);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("com.quorlin.*.debug=false"));
     PlatformRegistry& platform = PlatformRegistry::shared();

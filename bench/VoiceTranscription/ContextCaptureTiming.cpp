@@ -150,7 +150,6 @@ bool captureTiming(OpenboxDesk& desk, const QString& bus) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TesseractTextRecognizer::restartSingleThreaded(argv);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("com.quorlin.*=false"));
     PrivateSessionBus bus;

@@ -53,6 +53,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_menuBarManager = std::make_unique<MenuBarManager>(m_configManager, m_updateManager);
     m_menuBarManager->quitApplication = [] { QCoreApplication::quit(); };
     m_menuBarManager->setup();
+    // The tray icon docks through the window system's queue: sent now, it shows while the modules start.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     AppearanceManager::apply(m_configManager.config().general.appearance);
     watchConfigurationFiles();

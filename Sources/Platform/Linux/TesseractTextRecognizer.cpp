@@ -3,14 +3,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <cstdlib>
-#include <unistd.h>
-
-void TesseractTextRecognizer::restartSingleThreaded(char** argv) {
-    if (std::getenv("OMP_THREAD_LIMIT")) return;
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    execv("/proc/self/exe", argv); // returns only when it failed: then recognition runs with the runtime's threads
-}
+#include <omp.h>
 
 TesseractTextRecognizer::TesseractTextRecognizer() = default;
 
@@ -19,6 +12,7 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
 }
 
 bool TesseractTextRecognizer::ready() {
+    omp_set_max_active_levels(0); // this thread's parallel regions, tesseract's included, run on it alone
     if (m_tried) return m_api != nullptr;
     m_tried = true;
     auto api = std::make_unique<tesseract::TessBaseAPI>();

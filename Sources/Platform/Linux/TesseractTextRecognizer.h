@@ -8,15 +8,11 @@
 namespace tesseract { class TessBaseAPI; }
 
 // Text recognition with tesseract's English model: one engine, made on first use, that reads text lines. It runs
-// single-threaded (see `restartSingleThreaded`): its OpenMP threads make a recognition many times slower on a
-// busy machine. Calls are serialised.
+// single-threaded: the OpenMP regions of a recognition stay on the calling thread, whose parallel regions are made
+// inactive from the first call on (OpenMP threads make a recognition many times slower on a busy machine). Calls
+// are serialised.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
-    // The OpenMP runtime reads OMP_THREAD_LIMIT when it loads, before main, so setting it later has no effect.
-    // Without it in the environment the program is started once more (same process, same arguments) with
-    // OMP_THREAD_LIMIT=1; call first thing in main. Returns only when the limit is in place or the restart failed.
-    static void restartSingleThreaded(char** argv);
-
     TesseractTextRecognizer();
     ~TesseractTextRecognizer() override;
 
