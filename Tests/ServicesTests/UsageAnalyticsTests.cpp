@@ -97,6 +97,24 @@ TEST_F(UsageAnalyticsTest, ReadingSkipsLinesThatAreNotEventsAndAppendsTheBuffer)
     EXPECT_EQ(analytics->loadEvents().size(), 1) << "a file that is not UTF-8 gives no file events";
 }
 
+TEST_F(UsageAnalyticsTest, ALargeFileIsReadWholeAndInFileOrder) {
+    // Several megabytes, read in pieces side by side: every event once, in file order, whatever line break
+    // (or undecodable line) sits next to a piece's edge.
+    QByteArray bytes;
+    const char* breaks[] = {"\n", "\r\n", "\xe2\x80\xa8", "\n\n", "\xc2\x85"};
+    for (int i = 0; i < 60000; ++i) {
+        bytes += "{\"event\":\"e" + QByteArray::number(i) + "\",\"ts\":" + QByteArray::number(i) + "}";
+        bytes += breaks[i % 5];
+        if (i % 997 == 0) bytes += "{\"event\":\"bad\",\"ts\":0.5}\n";
+    }
+    writeFileBytes(file, bytes);
+    const QList<Event> events = UsageAnalytics::readEvents(file);
+    ASSERT_EQ(events.size(), 60000);
+    for (int i = 0; i < events.size(); ++i)
+        if (events[i].ts != i || events[i].event != QStringLiteral("e%1").arg(i)) FAIL() << "event " << i << " out of place";
+    EXPECT_TRUE(UsageAnalytics::readEvents(dir.filePath("missing.jsonl")).isEmpty());
+}
+
 TEST_F(UsageAnalyticsTest, FailedWritesKeepTheEventsInFrontForTheNextFlush) {
     // A folder where the file belongs: no write can succeed, whatever the rights of the test.
     QDir().mkpath(file);

@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/Advanced/AdvancedPane.h"
 #include "Halden/Settings/Apps/ApplicationsPane.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/ClipboardPane.h"
@@ -56,8 +57,8 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::webSearch: return new WebSearchPane(context.configManager);
     case S::applications: return new ApplicationsPane(context.configManager);
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
+    case S::advanced: return new AdvancedPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
-    case S::advanced:
     case S::mouse:
     case S::modes:
     case S::voiceTranscription:

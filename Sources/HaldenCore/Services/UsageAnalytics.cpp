@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QStringDecoder>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -20,12 +26,6 @@ namespace {
 QMutex sourceMutex;
 UsageAnalytics::EnabledSource sharedSource;
 
-bool isLineBreak(QChar c) {
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029: return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -140,31 +140,91 @@ void UsageAnalytics::clearData() {
     m_queue.start([file] { QFile::remove(file); });
 }
 
-QList<UsageAnalytics::AnalyticsEvent> UsageAnalytics::loadEvents() {
+QList<UsageAnalytics::AnalyticsEvent> UsageAnalytics::loadEvents() { return readEvents(m_dataFile) + bufferedEvents(); }
+
+QList<UsageAnalytics::AnalyticsEvent> UsageAnalytics::bufferedEvents() {
     takeBackFailed();
     QList<AnalyticsEvent> events;
-    QFile file(m_dataFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(file.readAll());
-        if (!utf8.hasError()) {
-            qsizetype start = 0;
-            for (qsizetype i = 0; i <= text.size(); ++i) {
-                if (i < text.size() && !isLineBreak(text[i])) continue;
-                const QString piece = text.mid(start, i - start);
-                start = i + 1;
-                if (piece.isEmpty()) continue;
-                auto parsed = Json::parse(piece.toUtf8());
-                if (!parsed || !parsed->isObject()) continue;
-                try {
-                    const Json::Object object(parsed->toObject());
-                    events.append({object.required<QString>(QStringLiteral("event")),
-                                   object.required<qint64>(QStringLiteral("ts"))});
-                } catch (const Json::CodingError&) {
-                }
-            }
-        }
-    }
+    events.reserve(m_buffer.size());
     for (const Buffered& e : m_buffer) events.append({e.event, qint64(std::trunc(e.timestamp))});
+    return events;
+}
+
+namespace {
+
+// The length of the line break at `i` (U+000A to U+000D, U+0085, U+2028, U+2029 in UTF-8), 0 when none.
+int lineBreakLength(const char* p, qsizetype i, qsizetype size) {
+    const auto b = uchar(p[i]);
+    if (b >= 0x0A && b <= 0x0D) return 1;
+    if (b == 0xC2 && i + 1 < size && uchar(p[i + 1]) == 0x85) return 2;
+    if (b == 0xE2 && i + 2 < size && uchar(p[i + 1]) == 0x80 && (uchar(p[i + 2]) == 0xA8 || uchar(p[i + 2]) == 0xA9)) return 3;
+    return 0;
+}
+
+std::optional<UsageAnalytics::AnalyticsEvent> decodeLine(QByteArrayView line) {
+    if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3);
+    QJsonParseError error{};
+    // The view's bytes stay alive and unchanged while the document is parsed from them.
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject object = doc.object();
+    const QJsonValue event = object.value(QLatin1String("event"));
+    const QJsonValue ts = object.value(QLatin1String("ts"));
+    if (!event.isString() || !ts.isDouble()) return std::nullopt;
+    // A whole number that fits 64 bits; toInteger gives 0 for anything else.
+    const qint64 seconds = ts.toInteger();
+    if (seconds == 0 && ts.toDouble() != 0) return std::nullopt;
+    return UsageAnalytics::AnalyticsEvent{event.toString(), seconds};
+}
+
+// The events of the lines in [begin, end), which starts at a line's start and ends after a line feed or at the end.
+QList<UsageAnalytics::AnalyticsEvent> decodeLines(const char* p, qsizetype begin, qsizetype end) {
+    QList<UsageAnalytics::AnalyticsEvent> events;
+    qsizetype start = begin;
+    for (qsizetype i = begin; i <= end; ++i) {
+        const int breakLength = i < end ? lineBreakLength(p, i, end) : 1;
+        if (breakLength == 0) continue;
+        if (i > start)
+            if (auto event = decodeLine(QByteArrayView(p + start, i - start))) events.append(std::move(*event));
+        start = i + breakLength;
+        i += breakLength - 1;
+    }
+    return events;
+}
+
+} // namespace
+
+QList<UsageAnalytics::AnalyticsEvent> UsageAnalytics::readEvents(const QString& dataFile) {
+    QList<AnalyticsEvent> events;
+    QFile file(dataFile);
+    if (!file.open(QIODevice::ReadOnly)) return events;
+    const QByteArray bytes = file.readAll();
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(bytes);
+        if (utf8.hasError()) return events;
+    }
+    // Large files are decoded in pieces side by side, each cut after a line feed (a byte that is never part of
+    // a longer UTF-8 sequence), and joined in file order.
+    constexpr qsizetype pieceBytes = 512 * 1024;
+    const char* p = bytes.constData();
+    const qsizetype size = bytes.size();
+    const qsizetype wanted = std::clamp<qsizetype>(size / pieceBytes, 1, std::max(1, QThread::idealThreadCount()));
+    QList<std::pair<qsizetype, qsizetype>> pieces;
+    qsizetype begin = 0;
+    for (qsizetype k = 1; k < wanted; ++k) {
+        const qsizetype cut = bytes.indexOf('\n', std::max(begin, size * k / wanted));
+        if (cut < 0) break;
+        pieces.append({begin, cut + 1});
+        begin = cut + 1;
+    }
+    pieces.append({begin, size});
+    if (pieces.size() == 1) return decodeLines(p, 0, size);
+    const QList<QList<AnalyticsEvent>> decoded = QtConcurrent::blockingMapped(
+        pieces, [p](const std::pair<qsizetype, qsizetype>& piece) { return decodeLines(p, piece.first, piece.second); });
+    qsizetype total = 0;
+    for (const auto& list : decoded) total += list.size();
+    events.reserve(total);
+    for (const auto& list : decoded) events.append(list);
     return events;
 }

@@ -8,6 +8,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "HaldenCore/Core/WorkerTask.h"
+
 #include <functional>
 
 // A local record of which features are used, one named event at a time, in "analytics.jsonl" in the
@@ -44,6 +46,17 @@ public:
     void clearData();
     // The file's events in order, then the buffered ones.
     QList<AnalyticsEvent> loadEvents();
+    // The same list without reading on the calling thread: the buffered events are taken now, the file is read on
+    // the write queue after every write asked for before (so no event is missed or counted twice), and `work` runs
+    // there on the list; its result reaches `done` on `context`'s thread unless `context` is gone.
+    template <class T>
+    void loadEventsInBackground(QObject* context, std::function<T(QList<AnalyticsEvent>)> work, std::function<void(T)> done) {
+        const QList<AnalyticsEvent> pending = bufferedEvents();
+        runOnWorker<T>(context, [file = m_dataFile, pending, work = std::move(work)] { return work(readEvents(file) + pending); },
+                       std::move(done), &m_queue);
+    }
+    // The events of an events file in file order; lines that do not decode are skipped. Any thread.
+    static QList<AnalyticsEvent> readEvents(const QString& file);
 
     QString dataFileURL() const { return m_dataFile; }
     qsizetype bufferedCount() const { return m_buffer.size(); }
@@ -57,6 +70,8 @@ private:
         double timestamp; // seconds since 1970, with fraction
     };
 
+    // The events not written yet, in recording order, time stamps cut to whole seconds.
+    QList<AnalyticsEvent> bufferedEvents();
     // Appends the lines; creates the file atomically when it does not exist. Empty text on success.
     static QString write(const QString& file, const QList<Buffered>& events);
     void takeBackFailed();

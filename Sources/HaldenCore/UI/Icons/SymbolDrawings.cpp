@@ -178,6 +178,20 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 7.5L7 2.5l5.5 5M3 6.4v7.1h4" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/><circle cx="11" cy="11" r="2.3" fill="none" stroke="#000" stroke-width="1.3"/><path d="M12.7 12.7l1.8 1.8" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
         {"folder.badge.plus",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 3.5a1 1 0 0 1 1-1h3.3l1.5 1.7h6.2a1 1 0 0 1 1 1v2.3M8.5 13.5h-6a1 1 0 0 1-1-1v-9" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M12 9v5M9.5 11.5h5" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
+        // The Advanced pane, its log viewer and the usage dashboard.
+        {"chart.line.uptrend.xyaxis",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.75 1.75v12.5h12.5" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/><path d="M4 11l3-3.5 2.2 2L13.5 4.5" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"chart.pie",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M7.2 2.3a6 6 0 1 0 6.5 6.5H7.2z" fill="none" stroke="#000" stroke-width="1.4" stroke-linejoin="round"/><path d="M9 0.9a6 6 0 0 1 6.1 6.1H9z" fill="#000"/></svg>)"},
+        {"ladybug",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><ellipse cx="8" cy="9.5" rx="5" ry="5.2" fill="none" stroke="#000" stroke-width="1.4"/><path d="M8 4.3v10.4M5.3 4.9a2.8 2.8 0 0 1 5.4 0M5.5 2.2l1.3 1.6M10.5 2.2L9.2 3.8" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round"/><circle cx="5.6" cy="8.4" r=".9" fill="#000"/><circle cx="10.4" cy="8.4" r=".9" fill="#000"/><circle cx="5.8" cy="11.6" r=".9" fill="#000"/><circle cx="10.2" cy="11.6" r=".9" fill="#000"/></svg>)"},
+        {"arrow.down.to.line",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M8 1.5v9M4.5 7L8 10.5 11.5 7M2.5 14h11" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        // The WhatsApp pane.
+        {"person.circle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.4"/><circle cx="8" cy="6.3" r="2.3" fill="none" stroke="#000" stroke-width="1.3"/><path d="M3.9 12.8a4.6 4.6 0 0 1 8.2 0" fill="none" stroke="#000" stroke-width="1.3"/></svg>)"},
+        {"person.crop.circle.badge.plus",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M13.3 7.2A6 6 0 1 0 7.2 13.3" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round"/><circle cx="7.2" cy="5.6" r="2.1" fill="none" stroke="#000" stroke-width="1.2"/><path d="M3.5 11.2a4.2 4.2 0 0 1 5.6-1.7" fill="none" stroke="#000" stroke-width="1.2" stroke-linecap="round"/><path d="M12.2 9v6M9.2 12h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
     };
     return d;
 }

@@ -26,6 +26,36 @@ QColor QNColorToken::resolve(QNAppearance appearance) const {
 
 QColor QNColorToken::resolve(const QWidget* view) const { return resolve(AppearanceService::shared().appearanceFor(view)); }
 
+namespace QNChartPalette {
+
+QColor color(int index, const QWidget* view) {
+    struct Entry {
+        QNColorToken color;
+        qreal opacity;
+    };
+    static constexpr Entry entries[size] = {
+        {QNSystemColors::blue, 0.75},  {QNSystemColors::orange, 0.75}, {QNSystemColors::green, 0.75},
+        {QNSystemColors::purple, 0.75}, {QNSystemColors::pink, 0.70},  {QNSystemColors::teal, 0.75},
+        {QNSystemColors::indigo, 0.75}, {QNSystemColors::brown, 0.75}, {QNSystemColors::gray, 0.75},
+        {QNSystemColors::yellow, 0.65}, {QNSystemColors::mint, 0.75},  {QNSystemColors::cyan, 0.75},
+    };
+    const Entry& e = entries[((index % size) + size) % size];
+    QColor c = e.color.resolve(view);
+    c.setAlphaF(float(e.opacity));
+    return c;
+}
+
+QLinearGradient gradient(const QColor& color, const QRectF& rect) {
+    QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+    QColor top = color.lighter(118);
+    top.setAlpha(color.alpha());
+    g.setColorAt(0, top);
+    g.setColorAt(1, color);
+    return g;
+}
+
+} // namespace QNChartPalette
+
 namespace QNMotion {
 
 namespace {

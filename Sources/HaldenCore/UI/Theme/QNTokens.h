@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QFont>
+#include <QLinearGradient>
 #include <QPointF>
 
 class QWidget;
@@ -84,7 +85,26 @@ namespace QNSystemColors {
 inline constexpr QNColorToken red = QNColorToken::pair(0xFF453A, 0xFF3B30);
 inline constexpr QNColorToken green = QNColorToken::pair(0x30D158, 0x34C759);
 inline constexpr QNColorToken orange = QNColorToken::pair(0xFF9F0A, 0xFF9500);
+inline constexpr QNColorToken blue = QNColorToken::pair(0x0A84FF, 0x007AFF);
+inline constexpr QNColorToken purple = QNColorToken::pair(0xBF5AF2, 0xAF52DE);
+inline constexpr QNColorToken pink = QNColorToken::pair(0xFF375F, 0xFF2D55);
+inline constexpr QNColorToken teal = QNColorToken::pair(0x40C8E0, 0x30B0C7);
+inline constexpr QNColorToken indigo = QNColorToken::pair(0x5E5CE6, 0x5856D6);
+inline constexpr QNColorToken brown = QNColorToken::pair(0xAC8E68, 0xA2845E);
+inline constexpr QNColorToken gray = QNColorToken::pair(0x98989D, 0x8E8E93);
+inline constexpr QNColorToken yellow = QNColorToken::pair(0xFFD60A, 0xFFCC00);
+inline constexpr QNColorToken mint = QNColorToken::pair(0x66D4CF, 0x00C7BE);
+inline constexpr QNColorToken cyan = QNColorToken::pair(0x64D2FF, 0x32ADE6);
 } // namespace QNSystemColors
+
+// The colours of charts: twelve standard colours at their chart opacities; the entry at position i of a list
+// takes colour i modulo 12.
+namespace QNChartPalette {
+inline constexpr int size = 12;
+QColor color(int index, const QWidget* view);
+// The colour's gradient form for filled shapes: a touch lighter at the top of `rect`.
+QLinearGradient gradient(const QColor& color, const QRectF& rect);
+} // namespace QNChartPalette
 
 // Sizes in points (Qt logical pixels).
 namespace QNLayout {
