@@ -69,7 +69,8 @@ private:
     QList<QRectF> m_privateRects;
 };
 
-// The platform of one of Quorlin's own windows, through Qt's accessibility interfaces.
-std::shared_ptr<AXPlatform> qtAccessibilityPlatform(QWidget* window);
+// The platform of one of Quorlin's own windows, through Qt's accessibility interfaces; `ignored` widgets (the
+// overlay's own canvas) and what is inside them give no elements.
+std::shared_ptr<AXPlatform> qtAccessibilityPlatform(QWidget* window, QList<QWidget*> ignored = {});
 
 } // namespace VododoziZer

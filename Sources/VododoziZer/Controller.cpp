@@ -1,6 +1,7 @@
 #include "VododoziZer/Controller.h"
 
 #include "VododoziZer/MenuAvailability.h"
+#include "VododoziZer/OverlayHost.h"
 #include "VododoziZer/TextLimits.h"
 
 #include <QPointer>
@@ -12,7 +13,12 @@ FeedbackController& FeedbackController::shared() {
     return *controller;
 }
 
-FeedbackController::FeedbackController(QObject* parent) : QObject(parent) {}
+void trackWindowActivations();
+
+FeedbackController::FeedbackController(QObject* parent) : QObject(parent) {
+    trackWindowActivations();
+    m_overlayFactory = [](FeedbackController& controller) { return std::make_unique<OverlayHost>(controller); };
+}
 
 FeedbackController::~FeedbackController() = default;
 
@@ -159,6 +165,108 @@ void FeedbackController::commitEditing() {
     add(DrawnMark{m_session.newId(), m_session.color(), DrawnMark::Text{edit->at, text, QSizeF(0, 0)}, {}});
 }
 
+bool FeedbackController::present(std::optional<qint64> followUpOf) {
+    if (!m_client) return false;
+    if (followUpOf != m_session.followUpOf()) {
+        m_session.clear();
+        m_session.setFollowUpOf(followUpOf);
+        if (m_isPresented) scheduleFreeze();
+    }
+    if (m_isPresented) return true;
+    std::unique_ptr<FeedbackOverlay> host = m_overlayFactory ? m_overlayFactory(*this) : nullptr;
+    if (!host || !host->attach()) return false;
+    m_host = std::move(host);
+    m_session.setSendIdentity(m_session.sendIdentity() + 1);
+    setPresented(true);
+    m_session.setStatus(std::nullopt);
+    m_session.setCloseAsk(false);
+    m_session.setTool(Tool::arrow);
+    scheduleFreeze();
+    return true;
+}
+
+void FeedbackController::scheduleFreeze() {
+    QPointer<FeedbackController> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) self->freeze();
+    }, Qt::QueuedConnection);
+}
+
+void FeedbackController::freeze() {
+    if (!m_host) return;
+    FeedbackOverlay* host = m_host.get();
+    const qint64 generation = m_generation;
+    QPointer<FeedbackController> self(this);
+    auto current = [self, host, generation] {
+        return self && self->m_generation == generation && self->m_isPresented && self->m_host.get() == host &&
+               self->m_session.tool() != Tool::navigate;
+    };
+    auto proceed = [self, host, current] {
+        if (!current()) return;
+        std::optional<QString> route;
+        if (self->m_options.screen) route = self->m_options.screen();
+        const bool image = self->m_session.config() && self->m_session.config()->screenshots;
+        const auto capture = host->capture(route, image);
+        if (!capture || !current()) return;
+        self->m_tree = capture->tree;
+        self->m_session.freeze(capture->screen);
+        host->setCanvasInteractive(true);
+    };
+    if (!m_session.config()) refresh([proceed](bool) { proceed(); });
+    else proceed();
+}
+
+void FeedbackController::setTool(Tool tool) {
+    commitEditing();
+    const Tool old = m_session.tool();
+    m_session.setTool(tool);
+    if (tool != Tool::navigate) {
+        if (old != Tool::navigate && m_session.screen()) return;
+        scheduleFreeze();
+        return;
+    }
+    m_session.setScreen(std::nullopt);
+    m_session.setSelection(std::nullopt);
+    m_session.setDraft(std::nullopt);
+    m_session.setEditing(std::nullopt);
+    if (m_host) m_host->setCanvasInteractive(false);
+}
+
+void FeedbackController::requestClose() {
+    commitEditing();
+    const auto& status = m_session.status();
+    if (m_session.isEmpty() || (status && status->kind == FeedbackSession::Status::Kind::sent)) {
+        close(false);
+        return;
+    }
+    m_session.setCloseAsk(true);
+}
+
+bool FeedbackController::handleKey(const QString& character, bool command, bool shift) {
+    if (command) {
+        if (character != QLatin1String("z") || m_session.tool() == Tool::navigate) return false;
+        if (shift) m_session.redo();
+        else m_session.undo();
+        return true;
+    }
+    static const QList<QPair<QString, Tool>> letters{{QStringLiteral("d"), Tool::navigate}, {QStringLiteral("a"), Tool::arrow},
+                                                     {QStringLiteral("t"), Tool::text}, {QStringLiteral("r"), Tool::rect}};
+    for (const auto& [letter, tool] : letters)
+        if (character == letter) {
+            setTool(tool);
+            return true;
+        }
+    if (character == QLatin1String("g")) {
+        toggleColor();
+        return true;
+    }
+    return false;
+}
+
+void FeedbackController::focusToolbar() {
+    if (m_host) m_host->focusToolbar();
+}
+
 void FeedbackController::close(bool keep) {
     m_session.setSendIdentity(m_session.sendIdentity() + 1);
     commitEditing();
@@ -169,6 +277,15 @@ void FeedbackController::close(bool keep) {
     m_session.setEditing(std::nullopt);
     m_session.setCloseAsk(false);
     m_session.setPanelOpen(false);
+    // The host may be the caller (its target closed): it goes at the next turn of the event loop.
+    if (std::unique_ptr<FeedbackOverlay> host = std::move(m_host)) {
+        host->detach();
+        QObject* object = dynamic_cast<QObject*>(host.get());
+        if (object) {
+            host.release();
+            object->deleteLater();
+        }
+    }
     m_tree.reset();
     setPresented(false);
 }
@@ -184,6 +301,12 @@ void configure(std::optional<FeedbackClient> client, FeedbackOptions options) {
 }
 
 bool isAvailable() { return FeedbackController::shared().canSubmit(); }
+
+bool present(std::optional<qint64> followUpOf) { return FeedbackController::shared().present(followUpOf); }
+
+void dismiss() { FeedbackController::shared().close(true); }
+
+bool isPresented() { return FeedbackController::shared().isPresented(); }
 
 void canSubmit(std::function<void(bool)> done) { FeedbackController::shared().refresh(std::move(done)); }
 

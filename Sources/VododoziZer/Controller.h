@@ -2,6 +2,7 @@
 
 #include "VododoziZer/AccessibilityTree.h"
 #include "VododoziZer/Client.h"
+#include "VododoziZer/FeedbackOverlay.h"
 #include "VododoziZer/Session.h"
 #include "VododoziZer/Strings.h"
 #include "VododoziZer/VododoziZer.h"
@@ -31,10 +32,28 @@ public:
     const FeedbackSession& session() const { return m_session; }
     qint64 generation() const { return m_generation; }
 
+    // How overlays are made; the real one unless tests give another.
+    void setOverlayFactory(OverlayFactory factory) { m_overlayFactory = std::move(factory); }
+    FeedbackOverlay* overlay() const { return m_host.get(); }
+
     void configure(std::optional<FeedbackClient> client, FeedbackOptions options);
+    // Shows the overlay over a Quorlin window and freezes its first screen; a new follow-up target discards the
+    // marks first. False without a client or without a window that can be marked.
+    bool present(std::optional<qint64> followUpOf);
     // Loads the configuration and applies it; `done` gets whether submitting is allowed (false for a stale answer).
     FeedbackClient::Cancel refresh(std::function<void(bool)> done = {});
     void close(bool keep);
+    // Captures the target window as the screen being marked (after the configuration when none is loaded yet).
+    void freeze();
+    // `freeze` on the next turn of the event loop.
+    void scheduleFreeze();
+    void setTool(Tool tool);
+    // Closes an empty or sent session at once; otherwise asks whether to keep the draft.
+    void requestClose();
+    // The overlay's shortcuts: tool letters d, a, t, r; g for the colour; with Ctrl, z undoes (redoes with Shift)
+    // while a drawing tool is active. True when the key was used.
+    bool handleKey(const QString& character, bool command, bool shift);
+    void focusToolbar();
 
     // Marks of the frozen screen. `add` refuses the 101st mark of a screen and a first mark on a 31st screen with
     // a notice; `replace` puts a changed mark in place of the one with its id; both anchor the mark first.
@@ -68,6 +87,8 @@ private:
     FeedbackSession m_session;
     qint64 m_generation = 0;
     std::shared_ptr<AccessibilityTree> m_tree;
+    OverlayFactory m_overlayFactory;
+    std::unique_ptr<FeedbackOverlay> m_host;
     FeedbackClient::Cancel m_refreshCancel;
     QList<FeedbackClient::Cancel> m_submitCancels;
 };

@@ -67,7 +67,10 @@ QWidget* ownWidget(QAccessibleInterface* iface) {
 
 class QtAXPlatform : public AXPlatform {
 public:
-    explicit QtAXPlatform(QWidget* window) : m_window(window) {}
+    QtAXPlatform(QWidget* window, QList<QWidget*> ignored) : m_window(window) {
+        for (QWidget* w : ignored)
+            if (w) m_ignored.append(w);
+    }
 
     QSizeF windowSize() const override { return m_window ? QSizeF(m_window->size()) : QSizeF(); }
 
@@ -108,6 +111,8 @@ private:
     std::optional<AXNode> node(QAccessibleInterface* iface) const {
         if (!iface || !iface->isValid()) return std::nullopt;
         if (qobject_cast<const PrivateMarkerView*>(iface->object())) return std::nullopt;
+        for (const QPointer<QWidget>& ignored : m_ignored)
+            if (ignored && iface->object() == ignored.data()) return std::nullopt;
         if (iface->state().invisible) return std::nullopt;
         QWidget* widget = ownWidget(iface);
         if (widget && !widget->isVisible()) return std::nullopt;
@@ -125,10 +130,13 @@ private:
     }
 
     QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_ignored;
 };
 
 } // namespace
 
-std::shared_ptr<AXPlatform> qtAccessibilityPlatform(QWidget* window) { return std::make_shared<QtAXPlatform>(window); }
+std::shared_ptr<AXPlatform> qtAccessibilityPlatform(QWidget* window, QList<QWidget*> ignored) {
+    return std::make_shared<QtAXPlatform>(window, std::move(ignored));
+}
 
 } // namespace VododoziZer

@@ -34,5 +34,11 @@ bool isAvailable();
 // Fetches the configuration now and answers whether submitting is allowed (false without a client, on a failure,
 // and when `configure` ran meanwhile).
 void canSubmit(std::function<void(bool)> done);
+// Shows the marking overlay over a Quorlin window (a follow-up to a pull request when a number is given); true when
+// it shows after the call, false without a client or a window that can be marked.
+bool present(std::optional<qint64> followUpOf = std::nullopt);
+// Hides the overlay and keeps the marks, the note and the follow-up target for the next `present`.
+void dismiss();
+bool isPresented();
 
 } // namespace VododoziZer

@@ -160,7 +160,7 @@ TEST(FeedbackCaptureX11, WebViewsShowTheirPage) {
     QSignalSpy rendered(view, &AIOutputView::rendered);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(view->usesWebEngine());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->usesWebEngine(); }, 30'000)) << "the answer engine is loaded in the background";
     ASSERT_TRUE(!rendered.isEmpty() || rendered.wait(30'000)) << "the page never drew";
     QTest::qWait(300);
     const auto shot = WindowCapture::capture(&window, true);

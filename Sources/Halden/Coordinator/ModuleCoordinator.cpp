@@ -191,6 +191,11 @@ ModuleCoordinator::Environment ModuleCoordinator::Environment::standard() {
     };
     env.startFeedback = [] { FeedbackService::shared().start(); };
     env.applyFeedback = [] { FeedbackService::shared().apply(false); };
+    env.feedbackAvailable = [] { return FeedbackService::shared().isAvailable(); };
+    env.presentFeedback = [](std::function<void()> openSettings) { FeedbackService::shared().present(std::move(openSettings)); };
+    env.watchFeedbackAvailability = [](QObject* context, std::function<void()> changed) {
+        QObject::connect(&FeedbackService::shared(), &FeedbackService::availabilityChanged, context, [changed] { changed(); });
+    };
     env.hasSchemeHandler = [](const QString& scheme) {
         QProcess query;
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
@@ -369,6 +374,8 @@ void ModuleCoordinator::start() {
     startRemoteControlDetector(config.general);
     registerOpenSettingsBinding(config.general);
     observeNotifications();
+    if (m_environment.watchFeedbackAvailability)
+        m_environment.watchFeedbackAvailability(this, [this] { Q_EMIT paletteItemsChanged(); });
     if (m_environment.startFeedback) m_environment.startFeedback();
     qCInfo(lcCoordinator).noquote() << QStringLiteral("ModuleCoordinator started — %1 total shortcuts registered")
                                            .arg(m_shortcutRegistry->bindings().size());
@@ -645,11 +652,24 @@ CommandItem ModuleCoordinator::openSettingsItem() {
     return item;
 }
 
+CommandItem ModuleCoordinator::sendFeedbackItem() {
+    CommandItem item;
+    item.id = QStringLiteral("quorlin.feedback");
+    item.title = QStringLiteral("Send Feedback…");
+    item.subtitle = QStringLiteral("Mark up Quorlin and send a note");
+    item.iconSystemName = QStringLiteral("exclamationmark.bubble");
+    item.category = CommandItem::Category::system;
+    item.moduleId = QStringLiteral("quorlin");
+    item.actionId = QStringLiteral("feedback.send");
+    return item;
+}
+
 QList<CommandItem> ModuleCoordinator::gatherAllItems() const {
     QList<CommandItem> items;
     for (const auto& m : m_modules)
         if (m->isEnabled() && m->id() != QLatin1String("commandPalette")) items += m->commandPaletteItems();
     items.append(openSettingsItem());
+    if (m_environment.feedbackAvailable && m_environment.feedbackAvailable()) items.append(sendFeedbackItem());
     for (const WebSearchSite& site : currentConfig().webSearch.sites) {
         if (site.urlTemplate.contains(QLatin1String("{query}"))) continue;
         CommandItem item;

@@ -58,6 +58,10 @@ public:
         std::function<void(bool enabled)> setKeyboardToolsEnabled; // the keyboard tools' supervisors (Espanso)
         std::function<void()> startFeedback; // the feedback service reads its token and configures the kit
         std::function<void()> applyFeedback; // the feedback service follows a settled configuration change
+        std::function<bool()> feedbackAvailable;                        // "Send Feedback…" is offered
+        std::function<void(std::function<void()> openSettings)> presentFeedback;
+        // Calls `changed` (for as long as `context` lives) whenever the feedback tool becomes available or not.
+        std::function<void(QObject* context, std::function<void()> changed)> watchFeedbackAvailability;
         static Environment standard();
     };
 
@@ -118,6 +122,9 @@ public:
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
     static CommandItem openSettingsItem();
+    static CommandItem sendFeedbackItem();
+    // The delay between choosing "Send Feedback…" and presenting (the palette closes first).
+    static constexpr int feedbackDelayMs = 250;
     // The cheat sheet's group title per module id ("quorlin" is "Quorlin", "webSearch" "Web Search", ...).
     static QHash<QString, QString> cheatSheetModuleNames();
 
@@ -182,6 +189,8 @@ private:
     // A site's stored address opens only as a web address; anything else is refused in the HUD.
     void openSiteAddress(const std::optional<QUrl>& url);
     void copyText(const QString& text);
+    // "feedback.send": the overlay a moment later, with the settings window as the fallback target.
+    void sendFeedback();
     void routeGitHub(const QString& actionId);
     void routeWhatsApp(const QString& actionId);
     void routeTimer(const QString& actionId);

@@ -13,6 +13,7 @@
 #include "HaldenCore/Web/WebURL.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using ActionPayload::after;
 
@@ -32,6 +33,17 @@ void ModuleCoordinator::copyText(const QString& text) {
     HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + text);
 }
 
+void ModuleCoordinator::sendFeedback() {
+    if (!m_environment.presentFeedback) return;
+    QPointer<ModuleCoordinator> self(this);
+    auto present = m_environment.presentFeedback;
+    QTimer::singleShot(feedbackDelayMs, [self, present] {
+        present([self] {
+            if (self && self->onShowSettings) self->onShowSettings();
+        });
+    });
+}
+
 void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     const QVariant moduleValue = userInfo.value(QStringLiteral("moduleId"));
     const QVariant actionValue = userInfo.value(QStringLiteral("actionId"));
@@ -43,6 +55,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     if (moduleId == QLatin1String("quorlin")) {
         if (actionId == QLatin1String("settings.open") && onShowSettings) onShowSettings();
         else if (actionId == QLatin1String("settings.open.aiProcessing")) showSettingsSection(SettingsSection::aiProcessing);
+        else if (actionId == QLatin1String("feedback.send")) sendFeedback();
         return;
     }
     if (moduleId == QLatin1String("calculator")) {

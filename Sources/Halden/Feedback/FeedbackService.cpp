@@ -7,6 +7,7 @@
 #include "VododoziZer/VododoziZer.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using VododoziZer::FeedbackClient;
 using VododoziZer::FeedbackError;
@@ -101,6 +102,15 @@ void FeedbackService::apply(bool force) {
     }
     if (m_environment.configureKit) m_environment.configureKit(std::move(client));
     else VododoziZer::configure(std::move(client), {});
+}
+
+void FeedbackService::present(std::function<void()> openSettings) {
+    if (!isAvailable()) return;
+    std::function<bool()> presentKit = m_environment.presentKit;
+    if (!presentKit) presentKit = [] { return VododoziZer::present(std::nullopt); };
+    if (presentKit()) return;
+    if (openSettings) openSettings();
+    QTimer::singleShot(m_environment.retryDelayMs, this, [presentKit] { presentKit(); });
 }
 
 Result<void, FeedbackError> FeedbackService::authorize(FeedbackClient::Request& request, const KeychainManager& keychain) {

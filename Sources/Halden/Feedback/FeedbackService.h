@@ -23,6 +23,8 @@ public:
         ConfigManager* config = nullptr;     // none: the shared configuration
         KeychainManager* keychain = nullptr; // none: the shared keyring access
         std::function<void(std::optional<VododoziZer::FeedbackClient>)> configureKit; // none: the kit itself
+        std::function<bool()> presentKit;                                             // none: the kit itself
+        int retryDelayMs = 300; // before the second attempt of `present`
     };
 
     // Why a token was or was not saved; the Advanced pane tells the user each reason in its own words.
@@ -47,6 +49,10 @@ public:
     void saveToken(const QString& token, std::function<void(SaveResult)> done = {});
     // Recomputes the handler URL; reconfigures the kit when it changed or when `force` is set.
     void apply(bool force);
+
+    // While available: opens the overlay; when no window can be marked, runs `openSettings` and tries once more
+    // 0.3 s later (the settings window is then the window to mark). Unavailable: nothing happens.
+    void present(std::function<void()> openSettings);
 
     // Adds "Authorization: Bearer <token>" for the credential's own origin, read afresh from the keyring;
     // fails (nothing is sent) without a credential for the request's origin. Safe on any thread.

@@ -1,6 +1,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 
 #include "Halden/App/HaldenApp.h"
+#include "Halden/Feedback/FeedbackService.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 
 #include "Halden/Settings/AlarmPanel.h"
@@ -85,6 +86,7 @@ void MenuBarManager::setup() {
     followProMode();
     m_menu = std::make_unique<QMenu>();
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarManager::rebuildMenu);
+    connect(&FeedbackService::shared(), &FeedbackService::availabilityChanged, this, &MenuBarManager::rebuildMenu);
     rebuildMenu();
     m_statusItem->setContextMenu(m_menu.get());
     // A left click opens the same menu as a right click, as the tray icon's only use.
@@ -120,6 +122,7 @@ MenuState MenuBarManager::menuState() const {
     state.settingsShortcut = ShortcutText::combination(
         general.settingsShortcutKeyCode.value_or(GeneralConfig::defaultSettingsShortcutKeyCode),
         general.settingsShortcutModifiers.value_or(GeneralConfig::defaultSettingsShortcutModifiers));
+    state.feedbackAvailable = FeedbackService::shared().isAvailable();
     return state;
 }
 
@@ -197,6 +200,8 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         });
     } else if (a == QLatin1String("stopDictation")) {
         if (stopDictation) stopDictation();
+    } else if (a == QLatin1String("sendFeedback")) {
+        FeedbackService::shared().present([this] { showSettings(); });
     } else if (a == QLatin1String("switchKeyboardLayer")) {
         KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }

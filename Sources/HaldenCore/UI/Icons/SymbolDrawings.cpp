@@ -4,6 +4,13 @@ namespace SymbolDrawings {
 
 const QHash<QString, QByteArray>& all() {
     static const QHash<QString, QByteArray> d{
+        // The feedback tool bar.
+        {"hand.point.up.left",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M6.2 8.5V2.6a1.1 1.1 0 0 1 2.2 0v4.6l3.4.7a1.6 1.6 0 0 1 1.3 1.8l-.6 3.6a1.6 1.6 0 0 1-1.6 1.3H7.6a1.6 1.6 0 0 1-1.3-.7L3.4 9.7a1.1 1.1 0 0 1 1.6-1.5z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/></svg>)"},
+        {"textformat",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 13L5 3.5 8.5 13M2.7 10h4.6" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/><path d="M14.3 8.4v4.6M14.3 10.7a2.3 2.3 0 1 1-4.6 0 2.3 2.3 0 1 1 4.6 0" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round"/></svg>)"},
+        {"rectangle",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect x="1.75" y="3.25" width="12.5" height="9.5" rx="1.8" fill="none" stroke="#000" stroke-width="1.4"/></svg>)"},
         {"arrow.down.doc",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M4 1.5h5.5L12.5 4.5v10H4z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8.2 6.5v5M6.2 9.5l2 2 2-2" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
         // The file manager pane: subfolder states and the extensions pill.

@@ -50,6 +50,8 @@ const QHash<QString, QString>& table() {
         {"magnifyingglass", "system-search-symbolic"},
         {"arrow.clockwise", "view-refresh-symbolic"},
         {"arrow.uturn.backward", "edit-undo-symbolic"},
+        {"arrow.uturn.forward", "edit-redo-symbolic"},
+        {"paperplane.fill", "mail-send-symbolic"},
         {"doc.on.doc", "edit-copy-symbolic"},
         {"link", "insert-link-symbolic"},
         {"bolt", "thunderbolt-symbolic"},
