@@ -1,6 +1,7 @@
 #include "pennet-helper/Dispatch.h"
 
 #include "pennet-helper/CommandLine.h"
+#include "pennet-helper/Exporter.h"
 #include "pennet-helper/LiveTranscriber.h"
 #include "pennet-helper/MediaAudio.h"
 #include "pennet-helper/MediaMovie.h"
@@ -13,10 +14,16 @@
 #include "pennet-helper/Transcriber.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace pennet {
@@ -71,6 +78,9 @@ std::function<Result<>()> waitingWork(const Job& job) {
             [](const ShrinkJob& j) -> std::function<Result<>()> {
                 return [j] { return emitResult(Media::shrink(j.movie, j.out, j.maxEdge, j.bitRate)); };
             },
+            [](const ExportJob& j) -> std::function<Result<>()> {
+                return [j] { return Exporter::run(j.plan); };
+            },
             [](const ScreenProbeJob& j) -> std::function<Result<>()> {
                 return [j]() -> Result<> {
                     ScreenProbe::run(j.watch);
@@ -84,11 +94,13 @@ std::function<Result<>()> waitingWork(const Job& job) {
 
 } // namespace
 
-void runAsync(std::function<Result<>()> work) {
+void runAsync(std::function<Result<>()> work, bool withFonts) {
     int argc = 1;
     char name[] = "pennet-helper";
     char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // Painting text needs a GUI application; the offscreen platform needs no display.
+    if (withFonts) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(withFonts ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     std::thread worker([work = std::move(work)] {
         Result<> result;
         try {
@@ -99,12 +111,15 @@ void runAsync(std::function<Result<>()> work) {
         if (!result) fail(result.error().errorDescription);
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
-    const int status = app.exec();
+    const int status = app->exec();
     worker.join();
     std::exit(status);
 }
 
 int runHelper(int argc, char** argv) {
+    // Standard error carries the helper's own lines only: the libraries keep quiet.
+    av_log_set_level(AV_LOG_QUIET);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     const auto job = readJob(arguments);
@@ -126,7 +141,7 @@ int runHelper(int argc, char** argv) {
                               Mirror::run(j);
                               return 0;
                           },
-                          [&](const auto&) -> int { runAsync(waitingWork(*job)); },
+                          [&](const auto&) -> int { runAsync(waitingWork(*job), std::holds_alternative<ExportJob>(*job)); },
                       },
                       *job);
 }

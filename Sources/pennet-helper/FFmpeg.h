@@ -5,6 +5,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QString>
@@ -37,6 +38,16 @@ using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Graph = std::unique_ptr<AVFilterGraph, GraphFreer>;
+
+struct ScalerFreer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using Scaler = std::unique_ptr<SwsContext, ScalerFreer>;
+
+// A bicubic scaler that works on slices in threads of its own (use it with sws_scale_frame); `yuvMatrix` is the
+// colour matrix of the YUV side (AVCOL_SPC_*; unspecified means the default).
+Scaler threadedScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat,
+                      int yuvMatrix = AVCOL_SPC_UNSPECIFIED, bool yuvFullRange = false);
 
 inline Frame newFrame() { return Frame(av_frame_alloc()); }
 inline Packet newPacket() { return Packet(av_packet_alloc()); }

@@ -21,10 +21,6 @@ namespace {
 
 using namespace ffmpeg;
 
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-
 // A little under a microsecond: frame times are exact fractions that doubles carry with rounding.
 constexpr double timeSlackMs = 1e-3;
 
@@ -167,9 +163,8 @@ Result<QImage> toRGBA(const AVFrame* frame, QSize size, int quarterTurns) {
     const QSize stored = quarterTurns % 2 ? size.transposed() : size;
     QImage image(stored, QImage::Format_RGBA8888);
     if (image.isNull()) return failure(QStringLiteral("Could not convert frame"));
-    std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                                                   stored.width(), stored.height(), AV_PIX_FMT_RGBA,
-                                                                   SWS_BICUBIC, nullptr, nullptr, nullptr));
+    Scaler scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                 stored.width(), stored.height(), AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return failure(QStringLiteral("Could not convert frame"));
     const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
     const int* coefficients = sws_getCoefficients(space);

@@ -31,10 +31,6 @@ struct OutputCloser {
 };
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
 
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-
 qint64 fileSize(const QString& path) {
     const QFileInfo info(path);
     return info.exists() ? info.size() : 0;
@@ -53,7 +49,7 @@ Result<double> movieSeconds(const QString& path) {
 struct VideoOut {
     Codec encoder;
     AVStream* stream = nullptr;
-    std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    Scaler scaler;
     QSize sourceSize;
     int sourceFormat = -1;
     Frame scaled;
@@ -74,30 +70,12 @@ Result<> writeEncoded(AVFormatContext* output, VideoOut& video) {
     }
 }
 
-// A scaler that works on slices in threads of its own, as the encoder does beside it.
-SwsContext* threadedScaler(const AVFrame* from, const AVCodecContext* to) {
-    SwsContext* scaler = sws_alloc_context();
-    if (!scaler) return nullptr;
-    av_opt_set_int(scaler, "srcw", from->width, 0);
-    av_opt_set_int(scaler, "srch", from->height, 0);
-    av_opt_set_int(scaler, "src_format", from->format, 0);
-    av_opt_set_int(scaler, "dstw", to->width, 0);
-    av_opt_set_int(scaler, "dsth", to->height, 0);
-    av_opt_set_int(scaler, "dst_format", to->pix_fmt, 0);
-    av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(scaler, "threads", 0, 0);
-    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
-        sws_freeContext(scaler);
-        return nullptr;
-    }
-    return scaler;
-}
-
 Result<> encodeFrame(AVFormatContext* output, VideoOut& video, const AVFrame* frame) {
     if (frame) {
         if (!video.scaler || frame->width != video.sourceSize.width() || frame->height != video.sourceSize.height() ||
             frame->format != video.sourceFormat) {
-            video.scaler.reset(threadedScaler(frame, video.encoder.get()));
+            video.scaler = threadedScaler(frame->width, frame->height, AVPixelFormat(frame->format), video.encoder->width,
+                                          video.encoder->height, video.encoder->pix_fmt);
             video.sourceSize = {frame->width, frame->height};
             video.sourceFormat = frame->format;
         }
@@ -172,7 +150,7 @@ Result<QJsonObject> shrink(const QString& movie, const QString& out, qint64 maxE
     enc->sample_aspect_ratio = reader.stream()->codecpar->sample_aspect_ratio;
     if (rawOut->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(enc->priv_data, "preset", shrinkPreset, 0);
-    av_opt_set(enc->priv_data, "x265-params", "log-level=error", 0);
+    av_opt_set(enc->priv_data, "x265-params", "log-level=none", 0);
     if (int rc = avcodec_open2(enc, hevc, nullptr); rc < 0) return failure(errorText(rc));
     video.stream = avformat_new_stream(rawOut, nullptr);
     if (!video.stream) return failure(errorText(AVERROR(ENOMEM)));

@@ -59,6 +59,17 @@ private:
                                        "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "96k"};
         if (name == "video-only.mov") return small("3") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
         if (name == "sound-only.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=2", "-c:a", "aac"};
+        // Grey frames whose brightness counts the frames: 16 + step × frame number.
+        if (name == "count-60fps.mov")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=60:d=1,geq=lum='16+3*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
+        if (name == "count-late.mov")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset", "0.04",
+                    "-c:v", "libx264", "-qp", "0"};
+        if (name == "count-short.mov")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=0.5,geq=lum='16+10*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
+        if (name == "blue-grey.mov")
+            return {"-f", "lavfi", "-i", "color=c=0x3366cc:s=64x64:r=30:d=1", "-c:v", "libx264", "-qp", "0"};
+        if (name == "sine.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100:duration=5", "-c:a", "aac"};
         if (name == "one-frame.mov")
             return {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=2500", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast",
                     "-movie_timescale", "10000"};

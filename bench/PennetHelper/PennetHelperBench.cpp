@@ -1,8 +1,11 @@
 // Times the capture helper against the reference tools on the same input, one after the other.
+#include "pennet-helper/ExportInk.h"
 #include "pennet-helper/MediaAudio.h"
 #include "pennet-helper/MediaShrink.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -222,10 +227,110 @@ void benchFrames(const QDir& work) {
     report("frames_ratio", median(helper) / median(reference));
 }
 
+QJsonObject emptyInk() {
+    return {{"k", 2}, {"pinScale", 1.5}, {"strokes", QJsonArray()}, {"pins", QJsonArray()},
+            {"lasers", QJsonArray()}, {"ripples", QJsonArray()}, {"trails", QJsonArray()}};
+}
+
+void benchExport(const QDir& work) {
+    const QString movie = movie1080(work);
+    const QJsonObject plan{{"video", movie}, {"out", work.filePath("export.mp4")}, {"audioStartMs", 0}, {"audioLengthMs", 0},
+                           {"width", 1920}, {"height", 1080}, {"fps", 30}, {"codec", "h264"}, {"durationMs", 10000},
+                           {"crop", QJsonArray{0.1, 0.1, 0.9, 0.9}}, {"ink", emptyInk()}};
+    writeAll(work.filePath("export-plan.json"), QJsonDocument(plan).toJson());
+    std::vector<double> helper, reference, rss;
+    for (int run = 0; run < 3; ++run) {
+        const Timed h = timed({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan.json")});
+        helper.push_back(h.seconds);
+        rss.push_back(h.peakMB);
+        reference.push_back(timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "crop=1536:864:192:108,scale=1920:1080", "-c:v",
+                                   "libx264", "-b:v", "4043520", "-an", work.filePath("ffmpeg-export.mp4")})
+                                .seconds);
+    }
+    report("export_helper_fps_median", 300.0 / median(helper));
+    report("export_ffmpeg_fps_median", 300.0 / median(reference));
+    report("export_fps_ratio", median(reference) / median(helper));
+    report("export_peak_rss_mb_median", median(rss));
+    const Timed ffmpegRss = timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "crop=1536:864:192:108,scale=1920:1080", "-c:v",
+                                   "libx264", "-b:v", "4043520", "-an", work.filePath("ffmpeg-export.mp4")});
+    report("export_ffmpeg_peak_rss_mb", ffmpegRss.peakMB);
+}
+
+// 50 strokes, 20 pins, 5 lasers, 10 ripples and 10 trails, all visible at once on one 1080p frame.
+void benchInk() {
+    pennet::ExportPlan plan;
+    plan.crop = {0, 0, 1, 1};
+    plan.ink.k = 2;
+    plan.ink.pinScale = 1.5;
+    const auto around = [](double cx, double cy, double r, int n) {
+        QList<double> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            pts << cx + r * std::cos(a) << cy + r * std::sin(a);
+        }
+        return pts;
+    };
+    for (int i = 0; i < 50; ++i) plan.ink.strokes.append({{{0, around(0.1 + 0.016 * i, 0.3, 0.02, 40)}}, 10000, 300});
+    for (int i = 0; i < 20; ++i) plan.ink.pins.append({0.05 + 0.045 * i, 0.5, i + 1, 0, 10000, 300});
+    for (int i = 0; i < 5; ++i) {
+        QList<double> pts;
+        for (int j = 0; j < 30; ++j) pts << 0.1 + 0.15 * i + 0.004 * j << 0.7 + 0.05 * std::sin(j * 0.3) << double(j) / 29.0;
+        plan.ink.lasers.append({{{0, pts}, {2000, pts}}});
+    }
+    for (int i = 0; i < 10; ++i) plan.ink.ripples.append({0.1 + 0.08 * i, 0.85, 900});
+    for (int i = 0; i < 10; ++i) {
+        QList<double> pts;
+        for (int j = 0; j < 40; ++j) pts << 0.05 + 0.09 * i + 0.002 * j << 0.1 + 0.1 * std::sin(j * 0.2);
+        plan.ink.trails.append({pts, 0, 2000});
+    }
+    QImage source(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::darkGray);
+    QImage out = pennet::exportCanvas(1920, 1080);
+    const pennet::ExportView view = pennet::ExportView::make(1920, 1080, {0, 0, 1, 1}, 1920, 1080);
+    // The export composes on the global thread pool, where Qt fills spans on the painting thread itself.
+    QtConcurrent::run([&] {
+        std::vector<double> times;
+        for (int run = 0; run < 30; ++run) {
+            out.fill(Qt::black);
+            QElapsedTimer clock;
+            clock.start();
+            QPainter painter(&out);
+            pennet::ExportInk::draw(painter, pennet::ExportInk::shapes(plan.ink, 1000, view));
+            painter.end();
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        report("ink_1080p_frame_median_ms", median(times));
+        report("ink_1080p_frame_max_ms", *std::max_element(times.begin(), times.end()));
+        // Each kind alone, to see where the time goes.
+        const auto kind = [&](const char* name, const std::function<void(pennet::ExportPlan::Ink&)>& keep) {
+            pennet::ExportPlan::Ink only;
+            only.k = plan.ink.k;
+            only.pinScale = plan.ink.pinScale;
+            keep(only);
+            std::vector<double> t;
+            for (int run = 0; run < 20; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                QPainter painter(&out);
+                pennet::ExportInk::draw(painter, pennet::ExportInk::shapes(only, 1000, view));
+                painter.end();
+                t.push_back(double(clock.nsecsElapsed()) / 1e6);
+            }
+            report(name, median(t));
+        };
+        kind("ink_strokes_ms", [&](auto& i) { i.strokes = plan.ink.strokes; });
+        kind("ink_pins_ms", [&](auto& i) { i.pins = plan.ink.pins; });
+        kind("ink_lasers_ms", [&](auto& i) { i.lasers = plan.ink.lasers; });
+        kind("ink_ripples_ms", [&](auto& i) { i.ripples = plan.ink.ripples; });
+        kind("ink_trails_ms", [&](auto& i) { i.trails = plan.ink.trails; });
+    }).waitForFinished();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // fonts for the ink, no display
+    QGuiApplication app(argc, argv);
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
     QTemporaryDir temp;
     const QDir work(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path());
@@ -236,5 +341,7 @@ int main(int argc, char** argv) {
     if (which == u"audio" || which == u"all") benchAudio(work);
     if (which == u"shrink" || which == u"all") benchShrink(work);
     if (which == u"frames" || which == u"all") benchFrames(work);
+    if (which == u"export" || which == u"all") benchExport(work);
+    if (which == u"ink" || which == u"all") benchInk();
     return 0;
 }

@@ -1,0 +1,358 @@
+#include "pennet-helper/Exporter.h"
+
+#include "pennet-helper/ExportInk.h"
+#include "pennet-helper/ExportSound.h"
+#include "pennet-helper/FFmpeg.h"
+#include "pennet-helper/MediaShrink.h"
+#include "pennet-helper/MovieReader.h"
+#include "pennet-helper/Output.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace pennet::Exporter {
+
+namespace {
+
+using namespace ffmpeg;
+
+struct OutputCloser {
+    void operator()(AVFormatContext* c) const {
+        if (!c) return;
+        if (c->pb) avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+// The movie being written: both writer loops append through one lock.
+class Muxer {
+public:
+    explicit Muxer(AVFormatContext* output) : m_output(output) {}
+    Result<> write(AVPacket* packet, AVRational from, AVStream* stream) {
+        av_packet_rescale_ts(packet, from, stream->time_base);
+        packet->stream_index = stream->index;
+        std::lock_guard lock(m_mutex);
+        if (int rc = av_interleaved_write_frame(m_output, packet); rc < 0) return failure(errorText(rc));
+        return {};
+    }
+
+private:
+    std::mutex m_mutex;
+    AVFormatContext* m_output;
+};
+
+Result<Codec> videoEncoder(const ExportPlan& plan, AVFormatContext* output) {
+    const bool hevc = plan.codec == u"hevc";
+    const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+    if (!codec) return failure(hevc ? QStringLiteral("This system's FFmpeg has no HEVC encoder")
+                                    : QStringLiteral("This system's FFmpeg has no H.264 encoder"));
+    Codec encoder(avcodec_alloc_context3(codec));
+    AVCodecContext* enc = encoder.get();
+    enc->width = int(plan.width);
+    enc->height = int(plan.height);
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->time_base = {1, int(plan.fps)};
+    enc->framerate = {int(plan.fps), 1};
+    enc->bit_rate = bitRate(plan.width, plan.height, plan.fps, hevc);
+    enc->gop_size = int(2 * plan.fps);
+    enc->color_primaries = AVCOL_PRI_BT709;
+    enc->color_trc = AVCOL_TRC_BT709;
+    enc->colorspace = AVCOL_SPC_BT709;
+    enc->color_range = AVCOL_RANGE_MPEG;
+    enc->thread_count = 0;
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (hevc) {
+        av_opt_set(enc->priv_data, "preset", Media::shrinkPreset, 0);
+        av_opt_set(enc->priv_data, "x265-params", "log-level=none", 0);
+    } else {
+        av_opt_set(enc->priv_data, "profile", "high", 0);
+    }
+    if (int rc = avcodec_open2(enc, codec, nullptr); rc < 0) return failure(errorText(rc));
+    return encoder;
+}
+
+// One output frame being made: its canvas, its own converter to the encoder's format and the result.
+struct FrameSlot {
+    QImage canvas;
+    Scaler toYUV;
+    Frame bgra = newFrame();
+    Frame yuv = newFrame();
+    QFuture<Result<>> job;
+};
+
+// The frame pump: source frames in presentation order, each output frame showing the newest source frame
+// that is not more than half a millisecond later than the output time. Output frames are composed a few at a
+// time on the thread pool and handed to the encoder in order.
+class ExportFrames {
+public:
+    static constexpr int inFlight = 6;
+
+    ExportFrames(const ExportPlan& plan, MovieReader& reader, AVCodecContext* encoder, AVStream* stream, Muxer& muxer)
+        : m_plan(plan), m_reader(reader), m_encoder(encoder), m_stream(stream), m_muxer(muxer),
+          m_total(frameCount(plan.durationMs, plan.fps)) {}
+
+    qint64 written() const { return m_written; }
+
+    Result<> run() {
+        if (auto first = advance(); !first) return first;
+        for (qint64 tick = 0; tick < m_total; ++tick) {
+            const double t = double(tick) * 1000.0 / double(m_plan.fps);
+            while (m_pending && m_pendingMs <= t + 0.5) {
+                m_current = std::move(m_pending);
+                m_currentImage = QImage();
+                if (auto next = advance(); !next) return next;
+            }
+            if (!m_current && m_pending) {
+                m_current = std::move(m_pending); // the recording starts after the output does
+                if (auto next = advance(); !next) return next;
+            }
+            if (!m_current) break; // no picture at all
+            if (auto image = currentImage(); !image) return image;
+            FrameSlot& slot = m_slots[tick % inFlight];
+            if (slot.job.isValid())
+                if (auto done = finishOldest(); !done) return done;
+            slot.job = QtConcurrent::run([this, &slot, source = m_currentImage, t, tick] { return compose(slot, source, t, tick); });
+            m_queued.push_back(tick);
+        }
+        while (!m_queued.empty())
+            if (auto done = finishOldest(); !done) return done;
+        return flush();
+    }
+
+private:
+    Result<> advance() {
+        m_pending.reset();
+        auto next = m_reader.next();
+        if (!next) return std::unexpected(next.error());
+        if (*next && m_reader.lastMs()) {
+            m_pending = std::move(**next);
+            m_pendingMs = *m_reader.lastMs();
+        }
+        return {};
+    }
+
+    // The current source frame as BGRA, converted once however many output frames show it.
+    Result<> currentImage() {
+        if (!m_currentImage.isNull()) return {};
+        const AVFrame* f = m_current->get();
+        if (!m_toBGRA || f->width != m_sourceW || f->height != m_sourceH || f->format != m_sourceFormat) {
+            m_toBGRA = threadedScaler(f->width, f->height, AVPixelFormat(f->format), f->width, f->height, AV_PIX_FMT_BGRA,
+                                      f->colorspace, f->color_range == AVCOL_RANGE_JPEG);
+            m_sourceW = f->width;
+            m_sourceH = f->height;
+            m_sourceFormat = f->format;
+        }
+        if (!m_toBGRA) return failure(QStringLiteral("The recording's pictures cannot be converted"));
+        // Opaque pictures: premultiplied and plain BGRA are the same bytes.
+        QImage image = reusableImage(f->width, f->height);
+        Frame bgra = newFrame();
+        bgra->format = AV_PIX_FMT_BGRA;
+        bgra->width = f->width;
+        bgra->height = f->height;
+        // The image's own memory as the frame's buffer (a frame without one would get a buffer of its own).
+        bgra->data[0] = image.bits();
+        bgra->linesize[0] = int(image.bytesPerLine());
+        bgra->buf[0] = av_buffer_create(bgra->data[0], size_t(image.sizeInBytes()), [](void*, uint8_t*) {}, nullptr, 0);
+        if (!bgra->buf[0]) return failure(errorText(AVERROR(ENOMEM)));
+        if (int rc = sws_scale_frame(m_toBGRA.get(), bgra.get(), f); rc < 0) return failure(errorText(rc));
+        m_currentImage = image;
+        return {};
+    }
+
+    // A source picture that no frame in flight still shows, so that memory is not allocated and cleared anew.
+    QImage reusableImage(int width, int height) {
+        for (QImage& image : m_sourceImages)
+            if (image.width() == width && image.height() == height && image.isDetached()) return image;
+        m_sourceImages.append(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
+        return m_sourceImages.back();
+    }
+
+    // On a pool thread: the output frame at t, in the encoder's format.
+    Result<> compose(FrameSlot& slot, const QImage& source, double t, qint64 tick) {
+        if (slot.canvas.isNull()) slot.canvas = exportCanvas(int(m_plan.width), int(m_plan.height));
+        if (!slot.toYUV) {
+            slot.toYUV = Scaler(sws_getContext(slot.canvas.width(), slot.canvas.height(), AV_PIX_FMT_BGRA, m_encoder->width,
+                                               m_encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            if (!slot.toYUV) return failure(QStringLiteral("The export's pictures cannot be converted"));
+            const int* bt709 = sws_getCoefficients(AVCOL_SPC_BT709);
+            sws_setColorspaceDetails(slot.toYUV.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        }
+        composeFrame(source, m_plan, t, slot.canvas);
+        if (!slot.yuv->data[0]) {
+            slot.yuv->format = AV_PIX_FMT_YUV420P;
+            slot.yuv->width = m_encoder->width;
+            slot.yuv->height = m_encoder->height;
+            if (int rc = av_frame_get_buffer(slot.yuv.get(), 0); rc < 0) return failure(errorText(rc));
+        }
+        if (int rc = av_frame_make_writable(slot.yuv.get()); rc < 0) return failure(errorText(rc));
+        const uint8_t* planes[1] = {slot.canvas.constBits()};
+        const int strides[1] = {int(slot.canvas.bytesPerLine())};
+        sws_scale(slot.toYUV.get(), planes, strides, 0, slot.canvas.height(), slot.yuv->data, slot.yuv->linesize);
+        slot.yuv->pts = tick;
+        slot.yuv->color_primaries = AVCOL_PRI_BT709;
+        slot.yuv->color_trc = AVCOL_TRC_BT709;
+        slot.yuv->colorspace = AVCOL_SPC_BT709;
+        slot.yuv->color_range = AVCOL_RANGE_MPEG;
+        return {};
+    }
+
+    // The oldest frame in flight to the encoder, then the progress line every 120 frames.
+    Result<> finishOldest() {
+        const qint64 tick = m_queued.front();
+        m_queued.pop_front();
+        FrameSlot& slot = m_slots[tick % inFlight];
+        const Result<> composed = slot.job.result();
+        slot.job = {};
+        if (!composed) return composed;
+        if (int rc = avcodec_send_frame(m_encoder, slot.yuv.get()); rc < 0) return failure(errorText(rc));
+        if (auto p = packets(); !p) return p;
+        ++m_written;
+        if (m_written % 120 == 0) emit(QJsonObject{{QStringLiteral("progress"), double(m_written) / double(m_total)}});
+        return {};
+    }
+
+    Result<> packets() {
+        Packet packet = newPacket();
+        while (true) {
+            const int rc = avcodec_receive_packet(m_encoder, packet.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+            if (rc < 0) return failure(errorText(rc));
+            if (packet->duration <= 0) packet->duration = 1; // one frame in the 1/fps time base
+            auto written = m_muxer.write(packet.get(), m_encoder->time_base, m_stream);
+            av_packet_unref(packet.get());
+            if (!written) return written;
+        }
+    }
+
+    Result<> flush() {
+        if (int rc = avcodec_send_frame(m_encoder, nullptr); rc < 0) return failure(errorText(rc));
+        return packets();
+    }
+
+    const ExportPlan& m_plan;
+    MovieReader& m_reader;
+    AVCodecContext* m_encoder;
+    AVStream* m_stream;
+    Muxer& m_muxer;
+    const qint64 m_total;
+    qint64 m_written = 0;
+    std::optional<Frame> m_current;
+    std::optional<Frame> m_pending;
+    double m_pendingMs = 0;
+    QImage m_currentImage;
+    Scaler m_toBGRA;
+    int m_sourceW = 0, m_sourceH = 0, m_sourceFormat = -1;
+    FrameSlot m_slots[inFlight];
+    QList<QImage> m_sourceImages;
+    std::deque<qint64> m_queued;
+};
+
+Result<double> movieSeconds(const QString& path) {
+    AVFormatContext* raw = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (int rc = avformat_open_input(&raw, file.constData(), nullptr, nullptr); rc < 0) return failure(errorText(rc));
+    Input input(raw);
+    if (int rc = avformat_find_stream_info(raw, nullptr); rc < 0) return failure(errorText(rc));
+    return raw->duration == AV_NOPTS_VALUE ? 0.0 : double(raw->duration) / AV_TIME_BASE;
+}
+
+} // namespace
+
+qint64 bitRate(qint64 width, qint64 height, qint64 fps, bool hevc) {
+    const double rate = double(width * height) * double(fps) * (hevc ? 0.045 : 0.065);
+    return qint64(std::clamp(rate, 1'500'000.0, 18'000'000.0));
+}
+
+qint64 frameCount(qint64 durationMs, qint64 fps) { return qint64(std::ceil(double(durationMs) * double(fps) / 1000.0 - 1e-9)); }
+
+Result<> run(const QString& planPath, const Options& options) {
+    auto read = ExportPlan::read(planPath);
+    if (!read) return std::unexpected(read.error());
+    const ExportPlan& plan = *read;
+    if (Media::sameFile(plan.out, plan.video) || (plan.audio && Media::sameFile(plan.out, *plan.audio)))
+        return failure(QStringLiteral("export needs an output file other than its video and audio"));
+    QFile::remove(plan.out);
+
+    auto opened = MovieReader::open(plan.video);
+    if (!opened) {
+        if (opened.error().errorDescription == u"Movie has no video") return failure(QStringLiteral("The recording has no video"));
+        return std::unexpected(opened.error());
+    }
+    MovieReader& reader = *opened;
+
+    AVFormatContext* rawOut = nullptr;
+    const QByteArray outFile = plan.out.toLocal8Bit();
+    if (int rc = avformat_alloc_output_context2(&rawOut, nullptr, "mp4", outFile.constData()); rc < 0) return failure(errorText(rc));
+    Output output(rawOut);
+    auto encoder = videoEncoder(plan, rawOut);
+    if (!encoder) return std::unexpected(encoder.error());
+    AVStream* videoStream = avformat_new_stream(rawOut, nullptr);
+    if (!videoStream) return failure(errorText(AVERROR(ENOMEM)));
+    avcodec_parameters_from_context(videoStream->codecpar, encoder->get());
+    videoStream->time_base = (*encoder)->time_base;
+
+    std::unique_ptr<ExportSound> sound;
+    AVStream* soundStream = nullptr;
+    if (plan.audio && plan.audioLengthMs >= 1) {
+        auto piece = ExportSound::open(*plan.audio, plan.audioStartMs, plan.audioLengthMs);
+        if (!piece) return std::unexpected(piece.error());
+        sound = std::move(*piece);
+        if (sound) {
+            soundStream = avformat_new_stream(rawOut, nullptr);
+            if (!soundStream) return failure(errorText(AVERROR(ENOMEM)));
+            avcodec_parameters_from_context(soundStream->codecpar, sound->encoder());
+            soundStream->time_base = sound->encoder()->time_base;
+        }
+    }
+
+    if (int rc = avio_open(&rawOut->pb, outFile.constData(), AVIO_FLAG_WRITE); rc < 0) return failure(errorText(rc));
+    AVDictionary* muxOptions = nullptr;
+    av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(rawOut, &muxOptions);
+    av_dict_free(&muxOptions);
+    if (header < 0) return failure(errorText(header));
+
+    // The two writer loops side by side, one muxer between them.
+    Muxer muxer(rawOut);
+    Result<> soundDone;
+    std::thread soundLoop;
+    if (sound)
+        soundLoop = std::thread([&] {
+            soundDone = sound->encode([&](AVPacket* p) { return muxer.write(p, sound->encoder()->time_base, soundStream); });
+        });
+    ExportFrames frames(plan, reader, encoder->get(), videoStream, muxer);
+    const Result<> videoDone = frames.run();
+    if (soundLoop.joinable()) soundLoop.join();
+    if (!videoDone) return videoDone;
+    if (!soundDone) return soundDone;
+    if (int rc = av_write_trailer(rawOut); rc < 0) return failure(errorText(rc));
+    output.reset();
+
+    const auto written = movieSeconds(plan.out);
+    if (!written) return std::unexpected(written.error());
+    const double d = options.writtenSeconds(*written);
+    const double planned = double(plan.durationMs) / 1000.0;
+    if (!(std::abs(d - planned) < 0.25)) {
+        QFile::remove(plan.out);
+        return failure(QString::asprintf("The export is %.2f s long, the recording %.2f s", d, planned));
+    }
+    const QFileInfo info(plan.out);
+    emit(QJsonObject{{QStringLiteral("done"), QJsonObject{{QStringLiteral("bytes"), info.exists() ? info.size() : 0},
+                                                          {QStringLiteral("durationMs"), qint64(std::llround(d * 1000.0))},
+                                                          {QStringLiteral("frames"), frames.written()}}}});
+    return {};
+}
+
+} // namespace pennet::Exporter

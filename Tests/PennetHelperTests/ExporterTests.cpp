@@ -1,0 +1,224 @@
+#include "HelperRun.h"
+#include "MovieFixtures.h"
+
+#include "pennet-helper/Exporter.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QColor>
+#include <QJsonDocument>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace pennet;
+
+namespace {
+
+TEST(HelperExportBitRate, GrowsWithThePictureWithinItsBounds) {
+    EXPECT_EQ(Exporter::bitRate(1920, 1080, 30, false), 4'043'520);
+    EXPECT_EQ(Exporter::bitRate(1920, 1080, 30, true), 2'799'360);
+    EXPECT_EQ(Exporter::bitRate(640, 360, 30, false), 1'500'000);
+    EXPECT_EQ(Exporter::bitRate(3840, 2160, 60, false), 18'000'000);
+    EXPECT_EQ(Exporter::frameCount(10000, 30), 300);
+    EXPECT_EQ(Exporter::frameCount(1001, 30), 31);
+    EXPECT_EQ(Exporter::frameCount(1000, 60), 60);
+}
+
+class HelperExport : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QJsonObject plan(const QString& video, qint64 durationMs, qint64 fps, qint64 width = 64, qint64 height = 64) const {
+        return {{"video", video},  {"out", path("out.mp4")}, {"audioStartMs", 0},   {"audioLengthMs", 0},
+                {"width", width},  {"height", height},       {"fps", fps},          {"codec", "h264"},
+                {"durationMs", durationMs},                  {"crop", QJsonArray{0, 0, 1, 1}},
+                {"ink", QJsonObject{{"k", 1}, {"pinScale", 1}, {"strokes", QJsonArray()}, {"pins", QJsonArray()},
+                                    {"lasers", QJsonArray()}, {"ripples", QJsonArray()}, {"trails", QJsonArray()}}}};
+    }
+
+    QString writePlan(const QJsonObject& plan) {
+        const QString file = path("plan.json");
+        EXPECT_TRUE(writeAll(file, QJsonDocument(plan).toJson()));
+        return file;
+    }
+
+    HelperOutcome run(const QJsonObject& plan) { return runPennetHelper({"export", writePlan(plan)}); }
+
+    QString probe(const QStringList& entries) {
+        QByteArray out;
+        const QString failed = runTool(fixtureTool("ffprobe"), QStringList{"-v", "error", "-of", "default=noprint_wrappers=1"} + entries +
+                                                                   QStringList{path("out.mp4")},
+                                       &out);
+        EXPECT_EQ(failed, QString());
+        return QString::fromUtf8(out);
+    }
+
+    // The mean brightness (Y) of every frame of the output.
+    QList<double> brightness() {
+        QByteArray gray;
+        const QString failed =
+            runTool(fixtureTool("ffmpeg"), {"-v", "error", "-i", path("out.mp4"), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, &gray);
+        EXPECT_EQ(failed, QString());
+        QList<double> means;
+        const qsizetype frame = 64 * 64 * 3 / 2;
+        for (qsizetype at = 0; at + frame <= gray.size(); at += frame) {
+            double sum = 0;
+            for (qsizetype i = 0; i < 64 * 64; ++i) sum += uchar(gray[at + i]);
+            means.append(sum / (64 * 64));
+        }
+        return means;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HelperExport, WritesTheWholeMovieWithProgressAndTheDoneLine) {
+    REQUIRE_MOVIE(movie, "1080p.mov");
+    const HelperOutcome out = run(plan(movie, 10000, 30, 1920, 1080));
+    ASSERT_EQ(out.status, 0) << out.err.toStdString();
+    EXPECT_EQ(out.err, QByteArray());
+    const QList<QByteArray> lines = out.lines();
+    ASSERT_EQ(lines.size(), 3) << out.out.toStdString();
+    EXPECT_EQ(lines[0], "{\"progress\":0.4}");
+    EXPECT_EQ(lines[1], "{\"progress\":0.8}");
+    EXPECT_EQ(lines[2], "{\"done\":{\"bytes\":" + QByteArray::number(QFileInfo(path("out.mp4")).size()) +
+                            ",\"durationMs\":10000,\"frames\":300}}");
+    EXPECT_EQ(probe({"-count_frames", "-show_entries",
+                     "stream=codec_name,profile,width,height,color_space,color_transfer,color_primaries,nb_read_frames"}),
+              "codec_name=h264\nprofile=High\nwidth=1920\nheight=1080\ncolor_space=bt709\ncolor_transfer=bt709\n"
+              "color_primaries=bt709\nnb_read_frames=300\n");
+    EXPECT_TRUE(probe({"-show_entries", "format_tags=major_brand"}).contains("major_brand=isom"));
+}
+
+TEST_F(HelperExport, ShowsTheNewestSourceFrameOfEachOutputTime) {
+    REQUIRE_MOVIE(fast, "count-60fps.mov");
+    REQUIRE_MOVIE(late, "count-late.mov");
+    REQUIRE_MOVIE(shortMovie, "count-short.mov");
+
+    // 60 frames a second exported at 30: every second source frame.
+    ASSERT_EQ(run(plan(fast, 1000, 30)).status, 0);
+    QList<double> y = brightness();
+    ASSERT_EQ(y.size(), 30);
+    for (int k = 0; k < 30; ++k) EXPECT_NEAR(y[k], 16 + 3 * 2 * k, 1.5) << k;
+
+    // A recording whose first frame is at 39 ms shows it from 0 until its second frame is due.
+    ASSERT_EQ(run(plan(late, 1001, 30)).status, 0);
+    y = brightness();
+    ASSERT_EQ(y.size(), 31); // 30.03 frames, rounded up
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(y[k], 16, 1.5) << k;
+    EXPECT_NEAR(y[3], 22, 1.5);
+
+    // A recording shorter than the export holds its last frame.
+    ASSERT_EQ(run(plan(shortMovie, 1000, 30)).status, 0);
+    y = brightness();
+    ASSERT_EQ(y.size(), 30);
+    EXPECT_NEAR(y[14], 16 + 10 * 14, 1.5);
+    for (int k = 15; k < 30; ++k) EXPECT_NEAR(y[k], 16 + 10 * 14, 1.5) << k;
+}
+
+// The colours survive the trip through RGB into the BT.709 picture the tags announce.
+TEST_F(HelperExport, KeepsTheRecordingsColours) {
+    REQUIRE_MOVIE(movie, "blue-grey.mov");
+    ASSERT_EQ(run(plan(movie, 500, 30)).status, 0);
+    const auto rgb = [&](const QString& file) {
+        QByteArray pixels;
+        EXPECT_EQ(runTool(fixtureTool("ffmpeg"), {"-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                          &pixels),
+                  QString());
+        const qsizetype middle = (32 * 64 + 32) * 3;
+        if (pixels.size() < middle + 3) return QColor();
+        return QColor(uchar(pixels[middle]), uchar(pixels[middle + 1]), uchar(pixels[middle + 2]));
+    };
+    const QColor source = rgb(movie);
+    const QColor exported = rgb(path("out.mp4"));
+    EXPECT_NEAR(exported.red(), source.red(), 3);
+    EXPECT_NEAR(exported.green(), source.green(), 3);
+    EXPECT_NEAR(exported.blue(), source.blue(), 3);
+    EXPECT_NEAR(source.blue(), 0xcc, 3);
+}
+
+TEST_F(HelperExport, LaysThePieceOfSoundUnderItFromZero) {
+    REQUIRE_MOVIE(movie, "count-60fps.mov");
+    REQUIRE_MOVIE(sine, "sine.m4a");
+    QJsonObject voiced = plan(movie, 1000, 30);
+    voiced.insert("audio", sine);
+    voiced.insert("audioStartMs", 1500);
+    voiced.insert("audioLengthMs", 800);
+    ASSERT_EQ(run(voiced).status, 0);
+    const QString audio = probe({"-select_streams", "a", "-show_entries", "stream=codec_name,sample_rate,channels,duration"});
+    EXPECT_TRUE(audio.startsWith("codec_name=aac\nsample_rate=48000\nchannels=1\nduration=")) << audio.toStdString();
+    EXPECT_NEAR(audio.section("duration=", 1).toDouble(), 0.8, 0.03);
+
+    // A sound file without sound, or a piece of no length: a silent export.
+    voiced.insert("audio", movie);
+    ASSERT_EQ(run(voiced).status, 0);
+    EXPECT_EQ(probe({"-show_entries", "stream=codec_type"}), "codec_type=video\n");
+    voiced.insert("audio", sine);
+    voiced.insert("audioLengthMs", 0);
+    ASSERT_EQ(run(voiced).status, 0);
+    EXPECT_EQ(probe({"-show_entries", "stream=codec_type"}), "codec_type=video\n");
+}
+
+TEST_F(HelperExport, HevcOnlyForTheExactWord) {
+    REQUIRE_MOVIE(movie, "count-60fps.mov");
+    ASSERT_TRUE(writeAll(path("out.mp4"), "an older file"));
+    QJsonObject p = plan(movie, 500, 30);
+    p.insert("codec", "HEVC");
+    ASSERT_EQ(run(p).status, 0);
+    EXPECT_EQ(probe({"-show_entries", "stream=codec_name"}), "codec_name=h264\n");
+    p.insert("codec", "hevc");
+    ASSERT_EQ(run(p).status, 0);
+    EXPECT_EQ(probe({"-show_entries", "stream=codec_name"}), "codec_name=hevc\n");
+}
+
+TEST_F(HelperExport, AMovieOfTheWrongLengthIsDeleted) {
+    REQUIRE_MOVIE(movie, "count-short.mov");
+    writePlan(plan(movie, 10000, 30));
+    av_log_set_level(AV_LOG_QUIET);
+    const auto result = Exporter::run(path("plan.json"), {[](double) { return 9.7; }});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().errorDescription, "The export is 9.70 s long, the recording 10.00 s");
+    EXPECT_FALSE(QFileInfo::exists(path("out.mp4")));
+    EXPECT_TRUE(Exporter::run(path("plan.json"), {[](double) { return 9.8; }}).has_value());
+    EXPECT_TRUE(QFileInfo::exists(path("out.mp4")));
+}
+
+TEST_F(HelperExport, RefusesToWriteOverItsOwnRecordingOrSound) {
+    REQUIRE_MOVIE(movie, "count-short.mov");
+    const QString recording = path("recording.mov");
+    ASSERT_TRUE(QFile::copy(movie, recording));
+    const QByteArray original = readAll(recording);
+    QJsonObject p = plan(recording, 500, 30);
+    p.insert("out", recording);
+    HelperOutcome refused = run(p);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, helperErrorLine("export needs an output file other than its video and audio"));
+    EXPECT_EQ(readAll(recording), original);
+
+    p = plan(movie, 500, 30);
+    p.insert("audio", recording);
+    p.insert("out", recording);
+    refused = run(p);
+    EXPECT_EQ(refused.err, helperErrorLine("export needs an output file other than its video and audio"));
+    EXPECT_EQ(readAll(recording), original);
+
+    // A bad plan leaves an old output where it is.
+    ASSERT_TRUE(writeAll(path("out.mp4"), "keep me"));
+    p = plan(movie, 500, 30);
+    p.insert("crop", QJsonArray{0, 0, 1});
+    refused = run(p);
+    EXPECT_EQ(refused.err, helperErrorLine("The plan has no crop"));
+    EXPECT_EQ(readAll(path("out.mp4")), "keep me");
+}
+
+TEST_F(HelperExport, ARecordingWithoutVideoIsRefused) {
+    REQUIRE_MOVIE(sine, "sine.m4a");
+    const HelperOutcome out = run(plan(sine, 500, 30));
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.err, helperErrorLine("The recording has no video"));
+}
+
+} // namespace
