@@ -1,102 +1,18 @@
 #include "Platform/Pulse/PulseOutputVolume.h"
 
+#include "Platform/Pulse/PulseSession.h"
+
 #include <pulse/pulseaudio.h>
 
-#include <QDeadlineTimer>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <optional>
 
 namespace {
 
 const QString feature = QStringLiteral("Output volume");
-
-// One connection to the server on a threaded main loop, ended when the object goes.
-class PulseSession {
-public:
-    PulseSession(const QByteArray& server, int timeoutMs) : m_deadline(timeoutMs) {
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop) return;
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quorlin");
-        if (!m_context) return;
-        pa_context_set_state_callback(m_context, &PulseSession::signal, m_loop);
-        if (pa_threaded_mainloop_start(m_loop) < 0) return;
-        m_started = true;
-        pa_threaded_mainloop_lock(m_loop);
-        if (pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            while (true) {
-                const pa_context_state_t state = pa_context_get_state(m_context);
-                if (state == PA_CONTEXT_READY) { m_ready = true; break; }
-                if (!PA_CONTEXT_IS_GOOD(state) || !waitLocked()) break;
-            }
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-    }
-    ~PulseSession() {
-        if (m_started) pa_threaded_mainloop_stop(m_loop);
-        if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
-        if (m_loop) pa_threaded_mainloop_free(m_loop);
-    }
-
-    bool ready() const { return m_ready; }
-    pa_context* context() const { return m_context; }
-
-    // Runs an operation under the loop's lock and waits until `done` says so, the operation ends or time runs out.
-    bool run(const std::function<pa_operation*()>& start, const std::function<bool()>& done) {
-        pa_threaded_mainloop_lock(m_loop);
-        pa_operation* op = start();
-        bool finished = false;
-        if (op) {
-            while (!(finished = done()) && pa_operation_get_state(op) == PA_OPERATION_RUNNING && waitLocked()) {}
-            finished = finished || done();
-            if (!finished) pa_operation_cancel(op);
-            pa_operation_unref(op);
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-        return finished;
-    }
-
-    // Runs an operation that answers with a success callback (given the callback and its data to pass on);
-    // whether it ended in time and succeeded.
-    bool runForSuccess(const std::function<pa_operation*(pa_context_success_cb_t, void*)>& start) {
-        struct Outcome { pa_threaded_mainloop* loop; bool succeeded = false; bool ended = false; } outcome{m_loop};
-        const auto onSuccess = [](pa_context*, int success, void* data) {
-            auto* o = static_cast<Outcome*>(data);
-            o->succeeded = success != 0;
-            o->ended = true;
-            pa_threaded_mainloop_signal(o->loop, 0);
-        };
-        return run([&] { return start(onSuccess, &outcome); }, [&] { return outcome.ended; }) && outcome.succeeded;
-    }
-
-    static void signal(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
-    pa_threaded_mainloop* loop() const { return m_loop; }
-
-private:
-    // pa_threaded_mainloop_wait has no time-out: a timer event of the loop wakes the waiter when time is up.
-    bool waitLocked() {
-        if (m_deadline.hasExpired()) return false;
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-        struct timeval when;
-        pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(std::max<qint64>(1, m_deadline.remainingTime())) * 1000);
-        pa_time_event* wake = api->time_new(api, &when, [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* loop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-        }, m_loop);
-        pa_threaded_mainloop_wait(m_loop);
-        api->time_free(wake);
-        return !m_deadline.hasExpired();
-    }
-
-    QDeadlineTimer m_deadline;
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
-    bool m_started = false;
-    bool m_ready = false;
-};
 
 struct SinkQuery {
     pa_threaded_mainloop* loop = nullptr;

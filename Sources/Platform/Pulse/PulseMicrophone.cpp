@@ -1,0 +1,122 @@
+#include "Platform/Pulse/PulseMicrophone.h"
+
+#include "Platform/Pulse/PulseSession.h"
+
+#include <pulse/pulseaudio.h>
+
+namespace {
+
+const QString feature = QStringLiteral("Microphone input");
+
+struct SourceQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    bool ended = false;
+    SoundInputs inputs;
+};
+
+void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
+    auto* q = static_cast<SourceQuery*>(data);
+    if (info && info->default_source_name) q->inputs.defaultSource = QString::fromUtf8(info->default_source_name);
+    q->ended = true;
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data) {
+    auto* q = static_cast<SourceQuery*>(data);
+    if (info && info->monitor_of_sink == PA_INVALID_INDEX) q->inputs.names.append(QString::fromUtf8(info->name));
+    if (eol) q->ended = true;
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+} // namespace
+
+namespace PulseMicrophone {
+
+Result<SoundInputs, PlatformError> inputs(const QByteArray& server, int timeoutMs) {
+    PulseSession session(server, timeoutMs, "Quorlin microphone");
+    if (!session.ready()) return failure(PlatformError::notAvailable(feature, QStringLiteral("no sound server answered")));
+    SourceQuery q;
+    q.loop = session.loop();
+    if (!session.run([&] { return pa_context_get_server_info(session.context(), onServerInfo, &q); }, [&] { return q.ended; }))
+        return failure(PlatformError::failed(feature, QStringLiteral("the sound server did not answer")));
+    q.ended = false;
+    if (!session.run([&] { return pa_context_get_source_info_list(session.context(), onSourceInfo, &q); }, [&] { return q.ended; }))
+        return failure(PlatformError::failed(feature, QStringLiteral("the sound server did not list its inputs")));
+    return q.inputs;
+}
+
+} // namespace PulseMicrophone
+
+Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::open(const Options& options, Samples samples, Failed failed) {
+    std::unique_ptr<PulseRecorder> recorder(new PulseRecorder);
+    recorder->m_samples = std::move(samples);
+    recorder->m_failed = std::move(failed);
+    recorder->m_session = std::make_unique<PulseSession>(options.server, options.timeoutMs, "Quorlin microphone");
+    PulseSession& session = *recorder->m_session;
+    if (!session.ready()) return failure(PlatformError::notAvailable(feature, QStringLiteral("no sound server answered")));
+
+    PulseLock lock(session.loop());
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, options.rate, 1};
+    recorder->m_stream = pa_stream_new(session.context(), "Dictation", &spec, nullptr);
+    if (!recorder->m_stream) return failure(PlatformError::failed(feature, QStringLiteral("no record stream could be made")));
+    pa_stream_set_state_callback(recorder->m_stream, &PulseRecorder::onState, recorder.get());
+    pa_stream_set_read_callback(recorder->m_stream, &PulseRecorder::onRead, recorder.get());
+    pa_buffer_attr attributes{};
+    attributes.maxlength = quint32(-1);
+    attributes.fragsize = options.fragmentBytes;
+    if (pa_stream_connect_record(recorder->m_stream, options.source.isEmpty() ? nullptr : options.source.constData(),
+                                 &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
+        return failure(PlatformError::failed(feature, QString::fromUtf8(pa_strerror(pa_context_errno(session.context())))));
+    while (true) {
+        const pa_stream_state_t state = pa_stream_get_state(recorder->m_stream);
+        if (state == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(state))
+            return failure(PlatformError::failed(feature, QString::fromUtf8(pa_strerror(pa_context_errno(session.context())))));
+        if (!session.waitLocked()) return failure(PlatformError::failed(feature, QStringLiteral("the recording did not start in time")));
+    }
+    recorder->m_running = true;
+    return recorder;
+}
+
+PulseRecorder::~PulseRecorder() {
+    if (!m_stream) return;
+    {
+        PulseLock lock(m_session->loop());
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+    }
+    m_stream = nullptr;
+    m_session.reset();
+}
+
+void PulseRecorder::drain() {
+    PulseLock lock(m_session->loop());
+    readAvailable();
+}
+
+// With the loop's lock held (the server thread holds it while it calls back).
+void PulseRecorder::readAvailable() {
+    QByteArray pcm;
+    while (pa_stream_readable_size(m_stream) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0) break;
+        if (data) pcm.append(static_cast<const char*>(data), qsizetype(bytes));
+        else pcm.append(QByteArray(qsizetype(bytes), '\0')); // a hole in the recording stays silent time
+        pa_stream_drop(m_stream);
+    }
+    if (!pcm.isEmpty() && m_samples) m_samples(std::move(pcm));
+}
+
+void PulseRecorder::onRead(pa_stream*, size_t, void* self) { static_cast<PulseRecorder*>(self)->readAvailable(); }
+
+void PulseRecorder::onState(pa_stream* stream, void* self) {
+    auto* recorder = static_cast<PulseRecorder*>(self);
+    pa_threaded_mainloop_signal(recorder->m_session->loop(), 0);
+    if (recorder->m_running && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !recorder->m_failureReported) {
+        recorder->m_failureReported = true;
+        if (recorder->m_failed) recorder->m_failed();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/PlatformError.h"
+#include "Platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class PulseSession;
+struct pa_stream;
+
+// The server's sound inputs that are microphones (every source but the monitors of outputs).
+struct SoundInputs {
+    QStringList names;     // in the server's order
+    QString defaultSource; // the server's default source, which may be a monitor
+    bool operator==(const SoundInputs&) const = default;
+};
+
+// Recording from a PulseAudio (or PipeWire-Pulse) server: signed 16-bit little-endian mono PCM.
+namespace PulseMicrophone {
+
+// The sources of the server; a failure when no server answers within `timeoutMs`.
+Result<SoundInputs, PlatformError> inputs(const QByteArray& server = {}, int timeoutMs = 1000);
+
+} // namespace PulseMicrophone
+
+// One record stream on a connection of its own. The samples arrive on the sound server's thread, in reads of
+// about `fragmentBytes`; `failed` is called there too when the stream or the server goes away. Destroying the
+// recorder ends the stream and waits for that thread.
+class PulseRecorder {
+public:
+    using Samples = std::function<void(QByteArray)>;
+    using Failed = std::function<void()>;
+
+    struct Options {
+        QByteArray server;     // empty: the session's default server
+        QByteArray source;     // empty: the server's default source
+        quint32 rate = 16000;
+        quint32 fragmentBytes = 1600;
+        int timeoutMs = 2000;  // connecting and starting the stream
+    };
+
+    // Returns once the stream runs: everything recorded from then on reaches `samples`.
+    static Result<std::unique_ptr<PulseRecorder>, PlatformError> open(const Options& options, Samples samples, Failed failed);
+    ~PulseRecorder();
+    PulseRecorder(const PulseRecorder&) = delete;
+    PulseRecorder& operator=(const PulseRecorder&) = delete;
+
+    // Hands what has arrived but not yet been read to `samples`, from the calling thread.
+    void drain();
+
+private:
+    PulseRecorder() = default;
+    static void onRead(pa_stream* stream, size_t bytes, void* self);
+    static void onState(pa_stream* stream, void* self);
+    void readAvailable();
+
+    std::unique_ptr<PulseSession> m_session;
+    pa_stream* m_stream = nullptr;
+    Samples m_samples;
+    Failed m_failed;
+    bool m_running = false;
+    bool m_failureReported = false;
+};

@@ -1,0 +1,278 @@
+#include "ondel/Engine.h"
+
+#include "ondel/Capture.h"
+#include "ondel/Dictation.h"
+#include "ondel/EngineSettings.h"
+#include "ondel/History.h"
+#include "ondel/Vocabulary.h"
+
+#include "Platform/Linux/XTestAccessibilityTrust.h"
+#include "Platform/Pulse/PulseMicrophone.h"
+#include "Platform/X11/X11ActiveWindowInfo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLocale>
+#include <QtConcurrent>
+
+namespace ondel {
+
+namespace {
+
+const QString statusKey = QStringLiteral("status");
+
+Refusal refusal(const char* code, const QString& message) { return {QString::fromLatin1(code), message}; }
+
+std::optional<QString> optionalText(const QJsonObject& command, const char* key) {
+    const QJsonValue value = command.value(QLatin1String(key));
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
+}
+
+// Commands that later parts of the engine bring; until then they say so.
+const QHash<QString, QString>& notYetAvailable() {
+    static const QHash<QString, QString> features{
+        {QStringLiteral("dictation-hud"), QStringLiteral("The recording pill")},
+        {QStringLiteral("paste-last"), QStringLiteral("Pasting the last dictation")},
+        {QStringLiteral("meeting-record"), QStringLiteral("Meeting recording")},
+        {QStringLiteral("meeting-stop"), QStringLiteral("Meeting recording")},
+        {QStringLiteral("pennet-capture"), QStringLiteral("Annotated capture")},
+    };
+    return features;
+}
+
+} // namespace
+
+Engine::Engine(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)),
+      m_settings(std::make_unique<EngineSettings>(QDir(m_options.dataFolder).filePath(QStringLiteral("settings.json")))),
+      m_vocabulary(std::make_unique<Vocabulary>(QDir(m_options.dataFolder).filePath(QStringLiteral("vocabulary.json")))),
+      m_history(std::make_unique<History>(QDir(m_options.dataFolder).filePath(QStringLiteral("history.json")))),
+      m_windows(std::make_unique<X11ActiveWindowInfo>()),
+      m_capture(new Capture(m_options.soundServer, this)) {
+    Dictation::Services services;
+    services.capture = m_capture;
+    services.settings = m_settings.get();
+    services.vocabulary = m_vocabulary.get();
+    services.history = m_history.get();
+    services.models = [this] { return models(); };
+    services.helper = m_options.helper;
+    services.application = [this]() -> std::optional<QString> {
+        const auto active = m_windows->activeWindow();
+        if (!active || !*active || (*active)->className.isEmpty()) return std::nullopt;
+        return (*active)->className;
+    };
+    m_dictation = new Dictation(std::move(services), this);
+    m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
+}
+
+Engine::~Engine() = default;
+
+QString Engine::findHelper(const QString& executableFolder) {
+    const QDir folder(executableFolder);
+    const QString beside = folder.filePath(QStringLiteral("pennet-helper"));
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QDir::cleanPath(folder.filePath(QStringLiteral("../pennet-helper/pennet-helper")));
+}
+
+void Engine::handle(const QJsonObject& command, Reply reply) {
+    const QString name = command.value(QStringLiteral("command")).toString();
+    if (name == u"status") return status(std::move(reply));
+    if (name == u"settings-get") return settingsGet(std::move(reply));
+    if (name == u"settings-set") return settingsSet(command, std::move(reply));
+    if (name == u"model-list") return modelList(std::move(reply));
+    if (name == u"model-choices") return modelChoices(command, std::move(reply));
+    if (name == u"model-use") return modelUse(command, std::move(reply));
+    if (name == u"model-install")
+        return reply(EngineReplies::error(
+            refusal("unavailable", QStringLiteral("Downloading speech models is not available on this system."))));
+    if (name == u"vocabulary-list")
+        return reply(EngineReplies::with(QStringLiteral("vocabulary"), {{QStringLiteral("entries"), m_vocabulary->entries()}}));
+    if (name == u"vocabulary-add") return vocabularyAdd(command, std::move(reply));
+    if (name == u"vocabulary-remove") return vocabularyRemove(command, std::move(reply));
+    if (name == u"dictation") return dictation(command, std::move(reply));
+    if (const auto feature = notYetAvailable().find(name); feature != notYetAvailable().end())
+        return reply(EngineReplies::error(refusal("unavailable", *feature + QStringLiteral(" is not available in this build."))));
+    reply(EngineReplies::error(refusal("unknown-command", QStringLiteral("The voice engine doesn't know the command \"%1\".").arg(name))));
+}
+
+void Engine::withInputs(std::function<void(Inputs)> done) {
+    const QByteArray server = m_options.soundServer;
+    QtConcurrent::run([server] {
+        Inputs inputs;
+        if (const auto found = PulseMicrophone::inputs(server)) {
+            inputs.reachable = true;
+            inputs.names = found->names;
+        }
+        return inputs;
+    }).then(this, std::move(done));
+}
+
+QList<EngineModel> Engine::models() const {
+    return SpeechModels::scan(QDir(m_options.dataFolder).filePath(QStringLiteral("models")));
+}
+
+std::optional<EngineModel> Engine::modelInUse() const { return SpeechModels::inUse(models(), m_settings->selectedModel()); }
+
+void Engine::status(Reply reply) {
+    struct Checks {
+        bool microphone = false;
+        bool accessibility = false;
+    };
+    const QByteArray server = m_options.soundServer;
+    QtConcurrent::run([server] {
+        Checks checks;
+        const auto inputs = PulseMicrophone::inputs(server);
+        checks.microphone = inputs && !inputs->names.isEmpty();
+        const auto trusted = XTestAccessibilityTrust().isTrusted();
+        checks.accessibility = trusted && *trusted;
+        return checks;
+    }).then(this, [this, reply](Checks checks) {
+        const auto model = modelInUse();
+        const auto word = [](bool ready) { return ready ? QStringLiteral("ready") : QStringLiteral("unavailable"); };
+        QJsonObject status{
+            {QStringLiteral("app_version"), QStringLiteral(QUORLIN_VERSION)},
+            {QStringLiteral("capture"), QJsonObject{{QStringLiteral("state"), QStringLiteral("unavailable")}}},
+            {QStringLiteral("meeting"), QJsonObject{{QStringLiteral("state"), QStringLiteral("idle")}}},
+            {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("ready"), checks.microphone && model.has_value()},
+                                                        {QStringLiteral("microphone"), word(checks.microphone)},
+                                                        {QStringLiteral("accessibility"), word(checks.accessibility)},
+                                                        {QStringLiteral("transcription_model"), model.has_value()}}},
+        };
+        if (model)
+            status.insert(QStringLiteral("model"), QJsonObject{{QStringLiteral("id"), model->id},
+                                                               {QStringLiteral("name"), model->name},
+                                                               {QStringLiteral("language"), model->language},
+                                                               {QStringLiteral("installed"), true}});
+        reply(EngineReplies::with(statusKey, status));
+    });
+}
+
+void Engine::settingsGet(Reply reply) {
+    withInputs([this, reply](Inputs inputs) {
+        reply(EngineReplies::with(QStringLiteral("settings"), {{QStringLiteral("settings"), m_settings->describe(inputs.names)}}));
+    });
+}
+
+void Engine::settingsSet(const QJsonObject& command, Reply reply) {
+    const auto key = optionalText(command, "key");
+    const auto value = optionalText(command, "value");
+    if (!key || !value) {
+        reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("A setting needs a key and a value."))));
+        return;
+    }
+    withInputs([this, reply, key = *key, value = *value](Inputs inputs) {
+        if (const auto refused = m_settings->set(key, value, inputs.names)) {
+            reply(EngineReplies::error(*refused));
+            return;
+        }
+        if (key == QLatin1String(EngineSettings::historyRetentionKey))
+            m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
+        reply(EngineReplies::ok());
+    });
+}
+
+QJsonObject Engine::modelObject(const EngineModel& model, const std::optional<EngineModel>& inUse) const {
+    return QJsonObject{{QStringLiteral("id"), model.id},
+                       {QStringLiteral("name"), model.name},
+                       {QStringLiteral("installed"), true},
+                       {QStringLiteral("selected"), inUse && inUse->id == model.id},
+                       {QStringLiteral("languages"), QJsonArray{model.language}},
+                       {QStringLiteral("size"), SpeechModels::sizeText(model.bytes)}};
+}
+
+void Engine::modelList(Reply reply) {
+    const QList<EngineModel> all = models();
+    const auto inUse = SpeechModels::inUse(all, m_settings->selectedModel());
+    QJsonArray list;
+    for (const EngineModel& model : all) list.append(modelObject(model, inUse));
+    reply(EngineReplies::with(QStringLiteral("models"), {{QStringLiteral("models"), list}}));
+}
+
+void Engine::modelChoices(const QJsonObject& command, Reply reply) {
+    const QList<EngineModel> all = models();
+    const auto inUse = SpeechModels::inUse(all, m_settings->selectedModel());
+    QString language = SpeechModels::languageOf(optionalText(command, "language").value_or(QString()));
+    if (language.isEmpty()) language = inUse ? inUse->language : QStringLiteral("en");
+    const QString languageName = QLocale::languageToString(QLocale(language).language());
+    QJsonArray choices;
+    for (const EngineModel& model : all) {
+        if (model.language != language) continue;
+        const bool current = inUse && inUse->id == model.id;
+        QJsonObject choice{
+            {QStringLiteral("id"), model.id},
+            {QStringLiteral("name"), model.name},
+            {QStringLiteral("recommended"), current},
+            {QStringLiteral("blurb"), QStringLiteral("Offline recognition with CMU Sphinx; nothing leaves this computer.")},
+            {QStringLiteral("languages"), QJsonObject{{QStringLiteral("count"), 1}, {QStringLiteral("label"), languageName}}},
+            {QStringLiteral("reads_vocabulary"), true},
+            {QStringLiteral("state"), current ? QStringLiteral("in-use") : QStringLiteral("on-computer")},
+            {QStringLiteral("size"), SpeechModels::sizeText(model.bytes)},
+        };
+        if (const auto wait = m_dictation->medianWaitMs(model.id)) choice.insert(QStringLiteral("wait_ms"), *wait);
+        choices.append(choice);
+    }
+    reply(EngineReplies::with(QStringLiteral("model-choices"), {{QStringLiteral("language"), language},
+                                                               {QStringLiteral("language_name"), languageName},
+                                                               {QStringLiteral("choices"), choices},
+                                                               {QStringLiteral("more"), 0}}));
+}
+
+void Engine::modelUse(const QJsonObject& command, Reply reply) {
+    const auto id = optionalText(command, "model");
+    const QList<EngineModel> all = models();
+    const bool installed = id && std::any_of(all.begin(), all.end(), [&](const EngineModel& m) { return m.id == *id; });
+    if (!installed) {
+        reply(EngineReplies::error(refusal("model-not-installed",
+                                           QStringLiteral("The speech model %1 isn't installed.").arg(id.value_or(QString())))));
+        return;
+    }
+    if (!m_settings->setSelectedModel(*id)) {
+        reply(EngineReplies::error(refusal("failed", QStringLiteral("The voice engine couldn't save its settings."))));
+        return;
+    }
+    reply(EngineReplies::ok());
+}
+
+void Engine::vocabularyAdd(const QJsonObject& command, Reply reply) {
+    // Kept as sent; the correction trims the forms when it applies them.
+    const QString term = optionalText(command, "term").value_or(QString());
+    if (term.trimmed().isEmpty()) {
+        reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("A vocabulary term needs text."))));
+        return;
+    }
+    QStringList soundsLike;
+    for (const QJsonValue& form : command.value(QStringLiteral("sounds_like")).toArray())
+        if (form.isString()) soundsLike.append(form.toString());
+    if (!m_vocabulary->add({term, soundsLike})) {
+        reply(EngineReplies::error(refusal("failed", QStringLiteral("The voice engine couldn't save its vocabulary."))));
+        return;
+    }
+    reply(EngineReplies::ok());
+}
+
+void Engine::vocabularyRemove(const QJsonObject& command, Reply reply) {
+    if (!m_vocabulary->remove(optionalText(command, "term").value_or(QString()))) {
+        reply(EngineReplies::error(refusal("failed", QStringLiteral("The voice engine couldn't save its vocabulary."))));
+        return;
+    }
+    reply(EngineReplies::ok());
+}
+
+void Engine::dictation(const QJsonObject& command, Reply reply) {
+    const QString action = command.value(QStringLiteral("action")).toString();
+    if (action == u"start") {
+        Dictation::Start start;
+        start.raw = command.value(QStringLiteral("raw")).toBool(false);
+        start.model = optionalText(command, "model");
+        start.language = optionalText(command, "language");
+        return m_dictation->start(start, std::move(reply));
+    }
+    if (action == u"stop") return m_dictation->stop(std::move(reply));
+    if (action == u"cancel") return m_dictation->cancel(std::move(reply));
+    reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("A dictation needs the action start, stop or cancel."))));
+}
+
+} // namespace ondel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ondel/EngineReplies.h"
+#include "ondel/SpeechModels.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ActiveWindowInfo;
+
+namespace ondel {
+class Capture;
+class Dictation;
+class EngineSettings;
+class History;
+class Vocabulary;
+
+// The engine behind the control protocol: settings, models, vocabulary, status and dictation. Main thread;
+// blocking questions to the sound server and the display run on worker threads.
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString dataFolder;
+        QString helper;     // the capture helper executable
+        QByteArray soundServer; // empty: the session's sound server
+    };
+
+    explicit Engine(Options options, QObject* parent = nullptr);
+    ~Engine() override;
+
+    // Answers one command of the protocol.
+    void handle(const QJsonObject& command, Reply reply);
+
+    // The capture helper beside the executable, else in the build tree's helper folder.
+    static QString findHelper(const QString& executableFolder);
+
+private:
+    struct Inputs {
+        bool reachable = false;
+        QStringList names;
+    };
+
+    void status(Reply reply);
+    void settingsGet(Reply reply);
+    void settingsSet(const QJsonObject& command, Reply reply);
+    void modelList(Reply reply);
+    void modelChoices(const QJsonObject& command, Reply reply);
+    void modelUse(const QJsonObject& command, Reply reply);
+    void vocabularyAdd(const QJsonObject& command, Reply reply);
+    void vocabularyRemove(const QJsonObject& command, Reply reply);
+    void dictation(const QJsonObject& command, Reply reply);
+
+    // The server's microphones, asked on a worker thread; `done` runs on the main thread.
+    void withInputs(std::function<void(Inputs)> done);
+    QList<EngineModel> models() const;
+    std::optional<EngineModel> modelInUse() const;
+    QJsonObject modelObject(const EngineModel& model, const std::optional<EngineModel>& inUse) const;
+
+    Options m_options;
+    std::unique_ptr<EngineSettings> m_settings;
+    std::unique_ptr<Vocabulary> m_vocabulary;
+    std::unique_ptr<History> m_history;
+    std::unique_ptr<ActiveWindowInfo> m_windows;
+    Capture* m_capture;
+    Dictation* m_dictation;
+};
+
+} // namespace ondel

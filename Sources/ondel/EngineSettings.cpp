@@ -1,0 +1,130 @@
+#include "ondel/EngineSettings.h"
+
+#include "ondel/EngineFiles.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace ondel {
+
+namespace {
+
+const QString selectedModelKey = QStringLiteral("model");
+
+const QStringList retentionNames{QStringLiteral("off"), QStringLiteral("day"), QStringLiteral("week"),
+                                 QStringLiteral("month"), QStringLiteral("forever")};
+
+std::optional<bool> readFlag(const QString& text) {
+    if (text == u"on" || text == u"true") return true;
+    if (text == u"off" || text == u"false") return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+EngineSettings::EngineSettings(QString file) : m_file(std::move(file)) {
+    if (const auto stored = EngineFiles::readJsonObject(m_file)) m_values = *stored;
+}
+
+const QList<EngineSettings::Definition>& EngineSettings::definitions() {
+    static const QList<Definition> all{
+        {QString::fromLatin1(microphoneKey), QStringLiteral("choice"), systemDefaultMicrophone,
+         QStringLiteral("The sound input that dictation records from. System default follows the sound server's "
+                        "default input.")},
+        {QString::fromLatin1(historyRetentionKey), QStringLiteral("choice"), QStringLiteral("month"),
+         QStringLiteral("How long the dictation history keeps each dictation. Off keeps no new dictations.")},
+    };
+    return all;
+}
+
+const EngineSettings::Definition* EngineSettings::definition(const QString& key) {
+    for (const Definition& d : definitions())
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+QStringList EngineSettings::choicesOf(const Definition& d, const QStringList& microphones) const {
+    if (d.key == QLatin1String(microphoneKey)) return QStringList{systemDefaultMicrophone} + microphones;
+    if (d.key == QLatin1String(historyRetentionKey)) return retentionNames;
+    return {};
+}
+
+QJsonValue EngineSettings::value(const QString& key) const {
+    const Definition* d = definition(key);
+    const QJsonValue stored = m_values.value(key);
+    if (!d) return stored;
+    if (stored.isUndefined() || stored.type() != d->fallback.type()) return d->fallback;
+    return stored;
+}
+
+QJsonArray EngineSettings::describe(const QStringList& microphones) const {
+    QJsonArray list;
+    for (const Definition& d : definitions())
+        list.append(QJsonObject{{QStringLiteral("key"), d.key},
+                                {QStringLiteral("kind"), d.kind},
+                                {QStringLiteral("value"), value(d.key)},
+                                {QStringLiteral("choices"), QJsonArray::fromStringList(choicesOf(d, microphones))},
+                                {QStringLiteral("writable"), true},
+                                {QStringLiteral("about"), d.about}});
+    return list;
+}
+
+std::optional<Refusal> EngineSettings::set(const QString& key, const QString& wireValue, const QStringList& microphones) {
+    const Definition* d = definition(key);
+    if (!d) return Refusal{QStringLiteral("unknown-setting"), QStringLiteral("The voice engine has no setting \"%1\".").arg(key)};
+    const Refusal invalid{QStringLiteral("invalid-value"),
+                          QStringLiteral("\"%1\" is not a valid value for %2.").arg(wireValue, key)};
+    QJsonValue accepted;
+    if (d->kind == u"choice") {
+        if (!choicesOf(*d, microphones).contains(wireValue)) return invalid;
+        accepted = wireValue;
+    } else if (d->kind == u"bool") {
+        const auto flag = readFlag(wireValue);
+        if (!flag) return invalid;
+        accepted = *flag;
+    } else {
+        return invalid;
+    }
+    const QJsonObject before = m_values;
+    m_values.insert(key, accepted);
+    if (!save()) {
+        m_values = before;
+        return Refusal{QStringLiteral("failed"), QStringLiteral("The voice engine couldn't save its settings.")};
+    }
+    return std::nullopt;
+}
+
+QString EngineSettings::microphone() const { return value(QString::fromLatin1(microphoneKey)).toString(); }
+
+HistoryRetention EngineSettings::historyRetention() const {
+    const qsizetype index = retentionNames.indexOf(value(QString::fromLatin1(historyRetentionKey)).toString());
+    return index < 0 ? HistoryRetention::month : HistoryRetention(index);
+}
+
+std::optional<QString> EngineSettings::selectedModel() const {
+    const QJsonValue stored = m_values.value(selectedModelKey);
+    if (!stored.isString()) return std::nullopt;
+    return stored.toString();
+}
+
+bool EngineSettings::setSelectedModel(const QString& id) {
+    m_values.insert(selectedModelKey, id);
+    return save();
+}
+
+std::optional<qint64> EngineSettings::windowMs(HistoryRetention retention) {
+    constexpr qint64 day = 86'400'000;
+    switch (retention) {
+    case HistoryRetention::day: return day;
+    case HistoryRetention::week: return 7 * day;
+    case HistoryRetention::month: return 30 * day;
+    case HistoryRetention::off:
+    case HistoryRetention::unlimited: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool EngineSettings::save() { return EngineFiles::writePrivateJson(m_file, m_values); }
+
+} // namespace ondel

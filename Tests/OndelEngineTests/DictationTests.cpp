@@ -1,0 +1,166 @@
+#include "EngineProcess.h"
+
+#include "VoiceTranscriptionTests/OndelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+#define REQUIRE_ENGINE(engine)                                                                                    \
+    if (!(engine).soundServerRunning()) GTEST_SKIP() << "no private PulseAudio server could start here";          \
+    if (!speechModelInstalled() || goForwardSpeech().isEmpty())                                                   \
+        GTEST_SKIP() << "pocketsphinx-en-us and pocketsphinx-testdata are needed";                                \
+    ASSERT_TRUE((engine).start()) << (engine).log().toStdString()
+
+OndelResult<void> startDictation(EngineProcess& engine, bool raw = false, std::optional<QString> model = std::nullopt) {
+    return awaitResult<void>([&](auto done) { engine.client().startDictation(raw, model, std::nullopt, done); });
+}
+
+OndelResult<QString> stopDictation(EngineProcess& engine) {
+    return awaitResult<QString>([&](auto done) { engine.client().stopDictation(done); }, 75000);
+}
+
+// The transcript of goforward.raw spoken after the start was acknowledged (and after a pause, as people do).
+OndelResult<QString> dictateGoForward(EngineProcess& engine, bool raw = false, int pauseMs = 0) {
+    if (auto started = startDictation(engine, raw); !started) return std::unexpected(started.error());
+    if (pauseMs > 0) QTest::qWait(pauseMs);
+    if (!engine.speak(goForwardSpeech())) return std::unexpected(OndelClientError::transport("the microphone pipe took no audio"));
+    return stopDictation(engine);
+}
+
+QJsonArray historyEntries(const EngineProcess& engine) {
+    return QJsonDocument::fromJson(readFileBytes(engine.file("history.json"))).object().value("entries").toArray();
+}
+
+TEST(OndelDictation, TheStopAnswersTheWordsSpokenAndTheHistoryKeepsThem) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const auto text = dictateGoForward(engine);
+    ASSERT_TRUE(text.has_value()) << text.error().description().toStdString() << engine.log().toStdString();
+    EXPECT_EQ(*text, "go forward ten meters");
+
+    const QJsonArray entries = historyEntries(engine);
+    ASSERT_EQ(entries.size(), 1);
+    const QJsonObject entry = entries.first().toObject();
+    EXPECT_EQ(entry.keys(), (QStringList{"application", "audio_ms", "final_text", "raw_text", "timestamp_ms"}));
+    EXPECT_EQ(entry.value("raw_text"), "go forward ten meters");
+    EXPECT_EQ(entry.value("final_text"), "go forward ten meters");
+    EXPECT_TRUE(entry.value("application").isNull()); // no display, so no window in front
+    EXPECT_GE(entry.value("timestamp_ms").toInteger(), before);
+    EXPECT_LE(entry.value("timestamp_ms").toInteger(), QDateTime::currentMSecsSinceEpoch());
+    // All of the speech and most of the silence after it; the rest may still sit in the pipe at the stop.
+    const qint64 speechMs = goForwardSpeech().size() / 32;
+    EXPECT_GE(entry.value("audio_ms").toInteger(), speechMs + (80000 - 65536) / 32);
+    EXPECT_LE(entry.value("audio_ms").toInteger(), speechMs + 80000 / 32);
+    EXPECT_EQ(fileMode(engine.file("history.json")), 0600);
+
+    // The model's measured wait now shows among the choices.
+    const auto choices = awaitResult<OndelModelChoices>([&](auto done) { engine.client().modelChoices(std::nullopt, done); });
+    ASSERT_TRUE(choices.has_value());
+    ASSERT_EQ(choices->choices.size(), 1);
+    ASSERT_TRUE(choices->choices.first().waitMs.has_value());
+    EXPECT_GT(*choices->choices.first().waitMs, 0);
+}
+
+TEST(OndelDictation, TheVocabularyRewritesTheTranscriptUnlessTheStartAskedForRawText) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { engine.client().addVocabulary("GoForward", {"go forward"}, done); }));
+
+    const auto corrected = dictateGoForward(engine);
+    ASSERT_TRUE(corrected.has_value()) << corrected.error().description().toStdString();
+    EXPECT_EQ(*corrected, "GoForward ten meters");
+    const auto raw = dictateGoForward(engine, true);
+    ASSERT_TRUE(raw.has_value()) << raw.error().description().toStdString();
+    EXPECT_EQ(*raw, "go forward ten meters");
+
+    const QJsonArray entries = historyEntries(engine);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].toObject().value("raw_text"), "go forward ten meters");
+    EXPECT_EQ(entries[0].toObject().value("final_text"), "GoForward ten meters");
+    EXPECT_EQ(entries[1].toObject().value("final_text"), "go forward ten meters");
+}
+
+TEST(OndelDictation, SilenceIsNoSpeechAndACancelledDictationHasNothingToStopButFreesTheMicrophone) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(engine.speak(QByteArray(32000, '\0')));
+    const auto silent = stopDictation(engine);
+    ASSERT_FALSE(silent.has_value());
+    EXPECT_EQ(silent.error(), OndelClientError::noSpeech());
+    EXPECT_TRUE(historyEntries(engine).isEmpty());
+
+    ASSERT_TRUE(startDictation(engine));
+    const auto cancelled = engine.command({{"command", "dictation"}, {"action", "cancel"}});
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(cancelled->value("status"), "ok");
+    for (const char* action : {"stop", "cancel"}) {
+        const auto idle = engine.command({{"command", "dictation"}, {"action", action}});
+        ASSERT_FALSE(idle.has_value()) << action;
+        EXPECT_TRUE(idle.error().isRefused("not-recording")) << action;
+    }
+    // A start right after a cancel records: the microphone's release of the cancelled dictation, still
+    // collecting its tail, does not end the new one's stream.
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { engine.client().cancelDictation(done); }));
+    const auto next = dictateGoForward(engine, false, 250);
+    ASSERT_TRUE(next.has_value()) << next.error().description().toStdString();
+    EXPECT_EQ(*next, "go forward ten meters");
+}
+
+TEST(OndelDictation, OneDictationAtATimeAndOnlyWithAnInstalledModel) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    const auto unknown = startDictation(engine, false, QStringLiteral("whisper_large_v3_turbo"));
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_TRUE(unknown.error().isRefused("model-not-installed"));
+    const auto noModelForLanguage =
+        awaitResult<void>([&](auto done) { engine.client().startDictation(false, std::nullopt, QStringLiteral("de"), done); });
+    ASSERT_FALSE(noModelForLanguage.has_value());
+    EXPECT_TRUE(noModelForLanguage.error().isRefused("model-not-installed"));
+
+    ASSERT_TRUE(awaitResult<void>([&](auto done) {
+        engine.client().startDictation(false, QStringLiteral("sphinx_en_us"), QStringLiteral("en-US"), done);
+    }));
+    const auto second = startDictation(engine);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_TRUE(second.error().isRefused("busy"));
+    EXPECT_TRUE(awaitResult<void>([&](auto done) { engine.client().cancelDictation(done); }));
+}
+
+TEST(OndelDictation, WithoutAMicrophoneTheStartIsRefusedAndTheStatusSaysSo) {
+    struct Case {
+        const char* label;
+        EngineProcess::Options options;
+    };
+    const Case cases[] = {
+        {"no sound server", {false, true, {}}},
+        {"a server with an output only", {true, false, {}}},
+    };
+    for (const Case& c : cases) {
+        EngineProcess engine(c.options);
+        if (c.options.soundServer && !engine.soundServerRunning()) GTEST_SKIP() << "no private PulseAudio server";
+        ASSERT_TRUE(engine.start()) << c.label;
+        const auto started = startDictation(engine);
+        ASSERT_FALSE(started.has_value()) << c.label;
+        EXPECT_EQ(started.error(), OndelClientError::refused("no-microphone", "Microphone input is not available on this system."))
+            << c.label;
+        const auto status = awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); });
+        ASSERT_TRUE(status.has_value()) << c.label;
+        ASSERT_TRUE(status->permissions.has_value()) << c.label;
+        EXPECT_EQ(status->permissions->microphone, "unavailable") << c.label;
+        EXPECT_FALSE(status->permissions->ready) << c.label;
+        // Nothing is left recording: the next start is refused the same way, not as busy.
+        const auto again = startDictation(engine);
+        ASSERT_FALSE(again.has_value()) << c.label;
+        EXPECT_TRUE(again.error().isRefused("no-microphone")) << c.label;
+    }
+}
+
+} // namespace
