@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QTest>
 
@@ -161,6 +162,27 @@ TEST(OndelDictation, WithoutAMicrophoneTheStartIsRefusedAndTheStatusSaysSo) {
         ASSERT_FALSE(again.has_value()) << c.label;
         EXPECT_TRUE(again.error().isRefused("no-microphone")) << c.label;
     }
+}
+
+TEST(OndelDictation, ARecognizerThatFailsGivesItsMessage) {
+    // A model folder whose files are there but hold no model: the helper starts, then cannot load it.
+    QTemporaryDir models;
+    QDir(models.path()).mkpath("en-us/en-us");
+    for (const char* name : {"en-us/en-us/mdef", "en-us/en-us/means", "en-us/en-us.lm.bin", "en-us/words.dict"})
+        writeFileBytes(models.filePath(name), "not a model\n");
+    EngineProcess engine(EngineProcess::Options{true, true, [&](QProcessEnvironment& env) {
+        env.insert("PENNET_SPEECH_MODELS", models.path());
+    }});
+    if (!engine.soundServerRunning()) GTEST_SKIP() << "no private PulseAudio server could start here";
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(startDictation(engine));
+    const auto stopped = stopDictation(engine);
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error(), OndelClientError::refused("recognizer-failed", "The speech model for en-US could not be loaded"));
+    EXPECT_FALSE(QFileInfo::exists(engine.file("history.json")));
+    // The failed dictation is over; the next one can start.
+    ASSERT_TRUE(startDictation(engine));
+    EXPECT_TRUE(awaitResult<void>([&](auto done) { engine.client().cancelDictation(done); }));
 }
 
 } // namespace
