@@ -1,4 +1,4 @@
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/LoadedTextRecognizer.h"
 
 #include <QImage>
 
@@ -18,7 +18,7 @@ TEST(TesseractThreads, ARecognisingThreadsParallelRegionsRunOnItAlone) {
         threads.fetch_add(1);
         return threads.load();
     };
-    TesseractTextRecognizer recognizer;
+    LoadedTextRecognizer recognizer;
     int recognising = 0, other = 0;
     std::thread worker([&] {
         (void)recognizer.recognize(QImage(8, 8, QImage::Format_RGB32));

@@ -5,7 +5,7 @@
 
 #include "Platform/Linux/AtspiFocusedElement.h"
 #include "Platform/Linux/QtPasteboard.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/LoadedTextRecognizer.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11WindowCapture.h"
 
@@ -130,7 +130,7 @@ TEST_F(ContextX11, TheFocusedWindowsLinesAreRecognisedInOrder) {
     ScreenOCRService::Services services;
     services.focusedWindow = [pid] { return WindowIdentifier{qint32(pid), QStringLiteral("Context Peer")}; };
     services.capture = std::make_shared<X11WindowCapture>();
-    services.recognizer = std::make_shared<TesseractTextRecognizer>();
+    services.recognizer = std::make_shared<LoadedTextRecognizer>();
     if (!services.recognizer->isAvailable()) GTEST_SKIP() << "no English recognition data";
     ScreenOCRService ocr(services);
     ocr.timeLimitMs = 60000; // this test checks what is read, not how fast

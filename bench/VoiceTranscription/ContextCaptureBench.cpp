@@ -7,7 +7,7 @@
 
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/LoadedTextRecognizer.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11Platform.h"
 

@@ -10,7 +10,7 @@
 
 #include "Platform/Linux/AtspiFocusedElement.h"
 #include "Platform/Linux/QtPasteboard.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/LoadedTextRecognizer.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11WindowCapture.h"
 
@@ -75,7 +75,7 @@ bool recognitionTiming(OpenboxDesk& desk, const QString& bus) {
     QTemporaryDir folder;
     const QString png = folder.filePath("grab.png");
     grab->save(png);
-    TesseractTextRecognizer recognizer;
+    LoadedTextRecognizer recognizer;
     if (!recognizer.isAvailable()) return false;
     QList<double> ours, cli;
     qsizetype lines = 0;
@@ -102,7 +102,7 @@ bool recognitionTiming(OpenboxDesk& desk, const QString& bus) {
     const qint64 pid = peer.process.processId();
     services.focusedWindow = [pid] { return WindowIdentifier{qint32(pid), QStringLiteral("Context Peer")}; };
     services.capture = std::make_shared<X11WindowCapture>();
-    services.recognizer = std::make_shared<TesseractTextRecognizer>();
+    services.recognizer = std::make_shared<LoadedTextRecognizer>();
     ScreenOCRService ocr(services);
     QList<double> within;
     for (int run = 0; run < 5; ++run) {

@@ -13,7 +13,7 @@
 #include "Platform/Linux/ProcPortListeners.h"
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/Linux/QtPasteboard.h"
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/LoadedTextRecognizer.h"
 #include "Platform/Linux/UdevKeyboardDevices.h"
 #include "Platform/Linux/UnavailableAppleShortcuts.h"
 #include "Platform/Linux/UnavailableDesktopSearch.h"
@@ -43,5 +43,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<DesktopInterfaceSettings>(std::make_shared<GSettingsInterfaceSettings>());
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
     registry.set<FocusedElement>(std::make_shared<AtspiFocusedElement>());
-    registry.set<TextRecognizer>(std::make_shared<TesseractTextRecognizer>());
+    registry.set<TextRecognizer>(std::make_shared<LoadedTextRecognizer>());
 }

@@ -1,4 +1,4 @@
-#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/Tesseract/TesseractTextRecognizer.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -54,3 +54,5 @@ std::optional<QList<RecognizedPiece>> TesseractTextRecognizer::recognize(const Q
     m_api->Clear();
     return pieces;
 }
+
+TextRecognizer* quorlinCreateTextRecognizer() { return new TesseractTextRecognizer; }
