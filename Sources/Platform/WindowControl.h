@@ -28,6 +28,7 @@ struct RunningApplication {
     std::optional<QString> bundleId;
     QString localizedName; // empty when unknown
     bool isRegular = true; // an ordinary application window, not a dock, panel or desktop
+    std::optional<QString> executablePath = std::nullopt; // the process's executable file, when known
     bool operator==(const RunningApplication&) const = default;
 };
 

@@ -64,4 +64,10 @@ public:
     virtual Result<void, PlatformError> open(const QUrl& url) = 0;
     // The applications that can open the file, the default one first.
     virtual QList<InstalledApplication> applicationsForFile(const QString& path) = 0;
+    // Any thread. The desktop id of the application a client window belongs to, matched as runningApplications()
+    // does (StartupWMClass, then the desktop id, then the Exec program); none when no entry claims the window.
+    virtual std::optional<QString> applicationIdOf(const ClientWindow& window) {
+        (void)window;
+        return std::nullopt;
+    }
 };

@@ -48,6 +48,11 @@ void FakeKanataPeer::setScript(QList<Step> steps) {
     m_script = std::move(steps);
 }
 
+void FakeKanataPeer::setResponder(std::function<QByteArray(const QByteArray&)> responder) {
+    std::lock_guard guard(m_mutex);
+    m_responder = std::move(responder);
+}
+
 void FakeKanataPeer::push(const QByteArray& bytes) {
     std::lock_guard guard(m_mutex);
     for (const auto& connection : m_open) {
@@ -109,6 +114,7 @@ void FakeKanataPeer::acceptLoop() {
 void FakeKanataPeer::serve(const std::shared_ptr<Connection>& connection, QList<Step> script) {
     const int fd = connection->descriptor;
     QByteArray pending;
+    QList<QByteArray> unanswered; // this connection's lines since the last answers
     bool clientClosed = false;
     auto shouldHangUp = [&] {
         std::lock_guard guard(connection->mutex);
@@ -129,6 +135,7 @@ void FakeKanataPeer::serve(const std::shared_ptr<Connection>& connection, QList<
         while ((end = pending.indexOf('\n')) >= 0) {
             std::lock_guard guard(m_mutex);
             m_lines.append(pending.left(end));
+            unanswered.append(pending.left(end));
             pending.remove(0, end + 1);
         }
     };
@@ -161,7 +168,17 @@ void FakeKanataPeer::serve(const std::shared_ptr<Connection>& connection, QList<
             out.swap(connection->outgoing);
         }
         for (const QByteArray& bytes : out) ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        unanswered.clear();
         readSome(20);
+        std::function<QByteArray(const QByteArray&)> responder;
+        {
+            std::lock_guard guard(m_mutex);
+            responder = m_responder;
+        }
+        for (const QByteArray& line : std::exchange(unanswered, {})) {
+            const QByteArray answer = responder ? responder(line) : QByteArray();
+            if (!answer.isEmpty()) ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        }
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     quint16 port() const { return m_port; }
     // The script of every later connection (until changed).
     void setScript(QList<Step> steps);
+    // Answers each line a connection sends after its script with what the responder gives (nothing when empty).
+    // Runs on the connection's thread.
+    void setResponder(std::function<QByteArray(const QByteArray& line)> responder);
     // Sends bytes on every open connection that has finished its script.
     void push(const QByteArray& bytes);
     // Closes every open connection.
@@ -56,6 +60,7 @@ private:
     std::atomic<int> m_connections = 0;
     std::mutex m_mutex;
     QList<Step> m_script;
+    std::function<QByteArray(const QByteArray&)> m_responder;
     QList<QByteArray> m_lines;
     std::vector<std::shared_ptr<Connection>> m_open;
     std::vector<std::thread> m_threads;

@@ -18,15 +18,26 @@ LogCapture::~LogCapture() {
     active = nullptr;
 }
 
+QList<LogCapture::Line> LogCapture::lines() const {
+    QMutexLocker lock(&m_mutex);
+    return m_lines;
+}
+
+void LogCapture::clear() {
+    QMutexLocker lock(&m_mutex);
+    m_lines.clear();
+}
+
 QStringList LogCapture::messages() const {
     QStringList out;
-    for (const Line& line : m_lines) out << line.message;
+    for (const Line& line : lines()) out << line.message;
     return out;
 }
 
 void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QString category = QString::fromLatin1(context.category ? context.category : "");
     if (active && category.startsWith(active->m_prefix)) {
+        QMutexLocker lock(&active->m_mutex);
         active->m_lines.append({type, category, message});
         return;
     }

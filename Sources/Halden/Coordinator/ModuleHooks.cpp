@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleHooks.h"
 
 #include "Halden/Coordinator/DictationWiring.h"
+#include "Halden/Coordinator/ModesWiring.h"
 
 #include <QHash>
 
@@ -9,6 +10,7 @@ namespace ModuleHooksTable {
 const ModuleHooks* find(const QString& moduleId) {
     static const QHash<QString, ModuleHooks> table{
         {QStringLiteral("voiceTranscription"), DictationWiring::hooks()},
+        {QStringLiteral("modes"), ModesWiring::hooks()},
     };
     const auto it = table.find(moduleId);
     return it == table.end() ? nullptr : &*it;

@@ -187,6 +187,47 @@ QList<quint64> GioWorkspace::windowsOf(const QString& desktopId) {
     return found;
 }
 
+namespace {
+
+// Window names to desktop entries: StartupWMClass first, then the desktop id (without ".desktop") or the Exec
+// program; the first entry per name wins.
+struct WindowEntryIndex {
+    struct Entry {
+        QString id;
+        QString name;
+    };
+    QHash<QString, Entry> byClass, byOther;
+
+    WindowEntryIndex() {
+        for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries()) {
+            const Entry entry{e.id, e.name};
+            const QString wmClass = e.startupWMClass.toLower();
+            if (!wmClass.isEmpty() && !byClass.contains(wmClass)) byClass.insert(wmClass, entry);
+            QString bare = entry.id;
+            if (bare.endsWith(QLatin1String(".desktop"))) bare.chop(8);
+            if (!byOther.contains(bare.toLower())) byOther.insert(bare.toLower(), entry);
+            if (!e.program.isEmpty() && !byOther.contains(e.program)) byOther.insert(e.program, entry);
+        }
+    }
+
+    std::optional<Entry> entryOf(const ClientWindow& window) const {
+        const QStringList names{window.wmClass.toLower(), window.wmInstance.toLower(), window.applicationId.toLower()};
+        for (const QString& n : names)
+            if (!n.isEmpty() && byClass.contains(n)) return byClass.value(n);
+        for (const QString& n : names)
+            if (!n.isEmpty() && byOther.contains(n)) return byOther.value(n);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+std::optional<QString> GioWorkspace::applicationIdOf(const ClientWindow& window) {
+    const auto entry = WindowEntryIndex().entryOf(window);
+    if (!entry) return std::nullopt;
+    return entry->id;
+}
+
 QList<WorkspaceApplication> GioWorkspace::runningApplications() {
     QList<WorkspaceApplication> running;
     auto windows = m_windows ? m_windows() : nullptr;
@@ -195,28 +236,10 @@ QList<WorkspaceApplication> GioWorkspace::runningApplications() {
     if (clients.isEmpty()) return running;
     const std::optional<quint64> active = windows->focusedClientWindow();
 
-    // Window class (and then desktop id and program) to desktop entry, the first entry per name winning.
-    struct Entry { QString id; QString name; };
-    QHash<QString, Entry> byClass, byOther;
-    for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries()) {
-        const Entry entry{e.id, e.name};
-        const QString wmClass = e.startupWMClass.toLower();
-        if (!wmClass.isEmpty() && !byClass.contains(wmClass)) byClass.insert(wmClass, entry);
-        QString bare = entry.id;
-        if (bare.endsWith(QLatin1String(".desktop"))) bare.chop(8);
-        if (!byOther.contains(bare.toLower())) byOther.insert(bare.toLower(), entry);
-        if (!e.program.isEmpty() && !byOther.contains(e.program)) byOther.insert(e.program, entry);
-    }
-
+    const WindowEntryIndex index;
     ProcProcessTable processes;
     for (const ClientWindow& window : clients) {
-        const QStringList names{window.wmClass.toLower(), window.wmInstance.toLower(), window.applicationId.toLower()};
-        std::optional<Entry> entry;
-        for (const QString& n : names)
-            if (!n.isEmpty() && byClass.contains(n)) { entry = byClass.value(n); break; }
-        if (!entry)
-            for (const QString& n : names)
-                if (!n.isEmpty() && byOther.contains(n)) { entry = byOther.value(n); break; }
+        const std::optional<WindowEntryIndex::Entry> entry = index.entryOf(window);
         // A window without a process groups by its entry; one with neither stands for nothing.
         if (!entry && window.pid <= 0) continue;
         const bool isActive = active && *active == window.window;

@@ -18,6 +18,7 @@ public:
     std::optional<QString> applicationLocation(const QString& bundleId) override;
     std::optional<InstalledApplication> application(const QString& bundleId) override;
     QList<WorkspaceApplication> runningApplications() override;
+    std::optional<QString> applicationIdOf(const ClientWindow& window) override;
     Result<void, PlatformError> openApplication(const QString& bundleId, const QList<QUrl>& urls) override;
     Result<void, PlatformError> openApplicationInFolder(const QString& bundleId, const QString& folder) override;
     QList<quint64> windows(const QString& bundleId) override;

@@ -1,6 +1,8 @@
 #include "Platform/X11/X11Platform.h"
 
 #include "Platform/PlatformRegistry.h"
+#include "Platform/ProcessTable.h"
+#include "Platform/Workspace.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyEventTaps.h"
@@ -23,7 +25,17 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<ApplicationWindows>(windows);
     registry.set<WindowControl>(std::make_shared<X11WindowControl>());
     registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
-    registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
+    // The desktop entries and the process table come from the Linux backends, which may be installed after this one.
+    X11WorkspaceEvents::Lookups lookups;
+    lookups.applicationId = [&registry](const ClientWindow& window) -> std::optional<QString> {
+        const auto workspace = registry.get<Workspace>();
+        return workspace ? workspace->applicationIdOf(window) : std::nullopt;
+    };
+    lookups.executablePath = [&registry](qint32 pid) -> std::optional<QString> {
+        const auto processes = registry.get<ProcessTable>();
+        return processes ? processes->executablePath(pid) : std::nullopt;
+    };
+    registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>(std::move(lookups)));
     registry.set<WindowCapture>(std::make_shared<X11WindowCapture>());
 }
 

@@ -8,12 +8,18 @@ namespace {
 const QString feature = QStringLiteral("Watching applications");
 }
 
-X11WorkspaceEvents::X11WorkspaceEvents() = default;
+X11WorkspaceEvents::X11WorkspaceEvents(Lookups lookups) : m_lookups(std::move(lookups)) {}
 X11WorkspaceEvents::~X11WorkspaceEvents() = default;
 
 Result<void, PlatformError> X11WorkspaceEvents::observe(QObject* context, Handlers handlers) {
     if (!m_queries.open()) return failure(PlatformError::notAvailable(feature, m_queries.connectionFailure()));
     if (!m_events.open()) return failure(PlatformError::notAvailable(feature, m_events.connectionFailure()));
+    if (!m_gtkApplicationId) {
+        xcb_connection_t* c = m_queries.connection();
+        const char name[] = "_GTK_APPLICATION_ID";
+        if (XcbPtr<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr)})
+            m_gtkApplicationId = atom->atom;
+    }
     m_observers.append({context, std::move(handlers)});
     if (m_notifier) return {};
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -37,7 +43,29 @@ std::optional<RunningApplication> X11WorkspaceEvents::applicationOf(xcb_window_t
     if (!window) return std::nullopt;
     const auto pid = m_queries.pid(window);
     if (!pid) return std::nullopt;
-    return RunningApplication{*pid, std::nullopt, X11WindowControl::processName(*pid), m_queries.isRegular(window)};
+    RunningApplication app{*pid, std::nullopt, X11WindowControl::processName(*pid), m_queries.isRegular(window)};
+    if (m_lookups.applicationId) app.bundleId = m_lookups.applicationId(clientWindow(window));
+    if (m_lookups.executablePath) app.executablePath = m_lookups.executablePath(*pid);
+    return app;
+}
+
+// The names that tie a window to its desktop entry: WM_CLASS (instance, class) and _GTK_APPLICATION_ID.
+ClientWindow X11WorkspaceEvents::clientWindow(xcb_window_t window) {
+    xcb_connection_t* c = m_queries.connection();
+    const auto wmClass = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    const auto gtkId = xcb_get_property(c, 0, window, m_gtkApplicationId, m_queries.atoms().utf8String, 0, 256);
+    ClientWindow w;
+    w.window = window;
+    if (XcbPtr<xcb_get_property_reply_t> reply{xcb_get_property_reply(c, wmClass, nullptr)}; reply && reply->format == 8) {
+        const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+        const QList<QByteArray> parts = bytes.split('\0');
+        w.wmInstance = QString::fromLocal8Bit(parts.value(0));
+        w.wmClass = QString::fromLocal8Bit(parts.value(1));
+    }
+    if (XcbPtr<xcb_get_property_reply_t> reply{xcb_get_property_reply(c, gtkId, nullptr)}; reply && reply->format == 8)
+        w.applicationId = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                            xcb_get_property_value_length(reply.get()));
+    return w;
 }
 
 template <class F> void X11WorkspaceEvents::notify(F call) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ApplicationCatalogue.h"
 #include "Platform/WorkspaceEvents.h"
 #include "Platform/X11/X11Ewmh.h"
 
@@ -13,10 +14,16 @@ class QSocketNotifier;
 
 // Application events from the window manager's announcements on the root window: a change of _NET_ACTIVE_WINDOW
 // to another process deactivates the one before and activates the new one; the first window of a process not
-// seen before entering _NET_CLIENT_LIST is its launch. Applications carry no desktop identifier. Main thread.
+// seen before entering _NET_CLIENT_LIST is its launch. An application carries the desktop id and the executable
+// that the lookups give for its window and process. Main thread.
 class X11WorkspaceEvents : public WorkspaceEvents {
 public:
-    X11WorkspaceEvents();
+    struct Lookups {
+        std::function<std::optional<QString>(const ClientWindow&)> applicationId; // the window's desktop id
+        std::function<std::optional<QString>(qint32 pid)> executablePath;
+    };
+
+    explicit X11WorkspaceEvents(Lookups lookups = {});
     ~X11WorkspaceEvents() override;
 
     Result<void, PlatformError> observe(QObject* context, Handlers handlers) override;
@@ -32,8 +39,11 @@ private:
     void clientListChanged();
     void activeWindowChanged();
     std::optional<RunningApplication> applicationOf(xcb_window_t window);
+    ClientWindow clientWindow(xcb_window_t window);
     template <class F> void notify(F call);
 
+    Lookups m_lookups;
+    xcb_atom_t m_gtkApplicationId = 0;
     X11Ewmh m_events;  // root property changes
     X11Ewmh m_queries; // property reads
     std::unique_ptr<QSocketNotifier> m_notifier;
