@@ -150,7 +150,7 @@ TEST(MenuBarManager, QuitAndUpdateActions) {
     menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
     EXPECT_EQ(quits, 1);
     // Actions of modules this build does not have change nothing.
-    menu.perform(MenuEntry::item("Pause for 30 Minutes", "pauseBetterDisplay"));
+    menu.perform(MenuEntry::item("Take Break Now", "takeRoutineBreak"));
     EXPECT_EQ(hud.messages.size(), 1);
 }
 

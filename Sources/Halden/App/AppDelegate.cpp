@@ -91,6 +91,7 @@ void AppDelegate::startModules() {
     wireDictation();
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
+        m_menuBarManager->betterDisplayModule = m_moduleCoordinator->betterDisplayModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
         m_menuBarManager->openCommandPalette = [self] {
             if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();

@@ -33,6 +33,7 @@ class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
+class BetterDisplayModule;
 class ApplicationLauncherModule;
 class ClipboardManagerModule;
 class DownloadsPasteModule;
@@ -113,6 +114,7 @@ public:
     std::shared_ptr<ShortcutsModule> shortcutsModule;
     std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
     std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
+    std::shared_ptr<BetterDisplayModule> betterDisplayModule;
 
     // The configuration as it is now (for the module table's hooks).
     HaldenConfig configuration() const { return currentConfig(); }

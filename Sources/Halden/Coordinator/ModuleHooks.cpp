@@ -2,6 +2,7 @@
 
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Halden/Coordinator/ModesWiring.h"
+#include "Halden/Coordinator/DisplayWiring.h"
 
 #include <QHash>
 
@@ -11,6 +12,7 @@ const ModuleHooks* find(const QString& moduleId) {
     static const QHash<QString, ModuleHooks> table{
         {QStringLiteral("voiceTranscription"), DictationWiring::hooks()},
         {QStringLiteral("modes"), ModesWiring::hooks()},
+        {QStringLiteral("betterDisplay"), DisplayWiring::hooks()},
     };
     const auto it = table.find(moduleId);
     return it == table.end() ? nullptr : &*it;

@@ -4,6 +4,7 @@
 #include "Halden/Coordinator/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
+#include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
@@ -109,12 +110,16 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         return;
     }
     if (moduleId == DownloadsPasteModule::moduleId) return routeDownloadsPaste(actionId);
+    if (moduleId == BetterDisplayModule::moduleId) {
+        if (betterDisplayModule) betterDisplayModule->handleShortcut(BetterDisplayModule::moduleId + QLatin1Char('.') + actionId);
+        return;
+    }
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
     }
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
-    static const QStringList routedElsewhere{QStringLiteral("fileSearch"), QStringLiteral("betterDisplay")};
+    static const QStringList routedElsewhere{QStringLiteral("fileSearch")};
     if (routedElsewhere.contains(moduleId)) return;
     if (auto m = module(moduleId)) m->handleShortcut(actionId);
 }

@@ -1,5 +1,6 @@
 #include "Halden/Menu/MenuBarManager.h"
 
+#include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "Halden/App/HaldenApp.h"
 #include "Halden/Feedback/FeedbackService.h"
 #include "Halden/Keyboard/KanataRuntime.h"
@@ -111,6 +112,13 @@ MenuState MenuBarManager::menuState() const {
         if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
         state.timer = timer;
     }
+    if (betterDisplayModule && betterDisplayModule->isEnabled() && config.betterDisplay.enabled) {
+        MenuState::Displays displays;
+        for (const DisplayProfile& profile : config.betterDisplay.profiles) displays.profiles.append({profile.id, profile.name});
+        displays.schedulingEnabled = config.betterDisplay.schedulingEnabled;
+        displays.isPaused = betterDisplayModule->isPaused();
+        state.displays = displays;
+    }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
     if (config.keyboard.enabled)
@@ -185,6 +193,15 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         if (taskIntegrationModule) taskIntegrationModule->showTodayTasks();
     } else if (a == QLatin1String("showTaskSettings")) {
         showSettings(SettingsSection::tasks);
+    } else if (a == QLatin1String("applyDisplayProfile")) {
+        if (entry.representedObject.typeId() == QMetaType::QString && betterDisplayModule)
+            betterDisplayModule->handleShortcut(QStringLiteral("betterDisplay.apply.") + entry.representedObject.toString());
+    } else if (a == QLatin1String("pauseBetterDisplay")) {
+        if (betterDisplayModule) betterDisplayModule->pauseAutomations(entry.tag);
+        HaldenHUD::shared().showSuccess(MenuModel::pauseConfirmation(entry.tag));
+    } else if (a == QLatin1String("resumeBetterDisplay")) {
+        if (betterDisplayModule) betterDisplayModule->resumeAutomations();
+        HaldenHUD::shared().showSuccess(QStringLiteral("Automations resumed"));
     } else if (a == QLatin1String("showDisplaySettings")) {
         showSettings(SettingsSection::betterDisplay);
     } else if (a == QLatin1String("showRoutineSettings")) {
@@ -205,7 +222,7 @@ void MenuBarManager::perform(const MenuEntry& entry) {
     } else if (a == QLatin1String("switchKeyboardLayer")) {
         KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }
-    // The dictation, display and routine actions belong to modules this build lacks:
+    // The dictation and routine actions belong to modules this build lacks:
     // their entries never appear, so there is nothing to run for them.
 }
 

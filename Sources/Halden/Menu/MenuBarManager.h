@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class BetterDisplayModule;
 class ConfigManager;
 class QMenu;
 class QSystemTrayIcon;
@@ -43,6 +44,7 @@ public:
     // Modules the menu and the settings window reach; absent ones leave their parts out.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
     std::shared_ptr<TimerModule> timerModule;
+    std::shared_ptr<BetterDisplayModule> betterDisplayModule;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
     // The dictation module's recording state and its stop, read each time the menu opens; installed with it.

@@ -184,6 +184,7 @@ const QHash<QString, QString>& table() {
         {"speaker.minus", "audio-volume-low-symbolic"},
         {"play.circle", "media-playback-start-symbolic"},
         {"pause.circle", "media-playback-pause-symbolic"},
+        {"moon.circle", "weather-clear-night-symbolic"},
         {"mic.slash", "microphone-disabled-symbolic"},
         {"waveform.and.mic", "audio-input-microphone-symbolic"},
         {"sunrise.fill", "daytime-sunrise-symbolic"},

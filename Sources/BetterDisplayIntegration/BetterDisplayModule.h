@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BetterDisplayIntegration/DisplayScheduler.h"
+#include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Sections/BetterDisplayConfig.h"
+
+#include <QObject>
+
+#include <functional>
+
+class BetterDisplayClient;
+
+// Display control in the palette and the tray menu: one item per display profile, the pause and resume of the
+// profile schedule, and the Night Shift and Dark Mode toggles; owns the scheduler, which it feeds from the
+// "betterDisplay" section. Outcomes are told through the heads-up display. Main thread.
+class BetterDisplayModule : public QObject, public HaldenModuleBase {
+    Q_OBJECT
+public:
+    static inline const QString moduleId = QStringLiteral("betterDisplay");
+
+    struct Dependencies {
+        BetterDisplayClient* client = nullptr;               // the shared client when none
+        std::function<BetterDisplayConfig()> section;         // the configuration's section when empty
+        DisplayScheduler::Clock now;                          // the wall clock when empty
+        static Dependencies standard() { return {}; }
+    };
+
+    explicit BetterDisplayModule(Dependencies dependencies = Dependencies::standard(), QObject* parent = nullptr);
+
+    QString id() const override { return moduleId; }
+    QString displayName() const override { return QStringLiteral("BetterDisplay"); }
+    void activate() override { reloadConfig(); }
+    void deactivate() override { m_scheduler.stop(); }
+    QList<ShortcutBinding> registerShortcuts() override { return {}; }
+    QList<CommandItem> commandPaletteItems() override;
+    void handleShortcut(const QString& id) override;
+
+    // Hands the section's profiles and entries to the scheduler and runs it while scheduling is on and there are
+    // entries.
+    void reloadConfig();
+    bool isPaused() const { return m_scheduler.isPaused(); }
+    bool isPausedIndefinitely() const { return m_scheduler.isPausedIndefinitely(); }
+    std::optional<QDateTime> pausedUntil() const { return m_scheduler.pausedUntil(); }
+    // Below 1 pauses until resumed. Shows nothing.
+    void pauseAutomations(int minutes);
+    void resumeAutomations() { m_scheduler.resume(); }
+
+    // The section the coordinator handed over last; its reload compares the configuration with it.
+    std::optional<BetterDisplayConfig> lastHandedSection;
+
+    DisplayScheduler& scheduler() { return m_scheduler; }
+    BetterDisplayClient& client() const { return *m_client; }
+
+    // The subtitle of a profile item ("Brightness 60% · Temp 4500K · Night Shift on · Dark").
+    static QString profileSummary(const DisplayProfile& profile);
+    // The subtitle of the resume item for a pause that ends at `until`, seen at `now`.
+    static QString pauseSubtitle(const std::optional<QDateTime>& until, const QDateTime& now);
+    // The message after a pause of `minutes` from the palette ("Paused for 45min", "Paused for 2h").
+    static QString pauseMessage(int minutes);
+    // The message when no display utility was found.
+    static QString notAvailableMessage();
+
+private:
+    void applyProfile(const QString& profileId);
+    void pauseFromAction(const QString& rest);
+    void toggle(const QString& key, const QString& name);
+    BetterDisplayConfig section() const;
+    QDateTime now() const;
+
+    BetterDisplayClient* m_client;
+    std::function<BetterDisplayConfig()> m_section;
+    DisplayScheduler::Clock m_now;
+    DisplayScheduler m_scheduler;
+};
