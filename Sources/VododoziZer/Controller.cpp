@@ -1,10 +1,13 @@
 #include "VododoziZer/Controller.h"
 
+#include "VododoziZer/Device.h"
 #include "VododoziZer/MenuAvailability.h"
 #include "VododoziZer/OverlayHost.h"
+#include "VododoziZer/Screenshot.h"
 #include "VododoziZer/TextLimits.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace VododoziZer {
 
@@ -261,6 +264,69 @@ bool FeedbackController::handleKey(const QString& character, bool command, bool 
         return true;
     }
     return false;
+}
+
+bool FeedbackController::isCurrentSend(qint64 generation, qint64 identity) const {
+    return m_generation == generation && m_session.sendIdentity() == identity;
+}
+
+void FeedbackController::failSend(const FeedbackError& error, qint64 generation, qint64 identity) {
+    if (!isCurrentSend(generation, identity)) return;
+    const QString text = error.description();
+    m_session.setStatus(FeedbackSession::Status::error(text.isEmpty() ? strings().sendFailed : text));
+    m_session.setPanelOpen(true);
+}
+
+void FeedbackController::send() {
+    commitEditing();
+    const qint64 generation = m_generation;
+    const qint64 identity = m_session.sendIdentity();
+    if (!m_client) return;
+    if (m_session.status() && m_session.status()->kind == FeedbackSession::Status::Kind::sending) return;
+    if (m_session.isEmpty()) {
+        m_session.setStatus(FeedbackSession::Status::error(strings().empty));
+        return;
+    }
+    m_session.setStatus(FeedbackSession::Status::sending());
+    QPointer<FeedbackController> self(this);
+    auto proceed = [self, generation, identity] {
+        if (!self || !self->isCurrentSend(generation, identity)) return;
+        const Strings& s = self->strings();
+        FeedbackSession& session = self->m_session;
+        const auto& config = session.config();
+        if (!config) return self->failSend({FeedbackError::Kind::server, 0, session.configError().value_or(s.sendFailed)}, generation, identity);
+        if (!session.followUpOf() && !config->can.submit)
+            return self->failSend({FeedbackError::Kind::server, 403, s.notAllowed}, generation, identity);
+        if (session.followUpOf() && !config->can.review)
+            return self->failSend({FeedbackError::Kind::server, 403, s.needsReview}, generation, identity);
+
+        const bool screenshots = config->screenshots;
+        const TextMeasure measure = session.textMeasure();
+        QList<FeedbackPage> pages = session.pages([screenshots, measure](const Screen& screen, const QList<DrawnMark>& marks) {
+            return screenshots ? Screenshot::dataURL(screen, marks, measure) : std::nullopt;
+        });
+        if (pages.size() > 30) pages = pages.mid(0, 30);
+        const QMap<QString, QString> extra = self->m_options.context ? self->m_options.context() : QMap<QString, QString>();
+        std::optional<FeedbackPayload::FollowUp> followUp;
+        if (session.followUpOf()) followUp = FeedbackPayload::FollowUp{*session.followUpOf()};
+        // No platform: the wire's kinds do not name this system.
+        const FeedbackPayload payload(prefixUTF16(session.note(), 10'000), pages, Device::context(extra), followUp,
+                                      config->models ? session.model() : std::nullopt, std::nullopt);
+        self->m_submitCancels.append(self->m_client->submit(payload, [self, generation, identity](Result<FeedbackClient::Submitted, FeedbackError> result) {
+            if (!self) return;
+            if (!result) return self->failSend(result.error(), generation, identity);
+            if (!self->isCurrentSend(generation, identity)) return;
+            self->m_session.setStatus(FeedbackSession::Status::sent());
+            self->m_session.setPanelOpen(true);
+            QTimer::singleShot(closeAfterSentMs, self, [self, generation, identity] {
+                if (!self || !self->isCurrentSend(generation, identity)) return;
+                const auto& status = self->m_session.status();
+                if (status && status->kind == FeedbackSession::Status::Kind::sent) self->close(false);
+            });
+        }));
+    };
+    if (!m_session.config()) refresh([proceed](bool) { proceed(); });
+    else proceed();
 }
 
 void FeedbackController::focusToolbar() {

@@ -53,6 +53,10 @@ public:
     // The overlay's shortcuts: tool letters d, a, t, r; g for the colour; with Ctrl, z undoes (redoes with Shift)
     // while a drawing tool is active. True when the key was used.
     bool handleKey(const QString& character, bool command, bool shift);
+    // Sends the feedback: refused when empty, not allowed or missing the review role for a follow-up; on success
+    // the overlay closes 1.2 s later with the session cleared. One send at a time; late answers change nothing.
+    void send();
+    static constexpr int closeAfterSentMs = 1200;
     void focusToolbar();
 
     // Marks of the frozen screen. `add` refuses the 101st mark of a screen and a first mark on a 31st screen with
@@ -79,6 +83,8 @@ Q_SIGNALS:
 private:
     void setCanSubmit(bool canSubmit);
     void setPresented(bool presented);
+    void failSend(const FeedbackError& error, qint64 generation, qint64 identity);
+    bool isCurrentSend(qint64 generation, qint64 identity) const;
 
     std::optional<FeedbackClient> m_client;
     FeedbackOptions m_options;

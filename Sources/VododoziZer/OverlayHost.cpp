@@ -3,9 +3,11 @@
 #include "Platform/PanelWindowing.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/WindowControl.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "VododoziZer/CanvasView.h"
 #include "VododoziZer/Controller.h"
 #include "VododoziZer/MarksLayer.h"
+#include "VododoziZer/SendPanel.h"
 #include "VododoziZer/ToolbarView.h"
 #include "VododoziZer/WindowCapture.h"
 
@@ -89,7 +91,9 @@ ToolbarPanel::ToolbarPanel(FeedbackController& controller, bool translucent)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_view = new ToolbarView(controller, this);
+    m_view->setSendPanel(new SendPanel(controller));
     layout->addWidget(m_view);
+    AppearanceService::forceAppearance(this, QNAppearance::dark);
     connect(m_view, &ToolbarView::shapeChanged, this, [this] {
         adjustSize();
         applyShape();

@@ -1,5 +1,6 @@
 #include "FeedbackTestSupport.h"
 
+#include "FakeOverlay.h"
 #include "VododoziZer/Controller.h"
 
 #include "Support/FakeFeedbackServer.h"
@@ -10,36 +11,6 @@ using namespace VododoziZer;
 using namespace FeedbackTest;
 
 namespace {
-
-// An overlay that records what the controller asks of it.
-struct FakeOverlayLog {
-    int attaches = 0, detaches = 0, captures = 0;
-    bool attachSucceeds = true;
-    QString route = QStringLiteral("Settings");
-    QList<bool> imageFlags;
-    std::optional<bool> interactive;
-    int toolbarFocus = 0;
-};
-
-class FakeOverlay : public FeedbackOverlay {
-public:
-    explicit FakeOverlay(FakeOverlayLog& log) : m_log(log) {}
-    bool attach() override {
-        ++m_log.attaches;
-        return m_log.attachSucceeds;
-    }
-    void detach() override { ++m_log.detaches; }
-    std::optional<Capture> capture(const std::optional<QString>& route, bool image) override {
-        ++m_log.captures;
-        m_log.imageFlags.append(image);
-        return Capture{Screen{route.value_or(m_log.route), m_log.route, {800, 600}, {}, 1}, nullptr};
-    }
-    void setCanvasInteractive(bool interactive) override { m_log.interactive = interactive; }
-    void focusToolbar() override { ++m_log.toolbarFocus; }
-
-private:
-    FakeOverlayLog& m_log;
-};
 
 struct FeedbackOverlayController : ::testing::Test {
     FakeFeedbackServer server;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace FeedbackTest {
 
 inline QJsonValue parseJson(const char* text) {

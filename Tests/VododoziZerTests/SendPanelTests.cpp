@@ -1,0 +1,133 @@
+#include "FakeOverlay.h"
+#include "FeedbackTestSupport.h"
+
+#include "HaldenCore/UI/Settings/QNOptionMenu.h"
+#include "Support/FakeFeedbackServer.h"
+#include "VododoziZer/Controller.h"
+#include "VododoziZer/MenuAvailability.h"
+#include "VododoziZer/MenuCommand.h"
+#include "VododoziZer/SendPanel.h"
+#include "VododoziZer/ToolbarButtons.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace VododoziZer;
+using namespace FeedbackTest;
+
+namespace {
+
+struct FeedbackSendPanel : ::testing::Test {
+    FakeFeedbackServer server;
+    FeedbackController controller;
+    FakeOverlayLog log;
+    FeedbackSession& session = controller.session();
+    std::unique_ptr<SendPanel> panel;
+
+    void SetUp() override {
+        controller.setOverlayFactory([this](FeedbackController&) { return std::make_unique<FakeOverlay>(log); });
+        server.answerConfig({{200, FakeFeedbackServer::config(true, false, false, R"(,"models":{"default":"sonnet","choices":["haiku","sonnet","opus"]})")}});
+        controller.configure(FeedbackClient(server.handler(), [](FeedbackClient::Request&) -> Result<void, FeedbackError> { return {}; }), {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.config().has_value(); }, 20'000));
+        panel = std::make_unique<SendPanel>(controller);
+        panel->show();
+    }
+};
+
+} // namespace
+
+TEST_F(FeedbackSendPanel, PlaceholderModelFollowUpAndScreens) {
+    EXPECT_TRUE(panel->notePlaceholder()->isVisible());
+    EXPECT_EQ(panel->notePlaceholder()->text(), QStringLiteral("What should change?"));
+    QTest::keyClicks(panel->noteEditor(), QStringLiteral("  "));
+    EXPECT_FALSE(panel->notePlaceholder()->isVisible()) << "spaces are a note";
+    EXPECT_EQ(session.note(), QStringLiteral("  "));
+    panel->noteEditor()->clear();
+    EXPECT_TRUE(panel->notePlaceholder()->isVisible());
+    EXPECT_TRUE(panel->notePlaceholder()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the note";
+
+    EXPECT_TRUE(panel->modelRow()->isVisible());
+    session.setModel(std::nullopt);
+    EXPECT_EQ(panel->modelPicker()->selectedLabel(), QStringLiteral("sonnet")) << "the default until one is chosen";
+    panel->modelPicker()->choose(2);
+    EXPECT_EQ(session.model(), QStringLiteral("opus"));
+
+    EXPECT_FALSE(panel->followUpLine()->isVisible());
+    session.setFollowUpOf(42);
+    EXPECT_TRUE(panel->followUpLine()->isVisible());
+    EXPECT_EQ(panel->followUpLine()->text(), QStringLiteral("More feedback on PR #42"));
+
+    EXPECT_FALSE(panel->screensHeading()->isVisible());
+    const QString longRoute = QStringLiteral("Settings > AI Processing > Providers > ") + QString(60, QLatin1Char('x'));
+    for (const QString& route : {QStringLiteral("Web Search pane"), longRoute, QStringLiteral("Palette")}) {
+        session.freeze(Screen{route, route, {400, 300}, {}, 1});
+        session.edit([&](QList<DrawnMark>& marks) { marks.append(rectMark(session.newId(), {0, 0}, {20, 20})); });
+    }
+    EXPECT_EQ(panel->screensHeading()->text(), QStringLiteral("MARKED SCREENS"));
+    EXPECT_EQ(panel->shownRoutes(), (QStringList{"Web Search pane", longRoute, "Palette"}));
+}
+
+TEST_F(FeedbackSendPanel, NoteIsCutAtTenThousandUnits) {
+    const QString emoji = QString::fromUtf8("😀");
+    panel->noteEditor()->setPlainText(QString(9999, QLatin1Char('a')) + emoji + QStringLiteral("tail"));
+    EXPECT_EQ(session.note(), QString(9999, QLatin1Char('a'))) << "an emoji across the limit goes whole";
+    panel->noteEditor()->setPlainText(QString(12'000, QLatin1Char('p')));
+    EXPECT_EQ(session.note().size(), 10'000);
+    EXPECT_EQ(panel->noteEditor()->toPlainText().size(), 10'000);
+}
+
+TEST_F(FeedbackSendPanel, SendStatesAndKeys) {
+    ASSERT_TRUE(controller.present(std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.screen().has_value(); }, 10'000));
+    EXPECT_TRUE(panel->sendButton()->isEnabled());
+    EXPECT_FALSE(panel->statusLine()->isVisible());
+    panel->sendButton()->click();
+    EXPECT_EQ(panel->statusLine()->text(), QStringLiteral("Mark something or write a note."));
+    EXPECT_EQ(panel->statusLine()->palette().color(QPalette::WindowText), OverlayColors::errorRed());
+    EXPECT_TRUE(panel->sendButton()->isEnabled()) << "after an error Send works again";
+
+    server.answerSubmissions({{200, R"({"id":"f-2"})", "application/json", 400}});
+    panel->noteEditor()->setFocus();
+    QTest::keyClicks(panel->noteEditor(), QStringLiteral("line one"));
+    QTest::keyClick(panel->noteEditor(), Qt::Key_Return);
+    EXPECT_TRUE(session.note().contains(QLatin1Char('\n'))) << "Enter is a line break";
+    EXPECT_FALSE(session.status().has_value() && session.status()->kind == FeedbackSession::Status::Kind::sending);
+    QTest::keyClick(panel->noteEditor(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(session.status(), FeedbackSession::Status::sending()) << "Ctrl+Enter sends";
+    EXPECT_EQ(panel->statusLine()->text(), QStringLiteral("Sending …"));
+    EXPECT_FALSE(panel->sendButton()->isEnabled()) << "disabled while sending";
+    QTest::keyClick(panel->noteEditor(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.status() == FeedbackSession::Status::sent(); }, 10'000));
+    EXPECT_EQ(server.requests(QByteArray()).size(), 1) << "Ctrl+Enter while sending sent nothing more";
+    EXPECT_EQ(panel->statusLine()->text(), QStringLiteral("Thanks, received."));
+    EXPECT_FALSE(panel->sendButton()->isEnabled()) << "and after it was sent";
+
+    session.setPanelOpen(true);
+    panel->cancelButton()->click();
+    EXPECT_FALSE(session.panelOpen());
+}
+
+TEST(FeedbackMenuCommand, FollowsTheServersPermissionWithoutRestart) {
+    FakeFeedbackServer server;
+    FeedbackController controller;
+    controller.configure(std::nullopt, {}); // the process-wide mirror starts from "not allowed"
+    QMainWindow window;
+    QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
+    QAction* action = FeedbackCommands::makeAction(&window, controller);
+    help->addAction(action);
+    EXPECT_FALSE(action->isVisible()) << "hidden before the first allowing configuration";
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_F));
+    EXPECT_EQ(action->text(), Strings::of(systemFeedbackLocale()).menuItem);
+
+    server.answerConfig({{200, FakeFeedbackServer::config(true, false, false, R"(,"locale":"de")")}});
+    controller.configure(FeedbackClient(server.handler(), [](FeedbackClient::Request&) -> Result<void, FeedbackError> { return {}; }), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action->isVisible(); }, 20'000)) << "appears once the server allows it";
+    EXPECT_EQ(action->text(), QStringLiteral("Feedback senden \u2026")) << "German, with the space before the ellipsis";
+    controller.configure(std::nullopt, {});
+    EXPECT_FALSE(action->isVisible());
+    EXPECT_FALSE(MenuAvailability::shared().canSubmit());
+}
