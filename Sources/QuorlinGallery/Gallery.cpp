@@ -2,6 +2,7 @@
 
 #include "AIGallery.h"
 #include "AppsGallery.h"
+#include "FeedbackGallery.h"
 #include "FilesGallery.h"
 #include "PaletteGallery.h"
 #include "ShellGallery.h"
@@ -412,7 +413,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
     } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections() +
-           filesGallerySections() + appsGallerySections();
+           filesGallerySections() + appsGallerySections() + feedbackGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {

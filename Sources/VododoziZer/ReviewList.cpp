@@ -83,8 +83,10 @@ protected:
     }
 };
 
-QLabel* linkLabel(const QString& text, const QUrl& url, const std::function<void(const QUrl&)>& open) {
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
+QLabel* linkLabel(const QString& text, const QUrl& url, const std::function<void(const QUrl&)>& open, const QWidget* view) {
+    const QString colour = QNColors::accent.resolve(view).name();
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:%3; text-decoration:none\">%2</a>")
+                                .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped(), colour));
     link->setFont(QNFonts::system(12));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setOpenExternalLinks(false);
@@ -274,11 +276,11 @@ FeedbackReviewList::Row FeedbackReviewList::makeRow(const OpenPR& item) {
     }
     header->addStretch(1);
     if (item.previewUrl) {
-        row.previewLink = linkLabel(s.preview, QUrl(*item.previewUrl), openURL);
+        row.previewLink = linkLabel(s.preview, QUrl(*item.previewUrl), openURL, this);
         header->addWidget(row.previewLink);
     }
     if (const auto url = m_prURL ? m_prURL(item.pr) : std::nullopt) {
-        row.openLink = linkLabel(s.openPR, *url, openURL);
+        row.openLink = linkLabel(s.openPR, *url, openURL, this);
         header->addWidget(row.openLink);
     }
     column->addLayout(header);

@@ -26,15 +26,22 @@ using namespace VododoziZer;
 
 namespace {
 
-// A feedback server that answers every request with a configuration allowing submissions with screenshots.
+// A feedback server that answers every request with a configuration allowing submissions with screenshots (a
+// submission gets the same answer, which the client does not read) and notes when a submission's first bytes came.
 class ConfigServer : public QTcpServer {
 public:
+    std::optional<qint64> submissionArrivedNs;
+    QElapsedTimer clock;
+
     ConfigServer() {
+        clock.start();
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    if (request.startsWith("POST") && !submissionArrivedNs) submissionArrivedNs = clock.nsecsElapsed();
+                    if (request.startsWith("POST")) return; // the answer waits for the whole body below
                     const QByteArray body = R"({"v":1,"project":"quorlin","locale":"en","can":{"submit":true,"review":false,"chooseModel":false},"screenshots":true})";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -115,6 +122,18 @@ int main(int argc, char** argv) {
     std::sort(paints.begin(), paints.end());
     std::printf("canvas repaint while dragging over 100 marks (%dx%d): median %.2f ms, 95th percentile %.2f ms, slowest %.2f ms "
                 "(limit 8 ms)\n", canvas->width(), canvas->height(), paints[60], paints[114], paints.last());
+
+    // Ctrl+Enter to the request on the wire: the send with the screen's picture and 100 marks as one page.
+    controller.session().setDraft(std::nullopt);
+    controller.session().setNote(QStringLiteral("Timing the send"));
+    controller.session().setPanelOpen(true);
+    QCoreApplication::processEvents();
+    server.submissionArrivedNs.reset();
+    const qint64 sent = server.clock.nsecsElapsed();
+    controller.send();
+    if (!QTest::qWaitFor([&] { return server.submissionArrivedNs.has_value(); }, 20'000)) return 1;
+    std::printf("Ctrl+Enter to the request on the wire (1440x900 screen with 100 marks): %.0f ms\n",
+                (*server.submissionArrivedNs - sent) / 1e6);
     controller.configure(std::nullopt, {});
     return 0;
 }
