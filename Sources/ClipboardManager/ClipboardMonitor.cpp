@@ -51,8 +51,15 @@ QString fileNameOf(const QUrl& url) {
 } // namespace
 
 struct ClipboardMonitor::Pending {
-    std::optional<ClipboardEntry> entry;
+    Entries entries;
     bool ready = false;
+};
+
+struct ClipboardMonitor::Capture {
+    ClipboardContentType type = ClipboardContentType::plainText;
+    QByteArray bytes;
+    bool convert = false;                      // an image in another format, to be stored as PNG
+    QList<QPair<QString, QByteArray>> files;   // (preview, URL) of each file, oldest first
 };
 
 ClipboardMonitor::ClipboardMonitor(ClipboardStore& store, Services services, QObject* parent)
@@ -86,6 +93,7 @@ void ClipboardMonitor::start() {
     auto& centre = NotificationCenter::shared();
     m_observers.append(centre.observe(Notifications::clipboardMonitorSuppress, this, [this](const QVariantMap&) {
         isSuppressed = true;
+        noteOwnWrite(); // the writes that follow are ours
     }));
     m_observers.append(centre.observe(Notifications::clipboardMonitorResume, this, [this](const QVariantMap&) {
         isSuppressed = false;
@@ -102,7 +110,10 @@ void ClipboardMonitor::stop() {
 }
 
 void ClipboardMonitor::syncChangeCount() {
-    if (m_services.pasteboard) m_lastChangeCount = m_services.pasteboard->changeCount();
+    if (!m_services.pasteboard) return;
+    const qint64 count = m_services.pasteboard->changeCount();
+    if (count != m_lastChangeCount) noteOwnWrite();
+    m_lastChangeCount = count;
 }
 
 void ClipboardMonitor::withoutCapturingChange(const std::function<void()>& work) {
@@ -144,10 +155,6 @@ std::pair<std::optional<QString>, std::optional<QString>> ClipboardMonitor::clip
     return {};
 }
 
-bool ClipboardMonitor::hasImage(const QStringList& types) {
-    return std::any_of(types.begin(), types.end(), [](const QString& t) { return t.startsWith(QLatin1String("image/")); });
-}
-
 std::optional<ClipboardEntry> ClipboardMonitor::asPNG(const QByteArray& bytes, const QString& preview,
                                                       const std::optional<QString>& bundleId,
                                                       const std::optional<QString>& name, const QDateTime& copiedAt) {
@@ -161,23 +168,85 @@ std::optional<ClipboardEntry> ClipboardMonitor::asPNG(const QByteArray& bytes, c
                           copiedAt, false, false);
 }
 
-// PNG and TIFF as they come, another image format converted to PNG; any thread.
-std::optional<ClipboardEntry> ClipboardMonitor::imageEntry(const std::function<QByteArray(const QString&)>& read,
-                                                           const QStringList& types, const QString& preview,
-                                                           const std::optional<QString>& bundleId,
-                                                           const std::optional<QString>& name, const QDateTime& copiedAt) {
-    for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("image/tiff")}) {
-        if (!types.contains(type)) continue;
-        const QByteArray bytes = read(type);
-        if (!bytes.isEmpty())
-            return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::image, preview, bytes, std::nullopt, bundleId,
-                                  name, copiedAt, false, false);
+std::optional<ClipboardMonitor::Capture> ClipboardMonitor::capture(const QStringList& types,
+                                                                   const std::function<QByteArray(const QString&)>& data,
+                                                                   const std::function<QString()>& text) {
+    if (types.contains(uriList) || types.contains(gnomeFiles)) {
+        const bool hasUris = types.contains(uriList);
+        const QByteArray bytes = data(hasUris ? uriList : gnomeFiles);
+        Capture files{ClipboardContentType::fileURL, {}, false, {}};
+        const QList<QUrl> urls = fileUrls(bytes, !hasUris);
+        for (const QUrl& url : urls.mid(0, maxFiles)) files.files.append({fileNameOf(url), url.toString(QUrl::FullyEncoded).toUtf8()});
+        if (urls.isEmpty()) {
+            const QString list = QString::fromUtf8(bytes).trimmed();
+            const QUrl url(list, QUrl::StrictMode);
+            const bool named = url.isValid() && !url.scheme().isEmpty();
+            if (!list.isEmpty()) files.files.append({named ? fileNameOf(url) : leadingCharacters(list, previewLength), list.toUtf8()});
+        }
+        if (!files.files.isEmpty()) return files;
     }
-    for (const QString& type : types) {
-        if (!type.startsWith(QLatin1String("image/"))) continue;
-        if (const QByteArray bytes = read(type); !bytes.isEmpty()) return asPNG(bytes, preview, bundleId, name, copiedAt);
-    }
+    for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("image/tiff")})
+        if (types.contains(type))
+            if (QByteArray bytes = data(type); !bytes.isEmpty()) return Capture{ClipboardContentType::image, bytes, false, {}};
+    for (const QString& type : types)
+        if (type.startsWith(QLatin1String("image/")))
+            if (QByteArray bytes = data(type); !bytes.isEmpty()) return Capture{ClipboardContentType::image, bytes, true, {}};
+    for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")})
+        if (types.contains(type))
+            if (QByteArray bytes = data(type); !bytes.isEmpty()) return Capture{ClipboardContentType::richText, bytes, false, {}};
+    if (const QString plain = text(); !plain.isEmpty()) return Capture{ClipboardContentType::plainText, plain.toUtf8(), false, {}};
     return std::nullopt;
+}
+
+ClipboardMonitor::Entries ClipboardMonitor::finish(const Capture& c, const Source& source) {
+    const auto make = [&](ClipboardContentType type, const QString& preview, const QByteArray& bytes) {
+        return ClipboardEntry(QUuid::createUuid(), type, preview, bytes, std::nullopt, source.bundleId, source.name,
+                              source.copiedAt, false, false);
+    };
+    Entries entries;
+    switch (c.type) {
+    case ClipboardContentType::fileURL:
+        for (const auto& [preview, url] : c.files) entries.push_back(make(c.type, preview, url));
+        break;
+    case ClipboardContentType::image: {
+        const QString preview = imagePreviewName(source.bundleId, source.name);
+        if (!c.convert) entries.push_back(make(c.type, preview, c.bytes));
+        else if (auto png = asPNG(c.bytes, preview, source.bundleId, source.name, source.copiedAt)) entries.push_back(*png);
+        break;
+    }
+    case ClipboardContentType::richText:
+        entries.push_back(make(c.type, leadingCharacters(RTFText::plainText(c.bytes), previewLength), c.bytes));
+        break;
+    default:
+        entries.push_back(make(c.type, leadingCharacters(QString::fromUtf8(c.bytes), previewLength), c.bytes));
+    }
+    return entries;
+}
+
+ClipboardMonitor::Entries ClipboardMonitor::look(PasteboardReader& reader, const Source& source) {
+    const QStringList types = reader.types();
+    const auto data = [&](const QString& type) { return reader.data(type); };
+    if (types.isEmpty() || isConcealed(types, data)) return {};
+    const auto copy = capture(types, data, [&] { return types.contains(QStringLiteral("text/plain")) ? reader.plainText() : QString(); });
+    return copy ? finish(*copy, source) : Entries();
+}
+
+std::optional<ClipboardMonitor::Source> ClipboardMonitor::lookSource() {
+    Source source;
+    if (m_services.workspace)
+        for (const WorkspaceApplication& app : m_services.workspace->runningApplications())
+            if (app.isActive) {
+                if (!app.bundleId.isEmpty()) source.bundleId = app.bundleId;
+                if (!app.name.isEmpty()) source.name = app.name;
+                break;
+            }
+    if (source.bundleId && m_services.excludedApps) {
+        const QStringList excluded = m_services.excludedApps();
+        if (excluded.contains(*source.bundleId) || excluded.contains(bareDesktopId(*source.bundleId))) return std::nullopt;
+    }
+    std::tie(source.bundleId, source.name) = clipboardSource(source.bundleId, source.name);
+    source.copiedAt = QDateTime::currentDateTimeUtc();
+    return source;
 }
 
 void ClipboardMonitor::poll() {
@@ -187,111 +256,37 @@ void ClipboardMonitor::poll() {
     if (count == m_lastChangeCount) return;
     m_lastChangeCount = count;
     if (isSuppressed) return;
+
+    if (const std::shared_ptr<PasteboardReader> reader = pasteboard->threadSafeReader()) {
+        const auto source = lookSource();
+        if (source) enqueue([reader, source = *source] { return look(*reader, source); }, true, true);
+        return;
+    }
     const QStringList types = pasteboard->types();
-    if (types.isEmpty() || isConcealed(types, [&](const QString& t) { return pasteboard->data(t); })) return;
-
-    std::optional<QString> bundleId, name;
-    if (m_services.workspace)
-        for (const WorkspaceApplication& app : m_services.workspace->runningApplications())
-            if (app.isActive) {
-                if (!app.bundleId.isEmpty()) bundleId = app.bundleId;
-                if (!app.name.isEmpty()) name = app.name;
-                break;
-            }
-    if (bundleId && m_services.excludedApps) {
-        const QStringList excluded = m_services.excludedApps();
-        if (excluded.contains(*bundleId) || excluded.contains(bareDesktopId(*bundleId))) return;
-    }
-    std::tie(bundleId, name) = clipboardSource(bundleId, name);
-
-    if (recordFiles(types, bundleId, name)) return;
-    if (const auto reader = pasteboard->threadSafeReader(); reader && hasImage(types)) {
-        // Large images take the owner a while to send: read and converted off the main thread.
-        const QString preview = imagePreviewName(bundleId, name);
-        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
-        return enqueue([reader, types, preview, bundleId, name, copiedAt] {
-            return imageEntry(reader, types, preview, bundleId, name, copiedAt);
-        }, true);
-    }
-    if (types.contains(QStringLiteral("image/png"))) {
-        const QByteArray png = pasteboard->data(QStringLiteral("image/png"));
-        if (!png.isEmpty()) return record(ClipboardContentType::image, imagePreviewName(bundleId, name), png, bundleId, name);
-    }
-    if (types.contains(QStringLiteral("image/tiff"))) {
-        const QByteArray tiff = pasteboard->data(QStringLiteral("image/tiff"));
-        if (!tiff.isEmpty()) return record(ClipboardContentType::image, imagePreviewName(bundleId, name), tiff, bundleId, name);
-    }
-    for (const QString& type : types) {
-        if (!type.startsWith(QLatin1String("image/"))) continue;
-        const QByteArray bytes = pasteboard->data(type);
-        if (bytes.isEmpty()) continue;
-        // Decoding and encoding may take a while: off the main thread; nothing is recorded when it fails.
-        const QString preview = imagePreviewName(bundleId, name);
-        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
-        return enqueue([bytes, preview, bundleId, name, copiedAt] { return asPNG(bytes, preview, bundleId, name, copiedAt); }, true);
-    }
-    for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
-        if (!types.contains(type)) continue;
-        const QByteArray rtf = pasteboard->data(type);
-        if (rtf.isEmpty()) continue;
-        // The conversion may take a while: off the main thread, recorded in its place when it is done.
-        const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
-        return enqueue(
-            [rtf, bundleId, name, copiedAt]() -> std::optional<ClipboardEntry> {
-                const QString preview = leadingCharacters(RTFText::plainText(rtf), previewLength);
-                return ClipboardEntry(QUuid::createUuid(), ClipboardContentType::richText, preview, rtf, std::nullopt,
-                                      bundleId, name, copiedAt, false, false);
-            },
-            true);
-    }
-    const QString text = pasteboard->plainText();
-    if (!text.isEmpty())
-        record(ClipboardContentType::plainText, leadingCharacters(text, previewLength), text.toUtf8(), bundleId, name);
+    const auto data = [&](const QString& type) { return pasteboard->data(type); };
+    if (types.isEmpty() || isConcealed(types, data)) return;
+    const auto source = lookSource();
+    if (!source) return;
+    const auto copy = capture(types, data, [&] { return pasteboard->plainText(); });
+    if (!copy) return;
+    // Converting and digesting may take a while: off the main thread.
+    const bool slow = copy->convert || copy->type == ClipboardContentType::richText || copy->bytes.size() >= workerThreshold;
+    enqueue([copy = *copy, source = *source] { return finish(copy, source); }, slow);
 }
 
-bool ClipboardMonitor::recordFiles(const QStringList& types, const std::optional<QString>& bundleId,
-                                   const std::optional<QString>& name) {
-    const bool hasUris = types.contains(uriList);
-    const bool hasGnome = types.contains(gnomeFiles);
-    if (!hasUris && !hasGnome) return false;
-    const QString type = hasUris ? uriList : gnomeFiles;
-    const QByteArray bytes = m_services.pasteboard->data(type);
-    const QList<QUrl> urls = fileUrls(bytes, !hasUris);
-    if (!urls.isEmpty()) {
-        for (const QUrl& url : urls.mid(0, maxFiles))
-            record(ClipboardContentType::fileURL, fileNameOf(url), url.toString(QUrl::FullyEncoded).toUtf8(), bundleId, name);
-        return true;
-    }
-    const QString text = QString::fromUtf8(bytes).trimmed();
-    if (text.isEmpty()) return false;
-    const QUrl url(text, QUrl::StrictMode);
-    const QString preview = url.isValid() && !url.scheme().isEmpty() ? fileNameOf(url) : leadingCharacters(text, previewLength);
-    record(ClipboardContentType::fileURL, preview, text.toUtf8(), bundleId, name);
-    return true;
-}
-
-void ClipboardMonitor::record(ClipboardContentType type, const QString& preview, const QByteArray& data,
-                              const std::optional<QString>& bundleId, const std::optional<QString>& name) {
-    const QDateTime copiedAt = QDateTime::currentDateTimeUtc();
-    enqueue(
-        [=]() -> std::optional<ClipboardEntry> {
-            return ClipboardEntry(QUuid::createUuid(), type, preview, data, std::nullopt, bundleId, name, copiedAt, false, false);
-        },
-        data.size() >= workerThreshold);
-}
-
-void ClipboardMonitor::enqueue(std::function<std::optional<ClipboardEntry>()> make, bool offThread) {
+void ClipboardMonitor::enqueue(std::function<Entries()> make, bool offThread, bool droppedByOwnWrites) {
     auto pending = std::make_shared<Pending>();
     m_pending.push_back(pending);
     if (!offThread) {
-        pending->entry = make();
+        pending->entries = make();
         pending->ready = true;
         return flush();
     }
-    runOnWorker<std::optional<ClipboardEntry>>(
+    const quint64 ownWrites = m_ownWrites;
+    runOnWorker<Entries>(
         this, std::move(make),
-        [this, pending](std::optional<ClipboardEntry> entry) {
-            pending->entry = std::move(entry);
+        [this, pending, ownWrites, droppedByOwnWrites](Entries entries) {
+            if (!droppedByOwnWrites || ownWrites == m_ownWrites) pending->entries = std::move(entries);
             pending->ready = true;
             flush();
         },
@@ -302,8 +297,9 @@ void ClipboardMonitor::flush() {
     while (!m_pending.empty() && m_pending.front()->ready) {
         const std::shared_ptr<Pending> done = m_pending.front();
         m_pending.pop_front();
-        if (!done->entry) continue;
-        m_store.add(*done->entry);
-        if (m_services.recorded) m_services.recorded(*done->entry);
+        for (const ClipboardEntry& entry : done->entries) {
+            m_store.add(entry);
+            if (m_services.recorded) m_services.recorded(entry);
+        }
     }
 }

@@ -1,12 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+// Reads the clipboard as its owner offers it now, from a worker thread, without waiting on the main thread's
+// connection. One thread at a time.
+class PasteboardReader {
+public:
+    virtual ~PasteboardReader() = default;
+    // As Pasteboard::types(), data() and plainText().
+    virtual QStringList types() = 0;
+    virtual QByteArray data(const QString& type) = 0;
+    virtual QString plainText() = 0;
+};
 
 // The system clipboard as one item of (MIME type, bytes) pairs, with a change count of our own (the desktop has
 // none): it grows with every change, ours included. Main thread.
@@ -43,9 +55,8 @@ public:
     virtual QString primaryText() = 0;
     virtual void setPrimaryText(const QString& text) = 0;
 
-    // A way to read one format's data from any thread, which does not wait on the main thread's connection;
-    // empty when this clipboard has none (then data() on the main thread is the way).
-    virtual std::function<QByteArray(const QString& type)> threadSafeReader() { return {}; }
+    // A reader for a worker thread; none when this clipboard has none (then the main thread reads).
+    virtual std::shared_ptr<PasteboardReader> threadSafeReader() { return {}; }
 
     // Calls `handler` on the main thread whenever the clipboard's owner changes (our own writes included);
     // an empty handler stops that. False when this clipboard cannot tell, so its reader has to poll.

@@ -8,6 +8,7 @@
 #include "Support/TestFolders.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -16,19 +17,26 @@ using namespace ClipboardFixtures;
 
 namespace {
 
-class ClipboardMonitorTest : public ::testing::Test {
+// Each behaviour twice: the main thread reading the clipboard, and a worker reading it over a reader of its own.
+class ClipboardMonitorTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
+        pasteboard->offersReader = GetParam();
         ClipboardMonitor::Services s;
         s.pasteboard = pasteboard;
         s.workspace = workspace;
         s.excludedApps = [this] { return excluded; };
         monitor = std::make_unique<ClipboardMonitor>(store, s);
     }
-    // Another application copies; the monitor's next tick sees it.
+    // Another application copies; the monitor's next tick sees it and is done with it.
     void copy(const Pasteboard::Item& item) {
         pasteboard->setContents(item);
         monitor->poll();
+        settle();
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return !monitor->hasPendingLooks(); }, 5000));
     }
     void front(const QString& bundleId, const QString& name) { workspace->running = {{bundleId, name, true}}; }
 
@@ -40,7 +48,7 @@ protected:
     std::unique_ptr<ClipboardMonitor> monitor;
 };
 
-TEST_F(ClipboardMonitorTest, RecordsTheRichestKindWithTheFrontmostApplication) {
+TEST_P(ClipboardMonitorTest, RecordsTheRichestKindWithTheFrontmostApplication) {
     const QByteArray png = image(3, 3), tiff = image(3, 3, "TIFF"), jpeg = image(3, 3, "JPEG");
     struct Case {
         const char* name;
@@ -75,36 +83,37 @@ TEST_F(ClipboardMonitorTest, RecordsTheRichestKindWithTheFrontmostApplication) {
     EXPECT_TRUE(store.entries()[0].data().startsWith("\x89PNG"));
 }
 
-TEST_F(ClipboardMonitorTest, ACopyIsRecordedOnTheTurnAfterTheClipboardReportsIt) {
+TEST_P(ClipboardMonitorTest, ACopyIsRecordedOnTheTurnAfterTheClipboardReportsIt) {
     monitor->stop();
     pasteboard->reportsChanges = true;
     monitor->start();
     pasteboard->copyFromElsewhere({{"text/plain", "first"}});
     EXPECT_TRUE(store.entries().isEmpty()) << "the look waits for the next event-loop turn";
-    QCoreApplication::processEvents();
+    settle();
     ASSERT_EQ(store.entries().size(), 1);
     EXPECT_EQ(store.entries()[0].data(), "first");
 
     // Our own write is not recorded, though the clipboard reports it too.
     monitor->withoutCapturingChange([&] { pasteboard->copyFromElsewhere({{"text/plain", "ours"}}); });
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(store.entries().size(), 1);
 
     // Nothing is looked at once stopped.
     monitor->stop();
     pasteboard->copyFromElsewhere({{"text/plain", "after stop"}});
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(store.entries().size(), 1);
     EXPECT_FALSE(pasteboard->changed) << "the watch ends with the monitor";
 }
 
-TEST_F(ClipboardMonitorTest, CopiesReachTheHistoryInCopyOrderWhateverRunsOnAWorker) {
+TEST_P(ClipboardMonitorTest, CopiesReachTheHistoryInCopyOrderWhateverRunsOnAWorker) {
     // Rich text and large copies are finished on a worker; a small copy right after must not overtake them.
     const QByteArray large(ClipboardMonitor::workerThreshold + 1, 'x');
-    copy({{"text/rtf", "{\\rtf1\\ansi first}"}});
-    copy({{"text/plain", "second"}});
-    copy({{"text/plain", large}});
-    copy({{"text/plain", "fourth"}});
+    for (const Pasteboard::Item& item : {Pasteboard::Item{{"text/rtf", "{\\rtf1\\ansi first}"}}, Pasteboard::Item{{"text/plain", "second"}},
+                                         Pasteboard::Item{{"text/plain", large}}, Pasteboard::Item{{"text/plain", "fourth"}}}) {
+        pasteboard->setContents(item);
+        monitor->poll(); // no waiting in between
+    }
     ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 4; }, 2000));
     EXPECT_EQ(store.entries()[3].plainTextPreview, "first");
     EXPECT_EQ(store.entries()[2].data(), "second");
@@ -115,7 +124,7 @@ TEST_F(ClipboardMonitorTest, CopiesReachTheHistoryInCopyOrderWhateverRunsOnAWork
 
 // With the clipboard's owner known, the copy is credited to the application owning it, whatever is in front;
 // an owner without a window of a known application (xclip in a terminal) credits nobody.
-TEST_F(ClipboardMonitorTest, TheCopyIsCreditedToTheApplicationOwningTheClipboard) {
+TEST_P(ClipboardMonitorTest, TheCopyIsCreditedToTheApplicationOwningTheClipboard) {
     std::optional<quint64> owner;
     ClipboardMonitor::Services s;
     s.pasteboard = pasteboard;
@@ -146,7 +155,7 @@ TEST_F(ClipboardMonitorTest, TheCopyIsCreditedToTheApplicationOwningTheClipboard
     }
 }
 
-TEST_F(ClipboardMonitorTest, ImageNamesFollowTheSource) {
+TEST_P(ClipboardMonitorTest, ImageNamesFollowTheSource) {
     EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.flameshot.Flameshot.desktop"), QString("Flameshot")), "Screenshot");
     EXPECT_EQ(ClipboardMonitor::imagePreviewName(QString("org.gnome.Screenshot"), std::nullopt), "Screenshot");
     EXPECT_EQ(ClipboardMonitor::imagePreviewName(std::nullopt, std::nullopt), "Image");
@@ -157,7 +166,7 @@ TEST_F(ClipboardMonitorTest, ImageNamesFollowTheSource) {
     EXPECT_FALSE(store.entries()[0].sourceAppBundleId);
 }
 
-TEST_F(ClipboardMonitorTest, FilesRecordAtMostTwentyTheLastNewest) {
+TEST_P(ClipboardMonitorTest, FilesRecordAtMostTwentyTheLastNewest) {
     QByteArray list = "# comment\r\n";
     for (int i = 1; i <= 25; ++i) list += "file:///tmp/my%20file%20" + QByteArray::number(i) + ".txt\r\n";
     copy({{"text/uri-list", list}, {"text/plain", "/tmp/..."}});
@@ -171,7 +180,7 @@ TEST_F(ClipboardMonitorTest, FilesRecordAtMostTwentyTheLastNewest) {
     EXPECT_EQ(store.entries()[0].contentType, ClipboardContentType::fileURL);
 }
 
-TEST_F(ClipboardMonitorTest, ConcealedTransientAndPasswordCopiesAreSkipped) {
+TEST_P(ClipboardMonitorTest, ConcealedTransientAndPasswordCopiesAreSkipped) {
     const Pasteboard::Item skipped[] = {
         {{"text/plain", "pw1"}, {"org.nspasteboard.ConcealedType", ""}},
         {{"text/plain", "pw2"}, {"org.nspasteboard.TransientType", "1"}},
@@ -185,7 +194,7 @@ TEST_F(ClipboardMonitorTest, ConcealedTransientAndPasswordCopiesAreSkipped) {
     EXPECT_EQ(store.entries().size(), 2) << "only the value secret hides a copy";
 }
 
-TEST_F(ClipboardMonitorTest, SuppressionConsumesChangesUntilResume) {
+TEST_P(ClipboardMonitorTest, SuppressionConsumesChangesUntilResume) {
     monitor->start();
     monitor->start();
     auto& centre = NotificationCenter::shared();
@@ -195,6 +204,7 @@ TEST_F(ClipboardMonitorTest, SuppressionConsumesChangesUntilResume) {
     pasteboard->setContents({{"text/plain", "after last tick"}});
     centre.post(Notifications::clipboardMonitorResume); // one resume ends any number of suppressions
     monitor->poll();
+    settle();
     EXPECT_TRUE(store.entries().isEmpty());
     copy({{"text/plain", "after"}});
     ASSERT_EQ(store.entries().size(), 1);
@@ -204,11 +214,12 @@ TEST_F(ClipboardMonitorTest, SuppressionConsumesChangesUntilResume) {
     EXPECT_FALSE(monitor->isSuppressed) << "a stopped monitor hears nothing";
 }
 
-TEST_F(ClipboardMonitorTest, ExcludedApplicationsAndEarlierContentAreNotRecorded) {
+TEST_P(ClipboardMonitorTest, ExcludedApplicationsAndEarlierContentAreNotRecorded) {
     pasteboard->setContents({{"text/plain", "before"}});
     monitor = nullptr;
     SetUp();
     monitor->poll();
+    settle();
     EXPECT_TRUE(store.entries().isEmpty()) << "content on the clipboard at creation is never recorded";
     excluded = {"org.keepassxc.KeePassXC"};
     front("org.keepassxc.KeePassXC.desktop", "KeePassXC");
@@ -221,7 +232,7 @@ TEST_F(ClipboardMonitorTest, ExcludedApplicationsAndEarlierContentAreNotRecorded
     EXPECT_EQ(store.entries().size(), 1) << "an empty clipboard records nothing";
 }
 
-TEST_F(ClipboardMonitorTest, PreviewsKeepTwoHundredCharactersAndTheDataEverything) {
+TEST_P(ClipboardMonitorTest, PreviewsKeepTwoHundredCharactersAndTheDataEverything) {
     QString long300;
     for (int i = 0; i < 300; ++i) long300 += (i % 2 ? QStringLiteral("e\u0301") : QStringLiteral("a")); // clusters
     copy({{"text/plain", long300.toUtf8()}});
@@ -230,5 +241,48 @@ TEST_F(ClipboardMonitorTest, PreviewsKeepTwoHundredCharactersAndTheDataEverythin
     EXPECT_EQ(e.plainTextPreview, long300.left(300)) << "200 clusters are 300 code units here";
     EXPECT_EQ(ClipboardMonitor::leadingCharacters(QString(300, 'x'), 200).size(), 200);
 }
+
+// The worker reads what the clipboard's owner serves when it gets there; when we write the clipboard ourselves (or
+// suppress the monitor to) meanwhile, those bytes may be ours, and the look is dropped.
+class ClipboardMonitorWorkerTest : public ClipboardMonitorTest {};
+
+TEST_P(ClipboardMonitorWorkerTest, AWorkersLookIsDroppedWhenWeWriteTheClipboardMeanwhile) {
+    QSemaphore asked, answer;
+    pasteboard->beforeRead = [&] {
+        asked.release();
+        answer.acquire();
+    };
+    const struct {
+        const char* label;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"our write", [&] { monitor->withoutCapturingChange([&] { pasteboard->setContents({{"text/plain", "ours"}}); }); }},
+        {"a suppression", [&] {
+             monitor->start();
+             NotificationCenter::shared().post(Notifications::clipboardMonitorSuppress);
+             NotificationCenter::shared().post(Notifications::clipboardMonitorResume);
+             monitor->stop();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        pasteboard->setContents({{"text/plain", "theirs"}});
+        monitor->poll();
+        ASSERT_TRUE(asked.tryAcquire(1, 5000)) << "the worker asks while the main thread goes on";
+        c.meanwhile();
+        answer.release();
+        settle();
+        EXPECT_TRUE(store.entries().isEmpty());
+    }
+    pasteboard->beforeRead = nullptr;
+    copy({{"text/plain", "later"}});
+    ASSERT_EQ(store.entries().size(), 1) << "the next copy is recorded again";
+    EXPECT_EQ(store.entries()[0].data(), "later");
+    EXPECT_EQ(pasteboard->mainThreadReads, 0) << "the main thread never read the clipboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ClipboardMonitorTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnAWorker" : "OnTheMainThread"; });
+INSTANTIATE_TEST_SUITE_P(Readers, ClipboardMonitorWorkerTest, ::testing::Values(true));
 
 } // namespace

@@ -131,44 +131,57 @@ TEST_F(ClipboardX11, TheClipboardOwnerIsTheProgramHoldingTheSelection) {
     EXPECT_EQ(windows->clipboardOwnerWindow(), std::nullopt);
 }
 
-// The reader other threads use takes whole transfers from another program, large ones included, and says when
-// there is nothing to take.
+// The reader other threads use lists the owner's formats as MIME types, takes whole transfers from another program,
+// large ones included, reads text as UTF-8 and says when there is nothing to take.
 TEST_F(ClipboardX11, TheThreadSafeReaderTakesWholeTransfers) {
     const auto reader = pasteboard->threadSafeReader();
     ASSERT_TRUE(reader);
     QByteArray large(10 << 20, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 7919) >> 3);
-    peerOwns({{"text/plain", "short"}, {"image/png", large}});
-    QByteArray read;
+    peerOwns({{"text/plain", "short \xc3\xa9"}, {"image/png", large}});
+    QStringList types;
+    QByteArray read, text;
     std::atomic<bool> done = false;
     std::thread worker([&] {
-        read = reader(QStringLiteral("image/png"));
+        types = reader->types();
+        read = reader->data(QStringLiteral("image/png"));
+        text = reader->data(QStringLiteral("text/plain"));
         done = true;
     });
     // The main thread goes on with its events meanwhile, as the application's does.
     const bool finished = waitUntil([&] { return done.load(); }, 15000);
     worker.join();
     ASSERT_TRUE(finished);
+    EXPECT_TRUE(types.contains("image/png") && types.contains("text/plain")) << types.join(' ').toStdString();
+    EXPECT_EQ(types.count("text/plain"), 1) << "UTF8_STRING, STRING and TEXT are one format";
+    for (const char* protocol : {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING"}) EXPECT_FALSE(types.contains(protocol)) << protocol;
     EXPECT_EQ(read.size(), large.size());
     EXPECT_TRUE(read == large);
-    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("CLIPBOARD"), QStringLiteral("text/plain")), QByteArray("short"));
-    EXPECT_TRUE(XcbSelectionReader::read({}, QStringLiteral("CLIPBOARD"), QStringLiteral("image/gif"), 2000).value_or("").isEmpty())
-        << "a format the owner does not offer gives nothing";
+    EXPECT_EQ(text, "short \xc3\xa9");
+    EXPECT_TRUE(reader->data(QStringLiteral("image/gif")).isEmpty()) << "a format the owner does not offer gives nothing";
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("QUORLIN_NOBODY"), QStringLiteral("text/plain"), 2000), std::nullopt);
+    EXPECT_EQ(XcbSelectionReader::readOnce({}, QStringLiteral("QUORLIN_NOBODY"), QStringLiteral("text/plain"), 2000), std::nullopt);
     EXPECT_LT(timer.elapsed(), 1500) << "a selection without an owner is answered at once";
 
     // An owner that sends in INCR chunks, as GTK programs do with large data.
     const QByteArray chunked = large.left(3 << 20);
-    IncrOwner owner("QUORLIN_TEST_SELECTION", "image/png", chunked, 64 * 1024);
-    ASSERT_TRUE(owner.waitUntilOwning());
-    const auto incr = XcbSelectionReader::read({}, QStringLiteral("QUORLIN_TEST_SELECTION"), QStringLiteral("image/png"));
-    ASSERT_TRUE(incr.has_value());
-    EXPECT_TRUE(*incr == chunked) << incr->size();
-    EXPECT_EQ(owner.chunksSent(), 48);
-    EXPECT_EQ(XcbSelectionReader::read({}, QStringLiteral("QUORLIN_TEST_SELECTION"), QStringLiteral("text/plain"), 2000),
-              std::nullopt) << "a refused format";
+    {
+        IncrOwner owner("QUORLIN_TEST_SELECTION", "image/png", chunked, 64 * 1024);
+        ASSERT_TRUE(owner.waitUntilOwning());
+        XcbSelectionReader incrReader({}, QStringLiteral("QUORLIN_TEST_SELECTION"));
+        const auto incr = incrReader.read(QStringLiteral("image/png"));
+        ASSERT_TRUE(incr.has_value());
+        EXPECT_TRUE(*incr == chunked) << incr->size();
+        EXPECT_EQ(owner.chunksSent(), 48);
+        EXPECT_EQ(incrReader.read(QStringLiteral("text/plain"), 2000), std::nullopt) << "a refused format";
+        EXPECT_EQ(incrReader.read(QStringLiteral("image/png")), chunked) << "the connection serves a second transfer";
+    }
+    // Text offered only as Latin-1 STRING comes as UTF-8.
+    IncrOwner latin("QUORLIN_TEST_SELECTION", "STRING", "caf\xe9", 64);
+    ASSERT_TRUE(latin.waitUntilOwning());
+    EXPECT_EQ(XcbSelectionReader::readOnce({}, QStringLiteral("QUORLIN_TEST_SELECTION"), QStringLiteral("text/plain")),
+              QByteArray("caf\xc3\xa9"));
 }
 
 TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
@@ -178,13 +191,13 @@ TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
 
     peerOwns({{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}});
     poll();
-    EXPECT_TRUE(store.entries().isEmpty()) << "a password manager's copy";
-
+    // Copies are read over a connection of their own, off the main thread, one after the other: the password
+    // manager's copy is done with once the next one is in.
     const QByteArray png = picture("PNG"), tiff = picture("TIFF");
     peerOwns({{"image/png", png}, {"image/tiff", tiff}});
     poll();
-    // Images are read over a connection of their own, off the main thread.
-    ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !module->monitor()->hasPendingLooks(); }, 5000));
+    ASSERT_EQ(store.entries().size(), 1) << "a password manager's copy is not recorded";
     EXPECT_EQ(store.entries()[0].contentType, ClipboardContentType::image);
     EXPECT_EQ(store.entries()[0].data(), png);
 
@@ -192,7 +205,7 @@ TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
     for (int i = 1; i <= 25; ++i) files += "file:///tmp/f" + QByteArray::number(i) + ".txt\r\n";
     peerOwns({{"text/uri-list", files}});
     poll();
-    ASSERT_EQ(store.entries().size(), 21);
+    ASSERT_TRUE(waitUntil([&] { return store.entries().size() == 21; }, 5000));
     EXPECT_EQ(store.entries()[0].plainTextPreview, "f20.txt");
 
     peerOwns({{"text/rtf", "{\\rtf1\\ansi Rich {\\i words}}"}, {"text/plain", "Rich words"}});
@@ -203,7 +216,7 @@ TEST_F(ClipboardX11, RecordsOtherProgramsCopiesAsSpecifiedAndSkipsPasswords) {
     const QByteArray big(70'000, 'q');
     peerOwns({{"text/plain", big}});
     poll();
-    EXPECT_EQ(store.entries()[0].data(), big);
+    ASSERT_TRUE(waitUntil([&] { return store.entries()[0].data() == big; }, 5000)) << "a large text, in INCR chunks";
     module->deactivate();
     store.waitForFileWork();
     EXPECT_TRUE(QFile::exists(folder.filePath("clipboard_blobs/" + store.entries()[0].idText() + ".bin")));
@@ -225,6 +238,7 @@ TEST_F(ClipboardX11, TheUsersClipboardComesBackUnlessTheyCopiedMeanwhile) {
     module->store().add(textEntry("from history"));
     peerOwns({{"text/plain", "users own"}});
     module->monitor()->poll();
+    ASSERT_TRUE(waitUntil([&] { return module->store().entries().size() == 2; }, 5000));
     module->handleShortcut("clipboard.directPaste.2");
     ASSERT_TRUE(waitUntil([&] { return peerText() == "from history"; }, 5000));
     QTest::qWait(1200);
@@ -278,10 +292,11 @@ TEST_F(ClipboardX11, DownloadsPasteTheNewestFilesOfTheFolder) {
         << peerText().toStdString();
     QTest::qWait(700);
     module->monitor()->poll();
+    ASSERT_TRUE(waitUntil([&] { return !module->monitor()->hasPendingLooks(); }, 5000));
     EXPECT_TRUE(module->store().entries().isEmpty()) << "the pastes are not recorded";
     downloadsModule.copyDownloadToClipboard(downloads.filePath("first.pdf"), false);
     module->monitor()->poll();
-    ASSERT_EQ(module->store().entries().size(), 1) << "a copy is";
+    ASSERT_TRUE(waitUntil([&] { return module->store().entries().size() == 1; }, 5000)) << "a copy is";
     EXPECT_EQ(module->store().entries()[0].plainTextPreview, "first.pdf");
 }
 

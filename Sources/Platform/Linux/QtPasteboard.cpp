@@ -36,11 +36,23 @@ QStringList QtPasteboard::types() {
     return data ? data->formats() : QStringList();
 }
 
-std::function<QByteArray(const QString& type)> QtPasteboard::threadSafeReader() {
+namespace {
+class XcbClipboardReader : public PasteboardReader {
+public:
+    XcbClipboardReader() : m_reader(qgetenv("DISPLAY"), QStringLiteral("CLIPBOARD")) {}
+    QStringList types() override { return m_reader.types().value_or(QStringList()); }
+    QByteArray data(const QString& type) override { return m_reader.read(type).value_or(QByteArray()); }
+    QString plainText() override { return QString::fromUtf8(data(QStringLiteral("text/plain"))); }
+
+private:
+    XcbSelectionReader m_reader;
+};
+} // namespace
+
+std::shared_ptr<PasteboardReader> QtPasteboard::threadSafeReader() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
-    return [display = qgetenv("DISPLAY")](const QString& type) {
-        return XcbSelectionReader::read(display, QStringLiteral("CLIPBOARD"), type).value_or(QByteArray());
-    };
+    if (!m_reader) m_reader = std::make_shared<XcbClipboardReader>();
+    return m_reader;
 }
 
 QByteArray QtPasteboard::data(const QString& type) {

@@ -23,7 +23,7 @@ public:
     void setPrimaryText(const QString& text) override;
     bool watchChanges(std::function<void()> handler) override;
     // On X11: the selection read over a connection of its own.
-    std::function<QByteArray(const QString& type)> threadSafeReader() override;
+    std::shared_ptr<PasteboardReader> threadSafeReader() override;
 
 private:
     void write(const Item& item);
@@ -31,4 +31,5 @@ private:
     qint64 m_changeCount = 0;
     std::shared_ptr<bool> m_read = std::make_shared<bool>(true);
     std::function<void()> m_changed;
+    std::shared_ptr<PasteboardReader> m_reader;
 };
