@@ -32,4 +32,12 @@ public:
     virtual Result<void, PlatformError> set(SystemSwitch which, bool on) = 0;
     // Whether this system has a service behind the switch at all (a running one may still be missing). Any thread.
     virtual bool hasBackend(SystemSwitch which) const = 0;
+    // The night light's colour temperature in kelvin (how warm it makes the screen while it is on).
+    virtual Result<int, PlatformError> nightLightTemperature() {
+        return failure(PlatformError::notAvailable(QStringLiteral("Night Light temperature")));
+    }
+    virtual Result<void, PlatformError> setNightLightTemperature(int kelvin) {
+        (void)kelvin;
+        return failure(PlatformError::notAvailable(QStringLiteral("Night Light temperature")));
+    }
 };

@@ -6,6 +6,9 @@
 #include "Platform/Linux/AtspiFocusedElement.h"
 #include "Platform/Linux/HidrawDevices.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
+#include "Platform/Linux/DdcutilMonitorBus.h"
+#include "Platform/Linux/LogindBacklight.h"
+#include "Platform/Linux/SystemDisplayUtility.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 #include "Platform/Linux/LinuxSystemSwitches.h"
@@ -39,6 +42,12 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     LinuxSystemSwitches::Options switches;
     switches.output = [&registry] { return registry.get<OutputVolume>(); }; // the sound backend comes later
     registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
+    // Display control: the colour ramps come from the display backend, installed after this one.
+    auto display = std::make_shared<SystemDisplayUtility>(SystemDisplayUtility::Backends{
+        std::make_shared<DdcutilMonitorBus>(), std::make_shared<LogindBacklight>(),
+        [&registry] { return registry.get<DisplayGamma>(); }, [&registry] { return registry.get<SystemSwitches>(); }});
+    registry.set<DisplayUtility>(display);
+    display->warmUp();
     registry.set<DesktopSettings>(std::make_shared<XdgDesktopSettings>());
     registry.set<DesktopInterfaceSettings>(std::make_shared<GSettingsInterfaceSettings>());
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());

@@ -64,6 +64,12 @@ public:
         g_settings_sync();
         return written;
     }
+    quint32 unsignedNumber() const { return g_settings_get_uint(m_settings, m_key); }
+    bool setUnsignedNumber(quint32 value) {
+        const bool written = g_settings_set_uint(m_settings, m_key, value);
+        g_settings_sync();
+        return written;
+    }
     bool setString(const QString& value) {
         const bool written = g_settings_set_string(m_settings, m_key, value.toUtf8().constData());
         g_settings_sync();
@@ -281,4 +287,18 @@ Result<void, PlatformError> LinuxSystemSwitches::set(SystemSwitch which, bool on
     case SystemSwitch::dockAutohide: return failure(PlatformError::notAvailable(feature));
     }
     return failure(PlatformError::notAvailable(feature));
+}
+
+Result<int, PlatformError> LinuxSystemSwitches::nightLightTemperature() {
+    SettingsKey key(m_options.schemaDirectory, m_memoryBackend, "org.gnome.settings-daemon.plugins.color", "night-light-temperature");
+    if (!key.exists()) return failure(PlatformError::notAvailable(QStringLiteral("Night Light temperature")));
+    return int(key.unsignedNumber());
+}
+
+Result<void, PlatformError> LinuxSystemSwitches::setNightLightTemperature(int kelvin) {
+    const QString feature = QStringLiteral("Night Light temperature");
+    SettingsKey key(m_options.schemaDirectory, m_memoryBackend, "org.gnome.settings-daemon.plugins.color", "night-light-temperature");
+    if (!key.exists()) return failure(PlatformError::notAvailable(feature));
+    if (kelvin < 0 || !key.setUnsignedNumber(quint32(kelvin))) return failure(PlatformError::failed(feature));
+    return {};
 }

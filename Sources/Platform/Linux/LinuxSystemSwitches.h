@@ -36,6 +36,9 @@ public:
     Result<bool, PlatformError> read(SystemSwitch which) override;
     Result<void, PlatformError> set(SystemSwitch which, bool on) override;
     bool hasBackend(SystemSwitch which) const override { return hasService(which); }
+    // GNOME's org.gnome.settings-daemon.plugins.color night-light-temperature.
+    Result<int, PlatformError> nightLightTemperature() override;
+    Result<void, PlatformError> setNightLightTemperature(int kelvin) override;
     // The dock is the one switch without a service: no Linux desktop offers a common dock to hide.
     static constexpr bool hasService(SystemSwitch which) { return which != SystemSwitch::dockAutohide; }
 

@@ -8,6 +8,7 @@
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11KeyPoster.h"
 #include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11DisplayGamma.h"
 #include "Platform/X11/X11ScreenLayout.h"
 #include "Platform/X11/X11WindowCapture.h"
 #include "Platform/X11/X11WindowControl.h"
@@ -25,6 +26,7 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<ApplicationWindows>(windows);
     registry.set<WindowControl>(std::make_shared<X11WindowControl>());
     registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
+    registry.set<DisplayGamma>(std::make_shared<X11DisplayGamma>());
     // The desktop entries and the process table come from the Linux backends, which may be installed after this one.
     X11WorkspaceEvents::Lookups lookups;
     lookups.applicationId = [&registry](const ClientWindow& window) -> std::optional<QString> {
