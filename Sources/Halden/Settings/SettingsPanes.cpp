@@ -19,6 +19,7 @@
 #include "Halden/Settings/Store/IntegrationStorePane.h"
 #include "Halden/Settings/WebSearch/WebSearchPane.h"
 #include "Halden/Settings/TasksPane.h"
+#include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
@@ -58,10 +59,10 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::applications: return new ApplicationsPane(context.configManager);
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     case S::advanced: return new AdvancedPane(context.configManager);
+    case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
     case S::mouse:
     case S::modes:
-    case S::voiceTranscription:
     case S::whatsapp:
     case S::betterDisplay:
     case S::routine:

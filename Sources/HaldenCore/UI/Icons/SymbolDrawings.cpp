@@ -199,6 +199,11 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.4"/><circle cx="8" cy="6.3" r="2.3" fill="none" stroke="#000" stroke-width="1.3"/><path d="M3.9 12.8a4.6 4.6 0 0 1 8.2 0" fill="none" stroke="#000" stroke-width="1.3"/></svg>)"},
         {"person.crop.circle.badge.plus",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M13.3 7.2A6 6 0 1 0 7.2 13.3" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round"/><circle cx="7.2" cy="5.6" r="2.1" fill="none" stroke="#000" stroke-width="1.2"/><path d="M3.5 11.2a4.2 4.2 0 0 1 5.6-1.7" fill="none" stroke="#000" stroke-width="1.2" stroke-linecap="round"/><path d="M12.2 9v6M9.2 12h6" stroke="#000" stroke-width="1.5" stroke-linecap="round"/></svg>)"},
+        // Dictation insights.
+        {"chart.bar",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2.5 14V9.5h2.5V14M6.75 14V4h2.5v10M11 14V7h2.5v7" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M1.5 14.25h13" stroke="#000" stroke-width="1.3" stroke-linecap="round"/></svg>)"},
+        {"flame",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M8 1.5c.4 2.6 4.5 4.4 4.5 8.2A4.5 4.5 0 0 1 3.5 9.7c0-1.8 1-3 1.9-3.8.1 1.3.7 2.2 1.6 2.6C6.5 6.2 7.4 3.6 8 1.5z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8 14.2a1.9 1.9 0 0 1-1.9-1.9c0-1.1.9-1.8 1.9-2.9 1 1.1 1.9 1.8 1.9 2.9A1.9 1.9 0 0 1 8 14.2z" fill="#000"/></svg>)"},
     };
     return d;
 }

@@ -174,6 +174,13 @@ const QHash<QString, QString>& table() {
         {"macwindow.and.cursorarrow", "focus-windows-symbolic"},
         {"person.2.wave.2", "system-users-symbolic"},
         {"pencil.and.scribble", "document-edit-symbolic"},
+        // Voice Transcription pane and the engine's pages.
+        {"waveform", "microphone-sensitivity-high-symbolic"},
+        {"text.book.closed", "accessories-dictionary-symbolic"},
+        {"hand.raised.slash", "preferences-desktop-accessibility-symbolic"},
+        {"rectangle.dashed.badge.record", "applets-screenshooter-symbolic"},
+        {"speedometer", "power-profile-performance-symbolic"},
+        {"text.word.spacing", "format-justify-fill-symbolic"},
         {"lock.circle", "changes-prevent-symbolic"},
         {"lock.fill", "changes-prevent-symbolic"},
         {"lock.open", "changes-allow-symbolic"},
