@@ -41,6 +41,8 @@ public:
     virtual void showVersionPicker(const QStringList& versions, bool hadSelection,
                                    const std::optional<ClipboardSnapshot>& savedClipboard, bool retainClipboardResult) = 0;
     virtual void runQuestionFlow(QuestionFlowRequest request) = 0;
+    // An answer that a preview or the versions will show has been asked for: what draws it can get ready meanwhile.
+    virtual void prepareAnswer() {}
     // Closes every panel (deactivation).
     virtual void closeAll() = 0;
 };

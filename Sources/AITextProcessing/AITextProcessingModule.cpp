@@ -242,6 +242,7 @@ void AITextProcessingModule::runAnswer(const Answer& answer) {
     QString prompt = answer.enrichedPrompt;
     if (answer.outputMode == OutputMode::explainedPreview) prompt += PromptAssembly::outputFormatBlock();
     else if (several) prompt += PromptAssembly::versionsBlock(answer.versionCount);
+    if ((several || answer.outputMode != OutputMode::replaceClipboard) && m_services.panels) m_services.panels->prepareAnswer();
     QPointer<AITextProcessingModule> self(this);
     completeWithProgress(
         answer.provider, prompt, answer.input, answer.actionName, several ? answer.versionCount : 1,

@@ -61,6 +61,7 @@ struct RecordingPanels : AIActionPanels {
         versions = v;
     }
     void runQuestionFlow(QuestionFlowRequest request) override { questionFlows.append(request.inputText); }
+    void prepareAnswer() override { prepared.append(previews.isEmpty() && versions.isEmpty() ? "before the answer" : "after"); }
     void closeAll() override { ++closed; }
 
     QStringList inputPanels;
@@ -68,7 +69,7 @@ struct RecordingPanels : AIActionPanels {
     QList<qsizetype> warnings;
     std::function<void()> continueLarge, cancelLarge;
     QList<QStringList> previews;
-    QStringList versions, questionFlows;
+    QStringList versions, questionFlows, prepared;
     int closed = 0;
 };
 
@@ -173,6 +174,7 @@ TEST(AITextProcessingModule, ReplacesTheSelectionAndGivesEveryClipboardFormatBac
     EXPECT_EQ(f.notifications, (QStringList{"suppress", "resume", "suppress", "resume"}));
     EXPECT_EQ(f.hud.state().title(), "Done");
     EXPECT_TRUE(f.errorPresenter.shown.isEmpty());
+    EXPECT_TRUE(f.panels.prepared.isEmpty()) << "no panel shows a pasted answer";
 }
 
 TEST(AITextProcessingModule, RestoreWaitsUntilThePasteWasRead) {
@@ -304,6 +306,7 @@ TEST(AITextProcessingModule, PreviewsVersionsAndExplainedAnswers) {
     ASSERT_EQ(f.panels.previews.size(), 1);
     EXPECT_EQ(f.panels.previews[0], (QStringList{"Correct Text", "ls -la", "lists", "mono", "copied"}));
     EXPECT_EQ(f.pasteboard->plainText(), "ls -la");
+    EXPECT_EQ(f.panels.prepared, QStringList{"before the answer"});
 
     ModuleFixture g;
     g.selection("mail");
@@ -313,6 +316,7 @@ TEST(AITextProcessingModule, PreviewsVersionsAndExplainedAnswers) {
     g.runAndSettle(reply);
     EXPECT_TRUE(g.provider->prompts[0].endsWith("Start directly with version 1."));
     EXPECT_EQ(g.panels.versions, (QStringList{"one", "two"}));
+    EXPECT_EQ(g.panels.prepared, QStringList{"before the answer"});
 
     ModuleFixture h;
     h.selection("long text");
@@ -320,6 +324,17 @@ TEST(AITextProcessingModule, PreviewsVersionsAndExplainedAnswers) {
     h.runAndSettle(h.action("ai.summarize", "showPreview"));
     EXPECT_EQ(h.pasteboard->item, imageAndText); // given back before the preview
     EXPECT_EQ(h.panels.previews.value(0).value(4), "not copied");
+    EXPECT_EQ(h.panels.prepared, QStringList{"before the answer"});
+
+    // Versions pasted back are still chosen in a panel.
+    ModuleFixture v;
+    v.selection("mail");
+    v.provider->answers = {QString("one\n---VERSION---\ntwo")};
+    CustomAIAction pasted = v.action("ai.reply");
+    pasted.numberOfVersions = 2;
+    v.runAndSettle(pasted);
+    EXPECT_EQ(v.panels.versions, (QStringList{"one", "two"}));
+    EXPECT_EQ(v.panels.prepared, QStringList{"before the answer"});
 }
 
 TEST(AITextProcessingModule, InstructionPath) {

@@ -9,10 +9,56 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// An AI action's first answer in this process: the panels hear that an answer is on its way when the request goes
+// out (unless `cold`), the answer comes `waitMs` later and the preview shows it. Prints the time from the preview's
+// call to the answer drawn, and the main thread's longest block (a 1 ms ping's worst gap) while waiting and after.
+int firstAnswer(AIActionPanelWindows& panels, int waitMs, bool cold) {
+    double last = monotonicMs(), worst = 0;
+    QTimer ping;
+    ping.setInterval(1);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const double now = monotonicMs();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    ping.start();
+    if (!cold) panels.prepareAnswer();
+    QTest::qWait(waitMs);
+    const double waitingBlock = worst;
+    last = monotonicMs();
+    worst = 0;
+    QElapsedTimer t;
+    t.start();
+    panels.showPreviewPanel("Summarize", QStringLiteral("## Summary\n\nThe **meeting** moves to Tuesday:\n\n- agenda\n- notes\n"),
+                            std::nullopt, false, true);
+    auto* view = panels.previewPanel() ? panels.previewPanel()->findChild<AIOutputView*>() : nullptr;
+    if (!view) return 1;
+    bool rendered = false;
+    QObject::connect(view, &AIOutputView::rendered, [&] { rendered = true; });
+    while (!rendered && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("first answer (%s, answer after %d ms): %.1f ms to drawn, web engine %s; longest main-thread block "
+                "waiting %.1f ms, showing %.1f ms; load %.1f\n",
+                cold ? "cold" : "prepared", waitMs, rendered ? t.nsecsElapsed() / 1e6 : -1.0,
+                view->usesWebEngine() ? "yes" : "no", waitingBlock, worst, load[0]);
+    return rendered ? 0 : 1;
+}
 
 void shots(AIActionPanelWindows& panels, const QString& dir) {
     for (const QString& look : {QStringLiteral("dark"), QStringLiteral("light")}) {
@@ -52,6 +98,8 @@ int main(int argc, char** argv) {
         shots(panels, args[i + 1]);
         return 0;
     }
+    if (const qsizetype i = args.indexOf("--first-answer"); i >= 0 && i + 1 < args.size())
+        return firstAnswer(panels, args[i + 1].toInt(), args.contains("--cold"));
 
     QList<double> shown;
     for (int run = 0; run < 40; ++run) {

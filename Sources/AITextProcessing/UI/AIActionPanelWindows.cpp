@@ -670,6 +670,9 @@ void AIActionPanelWindows::showQuestionBar(const QString& question, int question
     field->setFocus();
 }
 
+// The answer views' web engine starts while the answer is on its way, as the palette's chat does.
+void AIActionPanelWindows::prepareAnswer() { AIOutputView::prepareWebEngine(); }
+
 void AIActionPanelWindows::closeAll() {
     for (auto* slot : {&m_inputPanel, &m_largeContentPanel, &m_previewPanel, &m_versionPanel, &m_questionPanel})
         abandon(*slot);

@@ -49,6 +49,7 @@ public:
     void runQuestionFlow(QuestionFlowRequest request) override;
     // Closes every panel; a panel still waiting for the user ends its run without an answer (no paste, the user's
     // clipboard comes back).
+    void prepareAnswer() override;
     void closeAll() override;
 
     // One question on screen in a new question bar (`questionIndex` zero-based).
