@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWindow>
 
 namespace VododoziZer {
@@ -79,6 +80,8 @@ void trackWindowActivations() {
 ToolbarPanel::ToolbarPanel(FeedbackController& controller, bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_translucent(translucent) {
     setObjectName(QStringLiteral("feedbackToolbar"));
+    // Mapping it must not take the focus from the marked window; it becomes active when the send panel opens.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Feedback"));
     if (translucent) setAttribute(Qt::WA_TranslucentBackground);
     else {
@@ -114,6 +117,12 @@ void ToolbarPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_shown = true;
     applyShape();
+    Q_EMIT geometryChanged();
+}
+
+void ToolbarPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!m_grab) Q_EMIT geometryChanged();
 }
 
 void ToolbarPanel::mousePressEvent(QMouseEvent* event) {
@@ -133,7 +142,11 @@ void ToolbarPanel::mouseReleaseEvent(QMouseEvent*) { m_grab.reset(); }
 OverlayHost::OverlayHost(FeedbackController& controller) : m_controller(controller) {
     auto windowing = PlatformRegistry::shared().get<PanelWindowing>();
     m_toolbar = std::make_unique<ToolbarPanel>(controller, windowing && windowing->hasCompositor());
-    connect(m_toolbar.get(), &ToolbarPanel::dragged, this, [this] { m_toolbarDragged = true; });
+    connect(m_toolbar.get(), &ToolbarPanel::dragged, this, [this] {
+        m_toolbarDragged = true;
+        m_toolbarCorner = m_toolbar->pos();
+    });
+    connect(m_toolbar.get(), &ToolbarPanel::geometryChanged, this, [this] { keepToolbarCorner(); });
 }
 
 OverlayHost::~OverlayHost() { detach(); }
@@ -167,7 +180,8 @@ bool OverlayHost::attach() {
     m_toolbar->show();
     m_toolbar->raise();
     placeToolbar();
-    m_toolbar->activateWindow();
+    // The window manager may place a window it has just mapped: once it has, put the toolbar back.
+    QTimer::singleShot(0, this, [this] { keepToolbarCorner(); });
     qApp->installEventFilter(this);
     return true;
 }
@@ -189,6 +203,7 @@ void OverlayHost::retarget(QWidget* window) {
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this] { targetGone(); });
         m_toolbarDragged = false;
+        m_toolbarCorner.reset();
         // Transient for the target: the window manager keeps it above and with it.
         m_toolbar->winId();
         if (QWindow* handle = m_toolbar->windowHandle()) handle->setTransientParent(window->windowHandle());
@@ -203,8 +218,12 @@ void OverlayHost::placeToolbar() {
     const QPoint content = m_target->mapToGlobal(QPoint(0, 0));
     const int half = m_toolbar->placementWidth() / 2;
     // Centred over the content, the top edge 4 px above the content's top.
-    const QPoint place(content.x() + m_target->width() / 2 - half, content.y() - 4);
-    if (m_toolbar->pos() != place) m_toolbar->move(place);
+    m_toolbarCorner = QPoint(content.x() + m_target->width() / 2 - half, content.y() - 4);
+    keepToolbarCorner();
+}
+
+void OverlayHost::keepToolbarCorner() {
+    if (m_toolbarCorner && m_toolbar->isVisible() && m_toolbar->pos() != *m_toolbarCorner) m_toolbar->move(*m_toolbarCorner);
 }
 
 void OverlayHost::targetGone() {
@@ -324,12 +343,11 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
             placeToolbar();
             if (m_controller.session().tool() != Tool::navigate) m_controller.scheduleFreeze();
             break;
-        case QEvent::Move: {
-            const QPoint delta = m_target->pos() - m_targetPos;
+        case QEvent::Move:
+            // The toolbar goes along (placed afresh over the content) unless the user put it somewhere.
             m_targetPos = m_target->pos();
-            if (!m_toolbarDragged) m_toolbar->move(m_toolbar->pos() + delta);
+            placeToolbar();
             break;
-        }
         case QEvent::Close:
             if (event->isAccepted()) QMetaObject::invokeMethod(this, [this] {
                 if (m_target && !m_target->isVisible()) targetGone();

@@ -29,12 +29,15 @@ public:
 Q_SIGNALS:
     // The user moved the panel by dragging it.
     void dragged();
+    // The panel changed its size or the window manager moved it.
+    void geometryChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     ToolbarView* m_view;
@@ -79,6 +82,8 @@ protected:
 private:
     void retarget(QWidget* window);
     void placeToolbar();
+    // Puts the toolbar's top-left corner where it belongs (it grows and shrinks from there).
+    void keepToolbarCorner();
     void targetGone();
 
     FeedbackController& m_controller;
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<ToolbarPanel> m_toolbar;
     bool m_attached = false;
     bool m_toolbarDragged = false;
+    std::optional<QPoint> m_toolbarCorner;
     QPoint m_targetPos;
 };
 

@@ -13,6 +13,7 @@
 #include "VododoziZer/TextEntry.h"
 #include "VododoziZer/ToolbarButtons.h"
 #include "VododoziZer/ToolbarView.h"
+#include "VododoziZer/ToolbarButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,6 +105,18 @@ TEST_F(OverlayX11, CanvasAndToolbarFollowTheWindow) {
     desk.window.move(desk.window.pos() + QPoint(40, 30));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pos() == before + QPoint(40, 30); }, 5000)) << "moved by the window's delta";
 
+    // The send panel opening makes the toolbar taller: its top-left corner stays put.
+    const QPoint corner = panel->pos();
+    const int height = panel->height();
+    toolbar()->sendButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->height() > height; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(panel->pos(), corner);
+    toolbar()->sendButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->height() == height; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(panel->pos(), corner);
+
     QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseMove(panel, QPoint(103, 53));
     QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(103, 53));
@@ -138,8 +151,12 @@ TEST_F(OverlayX11, KeysInTheirOrder) {
     present();
     desk.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.window));
-    button->setFocus();
     session().setPanelOpen(true);
+    // The panel's note takes the focus when it opens (typing there passes Escape on); the user is in the window.
+    QTest::qWait(200);
+    desk.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.window));
+    button->setFocus();
     key(Qt::Key_Escape);
     EXPECT_FALSE(session().panelOpen()) << "first Escape: the send panel";
     EXPECT_EQ(session().tool(), Tool::arrow);
