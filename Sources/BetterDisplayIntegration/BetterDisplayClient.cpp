@@ -50,6 +50,23 @@ std::optional<QString> BetterDisplayClient::detectBinary() {
     return std::nullopt;
 }
 
+void BetterDisplayClient::redetect(std::function<void(std::optional<QString>)> done) {
+    resetDetection();
+    const QList<std::shared_ptr<DisplayUtility>> utilities = m_utilities;
+    runOnWorker<std::optional<Detected>>(
+        this,
+        [utilities]() -> std::optional<Detected> {
+            for (qsizetype i = 0; i < utilities.size(); ++i)
+                if (const auto location = utilities[i]->detect()) return Detected{i, *location};
+            return std::nullopt;
+        },
+        [this, done](std::optional<Detected> found) {
+            if (found && !m_detected) m_detected = found; // a find made meanwhile on the main thread stands
+            done(m_detected ? std::optional<QString>(m_detected->location.place) : std::nullopt);
+        },
+        &m_pool);
+}
+
 std::optional<DisplayUtility::Transport> BetterDisplayClient::detectedTransport() const {
     if (!m_detected) return std::nullopt;
     return m_detected->location.transport;

@@ -38,6 +38,8 @@ public:
     std::optional<QString> detectBinary();
     bool isAvailable() { return detectBinary().has_value(); }
     void resetDetection() { m_detected.reset(); }
+    // Forgets the cached place and looks for a utility afresh off the main thread; `done` gets what was found.
+    void redetect(std::function<void(std::optional<QString>)> done);
     // How the last detection reaches the utility; none until something was found.
     std::optional<DisplayUtility::Transport> detectedTransport() const;
 

@@ -20,7 +20,7 @@ public:
     };
 
     virtual ~DisplayUtility() = default;
-    // Where the utility is; none when this machine has none. Main thread; quick.
+    // Where the utility is; none when this machine has none. Any thread; quick once warmed up.
     virtual std::optional<Location> detect() = 0;
     // Carries out one command at a detected location: the trimmed answer (possibly empty), or none when the
     // command failed or gave no usable answer. Blocks until it is done: call it off the main thread.

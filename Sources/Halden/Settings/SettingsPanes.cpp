@@ -3,6 +3,8 @@
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Advanced/AdvancedPane.h"
 #include "Halden/Settings/Apps/ApplicationsPane.h"
+#include "Halden/Settings/Display/BetterDisplayPane.h"
+#include "BetterDisplayIntegration/BetterDisplayClient.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/ClipboardPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
@@ -57,6 +59,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::integrationStore: return new IntegrationStorePane(context.configManager, KanataRuntime::shared(), context.onNavigateToSettings);
     case S::webSearch: return new WebSearchPane(context.configManager);
     case S::applications: return new ApplicationsPane(context.configManager);
+    case S::betterDisplay: return new BetterDisplayPane(context.configManager, BetterDisplayClient::shared());
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     case S::advanced: return new AdvancedPane(context.configManager);
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
@@ -64,7 +67,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::mouse:
     case S::modes:
     case S::whatsapp:
-    case S::betterDisplay:
     case S::routine:
     case S::textCleanup:
     case S::typingSimulator: return nullptr;
