@@ -4,16 +4,24 @@
 #include "ondel/Dictation.h"
 #include "ondel/EngineSettings.h"
 #include "ondel/History.h"
+#include "ondel/Meetings.h"
+#include "ondel/RecordingFeedback.h"
+#include "ondel/RecordingPill.h"
 #include "ondel/Vocabulary.h"
 
+#include "ClipboardManager/PasteKeystroke.h"
+#include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/Pulse/PulseMicrophone.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
+#include "Platform/X11/X11KeyPoster.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QTimer>
 #include <QLocale>
 #include <QtConcurrent>
 
@@ -31,17 +39,8 @@ std::optional<QString> optionalText(const QJsonObject& command, const char* key)
     return value.toString();
 }
 
-// Commands that later parts of the engine bring; until then they say so.
-const QHash<QString, QString>& notYetAvailable() {
-    static const QHash<QString, QString> features{
-        {QStringLiteral("dictation-hud"), QStringLiteral("The recording pill")},
-        {QStringLiteral("paste-last"), QStringLiteral("Pasting the last dictation")},
-        {QStringLiteral("meeting-record"), QStringLiteral("Meeting recording")},
-        {QStringLiteral("meeting-stop"), QStringLiteral("Meeting recording")},
-        {QStringLiteral("pennet-capture"), QStringLiteral("Annotated capture")},
-    };
-    return features;
-}
+// The paste key stroke follows the clipboard write after a moment, so the clipboard is ours when it is read.
+constexpr int pasteDelayMs = 100;
 
 } // namespace
 
@@ -51,7 +50,9 @@ Engine::Engine(Options options, QObject* parent)
       m_vocabulary(std::make_unique<Vocabulary>(QDir(m_options.dataFolder).filePath(QStringLiteral("vocabulary.json")))),
       m_history(std::make_unique<History>(QDir(m_options.dataFolder).filePath(QStringLiteral("history.json")))),
       m_windows(std::make_unique<X11ActiveWindowInfo>()),
-      m_capture(new Capture(m_options.soundServer, this)) {
+      m_capture(new Capture(m_options.soundServer, this)),
+      m_pill(new RecordingPill(this)),
+      m_feedback(std::make_unique<RecordingFeedback>(*m_settings, QDir(m_options.dataFolder).filePath(QStringLiteral("output-muted")))) {
     Dictation::Services services;
     services.capture = m_capture;
     services.settings = m_settings.get();
@@ -65,10 +66,74 @@ Engine::Engine(Options options, QObject* parent)
         return (*active)->className;
     };
     m_dictation = new Dictation(std::move(services), this);
+    connect(m_dictation, &Dictation::phaseChanged, this, [this](Dictation::Phase phase) { dictationPhase(int(phase)); });
+    connect(m_capture, &Capture::samples, this, [this](const QByteArray& pcm) {
+        if (m_dictation->phase() == Dictation::Phase::recording) m_pill->setLevel(RecordingPill::levelOf(pcm));
+    });
+
+    Meetings::Services meetings;
+    meetings.capture = m_capture;
+    meetings.folder = QDir(m_options.dataFolder).filePath(QStringLiteral("meetings"));
+    meetings.helper = m_options.helper;
+    meetings.microphone = [this] { return m_settings->microphone(); };
+    meetings.model = [this] { return modelInUse(); };
+    m_meetings = new Meetings(std::move(meetings), this);
+
+    // Pasting needs a display: the clipboard is the engine's own while it runs.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_pasteboard = std::make_unique<QtPasteboard>();
+        m_paste = new PasteKeystroke(std::make_shared<X11KeyPoster>(), std::make_shared<X11ActiveWindowInfo>(),
+                                     std::shared_ptr<Pasteboard>(m_pasteboard.get(), [](Pasteboard*) {}), this);
+    }
     m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
 }
 
 Engine::~Engine() = default;
+
+void Engine::dictationPhase(int value) {
+    const auto phase = Dictation::Phase(value);
+    const bool recording = phase == Dictation::Phase::recording;
+    if (recording) m_feedback->recordingStarted();
+    else if (m_pill->state() == RecordingPill::State::recording) m_feedback->recordingEnded();
+    m_pill->setRecording(recording);
+    m_pill->setFinishing(phase == Dictation::Phase::finishing);
+}
+
+void Engine::pill(const QJsonObject& command, Reply reply) {
+    const QString action = command.value(QStringLiteral("action")).toString();
+    if (action == u"hold") {
+        const QJsonValue timeout = command.value(QStringLiteral("timeout_ms"));
+        if (!timeout.isDouble() || timeout.toDouble() < 0) {
+            reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("A hold needs its time in milliseconds."))));
+            return;
+        }
+        m_pill->hold(int(std::min(timeout.toDouble(), double(std::numeric_limits<int>::max()))));
+    } else if (action == u"done" || action == u"failed" || action == u"cancel") {
+        m_pill->release();
+        if (action == u"done") m_feedback->dictationDone();
+    } else {
+        reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("The pill knows hold, done, failed and cancel."))));
+        return;
+    }
+    reply(EngineReplies::ok());
+}
+
+void Engine::pasteLast(Reply reply) {
+    const auto& text = m_dictation->lastText();
+    if (!text) {
+        reply(EngineReplies::error(refusal("nothing-to-paste", QStringLiteral("There is no dictation to paste yet."))));
+        return;
+    }
+    if (!m_paste) {
+        reply(EngineReplies::error(refusal("unavailable", QStringLiteral("Pasting is not available on this system."))));
+        return;
+    }
+    m_pasteboard->setPlainText(*text);
+    QTimer::singleShot(pasteDelayMs, this, [this, reply] {
+        m_paste->post();
+        reply(EngineReplies::ok());
+    });
+}
 
 QString Engine::findHelper(const QString& executableFolder) {
     const QDir folder(executableFolder);
@@ -93,8 +158,12 @@ void Engine::handle(const QJsonObject& command, Reply reply) {
     if (name == u"vocabulary-add") return vocabularyAdd(command, std::move(reply));
     if (name == u"vocabulary-remove") return vocabularyRemove(command, std::move(reply));
     if (name == u"dictation") return dictation(command, std::move(reply));
-    if (const auto feature = notYetAvailable().find(name); feature != notYetAvailable().end())
-        return reply(EngineReplies::error(refusal("unavailable", *feature + QStringLiteral(" is not available in this build."))));
+    if (name == u"dictation-hud") return pill(command, std::move(reply));
+    if (name == u"paste-last") return pasteLast(std::move(reply));
+    if (name == u"meeting-record") return m_meetings->record(optionalText(command, "title"), std::move(reply));
+    if (name == u"meeting-stop") return m_meetings->stop(std::move(reply));
+    if (name == u"pennet-capture")
+        return reply(EngineReplies::error(refusal("unavailable", QStringLiteral("Annotated capture is not available on this system."))));
     reply(EngineReplies::error(refusal("unknown-command", QStringLiteral("The voice engine doesn't know the command \"%1\".").arg(name))));
 }
 
@@ -135,7 +204,7 @@ void Engine::status(Reply reply) {
         QJsonObject status{
             {QStringLiteral("app_version"), QStringLiteral(QUORLIN_VERSION)},
             {QStringLiteral("capture"), QJsonObject{{QStringLiteral("state"), QStringLiteral("unavailable")}}},
-            {QStringLiteral("meeting"), QJsonObject{{QStringLiteral("state"), QStringLiteral("idle")}}},
+            {QStringLiteral("meeting"), QJsonObject{{QStringLiteral("state"), m_meetings->state()}}},
             {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("ready"), checks.microphone && model.has_value()},
                                                         {QStringLiteral("microphone"), word(checks.microphone)},
                                                         {QStringLiteral("accessibility"), word(checks.accessibility)},

@@ -14,16 +14,23 @@
 #include <optional>
 
 class ActiveWindowInfo;
+class PasteKeystroke;
+class QtPasteboard;
 
 namespace ondel {
+
 class Capture;
 class Dictation;
 class EngineSettings;
 class History;
+class Meetings;
+class RecordingFeedback;
+class RecordingPill;
 class Vocabulary;
 
-// The engine behind the control protocol: settings, models, vocabulary, status and dictation. Main thread;
-// blocking questions to the sound server and the display run on worker threads.
+// The engine behind the control protocol: settings, models, vocabulary, status, dictation with its pill and
+// sounds, the last dictation pasted again, and meetings. Main thread; blocking questions to the sound server and
+// the display run on worker threads.
 class Engine : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +64,9 @@ private:
     void vocabularyAdd(const QJsonObject& command, Reply reply);
     void vocabularyRemove(const QJsonObject& command, Reply reply);
     void dictation(const QJsonObject& command, Reply reply);
+    void pill(const QJsonObject& command, Reply reply);
+    void pasteLast(Reply reply);
+    void dictationPhase(int phase);
 
     // The server's microphones, asked on a worker thread; `done` runs on the main thread.
     void withInputs(std::function<void(Inputs)> done);
@@ -71,6 +81,11 @@ private:
     std::unique_ptr<ActiveWindowInfo> m_windows;
     Capture* m_capture;
     Dictation* m_dictation;
+    Meetings* m_meetings;
+    RecordingPill* m_pill;
+    std::unique_ptr<RecordingFeedback> m_feedback;
+    std::unique_ptr<QtPasteboard> m_pasteboard; // with a display only
+    PasteKeystroke* m_paste = nullptr;
 };
 
 } // namespace ondel

@@ -5,12 +5,14 @@
 #include "ondel/EngineFiles.h"
 #include "ondel/Termination.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -42,8 +44,12 @@ int runEngine(int argc, char** argv) {
     // A helper that quits early closes its input; the write fails instead of ending the engine.
     std::signal(SIGPIPE, SIG_IGN);
 
-    QCoreApplication app(argc, argv);
+    // With a display the engine shows its pill and pastes; without one it does the rest.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    std::unique_ptr<QCoreApplication> app = display ? std::make_unique<QApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ondel"));
+    if (display) QGuiApplication::setQuitOnLastWindowClosed(false);
     if (!EngineFiles::makePrivateFolder(dataFolder)) return usage("the data folder cannot be made");
     const QString discovery = QDir(dataFolder).filePath(QStringLiteral("local-api.json"));
 
@@ -68,7 +74,7 @@ int runEngine(int argc, char** argv) {
     qCInfo(lcOndel) << "Serving the control protocol on port" << *port;
 
     Termination termination([] { QCoreApplication::exit(0); });
-    const int status = app.exec();
+    const int status = app->exec();
     QFile::remove(discovery);
     server.stop();
     qCInfo(lcOndel) << "Stopped";

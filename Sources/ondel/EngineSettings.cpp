@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel {
@@ -34,6 +35,15 @@ const QList<EngineSettings::Definition>& EngineSettings::definitions() {
                         "default input.")},
         {QString::fromLatin1(historyRetentionKey), QStringLiteral("choice"), QStringLiteral("month"),
          QStringLiteral("How long the dictation history keeps each dictation. Off keeps no new dictations.")},
+        {QString::fromLatin1(soundEffectsKey), QStringLiteral("bool"), true,
+         QStringLiteral("Play a sound when dictation starts, stops and finishes.")},
+        {QString::fromLatin1(soundEffectVolumeKey), QStringLiteral("number"), 0.5,
+         QStringLiteral("How loud the dictation sounds play, from 0.05 to 1."), 0.05, 1.0},
+        {QString::fromLatin1(soundThemeKey), QStringLiteral("choice"), QStringLiteral("classic"),
+         QStringLiteral("The set of sounds dictation plays.")},
+        {QString::fromLatin1(recordingAudioBehaviorKey), QStringLiteral("choice"), QStringLiteral("do_nothing"),
+         QStringLiteral("What other audio does while dictation records: mute silences the sound output until the "
+                        "recording ends.")},
     };
     return all;
 }
@@ -47,6 +57,8 @@ const EngineSettings::Definition* EngineSettings::definition(const QString& key)
 QStringList EngineSettings::choicesOf(const Definition& d, const QStringList& microphones) const {
     if (d.key == QLatin1String(microphoneKey)) return QStringList{systemDefaultMicrophone} + microphones;
     if (d.key == QLatin1String(historyRetentionKey)) return retentionNames;
+    if (d.key == QLatin1String(soundThemeKey)) return soundThemes();
+    if (d.key == QLatin1String(recordingAudioBehaviorKey)) return {QStringLiteral("mute"), QStringLiteral("do_nothing")};
     return {};
 }
 
@@ -83,6 +95,11 @@ std::optional<Refusal> EngineSettings::set(const QString& key, const QString& wi
         const auto flag = readFlag(wireValue);
         if (!flag) return invalid;
         accepted = *flag;
+    } else if (d->kind == u"number") {
+        bool ok = false;
+        const double number = QLocale::c().toDouble(wireValue, &ok);
+        if (!ok || !std::isfinite(number) || number < d->minimum || number > d->maximum) return invalid;
+        accepted = number;
     } else {
         return invalid;
     }
@@ -100,6 +117,29 @@ QString EngineSettings::microphone() const { return value(QString::fromLatin1(mi
 HistoryRetention EngineSettings::historyRetention() const {
     const qsizetype index = retentionNames.indexOf(value(QString::fromLatin1(historyRetentionKey)).toString());
     return index < 0 ? HistoryRetention::month : HistoryRetention(index);
+}
+
+const QStringList& EngineSettings::soundThemes() {
+    static const QStringList themes{QStringLiteral("signature"), QStringLiteral("classic"), QStringLiteral("click"),
+                                    QStringLiteral("soft"),      QStringLiteral("wood"),    QStringLiteral("analog"),
+                                    QStringLiteral("thock")};
+    return themes;
+}
+
+bool EngineSettings::soundEffects() const { return value(QString::fromLatin1(soundEffectsKey)).toBool(); }
+
+double EngineSettings::soundEffectVolume() const {
+    const Definition* d = definition(QString::fromLatin1(soundEffectVolumeKey));
+    return std::clamp(value(d->key).toDouble(), d->minimum, d->maximum);
+}
+
+QString EngineSettings::soundTheme() const {
+    const QString theme = value(QString::fromLatin1(soundThemeKey)).toString();
+    return soundThemes().contains(theme) ? theme : QStringLiteral("classic");
+}
+
+bool EngineSettings::mutesOutputWhileRecording() const {
+    return value(QString::fromLatin1(recordingAudioBehaviorKey)).toString() == u"mute";
 }
 
 std::optional<QString> EngineSettings::selectedModel() const {

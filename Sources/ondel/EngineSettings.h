@@ -21,6 +21,12 @@ class EngineSettings {
 public:
     static constexpr auto microphoneKey = "microphone";
     static constexpr auto historyRetentionKey = "history_retention";
+    static constexpr auto soundEffectsKey = "sound_effects";
+    static constexpr auto soundEffectVolumeKey = "sound_effect_volume";
+    static constexpr auto soundThemeKey = "sound_theme";
+    static constexpr auto recordingAudioBehaviorKey = "recording_audio_behavior";
+    // The sound sets, as their folders in the core resources are named.
+    static const QStringList& soundThemes();
     static inline const QString systemDefaultMicrophone = QStringLiteral("system-default");
 
     explicit EngineSettings(QString file);
@@ -32,6 +38,11 @@ public:
 
     QString microphone() const;
     HistoryRetention historyRetention() const;
+    bool soundEffects() const;
+    double soundEffectVolume() const;
+    QString soundTheme() const;
+    // Whether other audio falls silent while a dictation records.
+    bool mutesOutputWhileRecording() const;
     // The chosen speech model; none until one is chosen.
     std::optional<QString> selectedModel() const;
     bool setSelectedModel(const QString& id);
@@ -45,6 +56,8 @@ private:
         QString kind;
         QJsonValue fallback;
         QString about;
+        double minimum = 0; // numbers
+        double maximum = 0;
     };
     static const QList<Definition>& definitions();
     static const Definition* definition(const QString& key);

@@ -141,8 +141,8 @@ TEST(OndelDictation, WithoutAMicrophoneTheStartIsRefusedAndTheStatusSaysSo) {
         EngineProcess::Options options;
     };
     const Case cases[] = {
-        {"no sound server", {false, true, {}}},
-        {"a server with an output only", {true, false, {}}},
+        {"no sound server", {.soundServer = false}},
+        {"a server with an output only", {.microphone = false}},
     };
     for (const Case& c : cases) {
         EngineProcess engine(c.options);
@@ -170,7 +170,7 @@ TEST(OndelDictation, ARecognizerThatFailsGivesItsMessage) {
     QDir(models.path()).mkpath("en-us/en-us");
     for (const char* name : {"en-us/en-us/mdef", "en-us/en-us/means", "en-us/en-us.lm.bin", "en-us/words.dict"})
         writeFileBytes(models.filePath(name), "not a model\n");
-    EngineProcess engine(EngineProcess::Options{true, true, [&](QProcessEnvironment& env) {
+    EngineProcess engine(EngineProcess::Options{.environment = [&](QProcessEnvironment& env) {
         env.insert("PENNET_SPEECH_MODELS", models.path());
     }});
     if (!engine.soundServerRunning()) GTEST_SKIP() << "no private PulseAudio server could start here";

@@ -50,7 +50,7 @@ bool EngineProcess::start() {
     // Without a server of its own the engine must find none, not the session's.
     env.insert(QStringLiteral("PULSE_SERVER"),
                m_sound ? QString::fromUtf8(m_sound->server()) : QStringLiteral("unix:") + m_data.filePath(QStringLiteral("none")));
-    env.remove(QStringLiteral("DISPLAY"));
+    if (!m_options.display) env.remove(QStringLiteral("DISPLAY"));
     if (m_options.environment) m_options.environment(env);
     m_process.setProcessEnvironment(env);
     QFile::remove(discoveryFile());

@@ -23,7 +23,8 @@ public:
     struct Options {
         bool soundServer = true;  // false: the engine finds no sound server
         bool microphone = true;   // false: the server has an output only (and so the monitor of that output)
-        std::function<void(QProcessEnvironment&)> environment;
+        bool display = false;     // true: the engine gets the test's X display
+        std::function<void(QProcessEnvironment&)> environment = nullptr;
     };
 
     EngineProcess();

@@ -39,7 +39,7 @@ protected:
         return result->status;
     }
 
-    EngineProcess engine{EngineProcess::Options{false, false, {}}};
+    EngineProcess engine{EngineProcess::Options{.soundServer = false, .microphone = false}};
     Endpoint endpoint;
     std::unique_ptr<httplib::Client> http;
 };

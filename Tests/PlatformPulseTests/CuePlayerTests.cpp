@@ -1,0 +1,145 @@
+#include "Platform/Pulse/CuePlayer.h"
+#include "Platform/Pulse/PulseMicrophone.h"
+
+#include "Support/OutputRecording.h"
+#include "Support/PrivateSoundServer.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+QString soundFile(const QString& set, const QString& cue) {
+    return QStringLiteral(QUORLIN_TEST_SOURCE_DIR "/Sources/HaldenCore/Resources/Sounds/%1/%2.wav").arg(set, cue);
+}
+
+QList<CuePlayer::Cue> preview(const QString& folderOrSet) {
+    const auto file = [&](const char* cue) {
+        return folderOrSet.contains(u'/') ? QDir(folderOrSet).filePath(QString::fromLatin1(cue) + ".wav")
+                                          : soundFile(folderOrSet, QString::fromLatin1(cue));
+    };
+    return {{file("start"), 0.0}, {file("stop"), 1.4}, {file("done"), 2.1}};
+}
+
+// A 16-bit mono WAV file of a steady tone.
+void writeTone(const QString& path, double seconds, int rate = 22050) {
+    const qint32 frames = qint32(seconds * rate);
+    QByteArray wav("RIFF");
+    const auto le32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    const auto le16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    le32(36 + frames * 2);
+    wav += "WAVEfmt ";
+    le32(16), le16(1), le16(1), le32(rate), le32(rate * 2), le16(2), le16(16);
+    wav += "data";
+    le32(frames * 2);
+    for (qint32 i = 0; i < frames; ++i) le16(quint16(qint16(std::lround(12000 * std::sin(2 * M_PI * 440 * i / rate)))));
+    writeFileBytes(path, wav);
+}
+
+#define REQUIRE_SERVER(server)                                                                                      \
+    if (!(server).running()) GTEST_SKIP() << "no private PulseAudio server could start here: " << (server).log().toStdString()
+
+void expectOnsets(const QList<double>& onsets, const QList<double>& expected) {
+    ASSERT_EQ(onsets.size(), expected.size()) << ::testing::PrintToString(onsets);
+    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_NEAR(onsets[i], expected[i], 0.020) << "cue " << i;
+}
+
+TEST(CuePlayer, AFullPreviewHasItsThreeOnsetsAndSaysWhenItIsDone) {
+    PrivateSoundServer server;
+    REQUIRE_SERVER(server);
+    OutputRecording output(server.server(), "quiet.monitor");
+    ASSERT_TRUE(output.recording());
+    CuePlayer player(server.server());
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(player.play(preview("classic"), 1.0, [&] { finished = true; }));
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return finished.load(); }, 10000));
+    ASSERT_TRUE(output.waitUntilSeconds(output.seconds() + 0.3));
+    expectOnsets(output.onsets(), {0.0, 1.4, 2.1});
+}
+
+TEST(CuePlayer, AMissingFileLeavesAGapAndTheOtherCuesKeepTheirTimes) {
+    PrivateSoundServer server;
+    REQUIRE_SERVER(server);
+    QTemporaryDir set;
+    for (const char* cue : {"start", "stop"}) ASSERT_TRUE(QFile::copy(soundFile("wood", cue), set.filePath(QString(cue) + ".wav")));
+    writeFileBytes(set.filePath("done.wav"), "not a sound");
+    OutputRecording output(server.server(), "quiet.monitor");
+    ASSERT_TRUE(output.recording());
+    CuePlayer player(server.server());
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(player.play(preview(set.path()), 1.0, [&] { finished = true; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.load(); }, 10000));
+    ASSERT_TRUE(output.waitUntilSeconds(output.seconds() + 1.0)); // past where the done cue would sound
+    expectOnsets(output.onsets(), {0.0, 1.4});
+
+    QFile::remove(set.filePath("start.wav"));
+    QFile::remove(set.filePath("stop.wav"));
+    EXPECT_FALSE(player.play(preview(set.path()), 1.0)) << "nothing to play";
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
+    PrivateSoundServer server;
+    REQUIRE_SERVER(server);
+    CuePlayer player(server.server());
+    QList<int> peaks;
+    for (double volume : {1.0, 0.25}) {
+        OutputRecording output(server.server(), "quiet.monitor");
+        ASSERT_TRUE(output.recording());
+        std::atomic<bool> finished{false};
+        ASSERT_TRUE(player.play({{soundFile("classic", "start"), 0}}, volume, [&] { finished = true; }));
+        ASSERT_TRUE(waitUntil([&] { return finished.load(); }, 5000));
+        ASSERT_TRUE(output.waitUntilSeconds(output.seconds() + 0.2));
+        peaks.append(output.peak());
+    }
+    ASSERT_GT(peaks[0], 1000);
+    EXPECT_NEAR(double(peaks[1]) / peaks[0], 0.25, 0.02);
+}
+
+TEST(CuePlayer, StopSilencesAtOnce) {
+    PrivateSoundServer server;
+    REQUIRE_SERVER(server);
+    QTemporaryDir dir;
+    writeTone(dir.filePath("long.wav"), 3.0);
+    OutputRecording output(server.server(), "quiet.monitor");
+    ASSERT_TRUE(output.recording());
+    CuePlayer player(server.server());
+    bool finished = false;
+    ASSERT_TRUE(player.play({{dir.filePath("long.wav"), 0}}, 1.0, [&] { finished = true; }));
+    ASSERT_TRUE(waitUntil([&] { return output.lastSound() > 0; }, 5000)) << "the tone sounds";
+    waitUntil([] { return false; }, 300);
+    const double stoppedAt = output.seconds();
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_TRUE(output.waitUntilSeconds(stoppedAt + 1.0));
+    // The server's latency and the recording's fragment make the only delay.
+    EXPECT_LT(output.lastSound(), stoppedAt + 0.15);
+    EXPECT_FALSE(finished) << "a stopped sound is not reported as played";
+}
+
+TEST(CuePlayer, MixingPlacesEachCueAtItsOffsetAtTheFirstFilesRate) {
+    QTemporaryDir dir;
+    writeTone(dir.filePath("a.wav"), 0.1, 8000);
+    writeTone(dir.filePath("other-rate.wav"), 0.1, 16000);
+    const CuePlayer::Mix mix = CuePlayer::mix({{dir.filePath("a.wav"), 0.5}, {dir.filePath("other-rate.wav"), 0},
+                                               {dir.filePath("missing.wav"), 3}}, 0.5);
+    EXPECT_EQ(mix.rate, 8000);
+    ASSERT_EQ(mix.samples.size(), 4000 + 800);
+    EXPECT_EQ(mix.samples[3999], 0.0f);
+    float peak = 0;
+    for (float s : mix.samples) peak = std::max(peak, std::abs(s));
+    EXPECT_NEAR(peak, 0.5f * 12000 / 32768, 0.01);
+}
+
+} // namespace
