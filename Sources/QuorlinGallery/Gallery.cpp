@@ -2,6 +2,7 @@
 
 #include "AIGallery.h"
 #include "AppsGallery.h"
+#include "DisplayGallery.h"
 #include "FeedbackGallery.h"
 #include "FilesGallery.h"
 #include "PaletteGallery.h"
@@ -413,7 +414,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
     } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections() +
-           filesGallerySections() + appsGallerySections() + feedbackGallerySections();
+           filesGallerySections() + appsGallerySections() + feedbackGallerySections() + displayGallerySections();
 }
 
 QStringList renderGallery(const QString& dir) {
