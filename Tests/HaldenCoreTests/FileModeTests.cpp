@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,25 @@ TEST_F(FileModes, StartUpChangesOnlyTheApplicationFolderItself) {
     AppPaths::setApplicationFolderOverride(app.path());
     EXPECT_EQ(mode(fresh), 0700);
     EXPECT_EQ(mode(app.file("Fresh")), 0700);
+}
+
+TEST_F(FileModes, AFullLogMovesAsideAndTheNewOneIsOwnerOnly) {
+    const QString log = app.file("Logs/quorlin.log");
+    Logging::installFileLog(log, 4096);
+    QLoggingCategory category("com.quorlin.HaldenCore.RotationTest");
+    for (int i = 0; i < 100; ++i) qCInfo(category, "line %d of a log that outgrows its limit", i);
+    Logging::uninstallFileLog();
+    const QString rotated = Logging::rotatedFile(log);
+    ASSERT_TRUE(QFile::exists(rotated));
+    EXPECT_EQ(mode(rotated), 0600);
+    EXPECT_EQ(mode(log), 0600);
+    EXPECT_LT(QFileInfo(log).size(), 4096);
+    EXPECT_GE(QFileInfo(rotated).size(), 4096);
+    EXPECT_LT(QFileInfo(rotated).size(), 4096 + 200) << "only one rotated file, the last full one";
+    // The newest line is in the current file, the one before the last rotation in the rotated one.
+    EXPECT_TRUE(readFileBytes(log).contains("line 99 of")) << readFileBytes(log).toStdString();
+    EXPECT_FALSE(readFileBytes(rotated).contains("line 99 of"));
+    EXPECT_FALSE(QFile::exists(log + ".2"));
 }
 
 TEST_F(FileModes, LogsAndBackupsAreOwnerOnlyWhenNewAndKeptAfter) {

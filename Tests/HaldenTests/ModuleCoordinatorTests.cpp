@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/ModuleTable.h"
 #include "AITextProcessing/AIErrorPanel.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/Logging.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeModule.h"
@@ -612,4 +613,27 @@ TEST(ModuleCoordinator, GitHubAddressRoutes) {
     EXPECT_EQ(f.opened[0].toString(), "https://github.com/example/repo");
     EXPECT_EQ(f.opened[1], QUrl::fromLocalFile("/home/user/src/repo"));
     EXPECT_EQ(f.copied, QStringList{"https://github.com/example/repo.git"});
+}
+
+TEST(ModuleCoordinator, DebugLoggingDecidesWhetherOurDebugMessagesReachTheLog) {
+    CoordinatorFixture f(disableEverySection);
+    const QString logFile = f.folder.file("Logs/quorlin.log");
+    Logging::installFileLog(logFile);
+    f.coordinator->start();
+    const QLoggingCategory probe("com.quorlin.app.DebugProbe");
+    const auto setDebug = [&](bool on) {
+        f.config.updateConfig([on](HaldenConfig& c) { c.general.debugLogging = on; });
+        f.coordinator->runConfigReloadPass();
+    };
+    setDebug(true);
+    qCDebug(probe, "shown while on");
+    setDebug(false);
+    qCDebug(probe, "hidden while off");
+    qCInfo(probe, "info while off");
+    Logging::uninstallFileLog();
+    const QByteArray written = readFileBytes(logFile);
+    EXPECT_TRUE(written.contains("debug com.quorlin.app.DebugProbe: shown while on")) << written.toStdString();
+    EXPECT_FALSE(written.contains("hidden while off"));
+    EXPECT_TRUE(written.contains("info while off"));
+    Logging::setDebugLogging(true); // as the tests found it
 }

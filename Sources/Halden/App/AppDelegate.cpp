@@ -3,6 +3,7 @@
 #include "CommandPalette/Tools/TimerModule.h"
 
 #include "Halden/App/AppearanceManager.h"
+#include "HaldenCore/Core/Logging.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Keyboard/KanataProTrial.h"
 #include "Halden/Menu/MenuBarManager.h"
@@ -45,6 +46,7 @@ qint64 AppDelegate::millisecondsSinceProcessStart() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    Logging::setDebugLogging(m_configManager.config().general.debugLogging);
     const QString version = QCoreApplication::applicationVersion();
     qCInfo(lcAppDelegate).noquote() << QStringLiteral("Launched Quorlin %1").arg(version.isEmpty() ? QStringLiteral("unknown") : version);
     UsageAnalytics::setSharedEnabledSource([this] { return m_configManager.config().general.enableAnalytics; });

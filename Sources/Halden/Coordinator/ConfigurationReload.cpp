@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/ModuleHooks.h"
 
 #include "Halden/App/AppearanceManager.h"
+#include "HaldenCore/Core/Logging.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
@@ -88,6 +89,7 @@ void ModuleCoordinator::reloadGeneralSettings() {
     if (m_eventTapManager) m_eventTapManager->setHoldDelay(config.general.cheatSheetHoldDelay);
     if (m_remoteControlDetector) m_remoteControlDetector->setEnabled(config.general.remoteControlPassthrough);
     AppearanceManager::apply(config.general.appearance);
+    Logging::setDebugLogging(config.general.debugLogging);
     if (m_eventTapManager) m_eventTapManager->setHyperKeyConfig(config.hyperKey.enabled, config.hyperKey.triggerKey);
     // The palette override is laid again by the overrides pass that follows.
     m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));

@@ -14,6 +14,7 @@ namespace Logging {
 
 static QMutex mutex;
 static QFile* file = nullptr;
+static qint64 maxFileBytes = rotationBytes;
 static QtMessageHandler previous = nullptr;
 static bool installed = false;
 
@@ -34,6 +35,32 @@ QString formatLine(QtMsgType type, const char* category, const QString& message,
              QLatin1String(category ? category : "default"), message);
 }
 
+QString rotatedFile(const QString& logFile) { return logFile + QStringLiteral(".1"); }
+
+// A new, empty owner-only file (an existing one is appended to and keeps its mode). Under the mutex.
+static QFile* openLog(const QString& path) {
+    const bool created = !QFileInfo::exists(path);
+    auto* f = new QFile(path);
+    if (!f->open(QIODevice::Append)) {
+        delete f;
+        return nullptr;
+    }
+    if (created) f->setPermissions(AppPaths::ownerOnlyFile); // log lines may quote user content
+    return f;
+}
+
+// Moves a full file aside to "<file>.1" and starts a new one. Under the mutex.
+static void rotateIfFull() {
+    if (!file || file->size() < maxFileBytes) return;
+    const QString path = file->fileName();
+    file->close();
+    delete file;
+    file = nullptr;
+    QFile::remove(rotatedFile(path));
+    QFile::rename(path, rotatedFile(path)); // keeps the owner-only mode
+    file = openLog(path);
+}
+
 static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QByteArray line = formatLine(type, context.category, message, QDateTime::currentDateTime()).toUtf8() + '\n';
     {
@@ -41,28 +68,30 @@ static void handler(QtMsgType type, const QMessageLogContext& context, const QSt
         if (file) {
             file->write(line);
             file->flush();
+            rotateIfFull();
         }
     }
     fputs(line.constData(), stderr);
     if (type == QtFatalMsg && previous) previous(type, context, message);
 }
 
-void installFileLog(const QString& logFile) {
+void installFileLog(const QString& logFile, qint64 maxBytes) {
     QMutexLocker lock(&mutex);
     AppPaths::makeOwnerOnlyPath(QFileInfo(logFile).absolutePath());
-    const bool created = !QFileInfo::exists(logFile);
-    auto* f = new QFile(logFile);
-    if (!f->open(QIODevice::Append | QIODevice::Text)) {
-        delete f;
-        return;
-    }
-    if (created) f->setPermissions(AppPaths::ownerOnlyFile); // log lines may quote user content
+    QFile* f = openLog(logFile);
+    if (!f) return;
     delete file;
     file = f;
+    maxFileBytes = maxBytes;
+    rotateIfFull();
     if (!installed) {
         previous = qInstallMessageHandler(handler);
         installed = true;
     }
+}
+
+void setDebugLogging(bool enabled) {
+    QLoggingCategory::setFilterRules(enabled ? QStringLiteral("com.quorlin.*.debug=true") : QStringLiteral("com.quorlin.*.debug=false"));
 }
 
 void uninstallFileLog() {

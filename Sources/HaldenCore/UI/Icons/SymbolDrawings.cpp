@@ -207,6 +207,8 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><ellipse cx="8" cy="9.5" rx="5" ry="5.2" fill="none" stroke="#000" stroke-width="1.4"/><path d="M8 4.3v10.4M5.3 4.9a2.8 2.8 0 0 1 5.4 0M5.5 2.2l1.3 1.6M10.5 2.2L9.2 3.8" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round"/><circle cx="5.6" cy="8.4" r=".9" fill="#000"/><circle cx="10.4" cy="8.4" r=".9" fill="#000"/><circle cx="5.8" cy="11.6" r=".9" fill="#000"/><circle cx="10.2" cy="11.6" r=".9" fill="#000"/></svg>)"},
         {"arrow.down.to.line",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M8 1.5v9M4.5 7L8 10.5 11.5 7M2.5 14h11" fill="none" stroke="#000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"dot.radiowaves.left.and.right",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="1.6" fill="#000"/><path d="M5.4 5.2a3.8 3.8 0 0 0 0 5.6M10.6 5.2a3.8 3.8 0 0 1 0 5.6M3.1 3a7 7 0 0 0 0 10M12.9 3a7 7 0 0 1 0 10" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
         // The WhatsApp pane.
         {"person.circle",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="8" r="6.75" fill="none" stroke="#000" stroke-width="1.4"/><circle cx="8" cy="6.3" r="2.3" fill="none" stroke="#000" stroke-width="1.3"/><path d="M3.9 12.8a4.6 4.6 0 0 1 8.2 0" fill="none" stroke="#000" stroke-width="1.3"/></svg>)"},
