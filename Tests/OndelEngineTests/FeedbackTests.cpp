@@ -130,11 +130,19 @@ TEST(OndelMuting, TheOutputIsSilentWhileRecordingAndComesBackAfterTheStop) {
     EXPECT_TRUE(outputMuted(engine));
 }
 
-TEST(OndelMuting, AnEngineKilledWhileMutedIsRepairedAtItsNextStart) {
+TEST(OndelMuting, AnEngineEndedWhileMutedUnmutesOrIsRepairedAtItsNextStart) {
     EngineProcess engine;
     if (!engine.soundServerRunning()) GTEST_SKIP() << "no private PulseAudio server could start here";
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(set(engine, "recording_audio_behavior", OndelSettingValue::string("mute")));
+    // SIGTERM: the engine lifts its mute on the way out.
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(waitUntil([&] { return outputMuted(engine); }, 5000));
+    EXPECT_EQ(engine.terminate(), 0);
+    EXPECT_FALSE(outputMuted(engine));
+    EXPECT_FALSE(QFileInfo::exists(engine.file("output-muted")));
+
+    ASSERT_TRUE(engine.start());
     ASSERT_TRUE(startDictation(engine));
     ASSERT_TRUE(waitUntil([&] { return outputMuted(engine); }, 5000));
     engine.kill(); // SIGKILL: nothing of the engine runs any more
