@@ -102,6 +102,7 @@ TEST(IntegrationCatalogue, SeventeenEntriesInStoreOrder) {
     EXPECT_EQ(IntegrationDescriptor::keyboard().externalAppName, QString("Kanata + Espanso"));
     EXPECT_EQ(IntegrationDescriptor::shortcuts().externalAppName, QString("Shortcuts"));
     EXPECT_FALSE(IntegrationDescriptor::tasks().externalAppName);
+    EXPECT_FALSE(IntegrationDescriptor::betterDisplay().externalAppName) << "the desktop's own display control needs no tool";
     EXPECT_EQ(IntegrationDescriptor::aiProcessing().category, IntegrationCategory::ai);
     EXPECT_EQ(IntegrationDescriptor::reachy().category, IntegrationCategory::home);
     EXPECT_EQ(IntegrationDescriptor::betterDisplay().icon, "display");
