@@ -1,6 +1,6 @@
 // On a desk with a DDC/CI monitor (label "ddc"): detection, and a brightness write that reads back. The level is
 // put back afterwards. Elsewhere the test is skipped.
-#include "Platform/Linux/DdcutilMonitorBus.h"
+#include "Platform/Linux/LoadedMonitorBus.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,7 +15,7 @@ TEST(DdcMonitor, BrightnessWritesReadBack) {
     detect.waitForFinished(60000);
     if (!detect.readAllStandardOutput().contains("Display ")) GTEST_SKIP() << "ddcutil detect finds no monitor";
 
-    DdcutilMonitorBus bus;
+    LoadedMonitorBus bus;
     QElapsedTimer clock;
     clock.start();
     const QList<MonitorBus::Monitor> monitors = bus.list();

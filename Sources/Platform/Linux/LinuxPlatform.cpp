@@ -6,7 +6,7 @@
 #include "Platform/Linux/AtspiFocusedElement.h"
 #include "Platform/Linux/HidrawDevices.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
-#include "Platform/Linux/DdcutilMonitorBus.h"
+#include "Platform/Linux/LoadedMonitorBus.h"
 #include "Platform/Linux/LogindBacklight.h"
 #include "Platform/Linux/SystemDisplayUtility.h"
 #include "Platform/Linux/InotifyFileEvents.h"
@@ -44,7 +44,7 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
     // Display control: the colour ramps come from the display backend, installed after this one.
     auto display = std::make_shared<SystemDisplayUtility>(SystemDisplayUtility::Backends{
-        std::make_shared<DdcutilMonitorBus>(), std::make_shared<LogindBacklight>(),
+        std::make_shared<LoadedMonitorBus>(), std::make_shared<LogindBacklight>(),
         [&registry] { return registry.get<DisplayGamma>(); }, [&registry] { return registry.get<SystemSwitches>(); }});
     registry.set<DisplayUtility>(display);
     display->warmUp();

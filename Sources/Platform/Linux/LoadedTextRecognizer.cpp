@@ -1,17 +1,9 @@
 #include "Platform/Linux/LoadedTextRecognizer.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcTextRecognizer, "com.quorlin.Platform.LoadedTextRecognizer")
+#include "Platform/Linux/ModuleLoading.h"
 
 QStringList LoadedTextRecognizer::defaultModulePaths() {
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QCoreApplication::applicationDirPath() + QStringLiteral("/libQuorlinTesseract.so");
-    paths << QStringLiteral(QUORLIN_TESSERACT_MODULE);
-    return paths;
+    return ModuleLoading::paths(QStringLiteral("libQuorlinTesseract.so"), QStringLiteral(QUORLIN_TESSERACT_MODULE));
 }
 
 LoadedTextRecognizer::LoadedTextRecognizer(QStringList modulePaths) : m_paths(std::move(modulePaths)) {}
@@ -22,19 +14,11 @@ LoadedTextRecognizer::~LoadedTextRecognizer() {
 }
 
 TextRecognizer* LoadedTextRecognizer::engine() {
-    if (m_tried) return m_engine.get();
-    m_tried = true;
-    for (const QString& path : m_paths) {
-        if (!QFileInfo::exists(path)) continue;
-        m_library.setFileName(path);
-        using Create = TextRecognizer* (*)();
-        if (auto create = reinterpret_cast<Create>(m_library.resolve("quorlinCreateTextRecognizer"))) {
-            m_engine.reset(create());
-            return m_engine.get();
-        }
-        qCWarning(lcTextRecognizer).noquote() << "Could not load the text recogniser" << path << ":" << m_library.errorString();
+    if (!m_tried) {
+        m_tried = true;
+        m_engine = ModuleLoading::make<TextRecognizer>(m_library, m_paths, "quorlinCreateTextRecognizer");
     }
-    return nullptr;
+    return m_engine.get();
 }
 
 bool LoadedTextRecognizer::isAvailable() {

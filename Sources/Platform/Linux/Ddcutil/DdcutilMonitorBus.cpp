@@ -1,9 +1,8 @@
-#include "Platform/Linux/DdcutilMonitorBus.h"
+#include "Platform/Linux/Ddcutil/DdcutilMonitorBus.h"
+#include "Platform/Linux/DrmConnectors.h"
 
 #include <ddcutil_c_api.h>
 
-#include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDdc, "com.quorlin.app.DisplayControl")
@@ -31,20 +30,6 @@ void DdcutilMonitorBus::closeAll() {
     m_open.clear();
 }
 
-QString DdcutilMonitorBus::connectorForEdid(const QString& drmRoot, const QByteArray& edid) {
-    const QDir root(drmRoot);
-    for (const QString& entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        QFile file(root.filePath(entry + QStringLiteral("/edid")));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray stored = file.read(edid.size());
-        if (edid.isEmpty() || stored != edid) continue;
-        // "card0-DP-1" hangs on the connector "DP-1".
-        const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-        return dash < 0 ? entry : entry.mid(dash + 1);
-    }
-    return {};
-}
-
 QList<MonitorBus::Monitor> DdcutilMonitorBus::list() {
     closeAll();
     DDCA_Display_Info_List* displays = nullptr;
@@ -63,7 +48,7 @@ QList<MonitorBus::Monitor> DdcutilMonitorBus::list() {
         Monitor m;
         m.id = bus >= 0 ? QStringLiteral("i2c-%1").arg(bus) : QStringLiteral("display-%1").arg(info.dispno);
         m.modelName = QString::fromLatin1(info.model_name).trimmed();
-        m.output = connectorForEdid(m_drmRoot, QByteArray(reinterpret_cast<const char*>(info.edid_bytes), 128));
+        m.output = drmConnectorForEdid(m_drmRoot, QByteArray(reinterpret_cast<const char*>(info.edid_bytes), 128));
         for (quint8 code : features) {
             DDCA_Non_Table_Vcp_Value value{};
             if (ddca_get_non_table_vcp_value(o->handle, code, &value) != 0) continue;
@@ -101,3 +86,5 @@ bool DdcutilMonitorBus::set(const QString& monitorId, quint8 feature, int value)
     }
     return true;
 }
+
+MonitorBus* quorlinCreateMonitorBus() { return new DdcutilMonitorBus; }
