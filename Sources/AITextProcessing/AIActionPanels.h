@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AITextProcessing/AIProvider.h"
-#include "AITextProcessing/ClipboardSnapshot.h"
+#include "HaldenCore/Services/ClipboardSnapshot.h"
 
 #include "HaldenCore/Sections/OutputMode.h"
 

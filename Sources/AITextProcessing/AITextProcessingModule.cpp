@@ -405,15 +405,11 @@ void AITextProcessingModule::restoreAfterPaste(const std::optional<ClipboardSnap
 }
 
 void AITextProcessingModule::paste() {
-    if (m_services.windows && m_targetWindow)
-        (void)m_services.windows->activateWindow(*m_targetWindow, m_services.activationWaitMs);
-    if (!m_services.keyPoster) return;
-    if (m_targetIsTerminal) {
-        m_services.pasteboard->setPrimaryText(m_services.pasteboard->plainText());
-        (void)m_services.keyPoster->postExactKeyStroke(keyInsert, shiftBits);
-        return;
-    }
-    (void)m_services.keyPoster->postExactKeyStroke(keyV, controlBits);
+    SelectionCapture::Capture target;
+    target.targetWindow = m_targetWindow;
+    target.targetIsTerminal = m_targetIsTerminal;
+    const SelectionCapture::Services services{m_services.pasteboard, m_services.keyPoster, m_services.windows, {}};
+    (void)SelectionCapture::paste(services, target, m_services.activationWaitMs);
 }
 
 void AITextProcessingModule::post(const QString& notification) {

@@ -3,7 +3,7 @@
 #include "AITextProcessing/AIActionPanels.h"
 #include "AITextProcessing/AIProviderSlots.h"
 #include "AITextProcessing/BuiltInActions.h"
-#include "AITextProcessing/ClipboardSnapshot.h"
+#include "HaldenCore/Services/ClipboardSnapshot.h"
 #include "AITextProcessing/PromptAssembly.h"
 
 #include "HaldenCore/Palette/HaldenModule.h"

@@ -38,10 +38,28 @@ void capture(const Services& services, QObject* context, std::function<void(cons
         });
         return;
     }
-    if (services.keyPoster) (void)services.keyPoster->postExactKeyStroke(keyC, controlBits);
+    if (services.keyPoster)
+        if (auto posted = services.keyPoster->postExactKeyStroke(keyC, controlBits); !posted) {
+            capture.copyFailure = posted.error();
+            QTimer::singleShot(0, context, [owner, capture, done] {
+                if (owner) done(capture);
+            });
+            return;
+        }
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QTimer::singleShot(0, context, [services, owner, capture, clock, done] { waitForCopy(services, owner, capture, clock, done); });
+}
+
+Result<void, PlatformError> paste(const Services& services, const Capture& target, int activationWaitMs) {
+    if (services.windows && target.targetWindow)
+        (void)services.windows->activateWindow(*target.targetWindow, activationWaitMs);
+    if (!services.keyPoster) return {};
+    if (target.targetIsTerminal) {
+        services.pasteboard->setPrimaryText(services.pasteboard->plainText());
+        return services.keyPoster->postExactKeyStroke(keyInsert, shiftBits);
+    }
+    return services.keyPoster->postExactKeyStroke(keyV, controlBits);
 }
 
 } // namespace SelectionCapture

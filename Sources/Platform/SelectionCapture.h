@@ -33,14 +33,23 @@ struct Capture {
     bool copied = false;                 // the clipboard changed after the Ctrl+C
     QString primaryText;                 // a terminal's selection; empty when it owns none
     QString savedPrimary;                // the primary selection as it was, to give back after a paste
+    std::optional<PlatformError> copyFailure; // the Ctrl+C could not be posted (nothing was waited for)
 };
 
-// Standard key codes and modifier bits of the copy.
+// Standard key codes and modifier bits of the copy and the paste.
 inline constexpr quint16 keyC = 8;
+inline constexpr quint16 keyV = 9;
+inline constexpr quint16 keyInsert = 114;
 inline constexpr quint16 controlBits = 0x01;
+inline constexpr quint16 shiftBits = 0x04;
 
 // Starts the capture; `done` runs later from the event loop (never inside this call), and not once `context`
 // is gone.
 void capture(const Services& services, QObject* context, std::function<void(const Capture&)> done);
+
+// Pastes the clipboard's text where a capture took the selection: its window is brought back first (at most
+// `activationWaitMs`), a terminal gets the text as the primary selection and Shift+Insert, any other window an
+// exact Ctrl+V. Without a key poster only the window comes back.
+Result<void, PlatformError> paste(const Services& services, const Capture& target, int activationWaitMs);
 
 } // namespace SelectionCapture

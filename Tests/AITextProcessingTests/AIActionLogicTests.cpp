@@ -196,7 +196,7 @@ TEST(ModelRetry, SuccessfulRetryBecomesTheDefault) {
 } // namespace
 
 #include "AITextProcessing/AIErrorPanel.h"
-#include "AITextProcessing/ClipboardSnapshot.h"
+#include "HaldenCore/Services/ClipboardSnapshot.h"
 #include "HaldenCore/Core/RTFText.h"
 
 #include "Support/FakeKeyEventTaps.h"

@@ -84,3 +84,17 @@ TEST(SelectionCapture, NothingIsReportedOnceTheContextIsGone) {
     QTest::qWait(300);
     EXPECT_FALSE(called);
 }
+
+TEST(SelectionCapture, ACopyThatCannotBePostedEndsAtOnceWithItsError) {
+    CaptureFixture f;
+    f.windows->window = ActiveWindow{7, QStringLiteral("gedit"), QStringLiteral("Gedit")};
+    f.keys->unavailable = true;
+    QElapsedTimer clock;
+    clock.start();
+    const auto captured = f.run();
+    ASSERT_TRUE(captured);
+    ASSERT_TRUE(captured->copyFailure);
+    EXPECT_EQ(captured->copyFailure->kind, PlatformError::Kind::notAvailable);
+    EXPECT_FALSE(captured->copied);
+    EXPECT_LT(clock.elapsed(), 200); // no wait for a copy that was never asked for
+}

@@ -15,6 +15,7 @@
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
+#include "WritingTools/TextCleanupModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -91,6 +92,8 @@ void AppDelegate::startModules() {
     SettingsModules::shared().homeAssistant = m_moduleCoordinator->homeAssistantModule;
     SettingsModules::shared().clipboard = m_moduleCoordinator->clipboardManagerModule;
     wireDictation();
+    SettingsModules::shared().textCleanup =
+        std::dynamic_pointer_cast<TextCleanupModule>(m_moduleCoordinator->module(TextCleanupModule::moduleId));
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->betterDisplayModule = m_moduleCoordinator->betterDisplayModule;

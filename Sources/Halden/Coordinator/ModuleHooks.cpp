@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Halden/Coordinator/ModesWiring.h"
 #include "Halden/Coordinator/DisplayWiring.h"
+#include "Halden/Coordinator/WritingToolsWiring.h"
 
 #include <QHash>
 
@@ -13,6 +14,7 @@ const ModuleHooks* find(const QString& moduleId) {
         {QStringLiteral("voiceTranscription"), DictationWiring::hooks()},
         {QStringLiteral("modes"), ModesWiring::hooks()},
         {QStringLiteral("betterDisplay"), DisplayWiring::hooks()},
+        {QStringLiteral("textCleanup"), WritingToolsWiring::textCleanupHooks()},
     };
     const auto it = table.find(moduleId);
     return it == table.end() ? nullptr : &*it;

@@ -22,6 +22,7 @@
 #include "Halden/Settings/WebSearch/WebSearchPane.h"
 #include "Halden/Settings/TasksPane.h"
 #include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
+#include "Halden/Settings/Features/TextCleanupPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
@@ -63,12 +64,12 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     case S::advanced: return new AdvancedPane(context.configManager);
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
+    case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
     // Panes that come with their own modules; an empty detail area until then.
     case S::mouse:
     case S::modes:
     case S::whatsapp:
     case S::routine:
-    case S::textCleanup:
     case S::typingSimulator: return nullptr;
     }
     return nullptr;

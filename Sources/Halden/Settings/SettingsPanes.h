@@ -13,6 +13,7 @@ class QWidget;
 class ReachyModule;
 class ShortcutsModule;
 class TaskIntegrationModule;
+class TextCleanupModule;
 class TimeTrackingModule;
 class VoiceTranscriptionModule;
 class YourlsModule;
@@ -29,6 +30,7 @@ struct SettingsModules {
     std::weak_ptr<HomeAssistantModule> homeAssistant;
     std::weak_ptr<ClipboardManagerModule> clipboard;
     std::weak_ptr<VoiceTranscriptionModule> voiceTranscription;
+    std::weak_ptr<TextCleanupModule> textCleanup;
     static SettingsModules& shared();
 };
 

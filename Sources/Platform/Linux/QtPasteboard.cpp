@@ -100,7 +100,13 @@ void QtPasteboard::setPlainText(const QString& text) { write({{QStringLiteral("t
 
 QString QtPasteboard::primaryText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+    if (!clipboard->supportsSelection()) return {};
+    // Qt asks with the time of the last event its own connection saw, and owners such as xterm refuse a request
+    // older than their selection: another program's selection is asked for with the current time instead.
+    if (!clipboard->ownsSelection() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto text = XcbSelectionReader::read(qgetenv("DISPLAY"), QStringLiteral("PRIMARY"), QStringLiteral("UTF8_STRING"), 1000))
+            return QString::fromUtf8(*text);
+    return clipboard->text(QClipboard::Selection);
 }
 
 void QtPasteboard::setPrimaryText(const QString& text) {

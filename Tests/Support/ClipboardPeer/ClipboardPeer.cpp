@@ -1,6 +1,7 @@
 // Another application for the clipboard tests. Standard input, one command a line:
 //   own <mime>=<base64> [<mime>=<base64> ...]   owns the clipboard with exactly these formats; answers "OWNED"
 //   clear                                       empties the text window
+//   select <base64>                             puts this UTF-8 text in the text window, all of it selected
 //   activate                                    brings its window forward
 // Every change of the text window's content is printed as "TEXT:<base64 of the UTF-8 text>"; pasted files arrive
 // as their paths, one a line.
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
                 out << "OWNED" << Qt::endl;
             } else if (words.value(0) == "clear") {
                 edit.clear();
+            } else if (words.value(0) == "select") {
+                edit.setPlainText(QString::fromUtf8(QByteArray::fromBase64(words.value(1))));
+                edit.selectAll();
             } else if (words.value(0) == "activate") {
                 edit.activateWindow();
                 edit.raise();

@@ -219,6 +219,13 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2.5 14V9.5h2.5V14M6.75 14V4h2.5v10M11 14V7h2.5v7" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M1.5 14.25h13" stroke="#000" stroke-width="1.3" stroke-linecap="round"/></svg>)"},
         {"flame",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M8 1.5c.4 2.6 4.5 4.4 4.5 8.2A4.5 4.5 0 0 1 3.5 9.7c0-1.8 1-3 1.9-3.8.1 1.3.7 2.2 1.6 2.6C6.5 6.2 7.4 3.6 8 1.5z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M8 14.2a1.9 1.9 0 0 1-1.9-1.9c0-1.1.9-1.8 1.9-2.9 1 1.1 1.9 1.8 1.9 2.9A1.9 1.9 0 0 1 8 14.2z" fill="#000"/></svg>)"},
+        // The text clean-up rules.
+        {"arrow.left.and.right",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 8h12M5 5 2 8l3 3M11 5l3 3-3 3" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"return",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M13.5 3v4.5a2 2 0 0 1-2 2H3M6 6.5 3 9.5l3 3" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/></svg>)"},
+        {"escape",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M3 3h4.5M3 3v4.5M3 3l5.5 5.5" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round" stroke-linejoin="round"/><path d="M9.5 3.3a5.3 5.3 0 1 1-6.2 6.2" fill="none" stroke="#000" stroke-width="1.4" stroke-linecap="round"/></svg>)"},
     };
     return d;
 }

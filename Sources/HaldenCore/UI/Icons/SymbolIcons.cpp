@@ -213,6 +213,9 @@ const QHash<QString, QString>& table() {
         {"arrow.counterclockwise", "object-rotate-left-symbolic"},
         {"photo.badge.plus", "insert-image-symbolic"},
         {"hammer", "applications-engineering-symbolic"},
+        // The text clean-up pane.
+        {"ellipsis", "view-more-horizontal-symbolic"},
+        {"text.alignleft", "format-justify-left-symbolic"},
     };
     return t;
 }

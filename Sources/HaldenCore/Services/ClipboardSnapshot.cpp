@@ -1,4 +1,4 @@
-#include "AITextProcessing/ClipboardSnapshot.h"
+#include "HaldenCore/Services/ClipboardSnapshot.h"
 
 #include "HaldenCore/Core/RTFText.h"
 
@@ -8,6 +8,8 @@ void ClipboardSnapshot::restore(Pasteboard& pasteboard) const {
     if (item.isEmpty()) return;
     pasteboard.setContents(item);
 }
+
+void ClipboardSnapshot::replace(Pasteboard& pasteboard) const { pasteboard.setContents(item); }
 
 QString pasteboardText(Pasteboard& pasteboard) {
     const QString text = pasteboard.plainText();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Halden/Coordinator/ModuleHooks.h"
+
+// The writing tools in the coordinator: the text clean-up module on the platform's clipboard, key poster and
+// windows with the stored rules.
+namespace WritingToolsWiring {
+
+ModuleHooks textCleanupHooks();
+
+} // namespace WritingToolsWiring
