@@ -104,7 +104,7 @@ QString QtPasteboard::primaryText() {
     // Qt asks with the time of the last event its own connection saw, and owners such as xterm refuse a request
     // older than their selection: another program's selection is asked for with the current time instead.
     if (!clipboard->ownsSelection() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        if (auto text = XcbSelectionReader::read(qgetenv("DISPLAY"), QStringLiteral("PRIMARY"), QStringLiteral("UTF8_STRING"), 1000))
+        if (auto text = XcbSelectionReader::readOnce(qgetenv("DISPLAY"), QStringLiteral("PRIMARY"), QStringLiteral("text/plain"), 1000))
             return QString::fromUtf8(*text);
     return clipboard->text(QClipboard::Selection);
 }
