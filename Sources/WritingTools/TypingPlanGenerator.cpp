@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TypingPlanGenerator {
@@ -110,7 +111,7 @@ private:
         } else if (before == u"," || before == u";" || before == u":") {
             value = double(m_config.clausePauseMs);
         } else {
-            if (m_rng.uniform() >= m_config.thinkingPauseChance) return std::nullopt;
+            if (!(m_config.thinkingPauseChance > 0) || m_rng.uniform() >= m_config.thinkingPauseChance) return std::nullopt;
             value = double(m_config.thinkingPauseMs);
         }
         if (!(value > 0)) return std::nullopt;
@@ -184,7 +185,7 @@ private:
 
 qint64 pauseMs(double milliseconds) {
     if (std::isnan(milliseconds)) return 60;
-    return std::llround(std::max(milliseconds, 60.0));
+    return std::llround(std::clamp(milliseconds, 60.0, dayMs));
 }
 
 TypingPlan generate(const QString& text, const TypingSimulatorConfig& config, std::optional<quint64> seed) {

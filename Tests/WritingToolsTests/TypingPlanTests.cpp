@@ -247,13 +247,20 @@ TEST(TypingPlanGenerator, AChanceOrValueOfZeroDrawsNothing) {
     }
     EXPECT_EQ(sameAsTiny, 0) << "a chance of 0 must not consume a draw";
 
-    TypingSimulatorConfig noSentence = zero, tinySentence = zero;
-    noSentence.sentencePauseMs = 0;
-    tinySentence.sentencePauseMs = 1; // drawn for, floored to 60
-    int sameAsOne = 0;
+    // Sentence and clause pauses of 0 draw nothing: the words after "." and "," take the ordinary gap with the same
+    // draws as after "#" (same key effort, a thinking-pause candidate at chance 0), so both plans pause alike.
+    TypingSimulatorConfig noBoundaries = zero;
+    noBoundaries.sentencePauseMs = noBoundaries.clausePauseMs = 0;
+    const auto pauses = [](const TypingPlan& plan) {
+        QList<qint64> list;
+        for (const TypingOperation& op : plan.operations)
+            if (op.kind == Op::pause) list.append(op.milliseconds);
+        return list;
+    };
     for (quint64 seed = 0; seed < 50; ++seed)
-        if (TypingPlanGenerator::generate(words, noSentence, seed) == TypingPlanGenerator::generate(words, tinySentence, seed)) ++sameAsOne;
-    EXPECT_EQ(sameAsOne, 0) << "a value of 0 must not consume a draw";
+        EXPECT_EQ(pauses(TypingPlanGenerator::generate("ten. eleven, twelve", noBoundaries, seed)),
+                  pauses(TypingPlanGenerator::generate("ten# eleven# twelve", noBoundaries, seed)))
+            << seed;
 }
 
 TEST(TypingPlanGenerator, TheMeanOrdinaryGapMeetsTheTargetSpeed) {
