@@ -244,15 +244,20 @@ TEST(RoutineStoreKill, RandomKillsNeverLoseAWrittenLineOrTheState) {
         QProcess child;
         ChildTestRun::start(child, QStringLiteral("RoutineStoreKill.ChildWritesUntilKilled"), QStringLiteral("routine-writer"), env);
         ASSERT_TRUE(child.waitForStarted());
-        // Kill at a random moment once the child writes.
+        // Kill at a random moment once the child has written (test framework lines come first).
         QByteArray out;
-        ASSERT_TRUE(waitUntil([&] { out += child.readAllStandardOutput(); return out.contains('\n'); }, 30000)) << out.constData();
+        const auto lastCount = [&] {
+            qint64 n = 0;
+            for (const QByteArray& line : out.split('\n'))
+                if (bool ok = false; line.trimmed().toLongLong(&ok), ok) n = std::max(n, line.trimmed().toLongLong());
+            return n;
+        };
+        ASSERT_TRUE(waitUntil([&] { out += child.readAllStandardOutput(); return lastCount() > 0; }, 30000)) << out.constData();
         QThread::usleep(QRandomGenerator::global()->bounded(3000));
         child.kill();
         child.waitForFinished();
         out += child.readAllStandardOutput();
-        for (const QByteArray& line : out.split('\n'))
-            if (bool ok = false; line.toLongLong(&ok), ok) written = std::max(written, line.toLongLong());
+        written = std::max(written, lastCount());
 
         ASSERT_TRUE(QJsonDocument::fromJson(readFileBytes(f.state())).isObject()) << "round " << round;
         RoutineStore reader = f.store();
