@@ -7,6 +7,7 @@
 #include "Platform/Linux/HidrawDevices.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/LoadedMonitorBus.h"
+#include "Platform/Linux/EdsAddressBook.h"
 #include "Platform/Linux/LogindBacklight.h"
 #include "Platform/Linux/SystemDisplayUtility.h"
 #include "Platform/Linux/InotifyFileEvents.h"
@@ -53,4 +54,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
     registry.set<FocusedElement>(std::make_shared<AtspiFocusedElement>());
     registry.set<TextRecognizer>(std::make_shared<LoadedTextRecognizer>());
+    registry.set<AddressBook>(std::make_shared<EdsAddressBook>());
 }
