@@ -26,6 +26,11 @@ double OndelSliderRow::value() const { return m_slider->value(); }
 
 void OndelSliderRow::move(double raw) { m_slider->write(raw); }
 
+void OndelSliderRow::reset(double value) {
+    m_pending.stop();
+    if (m_slider->value() != value) m_slider->setValue(value);
+}
+
 void OndelSliderRow::hideEvent(QHideEvent* event) {
     m_pending.stop();
     QWidget::hideEvent(event);
