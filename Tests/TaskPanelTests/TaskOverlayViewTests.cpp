@@ -129,8 +129,10 @@ TEST_F(ExpandedView, AChangedTaskOnScreenRemakesOnlyItsRow) {
     ASSERT_EQ(listOrder().first(), "raised") << "the change moves the task";
     EXPECT_EQ(shownOrder(), listOrder());
     EXPECT_FALSE(before[ids[7]]);
-    for (const QUuid& id : ids)
-        if (id != ids[7]) EXPECT_TRUE(before[id]) << "an unchanged row was remade";
+    for (const QUuid& id : ids) {
+        if (id == ids[7]) continue;
+        EXPECT_TRUE(before[id]) << "an unchanged row was remade";
+    }
 
     ASSERT_TRUE(store.deleteTask(ids[4]));
     QCoreApplication::processEvents();
