@@ -1,6 +1,9 @@
 #include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
 
 #include "Halden/Settings/PaneShortcutsSection.h"
+#include "Halden/Settings/Voice/DictationProfileEditor.h"
+#include "Halden/Settings/Voice/DictationProfilesCard.h"
+#include "Halden/Settings/Voice/DictationProfilesModel.h"
 #include "Halden/Settings/Voice/OndelEngineStore.h"
 #include "Halden/Settings/Voice/OndelSettingsTab.h"
 #include "Halden/Settings/Voice/OndelVocabularyTab.h"
@@ -129,6 +132,12 @@ VoiceTranscriptionPane::VoiceTranscriptionPane(ConfigManager& configManager, Env
 
     QPointer<OndelEngineStore> store(m_store);
     m_engineSettingsPage = qnSheet(this, 520, 700, {}, [store] { return new OndelSettingsPage(*store); });
+    m_profileEditor = qnSheet<DictationProfile>(this, 520, 640, {}, [this](const DictationProfile& profile) -> QWidget* {
+        bool stored = false;
+        for (const DictationProfile& p : m_configManager.config().transcription.profiles) stored = stored || p.id == profile.id;
+        return new DictationProfileEditor(profile, !stored, *m_store, m_engine, m_configManager,
+                                          [this](const DictationProfile& saved) { DictationProfilesModel::save(m_configManager, saved); });
+    });
 
     connect(m_tabs, &QNSegmentedControl::selectionEdited, this,
             [this](const QVariant& v) { setTab(VoiceTranscriptionSettingsTab(v.toInt())); });
@@ -203,6 +212,8 @@ void VoiceTranscriptionPane::buildDictationTab(QVBoxLayout* column) {
 
     m_enabledGroup = new QWidget;
     m_enabledLayout = bareColumn(m_enabledGroup, 20);
+    m_profilesCard = new DictationProfilesCard(m_configManager, *m_store, [this](const DictationProfile& p) { editProfile(p); });
+    m_enabledLayout->addWidget(m_profilesCard);
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("voice"), buildAdvanced());
     m_enabledLayout->addWidget(m_advanced);
     column->addWidget(m_enabledGroup);
@@ -392,6 +403,8 @@ void VoiceTranscriptionPane::openMicrophoneSettings() {
 }
 
 void VoiceTranscriptionPane::showEngineSettings() { m_engineSettingsPage->setPresented(true); }
+
+void VoiceTranscriptionPane::editProfile(const DictationProfile& profile) { m_profileEditor->setItem(profile); }
 
 void VoiceTranscriptionPane::runImport() {
     if (m_isImporting || !engineRunning()) return;

@@ -2,6 +2,8 @@
 
 #include "VoiceTranscription/Ondel/StandaloneOndelImport.h"
 #include "Halden/Settings/Voice/OndelInsightsTab.h"
+#include "HaldenCore/Sections/DictationProfile.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QSet>
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include <optional>
 
 class ConfigManager;
+class DictationProfilesCard;
 class EngineRowView;
 class OndelEngine;
 class OndelEngineStore;
@@ -102,6 +105,10 @@ public:
     OndelVocabularyTabView* vocabularyTab() const { return m_vocabularyTab; }
     OndelInsightsTabView* insightsTab() const { return m_insightsTab; }
     QNPagePresented* engineSettingsPage() const { return m_engineSettingsPage; }
+    DictationProfilesCard* profilesCard() const { return m_profilesCard; }
+    // The profile open in the profile editor, if any.
+    QNItemPresented<DictationProfile>* profileEditor() const { return m_profileEditor; }
+    void editProfile(const DictationProfile& profile);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,4 +167,6 @@ private:
     OndelVocabularyTabView* m_vocabularyTab = nullptr;
     OndelInsightsTabView* m_insightsTab = nullptr;
     QNPagePresented* m_engineSettingsPage = nullptr;
+    DictationProfilesCard* m_profilesCard = nullptr;
+    QNItemPresented<DictationProfile>* m_profileEditor = nullptr;
 };
