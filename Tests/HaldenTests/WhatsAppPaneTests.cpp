@@ -116,6 +116,16 @@ TEST(WhatsAppImportModel, FilterAndStatusTexts) {
     EXPECT_EQ(WPM::collapseTitle(4, true), QStringLiteral("Show Less"));
 }
 
+// A button's text as it reads on screen: "&&" is an "&", a single "&" marks the next letter as the mnemonic.
+QString shownText(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown.append(text[i]);
+    }
+    return shown;
+}
+
 struct WhatsAppFixture {
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
@@ -146,7 +156,7 @@ struct WhatsAppFixture {
     void choose(const QString& label) {
         ASSERT_NE(pane->importChoice(), nullptr);
         for (QAbstractButton* b : pane->importChoice()->buttons())
-            if (b->text() == label || QString(b->text()).remove(u'&') == label) {
+            if (shownText(b->text()) == label) {
                 b->click();
                 return;
             }
@@ -350,3 +360,22 @@ TEST(WhatsAppPane, IsTheWhatsAppSectionsPane) {
 }
 
 } // namespace
+// A search that leaves few candidates shrinks the list's card to them, rather than centring them in a card as
+// high as the page.
+TEST(ContactSelectionPage, TheListCardHugsTheRowsLeftBySearch) {
+    QList<WPM::ImportCandidate> candidates;
+    for (int i = 0; i < 16; ++i) candidates.append({QUuid::createUuid(), QStringLiteral("N%1").arg(i), QStringLiteral("%1").arg(i)});
+    ContactSelectionPage page(candidates, [](const QSet<QUuid>&) {}, [] {});
+    page.resize(560, 700);
+    page.show();
+    QListView* list = page.list();
+    const QWidget* card = list->parentWidget();
+    for (const QString& query : {QString(), QStringLiteral("N3")}) {
+        SCOPED_TRACE(query.toStdString());
+        page.setQuery(query);
+        ASSERT_TRUE(waitUntil([&] { return card->height() == list->height(); }));
+        EXPECT_EQ(list->y(), 0);
+        EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(), 0);
+    }
+    EXPECT_LT(list->height(), 2 * list->visualRect(list->model()->index(0, 0)).height());
+}

@@ -140,6 +140,8 @@ ContactSelectionPage::ContactSelectionPage(QList<WPM::ImportCandidate> candidate
     m_list->setModel(m_model);
     m_list->setItemDelegate(new CandidateDelegate(m_list));
     m_list->setUniformItemSizes(true);
+    // As high as its rows (see refresh), so the card hugs them instead of taking the page's spare height.
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

@@ -286,7 +286,7 @@ void WhatsAppPane::askImportChoice() {
     box->setInformativeText(QStringLiteral("Choose how you want to import contacts from your address book."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* all = box->addButton(QStringLiteral("Import All (%1)").arg(m_candidates.size()), QMessageBox::AcceptRole);
-    QPushButton* select = box->addButton(QStringLiteral("Search & Select Contacts"), QMessageBox::ActionRole);
+    QPushButton* select = box->addButton(QStringLiteral("Search && Select Contacts"), QMessageBox::ActionRole); // "&&": a plain "&"
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(all);
     m_choice = box;
