@@ -12,6 +12,7 @@
 #include "Platform/Linux/SystemDisplayUtility.h"
 #include "Platform/Linux/InotifyFileEvents.h"
 #include "Platform/Linux/KeychainSecretStore.h"
+#include "Platform/Linux/LinuxPresenceReadings.h"
 #include "Platform/Linux/LinuxSystemSwitches.h"
 #include "Platform/Linux/LogindSystemWake.h"
 #include "Platform/Linux/ProcPortListeners.h"
@@ -55,4 +56,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<FocusedElement>(std::make_shared<AtspiFocusedElement>());
     registry.set<TextRecognizer>(std::make_shared<LoadedTextRecognizer>());
     registry.set<AddressBook>(std::make_shared<EdsAddressBook>());
+    registry.set<PresenceReadings>(std::make_shared<LinuxPresenceReadings>());
 }
