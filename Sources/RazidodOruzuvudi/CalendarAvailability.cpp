@@ -4,7 +4,7 @@ CalendarAvailability::CalendarAvailability(std::shared_ptr<CalendarStore> store,
     : CalendarAvailability(std::move(store), Timing(), parent) {}
 
 CalendarAvailability::CalendarAvailability(std::shared_ptr<CalendarStore> store, Timing timing, QObject* parent)
-    : QObject(parent), m_timing(std::move(timing)), m_reader(std::move(store)) {
+    : CalendarSource(parent), m_timing(std::move(timing)), m_reader(std::move(store)) {
     m_timer.setInterval(m_timing.refreshIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &CalendarAvailability::refresh);
     m_changeDelay.setSingleShot(true);

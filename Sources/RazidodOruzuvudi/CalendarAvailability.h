@@ -2,9 +2,8 @@
 
 #include "RazidodOruzuvudi/CalendarBusy.h"
 #include "RazidodOruzuvudi/CalendarReader.h"
-#include "RazidodOruzuvudi/RoutineCalendar.h"
+#include "RazidodOruzuvudi/CalendarSource.h"
 
-#include <QObject>
 #include <QSet>
 #include <QTimer>
 
@@ -13,7 +12,7 @@
 
 // The user's busy intervals from the calendar store, kept fresh while started: at start, every five minutes and
 // a second after the store changes. Lives on the main thread; the store is read away from it.
-class CalendarAvailability final : public QObject {
+class CalendarAvailability final : public CalendarSource {
     Q_OBJECT
 public:
     struct Timing {
@@ -25,25 +24,22 @@ public:
     explicit CalendarAvailability(std::shared_ptr<CalendarStore> store, QObject* parent = nullptr);
     CalendarAvailability(std::shared_ptr<CalendarStore> store, Timing timing, QObject* parent = nullptr);
 
-    CalendarAccess access() const { return m_access; }
-    const QList<RoutineCalendar>& calendars() const { return m_calendars; }
+    // `accessChanged` follows every refresh, changed or not.
+    CalendarAccess access() const override { return m_access; }
+    QList<RoutineCalendar> calendars() const override { return m_calendars; }
+    QList<DateInterval> busyIntervals() const override { return m_busyIntervals; }
     const QList<CalendarEventValue>& events() const { return m_events; }
-    const QList<DateInterval>& busyIntervals() const { return m_busyIntervals; }
     const QSet<QString>& excluded() const { return m_excluded; }
     bool isStarted() const { return m_timer.isActive(); }
 
     // Applies at once to the events already read; nothing is fetched.
-    void setExcluded(const QSet<QString>& calendarIDs);
+    void setExcluded(const QSet<QString>& calendarIDs) override;
 
-    void start();
-    void stop(); // keeps what was read
+    void start() override;
+    void stop() override; // keeps what was read
     void refresh();
     // There is no permission to ask for on this system: reads the store again.
-    void requestAccess() { refresh(); }
-
-Q_SIGNALS:
-    void accessChanged(); // after every refresh, changed or not
-    void calendarsChanged();
+    void requestAccess() override { refresh(); }
 
 private:
     void publish(quint64 generation, CalendarReading reading);

@@ -2,7 +2,7 @@
 
 #include "Platform/CalendarStore.h"
 #include "RazidodOruzuvudi/CalendarBusy.h"
-#include "RazidodOruzuvudi/RoutineCalendar.h"
+#include "RazidodOruzuvudi/CalendarSource.h"
 
 #include <QMutex>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "Platform/PresenceReadings.h"
 #include "RazidodOruzuvudi/PresenceSampler.h"
 #include "RazidodOruzuvudi/PresenceSignals.h"
+#include "RazidodOruzuvudi/PresenceSource.h"
 
 #include <QObject>
 
@@ -15,7 +16,7 @@ class QTimer;
 // Samples the user's presence every `interval` seconds and at once on a lock, unlock, blanking or wake. The
 // readings run in a pool task, never two at a time; each sample reaches `onSample` on the main thread, and
 // none after `stop()`.
-class PresenceMonitor final : public QObject {
+class PresenceMonitor final : public QObject, public PresenceSource {
     Q_OBJECT
 public:
     // `pool` defaults to the global thread pool.
@@ -23,12 +24,10 @@ public:
                              QObject* parent = nullptr);
     ~PresenceMonitor() override;
 
-    std::function<void(const PresenceSignals&)> onSample;
-
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     // A different value restarts the timer while running and samples at once.
-    void setInterval(double seconds);
+    void setInterval(double seconds) override;
 
     bool isRunning() const { return m_timer != nullptr; }
     double interval() const { return m_interval; }
