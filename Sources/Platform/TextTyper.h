@@ -17,7 +17,8 @@ public:
     virtual Result<void, PlatformError> type(const QString& character) = 0;
     // One press and release of Backspace.
     virtual Result<void, PlatformError> backspace() = 0;
-    // Ends a run of typing: whatever the typer changed on the keyboard is put back.
+    // Ends a run of typing: whatever the typer changed on the keyboard is put back (soon after, once the target
+    // has read the last keys).
     virtual void finish() = 0;
     // The modifier bits held down on the keyboard now (Shift, Control, Alt, Super; locks not counted).
     virtual Result<quint16, PlatformError> heldModifiers() = 0;

@@ -3,6 +3,8 @@
 #include "Platform/KeyTranslation.h"
 #include "Platform/X11/XcbXkb.h"
 
+#include <QTimer>
+
 #include <xcb/xtest.h>
 
 #include <vector>
@@ -20,7 +22,7 @@ quint32 keysymForCodePoint(char32_t u) {
 
 } // namespace
 
-X11TextTyper::~X11TextTyper() { finish(); }
+X11TextTyper::~X11TextTyper() { restoreSpareKeys(); }
 
 Result<void, PlatformError> X11TextTyper::ready() {
     if (!m_connection.open()) return failure(PlatformError::notAvailable(feature, m_connection.failure()));
@@ -30,6 +32,7 @@ Result<void, PlatformError> X11TextTyper::ready() {
     }
     if (!m_hasXTest) return failure(PlatformError::notAvailable(feature, QStringLiteral("no XTEST extension")));
     m_connection.drainEvents();
+    ++m_keysTyped;
     return {};
 }
 
@@ -121,6 +124,13 @@ void X11TextTyper::liftHeldModifiers() {
 }
 
 void X11TextTyper::finish() {
+    if (m_spare.isEmpty()) return;
+    QTimer::singleShot(restoreDelayMs, &m_restoreContext, [this, typed = m_keysTyped] {
+        if (m_keysTyped == typed) restoreSpareKeys(); // else a new run uses the keys
+    });
+}
+
+void X11TextTyper::restoreSpareKeys() {
     if (!m_connection.isOpen() || m_spare.isEmpty()) return;
     const std::vector<xcb_keysym_t> none(m_keysymsPerKeycode, 0);
     for (qsizetype i = 0; i < m_spare.size(); ++i)
