@@ -285,7 +285,7 @@ TEST(DictationProfileEditorModel, SpeechModelAndLanguage) {
     };
     EM m(PM::newProfile(), true, {});
     EXPECT_EQ(labels(m.modelOptions(installed)), (QStringList{"Engine's Current Model", "English", "Multilingual"}));
-    EXPECT_TRUE(m.modelOptions(installed)[0].value.isNull());
+    EXPECT_EQ(QNOptions::firstMatch(m.modelOptions(installed), QString()), 0) << "no model: the engine's current one";
     EXPECT_FALSE(m.showsLanguage(models)) << "no model chosen";
 
     m.draft.ondelModel = "en";
@@ -450,6 +450,8 @@ TEST_F(EditorFixture, TheModelMenuFollowsTheStore) {
     for (const QNOption& o : editor->modelMenu()->options()) labels << o.label;
     EXPECT_EQ(labels, (QStringList{"Engine's Current Model", "English", "Multilingual", "retired (Unavailable)"}));
     EXPECT_EQ(editor->modelMenu()->selectedLabel(), "retired (Unavailable)");
+    DictationProfileEditor* plain = open(PM::newProfile(), true);
+    EXPECT_EQ(plain->modelMenu()->selectedLabel(), "Engine's Current Model");
     EXPECT_EQ(editor->modelField()->footerLabel()->text(), "Start the engine to list its models.");
     EXPECT_TRUE(editor->languageBlock()->isHidden());
     editor->modelMenu()->choose(2);

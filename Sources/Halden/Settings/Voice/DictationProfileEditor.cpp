@@ -37,13 +37,14 @@ std::optional<QString> keyLabel(const DictationProfile& draft) {
     return ModifierDisplayHelper::displayString(*draft.keyCode, draft.modifiers.value_or(ModifierSet()));
 }
 
-// Null stands for "the engine's own"; any other value is the text it carries.
+// The empty text stands for "the engine's own" (no model or language code is empty).
 std::optional<QString> optionalText(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    return value.toString();
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
 }
 
-QVariant variant(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
+QVariant variant(const std::optional<QString>& text) { return text.value_or(QString()); }
 
 } // namespace
 

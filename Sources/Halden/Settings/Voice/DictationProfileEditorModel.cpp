@@ -42,7 +42,7 @@ DictationProfile DictationProfileEditorModel::saved() const {
 }
 
 QList<QNOption> DictationProfileEditorModel::modelOptions(const QList<OndelModel>& installed) const {
-    QList<QNOption> options{{QVariant(), QStringLiteral("Engine's Current Model")}};
+    QList<QNOption> options{{QString(), QStringLiteral("Engine's Current Model")}};
     bool listed = false;
     for (const OndelModel& m : installed) {
         options.append({m.id, m.name});
@@ -69,7 +69,7 @@ bool DictationProfileEditorModel::showsLanguage(const QList<OndelModel>& models)
 }
 
 QList<QNOption> DictationProfileEditorModel::languageOptions(const QList<OndelModel>& models) const {
-    QList<QNOption> options{{QVariant(), QStringLiteral("Engine's Current Language")}};
+    QList<QNOption> options{{QString(), QStringLiteral("Engine's Current Language")}};
     if (const OndelModel* model = namedModel(draft.ondelModel, models))
         for (const QString& code : model->languages) options.append({code, languageName(code)});
     return options;

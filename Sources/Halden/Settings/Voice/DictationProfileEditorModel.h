@@ -28,7 +28,7 @@ public:
     DictationProfile saved() const;
 
     // "Engine's Current Model", each installed model, then "<id> (Unavailable)" for a stored model not installed.
-    // An absent model is the null value.
+    // An absent model is the empty text.
     QList<QNOption> modelOptions(const QList<OndelModel>& installed) const;
     // The Language field shows for a named model that lists more than one language (first match in `models`).
     bool showsLanguage(const QList<OndelModel>& models) const;

@@ -22,6 +22,9 @@ DictationProfileRow::DictationProfileRow(ConfigManager& configManager, const Dic
     lines->setSpacing(2);
     m_name = new QNLabel(QString(), QNFonts::system(13), QNColors::text);
     m_summary = new QNLabel(QString(), QNFonts::system(11), QNColors::textMuted);
+    // Long names and summaries wrap rather than widen the pane.
+    m_name->setWordWrap(true);
+    m_summary->setWordWrap(true);
     lines->addWidget(m_name);
     lines->addWidget(m_summary);
 
