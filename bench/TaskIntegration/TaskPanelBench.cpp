@@ -68,17 +68,26 @@ void OneChangeMainThread(benchmark::State& state) {
     const QList<QuorlinTask> open = store.openTasks();
     const QUuid id = state.range(2) ? open[4].id : open.last().id;
     int n = 0;
+    QElapsedTimer timer;
+    qint64 storeNs = 0, turnNs = 0;
     for (auto _ : state) {
         TaskPatch patch;
         patch.title = QStringLiteral("Renamed %1").arg(++n);
         patch.priority = TaskPriority(n % 3); // moves the task in the order
+        timer.start();
         (void)store.update(id, patch);
+        storeNs += timer.nsecsElapsed();
+        timer.start();
         QCoreApplication::processEvents(); // the rebuilds and paints of the next turn
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turnNs += timer.nsecsElapsed();
         state.PauseTiming();
         store.waitForSaves();
         state.ResumeTiming();
     }
+    // The store's part and the next turn's (rebuilds, layout and paints), per change.
+    state.counters["store_ms"] = double(storeNs) / 1e6 / double(state.iterations());
+    state.counters["turn_ms"] = double(turnNs) / 1e6 / double(state.iterations());
 }
 BENCHMARK(OneChangeMainThread)
     ->Args({1000, 0, 0})->Args({10000, 0, 0})->Args({1000, 1, 0})->Args({10000, 1, 0})->Args({1000, 1, 1})->Args({10000, 1, 1})
