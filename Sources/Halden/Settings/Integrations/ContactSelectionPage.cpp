@@ -107,7 +107,7 @@ void ImportCandidateListModel::selectionChanged() {
 
 ContactSelectionPage::ContactSelectionPage(QList<WPM::ImportCandidate> candidates, std::function<void(const QSet<QUuid>&)> onImport,
                                            std::function<void()> onCancel, QWidget* parent)
-    : QWidget(parent), m_candidates(std::move(candidates)) {
+    : QWidget(parent), m_candidates(std::move(candidates)), m_lowerNames(WPM::lowerNames(m_candidates)) {
     for (const auto& c : m_candidates) m_selection.insert(c.id);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +176,7 @@ QList<WPM::ImportCandidate> ContactSelectionPage::visibleCandidates() const {
 
 void ContactSelectionPage::setQuery(const QString& query) {
     if (m_search->text() != query) m_search->setText(query);
-    m_visible = WPM::filteredIndices(m_candidates, query);
+    m_visible = WPM::filteredIndices(m_candidates, m_lowerNames, query);
     m_model->setVisible(m_visible);
     refresh();
 }

@@ -66,6 +66,7 @@ private:
     void refresh();
 
     QList<WhatsAppPaneModel::ImportCandidate> m_candidates;
+    QStringList m_lowerNames;
     QSet<QUuid> m_selection;
     QList<qsizetype> m_visible;
     ImportCandidateListModel* m_model = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -16,6 +17,14 @@ bool isDecimalDigit(char32_t c) { return QChar::category(c) == QChar::Number_Dec
 
 // A decimal digit of any script as its ASCII digit.
 QChar asciiDigit(char32_t c) { return QChar(u'0' + QChar::digitValue(c)); }
+
+// A candidate's id only tells it apart within one import, so it comes from the seeded generator: thousands of
+// QUuid::createUuid calls, each asking the system for entropy, cost more than the whole sort.
+QUuid newCandidateId() {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(words), sizeof words));
+}
 
 } // namespace
 
@@ -72,16 +81,23 @@ QList<ImportCandidate> deduplicateCandidates(const QList<std::pair<QString, QStr
     for (const auto& [name, phone] : pairs) {
         if (seen.contains(phone)) continue;
         seen.insert(phone);
-        candidates.append({QUuid::createUuid(), name, phone});
+        candidates.append({newCandidateId(), name, phone});
     }
     // Names without regard to case in the user's locale, keeping the address book's order among equal ones; the
     // numbers of one name in number order. The names are case-folded first: not every collator backend honours
     // its case setting.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One key per name: an address book repeats names (a person's several numbers, common names).
+    QHash<QString, QCollatorSortKey> keyOfName;
     QList<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(candidates.size());
-    for (qsizetype i = 0; i < candidates.size(); ++i) keys.append({collator.sortKey(candidates[i].name.toCaseFolded()), i});
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QString& name = candidates[i].name;
+        auto it = keyOfName.constFind(name);
+        if (it == keyOfName.constEnd()) it = keyOfName.insert(name, collator.sortKey(name.toCaseFolded()));
+        keys.append({*it, i});
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     QList<ImportCandidate> sorted;
     sorted.reserve(candidates.size());
@@ -106,15 +122,24 @@ QList<ImportCandidate> deduplicateCandidates(const QList<std::pair<QString, QStr
     return sorted;
 }
 
-QList<qsizetype> filteredIndices(const QList<ImportCandidate>& candidates, const QString& query) {
+QStringList lowerNames(const QList<ImportCandidate>& candidates) {
+    QStringList names;
+    names.reserve(candidates.size());
+    for (const ImportCandidate& c : candidates) names.append(c.name.toLower());
+    return names;
+}
+
+QList<qsizetype> filteredIndices(const QList<ImportCandidate>& candidates, const QStringList& lowerNames, const QString& query) {
     const QString q = query.trimmed().toLower();
     QList<qsizetype> out;
     out.reserve(candidates.size());
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const ImportCandidate& c = candidates[i];
-        if (q.isEmpty() || c.name.contains(q, Qt::CaseInsensitive) || c.phone.contains(q)) out.append(i);
-    }
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (q.isEmpty() || lowerNames[i].contains(q) || candidates[i].phone.contains(q)) out.append(i);
     return out;
+}
+
+QList<qsizetype> filteredIndices(const QList<ImportCandidate>& candidates, const QString& query) {
+    return filteredIndices(candidates, lowerNames(candidates), query);
 }
 
 QString importedStatus(qsizetype added, qsizetype skipped) {

@@ -53,6 +53,9 @@ QList<std::pair<QString, QString>> pairsFrom(const QList<AddressBookContact>& co
 QList<ImportCandidate> deduplicateCandidates(const QList<std::pair<QString, QString>>& pairs);
 // The candidates whose lower-cased name, else whose number, holds the trimmed, lower-cased query.
 QList<qsizetype> filteredIndices(const QList<ImportCandidate>& candidates, const QString& query);
+// The same with the lower-cased names made once (`lowerNames` in candidate order), for a search per keystroke.
+QList<qsizetype> filteredIndices(const QList<ImportCandidate>& candidates, const QStringList& lowerNames, const QString& query);
+QStringList lowerNames(const QList<ImportCandidate>& candidates);
 
 struct ImportResult {
     QList<WhatsAppContact> added; // to append, in candidate order
