@@ -1,6 +1,5 @@
 #include "RazidodOruzuvudi/PresenceMonitor.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -9,7 +8,10 @@
 #include <cmath>
 
 PresenceMonitor::PresenceMonitor(std::shared_ptr<PresenceReadings> readings, QThreadPool* pool, QObject* parent)
-    : QObject(parent), m_readings(std::move(readings)), m_pool(pool ? pool : QThreadPool::globalInstance()) {}
+    : QObject(parent), m_readings(std::move(readings)), m_pool(pool ? pool : QThreadPool::globalInstance()) {
+    connect(&m_reading, &QFutureWatcher<PresenceReading>::finished, this,
+            [this] { finishSample(m_sampleRun, m_reading.result()); });
+}
 
 PresenceMonitor::~PresenceMonitor() { stop(); }
 
@@ -40,24 +42,20 @@ void PresenceMonitor::setInterval(double seconds) {
 }
 
 void PresenceMonitor::schedule() {
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(std::max(1, int(std::lround(m_interval * 1000))));
-    connect(m_timer.get(), &QTimer::timeout, this, &PresenceMonitor::sample);
-    m_timer->start();
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        connect(m_timer.get(), &QTimer::timeout, this, &PresenceMonitor::sample);
+    }
+    m_timer->start(std::max(1, int(std::lround(m_interval * 1000)))); // restarts a running timer
     sample();
 }
 
 void PresenceMonitor::sample() {
     if (m_sampling) return; // a tick during a slow reading is dropped
     m_sampling = true;
-    const quint64 run = m_run;
-    auto* watcher = new QFutureWatcher<PresenceReading>(this);
-    connect(watcher, &QFutureWatcher<PresenceReading>::finished, this, [this, watcher, run] {
-        watcher->deleteLater();
-        finishSample(run, watcher->result());
-    });
+    m_sampleRun = m_run;
     // The task holds the readings, never the monitor.
-    watcher->setFuture(QtConcurrent::run(m_pool, [readings = m_readings] { return readings->read(); }));
+    m_reading.setFuture(QtConcurrent::run(m_pool, [readings = m_readings] { return readings->read(); }));
 }
 
 void PresenceMonitor::finishSample(quint64 run, const PresenceReading& reading) {

@@ -5,6 +5,7 @@
 #include "RazidodOruzuvudi/PresenceSignals.h"
 #include "RazidodOruzuvudi/PresenceSource.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 
 #include <functional>
@@ -49,4 +50,6 @@ private:
     bool m_displaysAsleep = false;
     std::unique_ptr<PresenceWatch> m_watch;
     quint64 m_run = 0; // counts starts, so a sample begun before a stop is never delivered
+    quint64 m_sampleRun = 0;
+    QFutureWatcher<PresenceReading> m_reading;
 };
