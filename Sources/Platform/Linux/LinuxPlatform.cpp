@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
+#include "Platform/Linux/EdsCalendarStore.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/Linux/GSettingsInterfaceSettings.h"
@@ -57,4 +58,5 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<TextRecognizer>(std::make_shared<LoadedTextRecognizer>());
     registry.set<AddressBook>(std::make_shared<EdsAddressBook>());
     registry.set<PresenceReadings>(std::make_shared<LinuxPresenceReadings>());
+    registry.set<CalendarStore>(std::make_shared<EdsCalendarStore>());
 }
