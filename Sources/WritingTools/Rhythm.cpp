@@ -7,33 +7,18 @@
 
 namespace {
 
-// The finger (1 to 4 left hand, 5 to 8 right hand) that types each key on a US QWERTY keyboard.
-const QHash<QString, int>& fingers() {
-    static const QHash<QString, int> table = [] {
-        const std::pair<int, const char*> rows[] = {
-            {1, "qaz1"}, {2, "wsx2"}, {3, "edc3"}, {4, "rfvtgb45"}, {5, "yhnujm67"}, {6, "ik,8"}, {7, "ol.9"}, {8, "p;/0'-"},
-        };
-        QHash<QString, int> t;
-        for (const auto& [finger, keys] : rows)
-            for (const char* k = keys; *k; ++k) t.insert(QString(QLatin1Char(*k)), finger);
-        return t;
-    }();
-    return table;
-}
-
 double shift(const TypingCharacter& c) { return c.isUppercase ? 1.2 : 1.0; }
 
 } // namespace
 
 double Rhythm::pairFactor(const TypingCharacter& previous, const TypingCharacter& next) {
-    if (next.lower == QLatin1String(" ")) return 1.15;
-    const auto a = fingers().constFind(previous.lower);
-    const auto b = fingers().constFind(next.lower);
-    if (a != fingers().constEnd() && b != fingers().constEnd()) {
+    if (next.text.size() == 1 && next.text.at(0) == u' ') return 1.15;
+    const int a = previous.finger, b = next.finger;
+    if (a != 0 && b != 0) {
         if (!next.isLetter) return 1.35;
         if (previous.lower == next.lower) return 1.2;
-        if (*a == *b) return 1.3;
-        if ((*a < 5) == (*b < 5)) return 1.05;
+        if (a == b) return 1.3;
+        if ((a < 5) == (b < 5)) return 1.05;
         return 0.9;
     }
     return next.isLetter ? 1.3 : 1.35;

@@ -12,9 +12,13 @@ struct TypingCharacter {
     bool isLetter = false;
     bool isUppercase = false;
     bool isWhitespace = false;
+    // The finger that types the key on a US QWERTY keyboard: 1 to 4 the left hand, 5 to 8 the right, 0 for a
+    // character without a key of its own.
+    int finger = 0;
 
     static TypingCharacter of(const QString& cluster);
     // The text's grapheme clusters, in order.
     static QList<TypingCharacter> split(const QString& text);
     bool operator==(const TypingCharacter& other) const { return text == other.text; }
 };
+Q_DECLARE_TYPEINFO(TypingCharacter, Q_RELOCATABLE_TYPE);

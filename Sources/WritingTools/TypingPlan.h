@@ -16,6 +16,7 @@ struct TypingOperation {
     static TypingOperation backspace() { return {Kind::backspace, {}, 0}; }
     bool operator==(const TypingOperation&) const = default;
 };
+Q_DECLARE_TYPEINFO(TypingOperation, Q_RELOCATABLE_TYPE);
 
 // What the typing simulator plays: after all corrections the typed text equals the input.
 struct TypingPlan {

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace TypingPlanGenerator {
@@ -29,6 +30,24 @@ const QHash<QString, QString>& keyboardNeighbors() {
 
 bool isLineBreak(char32_t u) { return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029; }
 
+// What the target field holds at a point of the plan. Only its end is ever read, and a typo erases at most five
+// characters, so the last few are kept and the rest only counted.
+class TypedText {
+public:
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return m_size; }
+    const TypingCharacter& last() const { return at(m_size - 1); }
+    const TypingCharacter* beforeLast() const { return m_size >= 2 ? &at(m_size - 2) : nullptr; }
+    void append(const TypingCharacter& c) { m_tail[size_t(m_size++ % tailSize)] = c; }
+    void removeLast() { --m_size; }
+
+private:
+    static constexpr qsizetype tailSize = 16;
+    const TypingCharacter& at(qsizetype i) const { return m_tail[size_t(i % tailSize)]; }
+    std::array<TypingCharacter, tailSize> m_tail;
+    qsizetype m_size = 0;
+};
+
 // The working state of one generation.
 class Builder {
 public:
@@ -37,6 +56,8 @@ public:
     TypingPlan run(const QList<TypingCharacter>& characters) {
         TypingPlan plan;
         if (characters.isEmpty()) return plan;
+        // A gap and a key per character, and a little for the typos.
+        m_operations.reserve(characters.size() * 2 + characters.size() / 8 + 16);
         const double p = std::isnan(m_config.typoRate) || m_config.typoRate >= 0.2 ? 0.2 : m_config.typoRate;
         qsizetype i = 0;
         while (i < characters.size()) {
@@ -102,7 +123,7 @@ private:
     std::optional<qint64> boundaryGap() {
         if (m_typed.isEmpty()) return std::nullopt;
         const TypingCharacter& last = m_typed.last();
-        const QString before = m_typed.size() >= 2 ? m_typed[m_typed.size() - 2].text : QString();
+        const QString before = m_typed.beforeLast() ? m_typed.beforeLast()->text : QString();
         double value = 0;
         if (isLineBreak(last.first)) {
             value = double(m_config.paragraphPauseMs);
@@ -177,7 +198,7 @@ private:
     QList<TypingOperation> m_operations;
     qint64 m_durationMs = 0;
     qint64 m_typoCount = 0;
-    QList<TypingCharacter> m_typed; // what the target field holds at this point of the plan
+    TypedText m_typed;
     double m_wordTempo = 1.0;
 };
 
