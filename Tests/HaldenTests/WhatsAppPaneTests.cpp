@@ -211,9 +211,18 @@ TEST(WhatsAppPane, TheListCollapsesAtThreeAndDeletesByRow) {
     ASSERT_NE(f.pane->collapseButton(), nullptr);
     EXPECT_EQ(f.pane->collapseButton()->text(), QStringLiteral("Show 1 More"));
     EXPECT_EQ(f.pane->contactRows().size(), 3);
+    QNSettingsListItem* fourth = f.pane->findChild<QNSettingsListItem*>(QStringLiteral("contact.ID3"));
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_FALSE(fourth->isVisible());
     f.pane->collapseButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return f.pane->contactRows().size() == 4; }));
+    EXPECT_EQ(f.pane->contactRows().size(), 4);
     EXPECT_EQ(f.pane->collapseButton()->text(), QStringLiteral("Show Less"));
+    ASSERT_TRUE(waitUntil([&] { return fourth->isVisible() && fourth->height() == fourth->sizeHint().height(); }));
+    f.pane->collapseButton()->click();
+    EXPECT_EQ(f.pane->collapseButton()->text(), QStringLiteral("Show 1 More"));
+    ASSERT_TRUE(waitUntil([&] { return !fourth->isVisible(); }));
+    f.pane->collapseButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return fourth->isVisible(); }));
 
     // Deleting removes the row's contact; below four the button goes.
     f.pane->contactRows()[1]->deleteButton()->click();

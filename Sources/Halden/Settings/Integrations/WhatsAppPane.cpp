@@ -11,6 +11,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
+#include "HaldenCore/UI/Settings/QNReveal.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
@@ -195,33 +196,48 @@ void WhatsAppPane::rebuildContacts() {
     m_rows.clear();
     m_emptyRow = nullptr;
     m_collapse = nullptr;
+    m_moreRows = nullptr;
     if (m_shownContacts.isEmpty()) {
         m_emptyRow = new QNSettingsRow(QStringLiteral("person.crop.circle.badge.plus"), std::nullopt, QStringLiteral("No Contacts"),
                                        QStringLiteral("Add a name and number below, or import from Contacts."));
         m_contactsLayout->addWidget(m_emptyRow);
         return;
     }
-    const qsizetype shown = m_expanded ? m_shownContacts.size() : std::min<qsizetype>(m_shownContacts.size(), WPM::maxVisibleContacts);
-    for (qsizetype i = 0; i < shown; ++i) {
+    // The first three rows always; the others in a group of their own that the button reveals and hides.
+    QVBoxLayout* target = m_contactsLayout;
+    for (qsizetype i = 0; i < m_shownContacts.size(); ++i) {
         const WhatsAppContact& contact = m_shownContacts[i];
-        if (i > 0) m_contactsLayout->addWidget(new QNSettingsRowDivider(48));
+        if (i == WPM::maxVisibleContacts) {
+            m_moreRows = new QWidget;
+            target = new QVBoxLayout(m_moreRows);
+            target->setContentsMargins(0, 0, 0, 0);
+            target->setSpacing(0);
+            m_moreRows->setVisible(m_expanded);
+            m_contactsLayout->addWidget(m_moreRows);
+        }
+        if (i > 0) target->addWidget(new QNSettingsRowDivider(48));
         auto* item = new QNSettingsListItem(contactContent(contact));
         item->setObjectName(QStringLiteral("contact.") + contact.id);
         connect(item, &QNSettingsListItem::deleteRequested, this, [this, id = contact.id] { deleteContact(id); });
-        m_contactsLayout->addWidget(item);
+        target->addWidget(item);
         m_rows.append(item);
     }
     if (const auto title = WPM::collapseTitle(m_shownContacts.size(), m_expanded)) {
         m_contactsLayout->addWidget(new QNSettingsRowDivider(48));
         auto* button = new CollapseButton;
         button->setState(*title, m_expanded);
-        connect(button, &QAbstractButton::clicked, this, [this] {
+        connect(button, &QAbstractButton::clicked, this, [this, button] {
             m_expanded = !m_expanded;
-            rebuildContacts();
+            button->setState(*WPM::collapseTitle(m_shownContacts.size(), m_expanded), m_expanded);
+            qnRevealAnimated(m_moreRows, m_expanded, QNMotion::revealTransition(), QNMotion::reveal());
         });
         m_contactsLayout->addWidget(button);
         m_collapse = button;
     }
+}
+
+QList<QNSettingsListItem*> WhatsAppPane::contactRows() const {
+    return m_expanded ? m_rows : m_rows.mid(0, WPM::maxVisibleContacts);
 }
 
 void WhatsAppPane::addContact() {

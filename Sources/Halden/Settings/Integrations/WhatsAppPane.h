@@ -53,8 +53,8 @@ public:
     QNLineEdit* phoneField() const { return m_phone; }
     QNLabel* errorLabel() const { return m_error; }
     QNSettingsAddButton* addButton() const { return m_add; }
-    // The rows of the contacts shown now.
-    QList<QNSettingsListItem*> contactRows() const { return m_rows; }
+    // The rows of the contacts shown now (the first three while collapsed).
+    QList<QNSettingsListItem*> contactRows() const;
     QNSettingsRow* emptyRow() const { return m_emptyRow; }
     QAbstractButton* collapseButton() const { return m_collapse; }
     QNSettingsRow* importRow() const { return m_importRow; }
@@ -88,6 +88,7 @@ private:
     QVBoxLayout* m_contactsLayout = nullptr;
     QWidget* m_contactsList = nullptr;
     QList<QNSettingsListItem*> m_rows;
+    QWidget* m_moreRows = nullptr; // the rows past the first three
     QNSettingsRow* m_emptyRow = nullptr;
     QAbstractButton* m_collapse = nullptr;
     QNLineEdit* m_name = nullptr;
