@@ -2,8 +2,7 @@
 
 #include "Halden/Settings/Display/ProfileEditorModel.h"
 #include "Halden/Settings/Voice/DictationProfilesModel.h"
-
-#include <QLocale>
+#include "Halden/Settings/Voice/OndelModelsModel.h"
 
 DictationProfileEditorModel::DictationProfileEditorModel(const DictationProfile& profile, bool isNew,
                                                          const QList<ShortcutBinding>& overrides)
@@ -116,9 +115,4 @@ QList<QNChoiceOption> DictationProfileEditorModel::aiModeOptions() {
              std::nullopt, std::nullopt}};
 }
 
-QString DictationProfileEditorModel::languageName(const QString& code) {
-    const QLocale locale(code);
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return code;
-    const QString name = QLocale::languageToString(locale.language());
-    return name.isEmpty() ? code : name;
-}
+QString DictationProfileEditorModel::languageName(const QString& code) { return OndelModelsModel::languageName(code); }

@@ -40,7 +40,7 @@ public:
     // The two choice pages' options, values as ints of the enums.
     static QList<QNChoiceOption> behaviorOptions();
     static QList<QNChoiceOption> aiModeOptions();
-    // The name of a language code in the current locale; the code itself when it names none.
+    // The name of a language code, as the model pages name it.
     static QString languageName(const QString& code);
 
     DictationProfile draft;

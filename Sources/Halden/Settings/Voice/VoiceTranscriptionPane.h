@@ -18,6 +18,7 @@ class EngineRowView;
 class OndelEngine;
 class OndelEngineStore;
 class OndelInsightsTabView;
+class OndelLanguageRow;
 class OndelVocabularyTabView;
 class PaneShortcutsSection;
 class PermissionRowView;
@@ -87,6 +88,11 @@ public:
     QNSettingsToggle* enableToggle() const { return m_enable; }
     QWidget* engineRowsBlock() const { return m_engineRows; }
     QNSettingsNavigationRow* vocabularyRow() const { return m_vocabularyRow; }
+    QNSettingsNavigationRow* speechModelRow() const { return m_speechModelRow; }
+    OndelLanguageRow* languageRow() const { return m_languageRow; }
+    QNSettingsNavigationRow* soundsRow() const { return m_soundsRow; }
+    QNPagePresented* modelsPage() const { return m_modelsPage; }
+    QNPagePresented* soundsPage() const { return m_soundsPage; }
     QWidget* enabledGroup() const { return m_enabledGroup; }
     PaneShortcutsSection* shortcuts() const { return m_shortcuts; }
     QNSettingsAdvanced* advanced() const { return m_advanced; }
@@ -121,6 +127,7 @@ private:
     EngineRowView* engineRowView();
     PermissionRowView* permissionRowView(int permission);
     void syncShortcuts();
+    void syncLanguageRow();
     void engineStateChanged();
     bool engineRunning() const;
     bool transcriptionEnabled() const;
@@ -147,6 +154,12 @@ private:
     QNSettingsToggle* m_enable = nullptr;
     QWidget* m_engineRows = nullptr;
     QNSettingsNavigationRow* m_vocabularyRow = nullptr;
+    QNSettingsNavigationRow* m_speechModelRow = nullptr;
+    QWidget* m_languageBlock = nullptr;
+    OndelLanguageRow* m_languageRow = nullptr;
+    QNSettingsNavigationRow* m_soundsRow = nullptr;
+    QNPagePresented* m_modelsPage = nullptr;
+    QNPagePresented* m_soundsPage = nullptr;
     QWidget* m_enabledGroup = nullptr;
     QVBoxLayout* m_enabledLayout = nullptr;
     PaneShortcutsSection* m_shortcuts = nullptr;
