@@ -4,6 +4,7 @@
 #include "Halden/Settings/Integrations/ContactSelectionPage.h"
 #include "Halden/Settings/Integrations/WhatsAppPane.h"
 #include "Halden/Settings/Integrations/WhatsAppPaneModel.h"
+#include "CommandPalette/Tools/WhatsAppModule.h"
 #include "Halden/Settings/SettingsPanes.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
@@ -269,6 +270,13 @@ TEST(WhatsAppPane, ImportAllWritesTheNewContactsOnceAndCountsTheSkipped) {
     EXPECT_EQ(f.importSubtitle(), QStringLiteral("✓ Added 3 contacts, 2 skipped."));
     EXPECT_TRUE(f.pane->importCandidates().isEmpty());
     EXPECT_TRUE(f.pane->importButton()->isEnabled());
+    // The palette's WhatsApp mode offers them, opening a chat with the stored number.
+    WhatsAppModule palette([&] { return f.config.config().whatsapp; });
+    palette.activate();
+    QStringList offered;
+    for (const CommandItem& item : palette.commandPaletteItems()) offered << item.title + u'=' + item.actionId;
+    EXPECT_TRUE(offered.contains(QStringLiteral("Dan=whatsapp.open.444"))) << offered.join(u',').toStdString();
+    EXPECT_EQ(offered.size(), 5);
 
     // The same again: the dialog still offers them all, and nothing is written.
     f.import();
