@@ -1,4 +1,5 @@
-// Timing of typing on an X display with openbox (run under scripts/with-xvfb): 2,000 characters at 60 ms gaps into
+// Timing of typing on an X display with openbox (run under scripts/with-xvfb): 2,000 characters (or the count given
+// as the argument) at 60 ms gaps into
 // a window of this program, each key's arrival against its place on the plan's time line, and the whole run against
 // the plan; then one non-ASCII character on a spare key (remap, press, release, and the server done with them).
 #include "WritingTools/TypingPlanGenerator.h"
@@ -72,8 +73,9 @@ int main(int argc, char** argv) {
     settings.cleanTextBeforeTyping = false;
     QString text;
     const QString letters = QString::fromUtf16(u"the quick brown fox jumps over a lazy dog, déjà vu; ");
-    while (text.size() < 2000) text += letters;
-    text.truncate(2000);
+    const qsizetype length = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 2000;
+    while (text.size() < length) text += letters;
+    text.truncate(length);
     static constexpr quint64 seed = 5;
     const TypingPlan plan = TypingPlanGenerator::generate(text, settings, seed);
 
