@@ -212,11 +212,12 @@ TEST(WhatsAppPane, TheListCollapsesAtThreeAndDeletesByRow) {
     ASSERT_NE(f.pane->collapseButton(), nullptr);
     EXPECT_EQ(f.pane->collapseButton()->text(), QStringLiteral("Show 1 More"));
     EXPECT_EQ(f.pane->contactRows().size(), 3);
-    QNSettingsListItem* fourth = f.pane->findChild<QNSettingsListItem*>(QStringLiteral("contact.ID3"));
-    ASSERT_NE(fourth, nullptr);
-    EXPECT_FALSE(fourth->isVisible());
+    const auto fourthRow = [&] { return f.pane->findChild<QNSettingsListItem*>(QStringLiteral("contact.ID3")); };
+    EXPECT_TRUE(!fourthRow() || !fourthRow()->isVisible());
     f.pane->collapseButton()->click();
     EXPECT_EQ(f.pane->contactRows().size(), 4);
+    QNSettingsListItem* fourth = fourthRow();
+    ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(f.pane->collapseButton()->text(), QStringLiteral("Show Less"));
     ASSERT_TRUE(waitUntil([&] { return fourth->isVisible() && fourth->height() == fourth->sizeHint().height(); }));
     f.pane->collapseButton()->click();

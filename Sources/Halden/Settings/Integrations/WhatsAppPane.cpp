@@ -203,37 +203,46 @@ void WhatsAppPane::rebuildContacts() {
         m_contactsLayout->addWidget(m_emptyRow);
         return;
     }
-    // The first three rows always; the others in a group of their own that the button reveals and hides.
-    QVBoxLayout* target = m_contactsLayout;
-    for (qsizetype i = 0; i < m_shownContacts.size(); ++i) {
-        const WhatsAppContact& contact = m_shownContacts[i];
-        if (i == WPM::maxVisibleContacts) {
-            m_moreRows = new QWidget;
-            target = new QVBoxLayout(m_moreRows);
-            target->setContentsMargins(0, 0, 0, 0);
-            target->setSpacing(0);
-            m_moreRows->setVisible(m_expanded);
-            m_contactsLayout->addWidget(m_moreRows);
-        }
-        if (i > 0) target->addWidget(new QNSettingsRowDivider(48));
-        auto* item = new QNSettingsListItem(contactContent(contact));
-        item->setObjectName(QStringLiteral("contact.") + contact.id);
-        connect(item, &QNSettingsListItem::deleteRequested, this, [this, id = contact.id] { deleteContact(id); });
-        target->addWidget(item);
-        m_rows.append(item);
-    }
+    // The first three rows always; the others in a group of their own that the button reveals and hides, made
+    // only once it is first opened (an import can bring thousands).
+    const qsizetype first = std::min<qsizetype>(m_shownContacts.size(), WPM::maxVisibleContacts);
+    for (qsizetype i = 0; i < first; ++i) addContactRow(m_contactsLayout, i);
     if (const auto title = WPM::collapseTitle(m_shownContacts.size(), m_expanded)) {
+        m_moreRows = new QWidget;
+        auto* more = new QVBoxLayout(m_moreRows);
+        more->setContentsMargins(0, 0, 0, 0);
+        more->setSpacing(0);
+        m_moreRows->setVisible(m_expanded);
+        m_contactsLayout->addWidget(m_moreRows);
+        if (m_expanded) fillMoreRows();
         m_contactsLayout->addWidget(new QNSettingsRowDivider(48));
         auto* button = new CollapseButton;
         button->setState(*title, m_expanded);
         connect(button, &QAbstractButton::clicked, this, [this, button] {
             m_expanded = !m_expanded;
             button->setState(*WPM::collapseTitle(m_shownContacts.size(), m_expanded), m_expanded);
+            if (m_expanded) fillMoreRows();
             qnRevealAnimated(m_moreRows, m_expanded, QNMotion::revealTransition(), QNMotion::reveal());
         });
         m_contactsLayout->addWidget(button);
         m_collapse = button;
     }
+}
+
+void WhatsAppPane::addContactRow(QVBoxLayout* layout, qsizetype index) {
+    const WhatsAppContact& contact = m_shownContacts[index];
+    if (index > 0) layout->addWidget(new QNSettingsRowDivider(48));
+    auto* item = new QNSettingsListItem(contactContent(contact));
+    item->setObjectName(QStringLiteral("contact.") + contact.id);
+    connect(item, &QNSettingsListItem::deleteRequested, this, [this, id = contact.id] { deleteContact(id); });
+    layout->addWidget(item);
+    m_rows.append(item);
+}
+
+void WhatsAppPane::fillMoreRows() {
+    if (m_rows.size() == m_shownContacts.size()) return;
+    auto* layout = static_cast<QVBoxLayout*>(m_moreRows->layout());
+    for (qsizetype i = m_rows.size(); i < m_shownContacts.size(); ++i) addContactRow(layout, i);
 }
 
 QList<QNSettingsListItem*> WhatsAppPane::contactRows() const {

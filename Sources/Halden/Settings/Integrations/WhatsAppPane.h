@@ -70,6 +70,8 @@ private:
     QWidget* buildContactsCard();
     QWidget* buildImportCard();
     void rebuildContacts();
+    void addContactRow(QVBoxLayout* layout, qsizetype index);
+    void fillMoreRows();
     void refreshImport();
     void askImportChoice();
     void deleteContact(const QString& id);
