@@ -79,7 +79,7 @@ TEST(AIOutputPage, RendersMathTablesAndRawHtmlAsText) {
 }
 
 // The engine is mapped only for the first answer shown, and lets its pages go once no answer has been shown for
-// the idle time; the next answer starts it again.
+// the idle time, also while a hidden view lives on; the next answer starts it again.
 TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndItsPagesGoWhenIdle) {
     if (AIOutputView::webEngineRunning() || engineMapped()) GTEST_SKIP() << "an earlier test in this process started the engine";
     AIOutputView::setEngineIdleTime(std::chrono::milliseconds(300));
@@ -104,6 +104,17 @@ TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndItsPagesGoWhenIdle) {
     ShownAnswer again(QStringLiteral("Second **answer**"), 200);
     QSignalSpy rendered(again.view, &AIOutputView::rendered);
     ASSERT_TRUE(again.waitRendered(rendered)) << "the engine did not start again";
+    EXPECT_TRUE(AIOutputView::webEngineRunning());
+
+    // A view kept in a hidden window (the closed palette keeps its last answer) holds no page, and draws again
+    // when its window comes back.
+    again.window.hide();
+    ASSERT_TRUE(waitUntil([] { return !AIOutputView::webEngineRunning(); }, 5000)) << "a hidden answer kept the engine";
+    EXPECT_FALSE(again.view->usesWebEngine());
+    rendered.clear();
+    again.window.show();
+    ASSERT_TRUE(again.waitRendered(rendered)) << "the answer did not draw again";
+    EXPECT_TRUE(again.view->usesWebEngine());
     EXPECT_TRUE(AIOutputView::webEngineRunning());
 }
 

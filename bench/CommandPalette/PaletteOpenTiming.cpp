@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,10 @@ struct Ping {
             if (now - last > 16) {
                 ++stalls;
                 stallPhases.append(phase);
+                // With PALETTE_STALL_TIMES set, each stall's CLOCK_MONOTONIC window, to find it in a profile
+                // recorded with `perf record -k CLOCK_MONOTONIC`.
+                if (qEnvironmentVariableIsSet("PALETTE_STALL_TIMES"))
+                    std::printf("stall %.3f-%.3f s (opening %d)\n", last / 1e3, now / 1e3, phase);
             }
             last = now;
         });
@@ -145,12 +150,14 @@ int main(int argc, char** argv) {
     Ping ping;
     auto openAndClose = [&](const char* label) {
         double idleMs = 0;
+        QSurface::SurfaceType surface = QSurface::RasterSurface;
         ping.reset();
         const double started = monotonicMs();
         for (int i = 0; i < 20; ++i) {
             ping.phase = i + 1;
             module.show();
             spinUntil([&] { return module.panel()->isActiveWindow(); }, 2000);
+            if (i == 0) surface = module.panel()->windowHandle()->surfaceType();
             spinUntil([] { return false; }, 300); // the opening spring
             module.panel()->animateDismiss();
             spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
@@ -167,8 +174,9 @@ int main(int argc, char** argv) {
         double load[3] = {};
         ::getloadavg(load, 3);
         std::printf("20 openings and closings %s: %d main-thread stalls over 16 ms, longest %.1f ms; idle over as long: %d, "
-                    "longest %.1f ms (load %.1f); stalls in openings %s\n",
-                    label, stalls, worst, ping.stalls, ping.worst, load[0], qPrintable(where.join(QLatin1Char(','))));
+                    "longest %.1f ms (load %.1f); stalls in openings %s; drawn through %s\n",
+                    label, stalls, worst, ping.stalls, ping.worst, load[0], qPrintable(where.join(QLatin1Char(','))),
+                    surface == QSurface::OpenGLSurface ? "OpenGL" : "raster");
     };
     openAndClose("before any AI answer");
     {

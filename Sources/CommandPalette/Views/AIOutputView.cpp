@@ -168,7 +168,9 @@ void AIOutputView::makeFallback() {
     followFallback();
 }
 
-AIOutputView::~AIOutputView() {
+AIOutputView::~AIOutputView() { releasePage(); }
+
+void AIOutputView::releasePage() {
     if (!m_page) return;
     m_page.reset();
     if (--engineState().views == 0) scheduleShutDown();
@@ -235,6 +237,13 @@ void AIOutputView::showEvent(QShowEvent* event) {
     if (!m_page && !m_fallback) startWebEngine();
 }
 
+void AIOutputView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A view out of sight holds no page, so the engine can stop while it lives on in a hidden window (the closed
+    // palette keeps its last answer); shown again, it makes a new page.
+    releasePage();
+}
+
 void AIOutputView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_fallback) followFallback();
@@ -254,6 +263,7 @@ void AIOutputView::startWebEngine() {
     if (m_page || m_fallback) return;
     EngineState& state = engineState();
     if (state.load == EngineState::Load::failed) return makeFallback();
+    if (!isVisible()) return; // hidden while the library loaded: the page comes when it shows again
     // Now, while the window is being shown, rather than when the library is there and the window has the focus.
     prepareHostWindow(window());
     if (state.load != EngineState::Load::loaded) {

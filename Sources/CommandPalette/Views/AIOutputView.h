@@ -63,12 +63,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Q_INVOKABLE void startWebEngine();
+    void releasePage();
     void sendContent();
     void makeFallback();
     void applyHeight(int contentHeight, bool complete);
