@@ -143,20 +143,13 @@ void TaskStore::saveEnded(const std::optional<QString>& error) {
 }
 
 void TaskStore::listChanged() {
-    m_open.reset();
+    m_openTasks.reset();
 }
 
 void TaskStore::commit(const QList<TaskChange>& changes) {
-    if (!moveInOpenList(changes)) listChanged();
+    listChanged();
     for (const TaskChange& change : changes) {
         const int index = indexOf(change.taskId);
-        if (m_completedCount >= 0) { // the count follows each change
-            if (size_t(index) >= m_completedFlags.size()) m_completedFlags.resize(size_t(index) + 1, false);
-            if (const bool completed = m_tasks[index].isCompleted(); m_completedFlags[size_t(index)] != completed) {
-                m_completedFlags[size_t(index)] = completed;
-                m_completedCount += completed ? 1 : -1;
-            }
-        }
         m_unwritten.insert(index);
         m_staleFacts.insert(index);
         const TaskFileEncoder::Entry entry{change.taskId, m_tasks[index].revision};

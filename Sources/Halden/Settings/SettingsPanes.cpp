@@ -15,9 +15,9 @@
 #include "Halden/Settings/Integrations/HomeAssistantPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
-#include "Halden/Settings/Integrations/WhatsAppPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/Mouse/MousePane.h"
 #include "Halden/Settings/Palette/SearchPane.h"
 #include "Halden/Settings/Store/IntegrationStorePane.h"
 #include "Halden/Settings/WebSearch/WebSearchPane.h"
@@ -64,12 +64,12 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::betterDisplay: return new BetterDisplayPane(context.configManager, BetterDisplayClient::shared());
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     case S::advanced: return new AdvancedPane(context.configManager);
-    case S::whatsapp: return new WhatsAppPane(context.configManager);
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
     case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
+    case S::mouse: return new MousePane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
-    case S::mouse:
     case S::modes:
+    case S::whatsapp:
     case S::routine:
     case S::typingSimulator: return nullptr;
     }

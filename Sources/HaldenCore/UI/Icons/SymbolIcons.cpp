@@ -181,7 +181,6 @@ const QHash<QString, QString>& table() {
         {"rectangle.dashed.badge.record", "applets-screenshooter-symbolic"},
         {"speedometer", "power-profile-performance-symbolic"},
         {"text.word.spacing", "format-justify-fill-symbolic"},
-        {"square.stack", "view-paged-symbolic"},
         {"lock.circle", "changes-prevent-symbolic"},
         {"lock.fill", "changes-prevent-symbolic"},
         {"lock.open", "changes-allow-symbolic"},
@@ -217,11 +216,21 @@ const QHash<QString, QString>& table() {
         // The text clean-up pane.
         {"ellipsis", "view-more-horizontal-symbolic"},
         {"text.alignleft", "format-justify-left-symbolic"},
+        // The mouse pane.
+        {"paintpalette", "preferences-color-symbolic"},
+        {"character.cursor.ibeam", "insert-text-symbolic"},
     };
     return t;
 }
 
-const QHash<QString, QByteArray>& ownDrawings() { return SymbolDrawings::all(); }
+const QHash<QString, QByteArray>& ownDrawings() {
+    static const QHash<QString, QByteArray> drawings = [] {
+        QHash<QString, QByteArray> d = SymbolDrawings::all();
+        d.insert(SymbolDrawings::numbered());
+        return d;
+    }();
+    return drawings;
+}
 
 // A plain ring for names nobody knows.
 const QByteArray fallbackDrawing =

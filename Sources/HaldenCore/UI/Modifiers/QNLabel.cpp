@@ -14,6 +14,14 @@ void QNLabel::setColor(const QNColorToken& color) {
     update();
 }
 
+int QNLabel::heightForWidth(int width) const {
+    HeightKey key{width, text(), font(), wordWrap(), contentsMargins(), margin(), indent(), alignment()};
+    if (m_height && m_height->first == key) return m_height->second;
+    const int height = QLabel::heightForWidth(width);
+    m_height = std::pair{std::move(key), height};
+    return height;
+}
+
 void QNLabel::paintEvent(QPaintEvent* event) {
     qnSyncPalette(this, QPalette::WindowText, m_color(this));
     QLabel::paintEvent(event);
