@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,6 +112,31 @@ TEST(MousePane, AConnectedMouseShowsItsProfilesAndAnEditShowsTheApplyBar) {
     EXPECT_TRUE(row->keyMenu()->isVisibleTo(rig.pane.get())) << "the key menu shows for a key";
     rig.pane->model().revert();
     EXPECT_EQ(rig.pane->applyBar(), nullptr);
+}
+
+TEST(MousePane, WhileAProfileIsWrittenNothingCanChangeIt) {
+    Rig rig(true);
+    ASSERT_TRUE(rig.editorBuilt());
+    MouseProfileSettings d = *rig.pane->model().draft(1);
+    d.pollingRate = 500;
+    rig.pane->model().setDraft(1, d);
+    ASSERT_TRUE(rig.pane->applyBar());
+    rig.mouse->hold();
+    rig.pane->model().requestApply();
+    ASSERT_TRUE(rig.mouse->waitForWaiting(1));
+    QStringList enabled;
+    for (const QAbstractButton* b : rig.pane->applyBar()->findChildren<QAbstractButton*>())
+        if (b->isEnabled()) enabled << b->text();
+    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(", ").toStdString();
+    EXPECT_FALSE(rig.pane->findChildren<MouseButtonRow*>().first()->isEnabled()) << "the editor is off while busy";
+    EXPECT_TRUE(texts(rig.pane.get()).contains("Applying Profile 1\u2026"));
+
+    rig.mouse->releaseAll();
+    ASSERT_TRUE(rig.loaded());
+    EXPECT_EQ(rig.pane->applyBar(), nullptr) << "the written profile is the stored one now";
+    EXPECT_TRUE(rig.pane->findChildren<MouseButtonRow*>().first()->isEnabled());
+    ASSERT_EQ(rig.mouse->applied().size(), 1);
+    EXPECT_EQ(rig.mouse->applied()[0].first.pollingRate, 500);
 }
 
 TEST(MousePane, TheColourRowFollowsTheEffect) {

@@ -18,6 +18,7 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QColorDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -311,12 +315,18 @@ void MousePane::refreshEditor() {
 
 void MousePane::refreshApplyBar() {
     const bool show = m_model->device() && m_model->hasUnsavedChanges();
-    const QString now = show ? key({QString::number(m_model->selectedProfile()), flag(m_model->isBusy())}) : QString();
-    if (m_applyKey == now) return;
+    const QString now = show ? QString::number(m_model->selectedProfile()) : QString();
+    if (m_applyKey == now) {
+        // Busy or not only changes what the buttons take.
+        for (QAbstractButton* button : m_applyButtons) button->setEnabled(!m_model->isBusy());
+        return;
+    }
     m_applyKey = now;
+    const bool wasShown = m_applyBar != nullptr;
     if (m_applyBar) {
         retire(m_applyBar);
         m_applyBar = nullptr;
+        m_applyButtons.clear();
     }
     if (!show) return;
     m_applyBar = new QWidget;
@@ -340,6 +350,7 @@ void MousePane::refreshApplyBar() {
     connect(apply, &QAbstractButton::clicked, m_model.get(), &MousePaneModel::requestApply);
     row->addWidget(revert);
     row->addWidget(apply);
+    m_applyButtons = {revert, apply};
     card->addRow(new QNSettingsRow(QStringLiteral("square.and.arrow.down"), QNColors::accent, QStringLiteral("Unsaved Changes"),
                                    QStringLiteral("Apply writes Profile %1 to the mouse.").arg(m_model->selectedProfile()), buttons));
     inner->addWidget(card);
@@ -349,6 +360,32 @@ void MousePane::refreshApplyBar() {
     placeApplyBar();
     m_applyBar->show();
     m_applyBar->raise();
+    if (!wasShown) revealApplyBar();
+}
+
+// The bar fades in while it rises from the bottom edge.
+void MousePane::revealApplyBar() {
+    const QNAnimation& motion = QNMotion::reveal();
+    if (!isVisible() || motion.durationMs <= 0) return;
+    QWidget* bar = m_applyBar;
+    auto* fade = new QGraphicsOpacityEffect(bar);
+    fade->setOpacity(0);
+    bar->setGraphicsEffect(fade);
+    auto* rise = new QVariantAnimation(bar);
+    rise->setDuration(motion.durationMs);
+    rise->setEasingCurve(motion.curve);
+    rise->setStartValue(0.0);
+    rise->setEndValue(1.0);
+    connect(rise, &QVariantAnimation::valueChanged, bar, [this, bar, fade](const QVariant& v) {
+        const qreal t = v.toReal();
+        fade->setOpacity(t);
+        bar->move(0, height() - int(std::lround(bar->height() * t)));
+    });
+    connect(rise, &QVariantAnimation::finished, bar, [this, bar] {
+        bar->setGraphicsEffect(nullptr);
+        placeApplyBar();
+    });
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void MousePane::placeApplyBar() {
@@ -435,7 +472,7 @@ void MousePane::buildEditor() {
 
 void MousePane::buildEditorPart(Editor* editor, int part) {
     if (editor != m_editor.get()) return; // the editor was built anew meanwhile
-    constexpr int buttonsPerPart = 4;
+    constexpr int buttonsPerPart = 2;
     const int buttonParts = (int(m_model->capabilities().buttonNames.size()) + buttonsPerPart - 1) / buttonsPerPart;
     QWidget* card = part < buttonParts ? buildButtonRows(part * buttonsPerPart, buttonsPerPart)
                     : part == buttonParts ? buildStagesCard()

@@ -13,6 +13,7 @@ class ConnectedMice;
 class MousePaneModel;
 class QNSettingsPane;
 class QNSettingsTextField;
+class QAbstractButton;
 class QVBoxLayout;
 class QThreadPool;
 
@@ -56,6 +57,7 @@ private:
     void refreshEditor();
     void refreshApplyBar();
     void placeApplyBar();
+    void revealApplyBar();
     QWidget* buildStatusCard();
     void buildEditor();
     void buildEditorPart(Editor* editor, int part);
@@ -78,6 +80,7 @@ private:
     QWidget* m_statusSlot = nullptr;
     QWidget* m_editorSlot = nullptr;
     QWidget* m_applyBar = nullptr;
+    QList<QAbstractButton*> m_applyButtons; // Revert and Apply, off while the mouse is busy
     QNSettingsTextField* m_nameField = nullptr;
     std::unique_ptr<Editor> m_editor;
     // What each part was built for.
