@@ -620,8 +620,9 @@ void MousePane::askAboutLeftButton() {
     if (m_environment.confirmLeftButton) {
         apply = m_environment.confirmLeftButton(this, profile);
     } else {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Change the Left Button?"), leftButtonMessage(profile),
-                        QMessageBox::NoButton, window());
+        const QString title = QStringLiteral("Change the Left Button?");
+        QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+        box.setInformativeText(leftButtonMessage(profile));
         box.addButton(QMessageBox::Cancel);
         QPushButton* confirm = box.addButton(QStringLiteral("Apply"), QMessageBox::DestructiveRole);
         box.setDefaultButton(QMessageBox::Cancel);
