@@ -6,18 +6,22 @@
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 
 #include <QEnterEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -371,6 +375,45 @@ TEST(QNSettingsListItem, DeleteRequestsOnceWithoutAsking) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(item.trailing(), nullptr);
     EXPECT_EQ(item.findChildren<QNSettingsDeleteButton*>().size(), 1);
+}
+
+TEST(QNSettingsRowList, RowsLaidOutAgainFromARowsOwnDeleteButton) {
+    QNSettingsRowList list(30);
+    QStringList entries{"a", "b", "c"};
+    QList<QPointer<QNSettingsListItem>> built;
+    std::function<void()> layOut = [&] {
+        list.clear();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            auto* item = new QNSettingsListItem(new QLabel(entries[i]));
+            QObject::connect(item, &QNSettingsListItem::deleteRequested, &list, [&, i] {
+                entries.removeAt(i);
+                layOut(); // the clicked row is still in its handler
+            });
+            QNSettingsRowDivider* divider = list.append(item);
+            EXPECT_EQ(divider == nullptr, i == 0) << "a divider only between rows, row " << i;
+            if (divider) {
+                EXPECT_EQ(divider->leadingInset(), 30);
+            }
+            built << item;
+        }
+    };
+    layOut();
+    showAt(list, {400, 200});
+    const QList<QPointer<QNSettingsListItem>> first = built;
+    ASSERT_EQ(first.size(), 3);
+
+    QTest::mouseClick(first[1]->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(entries, QStringList({"a", "c"}));
+    EXPECT_EQ(list.rowCount(), 2);
+    for (const QPointer<QNSettingsListItem>& old : first) {
+        ASSERT_TRUE(old) << "old rows live on until the event loop deletes them";
+        EXPECT_TRUE(old->isHidden());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QNSettingsListItem>& old : first) EXPECT_FALSE(old);
+    EXPECT_EQ(list.findChildren<QNSettingsListItem*>().size(), 2);
+    EXPECT_EQ(list.findChildren<QNSettingsRowDivider*>().size(), 1);
+    EXPECT_EQ(list.layout()->count(), 3);
 }
 
 TEST(QNSettingsFooterAndAddButton, WrapInFullAndStartAtTheLeadingEdge) {

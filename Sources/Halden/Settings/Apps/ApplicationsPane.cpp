@@ -12,6 +12,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QHBoxLayout>
@@ -169,10 +170,7 @@ ApplicationsPane::ApplicationsPane(ConfigManager& configManager, Environment env
     m_empty->setContentsMargins(16, 8, 16, 8);
     m_empty->setWordWrap(true);
     apps->addWidget(m_empty);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(48);
     apps->addWidget(m_list);
     // One divider above "Add App": under the empty text, or under the last row.
     m_lastDivider = new QNSettingsRowDivider(48);
@@ -238,22 +236,11 @@ void ApplicationsPane::reload() {
     for (qsizetype position : APM::listedPositions(bindings)) refs << APM::BindingRef{position, bindings[position].id};
     for (const AppBindingRow* r : m_rows) rowRefs << r->ref();
     if (refs != rowRefs) {
-        // Rows go later: the one whose delete button started this is still in its click handler.
-        for (QWidget* w : std::as_const(m_rowWidgets)) {
-            w->hide();
-            w->deleteLater();
-        }
-        m_rowWidgets.clear();
+        m_list->clear();
         m_rows.clear();
         for (const APM::BindingRef& ref : refs) {
-            if (!m_rows.isEmpty()) {
-                auto* divider = new QNSettingsRowDivider(48);
-                m_listLayout->addWidget(divider);
-                m_rowWidgets << divider;
-            }
             auto* r = new AppBindingRow(m_configManager, ref, m_environment.picker);
-            m_listLayout->addWidget(r);
-            m_rowWidgets << r;
+            m_list->append(r);
             m_rows << r;
         }
     } else {

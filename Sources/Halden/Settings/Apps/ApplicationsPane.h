@@ -16,8 +16,8 @@ class QNSettingsAddButton;
 class QNSettingsEditButton;
 class QNSettingsListItem;
 class QNSettingsPane;
+class QNSettingsRowList;
 class QNSettingsToggle;
-class QVBoxLayout;
 class SettingsHighlightState;
 class ShortcutRecorderView;
 
@@ -101,14 +101,12 @@ private:
     QNSettingsPane* m_pane;
     QNSettingsToggle* m_enabled;
     QWidget* m_group;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QNLabel* m_empty;
     QWidget* m_lastDivider;
     QNSettingsAddButton* m_add;
     QNPagePresented* m_picker;
     QList<AppBindingRow*> m_rows;
-    QList<QWidget*> m_rowWidgets; // rows and the dividers between them
     QPointer<SettingsHighlightState> m_highlight;
     std::optional<QString> m_target;
     bool m_revealNext = false;

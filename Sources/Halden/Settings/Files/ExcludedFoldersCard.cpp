@@ -6,6 +6,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -17,10 +18,7 @@ ExcludedFoldersCard::ExcludedFoldersCard(ConfigManager& configManager, FolderCho
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* card = new QNSettingsCard(QStringLiteral("Excluded Folders"));
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(48);
     card->addWidget(m_list);
     m_empty = finderEmptyRow(QStringLiteral("No excluded folders."));
     card->addWidget(m_empty);
@@ -82,19 +80,11 @@ void ExcludedFoldersCard::reload() {
     if (m_built && entries == m_shown) return;
     m_built = true;
     m_shown = entries;
-    // Rows go later: a row's own button may have started this.
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    m_list->clear();
     m_rows.clear();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i > 0) m_listLayout->addWidget(new QNSettingsRowDivider(48));
         QNSettingsListItem* row = makeRow(entries[i], i);
-        m_listLayout->addWidget(row);
+        m_list->append(row);
         m_rows << row;
     }
     m_list->setVisible(!entries.isEmpty());

@@ -8,7 +8,7 @@ class ConfigManager;
 class QNLabel;
 class QNSettingsAddButton;
 class QNSettingsListItem;
-class QVBoxLayout;
+class QNSettingsRowList;
 
 // "Excluded Folders": one row per entry (folder name over the stored text), Edit and delete by position, and
 // "Add Excluded Folder". Folders are stored home-relative; adding skips a text already listed, editing does not.
@@ -31,8 +31,7 @@ private:
 
     ConfigManager& m_configManager;
     FolderChooser m_chooseFolder;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QNLabel* m_empty;
     QNSettingsAddButton* m_add;
     QList<QNSettingsListItem*> m_rows;

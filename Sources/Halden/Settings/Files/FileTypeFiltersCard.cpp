@@ -8,6 +8,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QHBoxLayout>
@@ -166,10 +167,7 @@ FileTypeFiltersCard::FileTypeFiltersCard(ConfigManager& configManager, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* card = new QNSettingsCard(QStringLiteral("File Type Filters"));
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(48);
     card->addWidget(m_list);
     m_empty = finderEmptyRow(QStringLiteral("No filters yet."));
     card->addWidget(m_empty);
@@ -202,19 +200,12 @@ void FileTypeFiltersCard::reload() {
     if (m_built && filters == m_shown) return;
     m_built = true;
     m_shown = filters;
-    // Rows go later: a row's delete button or sheet may have started this.
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // A row's delete button or sheet may have started this.
+    m_list->clear();
     m_rows.clear();
     for (const CustomFileTypeFilter& f : filters) {
-        if (!m_rows.isEmpty()) m_listLayout->addWidget(new QNSettingsRowDivider(48));
         auto* row = new FilterRow(m_configManager, f);
-        m_listLayout->addWidget(row);
+        m_list->append(row);
         m_rows << row;
     }
     m_list->setVisible(!filters.isEmpty());

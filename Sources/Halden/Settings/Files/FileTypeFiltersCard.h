@@ -13,8 +13,8 @@ class QNRowIcon;
 class QNSettingsAddButton;
 class QNSettingsEditButton;
 class QNSettingsListItem;
+class QNSettingsRowList;
 class QNTextEditor;
-class QVBoxLayout;
 
 // Adds or edits one file type filter: alias (kept to lower-case letters and numbers as it is typed), icon name
 // with its preview, extensions as one comma-separated text. Save is refused while the alias is empty; Return
@@ -109,8 +109,7 @@ private:
     void reload();
 
     ConfigManager& m_configManager;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QNLabel* m_empty;
     QNSettingsAddButton* m_add;
     QList<FilterRow*> m_rows;

@@ -8,6 +8,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 
 #include <QDir>
@@ -120,10 +121,7 @@ FolderShortcutsCard::FolderShortcutsCard(ConfigManager& configManager, FolderCho
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_card = new QNSettingsCard;
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(48);
     m_card->addWidget(m_list);
     m_empty = finderEmptyRow(QStringLiteral("No folders yet. Add one to open it from a shortcut."));
     m_card->addWidget(m_empty);
@@ -159,19 +157,11 @@ void FolderShortcutsCard::reload() {
     for (const AppLauncherBinding& b : shortcuts) ids << b.id;
     for (const FolderShortcutRow* r : m_rows) shown << r->shortcutId();
     if (ids != shown) {
-        // Rows go later: the one whose delete button started this is still in its click handler.
-        while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        m_list->clear();
         m_rows.clear();
         for (const AppLauncherBinding& b : shortcuts) {
-            if (!m_rows.isEmpty()) m_listLayout->addWidget(new QNSettingsRowDivider(48));
             auto* r = new FolderShortcutRow(m_configManager, b, m_chooseFolder);
-            m_listLayout->addWidget(r);
+            m_list->append(r);
             m_rows << r;
         }
     } else {

@@ -12,7 +12,7 @@ class QNSettingsCard;
 class QNSettingsEditButton;
 class QNSettingsFooterText;
 class QNSettingsListItem;
-class QVBoxLayout;
+class QNSettingsRowList;
 class ShortcutRecorderView;
 
 // One folder shortcut: folder, name and path, the recorder of its combination, "Edit" to re-point it, delete.
@@ -76,8 +76,7 @@ private:
     ConfigManager& m_configManager;
     FolderChooser m_chooseFolder;
     QNSettingsCard* m_card;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QNLabel* m_empty;
     QNSettingsAddButton* m_add;
     QNSettingsFooterText* m_footer;

@@ -11,6 +11,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QMessageBox>
@@ -69,7 +70,8 @@ SearchPane::SearchPane(ConfigManager& configManager, QWidget* parent) : QWidget(
 QWidget* SearchPane::buildSourcesCard() {
     const HaldenConfig config = m_config.config();
     auto* card = new QNSettingsCard;
-    card->addWidget(column(&m_sourceList));
+    m_sourceList = new QNSettingsRowList(dividerInset);
+    card->addWidget(m_sourceList);
 
     QVBoxLayout* minLength;
     m_minLengthBlock = column(&minLength);
@@ -224,24 +226,17 @@ void SearchPane::edit(const std::function<void(HaldenConfig&)>& change, bool ani
 }
 
 void SearchPane::rebuildSources(const HaldenConfig& config) {
-    while (QLayoutItem* item = m_sourceList->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The row whose switch started this may still be in its click handler.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // The row whose switch started this may still be in its click handler.
+    m_sourceList->clear();
     m_sourceRows.clear();
     m_listedSources = SearchPaneModel::availableSources(config);
     for (GeneralSearchSource source : m_listedSources) {
-        if (!m_sourceRows.isEmpty()) m_sourceList->addWidget(new QNSettingsRowDivider(dividerInset));
         // Built with its off hint, which shows only while the source is off.
         auto* row = new QNSettingsToggle(iconName(source), std::nullopt, displayName(source), offHint(source),
                                          SearchPaneModel::isSourceEnabled(config, source));
         connect(row, &QNSettingsToggle::isOnEdited, this,
                 [this, source](bool on) { edit([&](HaldenConfig& c) { SearchPaneModel::setSourceEnabled(c, source, on); }); });
-        m_sourceList->addWidget(row);
+        m_sourceList->append(row);
         m_sourceRows.insert(source, row);
     }
 }

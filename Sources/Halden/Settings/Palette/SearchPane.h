@@ -18,8 +18,8 @@ class QNSettingsAdvanced;
 class QNSettingsNavigationRow;
 class QNSettingsPane;
 class QNSettingsRow;
+class QNSettingsRowList;
 class QNSettingsToggle;
-class QVBoxLayout;
 class TriggerField;
 
 // Settings > Search Palette: the general-search sources, the file search length, the palette's display options,
@@ -74,7 +74,7 @@ private:
 
     ConfigManager& m_config;
     QNSettingsPane* m_pane;
-    QVBoxLayout* m_sourceList = nullptr;
+    QNSettingsRowList* m_sourceList = nullptr;
     QList<GeneralSearchSource> m_listedSources;
     QMap<GeneralSearchSource, QNSettingsToggle*> m_sourceRows;
     QWidget* m_minLengthBlock = nullptr;

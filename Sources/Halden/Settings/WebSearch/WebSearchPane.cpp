@@ -10,6 +10,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QMessageBox>
@@ -34,10 +35,7 @@ WebSearchPane::WebSearchPane(ConfigManager& configManager, SiteEditorPanels pane
     sitesColumn->setContentsMargins(0, 0, 0, 0);
     sitesColumn->setSpacing(0);
     auto* card = new QNSettingsCard;
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(dividerInset);
     card->addWidget(m_list);
     m_empty = finderEmptyRow(QStringLiteral("No sites yet. Add one to search it from the palette."));
     card->addWidget(m_empty);
@@ -142,20 +140,12 @@ void WebSearchPane::reload() {
     for (const WebSearchSite& s : sites) ids << s.id;
     for (const SiteRow* r : m_rows) shown << r->siteId();
     if (ids != shown) {
-        // Rows go later: the one whose delete button started this is still in its click handler.
-        while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        m_list->clear();
         m_rows.clear();
         for (const WebSearchSite& s : sites) {
-            if (!m_rows.isEmpty()) m_listLayout->addWidget(new QNSettingsRowDivider(dividerInset));
             const QString id = s.id;
             auto* r = new SiteRow(m_config, s, [this, id] { editSite(id); }, [this, id] { deleteSite(id); });
-            m_listLayout->addWidget(r);
+            m_list->append(r);
             m_rows << r;
         }
     }

@@ -16,7 +16,7 @@ class QNSettingsAccentButton;
 class QNSettingsAddButton;
 class QNSettingsFooterText;
 class QNSettingsPane;
-class QVBoxLayout;
+class QNSettingsRowList;
 class SettingsHighlightState;
 class SiteRow;
 template <class Item> class QNItemPresented;
@@ -62,8 +62,7 @@ private:
     ConfigManager& m_config;
     SiteEditorPanels m_panels;
     QNSettingsPane* m_pane;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QNLabel* m_empty;
     QNSettingsAddButton* m_add;
     QNSettingsFooterText* m_footer;
