@@ -3,6 +3,7 @@
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "Halden/Settings/Apps/EditAppSheet.h"
 #include "Halden/Settings/SettingsHighlightState.h"
+#include "Halden/Settings/RecorderListItem.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
@@ -66,10 +67,6 @@ AppBindingRow::AppBindingRow(ConfigManager& configManager, APM::BindingRef ref, 
     names->addStretch(1);
     line->addLayout(names, 1);
 
-    auto* trailing = new QWidget;
-    auto* controls = new QHBoxLayout(trailing);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
     m_recorder = new ShortcutRecorderView(
         [this] { const auto b = current(); return b ? b->keyCode : std::nullopt; },
         // A binding without stored modifiers shows the default, Ctrl+Alt+Super.
@@ -83,14 +80,9 @@ AppBindingRow::AppBindingRow(ConfigManager& configManager, APM::BindingRef ref, 
             return ShortcutConflictChecker::conflictName(key, mods, m_ref.id, m_configManager.config(),
                                                          m_configManager.shortcutOverrides());
         });
-    m_edit = new QNSettingsEditButton;
-    m_edit->setToolTip(QStringLiteral("Edit Application"));
-    controls->addWidget(m_recorder);
-    controls->addWidget(m_edit);
-    m_item = new QNSettingsListItem(content, trailing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_item);
+    const RecorderListItem entry = addRecorderListItem(this, content, m_recorder, QStringLiteral("Edit Application"));
+    m_item = entry.item;
+    m_edit = entry.edit;
 
     const APM::BindingRef sheetRef = m_ref;
     m_sheet = qnSheet(this, 420, 380, {}, [&configManager, sheetRef, picker] {

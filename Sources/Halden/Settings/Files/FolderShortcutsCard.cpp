@@ -1,5 +1,6 @@
 #include "Halden/Settings/Files/FolderShortcutsCard.h"
 
+#include "Halden/Settings/RecorderListItem.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
@@ -40,10 +41,6 @@ FolderShortcutRow::FolderShortcutRow(ConfigManager& configManager, const AppLaun
     column->addWidget(m_path);
     line->addLayout(column, 1);
 
-    auto* trailing = new QWidget;
-    auto* controls = new QHBoxLayout(trailing);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
     m_recorder = new ShortcutRecorderView(
         [this] { const auto b = current(); return b ? b->keyCode : std::nullopt; },
         [this] { const auto b = current(); return b ? b->effectiveModifiers() : ModifierSet(); },
@@ -53,14 +50,9 @@ FolderShortcutRow::FolderShortcutRow(ConfigManager& configManager, const AppLaun
         [this](quint16 key, ModifierSet mods) {
             return ShortcutConflictChecker::conflictName(key, mods, m_id, m_configManager.config(), m_configManager.shortcutOverrides());
         });
-    m_edit = new QNSettingsEditButton;
-    m_edit->setToolTip(QStringLiteral("Choose Folder"));
-    controls->addWidget(m_recorder);
-    controls->addWidget(m_edit);
-    m_item = new QNSettingsListItem(content, trailing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_item);
+    const RecorderListItem entry = addRecorderListItem(this, content, m_recorder, QStringLiteral("Choose Folder"));
+    m_item = entry.item;
+    m_edit = entry.edit;
 
     connect(m_edit, &QAbstractButton::clicked, this, &FolderShortcutRow::browse);
     connect(m_item, &QNSettingsListItem::deleteRequested, this, [this] {

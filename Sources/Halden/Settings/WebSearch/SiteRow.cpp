@@ -1,5 +1,6 @@
 #include "Halden/Settings/WebSearch/SiteRow.h"
 
+#include "Halden/Settings/RecorderListItem.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Settings/WebSearch/SiteIcon.h"
 #include "Halden/Settings/WebSearch/WebSearchPaneModel.h"
@@ -101,10 +102,6 @@ SiteRow::SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::f
     column->addLayout(second);
     line->addLayout(column, 1);
 
-    auto* trailing = new QWidget;
-    auto* controls = new QHBoxLayout(trailing);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
     m_recorder = new ShortcutRecorderView(
         [this] { const auto s = current(); return s ? s->keyCode : std::nullopt; },
         [this] { const auto s = current(); return s ? s->effectiveModifiers() : ModifierSet(); },
@@ -118,14 +115,9 @@ SiteRow::SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::f
         [this](quint16 key, ModifierSet mods) {
             return ShortcutConflictChecker::conflictName(key, mods, m_id, m_config.config(), m_config.shortcutOverrides());
         });
-    m_edit = new QNSettingsEditButton;
-    m_edit->setToolTip(QStringLiteral("Edit"));
-    controls->addWidget(m_recorder);
-    controls->addWidget(m_edit);
-    m_item = new QNSettingsListItem(content, trailing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_item);
+    const RecorderListItem entry = addRecorderListItem(this, content, m_recorder, QStringLiteral("Edit"));
+    m_item = entry.item;
+    m_edit = entry.edit;
 
     connect(m_edit, &QAbstractButton::clicked, this, [onEdit] { onEdit(); });
     connect(m_item, &QNSettingsListItem::deleteRequested, this, [onDelete] { onDelete(); });
