@@ -3,6 +3,7 @@
 #include "Halden/Settings/Mouse/ConnectedMice.h"
 #include "Halden/Settings/Mouse/MouseEditors.h"
 #include "Halden/Settings/Mouse/MousePaneModel.h"
+#include "Halden/Settings/Mouse/MousePaneParts.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
@@ -21,8 +22,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,70 +30,6 @@
 #include <cmath>
 
 namespace {
-
-// The plain "Revert" button: 12 pt medium in the muted colour, padded 8 on each side.
-class PlainButton : public QAbstractButton {
-public:
-    explicit PlainButton(const QString& text) {
-        setText(text);
-        setFont(QNFonts::system(12, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 16, fontMetrics().height() + 8}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QColor c = QNColors::textMuted(this);
-        if (!isEnabled()) c = QNColors::textDim(this);
-        else if (isDown()) c.setAlphaF(c.alphaF() * 0.6f);
-        p.setPen(c);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// The colour well of the lighting row: the colour in a rounded square; a click opens the colour dialog.
-class ColorWell : public QAbstractButton {
-public:
-    explicit ColorWell(const QColor& color) : m_color(color) {
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("Color"));
-    }
-    QSize sizeHint() const override { return {44, 22}; }
-    void setColor(const QColor& color) {
-        if (color == m_color) return;
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.setOpacity(isEnabled() ? 1.0 : 0.35);
-        p.fillPath(shape, m_color);
-        p.setPen(QPen(QNColors::glassBorder(this), 1));
-        p.drawPath(shape);
-    }
-
-private:
-    QColor m_color;
-};
-
-// A card without a title holding one row, on a rounded `QNColors::bg` ground: the apply bar.
-class ApplyBarGround : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), QNLayout::cornerRadius, QNLayout::cornerRadius);
-        p.fillPath(shape, QNColors::bg(this));
-    }
-};
 
 // Takes a widget out of the pane at once and deletes it later: it may be the sender of the signal being handled.
 void retire(QWidget* widget) {
@@ -125,7 +60,7 @@ struct MousePane::Editor {
     QNSettingsPicker* polling = nullptr;
     QNSettingsPicker* effect = nullptr;
     QNSettingsRow* colorRow = nullptr;
-    ColorWell* well = nullptr;
+    MouseColorWell* well = nullptr;
     // What the widgets show now, so that a refresh touches them only when it changed.
     std::optional<std::pair<MouseProfileSettings, std::optional<MouseProfileSettings>>> filled;
 };
@@ -333,7 +268,7 @@ void MousePane::refreshApplyBar() {
     m_applyBar->setObjectName(QStringLiteral("mouse.applyBar"));
     auto* outer = new QHBoxLayout(m_applyBar);
     outer->setContentsMargins(int(QNLayout::paneInset), 0, int(QNLayout::paneInset), 16);
-    auto* ground = new ApplyBarGround;
+    auto* ground = new MouseApplyBarGround;
     ground->setMaximumWidth(int(QNLayout::paneMaxWidth));
     auto* inner = new QVBoxLayout(ground);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -342,7 +277,7 @@ void MousePane::refreshApplyBar() {
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* revert = new PlainButton(QStringLiteral("Revert"));
+    auto* revert = new MousePlainButton(QStringLiteral("Revert"));
     revert->setEnabled(!m_model->isBusy());
     connect(revert, &QAbstractButton::clicked, m_model.get(), &MousePaneModel::revert);
     auto* apply = new QNSettingsAccentButton(QStringLiteral("Apply"));
@@ -564,7 +499,7 @@ QWidget* MousePane::buildAdvanced() {
     });
     lighting->addRow(m_editor->effect);
     lighting->addDivider();
-    m_editor->well = new ColorWell(QColor());
+    m_editor->well = new MouseColorWell;
     connect(m_editor->well, &QAbstractButton::clicked, this, &MousePane::pickColor);
     m_editor->colorRow = new QNSettingsRow(QStringLiteral("paintpalette"), std::nullopt, QStringLiteral("Color"), std::nullopt, m_editor->well);
     m_editor->colorRow->setObjectName(QStringLiteral("mouse.color"));
