@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 
 namespace {
@@ -104,7 +105,7 @@ TEST(MousePaneX11, NoMouseAndAnEditedProfileInBothAppearances) {
         QTest::qWait(400); // the disclosure's animation
         auto* scroll = shown.pane->findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
-        scroll->ensureWidgetVisible(advanced, 0, 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTest::qWait(100);
         keep(shown.host.window.grab().toImage(), QStringLiteral("mouse-edited-%1").arg(look));
         expectInside(shown.host.window, shown.pane);
@@ -113,5 +114,9 @@ TEST(MousePaneX11, NoMouseAndAnEditedProfileInBothAppearances) {
         EXPECT_GE(textContrast(shown.host.window, unsaved->label()->titleLabel()), 4.5);
         const QRect bar(shown.pane->applyBar()->mapTo(&shown.host.window, QPoint(0, 0)), shown.pane->applyBar()->size());
         EXPECT_TRUE(shown.host.window.rect().contains(bar));
+        // Scrolled to the end, the last row sits above the bar.
+        const QWidget* colour = shown.pane->findChild<QWidget*>(QStringLiteral("mouse.color"));
+        ASSERT_TRUE(colour);
+        EXPECT_LE(colour->mapTo(&shown.host.window, QPoint(0, colour->height())).y(), bar.top());
     }
 }
