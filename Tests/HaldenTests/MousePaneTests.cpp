@@ -2,6 +2,8 @@
 #include "Halden/Settings/Mouse/MouseEditors.h"
 #include "Halden/Settings/Mouse/MousePane.h"
 #include "Halden/Settings/Mouse/MousePaneModel.h"
+#include "Halden/Settings/SettingsPanes.h"
+#include "MouseDevices/MouseDeviceRegistry.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
@@ -205,6 +207,17 @@ TEST(MousePane, AMouseWithoutProfilesShowsOneTabAndNoEditor) {
     EXPECT_EQ(tabs->options().size(), 1);
     EXPECT_TRUE(rig.pane->findChildren<MouseButtonRow*>().isEmpty());
     EXPECT_EQ(rig.pane->nameField(), nullptr);
+}
+
+TEST(MousePane, TheSettingsTableMakesItAndItsFirstUseCreatesTheRegistry) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    EXPECT_FALSE(MouseDeviceRegistry::sharedExists());
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::mouse, {config, {}}));
+    auto* pane = dynamic_cast<MousePane*>(fromTable.get());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->mice().hasLoaded(); }, 5000));
+    EXPECT_TRUE(MouseDeviceRegistry::sharedExists());
 }
 
 TEST(DPIFieldWidget, TypedValuesSnapAndArrowsStep) {
