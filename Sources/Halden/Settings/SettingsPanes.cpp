@@ -17,6 +17,7 @@
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/Modes/ModesPane.h"
 #include "Halden/Settings/Mouse/MousePane.h"
 #include "Halden/Settings/Palette/SearchPane.h"
 #include "Halden/Settings/Store/IntegrationStorePane.h"
@@ -67,8 +68,8 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
     case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
     case S::mouse: return new MousePane(context.configManager);
+    case S::modes: return new ModesPane(context.configManager);
     // Panes that come with their own modules; an empty detail area until then.
-    case S::modes:
     case S::whatsapp:
     case S::routine:
     case S::typingSimulator: return nullptr;
