@@ -202,6 +202,8 @@ TEST(ModesPane, AddOpensANewModeAndSaveAppendsItTrimmed) {
     EXPECT_EQ(editor->titleLabel()->text(), "Add Mode");
     EXPECT_TRUE(editor->nameField()->text().isEmpty());
     EXPECT_TRUE(editor->saveButton()->isDisabledLook());
+    EXPECT_EQ(editor->layerPicker()->selectedLabel(), "None");
+    EXPECT_EQ(editor->profilePicker()->selectedLabel(), "None");
     ASSERT_TRUE(waitUntil([&] { return editor->nameField()->hasFocus(); }));
 
     f.type(editor->nameField(), QStringLiteral("   "));
@@ -335,6 +337,11 @@ TEST(ModeEditor, LayerChoicesAndFooterFollowTheLayerNames) {
 
     layers->choose(1);
     EXPECT_EQ(labels(layers), (QStringList{"None", "base", "retired"}));
+    EXPECT_EQ(layers->selectedLabel(), "base");
+    layers->choose(0);
+    EXPECT_EQ(layers->selectedLabel(), "None");
+    EXPECT_EQ(editor->model().mode().kanataLayer, std::nullopt);
+    layers->choose(1);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.stored().modes[0].kanataLayer, std::optional<QString>("base"));

@@ -113,7 +113,8 @@ ModeEditor::ModeEditor(AppMode mode, bool isNew, ConnectedMice& mice, KanataLaye
     m_layerField = new QNSheetField(QStringLiteral("Keyboard Layer"), ModeEditorModel::layerFooter(m_layerNames.state()), leading(m_layers));
     switches->addWidget(m_layerField);
     connect(m_layers, &QNMenuButton::selectionEdited, this, [this](const QVariant& v) {
-        m_model.setKanataLayer(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+        const int at = v.toInt();
+        if (at >= 0 && at < m_layerChoices.size()) m_model.setKanataLayer(m_layerChoices[at]);
         refreshLayers();
     });
     m_profiles = new QNMenuButton({}, 0, QNMenuButton::dropdownStyle());
@@ -185,11 +186,15 @@ void ModeEditor::pickInstalledApp(const QString& name, const QString& bundleId) 
 
 void ModeEditor::refreshLayers() {
     const KanataLayerNames::State& state = m_layerNames.state();
-    QList<QNOption> options{{QVariant(), QStringLiteral("None")}};
-    for (const QString& layer : m_model.layerOptions(state)) options.append({layer, ModeEditorModel::layerLabel(layer, state)});
+    // Options go by position ("None" first), since the menu selects no option for an empty value.
+    m_layerChoices = {std::nullopt};
+    QList<QNOption> options{{0, QStringLiteral("None")}};
+    for (const QString& layer : m_model.layerOptions(state)) {
+        options.append({int(m_layerChoices.size()), ModeEditorModel::layerLabel(layer, state)});
+        m_layerChoices.append(layer);
+    }
     m_layers->setOptions(options);
-    const auto& layer = m_model.mode().kanataLayer;
-    m_layers->setSelection(layer ? QVariant(*layer) : QVariant());
+    m_layers->setSelection(int(std::max<qsizetype>(0, m_layerChoices.indexOf(m_model.mode().kanataLayer))));
     if (QNLabel* footer = m_layerField->footerLabel()) footer->setText(ModeEditorModel::layerFooter(state));
 }
 

@@ -96,6 +96,7 @@ private:
     QNLineEdit* m_name = nullptr;
     QNSheetField* m_layerField = nullptr;
     QNMenuButton* m_layers = nullptr;
+    QList<std::optional<QString>> m_layerChoices; // by menu position
     QWidget* m_profileBlock = nullptr;
     QNMenuButton* m_profiles = nullptr;
     QNLabel* m_profileFooter = nullptr;
