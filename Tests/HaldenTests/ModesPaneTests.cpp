@@ -1,5 +1,6 @@
 // Settings > Modes offscreen: the list and its summaries, add, edit, cancel and delete through the editor page,
 // the default mouse profile, the kanata layer names the pane asks for, and the editor's choices and app rules.
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/Apps/RunningAppMenu.h"

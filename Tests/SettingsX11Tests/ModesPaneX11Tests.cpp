@@ -1,6 +1,7 @@
 // Settings > Modes on a real display (openbox on Xvfb), in the dark and the light appearance: the list, the editor
 // of a mode with a path rule opened and typed into as a person does, and the installed-app picker over it; texts
 // readable and controls inside the window. The pictures are written to $QUORLIN_SCREENS_DIR when it is set.
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/Modes/ModeEditor.h"
 #include "Halden/Settings/Modes/ModesPane.h"
@@ -9,6 +10,8 @@
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "SettingsHost.h"
 #include "Support/Contrast.h"
@@ -101,6 +104,12 @@ TEST(ModesPaneX11, ListEditorAndPickerInBothAppearances) {
         ASSERT_EQ(pane->rows().size(), 2);
         EXPECT_GE(textContrast(host.window, pane->rows()[0].name), 4.5);
         EXPECT_GE(textContrast(host.window, pane->rows()[0].summary), 3.0);
+        if (!pane->advanced()->isExpanded()) host.click(pane->advanced()->header());
+        ASSERT_TRUE(waitUntil([&] { return pane->defaultProfilePicker()->isVisible(); }));
+        QTest::qWait(350); // the section opens
+        keep(host.window.grab().toImage(), QStringLiteral("modes-advanced-%1").arg(look));
+        expectInside(host.window, pane);
+        EXPECT_EQ(pane->defaultProfilePicker()->menuButton()->selectedLabel(), "None");
 
         host.click(pane->rows()[0].edit);
         ASSERT_TRUE(waitUntil([&] { return host.topPage<ModeEditor>() != nullptr; }));

@@ -1,6 +1,7 @@
 #include "Halden/Settings/Modes/ModesPane.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/Modes/ModeProfileChoices.h"
 #include "Halden/Settings/Modes/ModesPaneModel.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -207,9 +208,7 @@ void ModesPane::rebuildRows(const HaldenConfig& config) {
         auto* texts = new QWidget;
         QVBoxLayout* textColumn = column(texts, 2);
         row.name = new QNLabel(mode.name, QNFonts::system(13), QNColors::text);
-        row.summary = new QNLabel(ModesPaneModel::summary(mode, config.mouse.enabled), QNFonts::system(11), QNColors::textMuted);
-        row.summary->setMinimumWidth(0);
-        row.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row.summary = new ElidedText(ModesPaneModel::summary(mode, config.mouse.enabled), QNFonts::system(11), QNColors::textMuted);
         textColumn->addWidget(row.name);
         textColumn->addWidget(row.summary);
         line->addWidget(texts, 1);

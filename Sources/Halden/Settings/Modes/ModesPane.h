@@ -11,6 +11,7 @@
 #include <optional>
 
 class ConfigManager;
+class ElidedText;
 struct HaldenConfig;
 class QNLabel;
 class QNSettingsAddButton;
@@ -55,7 +56,7 @@ public:
         QUuid id;
         QNSettingsListItem* item = nullptr;
         QNLabel* name = nullptr;
-        QNLabel* summary = nullptr;
+        ElidedText* summary = nullptr; // one line, cut at the end
         QNSettingsEditButton* edit = nullptr;
     };
 
