@@ -114,6 +114,11 @@ TEST(MousePane, AConnectedMouseShowsItsProfilesAndAnEditShowsTheApplyBar) {
     EXPECT_TRUE(row->keyMenu()->isVisibleTo(rig.pane.get())) << "the key menu shows for a key";
     rig.pane->model().revert();
     EXPECT_EQ(rig.pane->applyBar(), nullptr);
+    // The leaving bar takes nothing more and goes away by itself.
+    const auto leaving = rig.pane->findChildren<QWidget*>(QStringLiteral("mouse.applyBar"));
+    ASSERT_EQ(leaving.size(), 1);
+    EXPECT_FALSE(leaving.first()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.pane->findChildren<QWidget*>(QStringLiteral("mouse.applyBar")).isEmpty(); }, 2000));
 }
 
 TEST(MousePane, WhileAProfileIsWrittenNothingCanChangeIt) {

@@ -259,7 +259,8 @@ void MousePane::refreshApplyBar() {
     m_applyKey = now;
     const bool wasShown = m_applyBar != nullptr;
     if (m_applyBar) {
-        retire(m_applyBar);
+        if (show) retire(m_applyBar);
+        else dismissApplyBar(m_applyBar);
         m_applyBar = nullptr;
         m_applyButtons.clear();
     }
@@ -298,29 +299,47 @@ void MousePane::refreshApplyBar() {
     if (!wasShown) revealApplyBar();
 }
 
-// The bar fades in while it rises from the bottom edge.
-void MousePane::revealApplyBar() {
+// The bar fades in while it rises from the bottom edge, and fades out while it sinks back.
+void MousePane::slideApplyBar(QWidget* bar, bool in, const std::function<void()>& done) {
     const QNAnimation& motion = QNMotion::reveal();
-    if (!isVisible() || motion.durationMs <= 0) return;
-    QWidget* bar = m_applyBar;
-    auto* fade = new QGraphicsOpacityEffect(bar);
-    fade->setOpacity(0);
-    bar->setGraphicsEffect(fade);
-    auto* rise = new QVariantAnimation(bar);
-    rise->setDuration(motion.durationMs);
-    rise->setEasingCurve(motion.curve);
-    rise->setStartValue(0.0);
-    rise->setEndValue(1.0);
-    connect(rise, &QVariantAnimation::valueChanged, bar, [this, bar, fade](const QVariant& v) {
+    if (!isVisible() || motion.durationMs <= 0) {
+        done();
+        return;
+    }
+    // A slide still running (the bar leaves while it comes in) stops without finishing.
+    for (QVariantAnimation* running : bar->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) {
+        running->disconnect();
+        running->stop();
+    }
+    QPointer<QGraphicsOpacityEffect> fade = new QGraphicsOpacityEffect(bar);
+    fade->setOpacity(in ? 0 : 1);
+    bar->setGraphicsEffect(fade); // deletes the one before
+    auto* slide = new QVariantAnimation(bar);
+    slide->setDuration(motion.durationMs);
+    slide->setEasingCurve(motion.curve);
+    slide->setStartValue(in ? 0.0 : 1.0);
+    slide->setEndValue(in ? 1.0 : 0.0);
+    connect(slide, &QVariantAnimation::valueChanged, bar, [this, bar, fade](const QVariant& v) {
         const qreal t = v.toReal();
-        fade->setOpacity(t);
+        if (fade) fade->setOpacity(t);
         bar->move(0, height() - int(std::lround(bar->height() * t)));
     });
-    connect(rise, &QVariantAnimation::finished, bar, [this, bar] {
+    connect(slide, &QVariantAnimation::finished, bar, done);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MousePane::revealApplyBar() {
+    QWidget* bar = m_applyBar;
+    slideApplyBar(bar, true, [this, bar] {
         bar->setGraphicsEffect(nullptr);
         placeApplyBar();
     });
-    rise->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The bar that leaves is no longer the pane's: it goes out of the way on its own and deletes itself.
+void MousePane::dismissApplyBar(QWidget* bar) {
+    bar->setEnabled(false);
+    slideApplyBar(bar, false, [bar] { retire(bar); });
 }
 
 void MousePane::placeApplyBar() {

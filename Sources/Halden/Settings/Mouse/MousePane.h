@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,8 @@ private:
     void refreshApplyBar();
     void placeApplyBar();
     void revealApplyBar();
+    void dismissApplyBar(QWidget* bar);
+    void slideApplyBar(QWidget* bar, bool in, const std::function<void()>& done);
     QWidget* buildStatusCard();
     void buildEditor();
     void buildEditorPart(Editor* editor, int part);
