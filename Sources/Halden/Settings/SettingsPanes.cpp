@@ -25,6 +25,7 @@
 #include "Halden/Settings/TasksPane.h"
 #include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
 #include "Halden/Settings/Features/TextCleanupPane.h"
+#include "Halden/Settings/Typing/TypingSimulatorPane.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
@@ -72,7 +73,8 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     // Panes that come with their own modules; an empty detail area until then.
     case S::whatsapp:
     case S::routine:
-    case S::typingSimulator: return nullptr;
+    case S::typingSimulator:
+        return new TypingSimulatorPane(context.configManager, SettingsModules::shared().typingSimulator.lock());
     }
     return nullptr;
 }
