@@ -70,11 +70,11 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
     case S::mouse: return new MousePane(context.configManager);
     case S::modes: return new ModesPane(context.configManager);
-    // Panes that come with their own modules; an empty detail area until then.
-    case S::whatsapp:
-    case S::routine:
     case S::typingSimulator:
         return new TypingSimulatorPane(context.configManager, SettingsModules::shared().typingSimulator.lock());
+    // Panes that come with their own modules; an empty detail area until then.
+    case S::whatsapp:
+    case S::routine: return nullptr;
     }
     return nullptr;
 }

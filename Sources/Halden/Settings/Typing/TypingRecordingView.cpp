@@ -93,10 +93,16 @@ TypingRecordingView::TypingRecordingView(TypingRecordingSession& session, Config
     m_status = m_recordingCard->addRow(
         new QNSettingsRow(QStringLiteral("keyboard"), std::nullopt, QString(), QString(), buttons({skip, m_save})));
 
-    column->addWidget(m_idleCard);
-    column->addWidget(m_recordingCard);
-    column->addWidget(new QNSettingsFooterText(QStringLiteral(
+    // The recording card (in either state) and its footer stay together.
+    auto* recordingBlock = new QWidget;
+    auto* recordingColumn = new QVBoxLayout(recordingBlock);
+    recordingColumn->setContentsMargins(0, 0, 0, 0);
+    recordingColumn->setSpacing(0);
+    recordingColumn->addWidget(m_idleCard);
+    recordingColumn->addWidget(m_recordingCard);
+    recordingColumn->addWidget(new QNSettingsFooterText(QStringLiteral(
         "Type at your normal pace and fix mistakes as usual. Only timings per letter pair are saved, never the text.")));
+    column->addWidget(recordingBlock);
 
     // The stored profile.
     m_profileCard = new QNSettingsCard(QStringLiteral("My Profile"));
