@@ -135,7 +135,7 @@ void TextCleanupModule::selectionCaptured(const SelectionCapture::Capture& captu
         return finishSelection();
     }
     QPointer<TextCleanupModule> self(this);
-    QTimer::singleShot(m_services.restoreDelayMs, this, [self, capture, saved, pastedCount, result] {
+    QTimer::singleShot(m_services.restoreDelayMs, Qt::PreciseTimer, this, [self, capture, saved, pastedCount, result] {
         if (self) self->restoreAfterPaste(capture, saved, pastedCount, result);
     });
 }

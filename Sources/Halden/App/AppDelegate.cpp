@@ -16,6 +16,7 @@
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 #include "WritingTools/TextCleanupModule.h"
+#include "WritingTools/TypingSimulatorModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,6 +95,8 @@ void AppDelegate::startModules() {
     wireDictation();
     SettingsModules::shared().textCleanup =
         std::dynamic_pointer_cast<TextCleanupModule>(m_moduleCoordinator->module(TextCleanupModule::moduleId));
+    SettingsModules::shared().typingSimulator =
+        std::dynamic_pointer_cast<TypingSimulatorModule>(m_moduleCoordinator->module(TypingSimulatorModule::moduleId));
     if (m_menuBarManager) {
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->betterDisplayModule = m_moduleCoordinator->betterDisplayModule;

@@ -15,6 +15,7 @@ const ModuleHooks* find(const QString& moduleId) {
         {QStringLiteral("modes"), ModesWiring::hooks()},
         {QStringLiteral("betterDisplay"), DisplayWiring::hooks()},
         {QStringLiteral("textCleanup"), WritingToolsWiring::textCleanupHooks()},
+        {QStringLiteral("typingSimulator"), WritingToolsWiring::typingSimulatorHooks()},
     };
     const auto it = table.find(moduleId);
     return it == table.end() ? nullptr : &*it;

@@ -15,6 +15,7 @@ class ShortcutsModule;
 class TaskIntegrationModule;
 class TextCleanupModule;
 class TimeTrackingModule;
+class TypingSimulatorModule;
 class VoiceTranscriptionModule;
 class YourlsModule;
 
@@ -31,6 +32,7 @@ struct SettingsModules {
     std::weak_ptr<ClipboardManagerModule> clipboard;
     std::weak_ptr<VoiceTranscriptionModule> voiceTranscription;
     std::weak_ptr<TextCleanupModule> textCleanup;
+    std::weak_ptr<TypingSimulatorModule> typingSimulator;
     static SettingsModules& shared();
 };
 
