@@ -7,6 +7,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/Pulse/PulseCueSound.h"
 #include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     installLinuxPlatformBackends(platform);
     installX11PlatformBackends(platform);
     platform.set<OutputVolume>(std::make_shared<PulseOutputVolume>());
+    platform.set<CueSound>(std::make_shared<PulseCueSound>());
     platform.set<LoginItems>(std::make_shared<XdgAutostartLoginItems>(QCoreApplication::applicationFilePath()));
 
     const int code = HaldenApp::run(app);

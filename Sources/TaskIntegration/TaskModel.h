@@ -84,6 +84,9 @@ struct QuorlinTask {
     void appendJson(QByteArray& out) const;
 };
 
+// Every member moves as its bytes do: lists of tasks move them with memmove.
+Q_DECLARE_TYPEINFO(QuorlinTask, Q_RELOCATABLE_TYPE);
+
 // The stored list, decoded without building coding paths on the way; the error is the full decoder's.
 Result<QList<QuorlinTask>, Json::CodingError> decodeTaskList(const QByteArray& bytes);
 

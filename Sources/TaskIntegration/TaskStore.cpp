@@ -143,13 +143,20 @@ void TaskStore::saveEnded(const std::optional<QString>& error) {
 }
 
 void TaskStore::listChanged() {
-    m_openTasks.reset();
+    m_open.reset();
 }
 
 void TaskStore::commit(const QList<TaskChange>& changes) {
-    listChanged();
+    if (!moveInOpenList(changes)) listChanged();
     for (const TaskChange& change : changes) {
         const int index = indexOf(change.taskId);
+        if (m_completedCount >= 0) { // the count follows each change
+            if (size_t(index) >= m_completedFlags.size()) m_completedFlags.resize(size_t(index) + 1, false);
+            if (const bool completed = m_tasks[index].isCompleted(); m_completedFlags[size_t(index)] != completed) {
+                m_completedFlags[size_t(index)] = completed;
+                m_completedCount += completed ? 1 : -1;
+            }
+        }
         m_unwritten.insert(index);
         m_staleFacts.insert(index);
         const TaskFileEncoder::Entry entry{change.taskId, m_tasks[index].revision};

@@ -72,9 +72,10 @@ public:
     // One `changed` record per task whose revision is above `revision`, in revision order.
     QList<TaskChange> changes(quint64 revision) const;
 
-    // --- views (the open-task list is kept until the list changes; the others are computed on each call) ---
+    // --- views (the open-task list is kept and moved along with each change; the others are computed on each call) ---
     QList<QuorlinTask> openTasks() const;      // open tasks, each blocker pulled ahead of the tasks it blocks
     QList<QuorlinTask> completedTasks() const; // completed, not deleted; latest completion first
+    qsizetype completedCount() const;          // completedTasks().size(), without building the list
     std::optional<QuorlinTask> blockingTask(const QuorlinTask& task) const; // the blocker while it is open
     bool isBlocked(const QuorlinTask& task) const { return blockingTask(task).has_value(); }
     QList<QuorlinTask> tasksForToday(const QDateTime& now, const TaskCalendar& calendar) const;
@@ -110,7 +111,34 @@ private:
     // Saves the list, then publishes and reports the changes.
     void commit(const QList<TaskChange>& changes);
 
-    QList<QuorlinTask> dependencyOrdered(const QList<QuorlinTask>& list) const;
+    // An open task's place in the base order: due date (undated last), then priority, then creation, then list order.
+    struct OpenKey {
+        bool undated;
+        qint64 due;
+        int weight;
+        qint64 created;
+        int index; // in m_tasks
+    };
+    // The open tasks in order, each with the key of the task whose turn listed it (a blocker is listed on the turn
+    // of the first task it blocks), and which open tasks name each id as their blocker.
+    struct OpenList {
+        QList<QuorlinTask> tasks;
+        std::vector<OpenKey> turns;
+        QHash<QUuid, QList<int>> waiting; // blocker id → indexes of the open tasks naming it
+        QHash<QUuid, OpenKey> turnOf;     // each listed task's turn, which finds its place
+        bool movable = true;              // false: repeated ids, so the list is built afresh after each change
+        bool read = false;                // asked for since the last change: worth moving rather than dropping
+    };
+    static bool comesBefore(const OpenKey& a, const OpenKey& b);
+    OpenKey openKey(int index) const;
+    void buildOpenList() const;
+    // Where the task with `id` is listed; -1 when it is not.
+    qsizetype openListPosition(const QUuid& id) const;
+    // The open task the open task at `index` waits for; -1 when none.
+    int openBlocker(int index) const;
+    // Lists the changed tasks and the tasks tied to them by blockers anew in the kept open list; false when
+    // nothing is kept or it cannot be moved, so the list is built again when asked for.
+    bool moveInOpenList(const QList<TaskChange>& changes);
     bool qualifies(const QuorlinTask& task, const QDateTime& now, const TaskCalendar& calendar) const;
     // What the tab's count needs of each task, small and kept until the task changes (or the zone does).
     struct TaskFacts {
@@ -136,7 +164,9 @@ private:
     QHash<QUuid, int> m_indexById;               // tasks are never removed, so indexes stay
     mutable QHash<QString, int> m_indexBySource; // "<source>\x1f<externalId>" → first such task; built when needed
     mutable bool m_sourceIndexValid = false;
-    mutable std::optional<QList<QuorlinTask>> m_openTasks;
+    mutable std::optional<OpenList> m_open;
+    mutable std::vector<bool> m_completedFlags; // by task index, once counted
+    mutable qsizetype m_completedCount = -1;    // -1: not counted yet
     mutable std::vector<TaskFacts> m_facts; // by task index, for m_factsZone
     mutable QByteArray m_factsZone;
     mutable QSet<int> m_staleFacts;         // tasks changed since their facts were read

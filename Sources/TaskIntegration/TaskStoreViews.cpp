@@ -45,61 +45,156 @@ qint64 TaskStore::defaultReminderLeadDays(std::optional<TaskPriority> priority) 
     return 0;
 }
 
-QList<QuorlinTask> TaskStore::dependencyOrdered(const QList<QuorlinTask>& list) const {
-    // The base order: due date (undated last), then priority, then creation. It compares plain numbers taken once
-    // per task: comparing dates in the sort itself costs many times more on long lists.
-    struct Key {
-        bool undated;
-        qint64 due;
-        int weight;
-        qint64 created;
-        qsizetype index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QuorlinTask& t = list[i];
-        keys.push_back({!t.dueAt, t.dueAt ? t.dueAt->toMSecsSinceEpoch() : 0, priorityWeight(t.priority),
-                        t.createdAt.toMSecsSinceEpoch(), i});
+bool TaskStore::comesBefore(const OpenKey& a, const OpenKey& b) {
+    if (a.undated != b.undated) return !a.undated;
+    if (a.due != b.due) return a.due < b.due;
+    if (a.weight != b.weight) return a.weight > b.weight;
+    if (a.created != b.created) return a.created < b.created;
+    return a.index < b.index;
+}
+
+// Plain numbers taken once per task: comparing dates in the sort itself costs many times more on long lists.
+TaskStore::OpenKey TaskStore::openKey(int index) const {
+    const QuorlinTask& t = m_tasks[index];
+    return {!t.dueAt, t.dueAt ? t.dueAt->toMSecsSinceEpoch() : 0, priorityWeight(t.priority), t.createdAt.toMSecsSinceEpoch(),
+            index};
+}
+
+void TaskStore::buildOpenList() const {
+    OpenList open;
+    std::vector<OpenKey> keys;
+    QHash<QUuid, int> listed; // id → the last open task with it
+    for (int i = 0; i < int(m_tasks.size()); ++i) {
+        const QuorlinTask& t = m_tasks[i];
+        if (!t.isOpen()) continue;
+        keys.push_back(openKey(i));
+        if (listed.contains(t.id)) open.movable = false;
+        listed.insert(t.id, i);
+        if (t.blockedByTaskId) open.waiting[*t.blockedByTaskId].append(i);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.undated != b.undated) return !a.undated;
-        if (a.due != b.due) return a.due < b.due;
-        if (a.weight != b.weight) return a.weight > b.weight;
-        return a.created < b.created;
-    });
-    QHash<QUuid, qsizetype> position; // in `list`
-    position.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) position.insert(list[i].id, i);
-    std::vector<bool> visited(size_t(list.size()), false);
-    QList<QuorlinTask> result;
-    result.reserve(list.size());
-    QList<qsizetype> chain;
-    for (const Key& key : keys) {
+    std::sort(keys.begin(), keys.end(), comesBefore);
+    open.tasks.reserve(qsizetype(keys.size()));
+    open.turns.reserve(keys.size());
+    std::vector<bool> visited(size_t(m_tasks.size()), false); // by the last index of an id: a repeated id is listed once
+    std::vector<int> chain;
+    for (const OpenKey& key : keys) {
         // Walk up the blocker chain, then list it from the top down, so blockers come first.
         chain.clear();
-        qsizetype cursor = key.index;
+        int cursor = key.index;
         while (cursor >= 0) {
-            const qsizetype first = position.value(list[cursor].id); // a repeated id is listed once
-            if (visited[size_t(first)]) break;
-            visited[size_t(first)] = true;
-            chain.append(cursor);
-            const auto& blocker = list[cursor].blockedByTaskId;
-            cursor = blocker ? position.value(*blocker, -1) : -1;
+            const int last = listed.value(m_tasks[cursor].id);
+            if (visited[size_t(last)]) break;
+            visited[size_t(last)] = true;
+            chain.push_back(cursor);
+            const auto& blocker = m_tasks[cursor].blockedByTaskId;
+            cursor = blocker ? listed.value(*blocker, -1) : -1;
         }
-        for (auto it = chain.crbegin(); it != chain.crend(); ++it) result.append(list[*it]);
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+            open.tasks.append(m_tasks[*it]);
+            open.turns.push_back(key);
+            open.turnOf.insert(m_tasks[*it].id, key);
+        }
     }
-    return result;
+    m_open = std::move(open);
+}
+
+qsizetype TaskStore::openListPosition(const QUuid& id) const {
+    const auto turn = m_open->turnOf.constFind(id);
+    if (turn == m_open->turnOf.cend()) return -1;
+    // The tasks listed on one turn stand together.
+    const auto& turns = m_open->turns;
+    for (qsizetype at = std::lower_bound(turns.begin(), turns.end(), *turn, comesBefore) - turns.begin();
+         at < qsizetype(turns.size()) && turns[size_t(at)].index == turn->index; ++at)
+        if (m_open->tasks[at].id == id) return at;
+    return -1;
+}
+
+int TaskStore::openBlocker(int index) const {
+    const auto& id = m_tasks[index].blockedByTaskId;
+    const int blocker = id ? indexOf(*id) : -1;
+    return blocker >= 0 && m_tasks[blocker].isOpen() ? blocker : -1;
+}
+
+// Tasks tied by blockers are listed together: a chain's tasks on the turns of its own members only. So a change
+// lists anew only the tasks tied (before or after it) to a changed task; each goes back at its turn's place.
+bool TaskStore::moveInOpenList(const QList<TaskChange>& changes) {
+    if (!m_open || !m_open->movable || !m_open->read) return false;
+    OpenList& open = *m_open;
+    open.read = false;
+    QList<int> changed;
+    for (const TaskChange& change : changes) {
+        const int index = indexOf(change.taskId);
+        if (index < 0) return false;
+        if (!changed.contains(index)) changed.append(index);
+    }
+    // Where the changed tasks are listed, as they were.
+    QList<qsizetype> listedAt;
+    for (const int index : std::as_const(changed)) listedAt.append(openListPosition(m_tasks[index].id));
+    const QList<QuorlinTask>& listed = open.tasks;
+
+    QList<int> seeds; // open tasks whose ties may have changed
+    for (qsizetype c = 0; c < changed.size(); ++c) {
+        const int index = changed[c];
+        const QuorlinTask& now = m_tasks[index];
+        if (listedAt[c] >= 0)
+            if (const auto& before = listed[listedAt[c]].blockedByTaskId) {
+                open.waiting[*before].removeOne(index);
+                if (const int blocker = indexOf(*before); blocker >= 0 && m_tasks[blocker].isOpen()) seeds.append(blocker);
+            }
+        if (now.isOpen()) {
+            seeds.append(index);
+            if (now.blockedByTaskId) open.waiting[*now.blockedByTaskId].append(index);
+        }
+        seeds.append(open.waiting.value(now.id));
+    }
+    // Everything tied to them now.
+    QSet<int> tied;
+    while (!seeds.isEmpty()) {
+        const int index = seeds.takeLast();
+        if (tied.contains(index)) continue;
+        tied.insert(index);
+        if (const int blocker = openBlocker(index); blocker >= 0) seeds.append(blocker);
+        seeds.append(open.waiting.value(m_tasks[index].id));
+    }
+
+    // Out: the changed tasks and the tied ones, from the back so the places ahead stay.
+    QSet<int> leaving = tied;
+    for (const int index : std::as_const(changed)) leaving.insert(index);
+    QList<qsizetype> out;
+    for (const int index : std::as_const(leaving))
+        if (const qsizetype at = openListPosition(m_tasks[index].id); at >= 0) out.append(at);
+    std::sort(out.begin(), out.end());
+    for (auto it = out.crbegin(); it != out.crend(); ++it) {
+        open.turnOf.remove(listed[*it].id);
+        open.tasks.remove(*it);
+        open.turns.erase(open.turns.begin() + *it);
+    }
+    // In: the tied tasks listed as a whole list would list them.
+    std::vector<OpenKey> keys;
+    for (const int index : std::as_const(tied)) keys.push_back(openKey(index));
+    std::sort(keys.begin(), keys.end(), comesBefore);
+    QSet<int> visited;
+    std::vector<int> chain;
+    for (const OpenKey& key : keys) {
+        chain.clear();
+        for (int cursor = key.index; cursor >= 0 && !visited.contains(cursor); cursor = openBlocker(cursor)) {
+            visited.insert(cursor);
+            chain.push_back(cursor);
+        }
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+            const qsizetype at = std::upper_bound(open.turns.begin(), open.turns.end(), key, comesBefore) - open.turns.begin();
+            open.tasks.insert(at, m_tasks[*it]);
+            open.turns.insert(open.turns.begin() + at, key);
+            open.turnOf.insert(m_tasks[*it].id, key);
+        }
+    }
+    return true;
 }
 
 QList<QuorlinTask> TaskStore::openTasks() const {
-    if (!m_openTasks) {
-        QList<QuorlinTask> open;
-        for (const QuorlinTask& t : m_tasks)
-            if (t.isOpen()) open.append(t);
-        m_openTasks = dependencyOrdered(open);
-    }
-    return *m_openTasks;
+    if (!m_open) buildOpenList();
+    m_open->read = true;
+    return m_open->tasks;
 }
 
 QList<QuorlinTask> TaskStore::completedTasks() const {
@@ -109,6 +204,19 @@ QList<QuorlinTask> TaskStore::completedTasks() const {
     std::stable_sort(completed.begin(), completed.end(),
                      [](const QuorlinTask& a, const QuorlinTask& b) { return *a.completedAt > *b.completedAt; });
     return completed;
+}
+
+qsizetype TaskStore::completedCount() const {
+    if (m_completedCount < 0) {
+        m_completedFlags.assign(size_t(m_tasks.size()), false);
+        m_completedCount = 0;
+        for (qsizetype i = 0; i < m_tasks.size(); ++i)
+            if (m_tasks[i].isCompleted()) {
+                m_completedFlags[size_t(i)] = true;
+                ++m_completedCount;
+            }
+    }
+    return m_completedCount;
 }
 
 std::optional<QuorlinTask> TaskStore::blockingTask(const QuorlinTask& task) const {

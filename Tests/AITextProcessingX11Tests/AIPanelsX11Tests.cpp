@@ -52,7 +52,9 @@ protected:
         if (!hasDisplay()) return;
         wm = new QProcess;
         wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (wm->waitForStarted(5000)) waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000);
+        // Openbox owns the screen well before it manages windows; on a loaded machine seconds apart.
+        if (wm->waitForStarted(5000) && waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000))
+            managesWindows = X11Desktop::windowManagerManagesWindows(30000);
     }
     static void TearDownTestSuite() {
         if (!wm) return;
@@ -70,7 +72,7 @@ protected:
     }
     void SetUp() override {
         if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
-        ASSERT_TRUE(wm && X11Desktop::windowManagerRuns());
+        ASSERT_TRUE(wm && X11Desktop::windowManagerRuns() && managesWindows);
         PlatformRegistry::shared().set<PanelWindowing>(std::make_shared<X11Windows>());
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
@@ -79,6 +81,11 @@ protected:
         s.hud = &hud;
         s.panels = &panels;
         s.post = [](const QString&) {};
+        // On a heavily loaded machine the window manager can take longer than a desktop's usual wait to give
+        // the target the keyboard back, and the target longer to read the pasted data; both waits end as soon
+        // as that happened.
+        s.activationWaitMs = 5000;
+        s.restoreAfterPasteMaxMs = 5000;
         module = std::make_unique<AITextProcessingModule>(s);
         module->providers.provider = provider;
         panels.attach(module.get(), pasteboard, &hud);
@@ -96,7 +103,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return targetActive(); }, 5000)) << [&] {
             auto front = windows->frontmostApplication();
             return std::to_string(target.processId()) + " front " +
-                   (front && *front ? std::to_string((*front)->pid) : std::string("none"));
+                   (front && *front ? std::to_string((*front)->pid) : std::string("none")) + " active window " +
+                   std::to_string(X11Desktop::activeWindow()) + " target window " +
+                   std::to_string(X11Desktop::windowOfProcess(target.processId()));
         }();
         QTest::qWait(200);
     }
@@ -144,6 +153,7 @@ protected:
     }
 
     static inline QProcess* wm = nullptr;
+    static inline bool managesWindows = false;
     QProcess target;
     QByteArray output;
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
@@ -156,7 +166,7 @@ protected:
 };
 
 TEST_F(AIPanelsX11, InstructionPanelTakesTheKeyboardAndTheAnswerLandsInTheTarget) {
-    startTarget("draft text");
+    ASSERT_NO_FATAL_FAILURE(startTarget("draft text"));
     provider->answer = "Answer text";
     run("ai.general", true, 1);
     ASSERT_TRUE(waitUntil([&] { return panels.inputPanel() && panels.inputPanel()->isActiveWindow(); }, 5000));
@@ -184,7 +194,7 @@ TEST_F(AIPanelsX11, PanelsAreStickyAboveAndActive) {
         {"instruction", "ai.general", true, 1, &AIActionPanelWindows::inputPanel},
         {"versions", "ai.reply", false, 2, &AIActionPanelWindows::versionPanel},
     };
-    startTarget("some text");
+    ASSERT_NO_FATAL_FAILURE(startTarget("some text"));
     provider->answer = "First\n---VERSION---\nSecond";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -198,7 +208,8 @@ TEST_F(AIPanelsX11, PanelsAreStickyAboveAndActive) {
             return has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR");
         }, 3000)) << [&] { std::string all; for (const auto& s : states) all += s + " "; return all; }();
         // Openbox keeps a sticky window as one on every desktop rather than listing the sticky state.
-        EXPECT_EQ(X11Desktop::windowDesktop(window), 0xFFFFFFFFl);
+        EXPECT_TRUE(waitUntil([&] { return X11Desktop::windowDesktop(window) == 0xFFFFFFFFl; }, 3000))
+            << X11Desktop::windowDesktop(window);
         EXPECT_TRUE(waitUntil([&] { return X11Desktop::activeWindow() == window; }, 2000));
         // Escape ends each run the way the user would, giving the target its clipboard and focus back.
         QTest::keyClick((panels.*c.panel)(), Qt::Key_Escape);
@@ -208,7 +219,7 @@ TEST_F(AIPanelsX11, PanelsAreStickyAboveAndActive) {
 }
 
 TEST_F(AIPanelsX11, VersionPickedWithTheMouseIsPasted) {
-    startTarget("the mail");
+    ASSERT_NO_FATAL_FAILURE(startTarget("the mail"));
     provider->answer = "First\n---VERSION---\nSecond";
     run("ai.reply", false, 2);
     ASSERT_TRUE(waitUntil([&] { return panels.versionPanel() && panels.versionPanel()->isVisible(); }, 5000));
@@ -223,7 +234,7 @@ TEST_F(AIPanelsX11, VersionPickedWithTheMouseIsPasted) {
 // Escape takes nothing further: no request, and the target gets its keyboard and the user's clipboard back.
 TEST_F(AIPanelsX11, EscapeOnTheInstructionPanelRunsNothingAndGivesTheClipboardBack) {
     pasteboard->setPlainText("user clipboard");
-    startTarget("draft text");
+    ASSERT_NO_FATAL_FAILURE(startTarget("draft text"));
     run("ai.general", true, 1);
     ASSERT_TRUE(waitUntil([&] { return panels.inputPanel() && panels.inputPanel()->isActiveWindow(); }, 5000));
     typeText("never sent");
@@ -234,7 +245,7 @@ TEST_F(AIPanelsX11, EscapeOnTheInstructionPanelRunsNothingAndGivesTheClipboardBa
 }
 
 TEST_F(AIPanelsX11, QuestionsAnsweredInTurnOnScreen) {
-    startTarget("the invitation");
+    ASSERT_NO_FATAL_FAILURE(startTarget("the invitation"));
     provider->answers = {"[\"Accept the invitation?\", \"Which day suits?\"]"};
     provider->answer = "Reply text";
     run("ai.reply", false, 1, true);
@@ -260,7 +271,7 @@ TEST_F(AIPanelsX11, QuestionsAnsweredInTurnOnScreen) {
 // "Copy" puts the chosen version on the clipboard for good: "Cancel" afterwards pastes nothing and keeps it there.
 TEST_F(AIPanelsX11, CopyThenCancelKeepsTheVersionOnTheClipboard) {
     pasteboard->setPlainText("user clipboard");
-    startTarget("the mail");
+    ASSERT_NO_FATAL_FAILURE(startTarget("the mail"));
     provider->answer = "First\n---VERSION---\nSecond";
     run("ai.reply", false, 2);
     ASSERT_TRUE(waitUntil([&] { return panels.versionPanel() && panels.versionPanel()->isActiveWindow(); }, 5000));
@@ -296,7 +307,7 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         pasteboard->setPlainText("user clipboard");
-        startTarget("a long article");
+        ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
         module->autoCopyPreviewOutput = c.autoCopy;
         run("ai.summarize", false, 1, false, "showPreview");
         ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
@@ -332,7 +343,7 @@ TEST_F(AIPanelsX11, LargeSelectionWarningTakesTheKeyboardAndEitherAnswerReturnsT
         SCOPED_TRACE(c.label);
         pasteboard->setPlainText("user clipboard");
         provider->inputs.clear();
-        startTarget(selection);
+        ASSERT_NO_FATAL_FAILURE(startTarget(selection));
         run("ai.correct", false, 1);
         ASSERT_TRUE(waitUntil([&] {
             return panels.largeContentPanel() && panels.largeContentPanel()->isActiveWindow();

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 namespace X11Desktop {
 
@@ -80,6 +81,37 @@ unsigned long activeWindow() {
     const auto items = longs(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW");
     XCloseDisplay(d);
     return items.empty() ? 0 : items.front();
+}
+
+unsigned long windowOfProcess(long pid) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    unsigned long found = 0;
+    for (unsigned long window : longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST")) {
+        const auto pids = longs(d, window, "_NET_WM_PID");
+        if (!pids.empty() && long(pids.front()) == pid) found = window;
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+bool windowManagerManagesWindows(int timeoutMs) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
+    bool managed = false;
+    for (int waited = 0; !managed && waited < timeoutMs; waited += 20) {
+        // A map request that reaches openbox while it is still starting is dropped: ask again.
+        if (waited % 200 == 0) {
+            XMapWindow(d, probe);
+            XFlush(d);
+        }
+        for (unsigned long window : longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST")) managed |= window == probe;
+        if (!managed) usleep(20 * 1000);
+    }
+    XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    return managed;
 }
 
 } // namespace X11Desktop

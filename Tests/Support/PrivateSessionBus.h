@@ -10,10 +10,13 @@ class PrivateSessionBus {
 public:
     static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(); }
 
-    // The new bus's address; empty when the daemon did not start.
-    QString start() {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    // The new bus's address; empty when the daemon did not start. Services it starts get `environment` (none:
+    // this process's); `configFile` replaces the standard session configuration (a bus without the installed
+    // services, for one).
+    QString start(const QProcessEnvironment& environment = {}, const QString& configFile = {}) {
+        if (!environment.isEmpty()) m_daemon.setProcessEnvironment(environment);
+        const QString config = configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile;
+        m_daemon.start(QStringLiteral("dbus-daemon"), {config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted() || !waitUntil([&] { return m_daemon.canReadLine(); })) return {};
         return QString::fromUtf8(m_daemon.readLine()).trimmed();
     }

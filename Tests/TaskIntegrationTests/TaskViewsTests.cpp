@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -222,6 +223,62 @@ TEST_F(TaskViewsTest, ActionableCountAgreesWithTheActionableList) {
     expectAgreement("the chain head deleted");
     ASSERT_TRUE(s->create(TaskTest::titled("new undated")));
     expectAgreement("a task added");
+}
+
+// The open list is kept between changes and only the changed tasks and those tied to them by blockers are
+// listed anew: after every kind of change it must read as the list a fresh load of the same file builds, with
+// ties in due date, priority and creation, chains, a stored loop, blockers completed, deleted and restored.
+TEST_F(TaskViewsTest, KeptOpenListMatchesAFreshLoadAfterEachChange) {
+    const QList<std::optional<QDateTime>> dues{std::nullopt, local(2025, 3, 12, 12, 0), local(2025, 3, 14, 12, 0),
+                                               local(2025, 3, 14, 9, 0)};
+    const QList<std::optional<TaskPriority>> priorities{std::nullopt, TaskPriority::low, TaskPriority::high};
+    for (int i = 0; i < 12; ++i)
+        add(QStringLiteral("stored %1").arg(i), dues[i % dues.size()], priorities[i % priorities.size()], {},
+            local(2025, 3, 1 + i % 3));
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    add("loop A", local(2025, 3, 10, 12, 0));
+    add("loop B", local(2025, 3, 10, 12, 0));
+    QJsonObject first = records[records.size() - 2].toObject(), second = records.last().toObject();
+    first["id"] = Json::uuidText(a);
+    first["blockedByTaskId"] = Json::uuidText(b);
+    second["id"] = Json::uuidText(b);
+    second["blockedByTaskId"] = Json::uuidText(a);
+    records[records.size() - 2] = first;
+    records[records.size() - 1] = second;
+    auto s = store();
+
+    std::mt19937 random(87);
+    auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(n)); };
+    for (int step = 0; step < 400; ++step) {
+        (void)s->openTasks(); // read, so the next change moves the kept list
+        const QList<QuorlinTask>& all = s->tasks();
+        const QUuid target = all[pick(all.size())].id, other = all[pick(all.size())].id;
+        TaskPatch patch;
+        QString what;
+        switch (pick(8)) {
+        case 0: {
+            TaskInput input = TaskTest::titled(QStringLiteral("new %1").arg(step));
+            input.dueAt = dues[pick(dues.size())];
+            input.priority = priorities[pick(priorities.size())];
+            if (pick(2)) input.blockedByTaskId = other;
+            (void)s->create(input);
+            what = "create";
+            break;
+        }
+        case 1: patch.dueAt = dues[pick(dues.size() - 1) + 1]; what = "due"; break;
+        case 2: patch.clearDueAt = true; what = "clear due"; break;
+        case 3: patch.priority = *priorities[pick(priorities.size() - 1) + 1]; what = "priority"; break;
+        case 4: patch.completed = pick(3) != 0; what = "complete or reopen"; break;
+        case 5: patch.blockedByTaskId = other; what = "blocker"; break;
+        case 6: patch.clearBlockedByTaskId = true; what = "clear blocker"; break;
+        case 7: patch.deleted = pick(3) != 0; what = "delete or restore"; break;
+        }
+        if (what != "create") (void)s->update(target, patch);
+        s->waitForSaves();
+        const TaskStore fresh(dir.path(), [this] { return now; }, calendar);
+        ASSERT_EQ(titles(s->openTasks()), titles(fresh.openTasks())) << "step " << step << ": " << what.toStdString();
+        ASSERT_EQ(s->completedCount(), fresh.completedTasks().size()) << "step " << step << ": " << what.toStdString();
+    }
 }
 
 TEST_F(TaskViewsTest, CompletedNewestFirstWithoutTombstones) {

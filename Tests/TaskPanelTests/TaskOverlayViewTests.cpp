@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -129,8 +130,10 @@ TEST_F(ExpandedView, AChangedTaskOnScreenRemakesOnlyItsRow) {
     ASSERT_EQ(listOrder().first(), "raised") << "the change moves the task";
     EXPECT_EQ(shownOrder(), listOrder());
     EXPECT_FALSE(before[ids[7]]);
-    for (const QUuid& id : ids)
-        if (id != ids[7]) EXPECT_TRUE(before[id]) << "an unchanged row was remade";
+    for (const QUuid& id : ids) {
+        if (id == ids[7]) continue;
+        EXPECT_TRUE(before[id]) << "an unchanged row was remade";
+    }
 
     ASSERT_TRUE(store.deleteTask(ids[4]));
     QCoreApplication::processEvents();
@@ -181,6 +184,27 @@ TEST_F(ExpandedView, RowsStayWhenAChangeLeavesThemAsTheyAre) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(first); // remade
     EXPECT_TRUE(rowTitles().contains("renamed on screen"));
+}
+
+// A row's title keeps the heights it measured for a width, until its font changes.
+TEST_F(ExpandedView, AWrappedTitleMeasuresAgainAfterAFontChange) {
+    ASSERT_TRUE(store.create(titled("a title long enough to wrap onto a second line in a narrow row")));
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows().size(), 1);
+    QLabel* title = nullptr;
+    for (QLabel* label : rows().first()->findChildren<QLabel*>())
+        if (label->wordWrap()) title = label;
+    ASSERT_TRUE(title);
+    const int width = 150;
+    const int small = title->heightForWidth(width);
+    EXPECT_EQ(title->heightForWidth(width), small);
+    QFont larger = title->font();
+    larger.setPixelSize(3 * QFontInfo(larger).pixelSize());
+    title->setFont(larger);
+    const int large = title->heightForWidth(width);
+    EXPECT_GT(large, small);
+    EXPECT_EQ(large, QFontMetrics(larger).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title->text()).height());
 }
 
 } // namespace

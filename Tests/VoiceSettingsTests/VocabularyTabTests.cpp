@@ -1,6 +1,7 @@
 // The vocabulary tab: the spellings parse, the rows, the add and edit pages and the boost picker, offscreen
 // against the fake engine.
 #include "Halden/Settings/Voice/OndelVocabularyTab.h"
+#include "Halden/Settings/Voice/VocabularyListView.h"
 
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
@@ -95,26 +96,32 @@ struct VocabularyFixture : StoreFixture {
 
 TEST_F(VocabularyFixture, AnEmptyVocabularyShowsOnlyAddWord) {
     load({});
-    EXPECT_TRUE(tab->rows().isEmpty());
+    EXPECT_TRUE(tab->list()->terms().isEmpty());
+    EXPECT_EQ(tab->list()->sizeHint().height(), 0);
     EXPECT_TRUE(tab->addButton()->isVisibleTo(tab.get()));
     EXPECT_FALSE(tab->recognitionCard()->isVisibleTo(tab.get())) << "no boost setting";
 }
 
 TEST_F(VocabularyFixture, RowsFollowTheEngineAndDeleteAtOnce) {
     load({{"GraphQL", {"graph cool", "graph q l"}}, {"Quorlin", {}}});
-    ASSERT_EQ(tab->rows().size(), 2);
-    EXPECT_EQ(tab->rows()[0]->termLabel()->text(), "GraphQL");
-    EXPECT_EQ(tab->rows()[0]->detailLabel()->text(), "Sounds like: graph cool, graph q l");
-    EXPECT_EQ(tab->rows()[1]->detailLabel()->text(), "Always spelled this way");
+    VocabularyListView* list = tab->list();
+    ASSERT_EQ(list->terms().size(), 2);
+    EXPECT_EQ(list->terms()[0].term, "GraphQL");
+    EXPECT_EQ(list->sizeHint().height(), 2 * (list->rowHeight() + 1)) << "each row and the divider after it";
 
+    // A click on the second row's trash button, as a person makes it.
+    tab->resize(700, 600);
+    const QPoint trash = list->buttonRect(1, VocabularyListView::Button::remove).center();
+    EXPECT_EQ(list->hit(trash), std::pair(1, VocabularyListView::Button::remove));
+    EXPECT_EQ(list->hit(list->rowRect(1).topLeft() + QPoint(20, 10)).second, VocabularyListView::Button::none);
     const int revision = store->revision();
     fake.answer("vocabulary-list", R::vocabulary({{"GraphQL", {"graph cool", "graph q l"}}}));
-    tab->rows()[1]->item()->deleteButton()->click();
+    QTest::mouseClick(list, Qt::LeftButton, {}, trash);
     waitForReload(revision);
     EXPECT_EQ(fake.commands().first().value("command"), "vocabulary-remove");
     EXPECT_EQ(fake.commands().first().value("term"), "Quorlin");
     tab->sync();
-    EXPECT_EQ(tab->rows().size(), 1);
+    EXPECT_EQ(list->terms().size(), 1);
 }
 
 TEST_F(VocabularyFixture, TheAddPageTrimsTheTermAndCannotSaveABlankOne) {
@@ -144,7 +151,7 @@ TEST_F(VocabularyFixture, TheAddPageTrimsTheTermAndCannotSaveABlankOne) {
 
 TEST_F(VocabularyFixture, TheEditPageOpensWithTheJoinedSpellingsAndReplaces) {
     load({{"GraphQL", {"graph cool", "graph q l"}}});
-    tab->rows()[0]->editButton()->click();
+    tab->list()->click(0, VocabularyListView::Button::edit);
     ASSERT_TRUE(tab->editing());
     SoundsLikeEditor* editor = page<SoundsLikeEditor>();
     ASSERT_TRUE(editor);
@@ -162,7 +169,7 @@ TEST_F(VocabularyFixture, TheEditPageOpensWithTheJoinedSpellingsAndReplaces) {
 
 TEST_F(VocabularyFixture, CancelWritesNothing) {
     load({{"GraphQL", {}}});
-    tab->rows()[0]->editButton()->click();
+    tab->list()->click(0, VocabularyListView::Button::edit);
     page<SoundsLikeEditor>()->soundsLikeField()->setText("changed");
     page<SoundsLikeEditor>()->cancelButton()->click();
     EXPECT_FALSE(tab->editing());

@@ -391,7 +391,10 @@ TEST(VoiceTranscriptionPaneWiring, TheSettingsWindowBuildsThePane) {
 
 TEST(VoiceTranscriptionPaneSymbols, EverySymbolThePaneAndItsTabsDrawHasAGlyph) {
     QStringList names{"mic.fill", "text.book.closed", "timer", "square.and.arrow.down", "gearshape", "text.magnifyingglass",
-                      "chart.bar", "app", "arrow.clockwise"};
+                      "chart.bar", "app", "arrow.clockwise",
+                      // the speech model, sounds and profile pages
+                      "waveform", "speaker.wave.1", "speaker.wave.2", "globe", "square.stack", "play.fill", "arrow.down.circle", "checkmark",
+                      "command", "hand.tap", "sparkles"};
     for (const State& state : {State::running("1"), State::failed("x"), State::starting(), State::stopped()})
         names << VM::engineRow(state, true).icon;
     for (VM::Permission p : {VM::Permission::microphone, VM::Permission::accessibility, VM::Permission::screenRecording})

@@ -45,8 +45,9 @@ BENCHMARK(RebuildExpandedViewAfterOneChange)->Unit(benchmark::kMillisecond);
 
 // One change of a task at 1,000 and 10,000 tasks, as the application pays for it on the main thread: the store's
 // change and every rebuild it schedules on the next event-loop turn, with the tab at the screen edge showing and the
-// expanded panel hidden (arg 1 = 0), or the expanded panel showing its whole list (arg 1 = 1). The list is written
-// between changes, outside the timing, as when a person edits.
+// expanded panel hidden (arg 1 = 0), or the expanded panel showing its whole list (arg 1 = 1). The changed task is
+// the open list's last, far below the rows on screen (arg 2 = 0), or its fifth, a row on screen that moves with the
+// change (arg 2 = 1). The list is written between changes, outside the timing, as when a person edits.
 void OneChangeMainThread(benchmark::State& state) {
     QTemporaryDir dir;
     writeBenchTasks(dir.path(), int(state.range(0)));
@@ -64,21 +65,33 @@ void OneChangeMainThread(benchmark::State& state) {
         tab.show();
     }
     QCoreApplication::processEvents();
-    const QUuid id = store.tasks()[store.tasks().size() / 2].id;
+    const QList<QuorlinTask> open = store.openTasks();
+    const QUuid id = state.range(2) ? open[4].id : open.last().id;
     int n = 0;
+    QElapsedTimer timer;
+    qint64 storeNs = 0, turnNs = 0;
     for (auto _ : state) {
         TaskPatch patch;
         patch.title = QStringLiteral("Renamed %1").arg(++n);
         patch.priority = TaskPriority(n % 3); // moves the task in the order
+        timer.start();
         (void)store.update(id, patch);
+        storeNs += timer.nsecsElapsed();
+        timer.start();
         QCoreApplication::processEvents(); // the rebuilds and paints of the next turn
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turnNs += timer.nsecsElapsed();
         state.PauseTiming();
         store.waitForSaves();
         state.ResumeTiming();
     }
+    // The store's part and the next turn's (rebuilds, layout and paints), per change.
+    state.counters["store_ms"] = double(storeNs) / 1e6 / double(state.iterations());
+    state.counters["turn_ms"] = double(turnNs) / 1e6 / double(state.iterations());
 }
-BENCHMARK(OneChangeMainThread)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(OneChangeMainThread)
+    ->Args({1000, 0, 0})->Args({10000, 0, 0})->Args({1000, 1, 0})->Args({10000, 1, 0})->Args({1000, 1, 1})->Args({10000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Importing tasks one by one into a list of 0 to 10,000: the time per task must not grow with the list.
 void ImportTasks(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "Halden/Settings/Integrations/HomeAssistantPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
+#include "Halden/Settings/Integrations/WhatsAppPane.h"
 #include "Halden/Settings/Integrations/YourlsPane.h"
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
 #include "Halden/Settings/Modes/ModesPane.h"
@@ -66,6 +67,7 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::betterDisplay: return new BetterDisplayPane(context.configManager, BetterDisplayClient::shared());
     case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
     case S::advanced: return new AdvancedPane(context.configManager);
+    case S::whatsapp: return new WhatsAppPane(context.configManager);
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
     case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
     case S::mouse: return new MousePane(context.configManager);
@@ -73,7 +75,6 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::typingSimulator:
         return new TypingSimulatorPane(context.configManager, SettingsModules::shared().typingSimulator.lock());
     // Panes that come with their own modules; an empty detail area until then.
-    case S::whatsapp:
     case S::routine: return nullptr;
     }
     return nullptr;

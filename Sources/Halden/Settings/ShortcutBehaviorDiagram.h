@@ -54,6 +54,7 @@ public:
     void setSelected(bool selected);
     void setHovered(bool hovered);
     void setKeyLabel(const std::optional<QString>& label);
+    std::optional<QString> keyLabel() const { return m_keyLabel; }
     // Reduce motion as the desktop says it (AppearanceService) unless set here.
     void setReduceMotion(std::optional<bool> reduce);
     bool reduceMotion() const;

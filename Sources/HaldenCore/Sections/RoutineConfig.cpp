@@ -33,3 +33,10 @@ QJsonValue RoutineConfig::toJson() const {
         .set(u"homeAssistantPauseEntity"_s, homeAssistantPauseEntity)
         .set(u"homeAssistantPauseStates"_s, homeAssistantPauseStates);
 }
+
+bool RoutineConfig::isPauseState(const QString& state) const {
+    const QString wanted = state.trimmed();
+    for (const QString& entry : homeAssistantPauseStates)
+        if (entry.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}

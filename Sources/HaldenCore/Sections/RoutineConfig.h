@@ -22,4 +22,7 @@ struct RoutineConfig {
     static RoutineConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
     bool operator==(const RoutineConfig&) const = default;
+
+    // Whether a Home Assistant state is one of the pause states: both trimmed, case ignored.
+    bool isPauseState(const QString& state) const;
 };

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <utility>
+
 // Rows draw the same few glyphs many times; drawing one from its SVG costs far more than a lookup.
 static QIcon symbol(const QString& name, qreal size, const QColor& color) {
     static QHash<QString, QIcon> cache;
@@ -37,7 +40,22 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // QLabel lays wrapped text out anew on every call, and a layout pass asks each row several times at a few
+    // widths.
+    int heightForWidth(int width) const override {
+        for (const auto& [measuredWidth, height] : m_measured)
+            if (measuredWidth == width) return height;
+        const int height = QLabel::heightForWidth(width);
+        m_measured[m_nextMeasured] = {width, height};
+        m_nextMeasured = (m_nextMeasured + 1) % m_measured.size();
+        return height;
+    }
+
 protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_measured.fill({-1, 0});
+        QLabel::changeEvent(event);
+    }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->pos()) && m_onClick) m_onClick();
@@ -45,6 +63,8 @@ protected:
 
 private:
     std::function<void()> m_onClick;
+    mutable std::array<std::pair<int, int>, 4> m_measured{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width, height
+    mutable size_t m_nextMeasured = 0;
 };
 
 } // namespace

@@ -93,9 +93,21 @@ void TaskOverlayView::queueRebuild() {
 bool TaskOverlayView::refreshListInPlace() {
     // Only the store changed: the body stays; rows that still show their task as it is now are kept (moved to
     // their task's new place), the others are made again, and rows still to be made come from the new list.
-    if (!m_listTasks || !m_listColumn || m_state.selectedTaskID) return false;
+    if (!m_listBuilt || !m_listColumn || m_state.selectedTaskID) return false;
     const QList<QuorlinTask> tasks = m_state.listTasks();
     if (tasks.isEmpty()) return false;
+    if (m_completedCount) m_completedCount->setText(QString::number(m_state.store().completedCount()));
+    bool rowsCurrent = rowsLead(tasks);
+    for (qsizetype i = 0; rowsCurrent && i < *m_listBuilt; ++i)
+        rowsCurrent = rowStillShows(*static_cast<TaskOverlayRow*>(m_listColumn->itemAt(int(i))->widget()), tasks[i]);
+    if (rowsCurrent) {
+        // The change is below the rows made so far: they and the layout stay as they are.
+        m_listRevision = m_state.store().currentRevision();
+        if (*m_listBuilt < std::min(tasks.size(), initialRows)) m_buildMoreRows();
+        reportHeight();
+        if (m_state.actionableCount() != m_headerCount) update(headerRect());
+        return true;
+    }
     // The rows' layout items are taken out and put back in the new order: each keeps its cached heights, which
     // word-wrapped rows are slow to measure again.
     QHash<QUuid, QLayoutItem*> made;
@@ -117,13 +129,21 @@ bool TaskOverlayView::refreshListInPlace() {
         delete item->widget();
         delete item;
     }
-    *m_listTasks = tasks;
     *m_listBuilt = keep;
     m_listRevision = m_state.store().currentRevision();
     if (keep < std::min(tasks.size(), initialRows)) m_buildMoreRows();
     reportHeight();
     layoutHeader();
-    update();
+    if (m_state.actionableCount() != m_headerCount) update(headerRect());
+    return true;
+}
+
+bool TaskOverlayView::rowsLead(const QList<QuorlinTask>& tasks) const {
+    if (!m_listColumn || !m_listBuilt || *m_listBuilt > tasks.size() || m_listColumn->count() < *m_listBuilt) return false;
+    for (qsizetype i = 0; i < *m_listBuilt; ++i) {
+        const auto* row = dynamic_cast<TaskOverlayRow*>(m_listColumn->itemAt(int(i))->widget());
+        if (!row || row->taskId() != tasks[i].id) return false;
+    }
     return true;
 }
 
@@ -215,8 +235,10 @@ void TaskOverlayView::buildHeaderButtons() {
     button->show();
 }
 
+QRect TaskOverlayView::headerRect() const { return QRect(0, 0, width(), expanded() ? 52 : 48); }
+
 void TaskOverlayView::layoutHeader() {
-    const int headerHeight = expanded() ? 52 : 48;
+    const int headerHeight = headerRect().height();
     m_drag->setGeometry(0, 0, width(), headerHeight);
     m_drag->raise();
     if (m_headerButton) {
@@ -239,7 +261,6 @@ void TaskOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void TaskOverlayView::buildBody() {
-    m_listTasks.reset();
     m_listBuilt.reset();
     m_listColumn = nullptr;
     m_buildMoreRows = nullptr;
@@ -352,16 +373,21 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     // Rows are made as the list scrolls towards them: a panel shows about fifteen at once, and making hundreds
     // of rows on every change would cost many frames.
     auto built = std::make_shared<qsizetype>(0);
-    auto list = std::make_shared<QList<QuorlinTask>>(tasks); // replaced when a change keeps the rows
     m_listColumn = column;
     m_listCompleted = completed;
-    auto more = [this, list, column, built] {
-        const qsizetype end = std::min(list->size(), *built + initialRows);
-        for (; *built < end; ++*built) column->insertWidget(int(*built), makeRow((*list)[*built]));
-    };
-    more();
-    m_listTasks = list;
     m_listBuilt = built;
+    for (; *built < std::min(tasks.size(), initialRows); ++*built) column->insertWidget(int(*built), makeRow(tasks[*built]));
+    // The rows made so far follow the list as it was at the last change; when it has changed since (a change
+    // still queued), the rows are brought up to date first, which makes the rows still missing.
+    auto more = [this, column, built] {
+        const QList<QuorlinTask> list = m_state.listTasks();
+        if (!rowsLead(list)) {
+            refreshListInPlace();
+            return;
+        }
+        const qsizetype end = std::min(list.size(), *built + initialRows);
+        for (; *built < end; ++*built) column->insertWidget(int(*built), makeRow(list[*built]));
+    };
     m_buildMoreRows = more;
     m_listRevision = m_state.store().currentRevision();
     // The styled scroll bar first: it replaces the one the connections below would otherwise go to.
@@ -418,7 +444,8 @@ QWidget* TaskOverlayView::makeFooter() {
     text->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textMuted(this))));
     row->addWidget(text);
     if (open) {
-        auto* count = new QLabel(QString::number(m_state.store().completedTasks().size()), button);
+        auto* count = new QLabel(QString::number(m_state.store().completedCount()), button);
+        m_completedCount = count;
         count->setFont(sizedFont(this, 10, QFont::Medium));
         count->setStyleSheet(QStringLiteral("color:%1;").arg(css(QNColors::textDim(this))));
         row->addWidget(count);
@@ -473,6 +500,7 @@ void TaskOverlayView::paintHeader(QPainter& painter) {
     const bool left = m_presentation.edge() == TaskOverlayEdge::left;
     const auto selected = m_state.selectedTask();
     const qsizetype count = m_state.actionableCount();
+    m_headerCount = count;
     double x = 13;
     double right = width() - 13;
     if (!left) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
@@ -59,11 +60,14 @@ private:
     void paintTab(QPainter& painter);
     void paintHeader(QPainter& painter);
     void reportHeight();
+    QRect headerRect() const;
     // A rebuild on the next turn: scheduleRebuild() for view-state changes, queueRebuild() for store changes.
     void scheduleRebuild();
     void queueRebuild();
     bool refreshListInPlace();
     bool rowStillShows(const TaskOverlayRow& row, const QuorlinTask& task) const;
+    // Whether the rows made so far show the first tasks of `tasks`, in order.
+    bool rowsLead(const QList<QuorlinTask>& tasks) const;
     TaskOverlayRow* makeRow(const QuorlinTask& task);
 
     static constexpr qsizetype initialRows = 25;
@@ -81,11 +85,14 @@ private:
     bool m_rebuildQueued = false;
     bool m_rebuildPending = false; // a change came while hidden
     bool m_fullRebuildQueued = false;
-    // The list's tasks, the rows made of them so far and how to make more; none while no list shows.
-    std::shared_ptr<QList<QuorlinTask>> m_listTasks;
+    // The rows made so far of the list's first tasks and how to make more; none while no list shows. The list
+    // itself is asked for again when rows are made: a copy kept here would make the store copy its own list on
+    // the next change.
     std::shared_ptr<qsizetype> m_listBuilt;
     std::function<void()> m_buildMoreRows;
     QPointer<QVBoxLayout> m_listColumn; // the rows' column, the stretch last
+    QPointer<QLabel> m_completedCount;  // the footer's count of completed tasks
+    qsizetype m_headerCount = -1;       // the count the header shows
     bool m_listCompleted = false;
     quint64 m_listRevision = 0; // the store's revision when the rows were last known current
     std::optional<double> m_reportedHeight;

@@ -1,5 +1,6 @@
 #include "Halden/Settings/Voice/OndelSettingsTab.h"
 
+#include "Halden/Settings/Voice/HeightCachingLayout.h"
 #include "Halden/Settings/Voice/OndelEngineStore.h"
 #include "Halden/Settings/Voice/OndelSettingFormat.h"
 #include "Halden/Settings/Voice/OndelSliderRow.h"
@@ -17,11 +18,13 @@ namespace M = OndelSettingsTabModel;
 
 namespace {
 
-QVBoxLayout* bareColumn(QWidget* widget, int spacing = 0) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
+QVBoxLayout* bareColumn(QWidget* widget, int spacing = 0) { return heightCachingColumn(widget, spacing); }
+
+bool sameOptions(const QList<QNOption>& a, const QList<QNOption>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].label != b[i].label || a[i].value != b[i].value) return false;
+    return true;
 }
 
 } // namespace
@@ -112,14 +115,27 @@ QList<QNOption> OndelSettingRow::choiceOptions() const {
 }
 
 void OndelSettingRow::refresh(const OndelSetting& setting) {
+    // Unchanged values touch nothing, so a reload lays out again only the rows whose texts changed.
+    if (setting == m_setting) return;
     m_setting = setting;
     setToolTip(setting.about);
     if (m_toggle) m_toggle->setOn(setting.value.flag);
     if (m_picker) {
-        m_picker->menuButton()->setOptions(choiceOptions());
+        const QList<QNOption> options = choiceOptions();
+        if (!sameOptions(options, m_picker->menuButton()->options())) m_picker->menuButton()->setOptions(options);
         m_picker->setSelection(M::choiceCurrent(setting));
     }
     if (m_value) m_value->setText(OndelSettingFormat::display(setting.value));
+}
+
+void OndelSettingRow::reset(const OndelSetting& setting) {
+    refresh(setting);
+    if (m_slider) m_slider->reset(setting.value.number);
+    if (!m_text) return;
+    QString initial;
+    if (m_control == M::Control::numberField) initial = M::numberText(setting.value.number);
+    else if (m_control == M::Control::textField) initial = setting.value.text;
+    if (m_text->field()->text() != initial) m_text->field()->setText(initial);
 }
 
 void OndelSettingRow::send(const OndelSettingValue& value) {
@@ -136,7 +152,6 @@ OndelSettingsTabView::OndelSettingsTabView(OndelEngineStore& store, QWidget* par
     m_error->hide();
     layout->addWidget(m_error);
     m_cardsArea = new QWidget;
-    m_cardsLayout = bareColumn(m_cardsArea, 20);
     layout->addWidget(m_cardsArea);
     layout->addStretch(1);
 
@@ -147,6 +162,7 @@ OndelSettingsTabView::OndelSettingsTabView(OndelEngineStore& store, QWidget* par
     connect(&store, &OndelEngineStore::settingsChanged, this, &OndelSettingsTabView::scheduleSync);
     connect(&store, &OndelEngineStore::revisionChanged, this, &OndelSettingsTabView::scheduleSync);
     connect(&store, &OndelEngineStore::errorChanged, this, &OndelSettingsTabView::scheduleSync);
+    connect(&store, &OndelEngineStore::isLoadingChanged, this, &OndelSettingsTabView::scheduleSync);
     sync();
 }
 
@@ -156,7 +172,11 @@ OndelSettingRow* OndelSettingsTabView::row(const QString& key) const {
     return nullptr;
 }
 
-void OndelSettingsTabView::scheduleSync() { m_syncLater.start(); }
+void OndelSettingsTabView::scheduleSync() {
+    // A reload changes several values one after the other; the rows follow once, at its end.
+    if (m_store.isLoading()) return;
+    m_syncLater.start();
+}
 
 void OndelSettingsTabView::sync() {
     m_syncLater.stop();
@@ -165,30 +185,48 @@ void OndelSettingsTabView::sync() {
     m_error->setVisible(error.has_value());
 
     const QList<M::Group> groups = M::groups(m_store.settings());
-    QList<std::pair<QString, int>> shape;
-    for (const M::Group& g : groups)
-        for (const OndelSetting& s : g.settings) shape.append({s.key, int(M::control(s))});
-    if (m_store.revision() != m_builtRevision || shape != m_builtShape) {
-        m_builtRevision = m_store.revision();
-        m_builtShape = shape;
+    QStringList structure;
+    for (const M::Group& g : groups) {
+        structure << g.name;
+        for (const OndelSetting& s : g.settings) structure << s.key;
+    }
+    const bool fresh = m_store.revision() != m_builtRevision;
+    m_builtRevision = m_store.revision();
+    if (structure != m_builtStructure) {
+        m_builtStructure = structure;
         rebuild(groups);
         return;
     }
-    // The same rows: only what the controls read from the descriptor changes.
+    // The same rows in the same cards. After a completed reload each starts again from the engine's value, as a
+    // new row would; otherwise only what a control reads from its descriptor changes. A row whose control
+    // changes with the value is made anew in its place.
+    qsizetype index = 0;
     for (const M::Group& g : groups)
-        for (const OndelSetting& s : g.settings)
-            if (OndelSettingRow* r = row(s.key)) r->refresh(s);
+        for (const OndelSetting& s : g.settings) {
+            OndelSettingRow* r = m_rows[index];
+            if (r->control() != M::control(s)) {
+                auto* replacement = new OndelSettingRow(s, m_store);
+                delete r->parentWidget()->layout()->replaceWidget(r, replacement);
+                r->hide();
+                r->deleteLater();
+                m_rows[index] = replacement;
+            } else if (fresh) {
+                r->reset(s);
+            } else {
+                r->refresh(s);
+            }
+            ++index;
+        }
 }
 
 void OndelSettingsTabView::rebuild(const QList<M::Group>& groups) {
-    for (QWidget* block : std::as_const(m_blocks)) {
-        block->hide();
-        block->deleteLater();
-    }
-    m_blocks.clear();
     m_cards.clear();
     m_rows.clear();
     m_footer = nullptr;
+    // The cards are built off screen and put in at once: adding hundreds of rows to a shown column one by one
+    // lays it out again for every row.
+    auto* area = new QWidget;
+    auto* areaLayout = bareColumn(area, 20);
     for (const M::Group& group : groups) {
         auto* block = new QWidget;
         auto* column = bareColumn(block);
@@ -204,10 +242,14 @@ void OndelSettingsTabView::rebuild(const QList<M::Group>& groups) {
             m_footer = new QNSettingsFooterText(QStringLiteral("The dictation engine's own settings. Shortcuts are set per profile."));
             column->addWidget(m_footer);
         }
-        m_cardsLayout->addWidget(block);
-        m_blocks.append(block);
+        areaLayout->addWidget(block);
         m_cards.append(card);
     }
+    QWidget* old = m_cardsArea;
+    delete layout()->replaceWidget(old, area);
+    old->hide();
+    old->deleteLater();
+    m_cardsArea = area;
 }
 
 // --- page ------------------------------------------------------------------------------------------------------

@@ -47,6 +47,8 @@ public:
     OndelSettingsTabModel::Control control() const { return m_control; }
     // Shows a fresher descriptor with the same control; the slider and the fields keep what the user typed.
     void refresh(const OndelSetting& setting);
+    // Starts again from the descriptor, as a new row would: typed text and a waiting slider commit are dropped.
+    void reset(const OndelSetting& setting);
 
     QNSettingsToggle* toggle() const { return m_toggle; }
     OndelSliderRow* slider() const { return m_slider; }
@@ -91,15 +93,13 @@ private:
 
     OndelEngineStore& m_store;
     QNLabel* m_error;
-    QWidget* m_cardsArea;
-    QVBoxLayout* m_cardsLayout;
-    QList<QWidget*> m_blocks; // a card, and under the last one the footnote
+    QWidget* m_cardsArea; // the cards, each in a block with the footnote under the last one
     QList<QNSettingsCard*> m_cards;
     QList<OndelSettingRow*> m_rows;
     QNSettingsFooterText* m_footer = nullptr;
     QTimer m_syncLater;
     int m_builtRevision = -1;
-    QList<std::pair<QString, int>> m_builtShape; // key and control of each row, in order
+    QStringList m_builtStructure; // group names, each followed by its keys
 };
 
 // "Engine Settings": the tab on a page that closes with "Done".

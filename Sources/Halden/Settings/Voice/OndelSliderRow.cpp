@@ -5,6 +5,8 @@
 
 #include <QVBoxLayout>
 
+#include <cmath>
+
 OndelSliderRow::OndelSliderRow(const std::optional<QString>& icon, const QString& title, const std::optional<QString>& subtitle,
                                double lower, double upper, double value, std::function<void(double)> commit, QWidget* parent)
     : QWidget(parent), m_commit(std::move(commit)) {
@@ -18,13 +20,19 @@ OndelSliderRow::OndelSliderRow(const std::optional<QString>& icon, const QString
     m_pending.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(m_slider, &QNSettingsSlider::valueEdited, this, [this] { m_pending.start(); });
     connect(&m_pending, &QTimer::timeout, this, [this] {
-        if (m_commit) m_commit(m_slider->value());
+        // Steps of 0.05 add up to values such as 0.7000000000000001; the engine gets the step's own value.
+        if (m_commit) m_commit(std::round(m_slider->value() * 100) / 100);
     });
 }
 
 double OndelSliderRow::value() const { return m_slider->value(); }
 
 void OndelSliderRow::move(double raw) { m_slider->write(raw); }
+
+void OndelSliderRow::reset(double value) {
+    m_pending.stop();
+    if (m_slider->value() != value) m_slider->setValue(value);
+}
 
 void OndelSliderRow::hideEvent(QHideEvent* event) {
     m_pending.stop();

@@ -24,6 +24,8 @@ public:
     bool isCommitPending() const { return m_pending.isActive(); }
     // What a movement of the slider to `raw` does.
     void move(double raw);
+    // Shows `value` as the start value again and drops a waiting commit.
+    void reset(double value);
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -1,7 +1,9 @@
 #include "Halden/Settings/Voice/OndelVocabularyTab.h"
 
+#include "Halden/Settings/Voice/HeightCachingLayout.h"
 #include "Halden/Settings/Voice/OndelEngineStore.h"
 #include "Halden/Settings/Voice/OndelSettingFormat.h"
+#include "Halden/Settings/Voice/VocabularyListView.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -132,46 +134,13 @@ void SoundsLikeEditor::save() {
     qnSheetDismiss(this)();
 }
 
-// --- rows ------------------------------------------------------------------------------------------------------
-
-VocabularyTermRow::VocabularyTermRow(const OndelVocabularyTerm& term, QWidget* parent) : QWidget(parent), m_term(term) {
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    auto* texts = new QWidget;
-    auto* column = new QVBoxLayout(texts);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    m_termLabel = new QNLabel(term.term, QNFonts::system(13), QNColors::text);
-    m_detail = new QNLabel(VM::detail(term), QNFonts::system(11), QNColors::textMuted);
-    m_detail->setWordWrap(true);
-    column->addWidget(m_termLabel);
-    column->addWidget(m_detail);
-    line->addWidget(texts, 1);
-    m_edit = new QNSettingsEditButton;
-    m_edit->setAccessibleName(QStringLiteral("Edit"));
-    line->addWidget(m_edit);
-    m_item = new QNSettingsListItem(content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_item);
-    connect(m_edit, &QAbstractButton::clicked, this, &VocabularyTermRow::editRequested);
-    connect(m_item, &QNSettingsListItem::deleteRequested, this, &VocabularyTermRow::deleteRequested);
-}
-
 // --- tab -------------------------------------------------------------------------------------------------------
 
 OndelVocabularyTabView::OndelVocabularyTabView(OndelEngineStore& store, QWidget* parent) : QWidget(parent), m_store(&store) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    auto* layout = heightCachingColumn(this, 20);
 
     m_terms = new QNSettingsCard;
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new VocabularyListView;
     m_terms->addWidget(m_list);
     m_add = m_terms->addRow(new QNSettingsAddButton(QStringLiteral("Add Word")));
     layout->addWidget(withFooter(m_terms, QStringLiteral("\"Sounds like\" spellings are replaced with the term wherever the engine hears them.")));
@@ -197,6 +166,11 @@ OndelVocabularyTabView::OndelVocabularyTabView(OndelEngineStore& store, QWidget*
     });
 
     connect(m_add, &QAbstractButton::clicked, this, &OndelVocabularyTabView::startAdding);
+    connect(m_list, &VocabularyListView::editRequested, this, [this](int index) { startEditing(m_list->terms().at(index)); });
+    // No confirmation: the removal is sent at once.
+    connect(m_list, &VocabularyListView::deleteRequested, this, [this](int index) {
+        if (m_store) m_store->removeVocabulary(m_list->terms().at(index).term);
+    });
     connect(m_boost, &QNSettingsPicker::selectionEdited, this, [this](const QVariant& choice) {
         if (m_store) m_store->set(boostKey, OndelSettingValue::string(choice.toString()));
         syncBoost(); // shows the engine's value until the reload brings the new one
@@ -206,6 +180,7 @@ OndelVocabularyTabView::OndelVocabularyTabView(OndelEngineStore& store, QWidget*
     connect(&m_syncLater, &QTimer::timeout, this, &OndelVocabularyTabView::sync);
     connect(&store, &OndelEngineStore::vocabularyChanged, this, &OndelVocabularyTabView::scheduleSync);
     connect(&store, &OndelEngineStore::settingsChanged, this, &OndelVocabularyTabView::scheduleSync);
+    connect(&store, &OndelEngineStore::isLoadingChanged, this, &OndelVocabularyTabView::scheduleSync);
     sync();
 }
 
@@ -217,38 +192,17 @@ void OndelVocabularyTabView::startAdding() { m_addPage->setPresented(true); }
 
 void OndelVocabularyTabView::startEditing(const OndelVocabularyTerm& term) { m_editPage->setItem(VM::edit(term)); }
 
-void OndelVocabularyTabView::scheduleSync() { m_syncLater.start(); }
+void OndelVocabularyTabView::scheduleSync() {
+    // A reload changes several values one after the other; the rows follow once, at its end.
+    if (m_store->isLoading()) return;
+    m_syncLater.start();
+}
 
 void OndelVocabularyTabView::sync() {
     m_syncLater.stop();
     if (!m_store) return;
-    if (!m_built || m_store->vocabulary() != m_shown) rebuildRows();
+    if (m_store->vocabulary() != m_list->terms()) m_list->setTerms(m_store->vocabulary());
     syncBoost();
-}
-
-void OndelVocabularyTabView::rebuildRows() {
-    m_built = true;
-    m_shown = m_store->vocabulary();
-    // Rows go later: the one whose delete button started this may still be in its click handler.
-    for (QWidget* w : std::as_const(m_rowWidgets)) {
-        w->hide();
-        w->deleteLater();
-    }
-    m_rowWidgets.clear();
-    m_rows.clear();
-    for (const OndelVocabularyTerm& term : m_shown) {
-        auto* row = new VocabularyTermRow(term);
-        const QString text = term.term;
-        connect(row, &VocabularyTermRow::editRequested, this, [this, term] { startEditing(term); });
-        connect(row, &VocabularyTermRow::deleteRequested, this, [this, text] {
-            if (m_store) m_store->removeVocabulary(text);
-        });
-        auto* divider = new QNSettingsRowDivider(48);
-        m_listLayout->addWidget(row);
-        m_listLayout->addWidget(divider);
-        m_rows.append(row);
-        m_rowWidgets << row << divider;
-    }
 }
 
 void OndelVocabularyTabView::syncBoost() {

@@ -23,6 +23,7 @@ class QNSettingsListItem;
 class QNSettingsPicker;
 template <class Item> class QNItemPresented;
 class QVBoxLayout;
+class VocabularyListView;
 
 // The vocabulary entry that opens the edit page: the term and its spellings joined with ", ".
 struct VocabularyEdit {
@@ -81,36 +82,13 @@ private:
     QNLineEdit* m_soundsLike;
 };
 
-// One vocabulary entry: the term over its spellings, an edit button and the list item's delete button.
-class VocabularyTermRow : public QWidget {
-    Q_OBJECT
-public:
-    VocabularyTermRow(const OndelVocabularyTerm& term, QWidget* parent = nullptr);
-    const OndelVocabularyTerm& term() const { return m_term; }
-    QNLabel* termLabel() const { return m_termLabel; }
-    QNLabel* detailLabel() const { return m_detail; }
-    QNSettingsEditButton* editButton() const { return m_edit; }
-    QNSettingsListItem* item() const { return m_item; }
-
-Q_SIGNALS:
-    void editRequested();
-    void deleteRequested();
-
-private:
-    OndelVocabularyTerm m_term;
-    QNLabel* m_termLabel;
-    QNLabel* m_detail;
-    QNSettingsEditButton* m_edit;
-    QNSettingsListItem* m_item;
-};
-
 // The engine's vocabulary and its "vocabulary_boost" setting; every change goes through the store.
 class OndelVocabularyTabView : public QWidget {
     Q_OBJECT
 public:
     explicit OndelVocabularyTabView(OndelEngineStore& store, QWidget* parent = nullptr);
 
-    QList<VocabularyTermRow*> rows() const { return m_rows; }
+    VocabularyListView* list() const { return m_list; }
     QNSettingsAddButton* addButton() const { return m_add; }
     QNSettingsCard* recognitionCard() const { return m_recognition; }
     QNSettingsPicker* boostPicker() const { return m_boost; }
@@ -123,18 +101,12 @@ public:
 
 private:
     void scheduleSync();
-    void rebuildRows();
     void syncBoost();
 
     QPointer<OndelEngineStore> m_store;
     QNSettingsCard* m_terms;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    VocabularyListView* m_list;
     QNSettingsAddButton* m_add;
-    QList<VocabularyTermRow*> m_rows;
-    QList<QWidget*> m_rowWidgets;
-    QList<OndelVocabularyTerm> m_shown;
-    bool m_built = false;
     QWidget* m_recognitionBlock;
     QNSettingsCard* m_recognition;
     QNSettingsPicker* m_boost;

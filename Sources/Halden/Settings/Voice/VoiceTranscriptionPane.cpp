@@ -1,7 +1,12 @@
 #include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
 
 #include "Halden/Settings/PaneShortcutsSection.h"
+#include "Halden/Settings/Voice/DictationProfileEditor.h"
+#include "Halden/Settings/Voice/DictationProfilesCard.h"
+#include "Halden/Settings/Voice/DictationProfilesModel.h"
 #include "Halden/Settings/Voice/OndelEngineStore.h"
+#include "Halden/Settings/Voice/OndelModelsPages.h"
+#include "Halden/Settings/Voice/OndelSoundsPage.h"
 #include "Halden/Settings/Voice/OndelSettingsTab.h"
 #include "Halden/Settings/Voice/OndelVocabularyTab.h"
 #include "Halden/Settings/Voice/VoicePaneRows.h"
@@ -129,6 +134,14 @@ VoiceTranscriptionPane::VoiceTranscriptionPane(ConfigManager& configManager, Env
 
     QPointer<OndelEngineStore> store(m_store);
     m_engineSettingsPage = qnSheet(this, 520, 700, {}, [store] { return new OndelSettingsPage(*store); });
+    m_modelsPage = qnSheet(this, 520, 640, {}, [store] { return new OndelModelsPage(*store); });
+    m_soundsPage = qnSheet(this, 520, 640, {}, [store] { return new OndelSoundsPage(*store); });
+    m_profileEditor = qnSheet<DictationProfile>(this, 520, 640, {}, [this](const DictationProfile& profile) -> QWidget* {
+        bool stored = false;
+        for (const DictationProfile& p : m_configManager.config().transcription.profiles) stored = stored || p.id == profile.id;
+        return new DictationProfileEditor(profile, !stored, *m_store, m_engine, m_configManager,
+                                          [this](const DictationProfile& saved) { DictationProfilesModel::save(m_configManager, saved); });
+    });
 
     connect(m_tabs, &QNSegmentedControl::selectionEdited, this,
             [this](const QVariant& v) { setTab(VoiceTranscriptionSettingsTab(v.toInt())); });
@@ -189,9 +202,20 @@ void VoiceTranscriptionPane::buildDictationTab(QVBoxLayout* column) {
                                                  QStringLiteral("Dictate into any app with a shortcut"), transcriptionEnabled()));
     m_engineRows = new QWidget;
     auto* rows = bareColumn(m_engineRows);
+    m_speechModelRow = new QNSettingsNavigationRow(QStringLiteral("waveform"), std::nullopt, QStringLiteral("Speech Model"), std::nullopt,
+                                                   VM::speechModelValue(std::nullopt));
+    rows->addWidget(dividedRow(m_speechModelRow));
+    m_languageBlock = new QWidget;
+    bareColumn(m_languageBlock);
+    rows->addWidget(m_languageBlock);
     m_vocabularyRow = new QNSettingsNavigationRow(QStringLiteral("text.book.closed"), std::nullopt, QStringLiteral("Vocabulary"),
                                                   std::nullopt, VM::vocabularyValue(0));
     rows->addWidget(dividedRow(m_vocabularyRow));
+    m_soundsRow = new QNSettingsNavigationRow(QStringLiteral("speaker.wave.2"), std::nullopt, QStringLiteral("Sounds"), std::nullopt,
+                                              VM::soundValue(std::nullopt, std::nullopt));
+    rows->addWidget(dividedRow(m_soundsRow));
+    connect(m_speechModelRow, &QAbstractButton::clicked, this, [this] { m_modelsPage->setPresented(true); });
+    connect(m_soundsRow, &QAbstractButton::clicked, this, [this] { m_soundsPage->setPresented(true); });
     main->addWidget(m_engineRows);
     column->addWidget(main);
     connect(m_enable, &QNSettingsToggle::isOnEdited, this, [this](bool on) {
@@ -203,6 +227,8 @@ void VoiceTranscriptionPane::buildDictationTab(QVBoxLayout* column) {
 
     m_enabledGroup = new QWidget;
     m_enabledLayout = bareColumn(m_enabledGroup, 20);
+    m_profilesCard = new DictationProfilesCard(m_configManager, *m_store, [this](const DictationProfile& p) { editProfile(p); });
+    m_enabledLayout->addWidget(m_profilesCard);
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("voice"), buildAdvanced());
     m_enabledLayout->addWidget(m_advanced);
     column->addWidget(m_enabledGroup);
@@ -277,6 +303,25 @@ void VoiceTranscriptionPane::syncShortcuts() {
     m_enabledLayout->insertWidget(index, m_shortcuts);
 }
 
+// The language row of the selected model, present while it knows more than one language.
+void VoiceTranscriptionPane::syncLanguageRow() {
+    const std::optional<OndelModel> model = VM::selectedModel(m_store->models());
+    const bool wanted = model && model->languages.size() > 1;
+    if (m_languageRow && wanted && m_languageRow->model() == *model) return;
+    if (!m_languageRow && !wanted) return;
+    while (QLayoutItem* item = m_languageBlock->layout()->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_languageRow = nullptr;
+    if (!wanted) return;
+    m_languageRow = new OndelLanguageRow(*m_store, *model);
+    m_languageBlock->layout()->addWidget(dividedRow(m_languageRow));
+}
+
 bool VoiceTranscriptionPane::engineRunning() const { return m_engine.state().isRunning(); }
 
 bool VoiceTranscriptionPane::transcriptionEnabled() const { return m_configManager.config().transcription.enabled; }
@@ -324,6 +369,9 @@ void VoiceTranscriptionPane::render() {
         else m_engineRows->setVisible(rows);
     }
     m_vocabularyRow->setValue(VM::vocabularyValue(m_store->vocabulary().size()));
+    m_speechModelRow->setValue(VM::speechModelValue(VM::selectedModel(m_store->models())));
+    m_soundsRow->setValue(VM::soundValue(m_store->setting(QStringLiteral("sound_effects")), m_store->setting(QStringLiteral("sound_theme"))));
+    syncLanguageRow();
 
     if (m_enabledGroup->isHidden() == enabled) {
         if (m_revealNext) qnRevealAnimated(m_enabledGroup, enabled, QNMotion::revealTransition(), QNMotion::reveal());
@@ -392,6 +440,8 @@ void VoiceTranscriptionPane::openMicrophoneSettings() {
 }
 
 void VoiceTranscriptionPane::showEngineSettings() { m_engineSettingsPage->setPresented(true); }
+
+void VoiceTranscriptionPane::editProfile(const DictationProfile& profile) { m_profileEditor->setItem(profile); }
 
 void VoiceTranscriptionPane::runImport() {
     if (m_isImporting || !engineRunning()) return;

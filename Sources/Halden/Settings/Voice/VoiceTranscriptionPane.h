@@ -2,6 +2,8 @@
 
 #include "VoiceTranscription/Ondel/StandaloneOndelImport.h"
 #include "Halden/Settings/Voice/OndelInsightsTab.h"
+#include "HaldenCore/Sections/DictationProfile.h"
+#include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QSet>
 #include <QWidget>
@@ -11,10 +13,12 @@
 #include <optional>
 
 class ConfigManager;
+class DictationProfilesCard;
 class EngineRowView;
 class OndelEngine;
 class OndelEngineStore;
 class OndelInsightsTabView;
+class OndelLanguageRow;
 class OndelVocabularyTabView;
 class PaneShortcutsSection;
 class PermissionRowView;
@@ -84,6 +88,11 @@ public:
     QNSettingsToggle* enableToggle() const { return m_enable; }
     QWidget* engineRowsBlock() const { return m_engineRows; }
     QNSettingsNavigationRow* vocabularyRow() const { return m_vocabularyRow; }
+    QNSettingsNavigationRow* speechModelRow() const { return m_speechModelRow; }
+    OndelLanguageRow* languageRow() const { return m_languageRow; }
+    QNSettingsNavigationRow* soundsRow() const { return m_soundsRow; }
+    QNPagePresented* modelsPage() const { return m_modelsPage; }
+    QNPagePresented* soundsPage() const { return m_soundsPage; }
     QWidget* enabledGroup() const { return m_enabledGroup; }
     PaneShortcutsSection* shortcuts() const { return m_shortcuts; }
     QNSettingsAdvanced* advanced() const { return m_advanced; }
@@ -102,6 +111,10 @@ public:
     OndelVocabularyTabView* vocabularyTab() const { return m_vocabularyTab; }
     OndelInsightsTabView* insightsTab() const { return m_insightsTab; }
     QNPagePresented* engineSettingsPage() const { return m_engineSettingsPage; }
+    DictationProfilesCard* profilesCard() const { return m_profilesCard; }
+    // The profile open in the profile editor, if any.
+    QNItemPresented<DictationProfile>* profileEditor() const { return m_profileEditor; }
+    void editProfile(const DictationProfile& profile);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +127,7 @@ private:
     EngineRowView* engineRowView();
     PermissionRowView* permissionRowView(int permission);
     void syncShortcuts();
+    void syncLanguageRow();
     void engineStateChanged();
     bool engineRunning() const;
     bool transcriptionEnabled() const;
@@ -140,6 +154,12 @@ private:
     QNSettingsToggle* m_enable = nullptr;
     QWidget* m_engineRows = nullptr;
     QNSettingsNavigationRow* m_vocabularyRow = nullptr;
+    QNSettingsNavigationRow* m_speechModelRow = nullptr;
+    QWidget* m_languageBlock = nullptr;
+    OndelLanguageRow* m_languageRow = nullptr;
+    QNSettingsNavigationRow* m_soundsRow = nullptr;
+    QNPagePresented* m_modelsPage = nullptr;
+    QNPagePresented* m_soundsPage = nullptr;
     QWidget* m_enabledGroup = nullptr;
     QVBoxLayout* m_enabledLayout = nullptr;
     PaneShortcutsSection* m_shortcuts = nullptr;
@@ -160,4 +180,6 @@ private:
     OndelVocabularyTabView* m_vocabularyTab = nullptr;
     OndelInsightsTabView* m_insightsTab = nullptr;
     QNPagePresented* m_engineSettingsPage = nullptr;
+    DictationProfilesCard* m_profilesCard = nullptr;
+    QNItemPresented<DictationProfile>* m_profileEditor = nullptr;
 };

@@ -71,6 +71,10 @@ QString vocabularyValue(qsizetype count) {
     return count == 1 ? QStringLiteral("1 term") : QString::number(count) + QStringLiteral(" terms");
 }
 
+QString speechModelValue(const std::optional<OndelModel>& selected) {
+    return selected ? selected->name : QStringLiteral("Engine's Current Model");
+}
+
 QString soundValue(const std::optional<OndelSetting>& effects, const std::optional<OndelSetting>& theme) {
     if (effects && effects->value.kind == OndelSettingValue::Kind::boolean && !effects->value.flag) return QStringLiteral("Off");
     if (theme && theme->value.kind == OndelSettingValue::Kind::string)

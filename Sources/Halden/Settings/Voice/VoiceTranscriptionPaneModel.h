@@ -48,6 +48,8 @@ QList<Permission> permissionsCard(bool microphoneGranted, bool accessibilityAuth
 bool microphoneGranted(const std::optional<OndelStatus>& status);
 // The first selected model.
 std::optional<OndelModel> selectedModel(const QList<OndelModel>& models);
+// The selected model's name; "Engine's Current Model" without one.
+QString speechModelValue(const std::optional<OndelModel>& selected);
 // "1 term", otherwise the count and " terms".
 QString vocabularyValue(qsizetype count);
 // "Off" when the effects are off, else the sound set's title ("Classic" when none is known).

@@ -192,6 +192,7 @@ const QHash<QString, QString>& table() {
         {"rectangle.dashed.badge.record", "applets-screenshooter-symbolic"},
         {"speedometer", "power-profile-performance-symbolic"},
         {"text.word.spacing", "format-justify-fill-symbolic"},
+        {"square.stack", "view-paged-symbolic"},
         {"lock.circle", "changes-prevent-symbolic"},
         {"lock.fill", "changes-prevent-symbolic"},
         {"lock.open", "changes-allow-symbolic"},

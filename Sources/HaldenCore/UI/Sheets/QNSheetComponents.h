@@ -47,6 +47,9 @@ public:
     QAbstractButton* cancelButton() const { return m_cancel; }    // null without a footer
     QNSettingsAccentButton* saveButton() const { return m_save; } // null without a save action
     void setSaveDisabled(bool disabled);
+    // Whether Return saves; an editor whose content takes Return turns it off while it does.
+    void setSaveOnReturn(bool saveOnReturn) { m_saveOnReturn = saveOnReturn; }
+    bool savesOnReturn() const { return m_saveOnReturn; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,0 +1,23 @@
+#include "RazidodOruzuvudi/RoutineModule.h"
+
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/PlatformRegistry.h"
+#include "RazidodOruzuvudi/CalendarAvailability.h"
+#include "RazidodOruzuvudi/HomeAssistantPause.h"
+#include "RazidodOruzuvudi/PresenceMonitor.h"
+
+RoutineModule::Services RoutineModule::Services::standard() {
+    Services s;
+    s.calendar = std::make_shared<NoCalendar>();
+    PlatformRegistry& platform = PlatformRegistry::shared();
+    if (auto readings = platform.get<PresenceReadings>()) s.presence = std::make_unique<PresenceMonitor>(readings);
+    if (auto store = platform.get<CalendarStore>()) s.calendar = std::make_shared<CalendarAvailability>(store);
+    s.hud = &HaldenHUD::shared();
+    s.homeAssistantSection = [] { return ConfigManager::shared().config().homeAssistant; };
+    s.fetchState = [](const QString& entity, const QString& baseURL, QObject* context,
+                      std::function<void(std::optional<QString>)> done) {
+        HomeAssistantPause::state(entity, baseURL, context, std::move(done));
+    };
+    return s;
+}
