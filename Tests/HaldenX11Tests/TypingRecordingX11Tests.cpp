@@ -51,12 +51,19 @@ TEST(TypingRecordingX11, TwoPassagesTypedByXdotoolAreSavedAsTheRhythm) {
     for (int n = 0; n < 2; ++n) {
         const QString passage = pane.recordingSession().passage();
         typed.append(passage);
-        QProcess xdotool;
-        xdotool.start("xdotool", {"type", "--delay", "120", passage});
-        ASSERT_TRUE(xdotool.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 240000));
+        // Line by line, with Return between: xdotool's type leaves line feeds out.
+        const QStringList lines = passage.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringList args{"type", "--delay", "120", lines[i]};
+            if (i + 1 < lines.size()) args << "key" << "--delay" << "120" << "Return";
+            QProcess xdotool;
+            xdotool.start("xdotool", args);
+            ASSERT_TRUE(xdotool.waitForStarted(5000));
+            ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 240000));
+        }
         ASSERT_TRUE(waitUntil([&] { return pane.recordingSession().passage() != passage; }, 5000))
-            << "the passage advances once it is typed";
+            << "the passage advances once it is typed; the editor holds " << editor->toPlainText().size() << " of "
+            << passage.size() << ": " << editor->toPlainText().toStdString();
     }
     const TypingProfile recorded = pane.recordingSession().recorder().profile();
     const qint64 length = typed.join(QString()).size();
