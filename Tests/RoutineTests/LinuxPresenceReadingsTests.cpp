@@ -103,6 +103,26 @@ TEST(LinuxPresenceReadings, StreamsOfOtherProgramsAreAudioAndAMicrophone) {
     EXPECT_TRUE(PresenceSampler::signalsFrom(reading, own, false, false).micInUse);
 }
 
+TEST(LinuxPresenceReadings, ASoundServerThatGoesAwayLeavesNothingSeen) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pacat")).isEmpty()) GTEST_SKIP() << "no pacat";
+    auto server = std::make_unique<PrivateSoundServer>();
+    if (!server->running()) GTEST_SKIP() << "no private sound server";
+    LinuxPresenceReadings::Options options = isolated();
+    options.soundServer = server->server();
+    LinuxPresenceReadings readings(options);
+    {
+        SoundClient player(*server, "--playback", "quiet", "/dev/zero");
+        ASSERT_TRUE(waitUntil([&] { return readInPool(readings).playback.size() == 1; }, 10000));
+    }
+    server.reset();
+    QElapsedTimer clock;
+    clock.start();
+    const PresenceReading reading = readInPool(readings);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(reading.playback.isEmpty());
+    EXPECT_TRUE(readInPool(readings).playback.isEmpty());
+}
+
 class LockSources : public testing::Test {
 protected:
     void SetUp() override {

@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxPresenceReadings.h"
 
 #include "Platform/Linux/LogindInhibitors.h"
+#include "Platform/Pulse/PulseSession.h"
 #include "Platform/Pulse/PulseStreams.h"
 
 #include <QCoreApplication>
@@ -64,11 +65,24 @@ PresenceReading LinuxPresenceReadings::read() {
     reading.idleSeconds = x.idleSeconds;
     reading.displaysOff = x.displaysOff;
     reading.inhibitors = inhibitors();
-    if (const auto streams = PulseStreams::list(m_options.soundServer, m_options.timeoutMs)) {
-        reading.playback = streams->playback;
-        reading.recording = streams->recording;
+    if (const auto found = streams()) {
+        reading.playback = found->playback;
+        reading.recording = found->recording;
     }
     return reading;
+}
+
+// A connection that broke (the server restarted) is made again once in the same reading.
+std::optional<SoundStreams> LinuxPresenceReadings::streams() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_sound) m_sound = std::make_unique<PulseSession>(m_options.soundServer, m_options.timeoutMs, "Quorlin presence");
+        m_sound->restartDeadline(m_options.timeoutMs);
+        if (auto found = PulseStreams::list(*m_sound)) return found;
+        const bool wasConnected = m_sound->ready();
+        m_sound.reset();
+        if (!wasConnected) break; // no server now; try again at the next reading
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<PresenceWatch> LinuxPresenceReadings::watch(Handlers handlers) {

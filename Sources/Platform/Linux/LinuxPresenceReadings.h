@@ -8,6 +8,11 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <optional>
+
+class PulseSession;
+struct SoundStreams;
+
 // Presence on a Linux desktop: idle time and display power from the X server, media from logind's inhibitors
 // and the sound server's playback streams, the microphone from its recording streams, the lock from logind's
 // session and the session screen saver, blanking from the X screen saver.
@@ -32,8 +37,11 @@ public:
     QList<PowerInhibitor> inhibitors();
 
 private:
+    std::optional<SoundStreams> streams();
+
     const Options m_options;
     XcbIdleQuery m_idle;
+    std::unique_ptr<PulseSession> m_sound; // kept between readings while the server stays connected
     QStringList m_ownConnections; // before the buses, which add to it
     QDBusConnection m_systemBus;
     QDBusConnection m_sessionBus;

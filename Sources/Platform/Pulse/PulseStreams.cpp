@@ -50,7 +50,15 @@ namespace PulseStreams {
 
 std::optional<SoundStreams> list(const QByteArray& server, int timeoutMs) {
     PulseSession session(server, timeoutMs, "Quorlin presence");
+    return list(session);
+}
+
+std::optional<SoundStreams> list(PulseSession& session) {
     if (!session.ready()) return std::nullopt;
+    {
+        PulseLock lock(session.loop());
+        if (pa_context_get_state(session.context()) != PA_CONTEXT_READY) return std::nullopt;
+    }
     StreamQuery q;
     q.loop = session.loop();
     pa_context* context = session.context();
