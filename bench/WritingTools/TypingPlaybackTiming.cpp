@@ -7,6 +7,7 @@
 
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/TextTyper.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11TextTyper.h"
 
@@ -48,6 +49,23 @@ public:
     void setPrimaryText(const QString&) override {}
 };
 
+// Notes when each key is handed to the typer, to tell timer lateness from delivery to the window.
+class TimingTyper : public TextTyper {
+public:
+    explicit TimingTyper(std::shared_ptr<TextTyper> inner) : m_inner(std::move(inner)) {}
+    Result<void, PlatformError> type(const QString& character) override {
+        posted.push_back(nowMs());
+        return m_inner->type(character);
+    }
+    Result<void, PlatformError> backspace() override { return m_inner->backspace(); }
+    void finish() override { m_inner->finish(); }
+    Result<quint16, PlatformError> heldModifiers() override { return m_inner->heldModifiers(); }
+    std::vector<double> posted;
+
+private:
+    std::shared_ptr<TextTyper> m_inner;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +103,8 @@ int main(int argc, char** argv) {
     HaldenHUD hud;
     TypingSimulatorModule::Services s;
     s.pasteboard = pasteboard;
-    s.typer = typer;
+    auto timing = std::make_shared<TimingTyper>(typer);
+    s.typer = timing;
     s.taps = std::make_shared<X11KeyEventTaps>();
     s.canType = [] { return true; };
     s.settings = [&] { return settings; };
@@ -119,6 +138,21 @@ int main(int argc, char** argv) {
     std::vector<double> late;
     for (double o : offset) late.push_back(o - start);
     std::printf("first key %.2f ms behind the line\n", offset.front() - start);
+    // The same against the moment each key was handed to the typer: the timer's share of the lateness.
+    std::vector<double> postedLate, delivery;
+    scheduled = 0;
+    key = 0;
+    for (const TypingOperation& op : plan.operations) {
+        if (op.kind == TypingOperation::Kind::pause) scheduled += double(op.milliseconds);
+        else if (op.kind == TypingOperation::Kind::insert && key < timing->posted.size()) {
+            postedLate.push_back(timing->posted[key] - timing->posted.front() - scheduled);
+            if (key < arrivals.size()) delivery.push_back(arrivals[key] - timing->posted[key]);
+            ++key;
+        }
+    }
+    std::printf("keys handed to the typer: lateness median %.2f ms, p95 %.2f ms; handed to arrived: median %.2f ms, "
+                "p95 %.2f ms\n",
+                percentile(postedLate, 50), percentile(postedLate, 95), percentile(delivery, 50), percentile(delivery, 95));
     const double total = arrivals.back() - arrivals.front();
     std::printf("%zu keys at 60 ms gaps: lateness median %.2f ms, p95 %.2f ms, worst %.2f ms\n", late.size(),
                 percentile(late, 50), percentile(late, 95), percentile(late, 100));
