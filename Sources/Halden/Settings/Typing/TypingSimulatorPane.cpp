@@ -112,7 +112,13 @@ TypingSimulatorPane::TypingSimulatorPane(ConfigManager& configManager, std::shar
     render();
 }
 
-TypingSimulatorPane::~TypingSimulatorPane() { m_session->stop(); }
+TypingSimulatorPane::~TypingSimulatorPane() {
+    m_session->stop();
+    // The recording view refers to the session, which goes before the child widgets would.
+    delete m_recordingView;
+    m_recordingView = nullptr;
+    m_pages[2] = nullptr;
+}
 
 QWidget* TypingSimulatorPane::buildTypingTab() {
     m_permissionCard = new QNSettingsCard;
