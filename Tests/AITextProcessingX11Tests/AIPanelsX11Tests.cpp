@@ -8,6 +8,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 #include "Platform/X11/X11Windows.h"
 
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 
 #include <QGuiApplication>
@@ -50,15 +51,10 @@ class AIPanelsX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!hasDisplay()) return;
-        wm = new QProcess;
-        wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // Openbox owns the screen well before it manages windows; on a loaded machine seconds apart.
-        if (wm->waitForStarted(5000) && waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000))
-            managesWindows = X11Desktop::windowManagerManagesWindows(30000);
+        wm = new OpenboxSession;
+        managesWindows = wm->start();
     }
     static void TearDownTestSuite() {
-        if (!wm) return;
-        stop(*wm);
         delete std::exchange(wm, nullptr);
     }
     static bool hasDisplay() {
@@ -72,7 +68,7 @@ protected:
     }
     void SetUp() override {
         if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
-        ASSERT_TRUE(wm && X11Desktop::windowManagerRuns() && managesWindows);
+        ASSERT_TRUE(wm && managesWindows) << "openbox does not manage windows";
         PlatformRegistry::shared().set<PanelWindowing>(std::make_shared<X11Windows>());
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
@@ -152,7 +148,7 @@ protected:
         return lastTargetText();
     }
 
-    static inline QProcess* wm = nullptr;
+    static inline OpenboxSession* wm = nullptr;
     static inline bool managesWindows = false;
     QProcess target;
     QByteArray output;

@@ -5,6 +5,7 @@
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11KeyPoster.h"
 
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 
 #include <QClipboard>
@@ -47,9 +48,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return X11Desktop::windowManagerRuns(); }, 5000));
+        ASSERT_TRUE(wm.start());
         errorPanel.configuration = [] { return AIProcessingConfig(); };
         AITextProcessingModule::Services s;
         s.pasteboard = pasteboard;
@@ -67,12 +66,13 @@ protected:
         module->customActions = {correct};
     }
     void TearDown() override {
-        for (QProcess* p : {&target, &terminal, &wm})
+        for (QProcess* p : {&target, &terminal})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(2000)) p->kill();
                 p->waitForFinished(2000);
             }
+        wm.stop();
     }
     // Starts the target program and waits until its window is the active one.
     void startTarget(const QString& text) {
@@ -95,7 +95,8 @@ protected:
     void holdKeys(std::initializer_list<unsigned long> keysyms, bool down) { X11Desktop::fakeKeys(keysyms, down); }
     void setClipboard(const Pasteboard::Item& item) { pasteboard->setContents(item); }
 
-    QProcess wm, target, terminal;
+    OpenboxSession wm;
+    QProcess target, terminal;
     QByteArray output;
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
     std::shared_ptr<X11KeyPoster> keys = std::make_shared<X11KeyPoster>();

@@ -12,6 +12,7 @@
 
 #include "Support/FakeAIServer.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 #include "X11Desktop.h"
 
@@ -33,10 +34,8 @@ namespace {
 TEST(AIShortcutEndToEnd, CorrectTextShortcutReplacesTheSelectionInAnotherProgram) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X display";
-    QProcess wm;
-    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([] { return X11Desktop::windowManagerRuns(); }, 5000));
+    OpenboxSession wm;
+    ASSERT_TRUE(wm.start());
 
     FakeAIServer peer;
     FakeAIServer::Script reply;
@@ -102,8 +101,7 @@ TEST(AIShortcutEndToEnd, CorrectTextShortcutReplacesTheSelectionInAnotherProgram
     coordinator.stop();
     target.kill();
     target.waitForFinished(2000);
-    wm.terminate();
-    wm.waitForFinished(2000);
+    wm.stop();
     PlatformRegistry::shared().clear();
 }
 

@@ -2,28 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <unistd.h>
 
 namespace X11Desktop {
-
-bool windowManagerRuns() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    bool runs = false;
-    if (check != None) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
-                                  &after, &data) == Success &&
-               n == 1;
-        if (data) XFree(data);
-    }
-    XCloseDisplay(d);
-    return runs;
-}
 
 void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down) {
     Display* d = XOpenDisplay(nullptr);
@@ -93,25 +73,6 @@ unsigned long windowOfProcess(long pid) {
     }
     XCloseDisplay(d);
     return found;
-}
-
-bool windowManagerManagesWindows(int timeoutMs) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
-    bool managed = false;
-    for (int waited = 0; !managed && waited < timeoutMs; waited += 20) {
-        // A map request that reaches openbox while it is still starting is dropped: ask again.
-        if (waited % 200 == 0) {
-            XMapWindow(d, probe);
-            XFlush(d);
-        }
-        for (unsigned long window : longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST")) managed |= window == probe;
-        if (!managed) usleep(20 * 1000);
-    }
-    XDestroyWindow(d, probe);
-    XCloseDisplay(d);
-    return managed;
 }
 
 } // namespace X11Desktop

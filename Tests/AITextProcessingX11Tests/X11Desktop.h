@@ -10,10 +10,6 @@ namespace X11Desktop {
 constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, escapeKey = 0xff1b, letterR = 0x72,
                         letterU = 0x75, letterV = 0x76;
 
-bool windowManagerRuns();
-// Maps a small window until the window manager lists it among its clients: it has finished starting and manages
-// new windows. False when that did not happen within the time.
-bool windowManagerManagesWindows(int timeoutMs);
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.
 void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down);
 // The names in a window's _NET_WM_STATE, its _NET_WM_DESKTOP (-1 when unset) and the root's _NET_ACTIVE_WINDOW.

@@ -9,6 +9,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 
 #include "IncrOwner.h"
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 
 #include <QBuffer>
@@ -49,9 +50,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
-        wm.start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        QTest::qWait(300);
+        ASSERT_TRUE(wm.start());
         peer.start(CLIPBOARD_PEER, {});
         ASSERT_TRUE(peer.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return output().contains("READY"); }, 5000));
@@ -70,11 +69,11 @@ protected:
     }
     void TearDown() override {
         if (module) module->deactivate();
-        for (QProcess* p : {&peer, &wm})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(2000);
+        }
+        wm.stop();
     }
     QByteArray output() {
         m_output += peer.readAllStandardOutput();
@@ -104,7 +103,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return module->monitor() && module->monitor()->isStarted(); }, 5000));
     }
 
-    QProcess wm, peer;
+    OpenboxSession wm;
+    QProcess peer;
     QByteArray m_output;
     QTemporaryDir folder;
     ClipboardConfig config;

@@ -28,7 +28,7 @@ namespace {
 class PaletteOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!desktop.startWindowManager()) GTEST_SKIP() << "openbox is not installed";
+        ASSERT_TRUE(desktop.startWindowManager()) << "openbox does not manage windows";
         other = std::make_unique<QWidget>();
         other->setWindowTitle(QStringLiteral("Other application"));
         other->setGeometry(100, 100, 400, 300);

@@ -1,9 +1,5 @@
 #include "X11Desktop.h"
 
-#include "Support/TestFolders.h"
-
-#include <QStandardPaths>
-
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -25,31 +21,12 @@ X11Desktop::X11Desktop() {
 }
 
 X11Desktop::~X11Desktop() {
-    if (m_windowManager) {
-        m_windowManager->terminate();
-        m_windowManager->waitForFinished(3000);
-    }
+    m_windowManager.stop();
     xcb_key_symbols_free(m_symbols);
     xcb_disconnect(m_c);
 }
 
-bool X11Desktop::startWindowManager() {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) return false;
-    m_windowManager = std::make_unique<QProcess>();
-    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager->start(openbox, {QStringLiteral("--sm-disable")});
-    const xcb_atom_t check = atom(m_c, "_NET_SUPPORTING_WM_CHECK");
-    const bool announced = waitUntil([&] {
-        auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        const bool ready = reply && xcb_get_property_value_length(reply) == 4;
-        std::free(reply);
-        return ready;
-    }, 10000);
-    // It announces itself before it has finished starting; windows mapped in that gap stay unmanaged.
-    waitUntil([] { return false; }, 500);
-    return announced;
-}
+bool X11Desktop::startWindowManager() { return m_windowManager.start(); }
 
 void X11Desktop::sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Support/OpenboxSession.h"
+
 #include <QPoint>
-#include <QProcess>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
-
-#include <memory>
 
 // The desktop around the palette in X11 tests: a window manager (openbox) and a user who types and clicks
 // through XTEST.
@@ -15,7 +14,7 @@ public:
     X11Desktop();
     ~X11Desktop();
 
-    // Starts openbox and waits until it manages windows; false when it is not installed or did not start.
+    // Starts openbox and waits until it manages windows; false when it did not get that far.
     bool startWindowManager();
 
     void tap(quint32 keysym, quint32 modifierKeysym = 0);
@@ -27,5 +26,5 @@ private:
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_key_symbols_t* m_symbols = nullptr;
-    std::unique_ptr<QProcess> m_windowManager;
+    OpenboxSession m_windowManager;
 };

@@ -7,6 +7,7 @@
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 
 #include <QProcess>
@@ -15,9 +16,9 @@
 #include <gtest/gtest.h>
 
 TEST(ClipboardPaneX11, ClearLeavesOnlyThePinnedCopy) {
-    QProcess wm, peer;
-    wm.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(wm.waitForStarted(5000));
+    OpenboxSession wm;
+    ASSERT_TRUE(wm.start());
+    QProcess peer;
     peer.start(QStringLiteral(CLIPBOARD_PEER), {});
     ASSERT_TRUE(peer.waitForStarted(5000));
     QByteArray said;
@@ -63,8 +64,7 @@ TEST(ClipboardPaneX11, ClearLeavesOnlyThePinnedCopy) {
     EXPECT_TRUE(file.contains("pinned copy"));
     EXPECT_FALSE(file.contains("first copy"));
     EXPECT_FALSE(file.contains("third copy"));
-    for (QProcess* p : {&peer, &wm}) {
-        p->kill();
-        p->waitForFinished(2000);
-    }
+    peer.kill();
+    peer.waitForFinished(2000);
+    wm.stop();
 }

@@ -7,6 +7,7 @@
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11Platform.h"
 #include "RunningQuorlin.h"
+#include "Support/OpenboxSession.h"
 #include "X11ClientWindows.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,8 @@ TEST(DesktopDefaultsX11, FirstStartUnderOpenboxRegistersEveryDefaultAndThePalett
     env.insert("QT_LOGGING_RULES", "com.quorlin.HotkeyEngine.CarbonHotkeyManager.debug=true");
 
     // openbox with the key bindings it ships (no rc.xml of the private home).
-    QProcess wm;
-    wm.setProcessEnvironment(env);
-    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([] { return X11Desktop::windowManagerRuns(); }, 5000));
+    OpenboxSession wm;
+    ASSERT_TRUE(wm.start(env));
 
     // It keeps Alt+Space, the palette's old default, for its window menu.
     installX11PlatformBackends(PlatformRegistry::shared());
@@ -92,6 +90,5 @@ TEST(DesktopDefaultsX11, FirstStartUnderOpenboxRegistersEveryDefaultAndThePalett
     pressPaletteShortcut();
     EXPECT_TRUE(waitUntil([&] { return largestWindowWidth(pid) == 0; }, 5000)) << "the palette stayed open";
 
-    wm.terminate();
-    wm.waitForFinished(3000);
+    wm.stop();
 }

@@ -3,12 +3,10 @@
 #include "VododoziZer/Controller.h"
 
 #include "Support/FakeFeedbackServer.h"
+#include "Support/OpenboxSession.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QWidget>
-
-#include <memory>
 
 // A desk for the overlay: a window manager (openbox), a feedback server, a controller with a client, and an
 // ordinary Quorlin-like window to mark.
@@ -17,7 +15,7 @@ public:
     OverlayDesk();
     ~OverlayDesk();
 
-    // Starts openbox and waits until it manages windows; false when it is not installed.
+    // Starts openbox and waits until it manages windows; false when it does not get that far.
     bool startWindowManager();
     // Shows a window and waits until it is exposed and active.
     static bool showActive(QWidget& window);
@@ -30,5 +28,5 @@ public:
     QLineEdit* field = nullptr;
 
 private:
-    std::unique_ptr<QProcess> m_windowManager;
+    OpenboxSession m_windowManager;
 };

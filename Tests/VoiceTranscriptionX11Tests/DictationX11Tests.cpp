@@ -12,6 +12,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 
 #include "Support/FakeOndelEngine.h"
+#include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 
 #include <QBuffer>
@@ -94,9 +95,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
-        wm.start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(wm.start());
         peer.start(QStringLiteral(CLIPBOARD_PEER), {});
         ASSERT_TRUE(peer.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return output().contains("READY"); }, 5000));
@@ -130,11 +129,11 @@ protected:
         if (module) module->deactivate();
         module.reset();
         manager.stop();
-        for (QProcess* p : {&peer, &wm})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(2000);
+        }
+        wm.stop();
     }
 
     void startModule(TranscriptionShortcutMode mode) {
@@ -192,7 +191,8 @@ protected:
     FakeOndelEngine fake;
     OndelClient client{fake.discoveryFile()};
     std::unique_ptr<OndelEngine> engine;
-    QProcess wm, peer;
+    OpenboxSession wm;
+    QProcess peer;
     QByteArray m_output;
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
     std::shared_ptr<X11KeyPoster> keys = std::make_shared<X11KeyPoster>();

@@ -23,10 +23,7 @@ OpenboxDesk::~OpenboxDesk() {
         p->kill();
         p->waitForFinished(2000);
     }
-    if (m_openbox.state() != QProcess::NotRunning) {
-        m_openbox.terminate();
-        if (!m_openbox.waitForFinished(2000)) m_openbox.kill();
-    }
+    m_openbox.stop();
     xcb_disconnect(m_c);
 }
 
@@ -48,19 +45,10 @@ QList<quint32> OpenboxDesk::cardinals(xcb_window_t window, xcb_atom_t property, 
     return out;
 }
 
-bool OpenboxDesk::startWindowManager() {
-    m_openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_openbox.setStandardOutputFile(QProcess::nullDevice());
-    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_openbox.waitForStarted(5000)) return false;
-    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
-    if (!QTest::qWaitFor([&] { return !cardinals(m_root, check, XCB_ATOM_WINDOW, 1).isEmpty(); }, 5000)) return false;
-    settle();
-    return true;
-}
+bool OpenboxDesk::startWindowManager() { return m_openbox.start(); }
 
-// Openbox announces itself before it has finished starting, and re-reads the monitors after a layout change; a
-// window mapped meanwhile may never be shown. There is nothing to wait for but time.
+// Openbox re-reads the monitors after a layout change; a window mapped meanwhile may never be shown. There is
+// nothing to wait for but time.
 void OpenboxDesk::settle() { QTest::qWait(300); }
 
 namespace {

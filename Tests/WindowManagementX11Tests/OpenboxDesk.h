@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/OpenboxSession.h"
+
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -22,7 +24,7 @@ public:
     OpenboxDesk();
     ~OpenboxDesk();
 
-    // Starts openbox and waits until it manages the screen; false when it does not come up.
+    // Starts openbox and waits until it manages windows; false when it does not get that far.
     bool startWindowManager();
     // Lays out monitors ("WxH+X+Y", the first is the primary) and waits until Qt has the same screens. The
     // monitors of an earlier layout are removed first.
@@ -56,6 +58,6 @@ private:
 
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;
-    QProcess m_openbox;
+    OpenboxSession m_openbox;
     QList<std::shared_ptr<QProcess>> m_windows;
 };

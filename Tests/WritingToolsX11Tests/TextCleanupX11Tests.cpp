@@ -12,6 +12,7 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyPoster.h"
 #include "Support/QtPrinters.h"
+#include "Support/OpenboxSession.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 #include "X11Person.h"
@@ -42,9 +43,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
-        wm.start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(wm.start());
         TextCleanupModule::Services s;
         s.pasteboard = pasteboard;
         s.keyPoster = keys;
@@ -62,11 +61,12 @@ protected:
     }
     void TearDown() override {
         manager.stop();
-        for (QProcess* p : {&peer, &terminal, &wm})
+        for (QProcess* p : {&peer, &terminal})
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(2000);
             }
+        wm.stop();
     }
     void startPeer() {
         peer.start(QStringLiteral(CLIPBOARD_PEER), {});
@@ -100,7 +100,8 @@ protected:
     }
     void pressShortcut() { person.chord({Keysym::controlL, Keysym::altL, Keysym::shiftL, Keysym::letterC}); }
 
-    QProcess wm, peer, terminal;
+    OpenboxSession wm;
+    QProcess peer, terminal;
     QByteArray m_output;
     std::shared_ptr<QtPasteboard> pasteboard = std::make_shared<QtPasteboard>();
     std::shared_ptr<X11KeyPoster> keys = std::make_shared<X11KeyPoster>();

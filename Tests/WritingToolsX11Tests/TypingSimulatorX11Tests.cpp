@@ -6,6 +6,7 @@
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11TextTyper.h"
 #include "Support/FakePasteboard.h"
+#include "Support/OpenboxSession.h"
 #include "Support/QtPrinters.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
 
 #include <xcb/xcb.h>
 
@@ -51,9 +51,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display";
-        wm.start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(wm.waitForStarted(5000));
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(wm.start());
         settings.startCountdownSeconds = 0;
         settings.cleanTextBeforeTyping = false;
         settings.wordsPerMinute = 3000; // every gap at the floor of 60 ms
@@ -80,10 +78,7 @@ protected:
     }
     void TearDown() override {
         module.reset();
-        if (wm.state() != QProcess::NotRunning) {
-            wm.kill();
-            wm.waitForFinished(2000);
-        }
+        wm.stop();
     }
     // Types the text and waits until the run is over.
     void typeAll(const QString& text) {
@@ -95,7 +90,7 @@ protected:
         waitUntil([&] { return edit.toPlainText() == text; }, 2000);
     }
 
-    QProcess wm;
+    OpenboxSession wm;
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<X11TextTyper> typer = std::make_shared<X11TextTyper>();
     std::shared_ptr<X11KeyEventTaps> taps = std::make_shared<X11KeyEventTaps>();
