@@ -5,7 +5,6 @@
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Keyboard/EspansoMatchDocument.h"
-#include "HaldenCore/Services/ConfigBackup.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -136,18 +135,9 @@ void EspansoOptionsModel::save(Key key, const QString& value, Done done) {
                 done();
             });
     };
-    if (m_didBackup) return writeFile();
-    runOnWorker<std::optional<QString>>(
-        this,
-        [path = *path]() -> std::optional<QString> {
-            if (const auto saved = ConfigBackup::save(path, QStringLiteral("Espanso")); !saved) return saved.error().description();
-            return std::nullopt;
-        },
-        [this, writeFile, failed](std::optional<QString> failure) {
-            if (failure) return failed(EspansoSettingsError{EspansoSettingsError::Kind::io, *failure});
-            m_didBackup = true;
-            writeFile();
-        });
+    m_backup.thenWrite(*path, writeFile, [failed](const QString& failure) {
+        failed(EspansoSettingsError{EspansoSettingsError::Kind::io, failure});
+    });
 }
 
 void EspansoOptionsModel::confirm() {

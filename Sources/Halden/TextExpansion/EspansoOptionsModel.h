@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halden/TextExpansion/FirstWriteBackup.h"
 #include "Halden/TextExpansion/SerialJobs.h"
 
 #include "Halden/TextExpansion/EspansoStatus.h"
@@ -60,6 +61,6 @@ private:
     bool m_appeared = false;
     std::optional<EspansoSettingsDocument> m_document;
     EspansoStatusSlot m_status;
-    bool m_didBackup = false;
+    FirstWriteBackup m_backup{this};
     SerialJobs m_jobs{this, [this] { Q_EMIT changed(); }};
 };

@@ -4,7 +4,6 @@
 
 #include "Halden/Keyboard/KeyboardPaneHelpers.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
-#include "HaldenCore/Services/ConfigBackup.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -178,18 +177,9 @@ void EspansoSectionModel::write(const EspansoMatchDocument& updated, const Espan
                 then(error);
             });
     };
-    if (m_didBackup) return writeFile();
-    runOnWorker<std::optional<QString>>(
-        this,
-        [path = *path]() -> std::optional<QString> {
-            if (const auto saved = ConfigBackup::save(path, QStringLiteral("Espanso")); !saved) return saved.error().description();
-            return std::nullopt;
-        },
-        [this, writeFile, then](std::optional<QString> failure) {
-            if (failure) return then(EspansoMatchError{EspansoMatchError::Kind::io, *failure});
-            m_didBackup = true;
-            writeFile();
-        });
+    m_backup.thenWrite(*path, writeFile, [then](const QString& failure) {
+        then(EspansoMatchError{EspansoMatchError::Kind::io, failure});
+    });
 }
 
 void EspansoSectionModel::fail(const EspansoMatchError& error, Done done) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halden/TextExpansion/FirstWriteBackup.h"
 #include "Halden/TextExpansion/SerialJobs.h"
 
 #include "Halden/TextExpansion/EspansoStatus.h"
@@ -103,7 +104,7 @@ private:
     std::optional<QString> m_loadError;
     std::optional<Draft> m_draft;
     EspansoStatusSlot m_status;
-    bool m_didBackup = false;
+    FirstWriteBackup m_backup{this};
     SerialJobs m_jobs{this, [this] { notify(); }};
     QTimer* m_statusTimer = nullptr; // refreshes Espanso's status every 3 s while shown
 };
