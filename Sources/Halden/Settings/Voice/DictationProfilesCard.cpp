@@ -1,5 +1,6 @@
 #include "Halden/Settings/Voice/DictationProfilesCard.h"
 
+#include "Halden/Settings/RecorderListItem.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Settings/Voice/DictationProfilesModel.h"
 #include "Halden/Settings/Voice/OndelEngineStore.h"
@@ -8,8 +9,8 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsRowList.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace PM = DictationProfilesModel;
@@ -28,10 +29,6 @@ DictationProfileRow::DictationProfileRow(ConfigManager& configManager, const Dic
     lines->addWidget(m_name);
     lines->addWidget(m_summary);
 
-    auto* trailing = new QWidget;
-    auto* controls = new QHBoxLayout(trailing);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
     m_recorder = new ShortcutRecorderView(
         [this] { return PM::effectiveShortcut(m_profile, m_configManager.config(), m_configManager.shortcutOverrides()).keyCode; },
         [this] { return PM::effectiveShortcut(m_profile, m_configManager.config(), m_configManager.shortcutOverrides()).modifiers; },
@@ -44,14 +41,9 @@ DictationProfileRow::DictationProfileRow(ConfigManager& configManager, const Dic
         [this](quint16 key, ModifierSet modifiers) {
             return PM::conflict(m_profile, key, modifiers, m_configManager.config(), m_configManager.shortcutOverrides());
         });
-    m_edit = new QNSettingsEditButton;
-    m_edit->setToolTip(QStringLiteral("Edit Profile"));
-    controls->addWidget(m_recorder);
-    controls->addWidget(m_edit);
-    m_item = new QNSettingsListItem(content, trailing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_item);
+    const RecorderListItem entry = addRecorderListItem(this, content, m_recorder, QStringLiteral("Edit Profile"));
+    m_item = entry.item;
+    m_edit = entry.edit;
 
     connect(m_edit, &QAbstractButton::clicked, this, [this] { Q_EMIT editRequested(m_profile); });
     connect(m_item, &QNSettingsListItem::deleteRequested, this, [this] {
@@ -74,10 +66,7 @@ DictationProfilesCard::DictationProfilesCard(ConfigManager& configManager, Ondel
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* card = new QNSettingsCard(QStringLiteral("Dictation Profiles"));
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_list = new QNSettingsRowList(48);
     card->addWidget(m_list);
     m_addDivider = new QNSettingsRowDivider(48);
     card->addWidget(m_addDivider);
@@ -98,25 +87,13 @@ void DictationProfilesCard::reload() {
     for (const DictationProfile& p : profiles) ids << p.id;
     for (const DictationProfileRow* r : std::as_const(m_rows)) shown << r->profileId();
     if (ids != shown) {
-        // Rows go later: the one whose delete button started this is still in its click handler.
-        while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        m_list->clear();
         m_rows.clear();
         m_dividers.clear();
         for (const DictationProfile& p : profiles) {
-            if (!m_rows.isEmpty()) {
-                auto* divider = new QNSettingsRowDivider(48);
-                m_listLayout->addWidget(divider);
-                m_dividers << divider;
-            }
             auto* row = new DictationProfileRow(m_configManager, p);
             connect(row, &DictationProfileRow::editRequested, this, [this](const DictationProfile& profile) { m_edit(profile); });
-            m_listLayout->addWidget(row);
+            if (QWidget* divider = m_list->append(row)) m_dividers << divider;
             m_rows << row;
         }
     }

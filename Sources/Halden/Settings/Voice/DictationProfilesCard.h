@@ -13,7 +13,7 @@ class QNSettingsAddButton;
 class QNSettingsCard;
 class QNSettingsEditButton;
 class QNSettingsListItem;
-class QVBoxLayout;
+class QNSettingsRowList;
 class ShortcutRecorderView;
 
 // One dictation profile: its name over its summary, the recorder of its shortcut, Edit, and delete.
@@ -62,8 +62,7 @@ private:
     ConfigManager& m_configManager;
     OndelEngineStore& m_store;
     std::function<void(const DictationProfile&)> m_edit;
-    QWidget* m_list;
-    QVBoxLayout* m_listLayout;
+    QNSettingsRowList* m_list;
     QList<DictationProfileRow*> m_rows;
     QList<QWidget*> m_dividers;
     QWidget* m_addDivider;
