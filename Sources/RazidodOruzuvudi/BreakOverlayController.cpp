@@ -1,0 +1,141 @@
+#include "RazidodOruzuvudi/BreakOverlayController.h"
+
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "Platform/PanelWindowing.h"
+#include "RazidodOruzuvudi/BreakOverlayView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcBreakOverlay, "com.quorlin.RazidodOruzuvudi.Overlay")
+
+namespace {
+constexpr int grabRetryMs = 50;
+constexpr int grabTries = 40;
+} // namespace
+
+BreakOverlayWindow::BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen, bool showsControls)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_screen(screen) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Break"));
+    AppearanceService::forceAppearance(this, QNAppearance::dark);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new BreakOverlayView(model, showsControls, this);
+    layout->addWidget(m_view);
+}
+
+void BreakOverlayWindow::keyPressEvent(QKeyEvent* event) { event->accept(); }
+
+BreakOverlayController::BreakOverlayController(std::shared_ptr<PanelWindowing> windowing, QObject* parent)
+    : QObject(parent), m_model(this), m_windowing(std::move(windowing)) {
+    m_rebuild.setSingleShot(true);
+    m_rebuild.setInterval(0);
+    connect(&m_rebuild, &QTimer::timeout, this, [this] {
+        if (isShown()) buildWindows();
+    });
+    m_grabRetry.setInterval(grabRetryMs);
+    connect(&m_grabRetry, &QTimer::timeout, this, &BreakOverlayController::grabKeyboard);
+}
+
+BreakOverlayController::~BreakOverlayController() { hide(); }
+
+QList<BreakOverlayWindow*> BreakOverlayController::windows() const {
+    QList<BreakOverlayWindow*> list;
+    for (const auto& w : m_windows)
+        if (w) list.append(w);
+    return list;
+}
+
+BreakOverlayWindow* BreakOverlayController::controlsWindow() const {
+    for (const auto& w : m_windows)
+        if (w && w->view()->showsControls()) return w;
+    return nullptr;
+}
+
+void BreakOverlayController::show() {
+    if (isShown()) return;
+    buildWindows();
+    watchScreens();
+}
+
+void BreakOverlayController::hide() {
+    for (const auto& c : m_screenWatch) disconnect(c);
+    m_screenWatch.clear();
+    m_rebuild.stop();
+    closeWindows();
+}
+
+void BreakOverlayController::watchScreens() {
+    auto* app = qGuiApp;
+    const auto later = [this] { m_rebuild.start(); };
+    m_screenWatch << connect(app, &QGuiApplication::screenAdded, this, [this, later](QScreen* screen) {
+        m_screenWatch << connect(screen, &QScreen::geometryChanged, this, later);
+        later();
+    });
+    m_screenWatch << connect(app, &QGuiApplication::screenRemoved, this, later);
+    for (QScreen* screen : QGuiApplication::screens())
+        m_screenWatch << connect(screen, &QScreen::geometryChanged, this, later);
+}
+
+void BreakOverlayController::closeWindows() {
+    releaseKeyboard();
+    for (const auto& w : m_windows)
+        if (w) w->close();
+    m_windows.clear();
+}
+
+void BreakOverlayController::buildWindows() {
+    closeWindows();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* controls = QGuiApplication::screenAt(QCursor::pos());
+    if (!controls) controls = QGuiApplication::primaryScreen();
+    for (QScreen* screen : screens) {
+        auto* window = new BreakOverlayWindow(m_model, screen, screen == controls);
+        window->setGeometry(screen->geometry());
+        window->winId();
+        window->windowHandle()->setScreen(screen);
+        window->showFullScreen();
+        if (m_windowing) m_windowing->preparePanel(window);
+        m_windows.append(window);
+    }
+    if (BreakOverlayWindow* window = controlsWindow()) {
+        window->raise();
+        window->activateWindow();
+        if (m_windowing) (void)m_windowing->activate(quint64(window->winId()));
+        m_grabTries = 0;
+        grabKeyboard();
+    }
+}
+
+void BreakOverlayController::grabKeyboard() {
+    BreakOverlayWindow* window = controlsWindow();
+    if (!window || m_grabbed || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        m_grabRetry.stop();
+        return;
+    }
+    if (window->windowHandle() && window->windowHandle()->setKeyboardGrabEnabled(true)) {
+        m_grabbed = true;
+        m_grabRetry.stop();
+        return;
+    }
+    if (++m_grabTries < grabTries) {
+        if (!m_grabRetry.isActive()) m_grabRetry.start();
+        return;
+    }
+    m_grabRetry.stop();
+    qCWarning(lcBreakOverlay) << "Another program holds the keyboard; the break overlay goes on without it";
+}
+
+void BreakOverlayController::releaseKeyboard() {
+    m_grabRetry.stop();
+    if (!m_grabbed) return;
+    m_grabbed = false;
+    if (BreakOverlayWindow* window = controlsWindow(); window && window->windowHandle())
+        window->windowHandle()->setKeyboardGrabEnabled(false);
+}
