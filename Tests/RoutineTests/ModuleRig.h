@@ -3,58 +3,12 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
 #include "RazidodOruzuvudi/RoutineTime.h"
+#include "Support/FakeRoutineParts.h"
 #include "Support/RecordingHUDPresenter.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
-
-class FakePresence final : public PresenceSource {
-public:
-    void start() override { running = true; ++starts; }
-    void stop() override { running = false; }
-    void setInterval(double seconds) override { interval = seconds; }
-    bool running = false;
-    int starts = 0;
-    double interval = 5;
-};
-
-class FakeCalendar final : public CalendarSource {
-public:
-    CalendarAccess access() const override { return CalendarAccess::granted; }
-    QList<RoutineCalendar> calendars() const override { return {}; }
-    QList<DateInterval> busyIntervals() const override { return busy; }
-    void setExcluded(const QSet<QString>& ids) override { excluded = ids; }
-    void start() override { running = true; }
-    void stop() override { running = false; }
-    void requestAccess() override {}
-    QList<DateInterval> busy;
-    QSet<QString> excluded;
-    bool running = false;
-};
-
-class FakeOverlay final : public BreakOverlayPresenter {
-public:
-    BreakOverlayModel& model() override { return m; }
-    void show() override { shown = true; ++shows; }
-    void hide() override { shown = false; }
-    bool isShown() const override { return shown; }
-    BreakOverlayModel m;
-    bool shown = false;
-    int shows = 0;
-};
-
-class FakePrompt final : public PhrasePrompt {
-public:
-    void present(const QString& t, const QString& p, const QString& a, std::function<void()> confirm) override {
-        title = t;
-        phrase = p;
-        action = a;
-        onConfirm = std::move(confirm);
-    }
-    QString title, phrase, action;
-    std::function<void()> onConfirm;
-};
 
 // A routine module on a real store in a temporary folder, fake presence, calendar, overlay, prompt and Home
 // Assistant, a clock of its own in Berlin and a recorded heads-up display.

@@ -14,6 +14,7 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
+#include "RazidodOruzuvudi/RoutineModule.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 #include "WritingTools/TextCleanupModule.h"
 #include "WritingTools/TypingSimulatorModule.h"
@@ -97,7 +98,10 @@ void AppDelegate::startModules() {
         std::dynamic_pointer_cast<TextCleanupModule>(m_moduleCoordinator->module(TextCleanupModule::moduleId));
     SettingsModules::shared().typingSimulator =
         std::dynamic_pointer_cast<TypingSimulatorModule>(m_moduleCoordinator->module(TypingSimulatorModule::moduleId));
+    const auto routine = std::dynamic_pointer_cast<RoutineModule>(m_moduleCoordinator->module(RoutineModule::moduleId));
+    SettingsModules::shared().routine = routine;
     if (m_menuBarManager) {
+        m_menuBarManager->routineModule = routine;
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
         m_menuBarManager->betterDisplayModule = m_moduleCoordinator->betterDisplayModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;

@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Halden/Coordinator/ModesWiring.h"
 #include "Halden/Coordinator/DisplayWiring.h"
+#include "Halden/Coordinator/RoutineWiring.h"
 #include "Halden/Coordinator/WritingToolsWiring.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ const ModuleHooks* find(const QString& moduleId) {
         {QStringLiteral("betterDisplay"), DisplayWiring::hooks()},
         {QStringLiteral("textCleanup"), WritingToolsWiring::textCleanupHooks()},
         {QStringLiteral("typingSimulator"), WritingToolsWiring::typingSimulatorHooks()},
+        {QStringLiteral("routine"), RoutineWiring::hooks()},
     };
     const auto it = table.find(moduleId);
     return it == table.end() ? nullptr : &*it;

@@ -19,6 +19,7 @@
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "RazidodOruzuvudi/RoutineModule.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
@@ -121,6 +122,8 @@ MenuState MenuBarManager::menuState() const {
     }
     if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
         state.tasks = MenuState::Tasks{config.tasks.showOverlay};
+    if (routineModule && routineModule->isEnabled() && config.routine.enabled)
+        state.routine = MenuState::Routine{routineModule->statusLine(), routineModule->isPaused(), routineModule->todaySummary()};
     if (config.keyboard.enabled)
         state.keyboard = MenuState::Keyboard{KanataRuntime::shared().layer(), KanataRuntime::shared().layerNames()};
     const GeneralConfig& general = config.general;
@@ -204,6 +207,13 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         HaldenHUD::shared().showSuccess(QStringLiteral("Automations resumed"));
     } else if (a == QLatin1String("showDisplaySettings")) {
         showSettings(SettingsSection::betterDisplay);
+    } else if (a == QLatin1String("takeRoutineBreak")) {
+        if (routineModule) routineModule->takeBreakNow();
+    } else if (a == QLatin1String("pauseRoutine")) {
+        const QList<RoutinePause>& pauses = RoutinePauses::allCases();
+        if (routineModule && entry.tag >= 0 && entry.tag < pauses.size()) routineModule->requestPause(pauses[entry.tag]);
+    } else if (a == QLatin1String("resumeRoutine")) {
+        if (routineModule) routineModule->resume();
     } else if (a == QLatin1String("showRoutineSettings")) {
         showSettings(SettingsSection::routine);
     } else if (a == QLatin1String("openAccessibilitySettings")) {
@@ -222,8 +232,7 @@ void MenuBarManager::perform(const MenuEntry& entry) {
     } else if (a == QLatin1String("switchKeyboardLayer")) {
         KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }
-    // The dictation and routine actions belong to modules this build lacks:
-    // their entries never appear, so there is nothing to run for them.
+    // The dictation actions belong to a module this build may lack: its entries then never appear.
 }
 
 void MenuBarManager::cancelTimerFromMenu() {

@@ -17,6 +17,7 @@ class BetterDisplayModule;
 class ConfigManager;
 class QMenu;
 class QSystemTrayIcon;
+class RoutineModule;
 class TaskIntegrationModule;
 class TimerModule;
 class UpdateManager;
@@ -45,6 +46,7 @@ public:
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
     std::shared_ptr<TimerModule> timerModule;
     std::shared_ptr<BetterDisplayModule> betterDisplayModule;
+    std::shared_ptr<RoutineModule> routineModule;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
     // The dictation module's recording state and its stop, read each time the menu opens; installed with it.

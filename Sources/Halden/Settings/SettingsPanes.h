@@ -11,6 +11,7 @@ class GitHubModule;
 class HomeAssistantModule;
 class QWidget;
 class ReachyModule;
+class RoutineModule;
 class ShortcutsModule;
 class TaskIntegrationModule;
 class TextCleanupModule;
@@ -33,6 +34,7 @@ struct SettingsModules {
     std::weak_ptr<VoiceTranscriptionModule> voiceTranscription;
     std::weak_ptr<TextCleanupModule> textCleanup;
     std::weak_ptr<TypingSimulatorModule> typingSimulator;
+    std::weak_ptr<RoutineModule> routine;
     static SettingsModules& shared();
 };
 

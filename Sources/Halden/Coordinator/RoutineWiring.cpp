@@ -1,0 +1,44 @@
+#include "Halden/Coordinator/RoutineWiring.h"
+
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "RazidodOruzuvudi/RoutineModule.h"
+
+namespace RoutineWiring {
+
+namespace {
+
+std::shared_ptr<RoutineModule> routine(const std::shared_ptr<HaldenModule>& m) {
+    return std::dynamic_pointer_cast<RoutineModule>(m);
+}
+
+void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = routine(m);
+    if (!module) return;
+    const RoutineConfig section = coordinator.configuration().routine;
+    module->setEnabled(section.enabled);
+    module->apply(section); // activated later with the others
+}
+
+void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = routine(m);
+    if (!module) return;
+    const RoutineConfig section = coordinator.configuration().routine;
+    if (section == module->config()) return;
+    const bool was = module->isEnabled();
+    module->setEnabled(section.enabled);
+    module->apply(section);
+    if (!was && section.enabled) module->activate();
+    if (was && !section.enabled) module->deactivate();
+}
+
+} // namespace
+
+ModuleHooks hooks() {
+    ModuleHooks h;
+    h.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<RoutineModule>(); };
+    h.configure = configure;
+    h.reload = reload;
+    return h;
+}
+
+} // namespace RoutineWiring

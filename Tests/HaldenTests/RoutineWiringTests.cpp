@@ -1,0 +1,148 @@
+// The routine module in the coordinator and the tray menu, on in-memory presence, calendar, overlay and prompt.
+#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Update/UpdateManager.h"
+#include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
+#include "Platform/PlatformRegistry.h"
+#include "RazidodOruzuvudi/RoutineModule.h"
+#include "Support/FakeAccessibilityTrust.h"
+#include "Support/FakeRoutineParts.h"
+#include "Support/RecordingHUDPresenter.h"
+#include "Support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct RoutineFixture {
+    TemporaryAppFolder folder;
+    QTemporaryDir routineFolder;
+    ConfigManager config{folder.path()};
+    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
+    RecordingHUDPresenter hud;
+    FakePresence* presence = nullptr;
+    FakeOverlay* overlay = nullptr;
+    FakePrompt* prompt = nullptr;
+    std::unique_ptr<ModuleCoordinator> coordinator;
+    std::shared_ptr<RoutineModule> module;
+
+    explicit RoutineFixture(bool enabled) {
+        PlatformRegistry::shared().set<AccessibilityTrust>(trust);
+        config.updateConfig([enabled](HaldenConfig& c) {
+            c.routine.enabled = enabled;
+            c.routine.wakeTime = 0;
+            c.routine.bedTime = 0;
+        });
+        ModuleCoordinator::Environment env;
+        env.openURL = [](const QUrl&) { return true; };
+        env.hasSchemeHandler = [](const QString&) { return false; };
+        env.copyText = [](const QString&) {};
+        env.recordEvent = [](const QString&) {};
+        coordinator = std::make_unique<ModuleCoordinator>(
+            config,
+            [this](const QString& id) -> std::shared_ptr<HaldenModule> {
+                if (id != RoutineModule::moduleId) return nullptr;
+                RoutineModule::Services s;
+                auto p = std::make_unique<FakePresence>();
+                presence = p.get();
+                s.presence = std::move(p);
+                auto o = std::make_unique<FakeOverlay>();
+                overlay = o.get();
+                s.overlay = std::move(o);
+                auto q = std::make_unique<FakePrompt>();
+                prompt = q.get();
+                s.confirmation = std::move(q);
+                s.hud = &HaldenHUD::shared();
+                module = std::make_shared<RoutineModule>(routineFolder.path(), std::move(s));
+                return module;
+            },
+            env);
+    }
+    ~RoutineFixture() {
+        coordinator->stop();
+        PlatformRegistry::shared().reset<AccessibilityTrust>();
+    }
+    void setEnabled(bool enabled) {
+        config.updateConfig([enabled](HaldenConfig& c) { c.routine.enabled = enabled; });
+        coordinator->runConfigReloadPass();
+    }
+};
+
+std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& title) {
+    for (const MenuEntry& e : entries) {
+        if (e.title == title) return e;
+        if (auto inner = find(e.submenu, title)) return inner;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(RoutineWiring, TheSectionStartsStopsAndReachesTheModule) {
+    RoutineFixture f(true);
+    f.coordinator->start();
+    ASSERT_TRUE(f.module);
+    EXPECT_TRUE(f.module->isEnabled());
+    EXPECT_TRUE(f.module->isActive());
+    EXPECT_TRUE(f.presence->running);
+    EXPECT_NE(f.module->statusLine(), QStringLiteral("Routine is off"));
+
+    f.config.updateConfig([](HaldenConfig& c) { c.routine.breakIntervalMinutes = 25; });
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.module->scheduler().config.breakIntervalMinutes, 25);
+    EXPECT_TRUE(f.module->isActive());
+
+    f.module->takeBreakNow();
+    f.setEnabled(false);
+    EXPECT_FALSE(f.module->isActive());
+    EXPECT_FALSE(f.presence->running);
+    EXPECT_FALSE(f.overlay->shown);
+    EXPECT_EQ(f.module->statusLine(), QStringLiteral("Routine is off"));
+    RoutineStore reader(f.routineFolder.path());
+    reader.load();
+    ASSERT_EQ(reader.history().size(), 1);
+    EXPECT_EQ(reader.history()[0].outcome, BreakOutcome::interrupted);
+
+    f.setEnabled(true);
+    EXPECT_TRUE(f.module->isActive());
+    EXPECT_EQ(f.presence->starts, 2);
+}
+
+TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
+    RoutineFixture f(true);
+    f.coordinator->start();
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(f.config, updates);
+    EXPECT_FALSE(menu.menuState().routine); // not handed the module yet
+    menu.routineModule = f.module;
+    const auto state = menu.menuState().routine;
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->statusLine, f.module->statusLine());
+    EXPECT_EQ(state->todaySummary, QStringLiteral("Today: 0 breaks taken, 0 skipped"));
+    EXPECT_FALSE(state->isPaused);
+
+    auto take = find(menu.menuEntries(), QStringLiteral("Take Break Now"));
+    ASSERT_TRUE(take);
+    menu.perform(*take);
+    EXPECT_TRUE(f.overlay->shown);
+    EXPECT_EQ(menu.menuState().routine->statusLine, QStringLiteral("On a break"));
+
+    auto threeHours = find(menu.menuEntries(), QStringLiteral("3 Hours"));
+    ASSERT_TRUE(threeHours);
+    menu.perform(*threeHours);
+    EXPECT_EQ(f.prompt->title, QStringLiteral("Pause Routine for 3 Hours"));
+    ASSERT_TRUE(f.prompt->onConfirm);
+    f.prompt->onConfirm();
+    EXPECT_TRUE(menu.menuState().routine->isPaused);
+    EXPECT_FALSE(find(menu.menuEntries(), QStringLiteral("3 Hours")));
+    auto resume = find(menu.menuEntries(), QStringLiteral("Resume"));
+    ASSERT_TRUE(resume);
+    menu.perform(*resume);
+    EXPECT_FALSE(f.module->isPaused());
+
+    f.setEnabled(false);
+    EXPECT_FALSE(menu.menuState().routine);
+}
