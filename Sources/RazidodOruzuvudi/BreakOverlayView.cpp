@@ -5,6 +5,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "RazidodOruzuvudi/BreakOverlayModel.h"
+#include "RazidodOruzuvudi/CountdownView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -60,8 +61,7 @@ BreakOverlayView::BreakOverlayView(BreakOverlayModel& model, bool showsControls,
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
     column->addSpacing(8);
-    m_countdown = new QNLabel(QString(), QNFonts::system(168, QFont::ExtraLight), QNColors::text);
-    m_countdown->setAlignment(Qt::AlignCenter);
+    m_countdown = new CountdownView(QNFonts::system(168, QFont::ExtraLight));
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
     m_hold = new QNLabel(QStringLiteral(" "), QNFonts::system(15, QFont::Medium), orangeAt(0));
     m_hold->setAlignment(Qt::AlignCenter);
@@ -127,6 +127,7 @@ BreakOverlayView::BreakOverlayView(BreakOverlayModel& model, bool showsControls,
 bool BreakOverlayView::isSkipping() const { return m_states && m_states->currentIndex() == 1; }
 QString BreakOverlayView::countdownText() const { return m_countdown->text(); }
 QString BreakOverlayView::holdText() const { return m_hold->text(); }
+QColor BreakOverlayView::countdownColor() const { return m_countdown->color(); }
 QAbstractButton* BreakOverlayView::skipBreakButton() const { return m_skipBreak; }
 
 void BreakOverlayView::focusField() {
@@ -141,16 +142,15 @@ void BreakOverlayView::setSkipping(bool skipping) {
 }
 
 void BreakOverlayView::refresh() {
-    const QString text = m_model.countdownText();
-    m_countdown->setText(text);
-    // Figures of one width: the countdown keeps its place as the digits change.
-    const QFontMetrics fm(m_countdown->font());
-    const QString zeros = QString(text.size() - 1, u'0').insert(text.size() - 3, u':');
-    m_countdown->setMinimumWidth(std::max(fm.horizontalAdvance(QStringLiteral("00:00")), fm.horizontalAdvance(zeros)));
-    m_countdown->setColor(textAt(m_model.countdownOpacity()));
-    m_hold->setText(m_model.holdLine());
-    m_hold->setColor(orangeAt(0.85 * m_model.holdLineOpacity()));
-    if (m_postpone) {
+    m_countdown->setText(m_model.countdownText());
+    m_countdown->setColor(textAt(m_model.countdownOpacity()).resolve(QNAppearance::dark));
+    const double holdAlpha = 0.85 * m_model.holdLineOpacity();
+    if (m_hold->text() != m_model.holdLine() || holdAlpha != m_holdAlpha) {
+        m_holdAlpha = holdAlpha;
+        m_hold->setText(m_model.holdLine());
+        m_hold->setColor(orangeAt(holdAlpha));
+    }
+    if (m_postpone && (m_postpone->text() != m_model.postponeLabel() || m_postpone->isEnabled() != m_model.canPostpone())) {
         m_postpone->setText(m_model.postponeLabel());
         m_postpone->setEnabled(m_model.canPostpone());
         m_postpone->updateGeometry();

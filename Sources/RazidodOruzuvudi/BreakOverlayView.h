@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class BreakOverlayModel;
+class CountdownView;
 class QLabel;
 class QNLabel;
 class QNLineEdit;
@@ -31,6 +32,8 @@ public:
     bool showsControls() const { return m_controls != nullptr; }
     bool isSkipping() const;
     QString countdownText() const;
+    // The countdown's colour now (dimmed while held).
+    QColor countdownColor() const;
     QString holdText() const;
     QAbstractButton* postponeButton() const { return m_postpone; }
     QAbstractButton* skipButton() const { return m_skip; }
@@ -50,8 +53,9 @@ private:
     void placeControls();
 
     BreakOverlayModel& m_model;
-    QNLabel* m_countdown = nullptr;
+    CountdownView* m_countdown = nullptr;
     QNLabel* m_hold = nullptr;
+    double m_holdAlpha = -1;
     QWidget* m_controls = nullptr;
     QStackedWidget* m_states = nullptr;
     OverlayButton* m_postpone = nullptr;

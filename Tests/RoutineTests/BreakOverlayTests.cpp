@@ -108,8 +108,10 @@ TEST(BreakOverlayView, NoPostponementsLeftDisablesTheButtonAndOtherScreensHaveNo
     view.postponeButton()->click();
     EXPECT_EQ(postpones, 0);
     EXPECT_EQ(view.holdText(), QStringLiteral("Pause your music or video"));
+    EXPECT_NEAR(view.countdownColor().alphaF(), 0.45, 0.01);
     model.update(89, std::nullopt, 1, 5);
     EXPECT_EQ(view.countdownText(), QStringLiteral("1:29"));
+    EXPECT_NEAR(view.countdownColor().alphaF(), 1.0, 0.01);
     EXPECT_TRUE(view.postponeButton()->isEnabled());
 
     BreakOverlayView plain(model, false);
