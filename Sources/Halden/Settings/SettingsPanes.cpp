@@ -31,6 +31,7 @@
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
+#include "Halden/Settings/Routine/RoutinePane.h"
 #include "Halden/Update/UpdateManager.h"
 #include "CommandPalette/Tools/ObsidianCLI.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
@@ -69,13 +70,14 @@ QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneCo
     case S::advanced: return new AdvancedPane(context.configManager);
     case S::whatsapp: return new WhatsAppPane(context.configManager);
     case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
+    case S::routine:
+        if (auto routine = SettingsModules::shared().routine.lock()) return new RoutinePane(context.configManager, routine);
+        return nullptr;
     case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
     case S::mouse: return new MousePane(context.configManager);
     case S::modes: return new ModesPane(context.configManager);
     case S::typingSimulator:
         return new TypingSimulatorPane(context.configManager, SettingsModules::shared().typingSimulator.lock());
-    // Panes that come with their own modules; an empty detail area until then.
-    case S::routine: return nullptr;
     }
     return nullptr;
 }

@@ -231,6 +231,11 @@ const QHash<QString, QString>& table() {
         // The mouse pane.
         {"paintpalette", "preferences-color-symbolic"},
         {"character.cursor.ibeam", "insert-text-symbolic"},
+        // The routine pane.
+        {"calendar.badge.exclamationmark", "appointment-missed-symbolic"},
+        {"mappin.and.ellipse", "mark-location-symbolic"},
+        {"sunrise", "daytime-sunrise-symbolic"},
+        {"clock.arrow.circlepath", "document-open-recent-symbolic"},
     };
     return t;
 }
