@@ -4,6 +4,7 @@
 #include "Platform/PanelWindowing.h"
 #include "RazidodOruzuvudi/BreakOverlayView.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,7 +31,26 @@ BreakOverlayWindow::BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen
     layout->addWidget(m_view);
 }
 
-void BreakOverlayWindow::keyPressEvent(QKeyEvent* event) { event->accept(); }
+// The keyboard is grabbed for the controls window, but Qt hands each key to the window that has the focus: should
+// the window manager have focused another overlay window, its keys still reach the phrase field.
+bool BreakOverlayWindow::forward(QKeyEvent* event) {
+    QWidget* target = m_keysTo ? m_keysTo->focusWidget() : nullptr;
+    if (!target) return false;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
+    QCoreApplication::sendEvent(target, &copy);
+    return true;
+}
+
+void BreakOverlayWindow::keyPressEvent(QKeyEvent* event) {
+    forward(event);
+    event->accept();
+}
+
+void BreakOverlayWindow::keyReleaseEvent(QKeyEvent* event) {
+    forward(event);
+    event->accept();
+}
 
 BreakOverlayController::BreakOverlayController(std::shared_ptr<PanelWindowing> windowing, QObject* parent)
     : QObject(parent), m_model(this), m_windowing(std::move(windowing)) {
@@ -105,6 +125,8 @@ void BreakOverlayController::buildWindows() {
         m_windows.append(window);
     }
     if (BreakOverlayWindow* window = controlsWindow()) {
+        for (const auto& other : m_windows)
+            if (other && other != window) other->sendKeysTo(window);
         window->raise();
         window->activateWindow();
         if (m_windowing) (void)m_windowing->activate(quint64(window->winId()));

@@ -22,13 +22,19 @@ public:
     BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen, bool showsControls);
     BreakOverlayView* view() const { return m_view; }
     QScreen* targetScreen() const { return m_screen; }
+    // Where the keys typed into this window go: the controls window, if this is another one.
+    void sendKeysTo(BreakOverlayWindow* controls) { m_keysTo = controls; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool forward(QKeyEvent* event);
+
     BreakOverlayView* m_view;
     QScreen* m_screen;
+    QPointer<BreakOverlayWindow> m_keysTo;
 };
 
 // The break overlay: one window per screen while shown, the controls on the screen under the pointer, and the
