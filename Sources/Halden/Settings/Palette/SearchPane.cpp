@@ -1,5 +1,6 @@
 #include "Halden/Settings/Palette/SearchPane.h"
 
+#include "Halden/Settings/DestructiveQuestion.h"
 #include "Halden/Settings/Palette/AIChatSettingsSheet.h"
 #include "Halden/Settings/Palette/SearchPaneModel.h"
 #include "Halden/Settings/Palette/TriggerField.h"
@@ -15,7 +16,6 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,18 +205,13 @@ QList<QNSettingsToggle*> SearchPane::sourceRows() const {
 
 void SearchPane::confirmReset() {
     if (m_resetAlert) return;
-    m_resetAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reset Search Settings?"),
-                                   QStringLiteral("This restores the default triggers and search options. This action cannot be undone."),
-                                   QMessageBox::NoButton, window());
-    m_resetAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_resetAlert->addButton(QMessageBox::Cancel);
-    QPushButton* reset = m_resetAlert->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    m_resetAlert->setDefaultButton(QMessageBox::Cancel);
-    connect(m_resetAlert, &QMessageBox::buttonClicked, this, [this, reset](QAbstractButton* clicked) {
-        m_resetAlert = nullptr;
-        if (clicked == reset) edit(&SearchPaneModel::reset);
-    });
-    m_resetAlert->open();
+    m_resetAlert = openDestructiveQuestion(
+        this, QStringLiteral("Reset Search Settings?"),
+        QStringLiteral("This restores the default triggers and search options. This action cannot be undone."), QStringLiteral("Reset"),
+        [this](bool reset) {
+            m_resetAlert = nullptr;
+            if (reset) edit(&SearchPaneModel::reset);
+        });
 }
 
 void SearchPane::edit(const std::function<void(HaldenConfig&)>& change, bool animateReveal) {

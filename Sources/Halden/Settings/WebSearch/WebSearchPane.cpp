@@ -1,5 +1,6 @@
 #include "Halden/Settings/WebSearch/WebSearchPane.h"
 
+#include "Halden/Settings/DestructiveQuestion.h"
 #include "Halden/Settings/Files/FolderShortcutsCard.h"
 #include "Halden/Settings/SettingsHighlightState.h"
 #include "Halden/Settings/WebSearch/SiteRow.h"
@@ -14,7 +15,6 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,18 +113,13 @@ void WebSearchPane::deleteSite(const QString& id) {
 
 void WebSearchPane::confirmReset() {
     if (m_resetAlert) return;
-    m_resetAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reset Sites to Defaults?"),
-                                   QStringLiteral("This replaces your site list with the defaults. This action cannot be undone."),
-                                   QMessageBox::NoButton, window());
-    m_resetAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_resetAlert->addButton(QMessageBox::Cancel);
-    QPushButton* reset = m_resetAlert->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    m_resetAlert->setDefaultButton(QMessageBox::Cancel);
-    connect(m_resetAlert, &QMessageBox::buttonClicked, this, [this, reset](QAbstractButton* clicked) {
-        m_resetAlert = nullptr;
-        if (clicked == reset) m_config.updateConfig([](HaldenConfig& c) { c.webSearch.sites = WebSearchConfig::defaultSites(); });
-    });
-    m_resetAlert->open();
+    m_resetAlert = openDestructiveQuestion(
+        this, QStringLiteral("Reset Sites to Defaults?"),
+        QStringLiteral("This replaces your site list with the defaults. This action cannot be undone."), QStringLiteral("Reset"),
+        [this](bool reset) {
+            m_resetAlert = nullptr;
+            if (reset) m_config.updateConfig([](HaldenConfig& c) { c.webSearch.sites = WebSearchConfig::defaultSites(); });
+        });
 }
 
 SiteRow* WebSearchPane::row(const QString& id) const {

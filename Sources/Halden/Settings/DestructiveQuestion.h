@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// Opens a warning over `owner`'s window with Cancel (the default) and a destructive `action` button; `answered`
+// learns which one was clicked (true for `action`), unless `owner` is gone by then. The box deletes itself once
+// closed.
+QMessageBox* openDestructiveQuestion(QWidget* owner, const QString& title, const QString& text, const QString& action,
+                                     std::function<void(bool confirmed)> answered);
