@@ -50,7 +50,7 @@ protected:
 // --- row ---------------------------------------------------------------------------------------------------------------
 
 AppBindingRow::AppBindingRow(ConfigManager& configManager, APM::BindingRef ref, AppPickerSheet::Environment picker, QWidget* parent)
-    : QWidget(parent), m_configManager(configManager), m_ref(std::move(ref)) {
+    : HighlightableRow(parent), m_configManager(configManager), m_ref(std::move(ref)) {
     setObjectName(APM::rowPrefix + m_ref.id);
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -123,17 +123,6 @@ void AppBindingRow::remove() {
     m_configManager.updateConfig([&](HaldenConfig& c) { APM::removeId(c.applicationLauncher.bindings, id); });
 }
 
-void AppBindingRow::setHighlighted(bool on) {
-    if (m_highlighted == on) return;
-    m_highlighted = on;
-    update();
-}
-
-void AppBindingRow::paintEvent(QPaintEvent*) {
-    if (!m_highlighted) return;
-    QPainter p(this);
-    p.fillRect(rect(), QNColors::highlightRow(this));
-}
 
 // --- pane --------------------------------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/Apps/ApplicationsPaneModel.h"
+#include "Halden/Settings/HighlightableRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +24,7 @@ class ShortcutRecorderView;
 
 // One application binding: icon, name and alias badge, the recorder of its combination, "Edit" for the alias and
 // the application, delete. It reaches its binding by position and id; the pane drops it when that goes stale.
-class AppBindingRow : public QWidget {
+class AppBindingRow : public HighlightableRow {
     Q_OBJECT
 public:
     AppBindingRow(ConfigManager& configManager, ApplicationsPaneModel::BindingRef ref, AppPickerSheet::Environment picker,
@@ -31,8 +32,6 @@ public:
 
     const ApplicationsPaneModel::BindingRef& ref() const { return m_ref; }
     void display(const AppLauncherBinding& binding);
-    void setHighlighted(bool on);
-    bool isHighlighted() const { return m_highlighted; }
     // What the edit button does: opens the edit sheet.
     void editApp();
     // What the delete button does: removes every binding with this row's id.
@@ -44,9 +43,6 @@ public:
     ShortcutRecorderView* recorder() const { return m_recorder; }
     QNSettingsEditButton* editButton() const { return m_edit; }
     QNSettingsListItem* item() const { return m_item; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<AppLauncherBinding> current() const;
@@ -61,7 +57,6 @@ private:
     QNSettingsEditButton* m_edit;
     QNSettingsListItem* m_item;
     QNPagePresented* m_sheet;
-    bool m_highlighted = false;
 };
 
 // Settings > Applications: the launcher switch, the application bindings with their shortcuts, "Add App" with the

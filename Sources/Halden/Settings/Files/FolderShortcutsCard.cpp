@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 QNLabel* finderEmptyRow(const QString& text) {
@@ -26,7 +25,7 @@ QNLabel* finderEmptyRow(const QString& text) {
 
 FolderShortcutRow::FolderShortcutRow(ConfigManager& configManager, const AppLauncherBinding& shortcut, FolderChooser chooseFolder,
                                      QWidget* parent)
-    : QWidget(parent), m_configManager(configManager), m_id(shortcut.id), m_chooseFolder(std::move(chooseFolder)) {
+    : HighlightableRow(parent), m_configManager(configManager), m_id(shortcut.id), m_chooseFolder(std::move(chooseFolder)) {
     setObjectName(QStringLiteral("finder.") + shortcut.id);
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -95,17 +94,6 @@ void FolderShortcutRow::browse() {
     edit([&](AppLauncherBinding& b) { FolderShortcuts::repoint(b, *chosen); });
 }
 
-void FolderShortcutRow::setHighlighted(bool on) {
-    if (m_highlighted == on) return;
-    m_highlighted = on;
-    update();
-}
-
-void FolderShortcutRow::paintEvent(QPaintEvent*) {
-    if (!m_highlighted) return;
-    QPainter p(this);
-    p.fillRect(rect(), QNColors::highlightRow(this));
-}
 
 FolderShortcutsCard::FolderShortcutsCard(ConfigManager& configManager, FolderChooser chooseFolder, QWidget* parent)
     : QWidget(parent), m_configManager(configManager), m_chooseFolder(std::move(chooseFolder)) {

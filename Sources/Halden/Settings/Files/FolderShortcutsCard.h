@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Files/FinderPaneModel.h"
+#include "Halden/Settings/HighlightableRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,7 @@ class ShortcutRecorderView;
 
 // One folder shortcut: folder, name and path, the recorder of its combination, "Edit" to re-point it, delete.
 // Every edit writes the whole configuration; the row finds its element by id each time.
-class FolderShortcutRow : public QWidget {
+class FolderShortcutRow : public HighlightableRow {
     Q_OBJECT
 public:
     FolderShortcutRow(ConfigManager& configManager, const AppLauncherBinding& shortcut, FolderChooser chooseFolder,
@@ -25,8 +26,6 @@ public:
 
     QString shortcutId() const { return m_id; }
     void display(const AppLauncherBinding& shortcut);
-    void setHighlighted(bool on);
-    bool isHighlighted() const { return m_highlighted; }
     // What the edit button does.
     void browse();
 
@@ -35,9 +34,6 @@ public:
     ShortcutRecorderView* recorder() const { return m_recorder; }
     QNSettingsEditButton* editButton() const { return m_edit; }
     QNSettingsListItem* item() const { return m_item; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void edit(const std::function<void(AppLauncherBinding&)>& change);
@@ -51,7 +47,6 @@ private:
     ShortcutRecorderView* m_recorder;
     QNSettingsEditButton* m_edit;
     QNSettingsListItem* m_item;
-    bool m_highlighted = false;
 };
 
 // The folder shortcuts card, its "Add Folder" row and the footer under it.

@@ -74,7 +74,7 @@ void AliasChip::paintEvent(QPaintEvent*) {
 
 SiteRow::SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::function<void()> onEdit,
                  std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), m_config(configManager), m_id(site.id) {
+    : HighlightableRow(parent), m_config(configManager), m_id(site.id) {
     setObjectName(WebSearchPaneModel::rowId(site));
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -143,14 +143,3 @@ void SiteRow::display(const WebSearchSite& site, const QString& webTrigger) {
     m_recorder->refresh();
 }
 
-void SiteRow::setHighlighted(bool on) {
-    if (m_highlighted == on) return;
-    m_highlighted = on;
-    update();
-}
-
-void SiteRow::paintEvent(QPaintEvent*) {
-    if (!m_highlighted) return;
-    QPainter p(this);
-    p.fillRect(rect(), QNColors::highlightRow(this));
-}

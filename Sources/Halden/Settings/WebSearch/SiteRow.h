@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halden/Settings/HighlightableRow.h"
 #include "HaldenCore/Sections/WebSearchConfig.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
@@ -52,7 +53,7 @@ private:
 
 // One site of the Web Search list: icon, name and alias, the trigger and address, its global shortcut (recorded
 // into the configuration at once), edit and delete. The row finds its site by id each time.
-class SiteRow : public QWidget {
+class SiteRow : public HighlightableRow {
     Q_OBJECT
 public:
     SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::function<void()> onEdit,
@@ -60,8 +61,6 @@ public:
 
     QString siteId() const { return m_id; }
     void display(const WebSearchSite& site, const QString& webTrigger);
-    void setHighlighted(bool on);
-    bool isHighlighted() const { return m_highlighted; }
 
     SiteIconView* icon() const { return m_icon; }
     QNLabel* nameLabel() const { return m_name; }
@@ -71,9 +70,6 @@ public:
     ShortcutRecorderView* recorder() const { return m_recorder; }
     QNSettingsEditButton* editButton() const { return m_edit; }
     QNSettingsListItem* item() const { return m_item; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<WebSearchSite> current() const;
@@ -88,5 +84,4 @@ private:
     ShortcutRecorderView* m_recorder;
     QNSettingsEditButton* m_edit;
     QNSettingsListItem* m_item;
-    bool m_highlighted = false;
 };
