@@ -6,7 +6,8 @@
 
 #include "Halden/Settings/Integrations/WhatsAppPane.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "Platform/Linux/EdsAddressBook.h"
+#include "Platform/Linux/Eds/EdsAddressBook.h"
+#include "Platform/Linux/LoadedAddressBook.h"
 #include "Support/ChildTestRun.h"
 #include "Support/PrivateAddressBookSession.h"
 #include "Support/TestFolders.h"
@@ -74,7 +75,7 @@ TEST(EdsAddressBook, ContactsOfTheSystemAddressBookAreImported) {
                          vcard("N:;Bernd;;;\r\nFN:Bernd\r\nTEL:+49 30 999\r\n"),
                          vcard("FN:ACME Ltd\r\nORG:ACME Ltd\r\nTEL:0800 111\r\n"),
                          vcard("N:Nophone;Carl;;;\r\nFN:Carl Nophone\r\nEMAIL:carl@example.com\r\n")});
-        auto contacts = EdsAddressBook().contactsWithPhoneNumbers();
+        auto contacts = LoadedAddressBook().contactsWithPhoneNumbers(); // through the module, as the application reads it
         ASSERT_TRUE(contacts) << contacts.error().description().toStdString();
         QStringList read;
         for (const AddressBookContact& c : *contacts)
@@ -84,7 +85,7 @@ TEST(EdsAddressBook, ContactsOfTheSystemAddressBookAreImported) {
 
         TemporaryAppFolder folder;
         ConfigManager config(folder.path());
-        WhatsAppPane pane(config, std::make_shared<EdsAddressBook>());
+        WhatsAppPane pane(config, std::make_shared<LoadedAddressBook>());
         importAll(pane);
         QStringList stored;
         for (const WhatsAppContact& c : config.config().whatsapp.contacts) stored << c.name + u'=' + c.phone;

@@ -3,7 +3,8 @@
 // only that bus.
 #include <libecal/libecal.h>
 
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/Eds/EdsCalendarStore.h"
+#include "Platform/Linux/LoadedCalendarStore.h"
 #include "RazidodOruzuvudi/CalendarAvailability.h"
 #include "Support/ChildTestRun.h"
 #include "Support/PrivateAddressBookSession.h"
@@ -53,7 +54,7 @@ void runInChild(const QString& test, const QString& role, const QProcessEnvironm
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
-CalendarSnapshot fetchNow(EdsCalendarStore& store, const QDateTime& from, const QDateTime& to, int timeoutMs) {
+CalendarSnapshot fetchNow(CalendarStore& store, const QDateTime& from, const QDateTime& to, int timeoutMs) {
     std::mutex mutex;
     std::optional<CalendarSnapshot> answer;
     store.fetch(from, to, [&](CalendarSnapshot snapshot) {
@@ -95,7 +96,7 @@ TEST(EdsCalendar, TheSystemCalendarsEventsBecomeBusyIntervalsAndChangesRefresh) 
     if (ChildTestRun::role() == QLatin1String(withServiceRole)) {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(qEnvironmentVariable("QUORLIN_TEST_NOW").toLongLong(), Qt::UTC);
         const QDateTime from = now.toLocalTime().date().startOfDay();
-        auto store = std::make_shared<EdsCalendarStore>();
+        auto store = std::make_shared<LoadedCalendarStore>(); // through the module, as the application reads it
         QElapsedTimer clock;
         clock.start();
         const CalendarSnapshot snapshot = fetchNow(*store, from, now.addSecs(86'400), 60'000);

@@ -1,4 +1,4 @@
-#include "Platform/Linux/EdsEventMapping.h"
+#include "Platform/Linux/Eds/EdsEventMapping.h"
 #include "Support/QtPrinters.h"
 
 #include <QTimeZone>

@@ -11,7 +11,7 @@
 #include "Halden/Settings/Integrations/WhatsAppPane.h"
 #include "Halden/Settings/Integrations/WhatsAppPaneModel.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "Platform/Linux/EdsAddressBook.h"
+#include "Platform/Linux/LoadedAddressBook.h"
 #include "Support/PrivateAddressBookSession.h"
 
 #include <QApplication>
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     ConfigManager config(folder.path());
 
     // 1. The read through the pane, the main thread's pauses measured by a 1 ms timer.
-    WhatsAppPane pane(config, std::make_shared<EdsAddressBook>());
+    WhatsAppPane pane(config, std::make_shared<LoadedAddressBook>());
     pane.resize(760, 900);
     pane.show();
     QElapsedTimer gap;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     ok &= report("main_thread_longest_pause_ms", longestGapNs / 1e6, 16);
 
     // 2. Dedupe and sort, best of five.
-    auto contacts = EdsAddressBook().contactsWithPhoneNumbers();
+    auto contacts = LoadedAddressBook().contactsWithPhoneNumbers();
     if (!contacts) return 1;
     const auto pairs = WhatsAppPaneModel::pairsFrom(*contacts);
     double dedupeMs = 1e9;

@@ -1,6 +1,6 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/LoadedCalendarStore.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/Linux/GSettingsInterfaceSettings.h"
@@ -8,7 +8,7 @@
 #include "Platform/Linux/HidrawDevices.h"
 #include "Platform/Linux/CanberraAlarmSound.h"
 #include "Platform/Linux/LoadedMonitorBus.h"
-#include "Platform/Linux/EdsAddressBook.h"
+#include "Platform/Linux/LoadedAddressBook.h"
 #include "Platform/Linux/LogindBacklight.h"
 #include "Platform/Linux/SystemDisplayUtility.h"
 #include "Platform/Linux/InotifyFileEvents.h"
@@ -56,7 +56,7 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
     registry.set<FocusedElement>(std::make_shared<AtspiFocusedElement>());
     registry.set<TextRecognizer>(std::make_shared<LoadedTextRecognizer>());
-    registry.set<AddressBook>(std::make_shared<EdsAddressBook>());
+    registry.set<AddressBook>(std::make_shared<LoadedAddressBook>());
     registry.set<PresenceReadings>(std::make_shared<LinuxPresenceReadings>());
-    registry.set<CalendarStore>(std::make_shared<EdsCalendarStore>());
+    registry.set<CalendarStore>(std::make_shared<LoadedCalendarStore>());
 }

@@ -1,7 +1,7 @@
 // libebook (GLib) first: its headers use names that Qt defines as macros.
 #include <libebook/libebook.h>
 
-#include "Platform/Linux/EdsAddressBook.h"
+#include "Platform/Linux/Eds/EdsAddressBook.h"
 
 #include <memory>
 

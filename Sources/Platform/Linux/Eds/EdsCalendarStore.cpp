@@ -1,9 +1,9 @@
 // libecal (GLib) first: its headers use names that Qt defines as macros.
 #include <libecal/libecal.h>
 
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/Eds/EdsCalendarStore.h"
 
-#include "Platform/Linux/EdsEventMapping.h"
+#include "Platform/Linux/Eds/EdsEventMapping.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // libecal (GLib) first: its headers use names that Qt defines as macros.
 #include <libecal/libecal.h>
 
-#include "Platform/Linux/EdsEventMapping.h"
+#include "Platform/Linux/Eds/EdsEventMapping.h"
 
 #include <QTimeZone>
 
