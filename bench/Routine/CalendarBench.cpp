@@ -6,7 +6,7 @@
 // Run with build/bench/Routine/CalendarBench.
 #include <libecal/libecal.h>
 
-#include "Platform/Linux/EdsCalendarStore.h"
+#include "Platform/Linux/LoadedCalendarStore.h"
 #include "RazidodOruzuvudi/CalendarAvailability.h"
 #include "Support/PrivateAddressBookSession.h"
 #include "Support/TestFolders.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         if (!addCalendar(registry, index, 400, from)) return 1;
     g_object_unref(registry);
 
-    auto store = std::make_shared<EdsCalendarStore>();
+    auto store = std::make_shared<LoadedCalendarStore>();
     CalendarAvailability availability(store);
     int answers = 0;
     QObject::connect(&availability, &CalendarSource::accessChanged, [&] { ++answers; });
