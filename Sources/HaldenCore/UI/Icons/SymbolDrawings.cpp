@@ -17,6 +17,9 @@ const QHash<QString, QByteArray>& all() {
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="7" cy="7" r="2.6" fill="none" stroke="#000" stroke-width="1.3"/><path d="M7 1v1.6M7 11.4V13M1 7h1.6M11.4 7H13M2.8 2.8l1.1 1.1M10.1 10.1l1.1 1.1M2.8 11.2l1.1-1.1M10.1 3.9l1.1-1.1" stroke="#000" stroke-width="1.2" stroke-linecap="round"/><circle cx="13" cy="13" r="0.8" fill="#000"/><circle cx="10.5" cy="14.5" r="0.7" fill="#000"/><circle cx="14.5" cy="10.5" r="0.7" fill="#000"/></svg>)"},
         {"theatermasks",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M1.5 2.5h7v4.5a3.5 3.5 0 0 1-7 0z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M9.5 6.5h5V10a3.5 3.5 0 0 1-6.2 2.2" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/><path d="M3.5 8.5a1.6 1.6 0 0 0 3 0" fill="none" stroke="#000" stroke-width="1.1" stroke-linecap="round"/><circle cx="3.7" cy="5" r="0.7" fill="#000"/><circle cx="6.3" cy="5" r="0.7" fill="#000"/></svg>)"},
+        // Routine: a person sitting still (the theme's body icon is a hand).
+        {"figure.mind.and.body",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><circle cx="8" cy="2.8" r="1.7" fill="#000"/><path d="M8 5.6v4.2M8 6.6L4.6 9l-1.4 1.9M8 6.6L11.4 9l1.4 1.9" fill="none" stroke="#000" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round"/><path d="M2 13.6c1.8-2.6 10.2-2.6 12 0z" fill="#000"/></svg>)"},
         // The feedback tool bar.
         {"hand.point.up.left",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M6.2 8.5V2.6a1.1 1.1 0 0 1 2.2 0v4.6l3.4.7a1.6 1.6 0 0 1 1.3 1.8l-.6 3.6a1.6 1.6 0 0 1-1.6 1.3H7.6a1.6 1.6 0 0 1-1.3-.7L3.4 9.7a1.1 1.1 0 0 1 1.6-1.5z" fill="none" stroke="#000" stroke-width="1.3" stroke-linejoin="round"/></svg>)"},

@@ -131,7 +131,6 @@ const QHash<QString, QString>& table() {
         {"clock.badge.checkmark", "task-due-symbolic"},
         {"command", "preferences-desktop-keyboard-shortcuts-symbolic"},
         {"computermouse.fill", "input-mouse-symbolic"},
-        {"figure.mind.and.body", "emoji-body-symbolic"},
         {"gear", "emblem-system-symbolic"},
         {"hammer.fill", "applications-engineering-symbolic"},
         {"hand.raised", "preferences-system-privacy-symbolic"},
