@@ -3,6 +3,7 @@
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "Halden/Settings/Integrations/AwaitRefresh.h"
 #include "Halden/Settings/Integrations/GitHubPaneModel.h"
+#include "Halden/Settings/Integrations/TokenConnectionRows.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -135,13 +136,10 @@ QWidget* GitHubPane::buildTokenCard() {
                                                           GitHubPaneModel::emptyPlaceholder, QString(), false));
     card->addDivider();
     m_connection = card->addRow(new ConnectionRow(TokenConnectionModel::look(0, GitHubPaneModel::notTested), TokenConnectionModel::buttonTitle({})));
-    connect(m_tokenField, &QNSettingsSecureField::textEdited, this, [this](const QString& text) {
+    connectTokenRows(this, m_tokenField, m_connection, [this](const QString& text) {
         m_tokenInput = text;
         refresh();
-    });
-    // Return tests even where the button is disabled (an empty field with no stored token).
-    connect(m_tokenField->field(), &QLineEdit::returnPressed, this, &GitHubPane::saveAndTest);
-    connect(m_connection->button(), &QAbstractButton::clicked, this, &GitHubPane::saveAndTest);
+    }, [this] { saveAndTest(); });
     return card;
 }
 
@@ -199,13 +197,7 @@ void GitHubPane::appear() {
 
 void GitHubPane::saveAndTest() {
     if (!m_module) return;
-    // The token is stored before the test and stays stored whatever the test finds.
-    if (const auto token = TokenConnectionModel::tokenToSave(m_tokenInput)) {
-        m_module->saveToken(*token);
-        m_tokenInput.clear();
-        m_tokenField->setText(QString());
-        m_hasToken = true;
-    }
+    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) m_hasToken = true;
     m_isFetching = true;
     m_statusMessage = GitHubPaneModel::refreshing;
     refresh();
@@ -283,9 +275,7 @@ void GitHubPane::showStoredValues() {
 }
 
 void GitHubPane::refresh() {
-    m_tokenField->field()->setPlaceholder(m_hasToken ? TokenConnectionModel::savedPlaceholder : GitHubPaneModel::emptyPlaceholder);
-    m_connection->setLook(TokenConnectionModel::look(m_repoCount, GitHubPaneModel::statusText(m_statusMessage, m_repoCount)));
-    m_connection->setTesting(m_isFetching);
-    m_connection->button()->setText(TokenConnectionModel::buttonTitle(m_tokenInput));
-    m_connection->button()->setEnabled(TokenConnectionModel::isButtonEnabled(m_module != nullptr, m_isFetching, m_tokenInput, m_hasToken));
+    showTokenConnection(m_tokenField, m_connection,
+                        {m_module != nullptr, m_hasToken, m_isFetching, m_tokenInput, GitHubPaneModel::emptyPlaceholder, m_repoCount,
+                         GitHubPaneModel::statusText(m_statusMessage, m_repoCount)});
 }

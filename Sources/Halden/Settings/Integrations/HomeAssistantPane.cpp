@@ -4,6 +4,7 @@
 #include "Halden/Settings/Integrations/HomeAssistantEntityPicker.h"
 #include "Halden/Settings/Integrations/HomeAssistantPaneModel.h"
 #include "Halden/Settings/Integrations/TokenConnectionModel.h"
+#include "Halden/Settings/Integrations/TokenConnectionRows.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
@@ -54,12 +55,10 @@ QWidget* HomeAssistantPane::buildConnectionCard() {
     connect(m_baseURL, &QNSettingsTextField::textEdited, this, [this](const QString& text) {
         m_configManager.updateConfig([&text](HaldenConfig& c) { c.homeAssistant.baseURL = text; });
     });
-    connect(m_tokenField, &QNSettingsSecureField::textEdited, this, [this](const QString& text) {
+    connectTokenRows(this, m_tokenField, m_connection, [this](const QString& text) {
         m_tokenInput = text;
         refresh();
-    });
-    connect(m_tokenField->field(), &QLineEdit::returnPressed, this, &HomeAssistantPane::saveAndRefresh);
-    connect(m_connection->button(), &QAbstractButton::clicked, this, &HomeAssistantPane::saveAndRefresh);
+    }, [this] { saveAndRefresh(); });
     return card;
 }
 
@@ -110,13 +109,7 @@ void HomeAssistantPane::copyFromModule() {
 
 void HomeAssistantPane::saveAndRefresh() {
     if (!m_module) return;
-    // The token is stored before the check and stays stored whatever the check finds.
-    if (const auto token = TokenConnectionModel::tokenToSave(m_tokenInput)) {
-        m_module->saveToken(*token);
-        m_tokenInput.clear();
-        m_tokenField->setText(QString());
-        m_hasToken = true;
-    }
+    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) m_hasToken = true;
     m_isFetching = true;
     m_statusMessage = HAM::refreshing;
     refresh();
@@ -149,11 +142,9 @@ void HomeAssistantPane::showStoredValues() {
 }
 
 void HomeAssistantPane::refresh() {
-    m_tokenField->field()->setPlaceholder(m_hasToken ? TokenConnectionModel::savedPlaceholder : HAM::emptyPlaceholder);
-    m_connection->setLook(TokenConnectionModel::look(m_entityCount, HAM::statusText(m_statusMessage, m_entityCount)));
-    m_connection->setTesting(m_isFetching);
-    m_connection->button()->setText(TokenConnectionModel::buttonTitle(m_tokenInput));
-    m_connection->button()->setEnabled(TokenConnectionModel::isButtonEnabled(m_module != nullptr, m_isFetching, m_tokenInput, m_hasToken));
+    showTokenConnection(m_tokenField, m_connection,
+                        {m_module != nullptr, m_hasToken, m_isFetching, m_tokenInput, HAM::emptyPlaceholder, m_entityCount,
+                         HAM::statusText(m_statusMessage, m_entityCount)});
 
     const bool hasEntities = !m_discoveredEntities.isEmpty();
     m_entitiesRow->setVisible(hasEntities);
