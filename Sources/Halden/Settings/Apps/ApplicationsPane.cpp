@@ -50,7 +50,7 @@ protected:
 // --- row ---------------------------------------------------------------------------------------------------------------
 
 AppBindingRow::AppBindingRow(ConfigManager& configManager, APM::BindingRef ref, AppPickerSheet::Environment picker, QWidget* parent)
-    : HighlightableRow(parent), m_configManager(configManager), m_ref(std::move(ref)) {
+    : HighlightableListRow(parent), m_configManager(configManager), m_ref(std::move(ref)) {
     setObjectName(APM::rowPrefix + m_ref.id);
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);

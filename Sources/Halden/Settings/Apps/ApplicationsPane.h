@@ -2,7 +2,7 @@
 
 #include "Halden/Settings/Apps/AppPickerSheet.h"
 #include "Halden/Settings/Apps/ApplicationsPaneModel.h"
-#include "Halden/Settings/HighlightableRow.h"
+#include "Halden/Settings/HighlightableListRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +24,7 @@ class ShortcutRecorderView;
 
 // One application binding: icon, name and alias badge, the recorder of its combination, "Edit" for the alias and
 // the application, delete. It reaches its binding by position and id; the pane drops it when that goes stale.
-class AppBindingRow : public HighlightableRow {
+class AppBindingRow : public HighlightableListRow {
     Q_OBJECT
 public:
     AppBindingRow(ConfigManager& configManager, ApplicationsPaneModel::BindingRef ref, AppPickerSheet::Environment picker,

@@ -25,7 +25,7 @@ QNLabel* finderEmptyRow(const QString& text) {
 
 FolderShortcutRow::FolderShortcutRow(ConfigManager& configManager, const AppLauncherBinding& shortcut, FolderChooser chooseFolder,
                                      QWidget* parent)
-    : HighlightableRow(parent), m_configManager(configManager), m_id(shortcut.id), m_chooseFolder(std::move(chooseFolder)) {
+    : HighlightableListRow(parent), m_configManager(configManager), m_id(shortcut.id), m_chooseFolder(std::move(chooseFolder)) {
     setObjectName(QStringLiteral("finder.") + shortcut.id);
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Files/FinderPaneModel.h"
-#include "Halden/Settings/HighlightableRow.h"
+#include "Halden/Settings/HighlightableListRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +18,7 @@ class ShortcutRecorderView;
 
 // One folder shortcut: folder, name and path, the recorder of its combination, "Edit" to re-point it, delete.
 // Every edit writes the whole configuration; the row finds its element by id each time.
-class FolderShortcutRow : public HighlightableRow {
+class FolderShortcutRow : public HighlightableListRow {
     Q_OBJECT
 public:
     FolderShortcutRow(ConfigManager& configManager, const AppLauncherBinding& shortcut, FolderChooser chooseFolder,

@@ -74,7 +74,7 @@ void AliasChip::paintEvent(QPaintEvent*) {
 
 SiteRow::SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::function<void()> onEdit,
                  std::function<void()> onDelete, QWidget* parent)
-    : HighlightableRow(parent), m_config(configManager), m_id(site.id) {
+    : HighlightableListRow(parent), m_config(configManager), m_id(site.id) {
     setObjectName(WebSearchPaneModel::rowId(site));
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Halden/Settings/HighlightableRow.h"
+#include "Halden/Settings/HighlightableListRow.h"
 #include "HaldenCore/Sections/WebSearchConfig.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
@@ -53,7 +53,7 @@ private:
 
 // One site of the Web Search list: icon, name and alias, the trigger and address, its global shortcut (recorded
 // into the configuration at once), edit and delete. The row finds its site by id each time.
-class SiteRow : public HighlightableRow {
+class SiteRow : public HighlightableListRow {
     Q_OBJECT
 public:
     SiteRow(ConfigManager& configManager, const WebSearchSite& site, std::function<void()> onEdit,

@@ -1,16 +1,16 @@
-#include "Halden/Settings/HighlightableRow.h"
+#include "Halden/Settings/HighlightableListRow.h"
 
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QPainter>
 
-void HighlightableRow::setHighlighted(bool on) {
+void HighlightableListRow::setHighlighted(bool on) {
     if (m_highlighted == on) return;
     m_highlighted = on;
     update();
 }
 
-void HighlightableRow::paintEvent(QPaintEvent*) {
+void HighlightableListRow::paintEvent(QPaintEvent*) {
     if (!m_highlighted) return;
     QPainter p(this);
     p.fillRect(rect(), QNColors::highlightRow(this));

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-// A list row the settings search can point at: while highlighted it paints the highlight colour behind its
-// children.
-class HighlightableRow : public QWidget {
+// A list row the settings search can point at: while highlighted it fills its whole rect with the highlight
+// colour, behind its children.
+class HighlightableListRow : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
