@@ -6,6 +6,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "Support/OpenboxSession.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
@@ -22,10 +23,8 @@ TEST(TypingRecordingX11, TwoPassagesTypedByXdotoolAreSavedAsTheRhythm) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X display";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
-    QProcess wm;
-    wm.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    waitUntil([] { return false; }, 300);
+    OpenboxSession wm;
+    ASSERT_TRUE(wm.start());
 
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
@@ -79,6 +78,5 @@ TEST(TypingRecordingX11, TwoPassagesTypedByXdotoolAreSavedAsTheRhythm) {
     EXPECT_TRUE(saved.useRecordedRhythm);
     EXPECT_EQ(presenter.messages.value(presenter.messages.size() - 1), "Typing profile saved");
     EXPECT_FALSE(pane.recordingSession().isRecording());
-    wm.kill();
-    wm.waitForFinished(2000);
+    wm.stop();
 }
