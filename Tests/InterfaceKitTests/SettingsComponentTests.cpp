@@ -134,6 +134,27 @@ TEST(QNSettingsPane, ContentTallerThanThePaneScrolls) {
     EXPECT_EQ(shortPane.verticalScrollBar()->maximum(), 0);
 }
 
+TEST(QNSettingsPane, CentreOnPutsARowMidwayAsFarAsTheContentReaches) {
+    QNSettingsPane pane("Long");
+    QList<QNSettingsRow*> rows;
+    for (int i = 0; i < 30; ++i) {
+        auto* card = new QNSettingsCard;
+        rows << card->addRow(new QNSettingsRow(QString(), std::nullopt, QString("Row %1").arg(i), std::nullopt));
+        pane.addContent(card);
+    }
+    showAt(pane, {700, 400});
+    QScrollBar* bar = pane.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    pane.centreOn(rows[15]);
+    const int middle = rows[15]->mapTo(pane.viewport(), QPoint(0, rows[15]->height() / 2)).y();
+    EXPECT_NEAR(middle, pane.viewport()->height() / 2, 1);
+    pane.centreOn(rows.first());
+    EXPECT_EQ(bar->value(), 0) << "no further up than the top";
+    pane.centreOn(rows.last());
+    EXPECT_EQ(bar->value(), bar->maximum()) << "no further down than the end";
+}
+
 TEST(QNHelpButton, OpensItsOwnSheetAndClosesIt) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

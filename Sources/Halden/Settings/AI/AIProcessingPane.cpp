@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -401,9 +400,6 @@ void AIProcessingPane::highlightChanged(const std::optional<QString>& target) {
         if (!self) return;
         QWidget* row = self->findChild<QWidget*>(id);
         if (!row || !row->isVisible()) return;
-        // Centre the row in the pane's viewport.
-        const QPoint at = row->mapTo(self->m_pane->widget(), QPoint(0, row->height() / 2));
-        QScrollBar* bar = self->m_pane->verticalScrollBar();
-        bar->setValue(at.y() - self->m_pane->viewport()->height() / 2);
+        self->m_pane->centreOn(row);
     });
 }

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -248,9 +247,6 @@ void ApplicationsPane::highlightChanged(const std::optional<QString>& target) {
         for (AppBindingRow* r : std::as_const(self->m_rows))
             if (r->objectName() == id) row = r;
         if (!row || !row->isVisible()) return;
-        // Centre the row in the visible area.
-        const QPoint at = row->mapTo(self->m_pane->widget(), QPoint(0, row->height() / 2));
-        QScrollBar* bar = self->m_pane->verticalScrollBar();
-        bar->setValue(at.y() - self->m_pane->viewport()->height() / 2);
+        self->m_pane->centreOn(row);
     });
 }

@@ -13,7 +13,6 @@
 #include "HaldenCore/UI/Windows/QNFolderPanel.h"
 
 #include <QPointer>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,9 +78,6 @@ void FinderPane::highlightChanged(const std::optional<QString>& target) {
         if (!self) return;
         QWidget* row = self->findChild<QWidget*>(id);
         if (!row || !row->isVisible()) return;
-        // Centre the row in the visible area.
-        const QPoint at = row->mapTo(self->m_pane->widget(), QPoint(0, row->height() / 2));
-        QScrollBar* bar = self->m_pane->verticalScrollBar();
-        bar->setValue(at.y() - self->m_pane->viewport()->height() / 2);
+        self->m_pane->centreOn(row);
     });
 }

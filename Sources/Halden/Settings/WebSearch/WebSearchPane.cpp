@@ -15,7 +15,6 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QMessageBox>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -167,9 +166,6 @@ void WebSearchPane::highlightChanged(const std::optional<QString>& target) {
     QPointer<SiteRow> row(found);
     QTimer::singleShot(0, this, [self, row] {
         if (!self || !row) return;
-        // Centre the row in the visible area.
-        const QPoint at = row->mapTo(self->m_pane->widget(), QPoint(0, row->height() / 2));
-        QScrollBar* bar = self->m_pane->verticalScrollBar();
-        bar->setValue(at.y() - self->m_pane->viewport()->height() / 2);
+        self->m_pane->centreOn(row);
     });
 }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,6 +90,11 @@ QNSettingsPane::QNSettingsPane(const QString& title, const std::optional<HelpDoc
 }
 
 void QNSettingsPane::addContent(QWidget* widget) { m_column->addWidget(widget); }
+
+void QNSettingsPane::centreOn(QWidget* descendant) {
+    const QPoint at = descendant->mapTo(widget(), QPoint(0, descendant->height() / 2));
+    verticalScrollBar()->setValue(at.y() - viewport()->height() / 2);
+}
 
 void QNSettingsPane::paintEvent(QPaintEvent*) {
     QPainter p(viewport());

@@ -25,6 +25,9 @@ public:
     QNLabel* titleLabel() const { return m_title; }
     QNHelpButton* helpButton() const { return m_help; } // null without a help document
     bool isFullWidth() const { return m_fullWidth; }
+    // Scrolls so that the middle of `descendant` (a widget of the content) is the middle of the visible area, as far
+    // as the content reaches.
+    void centreOn(QWidget* descendant);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
