@@ -1,13 +1,14 @@
 #include "CommandPalette/FileSearch/FileThumbnails.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLibrary>
 #include <QPainter>
 #include <QSvgRenderer>
-
-#include <poppler-qt6.h>
 
 namespace FileThumbnails {
 namespace {
@@ -34,15 +35,31 @@ QImage svg(const QString& path) {
     return image;
 }
 
+// poppler and its libraries come with the first PDF thumbnail (the module QuorlinPdf), not with every start.
+using PdfFirstPage = bool (*)(const QString& path, int sidePixels, QImage& image);
+
+PdfFirstPage pdfFirstPage() {
+    static const PdfFirstPage function = []() -> PdfFirstPage {
+        QStringList paths;
+        if (QCoreApplication::instance()) paths << QCoreApplication::applicationDirPath() + QStringLiteral("/libQuorlinPdf.so");
+        paths << QStringLiteral(QUORLIN_PDF_MODULE);
+        for (const QString& path : std::as_const(paths)) {
+            if (!QFileInfo::exists(path)) continue;
+            QLibrary library(path);
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            if (auto entry = reinterpret_cast<PdfFirstPage>(library.resolve("quorlinPdfFirstPage"))) return entry;
+            qWarning().noquote() << "Could not load" << path << ":" << library.errorString();
+        }
+        return nullptr;
+    }();
+    return function;
+}
+
 QImage pdf(const QString& path) {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked() || document->numPages() < 1) return {};
-    const std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page) return {};
-    const QSizeF points = page->pageSizeF();
-    if (points.isEmpty()) return {};
-    const double dpi = 72.0 * sidePixels / std::max(points.width(), points.height());
-    return page->renderToImage(dpi, dpi);
+    QImage image;
+    const PdfFirstPage firstPage = pdfFirstPage();
+    if (!firstPage || !firstPage(path, sidePixels, image)) return {};
+    return image;
 }
 
 QImage raster(const QString& path) {
