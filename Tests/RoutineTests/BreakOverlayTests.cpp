@@ -2,15 +2,21 @@
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
 #include "RazidodOruzuvudi/BreakOverlayModel.h"
 #include "RazidodOruzuvudi/BreakOverlayView.h"
+#include "RazidodOruzuvudi/CountdownView.h"
 #include "RazidodOruzuvudi/PhraseConfirmation.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -56,6 +62,86 @@ TEST(BreakOverlayModel, AnUnchangedUpdateRedrawsNothing) {
     EXPECT_EQ(changed.count(), 1);
     model.update(10.7, BreakPauseReason::input, 2, 5);
     EXPECT_EQ(changed.count(), 2);
+}
+
+// Gathers what the view repaints.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// The countdown as its window shows it: the backing store, after whatever repaints it had.
+QImage shown(CountdownView& view) {
+    QCoreApplication::processEvents();
+    return view.screen()->grabWindow(view.winId()).toImage();
+}
+
+TEST(CountdownView, RepaintsOnlyTheCharactersThatChangedAndShowsWhatAFullPaintShows) {
+    struct Case {
+        QString from, to;
+        QList<qsizetype> cells; // empty: the whole view
+    };
+    const QList<Case> cases{
+        {QStringLiteral("4:59"), QStringLiteral("4:58"), {3}},
+        {QStringLiteral("4:50"), QStringLiteral("4:49"), {2, 3}},
+        {QStringLiteral("5:00"), QStringLiteral("4:59"), {0, 2, 3}},
+        {QStringLiteral("10:00"), QStringLiteral("9:59"), {}},
+    };
+    const QFont font = QNFonts::system(168, QFont::ExtraLight);
+    for (const Case& c : cases) {
+        CountdownView view(font);
+        view.setColor(Qt::white);
+        view.setText(c.from);
+        view.resize(view.sizeHint() + QSize(40, 20));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        (void)shown(view);
+        PaintedRegion painted;
+        view.installEventFilter(&painted);
+        view.setText(c.to);
+        const QImage partly = shown(view);
+        // Every changed character repainted, nothing outside them (the toolkit may join them into one rectangle).
+        QRegion changed;
+        for (qsizetype i : c.cells) changed += view.cellRect(i);
+        if (c.cells.isEmpty()) changed = view.rect();
+        EXPECT_TRUE((changed - painted.region).isEmpty()) << c.from.toStdString() << " -> " << c.to.toStdString();
+        EXPECT_TRUE((painted.region - changed.boundingRect()).isEmpty())
+            << c.from.toStdString() << " -> " << c.to.toStdString();
+
+        CountdownView fresh(font);
+        fresh.setColor(Qt::white);
+        fresh.setText(c.to);
+        fresh.resize(view.size());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(partly, shown(fresh)) << c.from.toStdString() << " -> " << c.to.toStdString();
+    }
+}
+
+// The countdown paints its own background: it must be the overlay's, or the digits would sit in a box.
+TEST(CountdownView, ItsBackgroundIsTheOverlaysInBothAppearances) {
+    for (const QNAppearance appearance : {QNAppearance::dark, QNAppearance::light}) {
+        BreakOverlayModel model;
+        model.update(120, std::nullopt, 2, 5);
+        QWidget window;
+        AppearanceService::forceAppearance(&window, appearance);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new BreakOverlayView(model, true);
+        layout->addWidget(view);
+        window.resize(1200, 800);
+        const QImage image = window.grab().toImage();
+        const auto* countdown = view->findChild<CountdownView*>();
+        ASSERT_NE(countdown, nullptr);
+        // "2:00" is narrower than the "00:00" the view is sized for: its left edge is background.
+        const QPoint inside = countdown->mapTo(&window, QPoint(2, 2));
+        EXPECT_EQ(image.pixelColor(inside), image.pixelColor(5, 5)) << int(appearance);
+        EXPECT_EQ(image.pixelColor(5, 5), QNColors::bg.resolve(appearance)) << int(appearance);
+    }
 }
 
 TEST(BreakOverlayView, SkipNeedsTheExactPhrase) {
