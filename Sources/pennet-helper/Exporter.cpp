@@ -78,6 +78,14 @@ Result<Codec> videoEncoder(const ExportPlan& plan, AVFormatContext* output) {
         av_opt_set(enc->priv_data, "x265-params", "log-level=none", 0);
     } else {
         av_opt_set(enc->priv_data, "profile", "high", 0);
+        // x264's defaults hold over a gigabyte at 1080p (a frame thread per core and forty frames of lookahead,
+        // 6-10 MB a picture). Four frame threads, a short lookahead, one B-frame and two references keep it
+        // near 170 MB at about the default's speed and quality.
+        enc->thread_count = 4;
+        enc->max_b_frames = 1;
+        enc->refs = 2;
+        av_opt_set_int(enc->priv_data, "rc-lookahead", 3, 0);
+        av_opt_set(enc->priv_data, "weightp", "simple", 0);
     }
     if (int rc = avcodec_open2(enc, codec, nullptr); rc < 0) return failure(errorText(rc));
     return encoder;
@@ -93,11 +101,13 @@ struct FrameSlot {
 };
 
 // The frame pump: source frames in presentation order, each output frame showing the newest source frame
-// that is not more than half a millisecond later than the output time. Output frames are composed a few at a
-// time on the thread pool and handed to the encoder in order.
+// that is not more than half a millisecond later than the output time. Output frames are composed on the
+// thread pool while the next source frame is decoded, and handed to the encoder in order.
 class ExportFrames {
 public:
-    static constexpr int inFlight = 6;
+    // Each frame in flight holds a canvas, its YUV copy and a source picture (about 20 MB at 1080p); one is
+    // enough to keep the encoder busy.
+    static constexpr int inFlight = 1;
 
     ExportFrames(const ExportPlan& plan, MovieReader& reader, AVCodecContext* encoder, AVStream* stream, Muxer& muxer)
         : m_plan(plan), m_reader(reader), m_encoder(encoder), m_stream(stream), m_muxer(muxer),
@@ -285,7 +295,8 @@ Result<> run(const QString& planPath, const Options& options) {
         return failure(QStringLiteral("export needs an output file other than its video and audio"));
     QFile::remove(plan.out);
 
-    auto opened = MovieReader::open(plan.video);
+    // One decoding thread: decoding is far from the slowest step, and every further thread holds its own pictures.
+    auto opened = MovieReader::open(plan.video, 1);
     if (!opened) {
         if (opened.error().errorDescription == u"Movie has no video") return failure(QStringLiteral("The recording has no video"));
         return std::unexpected(opened.error());
