@@ -79,8 +79,8 @@ Result<Codec> videoEncoder(const ExportPlan& plan, AVFormatContext* output) {
     } else {
         av_opt_set(enc->priv_data, "profile", "high", 0);
         // x264's defaults hold over a gigabyte at 1080p (a frame thread per core and forty frames of lookahead,
-        // 6-10 MB a picture). Four frame threads, a short lookahead, one B-frame and two references keep it
-        // near 170 MB at about the default's speed and quality.
+        // 6-10 MB a picture). Four frame threads, a short lookahead, one B-frame and two references keep a
+        // 1080p export near 270 MB in all at about the default's speed and quality.
         enc->thread_count = 4;
         enc->max_b_frames = 1;
         enc->refs = 2;
