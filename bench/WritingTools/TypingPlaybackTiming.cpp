@@ -1,7 +1,8 @@
 // Timing of typing on an X display with openbox (run under scripts/with-xvfb): 2,000 characters (or the count given
-// as the argument) at 60 ms gaps into
-// a window of this program, each key's arrival against its place on the plan's time line, and the whole run against
-// the plan; then one non-ASCII character on a spare key (remap, press, release, and the server done with them).
+// as the argument) at 60 ms gaps into an editor window of another program (KeyArrivalPeer), each key's arrival in its
+// field against its place on the plan's time line, and the whole run against the plan; where the time goes (handed to
+// the typer, stamped by the X server, taken by the peer's main thread, in the field); then one non-ASCII character on
+// a spare key (remap, press, release, and the server done with them).
 #include "WritingTools/TypingPlanGenerator.h"
 #include "WritingTools/TypingSimulatorModule.h"
 
@@ -12,18 +13,22 @@
 #include "Platform/X11/X11TextTyper.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QProcess>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-QElapsedTimer clockTimer;
-double nowMs() { return clockTimer.nsecsElapsed() / 1e6; }
+// CLOCK_MONOTONIC, as the peer's stamps and the X server's event times.
+double nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     const double end = nowMs() + timeoutMs;
@@ -68,17 +73,53 @@ private:
 
 } // namespace
 
+// One character as the peer saw it: the X server's stamp on the key press (ms), the press taken by the peer's main
+// thread and the character in its field.
+struct Arrival {
+    quint32 serverMs = 0;
+    double seenMs = 0, inFieldMs = 0;
+};
+
+class Peer {
+public:
+    bool start(const QStringList& arguments) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KEY_ARRIVAL_PEER), arguments);
+        return spinUntil([&] { read(); return m_focused; }, 10000);
+    }
+    void read() {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line == "focused") {
+                m_focused = true;
+                continue;
+            }
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 3)
+                arrivals.push_back({f[0].toUInt(), f[1].toLongLong() / 1e6, f[2].toLongLong() / 1e6});
+        }
+    }
+    void stop() {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    std::vector<Arrival> arrivals;
+
+private:
+    QProcess m_process;
+    bool m_focused = false;
+};
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    clockTimer.start();
     QProcess wm;
     wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     spinUntil([] { return false; }, 500);
-    QPlainTextEdit edit;
-    edit.resize(600, 400);
-    edit.show();
-    if (!spinUntil([&] { edit.activateWindow(); return QApplication::focusWidget() == &edit; }, 10000)) {
-        std::printf("the window did not get the focus\n");
+    // "xcb" as the second argument: into a bare X window instead of an editor.
+    const bool bare = argc > 2 && qstrcmp(argv[2], "xcb") == 0;
+    Peer peer;
+    if (!peer.start(bare ? QStringList{QStringLiteral("--xcb")} : QStringList{})) {
+        std::printf("the peer's window did not get the focus\n");
         return 1;
     }
 
@@ -113,49 +154,58 @@ int main(int argc, char** argv) {
     s.seed = [] { return std::optional<quint64>(seed); };
     TypingSimulatorModule module(s);
 
-    std::vector<double> arrivals;
-    QObject::connect(&edit, &QPlainTextEdit::textChanged, [&] {
-        while (qsizetype(arrivals.size()) < edit.toPlainText().size()) arrivals.push_back(nowMs());
-    });
     module.start();
     if (!spinUntil([&] { return !module.isRunning(); }, 600'000) ||
-        !spinUntil([&] { return edit.toPlainText().size() >= text.size(); }, 3000)) {
-        std::printf("typing did not finish: %lld of %lld characters\n", static_cast<long long>(edit.toPlainText().size()),
+        !spinUntil([&] { peer.read(); return qsizetype(peer.arrivals.size()) >= text.size(); }, 3000)) {
+        std::printf("typing did not finish: %zu of %lld characters\n", peer.arrivals.size(),
                     static_cast<long long>(text.size()));
         return 1;
     }
+    const std::vector<Arrival>& arrivals = peer.arrivals;
     // Each insert's place on the time line is the pauses before it; the line starts where the quickest key puts it
     // (the earliest arrival against its place), so lateness is what a key lost against the best one.
     std::vector<double> offset;
     double scheduled = 0;
-    size_t key = 0;
     for (const TypingOperation& op : plan.operations) {
         if (op.kind == TypingOperation::Kind::pause) scheduled += double(op.milliseconds);
-        else if (op.kind == TypingOperation::Kind::insert && key < arrivals.size())
-            offset.push_back(arrivals[key++] - scheduled);
+        else if (op.kind == TypingOperation::Kind::insert && offset.size() < arrivals.size())
+            offset.push_back(arrivals[offset.size()].inFieldMs - scheduled);
     }
     const double start = *std::min_element(offset.begin(), offset.end());
     std::vector<double> late;
     for (double o : offset) late.push_back(o - start);
     std::printf("first key %.2f ms behind the line\n", offset.front() - start);
-    // The same against the moment each key was handed to the typer: the timer's share of the lateness.
-    std::vector<double> postedLate, delivery;
+    // The same against the moment each key was handed to the typer: the timer's share of the lateness. Then each
+    // key's way: handed to the typer -> stamped by the X server (whole ms) -> taken by the peer -> in its field.
+    std::vector<double> postedLate, toServer, toPeer, toField, whole;
     scheduled = 0;
-    key = 0;
+    size_t key = 0;
     for (const TypingOperation& op : plan.operations) {
         if (op.kind == TypingOperation::Kind::pause) scheduled += double(op.milliseconds);
-        else if (op.kind == TypingOperation::Kind::insert && key < timing->posted.size()) {
-            postedLate.push_back(timing->posted[key] - timing->posted.front() - scheduled);
-            if (key < arrivals.size()) delivery.push_back(arrivals[key] - timing->posted[key]);
+        else if (op.kind == TypingOperation::Kind::insert && key < timing->posted.size() && key < arrivals.size()) {
+            const double posted = timing->posted[key];
+            const Arrival& a = arrivals[key];
+            postedLate.push_back(posted - timing->posted.front() - scheduled);
+            const double serverMs = posted - std::fmod(posted, 4294967296.0) + double(a.serverMs);
+            toServer.push_back(serverMs - std::floor(posted));
+            toPeer.push_back(a.seenMs - serverMs);
+            toField.push_back(a.inFieldMs - a.seenMs);
+            whole.push_back(a.inFieldMs - posted);
             ++key;
         }
     }
-    std::printf("keys handed to the typer: lateness median %.2f ms, p95 %.2f ms; handed to arrived: median %.2f ms, "
-                "p95 %.2f ms\n",
-                percentile(postedLate, 50), percentile(postedLate, 95), percentile(delivery, 50), percentile(delivery, 95));
-    const double total = arrivals.back() - arrivals.front();
-    std::printf("%zu keys at 60 ms gaps: lateness median %.2f ms, p95 %.2f ms, worst %.2f ms\n", late.size(),
-                percentile(late, 50), percentile(late, 95), percentile(late, 100));
+    const auto show = [](const char* what, const std::vector<double>& v) {
+        std::printf("  %-44s median %6.2f ms, p95 %6.2f ms, worst %7.2f ms\n", what, percentile(v, 50),
+                    percentile(v, 95), percentile(v, 100));
+    };
+    show("keys handed to the typer, against the plan", postedLate);
+    show("handed to the typer -> in the peer's field", whole);
+    show("  handed -> X server's stamp (whole ms)", toServer);
+    show("  X server's stamp -> peer's main thread", toPeer);
+    show("  peer's main thread -> in the field", toField);
+    const double total = arrivals.back().inFieldMs - arrivals.front().inFieldMs;
+    std::printf("%zu keys at 60 ms gaps into another program: lateness median %.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                late.size(), percentile(late, 50), percentile(late, 95), percentile(late, 100));
     std::printf("whole run %.0f ms against the plan's %lld ms: %+.3f %%\n", total,
                 static_cast<long long>(plan.estimatedDurationMs),
                 100.0 * (total - double(plan.estimatedDurationMs)) / double(plan.estimatedDurationMs));
@@ -175,6 +225,7 @@ int main(int argc, char** argv) {
     std::printf("one non-ASCII character (remap, press, release) over %zu: median %.3f ms, p95 %.3f ms\n", one.size(),
                 percentile(one, 50), percentile(one, 95));
     spinUntil([] { return false; }, 500);
+    peer.stop();
     wm.kill();
     wm.waitForFinished(2000);
     return 0;
