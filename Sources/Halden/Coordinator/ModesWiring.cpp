@@ -34,13 +34,7 @@ void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModul
 void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
     const auto module = modes(m);
     if (!module) return;
-    const ModesConfig section = effective(coordinator);
-    if (section == module->config()) return;
-    const bool was = module->isEnabled();
-    module->setEnabled(section.enabled);
-    module->apply(section);
-    if (!was && section.enabled) module->activate();
-    if (was && !section.enabled) module->deactivate();
+    applyChangedSection(*module, effective(coordinator));
 }
 
 } // namespace

@@ -23,6 +23,18 @@ struct ModuleHooks {
     Step reload;              // in every configuration reload pass
 };
 
+// A reload pass for a module that takes its whole section: a changed section is applied, then the module is
+// activated or deactivated when its enabled flag flipped.
+template <typename Module, typename Section>
+void applyChangedSection(Module& module, const Section& section) {
+    if (section == module.config()) return;
+    const bool was = module.isEnabled();
+    module.setEnabled(section.enabled);
+    module.apply(section);
+    if (!was && section.enabled) module.activate();
+    if (was && !section.enabled) module.deactivate();
+}
+
 namespace ModuleHooksTable {
 // The hooks of a module id; nullptr for a module without any.
 const ModuleHooks* find(const QString& moduleId);

@@ -22,13 +22,7 @@ void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModul
 void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
     const auto module = routine(m);
     if (!module) return;
-    const RoutineConfig section = coordinator.configuration().routine;
-    if (section == module->config()) return;
-    const bool was = module->isEnabled();
-    module->setEnabled(section.enabled);
-    module->apply(section);
-    if (!was && section.enabled) module->activate();
-    if (was && !section.enabled) module->deactivate();
+    applyChangedSection(*module, coordinator.configuration().routine);
 }
 
 } // namespace

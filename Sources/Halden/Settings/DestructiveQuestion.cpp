@@ -15,3 +15,12 @@ QMessageBox* openDestructiveQuestion(QWidget* owner, const QString& title, const
     box->open();
     return box;
 }
+
+bool askDestructiveQuestion(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.addButton(QMessageBox::Cancel);
+    QPushButton* confirm = box.addButton(action, QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == confirm;
+}

@@ -1,4 +1,5 @@
 #include "Halden/Settings/Typing/TypingRecordingView.h"
+#include "Halden/Settings/DestructiveQuestion.h"
 
 #include "Halden/Settings/Typing/TypingRecordingSession.h"
 #include "Halden/Settings/Typing/TypingSimulatorPaneModel.h"
@@ -13,9 +14,7 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Model = TypingSimulatorPaneModel;
@@ -23,13 +22,9 @@ namespace Model = TypingSimulatorPaneModel;
 namespace {
 
 bool askBeforeDeleting(QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Your Typing Profile?"),
-                    QStringLiteral("All recorded timings are removed. This can't be undone."), QMessageBox::NoButton, parent);
-    box.addButton(QMessageBox::Cancel);
-    QPushButton* confirm = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == confirm;
+    return askDestructiveQuestion(parent, QStringLiteral("Delete Your Typing Profile?"),
+                                  QStringLiteral("All recorded timings are removed. This can't be undone."),
+                                  QStringLiteral("Delete"));
 }
 
 QWidget* buttons(std::initializer_list<QWidget*> list) {

@@ -1,4 +1,5 @@
 #include "Halden/Settings/Typing/TypingSimulatorPane.h"
+#include "Halden/Settings/DestructiveQuestion.h"
 
 #include "Halden/Settings/PaneShortcutsSection.h"
 #include "Halden/Settings/Typing/TypingRecordingSession.h"
@@ -22,8 +23,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,13 +32,9 @@ namespace Model = TypingSimulatorPaneModel;
 namespace {
 
 bool askBeforeResetting(QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Reset Typing Style?"),
-                    QStringLiteral("Speed, pause and typo settings return to their defaults."), QMessageBox::NoButton, parent);
-    box.addButton(QMessageBox::Cancel);
-    QPushButton* confirm = box.addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == confirm;
+    return askDestructiveQuestion(parent, QStringLiteral("Reset Typing Style?"),
+                                  QStringLiteral("Speed, pause and typo settings return to their defaults."),
+                                  QStringLiteral("Reset"));
 }
 
 std::optional<QString> askForTextFile(QWidget* parent) {
