@@ -5,8 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pennet {
 
@@ -228,10 +233,35 @@ Result<ExportPlan> ExportPlan::decode(const QByteArray& json) {
     return plan;
 }
 
+namespace {
+
+// The plan file's bytes. Opened without blocking and checked on the open descriptor, so a pipe, a device or a
+// file that grows while it is read is refused instead of being read without end.
+Result<QByteArray> planBytes(const QString& path) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return failure(qt_error_string(errno));
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return failure(file.errorString());
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return failure(qt_error_string(errno));
+    if (!S_ISREG(info.st_mode)) return failure(QStringLiteral("The plan is not a regular file"));
+    const QString tooLarge = QStringLiteral("The plan is larger than %1 MiB").arg(ExportPlan::largestFile / (1024 * 1024));
+    if (info.st_size > ExportPlan::largestFile) return failure(tooLarge);
+    QByteArray bytes = file.read(ExportPlan::largestFile + 1);
+    if (file.error() != QFileDevice::NoError) return failure(file.errorString());
+    if (bytes.size() > ExportPlan::largestFile) return failure(tooLarge);
+    return bytes;
+}
+
+} // namespace
+
 Result<ExportPlan> ExportPlan::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
-    auto plan = decode(file.readAll());
+    const auto bytes = planBytes(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto plan = decode(*bytes);
     if (!plan) return plan;
     if (plan->crop.size() != 4) return failure(QStringLiteral("The plan has no crop"));
     if (auto fine = plan->check(); !fine) return std::unexpected(fine.error());

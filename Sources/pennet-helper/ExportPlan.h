@@ -64,9 +64,12 @@ struct ExportPlan {
     QList<QList<double>> camera;
     Ink ink;
 
+    // The largest plan file that is read (a long recording's ink is well below it).
+    static constexpr qint64 largestFile = 8 * 1024 * 1024;
+
     // Strictly typed at every depth; errors name the key's path. Keys the plan does not know are ignored.
     static Result<ExportPlan> decode(const QByteArray& json);
-    // Decoding, the crop check, then the plans the renderer cannot draw.
+    // A regular file of at most largestFile bytes; decoding, the crop check, then the plans the renderer cannot draw.
     static Result<ExportPlan> read(const QString& path);
 
     // What the renderer needs beyond the types: a frame rate, even sizes, whole keyframes, lists in time order.

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "HelperRun.h"
 
 #include "pennet-helper/ExportPlan.h"
 
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace pennet;
 
@@ -162,6 +166,51 @@ TEST(HelperExportPlanFile, NotJsonOrUnreadableIsReported) {
     ASSERT_TRUE(writeAll(dir.filePath("list.json"), "[1, 2]"));
     EXPECT_EQ(ExportPlan::read(dir.filePath("list.json")).error().errorDescription, "The plan is not a JSON object");
     EXPECT_FALSE(ExportPlan::read(dir.filePath("missing.json")).has_value());
+}
+
+TEST(HelperExportPlanFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("plan.fifo"); // nobody writes: opening it must not wait for a writer
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = dir.filePath("large.json"); // sparse: one byte over the bound
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(ExportPlan::largestFile + 1));
+    }
+    const struct {
+        const char* label;
+        QString path;
+        QString error;
+    } cases[] = {
+        {"endless device", "/dev/zero", "The plan is not a regular file"},
+        {"pipe without a writer", fifo, "The plan is not a regular file"},
+        {"folder", dir.path(), "The plan is not a regular file"},
+        {"larger than the bound", large, "The plan is larger than 8 MiB"},
+        {"missing", dir.filePath("missing.json"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto plan = ExportPlan::read(c.path);
+        ASSERT_FALSE(plan.has_value()) << c.label;
+        EXPECT_EQ(plan.error().errorDescription, c.error) << c.label;
+    }
+}
+
+TEST(HelperExportPlanFile, ExportOfAnEndlessDeviceIsRefusedWithoutReadingIt) {
+    QProcess helper;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Should the plan be read whole again, the helper fails within 1 GiB instead of filling the machine.
+    helper.setChildProcessModifier([] {
+        const rlimit limit{1UL << 30, 1UL << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+    helper.start(QStringLiteral(PENNET_HELPER_PATH), {"export", "/dev/zero"});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 1);
+    EXPECT_EQ(helper.readAllStandardError(), helperErrorLine("The plan is not a regular file"));
+    EXPECT_TRUE(helper.readAllStandardOutput().isEmpty());
 }
 
 TEST(HelperExportPlanFile, KeepsEveryValue) {
