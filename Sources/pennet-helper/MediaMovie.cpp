@@ -29,35 +29,84 @@ struct FrameEntry {
     QJsonObject entry;
 };
 
+// Finds the decoded frame nearest to a time. It keeps the two latest frames, which follow each other in the
+// movie, so the frame that ends the search for one time is still there for the next.
+class NearestFrame {
+public:
+    struct Decoded {
+        Frame frame;
+        double ms = 0;
+    };
+
+    explicit NearestFrame(MovieReader& reader) : m_reader(reader) {}
+
+    // The frame nearest to `t` that lies within `tolerance`, or none.
+    Result<const Decoded*> at(double t, double tolerance) {
+        if (!bracketed(t)) {
+            if (auto sought = m_reader.seekBefore(t); !sought) return std::unexpected(sought.error());
+            if (!m_reader.lastMs()) { // it went back to a key frame: what is held lies elsewhere
+                m_previous.reset();
+                m_last.reset();
+                m_ended = false;
+                m_soughtFor = t;
+            }
+            while (!m_ended && (!m_last || m_last->ms < t)) {
+                auto frame = m_reader.next();
+                if (!frame) return std::unexpected(frame.error());
+                if (!*frame) {
+                    m_ended = true;
+                    break;
+                }
+                const int64_t pts = (**frame)->best_effort_timestamp != AV_NOPTS_VALUE ? (**frame)->best_effort_timestamp
+                                                                                       : (**frame)->pts;
+                if (pts == AV_NOPTS_VALUE) continue; // a frame without a time cannot be placed
+                m_previous = std::move(m_last);
+                m_last = Decoded{std::move(**frame), m_reader.ms(pts)};
+            }
+        }
+        const Decoded* best = nullptr;
+        for (const std::optional<Decoded>* candidate : {&m_previous, &m_last}) {
+            if (!*candidate || std::abs((*candidate)->ms - t) > tolerance + timeSlackMs) continue;
+            if (!best || std::abs((*candidate)->ms - t) < std::abs(best->ms - t)) best = &**candidate;
+        }
+        return best;
+    }
+
+private:
+    // Whether the held frames are the ones on either side of `t` (or the last one when the movie ends before it).
+    bool bracketed(double t) const {
+        if (!m_last) return false;
+        if (m_last->ms < t) return m_ended;
+        // Without an earlier frame the latest one is the first since a seek to a time at or before `t`.
+        return m_previous ? m_previous->ms <= t : m_soughtFor <= t;
+    }
+
+    MovieReader& m_reader;
+    std::optional<Decoded> m_previous;
+    std::optional<Decoded> m_last;
+    double m_soughtFor = 0;
+    bool m_ended = false;
+};
+
 Result<QList<FrameEntry>> runWorker(const QString& movie, const QString& outDir, const FramePlan& plan, qsizetype first,
                                     qsizetype end, qint64 maxEdge) {
     auto opened = MovieReader::open(movie, 2);
     if (!opened) return std::unexpected(opened.error());
     MovieReader& reader = *opened;
     const QSize size = fitInside(reader.displayedSize(), maxEdge);
+    NearestFrame nearest(reader);
     QList<FrameEntry> entries;
     for (qsizetype at = first; at < end; ++at) {
-        const double t = double(plan.times.at(at));
-        const double low = t - double(plan.toleranceMs) - timeSlackMs;
-        const double high = t + double(plan.toleranceMs) + timeSlackMs;
-        if (auto sought = reader.seekBefore(t); !sought) return std::unexpected(sought.error());
-        std::optional<Frame> found;
-        while (true) {
-            auto frame = reader.next();
-            if (!frame) return std::unexpected(frame.error());
-            if (!*frame || !reader.lastMs()) break;
-            if (*reader.lastMs() < low) continue;
-            if (*reader.lastMs() <= high) found = std::move(**frame);
-            break;
-        }
-        if (!found) continue; // no frame close enough: the index stays unused
-        auto image = toRGBA(found->get(), size, reader.quarterTurns());
+        const auto found = nearest.at(double(plan.times.at(at)), double(plan.toleranceMs));
+        if (!found) return std::unexpected(found.error());
+        if (!*found) continue; // no frame close enough: the index stays unused
+        auto image = toRGBA((*found)->frame.get(), size, reader.quarterTurns());
         if (!image) return std::unexpected(image.error());
         const QString file = QDir(outDir).filePath(QString::asprintf("frame-%04lld.rgba", static_cast<long long>(at)));
         if (auto written = writeRGBA(*image, file); !written) return std::unexpected(written.error());
         entries.append({at,
                         QJsonObject{{QStringLiteral("t"), plan.times.at(at)},
-                                    {QStringLiteral("actual"), qint64(std::llround(*reader.lastMs()))},
+                                    {QStringLiteral("actual"), qint64(std::llround((*found)->ms))},
                                     {QStringLiteral("width"), image->width()},
                                     {QStringLiteral("height"), image->height()},
                                     {QStringLiteral("file"), file}}});
@@ -128,11 +177,13 @@ Result<QJsonArray> frames(const QString& movie, const QString& outDir, std::opti
     const double seconds = raw->duration == AV_NOPTS_VALUE ? NAN : double(raw->duration) / AV_TIME_BASE;
     const qint64 durationMs = std::isfinite(seconds) ? qint64(std::trunc(seconds * 1000.0)) : 0;
     if (durationMs < 1) return failure(QStringLiteral("Movie has no duration"));
+    const bool hasVideo = firstVideoStream(raw) >= 0;
     input.reset();
 
     if (!QDir().mkpath(outDir)) return failure(QStringLiteral("The folder %1 could not be created").arg(outDir));
     const FramePlan plan = planFrames(durationMs, everyMs, atMs);
-    if (plan.times.isEmpty()) return QJsonArray();
+    // Without a video track no time has a picture: each is left out.
+    if (plan.times.isEmpty() || !hasVideo) return QJsonArray();
 
     std::vector<std::future<Result<QList<FrameEntry>>>> workers;
     for (const auto& [first, end] : workerRanges(plan.times.size()))

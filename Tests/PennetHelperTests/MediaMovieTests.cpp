@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+
 using namespace pennet;
 
 namespace {
@@ -101,13 +106,49 @@ TEST_F(HelperFrames, EverySecondWritesOneFilePerTime) {
     for (int i = 0; i < 3; ++i) {
         const QJsonObject e = list[i].toObject();
         EXPECT_EQ(e.value("t").toInteger(), i * 1000);
-        EXPECT_LE(std::abs(e.value("actual").toInteger() - i * 1000), 500);
+        EXPECT_EQ(e.value("actual").toInteger(), i * 1000) << "a frame lies at each whole second: the nearest is taken";
         EXPECT_EQ(e.value("width"), 320);
         EXPECT_EQ(e.value("height"), 180);
         const QString file = QDir(dir()).filePath(QString::asprintf("frame-%04d.rgba", i));
         EXPECT_EQ(e.value("file").toString(), file);
         EXPECT_EQ(QFileInfo(file).size(), 320 * 180 * 4);
     }
+}
+
+// Frame n of the counting movie lies at n × 1000 / 30 ms and has the brightness 16 + 6 n.
+TEST_F(HelperFrames, EveryTimeWithAFrameInItsWindowGetsTheNearestOne) {
+    REQUIRE_MOVIE(movie, "count-1s.mov");
+    const HelperOutcome run = frames(movie, {"--every", "10"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QMap<qint64, QJsonObject> taken;
+    for (const QJsonValue& v : run.array()) taken.insert(v["t"].toInteger(), v.toObject());
+    int expected = 0;
+    for (qint64 t = 0; t < 1000; t += 10) {
+        const int n = std::clamp(int(std::lround(double(t) * 30.0 / 1000.0)), 0, 29);
+        const double frameMs = n * 1000.0 / 30.0;
+        if (std::abs(frameMs - double(t)) > 5.0) {
+            EXPECT_FALSE(taken.contains(t)) << t << " ms has no frame within 5 ms";
+            continue;
+        }
+        ++expected;
+        ASSERT_TRUE(taken.contains(t)) << t << " ms has frame " << n << " at " << frameMs << " ms";
+        const QJsonObject e = taken.value(t);
+        EXPECT_EQ(e.value("actual").toInteger(), std::llround(frameMs)) << t;
+        const QByteArray pixels = readAll(e.value("file").toString());
+        ASSERT_EQ(pixels.size(), 64 * 64 * 4);
+        EXPECT_NEAR(int(uchar(pixels[0])), std::lround(6.0 * n * 255.0 / 219.0), 2) << "the picture is frame " << n;
+    }
+    EXPECT_EQ(expected, 30);
+    EXPECT_EQ(taken.size(), expected);
+}
+
+TEST_F(HelperFrames, ASoundOnlyFileHasNoPictureAtAnyTime) {
+    REQUIRE_MOVIE(sound, "sound-only.m4a");
+    const HelperOutcome run = frames(sound, {"--every", "500"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "[]\n");
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir()).isDir());
 }
 
 TEST_F(HelperFrames, AnExactIntervalTakesOnlyFramesAtTheirTimes) {

@@ -62,6 +62,8 @@ private:
         // Grey frames whose brightness counts the frames: 16 + step × frame number.
         if (name == "count-60fps.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=60:d=1,geq=lum='16+3*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
+        if (name == "count-1s.mov")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
         if (name == "count-late.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset", "0.04",
                     "-c:v", "libx264", "-qp", "0"};
