@@ -1,12 +1,22 @@
 #include "ondel/ControlServer.h"
 
+#include "ondel/ConnectionGate.h"
+
 #include <httplib.h>
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ondel {
 
@@ -15,6 +25,94 @@ namespace {
 constexpr int serverThreads = 8;
 // Longer than any command takes (a stop waits at most 60 s for its transcript).
 constexpr auto longestAnswer = std::chrono::seconds(120);
+// A serving thread waits this long for each further piece of a body, and for room to write its answer.
+constexpr int transferTimeoutMs = 2500;
+
+// httplib hands each accepted connection over; this server passes it to the gate instead of reading it.
+class GatedServer : public httplib::Server {
+public:
+    explicit GatedServer(std::function<void(int)> admit) : m_admit(std::move(admit)) {}
+    bool serveOnce(httplib::Stream& stream) {
+        bool closed = false;
+        return process_request(stream, true, closed, nullptr);
+    }
+
+private:
+    bool process_and_close_socket(socket_t socket) override {
+        m_admit(socket);
+        return true;
+    }
+    std::function<void(int)> m_admit;
+};
+
+// The accepting thread hands a connection to the gate at once; nothing needs a thread of its own there.
+class InlineQueue : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> task) override { task(); }
+    void shutdown() override {}
+};
+
+std::string addressText(const sockaddr_storage& address, int& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    }
+    return text;
+}
+
+// A connection whose first bytes the gate has already read: they are read again first, then the socket.
+class ReplayingStream final : public httplib::Stream {
+public:
+    ReplayingStream(int socket, std::string received) : m_socket(socket), m_received(std::move(received)) {}
+
+    bool is_readable() const override { return m_offset < m_received.size() || wait(POLLIN); }
+    bool is_writable() const override { return wait(POLLOUT); }
+    ssize_t read(char* into, size_t size) override {
+        if (m_offset < m_received.size()) {
+            const size_t n = std::min(size, m_received.size() - m_offset);
+            std::memcpy(into, m_received.data() + m_offset, n);
+            m_offset += n;
+            return ssize_t(n);
+        }
+        if (!wait(POLLIN)) return -1;
+        return retried([&] { return ::recv(m_socket, into, size, MSG_DONTWAIT); });
+    }
+    ssize_t write(const char* from, size_t size) override {
+        if (!wait(POLLOUT)) return -1;
+        return retried([&] { return ::send(m_socket, from, size, MSG_DONTWAIT | MSG_NOSIGNAL); });
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = name(::getpeername, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { ip = name(::getsockname, port); }
+    socket_t socket() const override { return m_socket; }
+
+private:
+    bool wait(short events) const {
+        pollfd one{m_socket, events, 0};
+        int ready = 0;
+        do ready = ::poll(&one, 1, transferTimeoutMs);
+        while (ready < 0 && errno == EINTR);
+        return ready > 0;
+    }
+    template <class Call> static ssize_t retried(Call call) {
+        ssize_t n = 0;
+        do n = call();
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    std::string name(int (*query)(int, sockaddr*, socklen_t*), int& port) const {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        port = 0;
+        if (query(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+        return addressText(address, port);
+    }
+
+    int m_socket;
+    std::string m_received;
+    size_t m_offset = 0;
+};
 
 void answer(httplib::Response& response, int status, const QJsonObject& body) {
     response.status = status;
@@ -28,7 +126,12 @@ QJsonObject failure(const char* code, const char* message) {
 } // namespace
 
 ControlServer::ControlServer(QByteArray token, QObject* context, Dispatch dispatch)
-    : m_token(std::move(token)), m_context(context), m_dispatch(std::move(dispatch)), m_server(std::make_unique<httplib::Server>()) {
+    : m_token(std::move(token)), m_context(context), m_dispatch(std::move(dispatch)),
+      m_workers(std::make_unique<httplib::ThreadPool>(serverThreads)),
+      m_gate(std::make_unique<ConnectionGate>(ConnectionGate::Limits{}, [this](int socket, std::string received) {
+          m_workers->enqueue([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
+      })),
+      m_server(std::make_unique<GatedServer>([this](int socket) { m_gate->admit(socket); })) {
     install();
 }
 
@@ -50,10 +153,8 @@ bool ControlServer::authorized(const QByteArray& header, const QByteArray& token
 
 void ControlServer::install() {
     httplib::Server& server = *m_server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(serverThreads); };
+    server.new_task_queue = [] { return new InlineQueue; };
     server.set_payload_max_length(largestBody);
-    // One request per connection: no thread sits in an idle keep-alive wait, so a SIGTERM ends the engine at once.
-    server.set_keep_alive_max_count(1);
     // The token is checked before anything else, so an unknown caller learns nothing, not even the paths.
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         if (authorized(QByteArray::fromStdString(request.get_header_value("Authorization")), m_token))
@@ -102,6 +203,14 @@ void ControlServer::install() {
     });
 }
 
+// One request per connection: no thread sits in an idle keep-alive wait, so a SIGTERM ends the engine at once.
+void ControlServer::serve(int socket, std::string received) {
+    ReplayingStream stream(socket, std::move(received));
+    static_cast<GatedServer&>(*m_server).serveOnce(stream);
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+}
+
 std::optional<int> ControlServer::listen() {
     const int port = m_server->bind_to_any_port("127.0.0.1");
     if (port <= 0) return std::nullopt;
@@ -111,11 +220,17 @@ std::optional<int> ControlServer::listen() {
 
 void ControlServer::stop() {
     m_closing = true;
-    if (!m_thread.joinable()) return;
-    // A stop before the serving thread has begun would leave it waiting for connections.
-    for (int i = 0; i < 200 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    m_server->stop();
-    if (m_thread.joinable()) m_thread.join();
+    if (m_stopped) return;
+    m_stopped = true;
+    if (m_thread.joinable()) {
+        // A stop before the accepting thread has begun would leave it waiting for connections.
+        for (int i = 0; i < 200 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_server->stop();
+        m_thread.join();
+    }
+    m_gate->stop();
+    // Requests already taken answer 503 (they see m_closing) before their threads end.
+    m_workers->shutdown();
 }
 
 } // namespace ondel

@@ -11,18 +11,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace httplib {
 class Server;
+class ThreadPool;
 }
 
 namespace ondel {
 
+class ConnectionGate;
+
 // The engine's control server on 127.0.0.1: "GET /health" and "POST /control" with a JSON command. Every
 // request needs "Authorization: Bearer <token>" (else 401); bodies over 64 KB get 413, bodies that are no JSON
-// object 400. Requests are served on the server's threads; each command is handed to the main thread and its
-// thread waits for the answer.
+// object 400. A connection waits in a gate until its request head has come (closed when it takes longer than the
+// head deadline, a few per peer); only then a serving thread takes it. Each command is handed to the main thread
+// and its thread waits for the answer.
 class ControlServer {
 public:
     using Dispatch = std::function<void(const QJsonObject& command, Reply reply)>;
@@ -48,13 +53,17 @@ public:
 
 private:
     void install();
+    void serve(int socket, std::string received);
 
     QByteArray m_token;
     QPointer<QObject> m_context;
     Dispatch m_dispatch;
+    std::unique_ptr<httplib::ThreadPool> m_workers;
+    std::unique_ptr<ConnectionGate> m_gate;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::atomic<bool> m_closing{false};
+    bool m_stopped = false;
 };
 
 } // namespace ondel

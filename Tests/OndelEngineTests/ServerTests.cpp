@@ -8,7 +8,16 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +124,68 @@ TEST_F(OndelServer, TheDiscoveryFileIsTheOwnersAloneAndGoesWithTheEngine) {
     const auto stale = fresh.Get("/health", bearer("Bearer " + before.token));
     ASSERT_TRUE(stale);
     EXPECT_EQ(stale->status, 401);
+}
+
+// Connections without a token that send one byte of a request every 2 s, until the engine closes them.
+class SlowClients {
+public:
+    SlowClients(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(uint16_t(port));
+            if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) m_sockets.push_back(s);
+            else ::close(s);
+        }
+        m_thread = std::thread([this] { drip(); });
+    }
+    ~SlowClients() {
+        m_stop = true;
+        m_thread.join();
+        for (const int s : m_sockets) ::close(s);
+    }
+    size_t connected() const { return m_sockets.size(); }
+    int open() const { return m_open; }
+    int bytesSent() const { return m_sent; }
+
+private:
+    void drip() {
+        const std::string request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<bool> closed(m_sockets.size(), false);
+        for (size_t at = 0; !m_stop; ++at) {
+            int open = 0;
+            for (size_t i = 0; i < m_sockets.size(); ++i) {
+                if (closed[i]) continue;
+                char byte = request[at % request.size()];
+                pollfd one{m_sockets[i], POLLIN, 0};
+                const bool ended = ::poll(&one, 1, 0) > 0 && ::recv(m_sockets[i], &byte, 1, MSG_DONTWAIT) <= 0;
+                if (ended || ::send(m_sockets[i], &byte, 1, MSG_NOSIGNAL) != 1) closed[i] = true;
+                else ++open, ++m_sent;
+            }
+            m_open = open;
+            for (int slept = 0; slept < 2000 && !m_stop; slept += 50) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::vector<int> m_sockets;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_open{-1};
+    std::atomic<int> m_sent{0};
+};
+
+TEST_F(OndelServer, SlowClientsHoldNoThreadAndAreClosedAtTheHeadDeadline) {
+    SlowClients slow(endpoint.port, 12); // more than the server has threads
+    ASSERT_EQ(slow.connected(), 12u);
+    ASSERT_TRUE(waitUntil([&] { return slow.bytesSent() >= 12; }));
+    const auto status = awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); }, 20000);
+    EXPECT_TRUE(status.has_value()) << status.error().description().toStdString();
+    const auto health = http->Get("/health", bearer("Bearer " + endpoint.token));
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    // None of them finishes its head in time: each is closed, none is ever answered.
+    EXPECT_TRUE(waitUntil([&] { return slow.open() == 0; }, 30000)) << slow.open() << " still open";
 }
 
 TEST(OndelLaunch, AWrongCallEndsWithStatus64) {
