@@ -60,6 +60,7 @@ struct EngineFixture : ::testing::Test {
         t.restartDelays = {0.02, 0.04, 0.1, 0.2, 0.6};
         t.killGrace = 0.3;
         t.leftoverGrace = 0.3;
+        t.healthCheckInterval = 0.1;
         return t;
     }
 
@@ -168,6 +169,19 @@ TEST_F(EngineFixture, ShortHealthyRunsStillUseUpTheBudget) {
     ASSERT_TRUE(waitForState(OndelEngine::State::Kind::failed, 20000));
     EXPECT_EQ(launchLines().size(), 6);
     EXPECT_EQ(engine->state().message, "The voice engine keeps quitting. It exited with status 3.");
+}
+
+TEST_F(EngineFixture, AnEngineThatStopsAnsweringIsEndedAndRestartedWithinTheBudget) {
+    make();
+    engine->start();
+    ASSERT_TRUE(waitForState(OndelEngine::State::Kind::running));
+    const qint64 hung = launchLines().first().pid;
+    // Stopped, it answers nothing and cannot act on the terminate request: only the kill ends it.
+    ASSERT_EQ(::kill(pid_t(hung), SIGSTOP), 0);
+    ASSERT_TRUE(waitUntil([&] { return launchLines().size() == 2 && engine->state().isRunning(); }, 30000));
+    EXPECT_FALSE(alive(hung));
+    EXPECT_EQ(log.count(QStringLiteral("Ondel engine stopped answering, pid %1; ending it").arg(hung)), 1);
+    EXPECT_EQ(log.count(quitLine(QStringLiteral("It stopped answering."))), 1);
 }
 
 TEST_F(EngineFixture, StopDuringTheReadinessWaitTerminatesTheEngineAndStaysStopped) {

@@ -42,6 +42,8 @@ public:
         double healthyReset = 30;      // a run healthy this long resets the restart count
         QList<double> restartDelays{1, 2, 5, 10, 30};
         double killGrace = 5;          // terminate request of stop() to the forced kill
+        double healthCheckInterval = 5; // while running: pause between two health checks
+        int unansweredChecks = 3;       // this many failed checks in a row: the engine hangs and is ended
         double leftoverGrace = 3;      // leftover engines: terminate signal to kill signal
     };
 

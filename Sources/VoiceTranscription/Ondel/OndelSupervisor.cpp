@@ -87,6 +87,7 @@ void OndelSupervisor::stopStaleHelper(std::function<void()> then) {
 
 void OndelSupervisor::loop() {
     m_readyAt.reset();
+    m_hung = false;
     const QString log = QDir(m_engine.folder()).filePath(QStringLiteral("engine.log"));
     auto* process = new QProcess(this);
     process->setProgram(m_executable);
@@ -112,7 +113,7 @@ void OndelSupervisor::loop() {
     connect(process, &QProcess::started, this, [this, process] { launched(process); });
     connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus) {
         process->deleteLater();
-        exited(QStringLiteral("It exited with status %1.").arg(exitCode));
+        exited(m_hung ? QStringLiteral("It stopped answering.") : QStringLiteral("It exited with status %1.").arg(exitCode));
     });
     m_engine.adoptProcess(process);
     process->start();
@@ -157,6 +158,31 @@ void OndelSupervisor::becameReady(QProcess* process) {
     m_engine.client().status([this, guard](OndelResult<OndelStatus> status) {
         if (!current()) return;
         m_engine.setState(OndelEngine::State::running(status ? status->appVersion : QString()));
+        watch(guard, 0);
+    });
+}
+
+void OndelSupervisor::watch(QPointer<QProcess> process, int unanswered) {
+    QTimer::singleShot(ms(m_engine.timing().healthCheckInterval), this, [this, process, unanswered] {
+        if (!process || process->state() != QProcess::Running || !current()) return;
+        m_engine.client().isRunning([this, process, unanswered](bool healthy) {
+            if (!process || process->state() != QProcess::Running || !current()) return;
+            if (healthy) return watch(process, 0);
+            if (unanswered + 1 < m_engine.timing().unansweredChecks) return watch(process, unanswered + 1);
+            endHung(process);
+        });
+    });
+}
+
+void OndelSupervisor::endHung(QProcess* process) {
+    qCCritical(lcOndelEngine).noquote()
+        << QStringLiteral("Ondel engine stopped answering, pid %1; ending it").arg(process->processId());
+    m_hung = true;
+    // A hung engine may not act on the terminate request; its exit is counted like any other.
+    QPointer<QProcess> guard(process);
+    process->terminate();
+    QTimer::singleShot(ms(m_engine.timing().killGrace), process, [guard] {
+        if (guard && guard->state() != QProcess::NotRunning) guard->kill();
     });
 }
 
