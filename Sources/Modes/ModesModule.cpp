@@ -29,8 +29,9 @@ FrontmostApp frontmostNow() {
     const auto windows = registry.get<ActiveWindowInfo>();
     if (!windows) return front;
     const auto app = windows->frontmostApplication();
-    if (!app || !*app) return front;
-    if (const auto processes = registry.get<ProcessTable>()) front.executablePath = processes->executablePath(qint32((*app)->pid));
+    if (const auto processes = registry.get<ProcessTable>(); processes && app && *app)
+        front.executablePath = processes->executablePath(qint32((*app)->pid));
+    // The desktop entry comes from the window's class, so a window of an unknown process still has one.
     const auto window = windows->activeWindow();
     const auto workspace = registry.get<Workspace>();
     if (window && *window && workspace)

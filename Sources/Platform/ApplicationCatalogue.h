@@ -37,7 +37,7 @@ struct ClientWindow {
     QString applicationId; // _GTK_APPLICATION_ID or the like; empty without one
     QString wmInstance;    // WM_CLASS instance part
     QString wmClass;       // WM_CLASS class part
-    qint64 pid = 0;        // _NET_WM_PID; 0 when the window names no process
+    qint64 pid = 0;        // _NET_WM_PID, else its client's process as the X server knows it; 0 when unknown
     // A normal or dialog window that is not marked skip-taskbar: one a person sees as an application's.
     bool isRegular = true;
 };

@@ -3,6 +3,8 @@
 #include "Support/TestFolders.h"
 #include "X11TestClient.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +32,8 @@ TEST(RemoteControlX11, ActiveWindowTitleDecidesThroughEwmh) {
     desktop.setActiveWindow(editor);
     ASSERT_TRUE(waitUntil([&] { return changes == QList{true, false}; }, 300));
     desktop.setActiveWindow(anonymous);
-    EXPECT_EQ(*windows->frontmostApplication(), std::nullopt);
+    // A window that names no process belongs to the client that made it: this test, as the X server knows it.
+    EXPECT_EQ(*windows->frontmostApplication(), (FrontmostApplication{QCoreApplication::applicationPid(), true}));
     detector.stop();
     EXPECT_EQ(changes, (QList{true, false}));
 }

@@ -120,7 +120,9 @@ xcb_window_t OpenboxDesk::openWindow(const QStringList& arguments) {
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
     const bool managed = QTest::qWaitFor(
         [&] { return cardinals(m_root, clientList, XCB_ATOM_WINDOW, 1024).contains(window); }, 5000);
-    return managed ? window : 0;
+    if (!managed) return 0;
+    m_processes.insert(window, process->processId());
+    return window;
 }
 
 xcb_window_t OpenboxDesk::openTopPanel(int width) {
@@ -133,6 +135,8 @@ qint64 OpenboxDesk::pidOf(xcb_window_t window) {
     const QList<quint32> pid = cardinals(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
     return pid.isEmpty() ? 0 : pid.first();
 }
+
+qint64 OpenboxDesk::processOf(xcb_window_t window) const { return m_processes.value(window); }
 
 xcb_window_t OpenboxDesk::activeWindow() {
     const QList<quint32> v = cardinals(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);

@@ -2,6 +2,7 @@
 
 #include "Support/OpenboxSession.h"
 
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -34,7 +35,8 @@ public:
 
     // Starts a window program with the given arguments and waits for its window; 0 when it does not appear.
     xcb_window_t openWindow(const QStringList& arguments);
-    qint64 pidOf(xcb_window_t window);
+    qint64 pidOf(xcb_window_t window); // as the window names it (_NET_WM_PID)
+    qint64 processOf(xcb_window_t window) const; // the program that opened it
     // A 25-pixel panel that reserves the top of the screen from x = 0 to `width`.
     xcb_window_t openTopPanel(int width);
 
@@ -60,4 +62,5 @@ private:
     xcb_window_t m_root = 0;
     OpenboxSession m_openbox;
     QList<std::shared_ptr<QProcess>> m_windows;
+    QHash<xcb_window_t, qint64> m_processes;
 };

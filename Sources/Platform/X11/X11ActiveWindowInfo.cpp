@@ -1,5 +1,7 @@
 #include "Platform/X11/X11ActiveWindowInfo.h"
 
+#include "Platform/X11/X11ClientPid.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -161,8 +163,10 @@ std::optional<FrontmostApplication> X11ActiveWindowInfo::applicationOf(xcb_windo
 
 std::optional<qint64> X11ActiveWindowInfo::windowPid(xcb_window_t window) {
     auto reply = property(window, m_atoms.wmPid, XCB_ATOM_CARDINAL, 1);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
-    return qint64(*static_cast<quint32*>(xcb_get_property_value(reply.get())));
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+        return qint64(*static_cast<quint32*>(xcb_get_property_value(reply.get())));
+    if (const auto owner = X11ClientPid::ofOwner(m_queries.get(), window)) return qint64(*owner);
+    return std::nullopt;
 }
 
 bool X11ActiveWindowInfo::isRegularWindow(xcb_window_t window) {

@@ -12,8 +12,9 @@
 class QSocketNotifier;
 
 // The focused window as the window manager announces it (EWMH): _NET_ACTIVE_WINDOW on the root window, with the
-// window's _NET_WM_PID, _NET_WM_NAME and _NET_WM_WINDOW_TYPE. Queries may come from any thread; activation is
-// observed on the main thread through a connection of its own, so no reply wait elsewhere hides its events.
+// window's _NET_WM_PID (else the process the X server knows for its client), _NET_WM_NAME and
+// _NET_WM_WINDOW_TYPE. Queries may come from any thread; activation is observed on the main thread through a
+// connection of its own, so no reply wait elsewhere hides its events.
 class X11ActiveWindowInfo : public ActiveWindowInfo {
 public:
     X11ActiveWindowInfo();

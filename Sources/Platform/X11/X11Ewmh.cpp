@@ -1,5 +1,7 @@
 #include "Platform/X11/X11Ewmh.h"
 
+#include "Platform/X11/X11ClientPid.h"
+
 #include <cstring>
 
 namespace {
@@ -77,9 +79,10 @@ QList<xcb_window_t> X11Ewmh::clientList(bool stacking) {
 
 Result<qint32, WindowStatus> X11Ewmh::pid(xcb_window_t window) {
     const auto value = cardinals(window, m_atoms.wmPid, XCB_ATOM_CARDINAL, 1);
-    if (!value) return failure(value.error());
-    if (value->isEmpty()) return failure(WindowStatus::noValue);
-    return qint32(value->first());
+    if (value && !value->isEmpty()) return qint32(value->first());
+    if (!value && value.error() != WindowStatus::noValue) return failure(value.error());
+    if (const auto owner = X11ClientPid::ofOwner(connection(), window)) return *owner;
+    return failure(WindowStatus::noValue);
 }
 
 Result<QString, WindowStatus> X11Ewmh::title(xcb_window_t window) {

@@ -40,6 +40,7 @@ public:
     xcb_window_t activeWindow();
     // Managed windows; the stacking order runs bottom to top.
     QList<xcb_window_t> clientList(bool stacking);
+    // _NET_WM_PID, else the process the X server knows for the window's client.
     Result<qint32, WindowStatus> pid(xcb_window_t window);
     Result<QString, WindowStatus> title(xcb_window_t window);
     // A normal or dialog window (a window without a type counts as normal).

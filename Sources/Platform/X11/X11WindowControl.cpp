@@ -42,7 +42,7 @@ std::optional<RunningApplication> X11WindowControl::frontmostApplication() {
 Result<WindowControl::Window, WindowStatus> X11WindowControl::focusedWindow(qint32 pid) {
     if (!m_ewmh.open()) return failure(WindowStatus::apiDisabled);
     const xcb_window_t active = m_ewmh.activeWindow();
-    if (!active || m_ewmh.pid(active).value_or(0) != pid) return failure(WindowStatus::noValue);
+    if (!active || pid <= 0 || m_ewmh.pid(active).value_or(0) != pid) return failure(WindowStatus::noValue);
     return Window(active);
 }
 
@@ -51,6 +51,7 @@ Result<QList<WindowControl::Window>, WindowStatus> X11WindowControl::windows(qin
     QList<xcb_window_t> stacking = m_ewmh.clientList(true);
     std::reverse(stacking.begin(), stacking.end());
     QList<Window> out;
+    if (pid <= 0) return out; // windows of unknown processes belong to nobody
     for (xcb_window_t w : stacking)
         if (m_ewmh.pid(w).value_or(0) == pid && !m_ewmh.isDockOrDesktop(w)) out.append(w);
     return out;

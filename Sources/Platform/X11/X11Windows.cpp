@@ -1,4 +1,5 @@
 #include "Platform/X11/X11Windows.h"
+#include "Platform/X11/X11ClientPid.h"
 #include "Platform/X11/X11UserTime.h"
 
 #include <QSocketNotifier>
@@ -206,6 +207,13 @@ QList<ClientWindow> X11Windows::clientWindows() {
         w.isRegular = ordinaryType && std::find(states.begin(), states.end(), m_atoms.skipTaskbar) == states.end();
         windows.append(w);
     }
+    // Windows that name no process: their clients', as the X server knows them, in one more round trip.
+    QList<xcb_window_t> unnamed;
+    for (const ClientWindow& w : std::as_const(windows))
+        if (w.pid <= 0) unnamed.append(xcb_window_t(w.window));
+    const QList<std::optional<qint32>> owners = X11ClientPid::ofOwners(c, unnamed);
+    for (qsizetype i = 0, j = 0; i < windows.size() && j < unnamed.size(); ++i)
+        if (windows[i].pid <= 0) windows[i].pid = owners[j++].value_or(0);
     return windows;
 }
 

@@ -42,11 +42,19 @@ void X11WorkspaceEvents::stopObserving(QObject* context) {
 std::optional<RunningApplication> X11WorkspaceEvents::applicationOf(xcb_window_t window) {
     if (!window) return std::nullopt;
     const auto pid = m_queries.pid(window);
-    if (!pid) return std::nullopt;
-    RunningApplication app{*pid, std::nullopt, X11WindowControl::processName(*pid), m_queries.isRegular(window)};
-    if (m_lookups.applicationId) app.bundleId = m_lookups.applicationId(clientWindow(window));
-    if (m_lookups.executablePath) app.executablePath = m_lookups.executablePath(*pid);
+    const ClientWindow client = clientWindow(window);
+    const std::optional<QString> desktopId = m_lookups.applicationId ? m_lookups.applicationId(client) : std::nullopt;
+    // Without a known process (a client on another machine) the window's class still names its desktop entry.
+    if (!pid && !desktopId) return std::nullopt;
+    RunningApplication app{pid.value_or(0), desktopId, pid ? X11WindowControl::processName(*pid) : client.wmClass,
+                           m_queries.isRegular(window)};
+    if (pid && m_lookups.executablePath) app.executablePath = m_lookups.executablePath(*pid);
     return app;
+}
+
+// Processes tell applications apart; without one the desktop entry does.
+bool X11WorkspaceEvents::sameApplication(const RunningApplication& a, const RunningApplication& b) {
+    return a.pid == b.pid && (a.pid != 0 || a.bundleId == b.bundleId);
 }
 
 // The names that tie a window to its desktop entry: WM_CLASS (instance, class) and _GTK_APPLICATION_ID.
@@ -93,7 +101,7 @@ void X11WorkspaceEvents::clientListChanged() {
         if (m_knownWindows.contains(w)) continue;
         m_knownWindows.insert(w);
         const auto app = applicationOf(w);
-        if (!app || m_knownPids.contains(app->pid)) continue;
+        if (!app || app->pid == 0 || m_knownPids.contains(app->pid)) continue;
         m_knownPids.insert(app->pid);
         notify([&](const Handlers& h) { if (h.didLaunch) h.didLaunch(*app); });
     }
@@ -103,7 +111,7 @@ void X11WorkspaceEvents::clientListChanged() {
 void X11WorkspaceEvents::activeWindowChanged() {
     const std::optional<RunningApplication> now = applicationOf(m_queries.activeWindow());
     if (!now) return; // focus on the desktop or a window without a process: the application before stays
-    if (m_active && m_active->pid == now->pid) return;
+    if (m_active && sameApplication(*m_active, *now)) return;
     const std::optional<RunningApplication> before = std::exchange(m_active, now);
     if (before) notify([&](const Handlers& h) { if (h.didDeactivate) h.didDeactivate(*before); });
     notify([&](const Handlers& h) { if (h.didActivate) h.didActivate(*now); });

@@ -15,7 +15,8 @@ class QSocketNotifier;
 // Application events from the window manager's announcements on the root window: a change of _NET_ACTIVE_WINDOW
 // to another process deactivates the one before and activates the new one; the first window of a process not
 // seen before entering _NET_CLIENT_LIST is its launch. An application carries the desktop id and the executable
-// that the lookups give for its window and process. Main thread.
+// that the lookups give for its window and process; a window whose process is unknown (pid 0) stands for the
+// application its class names, when that has a desktop entry. Main thread.
 class X11WorkspaceEvents : public WorkspaceEvents {
 public:
     struct Lookups {
@@ -39,6 +40,7 @@ private:
     void clientListChanged();
     void activeWindowChanged();
     std::optional<RunningApplication> applicationOf(xcb_window_t window);
+    static bool sameApplication(const RunningApplication& a, const RunningApplication& b);
     ClientWindow clientWindow(xcb_window_t window);
     template <class F> void notify(F call);
 

@@ -4,8 +4,9 @@
 //
 //   quorlin-test-window --title T [--geometry WxH+X+Y] [--size-increment N] [--maximized]
 //                       [--panel-top HEIGHT --panel-span X1-X2] [--wm-class INSTANCE,CLASS] [--skip-taskbar]
-//                       [--icon RRGGBB]
-// --icon gives the window a 16 x 16 _NET_WM_ICON of one opaque colour.
+//                       [--icon RRGGBB] [--no-pid]
+// --icon gives the window a 16 x 16 _NET_WM_ICON of one opaque colour; --no-pid leaves _NET_WM_PID out, as Tk and
+// Xt programs do.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -33,7 +34,7 @@ void setCardinals(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_ato
 int main(int argc, char** argv) {
     std::string title = "Test Window";
     int width = 400, height = 300, x = 100, y = 100, increment = 0, panelTop = 0, spanStart = 0, spanEnd = 0;
-    bool maximized = false, skipTaskbar = false;
+    bool maximized = false, skipTaskbar = false, namesPid = true;
     std::string wmClass = "quorlin-test-window,QuorlinTestWindow";
     long iconColour = -1;
     for (int i = 1; i < argc; ++i) {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         else if (arg == "--size-increment") increment = std::atoi(argv[++i]);
         else if (arg == "--maximized") maximized = true;
         else if (arg == "--skip-taskbar") skipTaskbar = true;
+        else if (arg == "--no-pid") namesPid = false;
         else if (arg == "--wm-class") wmClass = argv[++i];
         else if (arg == "--icon") iconColour = std::strtol(argv[++i], nullptr, 16);
         else if (arg == "--panel-top") panelTop = std::atoi(argv[++i]);
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
         icon.resize(2 + 16 * 16, 0xFF000000u | uint32_t(iconColour));
         setCardinals(c, w, "_NET_WM_ICON", XCB_ATOM_CARDINAL, icon);
     }
-    setCardinals(c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL, {uint32_t(getpid())});
+    if (namesPid) setCardinals(c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL, {uint32_t(getpid())});
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min, max, increments, aspects, base size, gravity.
     enum : uint32_t { userPosition = 1, userSize = 2, resizeIncrements = 64, baseSize = 256 };
