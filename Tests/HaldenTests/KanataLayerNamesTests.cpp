@@ -5,6 +5,7 @@
 #include "Support/TestFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -21,11 +22,11 @@ using Kind = State::Kind;
 // Runs the loader's reads on a pool of its own, so a test can wait for them and deliver their results.
 struct Loader {
     QThreadPool pool;
-    std::function<std::optional<QStringList>(const QString&)> read;
+    std::function<State(const QString&)> read;
     QString file;
     KanataLayerNames names;
 
-    explicit Loader(std::function<std::optional<QStringList>(const QString&)> reader = {}, QString path = {})
+    explicit Loader(std::function<State(const QString&)> reader = {}, QString path = {})
         : read(reader ? std::move(reader) : &KanataLayerNames::readLayers), file(std::move(path)),
           names(KanataLayerNames::Environment{[this] { return file; }, [this](const QString& p) { return read(p); }, &pool}) {}
     ~Loader() { pool.waitForDone(); }
@@ -39,7 +40,7 @@ struct Loader {
 
 struct FileCase {
     const char* label;
-    QByteArray bytes; // empty: no file at all
+    QByteArray bytes; // empty: no file at all; "folder": a folder of that name
     State expected;
 };
 
@@ -48,7 +49,8 @@ class LayerFileTest : public ::testing::TestWithParam<FileCase> {};
 TEST_P(LayerFileTest, ReadsTheFileIntoTheState) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kanata.kbd"));
-    if (!GetParam().bytes.isEmpty()) writeFileBytes(path, GetParam().bytes);
+    if (GetParam().bytes == "folder") QDir().mkpath(path);
+    else if (!GetParam().bytes.isEmpty()) writeFileBytes(path, GetParam().bytes);
     Loader loader({}, path);
     loader.names.refresh(true);
     loader.finishReads();
@@ -67,12 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                  State::of(Kind::unreadable)},
         FileCase{"no_source_keys", "(deflayer base a b)\n", State::of(Kind::unreadable)},
         FileCase{"not_utf8", QByteArray("(defsrc a)\n(deflayer caf\xe9 a)\n"), State::of(Kind::unreadable)},
-        FileCase{"missing_file", QByteArray(), State::of(Kind::unreadable)}),
+        FileCase{"missing_file_is_a_keyboard_not_set_up", QByteArray(), State::of(Kind::notSetUp)},
+        FileCase{"a_folder_in_its_place", "folder", State::of(Kind::unreadable)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KanataLayerNames, StartsLoadingAndGoesKeyboardOffAtOnceWithoutReading) {
     std::atomic<int> reads = 0;
-    Loader loader([&](const QString&) { ++reads; return std::optional<QStringList>(QStringList{"base"}); });
+    Loader loader([&](const QString&) { ++reads; return State::loaded({"base"}); });
     EXPECT_EQ(loader.names.state(), State::of(Kind::loading));
     loader.names.refresh(false);
     EXPECT_EQ(loader.names.state(), State::of(Kind::keyboardOff));
@@ -87,7 +90,7 @@ TEST(KanataLayerNames, KeepsThePreviousStateUntilTheReadEndsAndReadsOffTheMainTh
     Loader loader([&](const QString& path) {
         if (QThread::currentThread() == main) onMainThread = true;
         gate.acquire();
-        return std::optional<QStringList>(QStringList{path});
+        return State::loaded({path});
     }, QStringLiteral("/layouts/one.kbd"));
     loader.names.refresh(false);
     loader.names.refresh(true); // returns before the file is read
@@ -103,7 +106,7 @@ TEST(KanataLayerNames, AReadThatEndsAfterANewerRefreshIsDropped) {
     QSemaphore slowGate;
     Loader loader([&](const QString& path) {
         if (path == QLatin1String("slow")) slowGate.acquire();
-        return std::optional<QStringList>(QStringList{path});
+        return State::loaded({path});
     }, QStringLiteral("slow"));
 
     // Started while the keyboard was on, finishing after it was switched off.

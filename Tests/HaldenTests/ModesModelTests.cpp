@@ -127,6 +127,7 @@ TEST_P(LayerChoiceTest, OffersTheFileLayersAndTheStoredOne) {
 const QString keyboardAlone = QStringLiteral("None leaves the keyboard alone.");
 const QString turnOn = QStringLiteral("Turn on Keyboard in the Integration Store to switch Kanata layers.");
 const QString cannotRead = QStringLiteral("Quorlin couldn't read the Kanata config, so it can't list its layers.");
+const QString setUpFirst = QStringLiteral("The keyboard isn't set up yet. Set it up in Settings > Keyboard to switch Kanata layers.");
 
 INSTANTIATE_TEST_SUITE_P(
     States, LayerChoiceTest,
@@ -140,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"loaded_empty", std::nullopt, State::loaded({}), {}, {}, keyboardAlone},
         LayerCase{"keyboard_off_without_a_layer", std::nullopt, State::of(Kind::keyboardOff), {}, {}, turnOn},
         LayerCase{"keyboard_off_with_a_layer", "gaming", State::of(Kind::keyboardOff), {"gaming"}, {"gaming (Not Found)"}, turnOn},
+        LayerCase{"not_set_up_with_a_layer", "gaming", State::of(Kind::notSetUp), {"gaming"}, {"gaming (Not Found)"}, setUpFirst},
         LayerCase{"unreadable_with_a_layer", "gaming", State::of(Kind::unreadable), {"gaming"}, {"gaming (Not Found)"}, cannotRead}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -331,6 +331,13 @@ TEST(ModeEditor, LayerChoicesAndFooterFollowTheLayerNames) {
     f.settle();
     EXPECT_EQ(editor->layerField()->footerLabel()->text(), "Quorlin couldn't read the Kanata config, so it can't list its layers.");
 
+    ASSERT_TRUE(QFile::remove(f.kanataFile));
+    f.kanataChanged();
+    f.settle();
+    EXPECT_EQ(editor->layerField()->footerLabel()->text(),
+              "The keyboard isn't set up yet. Set it up in Settings > Keyboard to switch Kanata layers.")
+        << "without a layout file kanata is not set up";
+
     f.writeKanata("(defsrc a)\n(deflayer base a)\n(deflayer retired b)\n");
     f.kanataChanged();
     f.settle();

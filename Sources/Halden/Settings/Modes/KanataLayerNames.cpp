@@ -5,6 +5,7 @@
 #include "HaldenCore/Keyboard/KanataLayout.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 KanataLayerNames::KanataLayerNames(QObject* parent) : KanataLayerNames(Environment{}, parent) {}
@@ -24,24 +25,25 @@ void KanataLayerNames::refresh(bool keyboardEnabled) {
     if (!keyboardEnabled) return setState(State::of(State::Kind::keyboardOff));
     const QString path = m_environment.configFile();
     auto read = m_environment.read;
-    runOnWorker<std::optional<QStringList>>(
+    runOnWorker<State>(
         this, [read, path] { return read(path); },
-        [this, generation](std::optional<QStringList> names) {
+        [this, generation](State state) {
             if (generation != m_generation) return; // a newer refresh decides
-            setState(names ? State::loaded(std::move(*names)) : State::of(State::Kind::unreadable));
+            setState(std::move(state));
         },
         m_environment.pool);
 }
 
-std::optional<QStringList> KanataLayerNames::readLayers(const QString& path) {
+KanataLayerNames::State KanataLayerNames::readLayers(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return State::of(State::Kind::notSetUp);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return State::of(State::Kind::unreadable);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(file.readAll());
-    if (utf8.hasError()) return std::nullopt;
+    if (utf8.hasError()) return State::of(State::Kind::unreadable);
     const auto layout = KanataLayout::parse(text);
-    if (!layout) return std::nullopt;
-    return layout->layerNames();
+    if (!layout) return State::of(State::Kind::unreadable);
+    return State::loaded(layout->layerNames());
 }
 
 void KanataLayerNames::setState(State state) {

@@ -16,7 +16,8 @@ class KanataLayerNames : public QObject {
     Q_OBJECT
 public:
     struct State {
-        enum class Kind { loading, loaded, keyboardOff, unreadable };
+        // notSetUp: the keyboard is on but there is no layout file yet (the set-up writes one).
+        enum class Kind { loading, loaded, keyboardOff, notSetUp, unreadable };
         Kind kind = Kind::loading;
         QStringList names; // loaded: the file's layers in file order, duplicates kept; otherwise empty
 
@@ -28,8 +29,8 @@ public:
     struct Environment {
         // Main thread: the layout file in use (default: the shared runtime's).
         std::function<QString()> configFile;
-        // Worker: the file's layer names; none when it cannot be read as UTF-8 or parsed (default: `readLayers`).
-        std::function<std::optional<QStringList>(const QString& path)> read;
+        // Worker: the file's layer names, or why there are none (default: `readLayers`).
+        std::function<State(const QString& path)> read;
         QThreadPool* pool = nullptr; // null: the global pool
     };
 
@@ -42,8 +43,9 @@ public:
     // read cannot overwrite what a later refresh set.
     void refresh(bool keyboardEnabled);
 
-    // The layer names of a kanata layout file: only the file itself, includes left out.
-    static std::optional<QStringList> readLayers(const QString& path);
+    // The layer names of a kanata layout file (only the file itself, includes left out): `notSetUp` when there is
+    // no such file, `unreadable` when it is not UTF-8 or does not parse.
+    static State readLayers(const QString& path);
     static std::function<QString()> runtimeConfigFile(const KanataRuntime& runtime);
 
 Q_SIGNALS:

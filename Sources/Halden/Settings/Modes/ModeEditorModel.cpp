@@ -56,6 +56,7 @@ QString ModeEditorModel::layerFooter(const KanataLayerNames::State& state) {
     case Kind::loading:
     case Kind::loaded: return QStringLiteral("None leaves the keyboard alone.");
     case Kind::keyboardOff: return QStringLiteral("Turn on Keyboard in the Integration Store to switch Kanata layers.");
+    case Kind::notSetUp: return QStringLiteral("The keyboard isn't set up yet. Set it up in Settings > Keyboard to switch Kanata layers.");
     case Kind::unreadable: return QStringLiteral("Quorlin couldn't read the Kanata config, so it can't list its layers.");
     }
     return {};
