@@ -101,7 +101,9 @@ void runAsync(std::function<Result<>()> work, bool withFonts) {
     // Painting text needs a GUI application; the offscreen platform needs no display.
     if (withFonts) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(withFonts ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
-    std::thread worker([work = std::move(work)] {
+    // qApp means a QGuiApplication in this file; jobs without fonts run under a core application.
+    QCoreApplication* application = app.get();
+    std::thread worker([application, work = std::move(work)] {
         Result<> result;
         try {
             result = work();
@@ -109,7 +111,7 @@ void runAsync(std::function<Result<>()> work, bool withFonts) {
             fail(QString::fromUtf8(e.what()));
         }
         if (!result) fail(result.error().errorDescription);
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     const int status = app->exec();
     worker.join();

@@ -30,12 +30,13 @@ struct HelperOutcome {
 // `environment` may change the helper's environment before it starts.
 inline HelperOutcome runPennetHelper(const QStringList& arguments,
                                      const std::function<void(QProcessEnvironment&)>& environment = {},
-                                     const QByteArray& input = {}, int timeoutMs = 120000) {
+                                     const QByteArray& input = {}, int timeoutMs = 120000,
+                                     const QString& program = QStringLiteral(PENNET_HELPER_PATH)) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (environment) environment(env);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(PENNET_HELPER_PATH), arguments);
+    process.start(program, arguments);
     HelperOutcome outcome;
     if (!process.waitForStarted(10000)) return outcome;
     if (!input.isEmpty()) process.write(input);
