@@ -3,6 +3,7 @@
 #include "HaldenCore/Json/JsonCoding.h"
 
 #include <array>
+#include <new>
 #include <utility>
 
 namespace {
@@ -116,8 +117,13 @@ QJsonObject MCPServer::callTool(const QJsonValue& id, const QJsonObject& params)
     if (!known.contains(name.toString())) return protocolError(id, invalidParams, QStringLiteral("Unknown tool"));
 
     const QJsonValue arguments = params.value(QStringLiteral("arguments"));
-    const auto outcome = runTool(name.toString(), arguments.isObject() ? arguments.toObject() : QJsonObject());
-    return success(id, outcome ? toolResult(*outcome) : failureResult(errorDescription(outcome.error())));
+    try {
+        const auto outcome = runTool(name.toString(), arguments.isObject() ? arguments.toObject() : QJsonObject());
+        return success(id, outcome ? toolResult(*outcome) : failureResult(errorDescription(outcome.error())));
+    } catch (const std::bad_alloc&) {
+        // A reply within the limit whose copies still do not fit: the call fails, the server goes on.
+        return success(id, failureResult(QStringLiteral("Not enough memory for the Tasks reply")));
+    }
 }
 
 Result<QJsonValue, ToolError> MCPServer::runTool(const QString& name, const QJsonObject& arguments) {

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
+#include "HaldenCore/Network/BoundedReply.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QEventLoop>
@@ -114,32 +115,40 @@ Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, con
         reply->abort();
     });
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
+    bool ended = false;
+    std::optional<QByteArray> replyBody;
+    readBoundedReply(reply, m_maxReplyBytes, [&](std::optional<QByteArray> bytes) {
+        ended = true;
+        replyBody = std::move(bytes);
+        loop.quit();
+    });
+    if (!ended) {
         timer.start(m_timeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray replyBody = reply->isOpen() ? reply->readAll() : QByteArray();
     const auto networkError = reply->error();
     const QString networkErrorText = reply->errorString();
     reply->deleteLater();
 
     if (timedOut) return failure(ToolError(TransportError{QStringLiteral("The request timed out.")}));
+    if (!replyBody)
+        return failure(ToolError(TransportError{
+            QStringLiteral("The Tasks reply is larger than %1.").arg(AnswerLimits::sizeText(m_maxReplyBytes))}));
     // Codes below 200 are connection and proxy failures; higher ones come from an HTTP status or a bad reply.
     if (networkError != QNetworkReply::NoError && networkError < QNetworkReply::ContentAccessDenied)
         return failure(ToolError(TransportError{networkErrorText}));
     if (!statusAttribute.isValid()) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks response"))));
     const int status = statusAttribute.toInt();
     if (status < 200 || status > 299) {
-        if (auto text = refusalText(replyBody)) return failure(ToolError(MCPError::connection(*text)));
+        if (auto text = refusalText(*replyBody)) return failure(ToolError(MCPError::connection(*text)));
         return failure(ToolError(MCPError::connection(QStringLiteral("Tasks request failed with status %1").arg(status))));
     }
-    if (replyBody.isEmpty()) return QJsonValue(QJsonObject{{QStringLiteral("deleted"), true}});
+    if (replyBody->isEmpty()) return QJsonValue(QJsonObject{{QStringLiteral("deleted"), true}});
 
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(replyBody, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(*replyBody, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return failure(ToolError(JsonError{QStringLiteral("The Tasks reply is not valid JSON: %1").arg(parseError.errorString())}));
     if (doc.isArray()) return QJsonValue(doc.array());

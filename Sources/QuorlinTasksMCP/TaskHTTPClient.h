@@ -23,6 +23,8 @@ public:
     static inline const QString tokenAccount = QStringLiteral("tasks.apiToken");
     static constexpr quint16 defaultPort = 17384;
     static constexpr int requestTimeoutMs = 60'000;
+    // Above the largest task list the API sends; a longer reply ends the request with an error.
+    static constexpr qint64 maxReplyBytes = qint64(64) << 20;
 
     using Environment = QMap<QString, QString>;
 
@@ -44,6 +46,8 @@ public:
 
     // Shorter time-outs for tests.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // A smaller reply limit for tests.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
 private:
     std::optional<QString> token() const;
@@ -52,6 +56,7 @@ private:
     std::optional<QString> m_environmentToken;
     bool m_mayUseStoredToken = true;
     int m_timeoutMs = requestTimeoutMs;
+    qint64 m_maxReplyBytes = maxReplyBytes;
     std::shared_ptr<QNetworkAccessManager> m_session;
 };
 

@@ -4,6 +4,7 @@
 #include "QuorlinTasksMCP/MCPServer.h"
 
 #include "HaldenCore/Json/JsonCoding.h"
+#include "Support/OversizedAnswerPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,20 @@ TEST_F(MCPToolsTest, APIRefusalsBecomeErrorResults) {
         EXPECT_EQ(reply.value(QStringLiteral("jsonrpc")).toString(), QStringLiteral("2.0"));
         EXPECT_EQ(result(reply), MCPServer::failureResult(c.message));
     }
+}
+
+// An endless answer from whatever listens on the task API's port is a tool error, and the server answers on.
+TEST(MCPToolsOversized, EndlessAnswerIsAToolError) {
+    OversizedAnswerPeer peer;
+    TaskHTTPClient client({{TaskHTTPClient::urlVariable, peer.url().toString()}, {TaskHTTPClient::tokenVariable, QStringLiteral("secret")}});
+    client.setMaxReplyBytes(256 * 1024);
+    MCPServer server{client};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject reply = server.callTool(i, QJsonObject{{QStringLiteral("name"), QStringLiteral("task_list")}});
+        EXPECT_EQ(reply.value(QStringLiteral("id")), QJsonValue(i));
+        EXPECT_EQ(reply.value(QStringLiteral("result")).toObject(), MCPServer::failureResult(QStringLiteral("The Tasks reply is larger than 256 KiB.")));
+    }
+    EXPECT_EQ(peer.requestCount(), 2);
 }
 
 TEST(MCPToolResult, NonObjectRepliesAreWrappedAndTextIsPretty) {

@@ -6,6 +6,7 @@
 #include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +264,39 @@ TEST(TaskHTTPClientRequest, SlowReplyTimesOut) {
     const auto result = client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), ToolError(TransportError{QStringLiteral("The request timed out.")}));
+}
+
+// A reply past the limit ends the request with an error at once instead of filling memory until the time-out; the
+// client hangs up, so an endless body is not read on. A reply of exactly the limit is still an answer.
+TEST(TaskHTTPClientRequest, RepliesPastTheLimitEndWithAnError) {
+    using Shape = OversizedAnswerPeer::Shape;
+    constexpr qint64 limit = 64 * 1024;
+    const struct { const char* name; OversizedAnswerPeer::Answer answer; } cases[] = {
+        {"endless chunked body", {Shape::endless}},
+        {"declared body past the limit", {Shape::declaredLength, 4 * limit}},
+        {"one byte past the limit", {Shape::declaredLength, limit + 1}},
+        {"endless refusal", {Shape::endless, 0, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OversizedAnswerPeer peer(c.answer);
+        TaskHTTPClient client({{TaskHTTPClient::urlVariable, peer.url().toString()}, {TaskHTTPClient::tokenVariable, kToken}});
+        client.setMaxReplyBytes(limit);
+        client.setTimeoutMs(30'000);
+        const auto result = client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks?status=all"));
+        EXPECT_EQ(failureText(result), QStringLiteral("The Tasks reply is larger than 64 KiB."));
+        if (c.answer.shape == Shape::endless) {
+            EXPECT_TRUE(peer.waitForHangUp());
+        }
+    }
+
+    FakeTaskAPI api;
+    QByteArray exact = "[" + QByteArray(limit - 2, ' ') + "]";
+    api.setReply({200, exact});
+    TaskHTTPClient client = clientFor(api);
+    client.setMaxReplyBytes(limit);
+    const auto result = client.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+    ASSERT_TRUE(result) << failureText(result).toStdString();
+    EXPECT_EQ(*result, QJsonValue(QJsonArray()));
+    EXPECT_EQ(TaskHTTPClient::maxReplyBytes, qint64(64) << 20);
 }

@@ -125,13 +125,9 @@ private:
 
 } // namespace
 
-TransportError lineTooLarge() {
-    return {QStringLiteral("A line of the answer is larger than %1 MiB.").arg(maxLineBytes >> 20)};
-}
+TransportError lineTooLarge() { return {AnswerLimits::lineTooLarge(maxLineBytes)}; }
 
-TransportError answerTooLarge(qint64 limit) {
-    return {QStringLiteral("The answer is larger than %1 MiB.").arg(limit >> 20)};
-}
+TransportError answerTooLarge(qint64 limit) { return {AnswerLimits::answerTooLarge(limit)}; }
 
 QNetworkAccessManager& manager() {
     static QNetworkAccessManager* shared = [] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/AI/AIErrors.h"
+#include "HaldenCore/Network/BoundedReply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,11 +20,11 @@ class QNetworkAccessManager;
 // and port), so a key in the headers never travels to another server.
 namespace AINetwork {
 
-// What an answer may hold in memory: one event-stream line, a body read whole (an error or a plain reply), and a
-// streamed answer in all.
-inline constexpr qint64 maxLineBytes = qint64(1) << 20;
-inline constexpr qint64 maxBodyBytes = qint64(8) << 20;
-inline constexpr qint64 maxAnswerBytes = qint64(16) << 20;
+// What an answer may hold in memory (the application's rule): one event-stream line, a body read whole (an error
+// or a plain reply), and a streamed answer in all.
+inline constexpr qint64 maxLineBytes = AnswerLimits::maxLineBytes;
+inline constexpr qint64 maxBodyBytes = AnswerLimits::maxBodyBytes;
+inline constexpr qint64 maxAnswerBytes = AnswerLimits::maxAnswerBytes;
 // The errors that end an exchange past those limits.
 TransportError lineTooLarge();
 TransportError answerTooLarge(qint64 limit);
