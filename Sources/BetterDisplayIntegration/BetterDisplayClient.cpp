@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -72,17 +73,25 @@ std::optional<DisplayUtility::Transport> BetterDisplayClient::detectedTransport(
     return m_detected->location.transport;
 }
 
-void BetterDisplayClient::run(const QStringList& arguments, Answer done) {
-    if (!done) done = [](std::optional<QString>) {};
+void BetterDisplayClient::perform(const QStringList& arguments, std::function<void(DisplayUtility::Answer)> done) {
     if (!detectBinary()) {
         qCCritical(lcDisplayClient, "BetterDisplay binary not found");
-        QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+        const PlatformError missing = PlatformError::notAvailable(QStringLiteral("Display control"),
+                                                                  QStringLiteral("no display tool or display control was found"));
+        QTimer::singleShot(0, this, [done, missing] { done(failure(missing)); });
         return;
     }
     const std::shared_ptr<DisplayUtility> utility = m_utilities[m_detected->utility];
     const DisplayUtility::Location at = m_detected->location;
-    runOnWorker<std::optional<QString>>(
+    runOnWorker<DisplayUtility::Answer>(
         this, [utility, at, arguments] { return utility->run(at, arguments); }, std::move(done), &m_pool);
+}
+
+void BetterDisplayClient::run(const QStringList& arguments, Answer done) {
+    if (!done) done = [](std::optional<QString>) {};
+    perform(arguments, [done](DisplayUtility::Answer answer) {
+        done(answer ? std::optional<QString>(*answer) : std::nullopt);
+    });
 }
 
 void BetterDisplayClient::set(const QString& key, const QString& value, const std::optional<QString>& displayName,
@@ -160,12 +169,22 @@ void BetterDisplayClient::runSequence(QList<QStringList> commands, ApplyOutcome 
         return;
     }
     const QStringList next = commands.takeFirst();
+    const QString key = next.value(1).mid(1).section(QLatin1Char('='), 0, 0);
     QPointer<BetterDisplayClient> self = this;
-    run(next, [self, commands, outcome, done](std::optional<QString> answer) mutable {
-        ++outcome.runs;
-        if (!answer) ++outcome.unanswered;
+    perform(next, [self, key, commands, outcome, done](DisplayUtility::Answer answer) mutable {
+        outcome.settings.append({key, answer ? std::nullopt : std::optional<PlatformError>(answer.error())});
         if (self) self->runSequence(std::move(commands), outcome, std::move(done));
     });
+}
+
+qsizetype BetterDisplayClient::ApplyOutcome::unanswered() const {
+    return std::count_if(settings.cbegin(), settings.cend(), [](const SettingOutcome& s) { return s.error.has_value(); });
+}
+
+bool BetterDisplayClient::ApplyOutcome::complete() const {
+    return available && std::none_of(settings.cbegin(), settings.cend(), [](const SettingOutcome& s) {
+               return s.error && s.error->kind != PlatformError::Kind::notAvailable;
+           });
 }
 
 void BetterDisplayClient::isProAvailable(std::function<void(bool)> done) {

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Sections/BetterDisplayConfig.h"
 #include "Platform/DisplayUtility.h"
+#include "Platform/PlatformError.h"
 
 #include <QList>
 #include <QObject>
@@ -21,12 +22,22 @@ class BetterDisplayClient : public QObject {
 public:
     using Answer = std::function<void(std::optional<QString>)>;
 
+    // What one setting of a profile came to: applied, or why not.
+    struct SettingOutcome {
+        QString key;                        // "brightness", "nightShift", ...
+        std::optional<PlatformError> error; // none: applied
+        bool operator==(const SettingOutcome&) const = default;
+    };
     // What one profile's apply came to.
     struct ApplyOutcome {
-        bool available = false; // a display utility was found
-        int runs = 0;           // commands carried out
-        int unanswered = 0;     // of those, the ones that gave no answer
-        bool succeeded() const { return available && unanswered == 0; }
+        bool available = false;          // a display utility was found
+        QList<SettingOutcome> settings;  // one per command, in the order they ran
+        qsizetype runs() const { return settings.size(); }
+        qsizetype unanswered() const;
+        bool succeeded() const { return available && unanswered() == 0; }
+        // Everything that can be done on this system was done: each setting either applied or cannot be
+        // changed here at all. An incomplete apply is worth trying again.
+        bool complete() const;
     };
 
     // The utilities in order of preference; the first that detects is used.
@@ -73,6 +84,8 @@ private:
         qsizetype utility = 0;
         DisplayUtility::Location location;
     };
+    // One command through the detected utility; `done` gets the answer or why there is none.
+    void perform(const QStringList& arguments, std::function<void(DisplayUtility::Answer)> done);
     void runSequence(QList<QStringList> commands, ApplyOutcome outcome, std::function<void(ApplyOutcome)> done);
     void set(const QString& key, const QString& value, const std::optional<QString>& displayName, Answer done);
 

@@ -55,8 +55,11 @@ BetterDisplayModule::BetterDisplayModule(Dependencies dependencies, QObject* par
     : QObject(parent), m_client(dependencies.client ? dependencies.client : &BetterDisplayClient::shared()),
       m_section(std::move(dependencies.section)), m_now(std::move(dependencies.now)),
       m_scheduler(
-          [client = m_client](const DisplayProfile& profile, const std::optional<QString>& display) {
-              client->applyProfile(profile, display);
+          [client = m_client](const DisplayProfile& profile, const std::optional<QString>& display,
+                              std::function<void(bool)> finished) {
+              client->applyProfile(profile, display, [finished](BetterDisplayClient::ApplyOutcome outcome) {
+                  finished(outcome.complete());
+              });
           },
           [this] { return now(); }) {
     setEnabled(true);
@@ -128,7 +131,7 @@ void BetterDisplayModule::applyProfile(const QString& profileId) {
     const QString name = found->name;
     m_client->applyProfile(*found, std::nullopt, [name](BetterDisplayClient::ApplyOutcome outcome) {
         if (!outcome.available) showError(notAvailableMessage());
-        else if (outcome.unanswered > 0) showError(QStringLiteral("Couldn't apply ") + name);
+        else if (outcome.unanswered() > 0) showError(QStringLiteral("Couldn't apply ") + name);
         else showSuccess(name + QStringLiteral(" applied"));
     });
 }

@@ -28,7 +28,15 @@ void DisplayScheduler::stop() {
         m_timer->stop();
         delete m_timer;
     }
+    forgetApplied();
+}
+
+void DisplayScheduler::resetLastApplied() { forgetApplied(); }
+
+void DisplayScheduler::forgetApplied() {
     m_lastAppliedEntryId.reset();
+    m_applyingEntryId.reset();
+    ++m_round;
 }
 
 bool DisplayScheduler::isPaused() const { return m_pausedUntil && *m_pausedUntil > m_now(); }
@@ -49,7 +57,7 @@ void DisplayScheduler::pauseIndefinitely() {
 
 void DisplayScheduler::resume() {
     m_pausedUntil.reset();
-    m_lastAppliedEntryId.reset();
+    forgetApplied();
     qCInfo(lcDisplayScheduler, "Automations resumed");
 }
 
@@ -74,22 +82,37 @@ void DisplayScheduler::check() {
     const QDateTime now = m_now();
     if (m_pausedUntil && *m_pausedUntil <= now) {
         m_pausedUntil.reset();
-        m_lastAppliedEntryId.reset();
+        forgetApplied();
         qCInfo(lcDisplayScheduler, "Pause expired, resuming automations");
     }
     if (m_pausedUntil) return;
     const std::optional<DisplayScheduleEntry> entry = activeEntry(now);
-    if (!entry || entry->id == m_lastAppliedEntryId) return;
+    if (!entry || entry->id == m_lastAppliedEntryId || entry->id == m_applyingEntryId) return;
     const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
                                       [&](const DisplayProfile& p) { return p.id == entry->profileId; });
     if (profile == profiles.cend()) {
         qCCritical(lcDisplayScheduler, "Schedule references unknown profile '%s'", qUtf8Printable(entry->profileId));
         return;
     }
-    m_lastAppliedEntryId = entry->id;
+    m_applyingEntryId = entry->id;
     const std::optional<QString> display =
         entry->displayName.isEmpty() ? std::nullopt : std::optional<QString>(entry->displayName);
     qCInfo(lcDisplayScheduler, "Applying scheduled profile '%s' for display '%s'", qUtf8Printable(profile->name),
            qUtf8Printable(display.value_or(QStringLiteral("all"))));
-    if (m_apply) m_apply(*profile, display);
+    if (!m_apply) return;
+    QPointer<DisplayScheduler> self(this);
+    m_apply(*profile, display, [self, round = m_round, id = entry->id, name = profile->name](bool done) {
+        if (self) self->finishApply(round, id, name, done);
+    });
+}
+
+void DisplayScheduler::finishApply(quint64 round, const QString& entryId, const QString& profileName, bool done) {
+    if (round != m_round || m_applyingEntryId != entryId) return; // forgotten meanwhile
+    m_applyingEntryId.reset();
+    if (done) {
+        m_lastAppliedEntryId = entryId;
+        return;
+    }
+    qCWarning(lcDisplayScheduler, "Couldn't apply scheduled profile '%s'; trying again at the next check",
+              qUtf8Printable(profileName));
 }

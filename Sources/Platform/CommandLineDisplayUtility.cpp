@@ -24,7 +24,8 @@ std::optional<DisplayUtility::Location> CommandLineDisplayUtility::detect() {
     return Location{found, Transport::outsideTool};
 }
 
-std::optional<QString> CommandLineDisplayUtility::run(const Location& at, const QStringList& arguments) {
+DisplayUtility::Answer CommandLineDisplayUtility::run(const Location& at, const QStringList& arguments) {
+    const QString feature = QStringLiteral("Display tool");
     QDeadlineTimer deadline(m_options.timeoutMs);
     QProcess process;
     process.setProgram(at.place);
@@ -33,19 +34,21 @@ std::optional<QString> CommandLineDisplayUtility::run(const Location& at, const 
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(qMax<qint64>(1, deadline.remainingTime()))) {
-        qCCritical(lcDisplayTool, "Failed to run BetterDisplay CLI: %s", qUtf8Printable(process.errorString()));
+        const QString error = process.errorString();
+        qCCritical(lcDisplayTool, "Failed to run BetterDisplay CLI: %s", qUtf8Printable(error));
         process.kill();
         process.waitForFinished(1000);
-        return std::nullopt;
+        return failure(PlatformError::failed(feature, QStringLiteral("the display tool could not be started (%1)").arg(error)));
     }
     if (!process.waitForFinished(qMax<qint64>(1, deadline.remainingTime()))) {
         qCWarning(lcDisplayTool, "BetterDisplay CLI gave no answer within %d ms; stopped it", m_options.timeoutMs);
         process.kill();
         process.waitForFinished(1000);
-        return std::nullopt;
+        return failure(PlatformError{PlatformError::Kind::timedOut, feature,
+                                     QStringLiteral("the display tool gave no answer within %1 s").arg(m_options.timeoutMs / 1000.0)});
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(process.readAllStandardOutput());
-    if (decoder.hasError()) return std::nullopt;
+    if (decoder.hasError()) return failure(PlatformError::failed(feature, QStringLiteral("the display tool's answer is not text")));
     return text.trimmed();
 }

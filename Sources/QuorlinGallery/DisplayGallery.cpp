@@ -20,7 +20,7 @@ public:
         if (!m_present) return std::nullopt;
         return Location{QStringLiteral("this desktop"), Transport::desktop};
     }
-    std::optional<QString> run(const Location&, const QStringList&) override { return QString(); }
+    Answer run(const Location&, const QStringList&) override { return QString(); }
 
 private:
     bool m_present;

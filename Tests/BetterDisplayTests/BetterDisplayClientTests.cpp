@@ -67,8 +67,8 @@ TEST(BetterDisplayClient, AProfileRunsItsSettingsInOrderAndOnlyDisplaySettingsTa
                                         {"set", "-nightShiftValue=0.8"},
                                         {"set", "-darkMode=on"}}));
     EXPECT_TRUE(outcome.available);
-    EXPECT_EQ(outcome.runs, 5);
-    EXPECT_EQ(outcome.unanswered, 0);
+    EXPECT_EQ(outcome.runs(), 5);
+    EXPECT_EQ(outcome.unanswered(), 0);
 }
 
 TEST(BetterDisplayClient, AllNineSettingsInFieldOrder) {
@@ -85,7 +85,7 @@ TEST(BetterDisplayClient, AnEmptyProfileStartsNoProcess) {
     ToolClient t;
     const auto outcome = applied(t.client, DisplayProfile{.id = "e", .name = "E", .iconName = "sun.max"}, std::nullopt);
     EXPECT_TRUE(t.tool.calls().isEmpty());
-    EXPECT_EQ(outcome.runs, 0);
+    EXPECT_EQ(outcome.runs(), 0);
     EXPECT_TRUE(outcome.succeeded());
 }
 
@@ -194,8 +194,8 @@ TEST(BetterDisplayClient, WithoutAToolEveryRunIsLoggedAndAnsweredWithNothing) {
     EXPECT_EQ(answerOf([&](auto done) { client.getValue("darkMode", std::nullopt, done); }), std::nullopt);
     const auto outcome = applied(client, DisplayProfile::defaults()[1], std::nullopt);
     EXPECT_FALSE(outcome.available);
-    EXPECT_EQ(outcome.runs, 5);
-    EXPECT_EQ(outcome.unanswered, 5);
+    EXPECT_EQ(outcome.runs(), 5);
+    EXPECT_EQ(outcome.unanswered(), 5);
     EXPECT_EQ(log.count("BetterDisplay binary not found"), 6);
 }
 
@@ -217,8 +217,27 @@ TEST(BetterDisplayClient, AFailedRunInAProfileIsCountedAndTheRestStillRun) {
     utility->answer("set -nightShift=on", std::nullopt);
     BetterDisplayClient client{{utility}};
     const auto outcome = applied(client, DisplayProfile::defaults()[2], std::nullopt);
-    EXPECT_EQ(outcome.runs, 5);
-    EXPECT_EQ(outcome.unanswered, 1);
+    EXPECT_EQ(outcome.runs(), 5);
+    EXPECT_EQ(outcome.unanswered(), 1);
     EXPECT_FALSE(outcome.succeeded());
+    EXPECT_FALSE(outcome.complete());
     EXPECT_EQ(utility->recorded().size(), 5);
+    EXPECT_EQ(outcome.settings[2].key, "nightShift");
+    EXPECT_TRUE(outcome.settings[2].error);
+    EXPECT_FALSE(outcome.settings[1].error);
+}
+
+TEST(BetterDisplayClient, ASettingThisSystemCannotChangeLeavesTheApplyComplete) {
+    auto utility = std::make_shared<FakeDisplayUtility>();
+    utility->answerWith("set -brightness=0.3", FakeDisplayUtility::notHere("Brightness", "no monitor answers over DDC/CI"));
+    BetterDisplayClient client{{utility}};
+    const auto outcome = applied(client, DisplayProfile::defaults()[2], std::nullopt);
+    EXPECT_EQ(outcome.unanswered(), 1);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_TRUE(outcome.complete());
+    ASSERT_TRUE(outcome.settings[0].error);
+    EXPECT_EQ(outcome.settings[0].error->detail, "no monitor answers over DDC/CI");
+    // Without any utility nothing was done, so nothing is complete.
+    BetterDisplayClient none{{std::make_shared<FakeDisplayUtility>(std::nullopt)}};
+    EXPECT_FALSE(applied(none, DisplayProfile::defaults()[2], std::nullopt).complete());
 }

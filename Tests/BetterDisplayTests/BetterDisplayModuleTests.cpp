@@ -245,3 +245,25 @@ TEST(BetterDisplayModule, ReloadFeedsTheSchedulerAndDeactivateStopsIt) {
     f.module.reloadConfig();
     EXPECT_FALSE(f.module.scheduler().isRunning());
 }
+
+TEST(BetterDisplayModule, AScheduledApplyThatFailedIsTriedAgainButOneThisSystemCannotDoIsNot) {
+    Fixture f;
+    f.section.schedulingEnabled = true;
+    f.section.schedules = {{.id = "e1", .profileId = "day", .hour = 9, .minute = 0, .displayName = "", .isEnabled = true}};
+    // A monitor that did not answer: the entry stays unapplied and the next check runs it again.
+    f.utility->answer("set -brightness=0.8", std::nullopt);
+    f.module.reloadConfig();
+    ASSERT_TRUE(waitUntil([&] { return !f.module.scheduler().applyingEntryId(); }));
+    EXPECT_EQ(f.utility->recorded().size(), 3);
+    EXPECT_FALSE(f.module.scheduler().lastAppliedEntryId());
+    f.module.scheduler().check();
+    ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 6; }));
+    // Brightness that this system cannot change at all: the rest applied, the entry counts as done.
+    f.utility->answerWith("set -brightness=0.8", FakeDisplayUtility::notHere("Brightness", "no monitor answers over DDC/CI"));
+    ASSERT_TRUE(waitUntil([&] { return !f.module.scheduler().applyingEntryId(); }));
+    f.module.scheduler().check();
+    ASSERT_TRUE(waitUntil([&] { return f.module.scheduler().lastAppliedEntryId() == "e1"; }));
+    f.module.scheduler().check();
+    QTest::qWait(50);
+    EXPECT_EQ(f.utility->recorded().size(), 9);
+}

@@ -13,12 +13,19 @@ DisplayScheduleEntry entry(const QString& id, const QString& profile, int hour, 
 
 QDateTime at(int hour, int minute, int second = 0) { return QDateTime(QDate(2024, 3, 12), QTime(hour, minute, second)); }
 
-// A scheduler on a clock the test moves, recording what it applies as "<profile>@<display or all>".
+// A scheduler on a clock the test moves, recording what it applies as "<profile>@<display or all>". Each apply
+// ends at once with `outcome`, or, with `holding`, when the test finishes it.
 struct Fixture {
     QDateTime now = at(10, 0);
     QStringList applied;
-    DisplayScheduler scheduler{[this](const DisplayProfile& p, const std::optional<QString>& display) {
+    bool outcome = true;
+    bool holding = false;
+    QList<std::function<void(bool)>> underWay;
+    DisplayScheduler scheduler{[this](const DisplayProfile& p, const std::optional<QString>& display,
+                                      std::function<void(bool)> finished) {
                                    applied << p.id + QLatin1Char('@') + display.value_or(QStringLiteral("all"));
+                                   if (holding) underWay << finished;
+                                   else finished(outcome);
                                },
                                [this] { return now; }};
     Fixture() {
@@ -91,6 +98,44 @@ TEST(DisplayScheduler, StartingAppliesAtOnceAndEachEntryOnlyOnce) {
     EXPECT_FALSE(f.scheduler.isRunning());
     f.scheduler.start();
     EXPECT_EQ(f.applied.size(), 4);
+}
+
+TEST(DisplayScheduler, AFailedApplyIsTriedAgainAtTheNextCheckAndNotRecorded) {
+    LogCapture log("com.quorlin.app.DisplayScheduler");
+    Fixture f;
+    f.outcome = false;
+    f.scheduler.start();
+    EXPECT_EQ(f.applied, QStringList{"day@all"});
+    EXPECT_FALSE(f.scheduler.lastAppliedEntryId());
+    EXPECT_TRUE(log.contains("Couldn't apply scheduled profile 'Day'; trying again at the next check"));
+    f.tickAt(at(10, 0, 30));
+    EXPECT_EQ(f.applied, (QStringList{"day@all", "day@all"}));
+    f.outcome = true;
+    f.tickAt(at(10, 1));
+    EXPECT_EQ(f.scheduler.lastAppliedEntryId(), "a");
+    f.tickAt(at(10, 1, 30));
+    EXPECT_EQ(f.applied.size(), 3);
+}
+
+TEST(DisplayScheduler, AnApplyUnderWayIsNotStartedAgainAndOneForgottenMeanwhileCountsForNothing) {
+    Fixture f;
+    f.holding = true;
+    f.scheduler.start();
+    EXPECT_EQ(f.scheduler.applyingEntryId(), "a");
+    f.tickAt(at(10, 0, 30));
+    EXPECT_EQ(f.applied.size(), 1);
+    f.underWay.takeFirst()(false);
+    EXPECT_FALSE(f.scheduler.applyingEntryId());
+    f.tickAt(at(10, 1));
+    ASSERT_EQ(f.applied.size(), 2);
+    // A stop while the second one runs: its end records nothing, and the next start applies again.
+    f.scheduler.stop();
+    f.underWay.takeFirst()(true);
+    EXPECT_FALSE(f.scheduler.lastAppliedEntryId());
+    f.scheduler.start();
+    EXPECT_EQ(f.applied.size(), 3);
+    f.underWay.takeFirst()(true);
+    EXPECT_EQ(f.scheduler.lastAppliedEntryId(), "a");
 }
 
 TEST(DisplayScheduler, AnUnknownProfileIsLoggedAtEveryTickAndNothingApplies) {

@@ -121,6 +121,6 @@ TEST(MenuModel, PauseConfirmationTexts) {
     EXPECT_EQ(MenuModel::pauseConfirmation(60), "Paused for 1h");
     EXPECT_EQ(MenuModel::pauseConfirmation(120), "Paused for 2h");
     EXPECT_EQ(MenuModel::pauseConfirmation(90), "Paused for 1h");
-    EXPECT_EQ(MenuModel::pauseConfirmation(0), "Paused for until resumed");
-    EXPECT_EQ(MenuModel::pauseConfirmation(-3), "Paused for until resumed");
+    EXPECT_EQ(MenuModel::pauseConfirmation(0), "Paused until resumed");
+    EXPECT_EQ(MenuModel::pauseConfirmation(-3), "Paused until resumed");
 }

@@ -24,11 +24,17 @@ namespace {
 
 const DisplayUtility::Location here{SystemDisplayUtility::place, DisplayUtility::Transport::desktop};
 
-std::optional<QString> run(SystemDisplayUtility& utility, const QString& command) {
+DisplayUtility::Answer answer(SystemDisplayUtility& utility, const QString& command) {
     // "-name=" takes the rest of the line, blanks included.
     QStringList arguments = command.section(QLatin1String(" -name="), 0, 0).split(QLatin1Char(' '));
     if (command.contains(QLatin1String(" -name="))) arguments << QStringLiteral("-name=") + command.section(QLatin1String(" -name="), 1);
     return utility.run(here, arguments);
+}
+
+// The answer, or none when the command failed.
+std::optional<QString> run(SystemDisplayUtility& utility, const QString& command) {
+    const auto a = answer(utility, command);
+    return a ? std::optional<QString>(*a) : std::nullopt;
 }
 
 // A sysfs backlight folder with one device.
@@ -91,9 +97,13 @@ TEST(SystemDisplayUtility, UnknownNamesFailuresAndMalformedCommandsAnswerNothing
         "set -brightness=half", "set -brightness", "fly -brightness=0.5", "set brightness=0.5",
         "set -nightShift=maybe", "set -sharpness=0.5", "set -temperature=nan"};
     for (const QString& command : nothing) EXPECT_EQ(run(*m.utility, command), std::nullopt) << command.toStdString();
-    EXPECT_EQ(m.utility->run(here, {"set"}), std::nullopt);
-    EXPECT_EQ(m.utility->run(here, {"set", "-brightness=0.5", "-name=DP-1", "extra"}), std::nullopt);
-    EXPECT_EQ(m.utility->run(here, {"set", "-brightness=0.5", "DP-1"}), std::nullopt);
+    EXPECT_FALSE(m.utility->run(here, {"set"}));
+    EXPECT_FALSE(m.utility->run(here, {"set", "-brightness=0.5", "-name=DP-1", "extra"}));
+    EXPECT_FALSE(m.utility->run(here, {"set", "-brightness=0.5", "DP-1"}));
+    // A name that matches nothing fails (the display may come back); it is not a lack of this system.
+    const auto nobody = answer(*m.utility, "set -brightness=0.5 -name=Nobody");
+    ASSERT_FALSE(nobody);
+    EXPECT_EQ(nobody.error().kind, PlatformError::Kind::failed);
 }
 
 TEST(SystemDisplayUtility, ScreenChangesRenewTheMonitorList) {
@@ -134,10 +144,25 @@ TEST(SystemDisplayUtility, WithoutASettingsServiceItsSettingsAreNotAvailableAndS
         EXPECT_EQ(run(*utility, "set -trueTone=on"), std::nullopt);
         EXPECT_EQ(run(*utility, "set -darkMode=on"), std::nullopt);
     }
-    EXPECT_EQ(log.count("Brightness is not available on this system."), 1);
-    EXPECT_EQ(log.count("Color temperature is not available on this system."), 1);
-    EXPECT_EQ(log.count("True Tone is not available on this system."), 1);
-    EXPECT_EQ(log.count("Dark Mode is not available on this system."), 1);
+    // Each says why, in words for people.
+    const QList<std::pair<QString, QString>> reasons{
+        {"set -brightness=0.5", "no monitor answers over DDC/CI and there is no backlight"},
+        {"set -contrast=0.5", "no monitor answers over DDC/CI"},
+        {"set -temperature=4500", "no display output takes color ramps"},
+        {"set -nightShift=on", "this desktop has no Night Light"},
+        {"set -darkMode=on", "this desktop has no color scheme setting"},
+        {"set -trueTone=on", "no display here has True Tone"},
+    };
+    for (const auto& [command, reason] : reasons) {
+        const auto a = answer(*utility, command);
+        ASSERT_FALSE(a) << command.toStdString();
+        EXPECT_EQ(a.error().kind, PlatformError::Kind::notAvailable) << command.toStdString();
+        EXPECT_EQ(a.error().detail, reason) << command.toStdString();
+    }
+    EXPECT_EQ(log.count("Brightness is not available on this system. No monitor answers over DDC/CI and there is no backlight."), 1);
+    EXPECT_EQ(log.count("Color temperature is not available on this system. No display output takes color ramps."), 1);
+    EXPECT_EQ(log.count("True Tone is not available on this system. No display here has True Tone."), 1);
+    EXPECT_EQ(log.count("Dark Mode is not available on this system. This desktop has no color scheme setting."), 1);
 }
 
 TEST(SystemDisplayUtility, DetectionFindsAnyOfItsParts) {

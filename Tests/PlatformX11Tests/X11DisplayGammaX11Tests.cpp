@@ -56,19 +56,19 @@ TEST(X11DisplayGamma, TemperatureAndGammaReachTheOutputsCrtcOrAreNotAvailable) {
     SystemDisplayUtility utility({nullptr, nullptr, [gamma] { return gamma; }, {}});
     if (output.gammaSize == 0) {
         // Virtual displays without gamma take neither setting, and say so.
-        EXPECT_EQ(utility.run(here, {"set", "-temperature=3500.0"}), std::nullopt);
-        EXPECT_EQ(utility.run(here, {"set", "-gamma=1.2"}), std::nullopt);
-        EXPECT_TRUE(log.contains("Color temperature is not available on this system."));
-        EXPECT_TRUE(log.contains("Gamma is not available on this system."));
+        EXPECT_FALSE(utility.run(here, {"set", "-temperature=3500.0"}));
+        EXPECT_FALSE(utility.run(here, {"set", "-gamma=1.2"}));
+        EXPECT_TRUE(log.contains("Color temperature is not available on this system. No display output takes color ramps."));
+        EXPECT_TRUE(log.contains("Gamma is not available on this system. No display output takes color ramps."));
         EXPECT_EQ(utility.detect(), std::nullopt);
         return;
     }
     EXPECT_EQ(utility.detect(), here);
-    EXPECT_EQ(utility.run(here, {"set", "-temperature=3500.0", "-name=" + output.name}), QString(""));
+    EXPECT_EQ(utility.run(here, {"set", "-temperature=3500.0", "-name=" + output.name}), DisplayUtility::Answer(QString("")));
     EXPECT_EQ(serverRamps(output.name), ColourRamp::make(3500, 1, output.gammaSize));
-    EXPECT_EQ(utility.run(here, {"set", "-gamma=2.0"}), QString(""));
+    EXPECT_EQ(utility.run(here, {"set", "-gamma=2.0"}), DisplayUtility::Answer(QString("")));
     EXPECT_EQ(serverRamps(output.name), ColourRamp::make(3500, 2, output.gammaSize));
-    EXPECT_EQ(utility.run(here, {"get", "-temperature"}), QString("3500"));
+    EXPECT_EQ(utility.run(here, {"get", "-temperature"}), DisplayUtility::Answer(QString("3500")));
     // Ramps of another size are refused.
     EXPECT_FALSE(gamma->setRamps(output.name, *ColourRamp::make(6500, 1, output.gammaSize + 1)));
     EXPECT_TRUE(gamma->setRamps(output.name, *ColourRamp::make(6500, 1, output.gammaSize)));

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 // A display utility in memory: found at `location` (none: not found), answering each command from `answers`
-// (keyed by the arguments joined with blanks) or with `otherAnswer`. Records every command. Safe from the
-// client's worker threads.
+// (keyed by the arguments joined with blanks) or with `otherAnswer`; "no answer" is a failure of the command.
+// Its reach is `reachAnswer`. Records every command. Safe from the client's worker threads.
 class FakeDisplayUtility : public DisplayUtility {
 public:
     explicit FakeDisplayUtility(std::optional<Location> at = Location{QStringLiteral("/fake/betterdisplaycli"),
@@ -22,16 +22,30 @@ public:
         ++detections;
         return location;
     }
-    std::optional<QString> run(const Location&, const QStringList& arguments) override {
+    Answer run(const Location&, const QStringList& arguments) override {
         QMutexLocker lock(&mutex);
         commands.append(arguments);
         const QString key = arguments.join(QLatin1Char(' '));
         return answers.contains(key) ? answers.value(key) : otherAnswer;
     }
+    Reach reach(const Location&) override {
+        QMutexLocker lock(&mutex);
+        ++reaches;
+        return reachAnswer;
+    }
+
+    static Answer noAnswer() { return failure(PlatformError::failed(QStringLiteral("Display tool"), QStringLiteral("it gave no answer"))); }
+    static Answer notHere(const QString& feature, const QString& reason) {
+        return failure(PlatformError::notAvailable(feature, reason));
+    }
 
     void answer(const QString& command, std::optional<QString> text) {
         QMutexLocker lock(&mutex);
-        answers.insert(command, std::move(text));
+        answers.insert(command, text ? Answer(*text) : noAnswer());
+    }
+    void answerWith(const QString& command, Answer a) {
+        QMutexLocker lock(&mutex);
+        answers.insert(command, std::move(a));
     }
     QList<QStringList> recorded() {
         QMutexLocker lock(&mutex);
@@ -44,8 +58,10 @@ public:
 
     QMutex mutex;
     std::optional<Location> location;
-    QHash<QString, std::optional<QString>> answers;
-    std::optional<QString> otherAnswer = QString(); // a set that worked
+    QHash<QString, Answer> answers;
+    Answer otherAnswer = QString(); // a set that worked
+    Reach reachAnswer = Reach::all();
     QList<QStringList> commands;
     int detections = 0;
+    int reaches = 0;
 };

@@ -139,11 +139,9 @@ QList<MenuEntry> build(const MenuState& state) {
 }
 
 QString pauseConfirmation(int minutes) {
-    QString what;
-    if (minutes <= 0) what = QStringLiteral("until resumed");
-    else if (minutes < 60) what = QString::number(minutes) + QStringLiteral("min");
-    else what = QString::number(minutes / 60) + QStringLiteral("h");
-    return QStringLiteral("Paused for ") + what;
+    if (minutes <= 0) return QStringLiteral("Paused until resumed");
+    if (minutes < 60) return QStringLiteral("Paused for %1min").arg(minutes);
+    return QStringLiteral("Paused for %1h").arg(minutes / 60);
 }
 
 const QStringList& routinePauseTitles() {

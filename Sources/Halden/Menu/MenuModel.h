@@ -77,7 +77,7 @@ QList<MenuEntry> build(const MenuState& state);
 // The item carrying the keyboard layers, when there are at least two and a current layer is known.
 std::optional<MenuEntry> keyboardLayerItem(const MenuState::Keyboard& keyboard);
 
-// "Paused for 30min", "Paused for 2h", "Paused for until resumed".
+// "Paused for 30min", "Paused for 2h", "Paused until resumed".
 QString pauseConfirmation(int minutes);
 
 // The routine pause choices, in order; an item's tag is the position.

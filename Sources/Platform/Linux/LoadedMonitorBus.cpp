@@ -35,3 +35,9 @@ bool LoadedMonitorBus::set(const QString& monitorId, quint8 feature, int value) 
     MonitorBus* b = bus();
     return b && b->set(monitorId, feature, value);
 }
+
+void LoadedMonitorBus::release() {
+    std::lock_guard lock(m_mutex);
+    m_bus.reset();
+    m_tried = false;
+}

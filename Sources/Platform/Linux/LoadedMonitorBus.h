@@ -9,7 +9,8 @@
 #include <mutex>
 
 // The DDC/CI bus of the QuorlinDdcutil module, loaded on the first call, so libddcutil's probing of the system
-// costs a start nothing and prints nothing then. Without the module there are no monitors and nothing is written.
+// costs nothing until display control is used. Without the module there are no monitors and nothing is written.
+// `release()` drops the bus and its open monitors; the library stays loaded (it keeps threads of its own).
 class LoadedMonitorBus : public MonitorBus {
 public:
     static QStringList defaultModulePaths();
@@ -20,6 +21,9 @@ public:
     QList<Monitor> list() override;
     std::optional<int> get(const QString& monitorId, quint8 feature) override;
     bool set(const QString& monitorId, quint8 feature, int value) override;
+    void release() override;
+    // Whether the module was loaded.
+    bool isLoaded() const { return m_library.isLoaded(); }
 
 private:
     MonitorBus* bus();

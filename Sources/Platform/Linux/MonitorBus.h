@@ -25,4 +25,6 @@ public:
     virtual QList<Monitor> list() = 0;
     virtual std::optional<int> get(const QString& monitorId, quint8 feature) = 0;
     virtual bool set(const QString& monitorId, quint8 feature, int value) = 0;
+    // Closes what the last detection opened; the next call detects again.
+    virtual void release() {}
 };

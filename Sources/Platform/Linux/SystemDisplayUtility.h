@@ -17,8 +17,9 @@
 // contrast, gain), the laptop panel's backlight (brightness), RandR colour ramps (temperature, gamma), the
 // desktop's night light and colour scheme. "-name=" picks displays by EDID model name, output name or "Built-in
 // Display"; without it a setting goes to every display that has it. A set answers "" when every display took
-// it and nothing otherwise; a get answers "on"/"off" or a fraction from the first matching display.
-// Commands run one at a time; the monitor list is kept until RandR reports a screen change.
+// it; a get answers "on"/"off" or a fraction from the first matching display. A setting that no part of this
+// desktop takes answers `notAvailable`, with the reason. Commands run one at a time; the monitor list is kept
+// until RandR reports a screen change or `rest()`.
 class SystemDisplayUtility : public DisplayUtility, public std::enable_shared_from_this<SystemDisplayUtility> {
 public:
     static inline const QString place = QStringLiteral("this desktop");
@@ -34,7 +35,9 @@ public:
     explicit SystemDisplayUtility(Backends backends) : m_backends(std::move(backends)) {}
 
     std::optional<Location> detect() override;
-    std::optional<QString> run(const Location& at, const QStringList& arguments) override;
+    Answer run(const Location& at, const QStringList& arguments) override;
+    Reach reach(const Location& at) override;
+    void rest() override;
 
     // Detects the monitors on a worker, so that the first command does not wait for it.
     void warmUp();
@@ -56,12 +59,15 @@ private:
 
     const QList<MonitorBus::Monitor>& monitors();
     Targets targets(const std::optional<QString>& name, bool withMonitors, bool withPanel, bool withOutputs);
-    std::optional<QString> set(const QString& key, const QString& value, const std::optional<QString>& name);
-    std::optional<QString> get(const QString& key, const std::optional<QString>& name);
-    std::optional<QString> setVcp(const QString& key, const QList<quint8>& features, double fraction,
-                                  const std::optional<QString>& name, bool withPanel);
-    std::optional<QString> setColour(const QString& key, double value, const std::optional<QString>& name);
-    std::optional<QString> notAvailable(const QString& key);
+    Answer set(const QString& key, const QString& value, const std::optional<QString>& name);
+    Answer get(const QString& key, const std::optional<QString>& name);
+    Answer setVcp(const QString& key, const QList<quint8>& features, double fraction,
+                  const std::optional<QString>& name, bool withPanel);
+    Answer setColour(const QString& key, double value, const std::optional<QString>& name);
+    Answer setSwitch(const QString& key, const QString& value);
+    Answer notAvailable(const QString& key, const QString& reason);
+    // Why no monitor or panel takes `key` (none of `features` answered).
+    QString vcpReason(const QString& key, bool withPanel);
     std::shared_ptr<DisplayGamma> gamma() const { return m_backends.gamma ? m_backends.gamma() : nullptr; }
     std::shared_ptr<SystemSwitches> switches() const { return m_backends.switches ? m_backends.switches() : nullptr; }
 

@@ -178,7 +178,7 @@ void BetterDisplayPane::applyProfile(const QString& id) {
         const QString name = profile.name;
         m_client.applyProfile(profile, std::nullopt, [name](BetterDisplayClient::ApplyOutcome outcome) {
             if (!outcome.available) HaldenHUD::shared().showError(BetterDisplayModule::notAvailableMessage());
-            else if (outcome.unanswered > 0) HaldenHUD::shared().showError(QStringLiteral("Couldn't apply ") + name);
+            else if (outcome.unanswered() > 0) HaldenHUD::shared().showError(QStringLiteral("Couldn't apply ") + name);
             else HaldenHUD::shared().showSuccess(QStringLiteral("Applied ") + name);
         });
         return;
