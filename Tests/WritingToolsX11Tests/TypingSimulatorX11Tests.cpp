@@ -1,10 +1,12 @@
 // The typing simulator on the test's own display with openbox: text typed into a window through XTEST, Escape
-// taken by the monitor, our own Escape let through, and the keyboard map as it was once a run ends.
+// taken by the monitor, our own Escape let through, Caps Lock left as it was, and the keyboard map as it was once
+// a run ends.
 #include "WritingTools/TypingSimulatorModule.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11TextTyper.h"
+#include "Platform/X11/XcbXkb.h"
 #include "Support/FakePasteboard.h"
 #include "Support/OpenboxSession.h"
 #include "Support/QtPrinters.h"
@@ -44,6 +46,13 @@ QByteArray keyboardMap(xcb_connection_t* c) {
     if (!map) return {};
     return QByteArray(reinterpret_cast<const char*>(xcb_get_keyboard_mapping_keysyms(map.get())),
                       int(xcb_get_keyboard_mapping_keysyms_length(map.get()) * sizeof(xcb_keysym_t)));
+}
+
+// Whether the keyboard's Lock modifier (Caps Lock) is locked on now.
+bool capsLocked(xcb_connection_t* c) {
+    XcbPtr<xcb_xkb_use_extension_reply_t>(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    XcbPtr<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    return state && (state->lockedMods & XCB_MOD_MASK_LOCK);
 }
 
 class TypingSimulatorX11 : public ::testing::Test {
@@ -143,6 +152,21 @@ TEST_F(TypingSimulatorX11, EscapeStopsTheRunAndNeverReachesTheWindowWhileOurOwnE
 
     person.tap(Keysym::escape);
     ASSERT_TRUE(waitUntil([&] { return edit.escapes == 2; }, 3000)) << "without a run Escape is the window's again";
+}
+
+TEST_F(TypingSimulatorX11, WithCapsLockOnTheWindowGetsTheSourceCaseAndTheLockStaysOn) {
+    constexpr quint32 capsLock = 0xffe5;
+    ASSERT_FALSE(capsLocked(person.connection()));
+    person.tap(capsLock);
+    ASSERT_TRUE(waitUntil([&] { return capsLocked(person.connection()); }, 2000));
+    for (const QString& text : {QStringLiteral("Hello, World. abc XYZ"), QString::fromUtf16(u"grüße ÜBER ß é ç Ø")}) {
+        SCOPED_TRACE(text.toStdString());
+        typeAll(text);
+        EXPECT_EQ(edit.toPlainText(), text);
+        EXPECT_TRUE(waitUntil([&] { return capsLocked(person.connection()); }, 2000)) << "Caps Lock is on again after the run";
+    }
+    person.tap(capsLock); // the display's next test starts with the lock off
+    EXPECT_TRUE(waitUntil([&] { return !capsLocked(person.connection()); }, 2000));
 }
 
 } // namespace

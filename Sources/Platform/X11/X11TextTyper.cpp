@@ -22,7 +22,10 @@ quint32 keysymForCodePoint(char32_t u) {
 
 } // namespace
 
-X11TextTyper::~X11TextTyper() { restoreSpareKeys(); }
+X11TextTyper::~X11TextTyper() {
+    restoreCapsLock();
+    restoreSpareKeys();
+}
 
 Result<void, PlatformError> X11TextTyper::ready() {
     if (!m_connection.open()) return failure(PlatformError::notAvailable(feature, m_connection.failure()));
@@ -39,6 +42,7 @@ Result<void, PlatformError> X11TextTyper::ready() {
 Result<void, PlatformError> X11TextTyper::type(const QString& character) {
     if (auto ok = ready(); !ok) return ok;
     liftHeldModifiers();
+    releaseCapsLock();
     if (character == u"\n" || character == u"\r" || character == u"\r\n") return pressKeysym(returnKeysym);
     if (character == u"\t") return pressKeysym(tabKeysym);
     for (char32_t u : character.toUcs4())
@@ -123,7 +127,27 @@ void X11TextTyper::liftHeldModifiers() {
                 xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
 }
 
+// Checked before every key, so a Caps Lock the user presses during the run is let go as well.
+void X11TextTyper::releaseCapsLock() {
+    if (!m_connection.useXkb()) return;
+    xcb_connection_t* c = m_connection.get();
+    XcbPtr<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!state || !(state->lockedMods & XCB_MOD_MASK_LOCK)) return;
+    xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, 0, 0, 0, 0, 0, 0);
+    m_capsLockReleased = true;
+}
+
+// The target reads the lock's change after the last key, in the order the server sent them.
+void X11TextTyper::restoreCapsLock() {
+    if (!m_capsLockReleased || !m_connection.isOpen()) return;
+    m_capsLockReleased = false;
+    xcb_xkb_latch_lock_state(m_connection.get(), XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_LOCK, 0, 0, 0, 0, 0);
+    xcb_flush(m_connection.get());
+}
+
 void X11TextTyper::finish() {
+    restoreCapsLock();
     if (m_spare.isEmpty()) return;
     QTimer::singleShot(restoreDelayMs, &m_restoreContext, [this, typed = m_keysTyped] {
         if (m_keysTyped == typed) restoreSpareKeys(); // else a new run uses the keys

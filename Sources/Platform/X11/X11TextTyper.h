@@ -12,7 +12,8 @@
 // pressed and released. A small pool of spare keys rotates, so a key is remapped only after the others were used;
 // finish() empties them again a moment later: a client reads a key through the map it fetches on the change
 // notice, which must still hold the last keys typed. X11 carries one keysym per event: a grapheme of several code points is one press
-// per code point.
+// per code point. Caps Lock would make capitals of the letters on spare keys: it is let go before each key while
+// it is on, and put back on when the run ends.
 class X11TextTyper : public TextTyper {
 public:
     ~X11TextTyper() override;
@@ -32,6 +33,8 @@ private:
     Result<void, PlatformError> pressKeysym(quint32 keysym);
     Result<void, PlatformError> typeOnSpareKey(quint32 keysym);
     void liftHeldModifiers();
+    void releaseCapsLock();
+    void restoreCapsLock();
     void press(xcb_keycode_t code);
     Result<void, PlatformError> sent();
     void restoreSpareKeys();
@@ -46,4 +49,5 @@ private:
     int m_nextSlot = 0;
     QObject m_restoreContext; // a pending restore dies with it
     quint64 m_keysTyped = 0;  // a restore waits for a pause in typing
+    bool m_capsLockReleased = false; // this run turned Caps Lock off
 };
