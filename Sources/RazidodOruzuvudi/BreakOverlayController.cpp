@@ -21,7 +21,8 @@ constexpr int grabTries = 40;
 } // namespace
 
 BreakOverlayWindow::BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen, bool showsControls)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_screen(screen) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_model(model),
+      m_screen(screen) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Break"));
     AppearanceService::forceAppearance(this, QNAppearance::dark);
@@ -29,6 +30,13 @@ BreakOverlayWindow::BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new BreakOverlayView(model, showsControls, this);
     layout->addWidget(m_view);
+}
+
+void BreakOverlayWindow::setShowsControls(bool showsControls) {
+    if (m_view->showsControls() == showsControls) return;
+    delete m_view;
+    m_view = new BreakOverlayView(m_model, showsControls, this);
+    layout()->addWidget(m_view);
 }
 
 // The keyboard is grabbed for the controls window, but Qt hands each key to the window that has the focus: should
@@ -112,17 +120,17 @@ void BreakOverlayController::closeWindows() {
 
 void BreakOverlayController::buildWindows() {
     closeWindows();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* controls = QGuiApplication::screenAt(QCursor::pos());
-    if (!controls) controls = QGuiApplication::primaryScreen();
-    for (QScreen* screen : screens) {
-        auto* window = new BreakOverlayWindow(m_model, screen, screen == controls);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto* window = new BreakOverlayWindow(m_model, screen, false);
+        window->setScreen(screen); // before the native window exists: on a separate X screen, under its root
         window->setGeometry(screen->geometry());
         window->winId();
-        window->windowHandle()->setScreen(screen);
+        m_windows.append(window);
+    }
+    if (BreakOverlayWindow* controls = windowUnderPointer()) controls->setShowsControls(true);
+    for (const auto& window : m_windows) {
         window->showFullScreen();
         if (m_windowing) m_windowing->preparePanel(window);
-        m_windows.append(window);
     }
     if (BreakOverlayWindow* window = controlsWindow()) {
         for (const auto& other : m_windows)
@@ -133,6 +141,21 @@ void BreakOverlayController::buildWindows() {
         m_grabTries = 0;
         grabKeyboard();
     }
+}
+
+BreakOverlayWindow* BreakOverlayController::windowUnderPointer() const {
+    if (m_windowing) {
+        for (const auto& window : m_windows) {
+            const auto at = m_windowing->pointerIn(quint64(window->winId()));
+            const QRect area(QPoint(0, 0), window->size() * window->devicePixelRatioF());
+            if (at && area.contains(*at)) return window;
+        }
+    }
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    for (const auto& window : m_windows)
+        if (window->targetScreen() == screen) return window;
+    return nullptr;
 }
 
 void BreakOverlayController::grabKeyboard() {

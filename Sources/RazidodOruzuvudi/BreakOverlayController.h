@@ -21,6 +21,8 @@ class BreakOverlayWindow : public QWidget {
 public:
     BreakOverlayWindow(BreakOverlayModel& model, QScreen* screen, bool showsControls);
     BreakOverlayView* view() const { return m_view; }
+    // Builds the view afresh with or without the controls.
+    void setShowsControls(bool showsControls);
     QScreen* targetScreen() const { return m_screen; }
     // Where the keys typed into this window go: the controls window, if this is another one.
     void sendKeysTo(BreakOverlayWindow* controls) { m_keysTo = controls; }
@@ -32,6 +34,7 @@ protected:
 private:
     bool forward(QKeyEvent* event);
 
+    BreakOverlayModel& m_model;
     BreakOverlayView* m_view;
     QScreen* m_screen;
     QPointer<BreakOverlayWindow> m_keysTo;
@@ -58,6 +61,9 @@ public:
 
 private:
     void buildWindows();
+    // The window whose screen holds the pointer: asked of the window system, which knows on which X screen the
+    // pointer is; the toolkit's screen at the pointer's position otherwise.
+    BreakOverlayWindow* windowUnderPointer() const;
     void closeWindows();
     void watchScreens();
     void grabKeyboard();

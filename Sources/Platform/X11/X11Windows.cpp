@@ -2,6 +2,7 @@
 #include "Platform/X11/X11ClientPid.h"
 #include "Platform/X11/X11UserTime.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -116,6 +117,16 @@ void X11Windows::preparePanel(QWidget* panel) {
     sendRootMessage(window, m_atoms.wmState, {add, m_atoms.skipTaskbar, m_atoms.skipPager, pagerSource, 0});
     sendRootMessage(window, m_atoms.wmDesktop, {0xFFFFFFFF, pagerSource, 0, 0, 0});
     xcb_flush(m_queries.get());
+}
+
+// On the toolkit's own connection: a window it has just made is known to the server before this query.
+std::optional<QPoint> X11Windows::pointerIn(quint64 window) {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    XcbPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_window_t(window)), nullptr));
+    if (!reply || !reply->same_screen) return std::nullopt;
+    return QPoint(reply->win_x, reply->win_y);
 }
 
 Result<void, PlatformError> X11Windows::activate(quint64 window) {

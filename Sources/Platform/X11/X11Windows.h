@@ -29,6 +29,7 @@ public:
     void stopWatchingPresses() override;
     Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
     void releaseKeyboard() override;
+    std::optional<QPoint> pointerIn(quint64 window) override;
 
     QList<ClientWindow> clientWindows() override;
     std::optional<quint64> focusedClientWindow() override { return activeWindow(); }
