@@ -61,7 +61,8 @@ void BreakOverlayWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 BreakOverlayController::BreakOverlayController(std::shared_ptr<PanelWindowing> windowing, QObject* parent)
-    : QObject(parent), m_model(this), m_windowing(std::move(windowing)) {
+    : QObject(parent), m_model(this), m_windowing(std::move(windowing)),
+      m_otherWindows([](const QWidget* w) { return qobject_cast<const BreakOverlayWindow*>(w) != nullptr; }) {
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, [this] {
@@ -88,6 +89,7 @@ BreakOverlayWindow* BreakOverlayController::controlsWindow() const {
 
 void BreakOverlayController::show() {
     if (isShown()) return;
+    m_otherWindows.begin();
     buildWindows();
     watchScreens();
 }
@@ -97,6 +99,7 @@ void BreakOverlayController::hide() {
     m_screenWatch.clear();
     m_rebuild.stop();
     closeWindows();
+    m_otherWindows.end();
 }
 
 void BreakOverlayController::watchScreens() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RazidodOruzuvudi/BreakOverlayPresenter.h"
+#include "RazidodOruzuvudi/OwnWindowsAside.h"
 
 #include <QList>
 #include <QObject>
@@ -41,8 +42,9 @@ private:
 };
 
 // The break overlay: one window per screen while shown, the controls on the screen under the pointer, and the
-// keyboard held by the controls window so no other program or global shortcut takes it. A screen added, removed
-// or resized rebuilds the windows. Main thread.
+// keyboard held by the controls window so no other program or global shortcut takes it. This application's
+// other windows stay off the screen meanwhile and come back after. A screen added, removed or resized rebuilds
+// the windows. Main thread.
 class BreakOverlayController : public QObject, public BreakOverlayPresenter {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
 
     QList<BreakOverlayWindow*> windows() const;
     BreakOverlayWindow* controlsWindow() const;
+    // This application's other windows, kept off the screen while the overlay is up.
+    const OwnWindowsAside& otherWindows() const { return m_otherWindows; }
     bool holdsKeyboard() const { return m_grabbed; }
 
 private:
@@ -71,6 +75,7 @@ private:
 
     BreakOverlayModel m_model;
     std::shared_ptr<PanelWindowing> m_windowing;
+    OwnWindowsAside m_otherWindows;
     QList<QPointer<BreakOverlayWindow>> m_windows;
     QList<QMetaObject::Connection> m_screenWatch;
     QTimer m_rebuild;   // screen changes come in bursts: one rebuild for each burst

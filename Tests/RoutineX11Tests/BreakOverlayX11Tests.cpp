@@ -88,6 +88,21 @@ void makeFullScreen(OpenboxDesk& desk, xcb_window_t window) {
     xcb_flush(c);
 }
 
+bool isMapped(xcb_connection_t* c, const QWidget& w) {
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
+    const bool mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return mapped;
+}
+
+// A panel of ours as the heads-up messages and the AI error panel are: above everything, past the window manager.
+std::unique_ptr<QWidget> bypassingPanel(const QRect& at) {
+    auto w = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                    Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    w->setGeometry(at);
+    return w;
+}
+
 QStringList coveredScreens(const BreakOverlayController& overlay) {
     QStringList rects;
     for (BreakOverlayWindow* w : overlay.windows()) {
@@ -190,6 +205,39 @@ TEST_F(BreakOverlayX11, TheKeyboardStaysWithTheOverlayUntilItHides) {
     X11Windows windows;
     for (xcb_window_t id : ids) EXPECT_FALSE(windows.windowExists(id));
     overlay.hide(); // harmless while hidden
+}
+
+TEST_F(BreakOverlayX11, OurOtherWindowsStayOffTheScreenDuringTheBreakAndThoseStillShownComeBack) {
+    xcb_connection_t* c = desk.connection();
+    QCursor::setPos(300, 300);
+    auto errorPanel = bypassingPanel({100, 100, 360, 120});
+    QWidget palette(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    palette.setGeometry(1100, 200, 500, 300);
+    X11Windows windowing;
+    errorPanel->show();
+    palette.show();
+    windowing.preparePanel(&palette);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isMapped(c, *errorPanel) && isMapped(c, palette); }, 3000));
+
+    BreakOverlayController overlay(std::make_shared<X11Windows>());
+    overlay.model().update(300, std::nullopt, 1, 5);
+    overlay.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isMapped(c, *errorPanel) && !isMapped(c, palette); }, 3000));
+    EXPECT_TRUE(errorPanel->isVisible()); // as far as their owners can tell, still shown
+    EXPECT_TRUE(palette.isVisible());
+    for (BreakOverlayWindow* w : overlay.windows()) EXPECT_TRUE(QTest::qWaitFor([&] { return isMapped(c, *w); }, 3000));
+
+    // A message shown during the break never reaches the screen; a panel its owner closes meanwhile stays closed.
+    auto message = bypassingPanel({700, 40, 300, 60});
+    message->show();
+    EXPECT_FALSE(isMapped(c, *message));
+    palette.hide();
+
+    overlay.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isMapped(c, *errorPanel) && isMapped(c, *message); }, 3000));
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_FALSE(isMapped(c, palette));
+    EXPECT_TRUE(overlay.otherWindows().keptOff().isEmpty());
 }
 
 TEST_F(BreakOverlayX11, ANewMonitorRebuildsTheWindowsAndResetsThePhrase) {
