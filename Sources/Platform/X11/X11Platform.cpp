@@ -17,6 +17,8 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
+
 void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<GlobalHotKeys>(std::make_shared<X11GlobalHotKeys>());
     registry.set<KeyEventTaps>(std::make_shared<X11KeyEventTaps>());
@@ -47,8 +49,13 @@ std::optional<QString> x11DisplayProblem() {
     const QString name = qEnvironmentVariable("DISPLAY");
     if (name.isEmpty()) return QStringLiteral("No X display: DISPLAY is not set.");
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (failed) return QStringLiteral("Cannot open the X display \"%1\".").arg(name);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return QStringLiteral("Cannot open the X display \"%1\".").arg(name);
+    }
+    // Kept open for the life of the process: a server that resets when its last client leaves (a bare Xvfb) would
+    // otherwise reset now, and the application's own connection, made during the reset, would fail.
+    static std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> kept(nullptr, &xcb_disconnect);
+    kept.reset(connection);
     return std::nullopt;
 }
