@@ -1,4 +1,5 @@
 #include "Halden/App/HaldenApp.h"
+#include "Halden/App/QuitSignals.h"
 #include "Halden/App/SingleInstance.h"
 #include "Halden/App/SingleInstanceLock.h"
 #include "HaldenCore/Core/AppPaths.h"
@@ -60,6 +61,7 @@ int reportRunningInstance(int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QuitSignals::install(); // a quit requested at any moment of the start-up is kept
     answerCommandLine(argc, argv);
     const SingleInstanceLock instanceLock;
     if (instanceLock.state() == SingleInstanceLock::State::heldByAnother) return reportRunningInstance(argc, argv);

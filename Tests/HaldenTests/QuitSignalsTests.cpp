@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <chrono>
@@ -14,29 +13,36 @@
 #include <thread>
 
 // "quit-idle": the event loop runs and quits on the signal. "quit-busy": the main thread never comes back to
-// its event loop, as in a start-up stuck on a silent service.
+// its event loop, as in a start-up stuck on a silent service. The alarm ends a quit after 3 s.
 TEST(QuitSignalsChild, WaitsForASignal) {
     const QString role = ChildTestRun::role();
     if (role != QStringLiteral("quit-idle") && role != QStringLiteral("quit-busy")) GTEST_SKIP() << "runs as a child process";
-    QuitSignals quitSignals([] { QCoreApplication::quit(); }, 1);
+    QuitSignals quitSignals([] { QCoreApplication::quit(); }, 3);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     if (role == QStringLiteral("quit-busy")) std::this_thread::sleep_for(std::chrono::seconds(60));
     else QCoreApplication::exec();
 }
 
-TEST(QuitSignals, SigtermEndsTheProcessWhileTheMainThreadIsBusy) {
+// Signals within a second of the first are one request (a terminal's SIGINT to the process group, then a script's
+// SIGTERM); a later one ends the process at once. What ended the process tells which path was taken.
+TEST(QuitSignals, OneRequestPerBurstAndTheAlarmEndsABusyProcess) {
     if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    struct Signal {
+        int number;
+        int afterMs; // after the previous one
+    };
     const struct {
         const char* name;
         const char* role;
-        int signalCount;
-        bool normalExit;
-        qint64 minMs, maxMs; // from the first signal to the end
+        QList<Signal> signals_;
+        int endedBy; // 0: a normal exit with status 0
     } cases[] = {
-        {"idle: the normal quit", "quit-idle", 1, true, 0, 1500},
-        {"busy: the alarm ends it", "quit-busy", 1, false, 800, 3000},
-        {"busy: a second signal ends it at once", "quit-busy", 2, false, 0, 800},
+        {"idle: the normal quit", "quit-idle", {{SIGTERM, 0}}, 0},
+        {"idle: Ctrl+C, then the script's SIGTERM", "quit-idle", {{SIGINT, 0}, {SIGTERM, 5}}, 0},
+        {"busy: the alarm ends it", "quit-busy", {{SIGTERM, 0}}, SIGALRM},
+        {"busy: two signals within a second are one request", "quit-busy", {{SIGINT, 0}, {SIGTERM, 200}}, SIGALRM},
+        {"busy: a signal after a second ends it at once", "quit-busy", {{SIGTERM, 0}, {SIGTERM, 1500}}, SIGTERM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,21 +52,19 @@ TEST(QuitSignals, SigtermEndsTheProcessWhileTheMainThreadIsBusy) {
         QByteArray output;
         while (!output.contains("ready\n") && child.waitForReadyRead(10000)) output += child.readAll();
         ASSERT_TRUE(output.contains("ready\n")) << output.constData();
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < c.signalCount; ++i) {
-            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ::kill(pid_t(child.processId()), SIGTERM);
+        for (const Signal& s : c.signals_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.afterMs));
+            ::kill(pid_t(child.processId()), s.number);
         }
         const bool ended = child.waitForFinished(10000);
-        const qint64 elapsed = clock.elapsed();
         if (!ended) child.kill(), child.waitForFinished();
-        ASSERT_TRUE(ended) << "still running 10 s after SIGTERM";
-        EXPECT_EQ(child.exitStatus() == QProcess::NormalExit, c.normalExit);
-        if (c.normalExit) {
+        ASSERT_TRUE(ended) << "still running 10 s after the signals";
+        if (c.endedBy == 0) {
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
+        } else {
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(child.exitCode(), c.endedBy) << "the signal that ended it";
         }
-        EXPECT_GE(elapsed, c.minMs);
-        EXPECT_LE(elapsed, c.maxMs);
     }
 }

@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -70,6 +73,42 @@ TEST(QuorlinProcess, SigintEndsThroughTheSameQuitSequence) {
     EXPECT_TRUE(app.output.contains("Terminating gracefully")) << app.output.toStdString();
     // A first start writes the configuration with its defaults.
     EXPECT_TRUE(readJson(home.filePath("data/Quorlin/config.json")).contains("general"));
+}
+
+// A SIGTERM at any moment of the start-up ends it through the quit sequence (not by the alarm that ends a stuck
+// quit); the early moments, when the first events are handled inside the start-up, most densely. A signal before
+// main() has caught it ends the process at once, before anything was made.
+TEST(QuorlinProcess, SigtermAtAnyMomentOfTheStartUpEndsItCleanly) {
+    QList<int> delaysMs;
+    for (int ms = 0; ms <= 150; ms += 4) delaysMs << ms;
+    for (int ms = 175; ms <= 400; ms += 25) delaysMs << ms;
+    qint64 longestMs = 0;
+    for (const int delayMs : delaysMs) {
+        SCOPED_TRACE(delayMs);
+        QTemporaryDir home;
+        QProcess app;
+        app.setProcessEnvironment(isolatedEnvironment(home));
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(quorlinExecutable(), {});
+        ASSERT_TRUE(app.waitForStarted());
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = app.waitForFinished(15000);
+        longestMs = std::max(longestMs, clock.elapsed());
+        if (!ended) app.kill(), app.waitForFinished();
+        ASSERT_TRUE(ended);
+        const QString output = QString::fromUtf8(app.readAll());
+        if (app.exitStatus() == QProcess::CrashExit && app.exitCode() == SIGTERM) {
+            EXPECT_FALSE(QFileInfo::exists(home.filePath("data/Quorlin"))) << "ended by the signal after it began";
+            continue;
+        }
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "signal " << app.exitCode() << "\n" << output.toStdString();
+        EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("Terminating gracefully")) << output.toStdString();
+    }
+    std::printf("[ figure   ] longest time from SIGTERM to the end: %lld ms\n", static_cast<long long>(longestMs));
 }
 
 // A second start asks the running Quorlin to open its settings window and ends; no second tray icon.

@@ -49,6 +49,7 @@ qint64 AppDelegate::millisecondsSinceProcessStart() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    if (startUpStopped()) return;
     Logging::setDebugLogging(m_configManager.config().general.debugLogging);
     const QString version = QCoreApplication::applicationVersion();
     qCInfo(lcAppDelegate).noquote() << QStringLiteral("Launched Quorlin %1").arg(version.isEmpty() ? QStringLiteral("unknown") : version);
@@ -60,10 +61,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_menuBarManager->setup();
     // The tray icon docks through the window system's queue: sent now, it shows while the modules start.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (startUpStopped()) return;
 
     AppearanceManager::apply(m_configManager.config().general.appearance);
     watchConfigurationFiles();
     startModules();
+    if (startUpStopped()) return;
 
     if (PermissionManager::shared().hasAccessibilityPermission()) return;
     qCInfo(lcAppDelegate) << "Accessibility not granted — prompting";

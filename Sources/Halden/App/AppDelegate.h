@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class ConfigFileWatcher;
@@ -24,6 +25,9 @@ public:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
+    // Asked between the start-up steps: true ends the start-up there (a quit request came meanwhile).
+    std::function<bool()> quitRequested;
+
     MenuBarManager* menuBarManager() const { return m_menuBarManager.get(); }
     ModuleCoordinator* moduleCoordinator() const { return m_moduleCoordinator.get(); }
 
@@ -31,6 +35,7 @@ public:
     static qint64 millisecondsSinceProcessStart();
 
 private:
+    bool startUpStopped() const { return quitRequested && quitRequested(); }
     void startModules();
     void wireTimer();
     void wireDictation();

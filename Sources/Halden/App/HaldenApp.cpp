@@ -41,13 +41,26 @@ int run(QApplication& app) {
     instance.onShowSettings = [&delegate] {
         if (delegate.menuBarManager()) delegate.menuBarManager()->showSettings();
     };
-    // On a signal the quit sequence runs at once: the display may be going away in the same moment.
-    QuitSignals quitSignals([&delegate] {
+    // On a signal the quit sequence runs at once: the display may be going away in the same moment. During the
+    // start-up (whose steps may run events) the request is kept: the start-up ends at its next step, then quits.
+    bool launching = true, heard = false;
+    QuitSignals quitSignals([&delegate, &launching, &heard] {
+        heard = true;
+        if (launching) return;
         delegate.applicationWillTerminate();
         QCoreApplication::quit();
     });
+    delegate.quitRequested = &QuitSignals::requested;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
+    launching = false;
+    if (QuitSignals::requested()) {
+        // Caught between two steps that ran no events: the notice comes from here.
+        if (!heard) qCInfo(lcStart) << "Quit requested by a signal";
+        qCInfo(lcStart) << "The start-up ended early for the quit";
+        delegate.applicationWillTerminate();
+        return 0;
+    }
     return app.exec();
 }
 
