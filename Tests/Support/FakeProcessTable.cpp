@@ -13,6 +13,15 @@ std::optional<QStringList> FakeProcessTable::arguments(qint32 pid) {
     return processes.contains(pid) ? processes[pid].arguments : std::nullopt;
 }
 
+std::optional<uint> FakeProcessTable::userId(qint32 pid) {
+    return processes.contains(pid) ? processes[pid].userId : std::nullopt;
+}
+
+std::optional<QString> FakeProcessTable::environmentValue(qint32 pid, const QString& name) {
+    if (!processes.contains(pid) || !processes[pid].environment.contains(name)) return std::nullopt;
+    return processes[pid].environment.value(name);
+}
+
 bool FakeProcessTable::isAlive(qint32 pid) { return processes.contains(pid) && processes[pid].alive; }
 
 void FakeProcessTable::sendSignal(qint32 pid, Signal signal) {

@@ -2,6 +2,8 @@
 
 #include "Platform/Linux/ProcProcessTable.h"
 
+#include "Support/ChildTestRun.h"
+#include "Support/FakeProcessTable.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,17 +220,17 @@ TEST_F(EngineFixture, AnEngineIgnoringTheTerminateRequestIsKilledAfterTheGraceAn
     EXPECT_TRUE(log.messages().filter("Stopping a leftover").isEmpty()) << "the old engine was gone, not a leftover";
 }
 
-TEST_F(EngineFixture, ALeftoverEngineIsStoppedBeforeTheLaunchWithOneLogLine) {
-    QTemporaryDir otherData;
+TEST_F(EngineFixture, ALeftoverEngineOfThisFolderIsStoppedBeforeTheLaunchWithOneLogLine) {
+    ASSERT_TRUE(QDir().mkpath(data));
     QProcess leftover;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ONDEL_APPLICATION_SUPPORT_DIR", otherData.path());
+    env.insert("ONDEL_APPLICATION_SUPPORT_DIR", data);
     env.insert("FAKE_ONDEL_LAUNCHES", temporary.filePath("leftover.txt"));
     leftover.setProcessEnvironment(env);
     leftover.start(executable(), {"app"});
     ASSERT_TRUE(leftover.waitForStarted());
     const qint64 leftoverPid = leftover.processId();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(otherData.path()).filePath("local-api.json")); }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(data).filePath("local-api.json")); }));
 
     make();
     engine->start();
@@ -236,6 +239,99 @@ TEST_F(EngineFixture, ALeftoverEngineIsStoppedBeforeTheLaunchWithOneLogLine) {
     EXPECT_EQ(log.count(QStringLiteral("Stopping a leftover Ondel engine, pid %1").arg(leftoverPid)), 1);
     EXPECT_EQ(log.messages().filter("Stopping a leftover Ondel engine").size(), 1);
     EXPECT_EQ(launchLines().size(), 1);
+}
+
+TEST_F(EngineFixture, OnlyEnginesOfThisUserOnThisFolderCountAsLeftovers) {
+    ASSERT_TRUE(QDir().mkpath(data));
+    auto table = std::make_shared<FakeProcessTable>();
+    const auto process = [&](const QString& path, std::optional<uint> user, std::optional<QString> folder) {
+        FakeProcessTable::Process p = FakeProcessTable::running(path);
+        p.userId = user;
+        if (folder) p.environment.insert("ONDEL_APPLICATION_SUPPORT_DIR", *folder);
+        return p;
+    };
+    table->processes.insert(2001, process(executable(), table->selfUser, data));
+    table->processes.insert(2002, process(executable(), table->selfUser, data + "/../Ondel/")); // the same folder
+    table->processes.insert(2003, process(executable(), table->selfUser + 1, data));            // another user
+    table->processes.insert(2004, process(executable(), table->selfUser, temporary.filePath("other")));
+    table->processes.insert(2005, process(executable(), table->selfUser, std::nullopt));         // environment unreadable
+    table->processes.insert(2006, process(executable(), std::nullopt, data));
+    table->processes.insert(2007, process(temporary.filePath("elsewhere/ondel"), table->selfUser, data));
+    OndelEngine::Options options;
+    options.dataDirectory = data;
+    const QString folder = engineFolder;
+    options.locateExecutable = [folder] { return OndelEngine::executable(folder); };
+    options.timing = quickTiming();
+    options.processTable = table;
+    engine = std::make_unique<OndelEngine>(options);
+    engine->start();
+    ASSERT_TRUE(waitForState(OndelEngine::State::Kind::running));
+    QSet<qint32> signalled;
+    for (const auto& [pid, signal] : table->signalsSent) signalled.insert(pid);
+    EXPECT_EQ(signalled, (QSet<qint32>{2001, 2002}));
+    EXPECT_EQ(log.count("Stopping a leftover Ondel engine, pid 2001, 2002"), 1);
+}
+
+// Another instance's engine: the same executable, another data folder.
+TEST_F(EngineFixture, AnEngineOfAnotherFolderSurvivesTheStartAndARestartAfterAKill) {
+    QTemporaryDir otherData;
+    QProcess foreign;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ONDEL_APPLICATION_SUPPORT_DIR", otherData.path());
+    env.insert("FAKE_ONDEL_LAUNCHES", temporary.filePath("foreign.txt"));
+    foreign.setProcessEnvironment(env);
+    foreign.start(executable(), {"app"});
+    ASSERT_TRUE(foreign.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(otherData.path()).filePath("local-api.json")); }));
+
+    make();
+    engine->start();
+    ASSERT_TRUE(waitForState(OndelEngine::State::Kind::running));
+    ASSERT_EQ(::kill(pid_t(launchLines().first().pid), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return launchLines().size() == 2 && engine->state().isRunning(); }));
+    EXPECT_EQ(foreign.state(), QProcess::Running);
+    EXPECT_TRUE(QFileInfo::exists(QDir(otherData.path()).filePath("local-api.json")));
+    EXPECT_TRUE(log.messages().filter("Stopping a leftover").isEmpty());
+    foreign.terminate();
+    foreign.waitForFinished(5000);
+}
+
+// In a child process: supervises an engine, tells its process id, and waits to be killed.
+TEST(OndelEngineChild, SupervisesUntilKilled) {
+    if (ChildTestRun::role() != QStringLiteral("supervisor")) GTEST_SKIP() << "runs as a child process";
+    OndelEngine::Options options;
+    options.dataDirectory = qEnvironmentVariable("ENGINE_TEST_DATA");
+    const QString executable = qEnvironmentVariable("ENGINE_TEST_EXECUTABLE");
+    options.locateExecutable = [executable] { return std::optional<QString>(executable); };
+    options.processTable = std::make_shared<ProcProcessTable>();
+    OndelEngine engine(options);
+    engine.start();
+    ASSERT_TRUE(waitUntil([&] { return engine.state().isRunning(); }, 10000));
+    std::printf("engine %lld\n", static_cast<long long>(engine.processId()));
+    std::fflush(stdout);
+    waitUntil([] { return false; }, 60000);
+}
+
+TEST_F(EngineFixture, TheEngineEndsWithTheApplicationThatStartedIt) {
+    if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    QProcess application;
+    QProcessEnvironment env;
+    env.insert("ENGINE_TEST_DATA", data);
+    env.insert("ENGINE_TEST_EXECUTABLE", executable());
+    ChildTestRun::start(application, QStringLiteral("OndelEngineChild.*"), QStringLiteral("supervisor"), env);
+    qint64 enginePid = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        while (application.canReadLine()) {
+            const QByteArray line = application.readLine().trimmed();
+            if (line.startsWith("engine ")) enginePid = line.mid(7).toLongLong();
+        }
+        return enginePid > 0 || application.state() == QProcess::NotRunning;
+    }, 20000));
+    ASSERT_GT(enginePid, 0) << application.readAll().toStdString();
+    application.kill(); // no quit sequence: nothing of the application stops the engine
+    application.waitForFinished(5000);
+    EXPECT_TRUE(waitUntil([&] { return !alive(enginePid); }));
+    if (alive(enginePid)) ::kill(pid_t(enginePid), SIGKILL);
 }
 
 TEST_F(EngineFixture, TheLogHoldsTheLatestLaunchOnlyAndTheMarkerKeepsItsDate) {

@@ -99,6 +99,31 @@ std::optional<QStringList> ProcProcessTable::arguments(qint32 pid) {
     return arguments;
 }
 
+std::optional<uint> ProcProcessTable::userId(qint32 pid) {
+    const auto status = readWhole(pidFile(pid, "status"));
+    if (!status) return std::nullopt;
+    // "Uid:\t<real>\t<effective>\t<saved>\t<filesystem>"
+    for (const QByteArray& line : status->split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+        bool ok = false;
+        const uint uid = fields.value(0).toUInt(&ok);
+        if (ok) return uid;
+    }
+    return std::nullopt;
+}
+
+uint ProcProcessTable::currentUserId() { return uint(::getuid()); }
+
+std::optional<QString> ProcProcessTable::environmentValue(qint32 pid, const QString& name) {
+    const auto environ = readWhole(pidFile(pid, "environ"));
+    if (!environ) return std::nullopt;
+    const QByteArray prefix = name.toUtf8() + '=';
+    for (const QByteArray& entry : environ->split('\0'))
+        if (entry.startsWith(prefix)) return QString::fromUtf8(entry.mid(prefix.size()));
+    return std::nullopt;
+}
+
 bool ProcProcessTable::isAlive(qint32 pid) {
     if (pid <= 0 || ::kill(pid_t(pid), 0) != 0) return false;
     // An ended child that its parent has not reaped yet still answers signal 0.

@@ -12,6 +12,9 @@ public:
     std::optional<QString> executablePath(qint32 pid) override;
     std::optional<double> startTime(qint32 pid) override;
     std::optional<QStringList> arguments(qint32 pid) override;
+    std::optional<uint> userId(qint32 pid) override;
+    uint currentUserId() override;
+    std::optional<QString> environmentValue(qint32 pid, const QString& name) override;
     bool isAlive(qint32 pid) override;
     void sendSignal(qint32 pid, Signal signal) override;
 

@@ -8,17 +8,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOndelEngine)
 
 namespace {
 
 int ms(double seconds) { return seconds <= 0 ? 0 : int(seconds * 1000.0); }
+
+QString canonicalFolder(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+// An engine of this application: run by this user, on this application's engine folder. Engines of other
+// instances (another login, a test beside the application, another user) have folders of their own.
+bool isOwnEngine(ProcessTable& table, qint32 pid, const QString& folder) {
+    if (table.userId(pid) != std::optional<uint>(table.currentUserId())) return false;
+    const auto dataFolder = table.environmentValue(pid, QStringLiteral("ONDEL_APPLICATION_SUPPORT_DIR"));
+    return dataFolder && !dataFolder->isEmpty() && canonicalFolder(*dataFolder) == canonicalFolder(folder);
+}
 
 QString joinedPids(const QList<qint32>& pids) {
     QStringList texts;
@@ -76,8 +94,12 @@ void OndelSupervisor::stopStaleHelper(std::function<void()> then) {
     const QString executable = m_executable;
     const auto table = m_engine.processTable();
     const double grace = m_engine.timing().leftoverGrace;
-    runOnWorker<bool>(this, [executable, table, grace] {
-        const QList<qint32> leftovers = RunningExecutable::pids(executable, 0, table);
+    const QString folder = m_engine.folder();
+    runOnWorker<bool>(this, [executable, table, grace, folder] {
+        if (!table) return true;
+        QList<qint32> leftovers;
+        for (const qint32 pid : RunningExecutable::pids(executable, 0, table))
+            if (isOwnEngine(*table, pid, folder)) leftovers.append(pid);
         if (leftovers.isEmpty()) return true;
         qCInfo(lcOndelEngine).noquote() << QStringLiteral("Stopping a leftover Ondel engine, pid %1").arg(joinedPids(leftovers));
         RunningExecutable::stop(leftovers, grace, table);
@@ -98,6 +120,12 @@ void OndelSupervisor::loop() {
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // The engine ends with this process, however it ends: no engine is left over for a later start to find.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127); // the parent was gone before the signal was set up
+    });
     // The log holds the latest launch only; when it cannot be made the output goes nowhere.
     QFile logFile(log);
     const bool logReady = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
