@@ -12,6 +12,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcVoiceModule)
 namespace {
 
 const QString engineStartingText = QStringLiteral("The voice engine is still starting. Try again in a moment.");
+const QString engineQuitText = QStringLiteral("The voice engine quit during the dictation. Try again in a moment.");
 const QString screenAwareNeedsAIText = QStringLiteral("Screen-Aware Writing requires the AI Text Processing integration");
 
 QString modelNotInstalledText(const QString& name) {
@@ -143,6 +144,17 @@ void VoiceTranscriptionModule::cancelSession() {
     stopHoldRenewal();
     m_session.reset();
     setPhase(Phase::idle);
+}
+
+void VoiceTranscriptionModule::engineLost(const OndelEngine::State& state) {
+    // Whatever the engine still answers for this session falls away with the generation; a new engine has no
+    // recording to cancel.
+    ++m_generation;
+    if (m_session && m_session->contextTask) m_session->contextTask->cancel();
+    stopHoldRenewal();
+    m_session.reset();
+    setPhase(Phase::idle);
+    report(state.kind == OndelEngine::State::Kind::failed ? state.message : engineQuitText);
 }
 
 void VoiceTranscriptionModule::queueRelease(HUDOutcome outcome) {

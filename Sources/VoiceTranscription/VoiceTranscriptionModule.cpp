@@ -169,6 +169,8 @@ void VoiceTranscriptionModule::deactivate() {
 
 void VoiceTranscriptionModule::engineStateChanged(const OndelEngine::State& state) {
     if (!isEnabled()) return;
+    if (!m_engine.state().isRunning() && (m_phase == Phase::starting || m_phase == Phase::recording))
+        return engineLost(state);
     if (state.kind == OndelEngine::State::Kind::failed) m_hud.showError(state.message);
     else if (state.isRunning()) runEngineSetup();
 }

@@ -161,6 +161,8 @@ private:
     void toggle(const QUuid& profileId, Done done);
     void start(qint64 generation, qint64 pressedAtMs, Done done);
     void startFailed(qint64 generation, const QString& description, Done done);
+    // The engine quit while a dictation started or recorded: the recording went with it.
+    void engineLost(const OndelEngine::State& state);
     void finish(qint64 generation, Done done);
     std::optional<QString> requireRunningEngine() const;
     void report(const QString& description);

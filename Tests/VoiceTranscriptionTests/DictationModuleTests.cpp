@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <csignal>
+
 namespace {
 
 using Phase = VoiceTranscriptionModule::Phase;
@@ -356,6 +358,31 @@ TEST_F(DictationModuleFixture, AReloadDuringARecordingKeepsEscapeWorking) {
     EXPECT_EQ(module->phase(), Phase::idle);
     module->restoreCancelBinding();
     EXPECT_EQ(dynamicBindings.size(), 2) << "idle: Escape is left to everyone else";
+}
+
+TEST_F(DictationModuleFixture, AnEngineThatQuitsDuringARecordingEndsTheSession) {
+    const DictationProfile p = dictate();
+    ready({p});
+    module->activate();
+    tap(p);
+    ASSERT_TRUE(waitForPhase(Phase::recording));
+    const qint64 first = engine->processId();
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(waitForPhase(Phase::idle));
+    EXPECT_EQ(module->hud().state(), RecordingState::error("The voice engine quit during the dictation. Try again in a moment."));
+    EXPECT_TRUE(log.contains("Dictation failed: The voice engine quit during the dictation. Try again in a moment."));
+    EXPECT_EQ(recordingStates, (QList<bool>{true, false}));
+    EXPECT_FALSE(module->isEscapeBindingRegistered());
+    EXPECT_FALSE(dictationCommands().contains("dictation stop"));
+
+    // Once the engine is back, the next press starts a new dictation.
+    ASSERT_TRUE(waitUntil([&] { return engine->state().isRunning() && engine->processId() != first; }));
+    fake.clear();
+    uptime += 2;
+    tap(p);
+    ASSERT_TRUE(waitForPhase(Phase::recording));
+    EXPECT_EQ(dictationCommands(), QStringList{"dictation start"});
+    module->deactivate();
 }
 
 TEST_F(DictationModuleFixture, EngineFailuresShowOnlyWhileEnabled) {
