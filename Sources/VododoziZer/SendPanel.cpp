@@ -8,11 +8,11 @@
 #include "VododoziZer/ToolbarButtons.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -84,7 +84,6 @@ void SendPanel::build() {
     notePalette.setColor(QPalette::Text, OverlayColors::foreground());
     notePalette.setColor(QPalette::Highlight, OverlayColors::white(0.3));
     m_note->setPalette(notePalette);
-    m_note->installEventFilter(this);
     noteLayout->addWidget(m_note);
     connect(m_note, &QPlainTextEdit::textChanged, this, [this] { noteEdited(); });
     m_placeholder = label(QNFonts::system(13), OverlayColors::white(0.4));
@@ -127,6 +126,12 @@ void SendPanel::build() {
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_send);
     column->addLayout(buttons);
+
+    // Send's key command holds in the whole toolbar window while the panel is shown, whatever has the focus.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this, this, [this] { send(); }, Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+    }
 }
 
 void SendPanel::noteEdited() {
@@ -217,18 +222,6 @@ QStringList SendPanel::shownRoutes() const {
     QStringList out;
     for (QLabel* l : m_routeLabels) out.append(l->toolTip());
     return out;
-}
-
-bool SendPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_note && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && key->modifiers().testFlag(Qt::ControlModifier)) {
-            send();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SendPanel::showEvent(QShowEvent* event) {

@@ -13,7 +13,7 @@ class FeedbackController;
 class FeedbackTextButton;
 
 // The send panel under the tool bar: the follow-up line, the note, the model choice, the marked screens, the send
-// status, Cancel and Send (Ctrl+Enter in the note). Follows the session as it changes.
+// status, Cancel and Send (Ctrl+Enter anywhere in the toolbar window). Follows the session as it changes.
 class SendPanel : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
     FeedbackTextButton* sendButton() const { return m_send; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

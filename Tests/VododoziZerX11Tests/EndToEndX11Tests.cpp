@@ -112,7 +112,8 @@ TEST(FeedbackEndToEndX11, FromThePaletteToTheServer) {
     ToolbarView* toolbar = host->toolbar()->view();
     toolbar->sendButton()->click();
     auto* panel = static_cast<SendPanel*>(toolbar->sendPanel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 5000));
+    // A person's keys go to the toolbar once it is the active window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible() && panel->window()->isActiveWindow(); }, 5000));
     QTest::keyClicks(panel->noteEditor(), QStringLiteral("The token row is too tight / cramped"));
     QTest::keyClick(panel->noteEditor(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return desk.server.requests(QByteArray()).size() == 1; }, 20'000));
