@@ -179,6 +179,7 @@ void SendPanel::sync() {
     m_modelRow->setVisible(models);
     if (models) {
         m_modelLabel->setText(s.model);
+        m_model->setAccessibleName(s.model); // the label beside it, for screen readers
         QList<QNOption> options;
         for (const QString& choice : config->models->choices) options.append({choice, choice});
         m_model->setOptions(options);

@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-SidebarRow::SidebarRow(SettingsSection section, QWidget* parent) : QAbstractButton(parent), m_section(section) {
+SidebarRow::SidebarRow(SettingsSection section, QWidget* parent) : QNButton(parent), m_section(section) {
     setText(SettingsSections::title(section));
     setFont(QNFonts::system(13));
     setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -19,7 +20,7 @@ class SettingsHighlightState;
 // One sidebar row: the section's icon and title; accent background while selected, hover tint otherwise.
 class QScrollArea;
 
-class SidebarRow : public QAbstractButton {
+class SidebarRow : public QNButton {
     Q_OBJECT
 public:
     SidebarRow(SettingsSection section, QWidget* parent = nullptr);

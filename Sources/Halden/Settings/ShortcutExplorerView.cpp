@@ -87,7 +87,7 @@ protected:
 } // namespace
 
 ShortcutCategoryChip::ShortcutCategoryChip(ShortcutCategory category, QWidget* parent)
-    : QAbstractButton(parent), m_category(category) {
+    : QNButton(parent), m_category(category) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setText(ShortcutCategories::title(category));
@@ -176,6 +176,7 @@ ShortcutExplorerView::ShortcutExplorerView(ConfigManager& configManager,
     header->addWidget(box);
     // The chips keep their width and the row scrolls sideways, by the slim scroller under them or the wheel.
     auto* chipScroll = m_chipScroll = new QScrollArea;
+    chipScroll->setAccessibleName(QStringLiteral("Categories"));
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -204,6 +205,7 @@ ShortcutExplorerView::ShortcutExplorerView(ConfigManager& configManager,
 
     // The list.
     m_scroll = new QScrollArea;
+    m_scroll->setAccessibleName(QStringLiteral("Shortcuts"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

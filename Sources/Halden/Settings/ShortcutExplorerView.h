@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/ShortcutExplorerModel.h"
 #include "HaldenCore/Sections/DictationProfile.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -23,7 +24,7 @@ class ShortcutRecorderView;
 class SettingsHighlightState;
 
 // One category chip: symbol, title and count; accent fill while selected.
-class ShortcutCategoryChip : public QAbstractButton {
+class ShortcutCategoryChip : public QNButton {
     Q_OBJECT
 public:
     ShortcutCategoryChip(ShortcutCategory category, QWidget* parent = nullptr);

@@ -131,6 +131,7 @@ EspansoSectionView::EspansoSectionView(EspansoSectionModel& model, EspansoRuntim
     m_search = new QLineEdit;
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search triggers or replacements\u2026"));
+    m_search->setAccessibleName(QStringLiteral("Search Replacements"));
     m_search->setFont(QNFonts::system(13));
     m_search->setStyleSheet(QStringLiteral("background: transparent;"));
     searchLayout->addWidget(m_search, 1);

@@ -119,7 +119,7 @@ void TaskNotesEditor::paintEvent(QPaintEvent* event) {
 }
 
 TaskDayButton::TaskDayButton(const QString& title, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_selected(selected) {
+    : QNButton(parent), m_selected(selected) {
     setText(title);
     setFont(QNFonts::system(11, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
@@ -148,7 +148,7 @@ void TaskDayButton::paintEvent(QPaintEvent*) {
 
 TaskBorderedButton::TaskBorderedButton(const QString& label, const std::optional<QString>& symbol,
                                        const QNColorToken& color, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_color(color) {
+    : QNButton(parent), m_symbol(symbol), m_color(color) {
     setText(label);
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
@@ -247,7 +247,7 @@ void TaskMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate da
 }
 
 TaskLinkRow::TaskLinkRow(const QString& symbol, const QString& title, const QString& subtitle, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_subtitle(subtitle) {
+    : QNButton(parent), m_symbol(symbol), m_subtitle(subtitle) {
     setText(title);
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,7 @@ private:
 
 // A quick day button: the title (11 pt semibold) on a 24 pt capsule, accent with white text when selected,
 // `QNColors::surface` with `QNColors::text` otherwise.
-class TaskDayButton : public QAbstractButton {
+class TaskDayButton : public QNButton {
     Q_OBJECT
 public:
     TaskDayButton(const QString& title, bool selected, QWidget* parent = nullptr);
@@ -64,7 +65,7 @@ private:
 
 // A bordered button of the panel: an optional symbol and the label (12 pt medium) in `color` on a
 // `QNColors::surface` rounded rectangle with a `QNColors::glassBorder` edge. Disabled: dim text, no clicks.
-class TaskBorderedButton : public QAbstractButton {
+class TaskBorderedButton : public QNButton {
     Q_OBJECT
 public:
     TaskBorderedButton(const QString& label, const std::optional<QString>& symbol, const QNColorToken& color,
@@ -92,7 +93,7 @@ protected:
 
 // A link of the reader: its symbol, title and subtitle (10 pt, dim, shortened in the middle) on a
 // `QNColors::surface` rounded rectangle (radius 8); a click anywhere but on the trailing view opens it.
-class TaskLinkRow : public QAbstractButton {
+class TaskLinkRow : public QNButton {
     Q_OBJECT
 public:
     TaskLinkRow(const QString& symbol, const QString& title, const QString& subtitle, QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -205,6 +206,7 @@ GlobalStyleRulesSheet::GlobalStyleRulesSheet(ConfigManager& config, QWidget* par
                   [this] { qnSheetDismiss(this)(); }, [this] { qnSheetDismiss(this)(); }, parent) {
     auto* card = new QNSettingsCard;
     m_editor = new QNTextEditor(120);
+    m_editor->editor()->setAccessibleName(QStringLiteral("Global Style Rules"));
     m_editor->setText(config.config().aiProcessing.globalStyleRules);
     ConfigManager* manager = &config;
     connect(m_editor, &QNTextEditor::textEdited, this, [manager](const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/AI/ProviderGlyph.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
@@ -125,9 +126,9 @@ public:
 };
 
 // One provider chip of the popover.
-class ScopeChip : public QAbstractButton {
+class ScopeChip : public QNButton {
 public:
-    ScopeChip(const ModelGroup& group, bool active, QWidget* parent) : QAbstractButton(parent), m_group(group), m_active(active) {
+    ScopeChip(const ModelGroup& group, bool active, QWidget* parent) : QNButton(parent), m_group(group), m_active(active) {
         setText(group.title);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(group.title);

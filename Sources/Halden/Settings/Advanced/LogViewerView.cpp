@@ -28,7 +28,7 @@
 
 LogToolbarButton::LogToolbarButton(const QString& symbol, const QString& label, const QString& tooltip, bool checkable,
                                    std::optional<QNColorToken> onTint, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_onTint(onTint) {
+    : QNButton(parent), m_symbol(symbol), m_onTint(onTint) {
     setText(label);
     setToolTip(tooltip);
     setAccessibleName(label.isEmpty() ? tooltip : label);

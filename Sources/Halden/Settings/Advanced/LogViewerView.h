@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Advanced/LogEntry.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -21,7 +22,7 @@ class QVariantAnimation;
 
 // A small bordered toolbar button: an optional symbol and an optional label; as a toggle it shows its state
 // filled (in `onTint` when given, else the accent).
-class LogToolbarButton : public QAbstractButton {
+class LogToolbarButton : public QNButton {
     Q_OBJECT
 public:
     LogToolbarButton(const QString& symbol, const QString& label, const QString& tooltip, bool checkable,

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "HaldenCore/UI/Icons/ApplicationIcons.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
@@ -82,7 +83,7 @@ private:
 };
 
 // A plain text button in the muted colour, with an optional symbol before the text.
-class MutedTextButton : public QAbstractButton {
+class MutedTextButton : public QNButton {
 public:
     MutedTextButton(const QString& text, const QString& symbol, qreal size) : m_symbol(symbol) {
         setText(text);
@@ -218,6 +219,7 @@ AppPickerSheet::AppPickerSheet(OnSelect onSelect, Environment environment, QWidg
     m_search = new QLineEdit;
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("Search apps…"));
+    m_search->setAccessibleName(QStringLiteral("Search Apps"));
     m_search->setFont(QNFonts::system(15));
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
@@ -231,6 +233,7 @@ AppPickerSheet::AppPickerSheet(OnSelect onSelect, Environment environment, QWidg
     column->addWidget(new QNDivider);
 
     m_list = plainList();
+    m_list->setAccessibleName(QStringLiteral("Applications"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new AppRowDelegate(m_list));
     column->addWidget(m_list, 1);

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
@@ -19,7 +20,7 @@ namespace APM = ApplicationsPaneModel;
 namespace {
 
 // "Change…": a plain text button, 12 pt medium, in the accent colour.
-class AccentTextButton : public QAbstractButton {
+class AccentTextButton : public QNButton {
 public:
     explicit AccentTextButton(const QString& text) {
         setText(text);

@@ -1,6 +1,7 @@
 #include "Halden/Settings/Integrations/ContactSelectionPage.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int rowHeight = 44;
 
 // A plain caption-size text button in the accent colour.
-class CaptionButton : public QAbstractButton {
+class CaptionButton : public QNButton {
 public:
     explicit CaptionButton(const QString& label) {
         setText(label);

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
@@ -144,7 +145,7 @@ private:
 };
 
 // A caption-sized text button in the accent colour.
-class ActionBarButton : public QAbstractButton {
+class ActionBarButton : public QNButton {
 public:
     explicit ActionBarButton(const QString& label) {
         setText(label);

@@ -5,6 +5,7 @@
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
@@ -27,7 +28,7 @@ namespace WPM = WhatsAppPaneModel;
 namespace {
 
 // The full-width "Show <n> More" / "Show Less" button: a chevron and the label in the accent colour.
-class CollapseButton : public QAbstractButton {
+class CollapseButton : public QNButton {
 public:
     CollapseButton() {
         setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Keyboard/KeyboardPaneModel.h"
 #include "Halden/Settings/Keyboard/KeyboardWidgets.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
@@ -24,7 +25,7 @@
 
 // MARK: modifier pill
 
-ModifierPill::ModifierPill(const QString& name, bool isOn, QWidget* parent) : QAbstractButton(parent) {
+ModifierPill::ModifierPill(const QString& name, bool isOn, QWidget* parent) : QNButton(parent) {
     setText(name);
     setCheckable(true);
     setChecked(isOn);
@@ -137,9 +138,9 @@ void KanataActionRows::refresh() {
 
 namespace {
 // "Choose Action" with an up-and-down chevron on a small rounded field; opens the menu.
-class ChooseActionButton : public QAbstractButton {
+class ChooseActionButton : public QNButton {
 public:
-    explicit ChooseActionButton(QWidget* parent = nullptr) : QAbstractButton(parent) {
+    explicit ChooseActionButton(QWidget* parent = nullptr) : QNButton(parent) {
         setText(QStringLiteral("Choose Action"));
         setCursor(Qt::PointingHandCursor);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Keyboard/KanataShortcut.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -12,7 +13,7 @@ class QNSettingsTextField;
 class QVBoxLayout;
 
 // The toggle of one modifier in the shortcut builder, labelled with the modifier's word.
-class ModifierPill : public QAbstractButton {
+class ModifierPill : public QNButton {
     Q_OBJECT
 public:
     ModifierPill(const QString& name, bool isOn, QWidget* parent = nullptr);

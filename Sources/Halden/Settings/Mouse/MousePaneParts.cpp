@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-MousePlainButton::MousePlainButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+MousePlainButton::MousePlainButton(const QString& text, QWidget* parent) : QNButton(parent) {
     setText(text);
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);

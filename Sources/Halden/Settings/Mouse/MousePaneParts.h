@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
@@ -7,7 +9,7 @@
 // Small pieces of the Mouse pane.
 
 // The plain "Revert" button: 12 pt medium in the muted colour, padded 8 on each side.
-class MousePlainButton : public QAbstractButton {
+class MousePlainButton : public QNButton {
 public:
     explicit MousePlainButton(const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override;

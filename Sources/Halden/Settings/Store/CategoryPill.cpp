@@ -5,7 +5,7 @@
 #include <QPainter>
 
 CategoryPill::CategoryPill(const QString& title, bool isSelected, QWidget* parent)
-    : QAbstractButton(parent), m_isSelected(isSelected) {
+    : QNButton(parent), m_isSelected(isSelected) {
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);

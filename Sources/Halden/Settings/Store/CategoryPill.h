@@ -1,10 +1,12 @@
 #pragma once
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
+
 #include <QAbstractButton>
 
 // One category filter of the integration store: a capsule with its title (12 pt), semibold white on the accent
 // while selected, else muted on a faint surface that brightens under the pointer.
-class CategoryPill : public QAbstractButton {
+class CategoryPill : public QNButton {
     Q_OBJECT
 public:
     CategoryPill(const QString& title, bool isSelected, QWidget* parent = nullptr);

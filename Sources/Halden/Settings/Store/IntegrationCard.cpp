@@ -69,7 +69,7 @@ private:
 } // namespace
 
 IntegrationInstallButton::IntegrationInstallButton(bool isInstalled, QWidget* parent)
-    : QAbstractButton(parent), m_isInstalled(isInstalled) {
+    : QNButton(parent), m_isInstalled(isInstalled) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(QNFonts::system(12, QFont::Medium));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/Sections/IntegrationDescriptor.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -13,7 +14,7 @@ class QNSymbolButton;
 
 // The install control of a card: "Install" in white on the accent, or a checkmark and "Installed" in the accent
 // on a faint accent fill, each with its tooltip.
-class IntegrationInstallButton : public QAbstractButton {
+class IntegrationInstallButton : public QNButton {
     Q_OBJECT
 public:
     explicit IntegrationInstallButton(bool isInstalled, QWidget* parent = nullptr);

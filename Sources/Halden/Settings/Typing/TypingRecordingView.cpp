@@ -73,6 +73,8 @@ TypingRecordingView::TypingRecordingView(TypingRecordingSession& session, Config
     blockColumn->addWidget(m_passage);
     m_editor = new QNTextEditor(110);
     m_editor->editor()->setFont(QNFonts::system(13));
+    m_editor->editor()->setAccessibleName(QStringLiteral("Your Typing"));
+    m_editor->editor()->setAccessibleDescription(QStringLiteral("Type the passage above"));
     m_placeholder = new QNLabel(QStringLiteral("Type the passage above\u2026"), QNFonts::system(13), QNColors::textMuted,
                                 m_editor);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -119,7 +119,7 @@ private:
 
 // --- quiet button -------------------------------------------------------------------------------------------------
 
-OndelQuietButton::OndelQuietButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+OndelQuietButton::OndelQuietButton(const QString& label, QWidget* parent) : QNButton(parent) {
     setText(label);
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);

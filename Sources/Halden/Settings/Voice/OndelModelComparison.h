@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Voice/OndelModelMeasure.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -10,7 +11,7 @@ class QHBoxLayout;
 class QNLabel;
 
 // A plain bordered button on the glass surface, its label in one line.
-class OndelQuietButton : public QAbstractButton {
+class OndelQuietButton : public QNButton {
     Q_OBJECT
 public:
     explicit OndelQuietButton(const QString& label, QWidget* parent = nullptr);

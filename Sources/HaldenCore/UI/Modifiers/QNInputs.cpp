@@ -1,5 +1,6 @@
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
@@ -26,6 +27,10 @@ QNLineEdit::QNLineEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void QNLineEdit::setPlaceholder(const QString& placeholder) {
+    // Qt never sees the placeholder painted here: screen readers get it as the description, and as the name
+    // until the row or the caller names the field.
+    QNAccessibility::nameUnlessNamed(this, placeholder);
+    if (accessibleDescription().isEmpty() || accessibleDescription() == m_placeholder) setAccessibleDescription(placeholder);
     m_placeholder = placeholder;
     updateGeometry(); // the size hint fits the placeholder
     update();

@@ -127,7 +127,7 @@ void QNHelpDocumentView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QNColors::bg(this));
 }
 
-QNHelpButton::QNHelpButton(const HelpDocument& document, QWidget* parent) : QAbstractButton(parent), m_document(document) {
+QNHelpButton::QNHelpButton(const HelpDocument& document, QWidget* parent) : QNButton(parent), m_document(document) {
     setText(tr("Help"));
     setFont(QNFonts::system(12, QFont::Medium));
     setToolTip(tr("Open %1 documentation").arg(document.title));

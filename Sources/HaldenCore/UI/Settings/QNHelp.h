@@ -2,6 +2,8 @@
 
 #include "HaldenCore/Sections/HelpDocument.h"
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
@@ -31,7 +33,7 @@ private:
 
 // The small "Help" button: questionmark.circle and "Help" (12 pt medium, muted) on a surface with a border.
 // A click opens the document in a window-modal sheet over the button's window; each button has its own sheet.
-class QNHelpButton : public QAbstractButton {
+class QNHelpButton : public QNButton {
     Q_OBJECT
 public:
     explicit QNHelpButton(const HelpDocument& document, QWidget* parent = nullptr);

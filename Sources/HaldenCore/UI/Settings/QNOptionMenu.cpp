@@ -1,6 +1,7 @@
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
@@ -35,6 +36,7 @@ QNMenuButton::Style QNMenuButton::pickerStyle() {
 
 QNMenuButton::QNMenuButton(const QList<QNOption>& options, const QVariant& selection, const Style& style, QWidget* parent)
     : QAbstractButton(parent), m_options(options), m_selection(selection), m_style(style) {
+    QNAccessibility::install(); // before anything asks for the button's accessible interface
     setFont(style.labelFont);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -42,15 +44,19 @@ QNMenuButton::QNMenuButton(const QList<QNOption>& options, const QVariant& selec
 }
 
 void QNMenuButton::setOptions(const QList<QNOption>& options) {
+    const QString before = selectedLabel();
     m_options = options;
     updateGeometry();
     update();
+    if (selectedLabel() != before) QNAccessibility::announceValue(this, selectedLabel());
 }
 
 void QNMenuButton::setSelection(const QVariant& selection) {
+    const QString before = selectedLabel();
     m_selection = selection;
     updateGeometry();
     update();
+    if (selectedLabel() != before) QNAccessibility::announceValue(this, selectedLabel());
 }
 
 QSize QNMenuButton::sizeHint() const {

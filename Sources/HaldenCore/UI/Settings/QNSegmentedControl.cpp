@@ -1,5 +1,6 @@
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ QRectF lerp(const QRectF& a, const QRectF& b, qreal t) {
 QNSegmentedControl::QNSegmentedControl(const QList<QNOption>& options, const QVariant& selection,
                                        const QString& accessibilityLabel, QWidget* parent)
     : QWidget(parent), m_options(options), m_selection(selection), m_slide(new QVariantAnimation(this)) {
+    QNAccessibility::install(); // before anything asks for the control's accessible interface
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibilityLabel);
     setCursor(Qt::PointingHandCursor);
@@ -38,6 +40,12 @@ void QNSegmentedControl::setSelection(const QVariant& selection) {
     m_slide->stop();
     m_selection = selection;
     update();
+    announceSelection();
+}
+
+void QNSegmentedControl::announceSelection() {
+    const int selected = selectedIndex();
+    QNAccessibility::announceValue(this, selected < 0 ? QString() : m_options[selected].label);
 }
 
 bool QNSegmentedControl::isAnimating() const { return m_slide->state() == QAbstractAnimation::Running; }
@@ -63,6 +71,7 @@ void QNSegmentedControl::click(int index) {
     m_slide->stop();
     m_slide->start();
     update();
+    announceSelection();
     Q_EMIT selectionEdited(m_selection);
 }
 

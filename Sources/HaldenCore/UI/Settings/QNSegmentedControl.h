@@ -8,7 +8,8 @@ class QVariantAnimation;
 
 // Equal-width segments, one per option, with an accent indicator behind the selected one. A click selects the
 // segment's value (also when it is already selected) and slides the indicator over 0.2 s; a selection set from
-// outside moves it at once. Reachable with Tab; Left and Right step through the segments.
+// outside moves it at once. Reachable with Tab; Left and Right step through the segments. Screen readers read it
+// as a tab list named `accessibilityLabel` (or its row's title), with a tab per segment.
 class QNSegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void announceSelection();
+
     QList<QNOption> m_options;
     QVariant m_selection;
     QVariantAnimation* m_slide;

@@ -14,7 +14,7 @@ constexpr qreal accentSymbolSize = 11;
 constexpr qreal accentSpacing = 5;
 } // namespace
 
-QNSettingsAddButton::QNSettingsAddButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+QNSettingsAddButton::QNSettingsAddButton(const QString& label, QWidget* parent) : QNButton(parent) {
     setText(label);
     setFont(QNFonts::system(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
@@ -42,7 +42,7 @@ void QNSettingsAddButton::paintEvent(QPaintEvent*) {
 
 QNSettingsAccentButton::QNSettingsAccentButton(const QString& label, const std::optional<QString>& icon,
                                                bool isDestructive, bool isDisabled, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_isDestructive(isDestructive) {
+    : QNButton(parent), m_icon(icon), m_isDestructive(isDestructive) {
     setText(label);
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);

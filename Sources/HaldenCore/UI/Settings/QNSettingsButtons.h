@@ -2,13 +2,13 @@
 
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
-#include <QAbstractButton>
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <optional>
 
 // A full-width "add" row: plus.circle.fill (14 pt) and the label (13 pt medium), both `QNColors::accent`,
 // at the leading edge, padded 16 x 10.
-class QNSettingsAddButton : public QAbstractButton {
+class QNSettingsAddButton : public QNButton {
     Q_OBJECT
 public:
     explicit QNSettingsAddButton(const QString& label, QWidget* parent = nullptr);
@@ -21,7 +21,7 @@ protected:
 // The filled action button: an optional symbol (11 pt) and the label (12 pt medium), padded 12 x 6, on a
 // radius-8 fill of the accent (or the standard red when destructive); disabled it takes no clicks, its fill
 // drops to 30 % and its text turns `QNColors::textDim`.
-class QNSettingsAccentButton : public QAbstractButton {
+class QNSettingsAccentButton : public QNButton {
     Q_OBJECT
 public:
     QNSettingsAccentButton(const QString& label, const std::optional<QString>& icon = std::nullopt,

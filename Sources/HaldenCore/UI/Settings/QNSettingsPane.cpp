@@ -69,6 +69,7 @@ QNSettingsPane::QNSettingsPane(const QString& title, const std::optional<HelpDoc
       m_title(new QNLabel(title, QNFonts::system(26, QFont::Bold), QNColors::text)), m_fullWidth(fullWidth) {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(int(QNLayout::cardSpacing));
+    setAccessibleName(title); // the page takes the focus for scrolling: it reads as its title
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
     header->addWidget(m_title, 1);

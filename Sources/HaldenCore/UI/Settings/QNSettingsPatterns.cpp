@@ -37,7 +37,7 @@ namespace {
 constexpr qreal chevronSize = 10;
 }
 
-QNDisclosureHeader::QNDisclosureHeader(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+QNDisclosureHeader::QNDisclosureHeader(const QString& title, QWidget* parent) : QNButton(parent) {
     setText(title);
     setFont(QNFonts::system(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
@@ -126,7 +126,7 @@ const char* const hoverProperty = "qnChoiceCardIsHovered";
 QNChoiceCard::QNChoiceCard(const QString& title, const std::optional<QString>& description,
                            const std::optional<QString>& eyebrow, bool isSelected,
                            const std::optional<QString>& disabledReason, QWidget* preview, QWidget* parent)
-    : QAbstractButton(parent), m_isSelected(isSelected), m_disabled(disabledReason.has_value()),
+    : QNButton(parent), m_isSelected(isSelected), m_disabled(disabledReason.has_value()),
       m_detail(disabledReason ? disabledReason : description), m_preview(preview), m_selectAnim(new QVariantAnimation(this)) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -276,7 +276,7 @@ void QNChoiceList::setSelection(const QVariant& selection) {
 QNSettingsNavigationRow::QNSettingsNavigationRow(const QString& icon, std::optional<QNColorToken> iconColor,
                                                  const QString& title, const std::optional<QString>& subtitle,
                                                  const std::optional<QString>& value, QWidget* parent)
-    : QAbstractButton(parent), m_row(new QNSettingsRow(icon, iconColor, title, subtitle)),
+    : QNButton(parent), m_row(new QNSettingsRow(icon, iconColor, title, subtitle)),
       m_valueLabel(new QNLabel(QString(), QNFonts::system(13), QNColors::textMuted)) {
     setText(title);
     setCursor(Qt::PointingHandCursor);

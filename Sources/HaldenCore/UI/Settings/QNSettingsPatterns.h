@@ -2,7 +2,7 @@
 
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 
-#include <QAbstractButton>
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include <QVariant>
 
 #include <functional>
@@ -34,7 +34,7 @@ private:
 
 // The clickable header line of a collapsible section: title (13 pt medium) and a chevron that points right
 // while closed and down while open, all `QNColors::textMuted`, padded 16 x 4.
-class QNDisclosureHeader : public QAbstractButton {
+class QNDisclosureHeader : public QNButton {
     Q_OBJECT
 public:
     QNDisclosureHeader(const QString& title, QWidget* parent = nullptr);
@@ -88,7 +88,7 @@ struct QNChoiceOption {
 // A selectable card: optional eyebrow (10 pt semibold accent), title (13 pt medium), a detail line (the disabled
 // reason, else the description), and an optional preview at the trailing end. Disabled cards take no clicks and
 // show at 40 % opacity.
-class QNChoiceCard : public QAbstractButton {
+class QNChoiceCard : public QNButton {
     Q_OBJECT
 public:
     QNChoiceCard(const QString& title, const std::optional<QString>& description, const std::optional<QString>& eyebrow,
@@ -157,7 +157,7 @@ private:
 
 // A row that opens a sub-page: an optional value (13 pt muted, one line) and a chevron at its trailing edge, a
 // hover fill inset 4 pt. A click anywhere on it emits `clicked`.
-class QNSettingsNavigationRow : public QAbstractButton {
+class QNSettingsNavigationRow : public QNButton {
     Q_OBJECT
 public:
     QNSettingsNavigationRow(const QString& icon, std::optional<QNColorToken> iconColor, const QString& title,

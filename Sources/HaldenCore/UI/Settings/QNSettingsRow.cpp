@@ -1,6 +1,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,11 @@ QNSettingsRow::QNSettingsRow(const QString& icon, std::optional<QNColorToken> ic
 void QNSettingsRow::setTrailing(QWidget* trailing) {
     if (m_trailing) m_trailing->deleteLater();
     m_trailing = trailing;
-    if (trailing) m_layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    if (!trailing) return;
+    m_layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    // The row's controls are read by its title, described by its subtitle, unless they have names of their own.
+    const QNLabel* subtitle = m_label->subtitleLabel();
+    QNAccessibility::nameControls(trailing, m_label->titleLabel()->text(), subtitle ? subtitle->text() : QString());
 }
 
 QNSettingsToggle::QNSettingsToggle(const QString& icon, std::optional<QNColorToken> iconColor, const QString& title,

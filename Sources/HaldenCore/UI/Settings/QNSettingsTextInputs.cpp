@@ -51,6 +51,7 @@ QNSettingsSecureField::QNSettingsSecureField(const QString& icon, std::optional<
     if (showToggle) {
         auto* reveal = new QNSymbolButton(revealSymbol(), 11, QNColors::textMuted);
         m_reveal = reveal;
+        reveal->setAccessibleName(revealName());
         stack->addWidget(reveal);
         connect(reveal, &QAbstractButton::clicked, this, &QNSettingsSecureField::toggleVisible);
     }
@@ -60,10 +61,17 @@ QNSettingsSecureField::QNSettingsSecureField(const QString& icon, std::optional<
 
 QString QNSettingsSecureField::revealSymbol() const { return m_isVisible ? QStringLiteral("eye.slash") : QStringLiteral("eye"); }
 
+QString QNSettingsSecureField::revealName() const {
+    return (m_isVisible ? tr("Hide %1") : tr("Show %1")).arg(label()->titleLabel()->text());
+}
+
 void QNSettingsSecureField::toggleVisible() {
     m_isVisible = !m_isVisible;
     m_field->setEchoMode(m_isVisible ? QLineEdit::Normal : QLineEdit::Password);
-    if (auto* reveal = qobject_cast<QNSymbolButton*>(m_reveal)) reveal->setSymbol(revealSymbol());
+    if (auto* reveal = qobject_cast<QNSymbolButton*>(m_reveal)) {
+        reveal->setSymbol(revealSymbol());
+        reveal->setAccessibleName(revealName());
+    }
 }
 
 QString QNSettingsSecureField::text() const { return m_field->text(); }

@@ -42,6 +42,8 @@ public:
     bool isSecretVisible() const { return m_isVisible; }
     // The symbol the reveal button shows: "eye" while masked, "eye.slash" while shown.
     QString revealSymbol() const;
+    // What the reveal button is read as: "Show <title>" while masked, "Hide <title>" while shown.
+    QString revealName() const;
     QString text() const;
     void setText(const QString& text);
 

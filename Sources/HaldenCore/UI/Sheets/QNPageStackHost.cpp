@@ -5,6 +5,8 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
+
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -20,7 +22,7 @@
 namespace {
 
 // The back control: chevron.left and a title in `QNColors::accent`.
-class BackButton : public QAbstractButton {
+class BackButton : public QNButton {
 public:
     BackButton() {
         setFont(QNFonts::system(13));

@@ -1,5 +1,7 @@
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -23,7 +25,7 @@ public:
 
 // The plain-style cancel button: label 12 pt medium muted, padded 14 x 6.
 // The footer's text button: muted beside a save button, in the text colour when it is the sheet's only action.
-class PlainTextButton : public QAbstractButton {
+class PlainTextButton : public QNButton {
 public:
     PlainTextButton(const QString& label, bool isOnlyAction) : m_isOnlyAction(isOnlyAction) {
         setText(label);
@@ -88,6 +90,7 @@ QNSheetView::QNSheetView(const QString& title, const QString& cancelLabel, const
     m_content->setContentsMargins(20, 20, 20, 20);
     m_content->setSpacing(16);
     m_content->setAlignment(Qt::AlignTop);
+    m_scroll->setAccessibleName(title);
     m_scroll->setWidget(body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -152,6 +155,8 @@ QNSheetField::QNSheetField(const QString& label, const std::optional<QString>& f
         m_footer->setWordWrap(true);
         column->addWidget(m_footer);
     }
+    // The field's controls are read by its label, described by its footer.
+    QNAccessibility::nameControls(content, label, footer.value_or(QString()));
 }
 
 QNSheetToggle::QNSheetToggle(const QString& title, const std::optional<QString>& footer, bool isOn, QWidget* parent)

@@ -1,0 +1,171 @@
+// What the kit's controls give the keyboard and screen readers: texts taken literally ("&" is a character, not a
+// key), and a name, a description and a value for the painted controls Qt cannot read by itself.
+#include "KitTestSupport.h"
+
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Settings/QNOptionMenu.h"
+#include "HaldenCore/UI/Settings/QNSegmentedControl.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
+#include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
+#include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "HaldenCore/UI/Sheets/QNSheetComponents.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString accessibleText(QObject* object, QAccessible::Text kind) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(kind) : QString();
+}
+
+TEST(QNButton, AnAmpersandIsShownAndReadAndNeverAKey) {
+    const std::pair<const char*, std::function<QNButton*()>> buttons[] = {
+        {"accent", [] { return new QNSettingsAccentButton(QStringLiteral("Save & Test")); }},
+        {"add", [] { return new QNSettingsAddButton(QStringLiteral("Save & Test")); }},
+        {"disclosure", [] { return new QNDisclosureHeader(QStringLiteral("Save & Test")); }},
+        {"choice", [] { return new QNChoiceCard(QStringLiteral("Save & Test"), std::nullopt, std::nullopt, false, std::nullopt); }},
+        {"navigation", [] { return new QNSettingsNavigationRow(QString(), std::nullopt, QStringLiteral("Save & Test"), std::nullopt, std::nullopt); }},
+    };
+    for (const auto& [kind, make] : buttons) {
+        SCOPED_TRACE(kind);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QNButton* button = make();
+        layout->addWidget(button);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(button->text(), "Save & Test");
+        EXPECT_TRUE(button->shortcut().isEmpty());
+        EXPECT_EQ(accessibleText(button, QAccessible::Name), "Save & Test");
+        // A mnemonic press shows the button down at once and clicks it a moment later.
+        QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
+        EXPECT_FALSE(button->isDown()) << "Alt+Space pressed the button";
+
+        button->setText(QStringLiteral("Commit & Push"));
+        EXPECT_TRUE(button->shortcut().isEmpty());
+        QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+        EXPECT_FALSE(button->isDown()) << "Alt+P pressed the button";
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_EQ(accessibleText(button, QAccessible::Name), "Commit & Push");
+    }
+}
+
+TEST(QNAccessibility, ARowNamesItsControlsAndDescribesThemByItsSubtitle) {
+    QNSettingsPicker picker(QStringLiteral("globe"), std::nullopt, QStringLiteral("Default Browser"),
+                            QStringLiteral("Opens links from the palette."), 2,
+                            {{1, QStringLiteral("System Default")}, {2, QStringLiteral("Firefox")}});
+    QNMenuButton* menu = picker.menuButton();
+    EXPECT_EQ(accessibleText(menu, QAccessible::Name), "Default Browser");
+    EXPECT_EQ(accessibleText(menu, QAccessible::Description), "Opens links from the palette.");
+    EXPECT_EQ(accessibleText(menu, QAccessible::Value), "Firefox");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->role(), QAccessible::ComboBox);
+    menu->choose(0);
+    EXPECT_EQ(accessibleText(menu, QAccessible::Value), "System Default");
+    menu->setSelection(QVariant());
+    EXPECT_EQ(accessibleText(menu, QAccessible::Value), QString()) << "nothing chosen";
+
+    // A bare menu button in a plain row: the row's title, and a stand-in placeholder name gives way to it.
+    auto* bare = new QNMenuButton({{1, QStringLiteral("Safari")}}, 1, QNMenuButton::dropdownStyle());
+    auto* field = new QNLineEdit;
+    field->setPlaceholder(QStringLiteral("e.g. work"));
+    auto* named = new QNLineEdit;
+    named->setAccessibleName(QStringLiteral("Alias"));
+    auto* trailing = new QWidget;
+    auto* stack = new QHBoxLayout(trailing);
+    stack->addWidget(bare);
+    stack->addWidget(field);
+    stack->addWidget(named);
+    auto* check = new QNSettingsAccentButton(QStringLiteral("Check Now"));
+    stack->addWidget(check);
+    QNSettingsRow row(QStringLiteral("folder"), std::nullopt, QStringLiteral("Browser"), std::nullopt, trailing);
+    EXPECT_EQ(accessibleText(bare, QAccessible::Name), "Browser");
+    EXPECT_EQ(accessibleText(bare, QAccessible::Value), "Safari");
+    EXPECT_EQ(accessibleText(field, QAccessible::Name), "Browser");
+    EXPECT_EQ(accessibleText(field, QAccessible::Description), "e.g. work") << "the placeholder stays its description";
+    EXPECT_EQ(accessibleText(named, QAccessible::Name), "Alias") << "a control's own name stays";
+    EXPECT_EQ(accessibleText(check, QAccessible::Name), "Check Now") << "a button reads its own text";
+}
+
+TEST(QNAccessibility, AFieldOutsideARowIsNamedByItsPlaceholderUntilItIsNamed) {
+    QNLineEdit field;
+    field.setPlaceholder(QStringLiteral("Name"));
+    EXPECT_EQ(accessibleText(&field, QAccessible::Name), "Name");
+    EXPECT_EQ(accessibleText(&field, QAccessible::Description), "Name");
+    field.setPlaceholder(QStringLiteral("Phone (e.g. 491701234567)"));
+    EXPECT_EQ(accessibleText(&field, QAccessible::Name), "Phone (e.g. 491701234567)") << "a new placeholder renames it";
+    field.setText(QStringLiteral("4917"));
+    EXPECT_EQ(accessibleText(&field, QAccessible::Value), "4917");
+
+    QNLineEdit named;
+    named.setAccessibleName(QStringLiteral("Search Entities"));
+    named.setPlaceholder(QStringLiteral("Search"));
+    EXPECT_EQ(accessibleText(&named, QAccessible::Name), "Search Entities");
+    EXPECT_EQ(accessibleText(&named, QAccessible::Description), "Search");
+
+    // A sheet's field: its label names the control, its footer describes it.
+    auto* alias = new QNLineEdit;
+    alias->setPlaceholder(QStringLiteral("e.g. docs"));
+    QNSheetField sheetField(QStringLiteral("Alias"), QStringLiteral("Type it in the palette."), alias);
+    EXPECT_EQ(accessibleText(alias, QAccessible::Name), "Alias");
+    EXPECT_EQ(accessibleText(alias, QAccessible::Description), "e.g. docs");
+
+    QNSettingsSecureField secret(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("API Key"), QStringLiteral("sk-…"), QString(), true);
+    EXPECT_EQ(accessibleText(secret.field(), QAccessible::Name), "API Key");
+    EXPECT_EQ(accessibleText(secret.revealButton(), QAccessible::Name), "Show API Key");
+    secret.revealButton()->click();
+    EXPECT_EQ(accessibleText(secret.revealButton(), QAccessible::Name), "Hide API Key");
+}
+
+TEST(QNAccessibility, SegmentedControlReadsAsTabsAndATabCanBePressed) {
+    QNSegmentedControl tabs({{1, QStringLiteral("Setup")}, {2, QStringLiteral("Breaks")}, {3, QStringLiteral("Calendar")}}, 2,
+                            QStringLiteral("Routine settings section"));
+    showAt(tabs, {360, 30});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&tabs);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(list->text(QAccessible::Name), "Routine settings section");
+    EXPECT_EQ(list->text(QAccessible::Value), "Breaks");
+    ASSERT_EQ(list->childCount(), 3);
+    const QStringList labels{"Setup", "Breaks", "Calendar"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* tab = list->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), labels[i]);
+        EXPECT_EQ(tab->state().selected, i == 1);
+        EXPECT_EQ(tab->parent(), list);
+        EXPECT_EQ(list->indexOfChild(tab), i);
+        EXPECT_TRUE(list->rect().contains(tab->rect().center()));
+        EXPECT_EQ(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+    }
+    QSignalSpy edits(&tabs, &QNSegmentedControl::selectionEdited);
+    QAccessibleActionInterface* press = list->child(2)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(list->text(QAccessible::Value), "Calendar");
+    EXPECT_TRUE(list->child(2)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+
+    // Without a label of its own, the row it sits in names it.
+    auto* unnamed = new QNSegmentedControl({{true, QStringLiteral("On")}, {false, QStringLiteral("Off")}}, true);
+    QNSettingsRow row(QString(), std::nullopt, QStringLiteral("Night Light"), std::nullopt, unnamed);
+    EXPECT_EQ(accessibleText(unnamed, QAccessible::Name), "Night Light");
+    EXPECT_EQ(accessibleText(unnamed, QAccessible::Value), "On");
+}
+
+} // namespace
