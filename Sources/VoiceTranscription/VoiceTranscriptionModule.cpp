@@ -225,17 +225,37 @@ void VoiceTranscriptionModule::finishPendingModel(QObject* run, Done done) {
             done();
         });
     }
-    OndelEngineSetup::finishModelImport(*m_config.pendingModelImport, client, setupPollIntervalMs, run,
-                                        [self, done](OndelResult<bool> finished) {
+    const PendingModelImport pending = *m_config.pendingModelImport;
+    OndelEngineSetup::finishModelImport(pending, client, setupPollIntervalMs, run, [self, pending, done](OndelResult<bool> finished) {
         if (!self) return;
-        if (!finished) return self->setupFailed(finished.error(), done);
-        if (*finished) {
-            self->m_config.pendingModelImport.reset();
-            if (self->m_services.updateStoredSection)
-                self->m_services.updateStoredSection([](TranscriptionConfig& section) { section.pendingModelImport.reset(); });
-        }
-        done(); // not finished: kept for the next run
+        if (finished && *finished) self->clearPendingModel();
+        else self->modelImportFailed(pending, finished ? QStringLiteral("the engine did not take it up") : finished.error().description());
+        done();
     });
+}
+
+void VoiceTranscriptionModule::clearPendingModel() {
+    m_config.pendingModelImport.reset();
+    m_failingModelImport.reset();
+    if (m_services.updateStoredSection)
+        m_services.updateStoredSection([](TranscriptionConfig& section) { section.pendingModelImport.reset(); });
+}
+
+// An import that keeps failing (a model the engine cannot get, an engine that does not answer) is tried at a few
+// engine starts, then dropped with one report instead of failing every set-up from then on.
+void VoiceTranscriptionModule::modelImportFailed(const PendingModelImport& pending, const QString& reason) {
+    if (m_failingModelImport != pending) {
+        m_failingModelImport = pending;
+        m_modelImportFailures = 0;
+    }
+    if (++m_modelImportFailures < modelImportAttempts) {
+        qCInfo(lcVoiceModule).noquote()
+            << QStringLiteral("Import of model %1 not finished (%2); it is tried again at the next engine start").arg(pending.model, reason);
+        return;
+    }
+    qCCritical(lcVoiceModule).noquote()
+        << QStringLiteral("Import of model %1 given up after %2 attempts: %3").arg(pending.model).arg(m_modelImportFailures).arg(reason);
+    clearPendingModel();
 }
 
 void VoiceTranscriptionModule::setupFailed(const OndelClientError& error, Done done) {

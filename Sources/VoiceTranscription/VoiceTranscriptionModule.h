@@ -115,6 +115,8 @@ public:
     bool isSettingUpEngine() const { return m_setupRun != nullptr; }
     // The pause between status reads while a model import finishes.
     int setupPollIntervalMs = 2000;
+    // Set-up runs in which a pending model import may fail before it is dropped.
+    static constexpr int modelImportAttempts = 3;
 
     // The pill's holds while the AI pass runs: 75 s before the stop, then 45 s every 20 s.
     static constexpr double initialHoldSeconds = 75;
@@ -153,6 +155,8 @@ private:
     void setUpEngine(QObject* run, Done done);
     void finishPendingModel(QObject* run, Done done);
     void setupFailed(const OndelClientError& error, Done done);
+    void clearPendingModel();
+    void modelImportFailed(const PendingModelImport& pending, const QString& reason);
     void registerEscapeBinding();
     void removeEscapeBinding();
 
@@ -196,6 +200,8 @@ private:
     bool m_escapeRegistered = false;
     QMetaObject::Connection m_engineObservation;
     QPointer<QObject> m_setupRun; // the running set-up; deleting it ends the run silently
+    std::optional<PendingModelImport> m_failingModelImport; // the pending import that failed before, and how often
+    int m_modelImportFailures = 0;
     QTimer m_holdRenewal;
     qint64 m_renewalGeneration = -1;
     QElapsedTimer m_clock; // the monotonic clock of press and queue instants

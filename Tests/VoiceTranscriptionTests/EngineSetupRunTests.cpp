@@ -105,6 +105,45 @@ TEST_F(SetupRunFixture, ASecondTriggerStartsNothingAndDeactivationEndsTheRunSile
     EXPECT_TRUE(module->config().pendingModelImport) << "kept for the next run";
 }
 
+TEST_F(SetupRunFixture, AModelImportThatKeepsFailingIsDroppedAfterThreeRunsWithOneReport) {
+    const QJsonObject small = statusWith({{"id", "small"}, {"installed", true}});
+    const struct {
+        const char* label;
+        QList<FakeOndelEngine::Reply> statuses; // the first is the supervisor's read; the last repeats
+        QString reason;
+    } cases[] = {
+        {"never taken up", {FakeOndelEngine::json(small)}, "the engine did not take it up"},
+        {"no status", {FakeOndelEngine::json(small), FakeOndelEngine::raw(503, "")}, "The voice engine answered with HTTP 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        module->deactivate();
+        engine->stop();
+        ASSERT_TRUE(waitUntil([&] { return engine->processId() == 0 || engine->state() == OndelEngine::State::stopped(); }));
+        fake.clear();
+        log.clear();
+        fake.script("status", c.statuses);
+        pending(std::nullopt, PendingModelImport{"parakeet_v3", std::nullopt});
+        ASSERT_TRUE(runs());
+        for (int run = 1; run <= VoiceTranscriptionModule::modelImportAttempts; ++run) {
+            ASSERT_TRUE(waitUntil([&] { return log.messages().filter("Import of model parakeet_v3 ").size() == run; })) << run;
+            ASSERT_TRUE(waitForRun());
+            if (run < VoiceTranscriptionModule::modelImportAttempts) {
+                EXPECT_TRUE(module->config().pendingModelImport) << "kept for another try after run " << run;
+                module->apply(module->config()); // the next start of a set-up run
+            }
+        }
+        EXPECT_FALSE(module->config().pendingModelImport);
+        store->save();
+        EXPECT_FALSE(onDisk().pendingModelImport) << "cleared in config.json";
+        EXPECT_EQ(log.count(QStringLiteral("Import of model parakeet_v3 given up after 3 attempts: ") + c.reason), 1);
+        EXPECT_TRUE(log.messages().filter("Voice engine setup failed").isEmpty());
+        module->apply(module->config());
+        ASSERT_TRUE(waitForRun());
+        EXPECT_EQ(log.messages().filter("Import of model parakeet_v3").size(), 3) << "no further try, no further report";
+    }
+}
+
 TEST_F(SetupRunFixture, ADisabledModuleRunsNoSetUp) {
     pending(legacy("tiny", "de"), std::nullopt);
     module->setEnabled(false);
