@@ -41,8 +41,7 @@ Result<void, PlatformError> X11TextTyper::ready() {
 
 Result<void, PlatformError> X11TextTyper::type(const QString& character) {
     if (auto ok = ready(); !ok) return ok;
-    liftHeldModifiers();
-    releaseCapsLock();
+    prepareKeyboard(true);
     if (character == u"\n" || character == u"\r" || character == u"\r\n") return pressKeysym(returnKeysym);
     if (character == u"\t") return pressKeysym(tabKeysym);
     for (char32_t u : character.toUcs4())
@@ -52,7 +51,7 @@ Result<void, PlatformError> X11TextTyper::type(const QString& character) {
 
 Result<void, PlatformError> X11TextTyper::backspace() {
     if (auto ok = ready(); !ok) return ok;
-    liftHeldModifiers();
+    prepareKeyboard(false);
     return pressKeysym(backSpaceKeysym);
 }
 
@@ -115,24 +114,23 @@ Result<void, PlatformError> X11TextTyper::sent() {
     return {};
 }
 
-// The user's Shift, Control, Alt or Super would turn a typed key into a shortcut: they are let go first.
-void X11TextTyper::liftHeldModifiers() {
+// The user's Shift, Control, Alt or Super would turn a typed key into a shortcut: they are let go first. Caps Lock
+// would make capitals of the letters on spare keys: while it is on it is let go too, checked before every key, so a
+// Caps Lock the user presses during the run counts as well. Both questions take one round trip.
+void X11TextTyper::prepareKeyboard(bool releaseCapsLock) {
     xcb_connection_t* c = m_connection.get();
+    const bool askLock = releaseCapsLock && m_connection.useXkb();
+    const xcb_xkb_get_state_cookie_t stateCookie =
+        askLock ? xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD) : xcb_xkb_get_state_cookie_t{};
     XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-    if (!keymap) return;
-    for (quint16 mask : {KeyTranslation::x11ShiftMask, KeyTranslation::x11ControlMask, KeyTranslation::x11Mod1Mask,
-                         KeyTranslation::x11Mod4Mask, quint16(1 << 7)})
-        for (xcb_keycode_t code : m_connection.modifierKeycodes(mask))
-            if (XcbConnection::isKeyDown(keymap.get(), code))
-                xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
-}
-
-// Checked before every key, so a Caps Lock the user presses during the run is let go as well.
-void X11TextTyper::releaseCapsLock() {
-    if (!m_connection.useXkb()) return;
-    xcb_connection_t* c = m_connection.get();
-    XcbPtr<xcb_xkb_get_state_reply_t> state(
-        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (keymap)
+        for (quint16 mask : {KeyTranslation::x11ShiftMask, KeyTranslation::x11ControlMask, KeyTranslation::x11Mod1Mask,
+                             KeyTranslation::x11Mod4Mask, quint16(1 << 7)})
+            for (xcb_keycode_t code : m_connection.modifierKeycodes(mask))
+                if (XcbConnection::isKeyDown(keymap.get(), code))
+                    xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
+    if (!askLock) return;
+    XcbPtr<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(c, stateCookie, nullptr));
     if (!state || !(state->lockedMods & XCB_MOD_MASK_LOCK)) return;
     xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, 0, 0, 0, 0, 0, 0);
     m_capsLockReleased = true;

@@ -32,8 +32,8 @@ private:
     // The keyboard's own key for a keysym, else a spare key.
     Result<void, PlatformError> pressKeysym(quint32 keysym);
     Result<void, PlatformError> typeOnSpareKey(quint32 keysym);
-    void liftHeldModifiers();
-    void releaseCapsLock();
+    // Lets go of held modifiers and, when asked, of Caps Lock.
+    void prepareKeyboard(bool releaseCapsLock);
     void restoreCapsLock();
     void press(xcb_keycode_t code);
     Result<void, PlatformError> sent();
