@@ -44,7 +44,7 @@ std::optional<QString> BetterDisplayClient::detectBinary() {
     if (m_detected) return m_detected->location.place;
     for (qsizetype i = 0; i < m_utilities.size(); ++i) {
         if (const auto location = m_utilities[i]->detect()) {
-            m_detected = Detected{i, *location};
+            m_detected = Detected{i, *location, std::nullopt};
             return location->place;
         }
     }
@@ -58,14 +58,30 @@ void BetterDisplayClient::redetect(std::function<void(std::optional<QString>)> d
         this,
         [utilities]() -> std::optional<Detected> {
             for (qsizetype i = 0; i < utilities.size(); ++i)
-                if (const auto location = utilities[i]->detect()) return Detected{i, *location};
+                if (const auto location = utilities[i]->detect()) return Detected{i, *location, utilities[i]->reach(*location)};
             return std::nullopt;
         },
         [this, done](std::optional<Detected> found) {
-            if (found && !m_detected) m_detected = found; // a find made meanwhile on the main thread stands
-            done(m_detected ? std::optional<QString>(m_detected->location.place) : std::nullopt);
+            // A find made meanwhile on the main thread stands; it learns the reach when it found the same.
+            if (!m_detected) m_detected = found;
+            else if (found && found->utility == m_detected->utility && found->location == m_detected->location)
+                m_detected->reach = found->reach;
+            if (done) done(m_detected ? std::optional<QString>(m_detected->location.place) : std::nullopt);
+            Q_EMIT detected();
         },
         &m_pool);
+}
+
+std::optional<DisplayUtility::Reach> BetterDisplayClient::reach() const {
+    return m_detected ? m_detected->reach : std::nullopt;
+}
+
+void BetterDisplayClient::rest() {
+    if (m_detected) m_detected->reach.reset();
+    const QList<std::shared_ptr<DisplayUtility>> utilities = m_utilities;
+    m_pool.start([utilities] {
+        for (const auto& utility : utilities) utility->rest();
+    });
 }
 
 std::optional<DisplayUtility::Transport> BetterDisplayClient::detectedTransport() const {

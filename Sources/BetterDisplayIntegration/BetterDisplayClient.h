@@ -49,10 +49,17 @@ public:
     std::optional<QString> detectBinary();
     bool isAvailable() { return detectBinary().has_value(); }
     void resetDetection() { m_detected.reset(); }
-    // Forgets the cached place and looks for a utility afresh off the main thread; `done` gets what was found.
+    // Forgets the cached place and looks for a utility afresh off the main thread, with what it can change;
+    // `done`, when given, gets what was found.
     void redetect(std::function<void(std::optional<QString>)> done);
     // How the last detection reaches the utility; none until something was found.
     std::optional<DisplayUtility::Transport> detectedTransport() const;
+    // What the found utility can change, as the last detection off the main thread (`redetect`) found it; none
+    // before one finished.
+    std::optional<DisplayUtility::Reach> reach() const;
+    // Lets the utilities go of what they keep between commands (the monitors' handles), off the main thread,
+    // and forgets the reach; the next detection looks for everything again.
+    void rest();
 
     void run(const QStringList& arguments, Answer done);
 
@@ -71,6 +78,11 @@ public:
                       std::function<void(ApplyOutcome)> done = {});
     void isProAvailable(std::function<void(bool)> done);
 
+Q_SIGNALS:
+    // A detection off the main thread finished.
+    void detected();
+
+public:
     // The commands of a profile, in the order they run.
     static QList<QStringList> profileCommands(const DisplayProfile& profile, const std::optional<QString>& displayName);
     // The shortest text that reads back as the same number, with ".0" on whole numbers ("4500.0", "0.3").
@@ -83,6 +95,7 @@ private:
     struct Detected {
         qsizetype utility = 0;
         DisplayUtility::Location location;
+        std::optional<DisplayUtility::Reach> reach;
     };
     // One command through the detected utility; `done` gets the answer or why there is none.
     void perform(const QStringList& arguments, std::function<void(DisplayUtility::Answer)> done);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -72,12 +73,23 @@ BetterDisplayConfig BetterDisplayModule::section() const {
 QDateTime BetterDisplayModule::now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
 
 void BetterDisplayModule::reloadConfig() {
+    if (!std::exchange(m_lookedForDisplays, true)) {
+        QPointer<BetterDisplayModule> self(this);
+        m_client->redetect([self](std::optional<QString>) {
+            if (self && self->onItemsChanged) self->onItemsChanged();
+        });
+    }
     const BetterDisplayConfig config = section();
     m_scheduler.profiles = config.profiles;
     m_scheduler.schedules = config.schedules;
     m_scheduler.resetLastApplied();
     if (config.schedulingEnabled && !config.schedules.isEmpty()) m_scheduler.start();
     else m_scheduler.stop();
+}
+
+void BetterDisplayModule::deactivate() {
+    m_scheduler.stop();
+    if (std::exchange(m_lookedForDisplays, false)) m_client->rest();
 }
 
 void BetterDisplayModule::pauseAutomations(int minutes) {

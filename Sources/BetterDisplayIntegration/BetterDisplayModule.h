@@ -30,14 +30,17 @@ public:
     QString id() const override { return moduleId; }
     QString displayName() const override { return QStringLiteral("BetterDisplay"); }
     void activate() override { reloadConfig(); }
-    void deactivate() override { m_scheduler.stop(); }
+    // Stops the scheduler and lets display control go of the monitors until the next reload.
+    void deactivate() override;
     QList<ShortcutBinding> registerShortcuts() override { return {}; }
     QList<CommandItem> commandPaletteItems() override;
     void handleShortcut(const QString& id) override;
 
     // Hands the section's profiles and entries to the scheduler and runs it while scheduling is on and there are
-    // entries.
+    // entries. The first reload after a deactivation looks for display control (monitors included) afresh.
     void reloadConfig();
+    // Called when the items may have changed without a configuration change (display control was found).
+    std::function<void()> onItemsChanged;
     bool isPaused() const { return m_scheduler.isPaused(); }
     bool isPausedIndefinitely() const { return m_scheduler.isPausedIndefinitely(); }
     std::optional<QDateTime> pausedUntil() const { return m_scheduler.pausedUntil(); }
@@ -71,4 +74,5 @@ private:
     std::function<BetterDisplayConfig()> m_section;
     DisplayScheduler::Clock m_now;
     DisplayScheduler m_scheduler;
+    bool m_lookedForDisplays = false;
 };

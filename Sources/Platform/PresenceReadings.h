@@ -60,4 +60,7 @@ public:
     virtual PresenceReading read() = 0;
     // On the main thread: reports lock and blanking changes there until the watch is destroyed.
     virtual std::unique_ptr<PresenceWatch> watch(Handlers handlers) = 0;
+    // Lets go of what is kept between readings (the sound server's connection and its thread); the next reading
+    // makes it again. Called from a worker thread, never during a reading.
+    virtual void rest() {}
 };

@@ -6,11 +6,13 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <utility>
 
 PresenceMonitor::PresenceMonitor(std::shared_ptr<PresenceReadings> readings, QThreadPool* pool, QObject* parent)
     : QObject(parent), m_readings(std::move(readings)), m_pool(pool ? pool : QThreadPool::globalInstance()) {
     connect(&m_reading, &QFutureWatcher<PresenceReading>::finished, this,
             [this] { finishSample(m_sampleRun, m_reading.result()); });
+    connect(&m_resting, &QFutureWatcher<void>::finished, this, &PresenceMonitor::finishRest);
 }
 
 PresenceMonitor::~PresenceMonitor() { stop(); }
@@ -18,6 +20,7 @@ PresenceMonitor::~PresenceMonitor() { stop(); }
 void PresenceMonitor::start() {
     if (m_timer) return;
     ++m_run;
+    m_restAfterSample = false;
     QPointer<PresenceMonitor> self(this);
     PresenceReadings::Handlers handlers;
     handlers.screenLock = [self](bool locked) {
@@ -31,8 +34,23 @@ void PresenceMonitor::start() {
 }
 
 void PresenceMonitor::stop() {
+    const bool wasRunning = m_timer || m_watch;
     m_timer.reset();
     m_watch.reset();
+    if (!wasRunning) return;
+    if (m_sampling) m_restAfterSample = true; // after the reading under way
+    else rest();
+}
+
+// In the pool like a reading, and never beside one.
+void PresenceMonitor::rest() {
+    m_sampling = true;
+    m_resting.setFuture(QtConcurrent::run(m_pool, [readings = m_readings] { readings->rest(); }));
+}
+
+void PresenceMonitor::finishRest() {
+    m_sampling = false;
+    if (m_timer) sample(); // started again meanwhile
 }
 
 void PresenceMonitor::setInterval(double seconds) {
@@ -60,7 +78,10 @@ void PresenceMonitor::sample() {
 
 void PresenceMonitor::finishSample(quint64 run, const PresenceReading& reading) {
     m_sampling = false;
-    if (!m_timer) return;
+    if (!m_timer) {
+        if (std::exchange(m_restAfterSample, false)) rest();
+        return;
+    }
     if (run != m_run) {
         sample(); // begun before a stop; the new run's first sample was skipped meanwhile
         return;

@@ -16,7 +16,8 @@ class QTimer;
 
 // Samples the user's presence every `interval` seconds and at once on a lock, unlock, blanking or wake. The
 // readings run in a pool task, never two at a time; each sample reaches `onSample` on the main thread, and
-// none after `stop()`.
+// none after `stop()`. Stopped, it lets the readings go of what they keep (the sound server's connection and
+// its thread), so nothing of it runs while the routine is off.
 class PresenceMonitor final : public QObject, public PresenceSource {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ private:
     void schedule();
     void sample();
     void finishSample(quint64 run, const PresenceReading& reading);
+    void rest();
+    void finishRest();
     void screenLockChanged(bool locked);
     void screenBlankChanged(bool blanked);
 
@@ -45,11 +48,13 @@ private:
     const OwnProcess m_own = OwnProcess::current();
     std::unique_ptr<QTimer> m_timer;
     double m_interval = 5;
-    bool m_sampling = false;
+    bool m_sampling = false; // a reading or a rest is under way
+    bool m_restAfterSample = false;
     bool m_screenLocked = false;
     bool m_displaysAsleep = false;
     std::unique_ptr<PresenceWatch> m_watch;
     quint64 m_run = 0; // counts starts, so a sample begun before a stop is never delivered
     quint64 m_sampleRun = 0;
     QFutureWatcher<PresenceReading> m_reading;
+    QFutureWatcher<void> m_resting;
 };

@@ -267,3 +267,24 @@ TEST(BetterDisplayModule, AScheduledApplyThatFailedIsTriedAgainButOneThisSystemC
     QTest::qWait(50);
     EXPECT_EQ(f.utility->recorded().size(), 9);
 }
+
+TEST(BetterDisplayModule, DisplayControlIsLookedForOnlyWhileTheModuleRuns) {
+    Fixture f;
+    int itemsChanged = 0;
+    f.module.onItemsChanged = [&] { ++itemsChanged; };
+    QTest::qWait(20);
+    EXPECT_EQ(f.utility->reachCount(), 0); // made, not activated: nothing probed
+    f.module.activate();
+    ASSERT_TRUE(waitUntil([&] { return itemsChanged == 1; }));
+    EXPECT_EQ(f.utility->reachCount(), 1);
+    EXPECT_TRUE(f.client.reach());
+    f.module.reloadConfig(); // a section change probes nothing again
+    f.module.deactivate();
+    ASSERT_TRUE(waitUntil([&] { return f.utility->restCount() == 1; }));
+    EXPECT_FALSE(f.client.reach());
+    f.module.deactivate(); // twice lets go once
+    f.module.activate();
+    ASSERT_TRUE(waitUntil([&] { return itemsChanged == 2; }));
+    EXPECT_EQ(f.utility->reachCount(), 2);
+    EXPECT_EQ(f.utility->restCount(), 1);
+}

@@ -1,7 +1,10 @@
 // The DDC/CI bus over libddcutil, loaded on first use. Without i2c buses (this machine, CI) detection finds no
 // monitor and nothing is written; with a DDC/CI monitor the "ddc" test reads and writes its brightness.
+#include "Platform/DisplayUtility.h"
 #include "Platform/Linux/DrmConnectors.h"
+#include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/LoadedMonitorBus.h"
+#include "Platform/PlatformRegistry.h"
 
 #include "Support/ChildTestRun.h"
 #include "Support/TestFolders.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +43,31 @@ TEST(LoadedMonitorBusChild, LibddcutilComesWithTheFirstCall) {
 TEST(LoadedMonitorBus, LoadsOnFirstUseAndWithoutI2cBusesFindsNoMonitor) {
     if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
     QProcess child;
-    ChildTestRun::start(child, QStringLiteral("LoadedMonitorBusChild.*"), QStringLiteral("monitor-bus"));
+    ChildTestRun::start(child, QStringLiteral("LoadedMonitorBusChild.LibddcutilComesWithTheFirstCall"), QStringLiteral("monitor-bus"));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// In a fresh process: the platform's backends, installed as at start, leave libddcutil out until display control
+// asks what it can reach.
+TEST(LoadedMonitorBusChild, ThePlatformsBackendsLeaveLibddcutilOutUntilDisplayControlIsUsed) {
+    if (ChildTestRun::role() != QStringLiteral("platform-start")) GTEST_SKIP() << "runs as a child process";
+    PlatformRegistry registry;
+    installLinuxPlatformBackends(registry);
+    QThreadPool::globalInstance()->waitForDone(); // whatever the start handed to workers has run
+    EXPECT_FALSE(mapped("libddcutil")) << "libddcutil was loaded at start";
+    const auto display = registry.get<DisplayUtility>();
+    ASSERT_TRUE(display);
+    display->reach({QStringLiteral("this desktop"), DisplayUtility::Transport::desktop});
+    EXPECT_TRUE(mapped("libddcutil"));
+}
+
+TEST(LoadedMonitorBus, TheStartOfTheApplicationDoesNotLoadLibddcutil) {
+    if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    QProcess child;
+    ChildTestRun::start(child, QStringLiteral("LoadedMonitorBusChild.ThePlatformsBackends*"), QStringLiteral("platform-start"));
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

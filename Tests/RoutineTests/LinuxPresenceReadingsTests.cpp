@@ -1,5 +1,6 @@
 #include "Platform/Linux/LinuxPresenceReadings.h"
 #include "Platform/Pulse/PulseMicrophone.h"
+#include "RazidodOruzuvudi/PresenceMonitor.h"
 #include "RazidodOruzuvudi/PresenceSampler.h"
 #include "Support/FakeLoginManager.h"
 #include "Support/PrivateSessionBus.h"
@@ -8,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtConcurrent>
@@ -101,6 +103,41 @@ TEST(LinuxPresenceReadings, StreamsOfOtherProgramsAreAudioAndAMicrophone) {
     }, 10000));
     EXPECT_TRUE(reading.recording.contains(RecordingStream{call.pid(), false}));
     EXPECT_TRUE(PresenceSampler::signalsFrom(reading, own, false, false).micInUse);
+}
+
+// Threads of this process with the given name (the sound server connection's loop is "threaded-ml").
+int threadsNamed(const QByteArray& name) {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        count += readFileBytes(QStringLiteral("/proc/self/task/%1/comm").arg(task)).trimmed() == name ? 1 : 0;
+    return count;
+}
+
+TEST(LinuxPresenceReadings, AStoppedMonitorLeavesNoSoundServerConnectionOrThreadBehind) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pacat")).isEmpty()) GTEST_SKIP() << "no pacat";
+    PrivateSoundServer server;
+    if (!server.running()) GTEST_SKIP() << "no private sound server";
+    LinuxPresenceReadings::Options options = isolated();
+    options.soundServer = server.server();
+    auto readings = std::make_shared<LinuxPresenceReadings>(options);
+    const int before = threadsNamed("threaded-ml");
+    QThreadPool pool;
+    PresenceMonitor monitor(readings, &pool);
+    monitor.setInterval(3600);
+    int samples = 0;
+    monitor.onSample = [&](const PresenceSignals&) { ++samples; };
+    monitor.start();
+    ASSERT_TRUE(waitUntil([&] { return samples == 1; }, 10000));
+    EXPECT_TRUE(readings->holdsSoundServer());
+    EXPECT_EQ(threadsNamed("threaded-ml"), before + 1);
+    monitor.stop();
+    EXPECT_TRUE(waitUntil([&] { return !readings->holdsSoundServer() && threadsNamed("threaded-ml") == before; }, 10000));
+    // Started again, it connects again.
+    monitor.start();
+    ASSERT_TRUE(waitUntil([&] { return samples == 2; }, 10000));
+    EXPECT_TRUE(readings->holdsSoundServer());
+    monitor.stop();
+    pool.waitForDone();
 }
 
 TEST(LinuxPresenceReadings, ASoundServerThatGoesAwayLeavesNothingSeen) {

@@ -127,6 +127,34 @@ TEST_F(PresenceMonitorTest, NothingArrivesAfterStopNotEvenTheReadingInFlight) {
     EXPECT_EQ(readings->reads(), 1);
 }
 
+TEST_F(PresenceMonitorTest, StoppedItLetsTheReadingsRestAfterTheReadingUnderWayNeverBesideOne) {
+    monitor.stop(); // never started: nothing to let go
+    settle();
+    EXPECT_EQ(readings->rests(), 0);
+    monitor.start();
+    ASSERT_TRUE(samplesReach(1));
+    monitor.stop();
+    ASSERT_TRUE(waitUntil([&] { return readings->rests() == 1; }));
+
+    readings->hold();
+    monitor.start();
+    ASSERT_TRUE(waitUntil([&] { return readings->readsInFlight() == 1; }));
+    monitor.stop();
+    settle();
+    EXPECT_EQ(readings->rests(), 1); // not while the reading runs
+    readings->release();
+    ASSERT_TRUE(waitUntil([&] { return readings->rests() == 2; }));
+    EXPECT_EQ(readings->restsDuringReads(), 0);
+
+    // Started again while it rests: the first sample waits for the rest, then comes.
+    monitor.start();
+    monitor.stop();
+    monitor.start();
+    ASSERT_TRUE(samplesReach(2));
+    EXPECT_EQ(readings->restsDuringReads(), 0);
+    EXPECT_EQ(readings->mostAtOnce(), 1);
+}
+
 TEST_F(PresenceMonitorTest, StartAgainRegistersTheSourcesAnew) {
     monitor.start();
     ASSERT_TRUE(samplesReach(1));

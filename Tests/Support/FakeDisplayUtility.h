@@ -34,6 +34,19 @@ public:
         return reachAnswer;
     }
 
+    void rest() override {
+        QMutexLocker lock(&mutex);
+        ++rests;
+    }
+    int restCount() {
+        QMutexLocker lock(&mutex);
+        return rests;
+    }
+    int reachCount() {
+        QMutexLocker lock(&mutex);
+        return reaches;
+    }
+
     static Answer noAnswer() { return failure(PlatformError::failed(QStringLiteral("Display tool"), QStringLiteral("it gave no answer"))); }
     static Answer notHere(const QString& feature, const QString& reason) {
         return failure(PlatformError::notAvailable(feature, reason));
@@ -64,4 +77,5 @@ public:
     QList<QStringList> commands;
     int detections = 0;
     int reaches = 0;
+    int rests = 0;
 };

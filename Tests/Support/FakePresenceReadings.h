@@ -37,6 +37,19 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_mostAtOnce;
     }
+    void rest() override {
+        QMutexLocker lock(&m_mutex);
+        ++m_rests;
+        if (m_inFlight) ++m_restsDuringReads;
+    }
+    int rests() {
+        QMutexLocker lock(&m_mutex);
+        return m_rests;
+    }
+    int restsDuringReads() {
+        QMutexLocker lock(&m_mutex);
+        return m_restsDuringReads;
+    }
     int watchesMade() const { return m_watchesMade; }
     int liveWatches() const { return *m_live; }
 
@@ -80,6 +93,8 @@ private:
     int m_reads = 0;
     int m_inFlight = 0;
     int m_mostAtOnce = 0;
+    int m_rests = 0;
+    int m_restsDuringReads = 0;
     int m_watchesMade = 0;
     std::shared_ptr<int> m_live = std::make_shared<int>(0);
     std::shared_ptr<Handlers> m_handlers;

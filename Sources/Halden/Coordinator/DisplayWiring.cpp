@@ -3,6 +3,8 @@
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include <QPointer>
+
 namespace DisplayWiring {
 
 namespace {
@@ -13,6 +15,12 @@ std::shared_ptr<BetterDisplayModule> display(const std::shared_ptr<HaldenModule>
 
 void connect(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
     coordinator.betterDisplayModule = display(m);
+    if (const auto module = coordinator.betterDisplayModule) {
+        QPointer<ModuleCoordinator> self(&coordinator);
+        module->onItemsChanged = [self] {
+            if (self) Q_EMIT self->paletteItemsChanged();
+        };
+    }
 }
 
 void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {

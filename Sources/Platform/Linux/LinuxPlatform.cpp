@@ -45,12 +45,11 @@ void installLinuxPlatformBackends(PlatformRegistry& registry) {
     LinuxSystemSwitches::Options switches;
     switches.output = [&registry] { return registry.get<OutputVolume>(); }; // the sound backend comes later
     registry.set<SystemSwitches>(std::make_shared<LinuxSystemSwitches>(std::move(switches)));
-    // Display control: the colour ramps come from the display backend, installed after this one.
-    auto display = std::make_shared<SystemDisplayUtility>(SystemDisplayUtility::Backends{
+    // Display control: the colour ramps come from the display backend, installed after this one. Its monitors
+    // (libddcutil) are looked for only once display control is on.
+    registry.set<DisplayUtility>(std::make_shared<SystemDisplayUtility>(SystemDisplayUtility::Backends{
         std::make_shared<LoadedMonitorBus>(), std::make_shared<LogindBacklight>(),
-        [&registry] { return registry.get<DisplayGamma>(); }, [&registry] { return registry.get<SystemSwitches>(); }});
-    registry.set<DisplayUtility>(display);
-    display->warmUp();
+        [&registry] { return registry.get<DisplayGamma>(); }, [&registry] { return registry.get<SystemSwitches>(); }}));
     registry.set<DesktopSettings>(std::make_shared<XdgDesktopSettings>());
     registry.set<DesktopInterfaceSettings>(std::make_shared<GSettingsInterfaceSettings>());
     registry.set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());

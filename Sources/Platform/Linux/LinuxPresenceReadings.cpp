@@ -72,6 +72,8 @@ PresenceReading LinuxPresenceReadings::read() {
     return reading;
 }
 
+void LinuxPresenceReadings::rest() { m_sound.reset(); }
+
 // A connection that broke (the server restarted) is made again once in the same reading.
 std::optional<SoundStreams> LinuxPresenceReadings::streams() {
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -32,6 +32,9 @@ public:
 
     PresenceReading read() override;
     std::unique_ptr<PresenceWatch> watch(Handlers handlers) override;
+    void rest() override;
+    // Whether a sound server connection is kept now.
+    bool holdsSoundServer() const { return m_sound != nullptr; }
 
     // logind's inhibitors; empty when it does not answer.
     QList<PowerInhibitor> inhibitors();

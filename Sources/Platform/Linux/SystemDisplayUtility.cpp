@@ -3,7 +3,6 @@
 #include "Platform/PlatformError.h"
 
 #include <QLoggingCategory>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <charconv>
@@ -55,16 +54,6 @@ int SystemDisplayUtility::nightLightKelvin(double strength) {
 }
 
 double SystemDisplayUtility::nightLightStrength(int kelvin) { return std::clamp((4700 - kelvin) / 3000.0, 0.0, 1.0); }
-
-void SystemDisplayUtility::warmUp() {
-    std::weak_ptr<SystemDisplayUtility> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([weak] {
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->m_lock);
-            self->monitors();
-        }
-    });
-}
 
 const QList<MonitorBus::Monitor>& SystemDisplayUtility::monitors() {
     if (auto g = gamma(); g && g->takeScreenChange()) m_monitors.reset();

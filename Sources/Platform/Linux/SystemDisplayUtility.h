@@ -20,7 +20,7 @@
 // it; a get answers "on"/"off" or a fraction from the first matching display. A setting that no part of this
 // desktop takes answers `notAvailable`, with the reason. Commands run one at a time; the monitor list is kept
 // until RandR reports a screen change or `rest()`.
-class SystemDisplayUtility : public DisplayUtility, public std::enable_shared_from_this<SystemDisplayUtility> {
+class SystemDisplayUtility : public DisplayUtility {
 public:
     static inline const QString place = QStringLiteral("this desktop");
     static inline const QString builtInName = QStringLiteral("Built-in Display");
@@ -38,9 +38,6 @@ public:
     Answer run(const Location& at, const QStringList& arguments) override;
     Reach reach(const Location& at) override;
     void rest() override;
-
-    // Detects the monitors on a worker, so that the first command does not wait for it.
-    void warmUp();
 
     // The night light's warmth for a strength from 0 to 1: 4700 K at 0, 1700 K at 1.
     static int nightLightKelvin(double strength);
