@@ -131,7 +131,7 @@ void BetterDisplayModule::handleShortcut(const QString& id) {
         return showSuccess(QStringLiteral("Automations resumed"));
     }
     if (id == QLatin1String("betterDisplay.toggleNightShift"))
-        return toggle(QStringLiteral("nightShift"), QStringLiteral("Night Shift"));
+        return toggle(QStringLiteral("nightShift"), QStringLiteral("Night Light"));
     if (id == QLatin1String("betterDisplay.toggleDarkMode"))
         return toggle(QStringLiteral("darkMode"), QStringLiteral("Dark Mode"));
 }
@@ -182,9 +182,9 @@ QString BetterDisplayModule::profileSummary(const DisplayProfile& p) {
     QStringList parts;
     if (p.brightness) parts << QStringLiteral("Brightness %1%").arg(DisplayNumbers::truncated(*p.brightness * 100));
     if (p.temperature) parts << QStringLiteral("Temp %1K").arg(DisplayNumbers::truncated(*p.temperature));
-    if (p.nightShift) parts << (*p.nightShift ? QStringLiteral("Night Shift on") : QStringLiteral("Night Shift off"));
+    if (p.nightShift) parts << (*p.nightShift ? QStringLiteral("Night Light on") : QStringLiteral("Night Light off"));
     if (p.darkMode) parts << (*p.darkMode ? QStringLiteral("Dark") : QStringLiteral("Light"));
-    return parts.isEmpty() ? QStringLiteral("BetterDisplay profile") : parts.join(QStringLiteral(" · "));
+    return parts.isEmpty() ? QStringLiteral("Display profile") : parts.join(QStringLiteral(" · "));
 }
 
 QString BetterDisplayModule::pauseSubtitle(const std::optional<QDateTime>& until, const QDateTime& now) {

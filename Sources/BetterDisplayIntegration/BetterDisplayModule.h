@@ -28,7 +28,7 @@ public:
     explicit BetterDisplayModule(Dependencies dependencies = Dependencies::standard(), QObject* parent = nullptr);
 
     QString id() const override { return moduleId; }
-    QString displayName() const override { return QStringLiteral("BetterDisplay"); }
+    QString displayName() const override { return QStringLiteral("Display"); }
     void activate() override { reloadConfig(); }
     // Stops the scheduler and lets display control go of the monitors until the next reload.
     void deactivate() override;
@@ -54,7 +54,7 @@ public:
     DisplayScheduler& scheduler() { return m_scheduler; }
     BetterDisplayClient& client() const { return *m_client; }
 
-    // The subtitle of a profile item ("Brightness 60% · Temp 4500K · Night Shift on · Dark").
+    // The subtitle of a profile item ("Brightness 60% · Temp 4500K · Night Light on · Dark").
     static QString profileSummary(const DisplayProfile& profile);
     // The subtitle of the resume item for a pause that ends at `until`, seen at `now`.
     static QString pauseSubtitle(const std::optional<QDateTime>& until, const QDateTime& now);

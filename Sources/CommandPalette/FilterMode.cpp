@@ -21,7 +21,7 @@ const ModeRow modeRows[] = {
     {FilterMode::whatsapp, "whatsapp", "WhatsApp Contacts", "Search contacts…", "message.fill", &SearchConfig::whatsappTrigger},
     {FilterMode::timer, "timer", "Timer", "Set a timer…", "timer", &SearchConfig::timerTrigger},
     {FilterMode::obsidian, "obsidian", "Obsidian", "Search Obsidian vault…", "book.closed", &SearchConfig::obsidianTrigger},
-    {FilterMode::betterDisplay, "betterDisplay", "BetterDisplay", "Search display profiles…", "display", &SearchConfig::betterDisplayTrigger},
+    {FilterMode::betterDisplay, "betterDisplay", "Display", "Search display profiles…", "display", &SearchConfig::betterDisplayTrigger},
     {FilterMode::homeAssistant, "homeAssistant", "Home Assistant", "Search lights, switches & scenes…", "house.fill", &SearchConfig::homeAssistantTrigger},
     {FilterMode::timeTracking, "timeTracking", "Time Tracking", "Log time: 1h30 at 12 project note…", "clock.badge.checkmark", &SearchConfig::timeTrackingTrigger},
 };

@@ -110,6 +110,8 @@ public:
     virtual void quickLook(const QString& path) = 0;
     virtual void copyFile(const QString& path) = 0;
     virtual void openInTerminal(const QString& path) = 0;
+    // The terminal openInTerminal would open, by name; none when there is none to open.
+    virtual std::optional<QString> terminalName() { return std::nullopt; }
     virtual void showInfo(const QString& path) = 0;
     // Shows the item selected in the file manager.
     virtual void reveal(const QString& path) = 0;

@@ -9,13 +9,12 @@ const QString shift = QStringLiteral("Shift");
 const QString enter = QStringLiteral("Enter");
 } // namespace
 
-const QList<ShortcutEntry>& fileShortcuts() {
-    static const QList<ShortcutEntry> table{
+QList<ShortcutEntry> fileShortcuts(const std::optional<QString>& terminal) {
+    QList<ShortcutEntry> table{
         {QStringLiteral("Open"), {enter}},
-        {QStringLiteral("Quick Look"), {ctrl, QStringLiteral("Y")}},
+        {QStringLiteral("Preview"), {ctrl, QStringLiteral("Y")}},
         {QStringLiteral("Open With…"), {ctrl, QStringLiteral("O")}},
         {QStringLiteral("Show in File Manager"), {ctrl, shift, QStringLiteral("F")}},
-        {QStringLiteral("Open in Kitty"), {ctrl, QStringLiteral(".")}},
         {QStringLiteral("Enclosing Folder"), {ctrl, alt, shift, QStringLiteral("F")}},
         {QStringLiteral("Show Info"), {ctrl, QStringLiteral("I")}},
         {QStringLiteral("Copy File"), {ctrl, shift, QStringLiteral("C")}},
@@ -27,13 +26,14 @@ const QList<ShortcutEntry>& fileShortcuts() {
         {QStringLiteral("Move to Trash"), {ctrl, alt, QStringLiteral("X")}},
         {QStringLiteral("Toggle Details"), {ctrl, alt, QStringLiteral("T")}},
     };
+    if (terminal) table.insert(4, {QStringLiteral("Open in ") + *terminal, {ctrl, QStringLiteral(".")}});
     return table;
 }
 
 const QList<ShortcutEntry>& clipboardShortcuts() {
     static const QList<ShortcutEntry> table{
         {QStringLiteral("Paste"), {enter}},
-        {QStringLiteral("Quick Look"), {ctrl, QStringLiteral("Y")}},
+        {QStringLiteral("Preview"), {ctrl, QStringLiteral("Y")}},
         {QStringLiteral("Copy to Clipboard"), {ctrl, shift, QStringLiteral("C")}},
         {QStringLiteral("Pin / Unpin"), {ctrl, shift, QStringLiteral("P")}},
         {QStringLiteral("Delete Entry"), {ctrl, alt, QStringLiteral("X")}},

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The key tables the palette's shortcut help lists. Display data only: the keys themselves are handled by the
 // panel's key commands. Inside the palette Ctrl stands for the other platform's Command and Alt for Option.
 namespace PaletteShortcuts {
@@ -14,7 +16,8 @@ struct ShortcutEntry {
     bool operator==(const ShortcutEntry&) const = default;
 };
 
-const QList<ShortcutEntry>& fileShortcuts();
+// "Open in <terminal>" only with a terminal to open.
+QList<ShortcutEntry> fileShortcuts(const std::optional<QString>& terminal);
 const QList<ShortcutEntry>& clipboardShortcuts();
 const QList<ShortcutEntry>& githubShortcuts();
 

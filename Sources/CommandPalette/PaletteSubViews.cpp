@@ -207,18 +207,20 @@ PaletteShortcutHelpView::PaletteShortcutHelpView(PaletteViewModel& model, QWidge
     sync();
 }
 
-std::pair<QString, const QList<PaletteShortcuts::ShortcutEntry>*> PaletteShortcutHelpView::tableFor(const PaletteViewModel& model) {
-    if (model.activeFilterMode() == FilterMode::github) return {QStringLiteral("GitHub Shortcuts"), &PaletteShortcuts::githubShortcuts()};
+std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>> PaletteShortcutHelpView::tableFor(const PaletteViewModel& model) {
+    if (model.activeFilterMode() == FilterMode::github) return {QStringLiteral("GitHub Shortcuts"), PaletteShortcuts::githubShortcuts()};
     if (model.activeFilterMode() == FilterMode::clipboard)
-        return {QStringLiteral("Clipboard Shortcuts"), &PaletteShortcuts::clipboardShortcuts()};
-    return {QStringLiteral("File Search Shortcuts"), &PaletteShortcuts::fileShortcuts()};
+        return {QStringLiteral("Clipboard Shortcuts"), PaletteShortcuts::clipboardShortcuts()};
+    const std::optional<QString> terminal = model.fileActions ? model.fileActions->terminalName() : std::nullopt;
+    return {QStringLiteral("File Search Shortcuts"), PaletteShortcuts::fileShortcuts(terminal)};
 }
 
 void PaletteShortcutHelpView::sync() {
-    const auto [title, entries] = tableFor(m_model);
-    if (m_body && entries == m_entries) return;
+    const auto [title, table] = tableFor(m_model);
+    if (m_body && title == m_title && table == m_entries) return;
     m_title = title;
-    m_entries = entries;
+    m_entries = table;
+    const QList<PaletteShortcuts::ShortcutEntry>* entries = &m_entries;
     delete m_body;
     m_body = new QWidget(this);
     m_layout->addWidget(m_body);

@@ -93,16 +93,16 @@ public:
     explicit PaletteShortcutHelpView(PaletteViewModel& model, QWidget* parent = nullptr);
     void sync();
     QString title() const { return m_title; }
-    const QList<PaletteShortcuts::ShortcutEntry>& entries() const { return *m_entries; }
+    const QList<PaletteShortcuts::ShortcutEntry>& entries() const { return m_entries; }
     // The title and the table the help shows for the model's mode.
-    static std::pair<QString, const QList<PaletteShortcuts::ShortcutEntry>*> tableFor(const PaletteViewModel& model);
+    static std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>> tableFor(const PaletteViewModel& model);
 
 private:
     PaletteViewModel& m_model;
     QVBoxLayout* m_layout;
     QWidget* m_body = nullptr;
     QString m_title;
-    const QList<PaletteShortcuts::ShortcutEntry>* m_entries = nullptr;
+    QList<PaletteShortcuts::ShortcutEntry> m_entries;
 };
 
 // The running countdown and stopwatch as small cards above the results; redrawn on every timer tick.

@@ -9,6 +9,8 @@
 class AppleShortcuts {
 public:
     virtual ~AppleShortcuts() = default;
+    // False where the system has no Shortcuts at all: nothing of the integration is offered then.
+    virtual bool isAvailable() const { return true; }
     // The tool's list output, one "Name (identifier)" per line. Blocks: callers run it off the main thread.
     virtual Result<QString, PlatformError> listOutput() = 0;
     // Runs one shortcut to its end. Blocks.

@@ -76,7 +76,7 @@ TEST(BetterDisplayModule, ItemFields) {
     const auto evening = f.item("betterDisplay.apply.evening");
     ASSERT_TRUE(evening);
     EXPECT_EQ(evening->title, "Evening Profile");
-    EXPECT_EQ(evening->subtitle, "Brightness 60% · Temp 4500K · Night Shift on · Dark");
+    EXPECT_EQ(evening->subtitle, "Brightness 60% · Temp 4500K · Night Light on · Dark");
     EXPECT_EQ(evening->iconSystemName, "sun.haze");
     EXPECT_EQ(evening->category, CommandItem::Category::system);
     EXPECT_EQ(evening->moduleId, "betterDisplay");
@@ -115,11 +115,11 @@ TEST(BetterDisplayModule, PauseSubtitles) {
 
 TEST(BetterDisplayModule, ProfileSummaries) {
     const QList<std::pair<DisplayProfile, QString>> cases{
-        {DisplayProfile::defaults()[0], "Brightness 80% · Night Shift off · Light"},
-        {DisplayProfile::defaults()[1], "Brightness 60% · Temp 4500K · Night Shift on · Dark"},
+        {DisplayProfile::defaults()[0], "Brightness 80% · Night Light off · Light"},
+        {DisplayProfile::defaults()[1], "Brightness 60% · Temp 4500K · Night Light on · Dark"},
         {{.id = "p", .name = "P", .iconName = "display", .brightness = 0.555}, "Brightness 55%"},
-        {{.id = "p", .name = "P", .iconName = "display", .contrast = 0.4}, "BetterDisplay profile"},
-        {{.id = "p", .name = "P", .iconName = "display", .gain = 0.4, .gamma = 2, .nightShiftValue = 0.3, .trueTone = true}, "BetterDisplay profile"},
+        {{.id = "p", .name = "P", .iconName = "display", .contrast = 0.4}, "Display profile"},
+        {{.id = "p", .name = "P", .iconName = "display", .gain = 0.4, .gamma = 2, .nightShiftValue = 0.3, .trueTone = true}, "Display profile"},
         {{.id = "p", .name = "P", .iconName = "display", .temperature = 6550.9}, "Temp 6550K"},
         {{.id = "p", .name = "P", .iconName = "display", .brightness = 1e20}, "Brightness 2147483647%"},
     };
@@ -189,11 +189,11 @@ TEST(BetterDisplayModule, TogglesFlipWhatTheUtilityReads) {
         QString message;
     };
     const QList<Case> cases{
-        {"betterDisplay.toggleNightShift", "get -nightShift", " ON\n", {{"set", "-nightShift=off"}}, "Night Shift off"},
-        {"betterDisplay.toggleNightShift", "get -nightShift", "off", {{"set", "-nightShift=on"}}, "Night Shift on"},
+        {"betterDisplay.toggleNightShift", "get -nightShift", " ON\n", {{"set", "-nightShift=off"}}, "Night Light off"},
+        {"betterDisplay.toggleNightShift", "get -nightShift", "off", {{"set", "-nightShift=on"}}, "Night Light on"},
         {"betterDisplay.toggleDarkMode", "get -darkMode", "", {{"set", "-darkMode=on"}}, "Dark Mode on"},
         {"betterDisplay.toggleDarkMode", "get -darkMode", "1", {{"set", "-darkMode=off"}}, "Dark Mode off"},
-        {"betterDisplay.toggleNightShift", "get -nightShift", "none", {}, "Couldn't read Night Shift"},
+        {"betterDisplay.toggleNightShift", "get -nightShift", "none", {}, "Couldn't read Night Light"},
         {"betterDisplay.toggleDarkMode", "get -darkMode", "connection error", {}, "Couldn't read Dark Mode"},
     };
     for (const Case& c : cases) {
@@ -210,7 +210,7 @@ TEST(BetterDisplayModule, TogglesFlipWhatTheUtilityReads) {
 TEST(BetterDisplayModule, ATogglesFailuresAreToldNotHidden) {
     Fixture f;
     f.utility->answer("get -nightShift", std::nullopt);
-    EXPECT_EQ(f.perform("betterDisplay.toggleNightShift"), "Couldn't read Night Shift");
+    EXPECT_EQ(f.perform("betterDisplay.toggleNightShift"), "Couldn't read Night Light");
     f.utility->answer("get -darkMode", "off");
     f.utility->answer("set -darkMode=on", std::nullopt);
     EXPECT_EQ(f.perform("betterDisplay.toggleDarkMode"), "Couldn't turn Dark Mode on");

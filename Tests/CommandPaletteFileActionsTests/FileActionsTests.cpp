@@ -42,7 +42,9 @@ struct FileActionsTest : ::testing::Test {
         {},
         {},
         {},
+        [this] { return configuredTerminal; },
     }};
+    QString configuredTerminal;
 
     QString make(const QString& relative, const QByteArray& bytes = "x") {
         const QString path = dir.filePath(relative);
@@ -102,14 +104,34 @@ TEST_F(FileActionsTest, copyFilePutsAFileListOnTheClipboard) {
 
 TEST_F(FileActionsTest, terminalOpensTheFolderOrTheFilesParentOrSaysWhyNot) {
     const QString file = make(QStringLiteral("d/f.txt"));
+    const QString folder = dir.filePath(QStringLiteral("d"));
+    // Nothing chosen under Default Apps: kitty from PATH.
+    EXPECT_EQ(actions.terminalName(), "kitty");
     actions.openInTerminal(file);
-    actions.openInTerminal(dir.filePath(QStringLiteral("d")));
-    EXPECT_EQ(started, (QStringList{QStringLiteral("/usr/bin/kitty --directory|") + dir.filePath(QStringLiteral("d")),
-                                    QStringLiteral("/usr/bin/kitty --directory|") + dir.filePath(QStringLiteral("d"))}));
+    actions.openInTerminal(folder);
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/usr/bin/kitty --directory|") + folder,
+                                    QStringLiteral("/usr/bin/kitty --directory|") + folder}));
+
+    // The chosen terminal wins while it is installed, under its own name.
+    configuredTerminal = QStringLiteral("debian-xterm.desktop");
+    workspace->installed.insert(configuredTerminal, QStringLiteral("/usr/share/applications/debian-xterm.desktop"));
+    workspace->names.insert(configuredTerminal, QStringLiteral("XTerm"));
+    EXPECT_EQ(actions.terminalName(), "XTerm");
+    actions.openInTerminal(file);
+    EXPECT_EQ(workspace->launchedInFolder, (QList<QPair<QString, QString>>{{configuredTerminal, folder}}));
+    EXPECT_EQ(started.size(), 2);
+    workspace->launchError = PlatformError::notAvailable(QStringLiteral("XTerm"));
+    actions.openInTerminal(file);
+    EXPECT_EQ(hud.messages, QStringList{"Couldn't open XTerm: XTerm is not available on this system."});
+    workspace->launchError.reset();
+
+    // Neither the chosen one (uninstalled) nor kitty: no name, and the action says why.
+    workspace->installed.clear();
     kittyPath.clear();
+    EXPECT_EQ(actions.terminalName(), std::nullopt);
     actions.openInTerminal(file);
     EXPECT_EQ(started.size(), 2);
-    EXPECT_EQ(hud.messages, QStringList{FileActions::kittyUnavailable});
+    EXPECT_EQ(hud.messages.last(), FileActions::noTerminal);
 }
 
 TEST_F(FileActionsTest, unavailableFacilitiesReportThroughTheHUD) {

@@ -268,25 +268,33 @@ TEST(ContentView, ViewsTakePrecedenceInOrderAndEscapeUnwindsThem) {
 
 TEST(ContentView, HelpListsTheTableOfTheMode) {
     ViewFixture f;
+    auto files = std::make_shared<FakeFileActions>();
+    files->terminal = QStringLiteral("XTerm");
+    f.model->fileActions = files;
     f.model->showShortcutHelp = true;
     Q_EMIT f.model->changed();
     const struct {
         std::optional<FilterMode> mode;
         QString title;
-        const QList<PaletteShortcuts::ShortcutEntry>* table;
+        QList<PaletteShortcuts::ShortcutEntry> table;
     } cases[] = {
-        {std::nullopt, "File Search Shortcuts", &PaletteShortcuts::fileShortcuts()},
-        {FilterMode::github, "GitHub Shortcuts", &PaletteShortcuts::githubShortcuts()},
-        {FilterMode::clipboard, "Clipboard Shortcuts", &PaletteShortcuts::clipboardShortcuts()},
-        {FilterMode::app, "File Search Shortcuts", &PaletteShortcuts::fileShortcuts()},
+        {std::nullopt, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
+        {FilterMode::github, "GitHub Shortcuts", PaletteShortcuts::githubShortcuts()},
+        {FilterMode::clipboard, "Clipboard Shortcuts", PaletteShortcuts::clipboardShortcuts()},
+        {FilterMode::app, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
     };
     for (const auto& c : cases) {
         f.model->setActiveFilterMode(c.mode);
         f.model->showShortcutHelp = true;
         Q_EMIT f.model->changed();
         EXPECT_EQ(f.view->shortcutHelpView()->title(), c.title);
-        EXPECT_EQ(&f.view->shortcutHelpView()->entries(), c.table);
+        EXPECT_EQ(f.view->shortcutHelpView()->entries(), c.table);
     }
+    // Without a terminal to open, the help has no row for one.
+    files->terminal.reset();
+    f.model->setActiveFilterMode(std::nullopt);
+    Q_EMIT f.model->changed();
+    EXPECT_EQ(f.view->shortcutHelpView()->entries(), PaletteShortcuts::fileShortcuts(std::nullopt));
 }
 
 QString tableText(const QList<PaletteShortcuts::ShortcutEntry>& table) {
@@ -296,13 +304,18 @@ QString tableText(const QList<PaletteShortcuts::ShortcutEntry>& table) {
 }
 
 TEST(ContentView, ShortcutTablesInLinuxWords) {
-    EXPECT_EQ(tableText(PaletteShortcuts::fileShortcuts()),
-              "Open=Enter | Quick Look=Ctrl Y | Open With…=Ctrl O | Show in File Manager=Ctrl Shift F | Open in Kitty=Ctrl . | "
+    EXPECT_EQ(tableText(PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))),
+              "Open=Enter | Preview=Ctrl Y | Open With…=Ctrl O | Show in File Manager=Ctrl Shift F | Open in XTerm=Ctrl . | "
+              "Enclosing Folder=Ctrl Alt Shift F | Show Info=Ctrl I | Copy File=Ctrl Shift C | Copy Name=Ctrl Alt N | "
+              "Copy Path=Ctrl Alt C | Move to…=Ctrl M | Copy to…=Ctrl Shift M | Duplicate=Ctrl D | Move to Trash=Ctrl Alt X | "
+              "Toggle Details=Ctrl Alt T");
+    EXPECT_EQ(tableText(PaletteShortcuts::fileShortcuts(std::nullopt)),
+              "Open=Enter | Preview=Ctrl Y | Open With…=Ctrl O | Show in File Manager=Ctrl Shift F | "
               "Enclosing Folder=Ctrl Alt Shift F | Show Info=Ctrl I | Copy File=Ctrl Shift C | Copy Name=Ctrl Alt N | "
               "Copy Path=Ctrl Alt C | Move to…=Ctrl M | Copy to…=Ctrl Shift M | Duplicate=Ctrl D | Move to Trash=Ctrl Alt X | "
               "Toggle Details=Ctrl Alt T");
     EXPECT_EQ(tableText(PaletteShortcuts::clipboardShortcuts()),
-              "Paste=Enter | Quick Look=Ctrl Y | Copy to Clipboard=Ctrl Shift C | Pin / Unpin=Ctrl Shift P | Delete Entry=Ctrl Alt X | "
+              "Paste=Enter | Preview=Ctrl Y | Copy to Clipboard=Ctrl Shift C | Pin / Unpin=Ctrl Shift P | Delete Entry=Ctrl Alt X | "
               "Toggle Details=Ctrl Alt T | Multi-Select=Ctrl Click | Range Select=Shift Click");
     EXPECT_EQ(tableText(PaletteShortcuts::githubShortcuts()),
               "Repo Actions=Tab | Run Action N=Ctrl 1-9 | Run Selected=Enter | Back to Repos=Esc");

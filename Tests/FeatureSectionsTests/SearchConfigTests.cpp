@@ -175,7 +175,7 @@ TEST(GeneralSearchSource, Texts) {
     EXPECT_EQ(offHint(S::apps), "Still available in app mode.");
     EXPECT_EQ(offHint(S::systemSettings), "Still available in command mode.");
     EXPECT_EQ(offHint(S::reachy), "Still available in its own filter mode.");
-    EXPECT_EQ(displayName(S::betterDisplay), "BetterDisplay");
+    EXPECT_EQ(displayName(S::betterDisplay), "Display");
     EXPECT_EQ(Json::fromRawValue<S>("homeAssistant"), S::homeAssistant);
     EXPECT_EQ(Json::fromRawValue<S>("homeassistant"), std::nullopt);
 }

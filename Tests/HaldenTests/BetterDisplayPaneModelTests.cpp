@@ -37,9 +37,9 @@ struct LocaleScope {
 TEST(BetterDisplayPaneModel, Summaries) {
     const QList<DisplayProfile> defaults = DisplayProfile::defaults();
     const QList<std::pair<DisplayProfile, QString>> cases{
-        {defaults[0], "Brightness 80% · No Night Shift · Light"},
-        {defaults[1], "Brightness 60% · 4500K · Night Shift · Dark"},
-        {defaults[2], "Brightness 30% · 3500K · Night Shift · Dark"},
+        {defaults[0], "Brightness 80% · No Night Light · Light"},
+        {defaults[1], "Brightness 60% · 4500K · Night Light · Dark"},
+        {defaults[2], "Brightness 30% · 3500K · Night Light · Dark"},
         {profile([](auto& p) { p.brightness = 0.29; }), "Brightness 28%"},
         {profile([](auto& p) { p.contrast = 0.505; p.temperature = 6550.7; }), "6550K · Contrast 50%"},
         {profile([](auto& p) { p.gain = 0.5; }), "No adjustments"},

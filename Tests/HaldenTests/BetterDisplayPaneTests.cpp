@@ -123,7 +123,7 @@ TEST(BetterDisplayPane, ProfileRowsApplyAndReportTheOutcome) {
     EXPECT_EQ(f.pane->profileRowIds(), (QStringList{"day", "evening", "night"}));
     QWidget* evening = f.pane->profileRow("evening");
     EXPECT_EQ(f.rowTitle(evening), "Evening");
-    EXPECT_EQ(f.rowSubtitle(evening), "Brightness 60% · 4500K · Night Shift · Dark");
+    EXPECT_EQ(f.rowSubtitle(evening), "Brightness 60% · 4500K · Night Light · Dark");
 
     f.utility->forget();
     f.click<QNSettingsAccentButton>(f.pane->profileRow("day"));
@@ -255,8 +255,8 @@ TEST(BetterDisplayPane, TheProfileEditorKeepsAStoredOffAndNotesProOnlyForTheOuts
     f.click<QNSettingsEditButton>(f.pane->profileRow("day"));
     ProfileEditorSheet* sheet = f.pane->profileEditor();
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->toggle("Night Shift")->isOn());
-    EXPECT_EQ(sheet->choice("Night Shift")->selection(), false);
+    EXPECT_TRUE(sheet->toggle("Night Light")->isOn());
+    EXPECT_EQ(sheet->choice("Night Light")->selection(), false);
     EXPECT_TRUE(sheet->isValueShown("Dark Mode"));
     EXPECT_EQ(sheet->choice("Dark Mode")->selection(), false);
     EXPECT_FALSE(sheet->isValueShown("True Tone"));
@@ -272,7 +272,7 @@ TEST(BetterDisplayPane, TheProfileEditorKeepsAStoredOffAndNotesProOnlyForTheOuts
     sheet = f.pane->profileEditor();
     sheet->choice("Dark Mode")->click(0);
     EXPECT_TRUE(sheet->isIntensityShown());
-    QTest::mouseClick(sheet->toggle("Night Shift")->toggle(), Qt::LeftButton);
+    QTest::mouseClick(sheet->toggle("Night Light")->toggle(), Qt::LeftButton);
     EXPECT_FALSE(sheet->isIntensityShown());
     sheet->save();
     f.settle();
@@ -285,7 +285,7 @@ TEST(BetterDisplayPane, TheProfileEditorKeepsAStoredOffAndNotesProOnlyForTheOuts
     f.click<QNSettingsEditButton>(f.pane->profileRow("night"));
     sheet = f.pane->profileEditor();
     ASSERT_TRUE(sheet);
-    for (const char* title : {"Color Temperature", "Gain", "Gamma", "Night Shift", "Dark Mode", "True Tone"})
+    for (const char* title : {"Color Temperature", "Gain", "Gamma", "Night Light", "Dark Mode", "True Tone"})
         EXPECT_EQ(sheet->toggle(title)->label()->subtitleLabel(), nullptr) << title;
 }
 

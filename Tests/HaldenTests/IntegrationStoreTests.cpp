@@ -11,7 +11,10 @@
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNHelp.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
+#include "Platform/Linux/UnavailableAppleShortcuts.h"
+#include "Platform/PlatformRegistry.h"
 #include "Support/AITestSupport.h"
+#include "Support/FakeAppleShortcuts.h"
 #include "Support/FakePortListeners.h"
 #include "Support/FakeProcessTable.h"
 #include "Support/TestFolders.h"
@@ -63,14 +66,22 @@ struct IsolatedKeyboard {
     }
 };
 
+// This system's Shortcuts backend (none), unless a test gives a working one.
+struct ShortcutsTool {
+    explicit ShortcutsTool(std::shared_ptr<AppleShortcuts> tool) { PlatformRegistry::shared().set<AppleShortcuts>(std::move(tool)); }
+    ~ShortcutsTool() { PlatformRegistry::shared().reset<AppleShortcuts>(); }
+};
+
 struct StoreFixture {
+    ShortcutsTool shortcutsTool;
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
     IsolatedKeyboard keyboard;
     QList<SettingsSection> navigated;
     std::unique_ptr<IntegrationStorePane> pane;
 
-    StoreFixture() {
+    explicit StoreFixture(std::shared_ptr<AppleShortcuts> tool = std::make_shared<UnavailableAppleShortcuts>())
+        : shortcutsTool(std::move(tool)) {
         // Every integration off, so the count starts from nothing.
         config.updateConfig([](HaldenConfig& c) {
             for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) c.setIntegrationEnabled(d.id, false);
@@ -91,9 +102,11 @@ struct StoreFixture {
     void install(const QString& id) { pane->card(id)->installButton()->click(); }
 };
 
+// The catalogue this system offers: all but Apple Shortcuts.
 QStringList catalogueNames() {
     QStringList names;
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) names << d.name;
+    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn())
+        if (d.id != QLatin1String("shortcuts")) names << d.name;
     return names;
 }
 
@@ -103,19 +116,19 @@ TEST(IntegrationStore, ShowsTheWholeCatalogueAndCountsWhatIsInstalled) {
     StoreFixture f;
     f.pane->show();
     EXPECT_EQ(f.cardNames(), catalogueNames());
-    EXPECT_EQ(f.cardNames().size(), 17);
-    EXPECT_EQ(f.pane->countLabel()->text(), "0 of 17 integrations installed.");
+    EXPECT_EQ(f.cardNames().size(), 16);
+    EXPECT_EQ(f.pane->countLabel()->text(), "0 of 16 integrations installed.");
     f.install("github");
     f.install("tasks");
     f.install("reachy");
-    EXPECT_EQ(f.pane->countLabel()->text(), "3 of 17 integrations installed.");
+    EXPECT_EQ(f.pane->countLabel()->text(), "3 of 16 integrations installed.");
     // The count is the catalogue's, whatever the filter leaves on screen.
     f.pane->chooseCategory(IntegrationCategory::display);
-    EXPECT_EQ(f.cardNames(), QStringList({"BetterDisplay"}));
-    EXPECT_EQ(f.pane->countLabel()->text(), "3 of 17 integrations installed.");
+    EXPECT_EQ(f.cardNames(), QStringList({"Display"}));
+    EXPECT_EQ(f.pane->countLabel()->text(), "3 of 16 integrations installed.");
     // Changes made elsewhere show at once.
     f.config.updateConfig([](HaldenConfig& c) { c.betterDisplay.enabled = true; });
-    EXPECT_EQ(f.pane->countLabel()->text(), "4 of 17 integrations installed.");
+    EXPECT_EQ(f.pane->countLabel()->text(), "4 of 16 integrations installed.");
     EXPECT_TRUE(f.pane->card("betterDisplay")->isInstalled());
 }
 
@@ -127,7 +140,7 @@ TEST(IntegrationStore, SearchMatchesNameDescriptionAndCategoryIgnoringCase) {
         QStringList cards;
     };
     const Case cases[] = {
-        {"upper case finds the name", std::nullopt, "DISPLAY", {"BetterDisplay"}},
+        {"upper case finds the name", std::nullopt, "DISPLAY", {"Display"}},
         {"the category's name", std::nullopt, "home", {"Home Assistant", "Reachy"}},
         {"letters inside description words", std::nullopt, "ai", {"AI Text Processing", "Obsidian", "Home Assistant", "Text Cleanup"}},
         {"ids are not searched", std::nullopt, "typingSimulator", {}},
@@ -163,7 +176,7 @@ TEST(IntegrationStore, PillsChooseACategoryAndOnlyAllClearsIt) {
     EXPECT_EQ(f.pane->model().selectedCategory, std::optional(IntegrationCategory::home)) << "pressing it again keeps it";
     QTest::mouseClick(f.pill("All"), Qt::LeftButton);
     EXPECT_FALSE(f.pane->model().selectedCategory.has_value());
-    EXPECT_EQ(f.cardNames().size(), 17);
+    EXPECT_EQ(f.cardNames().size(), 16);
 
     // The clear button empties the search at once.
     QTest::keyClicks(f.pane->searchField(), "git");
@@ -171,7 +184,7 @@ TEST(IntegrationStore, PillsChooseACategoryAndOnlyAllClearsIt) {
     f.pane->clearButton()->click();
     EXPECT_EQ(f.pane->searchField()->text(), "");
     EXPECT_FALSE(f.pane->clearButton()->isVisible());
-    EXPECT_EQ(f.cardNames().size(), 17);
+    EXPECT_EQ(f.cardNames().size(), 16);
 }
 
 // Install and disable change the enabled flag only; the section's other settings stay for the next install.
@@ -231,7 +244,7 @@ TEST(IntegrationStore, ConfigureOpensEachIntegrationsSection) {
     for (const auto& [id, section] : sections)
         EXPECT_EQ(IntegrationStoreModel::settingsSection(id), section) << id;
 
-    StoreFixture f;
+    StoreFixture f(std::make_shared<FakeAppleShortcuts>());
     f.pane->show();
     f.config.updateConfig([](HaldenConfig& c) { c.shortcuts.enabled = true; });
     IntegrationCard* shortcuts = f.pane->card("shortcuts");
@@ -239,6 +252,25 @@ TEST(IntegrationStore, ConfigureOpensEachIntegrationsSection) {
     EXPECT_EQ(shortcuts->configureButton()->toolTip(), "Configure");
     shortcuts->configureButton()->click();
     EXPECT_EQ(f.navigated, QList<SettingsSection>({SettingsSection::appleShortcuts}));
+}
+
+// Without a Shortcuts tool (this system) the store never offers Apple Shortcuts, also while its section says it is
+// installed; where a tool exists it is one card more.
+TEST(IntegrationStore, AppleShortcutsOnlyWhereTheSystemHasThem) {
+    {
+        StoreFixture here;
+        here.config.updateConfig([](HaldenConfig& c) { c.shortcuts.enabled = true; });
+        here.pane->show();
+        EXPECT_FALSE(here.cardNames().contains("Apple Shortcuts"));
+        EXPECT_EQ(here.pane->countLabel()->text(), "0 of 16 integrations installed.");
+        here.pane->setSearchQuery("shortcuts");
+        EXPECT_EQ(here.cardNames(), QStringList());
+        EXPECT_TRUE(here.config.config().shortcuts.enabled) << "the section keeps its flag";
+    }
+    StoreFixture there(std::make_shared<FakeAppleShortcuts>());
+    there.pane->show();
+    EXPECT_TRUE(there.cardNames().contains("Apple Shortcuts"));
+    EXPECT_EQ(there.pane->countLabel()->text(), "0 of 17 integrations installed.");
 }
 
 // The four states of a card, and an entry whose id names no section: installing it changes nothing.

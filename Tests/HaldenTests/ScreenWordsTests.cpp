@@ -1,6 +1,9 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
 #include "ApplicationLauncher/FinderActions.h"
+#include "BetterDisplayIntegration/BetterDisplayModule.h"
+#include "CommandPalette/FilterMode.h"
+#include "CommandPalette/PaletteShortcuts.h"
 #include "CommandPalette/Tools/QuickToggles.h"
 #include "CommandPalette/Tools/SystemSettingsIndex.h"
 #include "CommandPalette/Tools/SystemSettingsModule.h"
@@ -10,7 +13,10 @@
 #include "Platform/Linux/LinuxSystemSwitches.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Menu/MenuModel.h"
+#include "Halden/Settings/Display/BetterDisplayPaneModel.h"
 #include "Halden/Settings/GeneralPane.h"
+#include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/TasksPane.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Sections/HelpDocument.h"
@@ -19,6 +25,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
+#include "Support/FakePasteboard.h"
 #include "Support/FakeSystemSwitches.h"
 #include "Support/TestFolders.h"
 
@@ -31,7 +38,7 @@
 namespace {
 
 const QRegularExpression foreignWords(QStringLiteral(
-    R"re(\bmacOS\b|\bFinder\b|System Settings|System Preferences|[⌘⌥⌃⇧↩↵]|\b(?:Command|Option|Control)-|\bCommand\b(?! [Pp]alette)|\bOption\b|menu bar|menu-bar|\b[Kk]eychain\b|\bDock\b|\bSpotlight\b|\bMac\b|\bSafari\b|Night Shift|\bTrackpad\b|Desktop & Dock)re"));
+    R"re(\bmacOS\b|\bFinder\b|System Settings|System Preferences|[⌘⌥⌃⇧↩↵]|\b(?:Command|Option|Control)-|\bCommand\b(?! [Pp]alette)|\bOption\b|menu bar|menu-bar|\b[Kk]eychain\b|\bDock\b|\bSpotlight\b|\bMac\b|\bSafari\b|Night Shift|\bTrackpad\b|Desktop & Dock|\bBetterDisplay\b|across spaces|Quick Look|\bKitty\b)re"));
 
 void expectLinuxWords(const QString& where, const QStringList& texts) {
     for (const QString& text : texts) {
@@ -107,6 +114,33 @@ TEST(ScreenWords, CataloguesAndTablesOnScreen) {
     expectLinuxWords("messages", {FinderActions::selectionUnavailable, SystemSettingsModule::unavailableText,
                                   ShortcutProblemText::sentence(toggle, ShortcutProblemText::Cause::heldElsewhere, "GNOME"),
                                   ShortcutProblemText::sentence(toggle, ShortcutProblemText::Cause::usedByDesktop, "")});
+}
+
+// The display control's names, the sidebar, the palette's filters and key help, the Tasks pane and the AI chat's
+// default prompt.
+TEST(ScreenWords, SectionsFiltersHelpAndDefaults) {
+    QStringList texts;
+    for (SettingsSection s : SettingsSections::allCases()) texts << SettingsSections::title(s);
+    EXPECT_TRUE(texts.contains("Display"));
+    for (FilterMode mode : FilterModes::all()) texts << FilterModes::displayName(mode) << FilterModes::placeholder(mode);
+    for (const auto* table : {&PaletteShortcuts::clipboardShortcuts(), &PaletteShortcuts::githubShortcuts()})
+        for (const auto& e : *table) texts << e.label;
+    for (const auto& e : PaletteShortcuts::fileShortcuts(std::nullopt)) texts << e.label;
+    EXPECT_TRUE(texts.contains("Preview"));
+    for (const DisplayProfile& p : DisplayProfile::defaults())
+        texts << BetterDisplayModule::profileSummary(p) << BetterDisplayPaneModel::profileSummary(p);
+    texts << BetterDisplayModule::profileSummary(DisplayProfile{});
+    EXPECT_TRUE(texts.contains("Brightness 60% · Temp 4500K · Night Light on · Dark"));
+    texts << AIProcessingConfig::defaultPaletteChatSystemPrompt();
+    expectLinuxWords("sections, filters, key help, profiles, prompt", texts);
+
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    TasksPane pane(config, nullptr, std::make_shared<FakePasteboard>());
+    QStringList tasks;
+    for (const QLabel* label : pane.findChildren<QLabel*>()) tasks << label->text();
+    EXPECT_TRUE(tasks.contains("Keep a movable task counter on every workspace."));
+    expectLinuxWords("Tasks pane", tasks);
 }
 
 TEST(ScreenWords, TrayMenuInEveryState) {

@@ -92,7 +92,7 @@ TEST(SearchPane, ListsTheSourcesWhoseGatesAreOpenInCaseOrder) {
         {"every gate on", true,
          {"Applications", "Commands & Actions", "Clipboard History", "Files & Folders", "Web Search", "Ask AI",
           "Calculator & Conversions", "Timers", "GitHub Repos", "WhatsApp Contacts", "Obsidian Notes", "Home Assistant",
-          "Reachy", "BetterDisplay", "Settings"}},
+          "Reachy", "Display", "Settings"}},
     };
     for (const Case& c : cases) {
         SearchPaneFixture f([&](HaldenConfig& config) {

@@ -2,6 +2,9 @@
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "Platform/Linux/UnavailableAppleShortcuts.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeAppleShortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,7 @@ TEST(SettingsSection, GroupsCoverEverySectionOnceInSidebarOrder) {
     for (S s : SettingsSidebarGroups::sections(SettingsSidebarGroup::integrations))
         integrationTitles << SettingsSections::title(s);
     EXPECT_EQ(integrationTitles,
-              QStringList({"AI Processing", "Apple Shortcuts", "BetterDisplay", "GitHub", "Home Assistant", "Keyboard",
+              QStringList({"AI Processing", "Apple Shortcuts", "Display", "GitHub", "Home Assistant", "Keyboard",
                            "Modes", "Mouse", "Obsidian", "Reachy", "Routine", "Tasks", "Text Cleanup", "Time Tracking",
                            "Typing Simulator", "WhatsApp", "YOURLS", "Integration Store"}));
     EXPECT_EQ(SettingsSidebarGroups::sections(SettingsSidebarGroup::essentials), QList<S>({S::general, S::shortcuts, S::search}));
@@ -57,6 +60,7 @@ TEST(SettingsSection, GroupsCoverEverySectionOnceInSidebarOrder) {
 
 // Each flag hides exactly its own section; "shortcuts" is the Apple Shortcuts flag, not the Shortcuts editor's.
 TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
+    PlatformRegistry::shared().set<AppleShortcuts>(std::make_shared<FakeAppleShortcuts>()); // a system that has them
     const struct {
         const char* flag;
         S section;
@@ -84,6 +88,22 @@ TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
     EXPECT_TRUE(off.contains(S::voiceTranscription));
     EXPECT_TRUE(off.contains(S::integrationStore));
     EXPECT_FALSE(off.contains(S::aiProcessing));
+    PlatformRegistry::shared().reset<AppleShortcuts>();
+}
+
+// This system has no Shortcuts: the Apple Shortcuts section is never listed, whatever its flag says.
+TEST(SettingsSection, AppleShortcutsIsNotListedWithoutTheSystemsShortcuts) {
+    for (const std::shared_ptr<AppleShortcuts>& tool :
+         {std::shared_ptr<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>()), std::shared_ptr<AppleShortcuts>()}) {
+        if (tool) PlatformRegistry::shared().set<AppleShortcuts>(tool);
+        else PlatformRegistry::shared().reset<AppleShortcuts>();
+        const QList<S> on = SettingsSections::visibleSections(allIntegrations(true));
+        EXPECT_FALSE(on.contains(S::appleShortcuts));
+        EXPECT_EQ(on.size(), 27);
+        EXPECT_FALSE(SettingsSections::isOfferedHere(QStringLiteral("shortcuts")));
+        EXPECT_TRUE(SettingsSections::isOfferedHere(QStringLiteral("tasks")));
+    }
+    PlatformRegistry::shared().reset<AppleShortcuts>();
 }
 
 } // namespace

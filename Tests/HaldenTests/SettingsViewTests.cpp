@@ -12,6 +12,8 @@
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Sheets/QNPageStackHost.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "Platform/Linux/UnavailableAppleShortcuts.h"
+#include "Platform/PlatformRegistry.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -76,11 +78,16 @@ TEST(SettingsView, SidebarListsGroupsOfVisibleSections) {
     EXPECT_EQ(sidebarTitles(view), QStringList({"General", "Shortcuts", "Search Palette", "Windows", "Clipboard", "File Manager",
                                                 "Applications", "Web Search", "Voice Transcription", "Integration Store",
                                                 "Advanced"}));
+    // Apple Shortcuts stays out on this system, also with its flag on.
+    PlatformRegistry::shared().set<AppleShortcuts>(std::make_shared<UnavailableAppleShortcuts>());
     f.setIntegration("shortcuts", true);
+    f.setIntegration("betterDisplay", true);
     f.setIntegration("aiProcessing", true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QStringList titles = sidebarTitles(view);
-    EXPECT_EQ(titles.mid(9, 3), QStringList({"AI Processing", "Apple Shortcuts", "Integration Store"}));
+    PlatformRegistry::shared().reset<AppleShortcuts>();
+    EXPECT_EQ(titles.mid(9, 3), QStringList({"AI Processing", "Display", "Integration Store"}));
+    EXPECT_FALSE(titles.contains("Apple Shortcuts"));
     for (SidebarRow* row : view.sidebarRows()) EXPECT_EQ(row->isSelected(), row->section() == S::general);
 }
 

@@ -23,9 +23,8 @@ TEST(AIProcessingConfig, EmptyObjectGivesTheDocumentedDefaults) {
               QString::fromUtf8("Never use em dashes (\xE2\x80\x94) or semicolons. Use plain punctuation (commas, periods, colons) instead."));
     EXPECT_EQ(c.globalStyleRules.toUtf8().size(), 97);
     EXPECT_EQ(c.paletteChatSystemPrompt,
-              "You are a helpful assistant integrated into a macOS productivity app. Answer concisely in a few sentences. "
-              "Use plain text formatting.");
-    EXPECT_EQ(c.paletteChatSystemPrompt.toUtf8().size(), 133);
+              "You are a helpful assistant integrated into a productivity app on the user's Linux desktop. Answer concisely "
+              "in a few sentences. Use plain text formatting.");
     EXPECT_TRUE(c.enableAIChatInPalette);
     EXPECT_FALSE(c.paletteChatProviderOverrideId);
     EXPECT_FALSE(c.paletteChatModelOverride);
@@ -35,6 +34,17 @@ TEST(AIProcessingConfig, EmptyObjectGivesTheDocumentedDefaults) {
     EXPECT_FALSE(c.didUpgradeTerminalCommandsOutput);
     EXPECT_FALSE(c.didUpgradeExplainInput);
     EXPECT_FALSE(c.logRequests);
+}
+
+// The earlier default, stored in every file, reads as today's default; a prompt of the user's own stays.
+TEST(AIProcessingConfig, FormerDefaultChatPromptFollowsTheDefault) {
+    const AIProcessingConfig former = decoded<AIProcessingConfig>(
+        R"({"paletteChatSystemPrompt": "You are a helpful assistant integrated into a macOS productivity app. Answer concisely in a few sentences. Use plain text formatting."})");
+    EXPECT_EQ(former.paletteChatSystemPrompt, AIProcessingConfig::defaultPaletteChatSystemPrompt());
+    EXPECT_FALSE(former.paletteChatSystemPrompt.contains("macOS"));
+    const AIProcessingConfig own = decoded<AIProcessingConfig>(
+        R"({"paletteChatSystemPrompt": "You are a helpful assistant integrated into a macOS productivity app."})");
+    EXPECT_EQ(own.paletteChatSystemPrompt, "You are a helpful assistant integrated into a macOS productivity app.");
 }
 
 TEST(AIProcessingConfig, NullOptionalKeysActAsAbsent) {

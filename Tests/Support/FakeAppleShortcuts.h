@@ -11,6 +11,8 @@
 // The shortcuts tool as the test tells it to answer; `gate` (when set) holds each listing until released.
 class FakeAppleShortcuts : public AppleShortcuts {
 public:
+    bool isAvailable() const override { return available; }
+    bool available = true;
     Result<QString, PlatformError> listOutput() override {
         if (gate) gate->acquire();
         QMutexLocker lock(&mutex);

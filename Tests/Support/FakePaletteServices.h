@@ -99,6 +99,8 @@ public:
     void quickLook(const QString&) override {}
     void copyFile(const QString&) override {}
     void openInTerminal(const QString&) override {}
+    std::optional<QString> terminal; // the terminal's name; none: no terminal to open
+    std::optional<QString> terminalName() override { return terminal; }
     void showInfo(const QString&) override {}
     QStringList revealed;
     void reveal(const QString& path) override { revealed.append(path); }

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/FileActions/FileManager.h"
 #include "CommandPalette/FileSearch/FileIndex.h"
+#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -40,6 +41,7 @@ FileActions::Dependencies FileActions::Dependencies::standard() {
     d.revealItem = FileManager::reveal;
     d.indexInsert = [](const QString& path) { FileIndex::shared()->insertEntry(path); };
     d.indexRemove = [](const QString& path) { FileIndex::shared()->removeEntry(path); };
+    d.configuredTerminal = [] { return ConfigManager::shared().config().finder.terminalBundleId; };
     return d;
 }
 
@@ -91,12 +93,34 @@ void FileActions::copyFile(const QString& path) {
                              {QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri}});
 }
 
+// The Default Apps terminal when it is installed, else kitty when it is on PATH.
+std::optional<FileActions::Terminal> FileActions::terminal() {
+    const QString id = m_deps.configuredTerminal ? m_deps.configuredTerminal() : QString();
+    if (auto workspace = m_deps.workspace(); workspace && !id.isEmpty())
+        if (const auto app = workspace->application(id)) return Terminal{app->name, id, {}};
+    const QString kitty = m_deps.findExecutable(QStringLiteral("kitty"));
+    if (!kitty.isEmpty()) return Terminal{QStringLiteral("kitty"), {}, kitty};
+    return std::nullopt;
+}
+
+std::optional<QString> FileActions::terminalName() {
+    const auto found = terminal();
+    if (!found) return std::nullopt;
+    return found->name;
+}
+
 void FileActions::openInTerminal(const QString& path) {
     const QFileInfo info(path);
     const QString folder = info.isDir() ? path : info.absolutePath();
-    const QString kitty = m_deps.findExecutable(QStringLiteral("kitty"));
-    if (kitty.isEmpty() || !m_deps.startDetached(kitty, {QStringLiteral("--directory"), folder}))
-        HaldenHUD::shared().showError(kittyUnavailable);
+    const auto found = terminal();
+    if (!found) return HaldenHUD::shared().showError(noTerminal);
+    if (found->desktopId.isEmpty()) {
+        if (!m_deps.startDetached(found->kitty, {QStringLiteral("--directory"), folder}))
+            HaldenHUD::shared().showError(QStringLiteral("Couldn't start kitty."));
+        return;
+    }
+    if (const auto started = m_deps.workspace()->openApplicationInFolder(found->desktopId, folder); !started)
+        HaldenHUD::shared().showError(QStringLiteral("Couldn't open %1: %2").arg(found->name, started.error().description()));
 }
 
 void FileActions::showInfo(const QString& path) {

@@ -9,7 +9,8 @@
 
 class QDBusConnection;
 
-// What the palette's file rows do. Opening goes through the workspace; the terminal is kitty from PATH; the
+// What the palette's file rows do. Opening goes through the workspace; the terminal is the one chosen under Default
+// Apps, else kitty from PATH; the
 // information window is the file manager's over D-Bus; copies go onto the clipboard as file lists. Moves and
 // copies never replace an existing item. Main thread.
 class FileActions : public PaletteFileActions {
@@ -25,10 +26,11 @@ public:
         std::function<void(const QString& path)> indexInsert;
         std::function<void(const QString& path)> indexRemove;
         std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
+        std::function<QString()> configuredTerminal; // the Default Apps terminal's desktop id; empty: none chosen
         static Dependencies standard();
     };
-    static inline const QString kittyUnavailable = QStringLiteral("kitty is not available on this system.");
-    static inline const QString quickLookUnavailable = QStringLiteral("Quick Look is not available on this system.");
+    static inline const QString noTerminal = QStringLiteral("No terminal app configured.\nSet one in Settings → Default Apps.");
+    static inline const QString quickLookUnavailable = QStringLiteral("Preview is not available on this system.");
 
     explicit FileActions(Dependencies dependencies = Dependencies::standard());
 
@@ -42,6 +44,7 @@ public:
     void quickLook(const QString& path) override;
     void copyFile(const QString& path) override;
     void openInTerminal(const QString& path) override;
+    std::optional<QString> terminalName() override;
     void showInfo(const QString& path) override;
     void reveal(const QString& path) override;
     std::optional<QString> duplicate(const QString& path) override;
@@ -55,6 +58,12 @@ public:
     static bool copyItem(const QString& from, const QString& to, QString* error);
 
 private:
+    struct Terminal {
+        QString name;
+        QString desktopId; // empty: kitty from PATH
+        QString kitty;
+    };
+    std::optional<Terminal> terminal();
     void transfer(const QString& path, bool move);
     Dependencies m_deps;
 };

@@ -16,7 +16,7 @@ const QList<Row>& rows() {
         {QStringLiteral("timer"), QStringLiteral("Timer"), E::always, {}},
         {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
         {QStringLiteral("obsidian"), QStringLiteral("Obsidian"), E::section, QStringLiteral("obsidian")},
-        {QStringLiteral("betterDisplay"), QStringLiteral("BetterDisplay"), E::section, QStringLiteral("betterDisplay")},
+        {QStringLiteral("betterDisplay"), QStringLiteral("Display"), E::section, QStringLiteral("betterDisplay")},
         {QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), E::section, QStringLiteral("homeAssistant")},
         {QStringLiteral("reachy"), QStringLiteral("Reachy"), E::section, QStringLiteral("reachy")},
         {QStringLiteral("yourls"), QStringLiteral("YOURLS"), E::section, QStringLiteral("yourls")},

@@ -1,6 +1,8 @@
 #include "Halden/Settings/SettingsSection.h"
 
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "Platform/AppleShortcuts.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -36,7 +38,7 @@ constexpr Row table[] = {
     {SettingsSection::github, "github", "GitHub", "chevron.left.forwardslash.chevron.right", "github"},
     {SettingsSection::obsidian, "obsidian", "Obsidian", "book.closed", "obsidian"},
     {SettingsSection::whatsapp, "whatsapp", "WhatsApp", "message.fill", "whatsapp"},
-    {SettingsSection::betterDisplay, "betterDisplay", "BetterDisplay", "display", "betterDisplay"},
+    {SettingsSection::betterDisplay, "betterDisplay", "Display", "display", "betterDisplay"},
     {SettingsSection::homeAssistant, "homeAssistant", "Home Assistant", "house.fill", "homeAssistant"},
     {SettingsSection::reachy, "reachy", "Reachy", "figure.wave", "reachy"},
     {SettingsSection::yourls, "yourls", "YOURLS", "link", "yourls"},
@@ -79,9 +81,15 @@ QString integrationId(SettingsSection section) {
     return id ? QString::fromLatin1(id) : QString();
 }
 
+bool isOfferedHere(const QString& integrationId) {
+    if (integrationId != QLatin1String("shortcuts")) return true;
+    const auto tool = PlatformRegistry::shared().get<AppleShortcuts>();
+    return tool && tool->isAvailable();
+}
+
 bool isListed(SettingsSection section, const HaldenConfig& config) {
     const QString id = integrationId(section);
-    return id.isEmpty() || config.isIntegrationEnabled(id);
+    return id.isEmpty() || (config.isIntegrationEnabled(id) && isOfferedHere(id));
 }
 
 QList<SettingsSection> visibleSections(const HaldenConfig& config) {

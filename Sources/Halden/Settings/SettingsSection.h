@@ -50,7 +50,10 @@ QString iconName(SettingsSection section);
 // The integration identifier whose configuration flag decides whether the section is listed; empty when the
 // section is always listed.
 QString integrationId(SettingsSection section);
-// Listed when the section has no flag or its flag is true in `config`.
+// False for an integration this system cannot run (Apple Shortcuts without a Shortcuts tool): neither the store
+// nor the sidebar offers it, whatever its section holds.
+bool isOfferedHere(const QString& integrationId);
+// Listed when the section has no flag or its flag is true in `config`, and its integration is offered here.
 bool isListed(SettingsSection section, const HaldenConfig& config);
 // The listed sections in case order.
 QList<SettingsSection> visibleSections(const HaldenConfig& config);

@@ -74,7 +74,7 @@ void TasksPane::build() {
     auto* main = new QNSettingsCard;
     m_overlay = main->addRow(new QNSettingsToggle(QStringLiteral("rectangle.inset.filled.and.person.filled"), std::nullopt,
                                                   QStringLiteral("Task Overlay"),
-                                                  QStringLiteral("Keep a movable task counter visible across spaces."), false));
+                                                  QStringLiteral("Keep a movable task counter on every workspace."), false));
     connect(m_overlay, &QNSettingsToggle::isOnEdited, this,
             [this](bool on) { m_configManager.updateConfig([on](HaldenConfig& c) { c.tasks.showOverlay = on; }); });
     main->addDivider();

@@ -142,8 +142,14 @@ QString AIProcessingConfig::defaultGlobalStyleRules() {
 }
 
 QString AIProcessingConfig::defaultPaletteChatSystemPrompt() {
-    return u"You are a helpful assistant integrated into a macOS productivity app. Answer concisely in a few sentences. Use plain text formatting."_s;
+    return u"You are a helpful assistant integrated into a productivity app on the user's Linux desktop. Answer concisely in a few sentences. Use plain text formatting."_s;
 }
+
+namespace {
+// The default of earlier versions, written to every file; the user never chose it, so it follows the default.
+const QString formerPaletteChatSystemPrompt =
+    u"You are a helpful assistant integrated into a macOS productivity app. Answer concisely in a few sentences. Use plain text formatting."_s;
+} // namespace
 
 AIProcessingConfig AIProcessingConfig::fromJson(const Json::Value& v) {
     const Json::Object o = v.object();
@@ -157,6 +163,7 @@ AIProcessingConfig AIProcessingConfig::fromJson(const Json::Value& v) {
     o.read(u"globalStyleRules"_s, c.globalStyleRules);
     o.read(u"enableAIChatInPalette"_s, c.enableAIChatInPalette);
     o.read(u"paletteChatSystemPrompt"_s, c.paletteChatSystemPrompt);
+    if (c.paletteChatSystemPrompt == formerPaletteChatSystemPrompt) c.paletteChatSystemPrompt = defaultPaletteChatSystemPrompt();
     c.paletteChatProviderOverrideId = o.optional<QString>(u"paletteChatProviderOverrideId"_s);
     c.paletteChatModelOverride = o.optional<QString>(u"paletteChatModelOverride"_s);
     o.read(u"pasteWhenNoSelection"_s, c.pasteWhenNoSelection);

@@ -236,12 +236,14 @@ HelpDocument HelpDocument::obsidian() {
 HelpDocument HelpDocument::betterDisplay() {
     static const HelpDocument document{
         u"betterDisplay"_s,
-        u"BetterDisplay"_s,
+        u"Display"_s,
         u"Control display settings and apply saved display profiles from Quorlin."_s,
         {
             {u"Requirements"_s,
-             u"BetterDisplay must be installed with its command-line tool; Quorlin drives it to change display "
-             "settings."_s},
+             u"Quorlin uses a display tool (betterdisplaycli) when one is on the PATH. Otherwise it works through the "
+             "desktop: monitors over DDC/CI (it needs the i2c-dev kernel module and access to /dev/i2c-*), a laptop "
+             "panel's backlight, color ramps for temperature and gamma, the desktop's Night Light and its color "
+             "scheme."_s},
             {u"Profiles and schedules"_s,
              u"A profile sets brightness, color temperature, contrast, gain, gamma, Night Light, dark mode and True "
              "Tone, each only when it holds a value. Schedules apply a profile at a time of day, to one display or "
@@ -435,7 +437,7 @@ HelpDocument HelpDocument::tasks() {
                  u"An explicit reminder lead overrides priority timing."_s,
              }},
             {u"Overlay"_s,
-             u"The task panel docks to an edge of the screen and stays visible across spaces. Turn it off in settings "
+             u"The task panel docks to an edge of the screen and stays on every workspace. Turn it off in settings "
              "if you prefer the palette alone."_s},
             {u"Dependencies"_s,
              u"A task can wait for another task to be done first."_s,

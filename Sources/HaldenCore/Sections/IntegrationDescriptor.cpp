@@ -83,7 +83,7 @@ IntegrationDescriptor IntegrationDescriptor::obsidian() {
 IntegrationDescriptor IntegrationDescriptor::betterDisplay() {
     // No outside tool is required: without one, displays are controlled through the desktop's own facilities.
     static const IntegrationDescriptor d = entry(
-        u"betterDisplay"_s, u"BetterDisplay"_s, C::display, u"display"_s, std::nullopt,
+        u"betterDisplay"_s, u"Display"_s, C::display, u"display"_s, std::nullopt,
         HelpDocument::betterDisplay(),
         u"Control display brightness, temperature, night light, and dark mode with profiles and schedules."_s);
     return d;

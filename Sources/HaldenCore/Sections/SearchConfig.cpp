@@ -27,7 +27,7 @@ constexpr std::array<SourceTexts, 15> sourceTexts{{
     {"Obsidian Notes", "book.closed", "Still available in its own filter mode."},
     {"Home Assistant", "house", "Still available in its own filter mode."},
     {"Reachy", "figure.wave", "Still available in its own filter mode."},
-    {"BetterDisplay", "display", "Still available in its own filter mode."},
+    {"Display", "display", "Still available in its own filter mode."},
     {"Settings", "gearshape", "Still available in command mode."},
 }};
 

@@ -51,7 +51,7 @@ ConnectionLook statusLook(const BetterDisplayPaneModel::Status& status) {
 BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplayClient& client, QWidget* parent)
     : QWidget(parent), m_config(configManager), m_client(client) {
     column(this);
-    m_pane = new QNSettingsPane(QStringLiteral("BetterDisplay"), HelpDocument::betterDisplay());
+    m_pane = new QNSettingsPane(QStringLiteral("Display"), HelpDocument::betterDisplay());
     layout()->addWidget(m_pane);
 
     // Status.

@@ -26,7 +26,7 @@ QString profileSummary(const DisplayProfile& p) {
     if (p.brightness) parts << QStringLiteral("Brightness %1%").arg(truncated(*p.brightness * 100));
     if (p.temperature) parts << QStringLiteral("%1K").arg(truncated(*p.temperature));
     if (p.contrast) parts << QStringLiteral("Contrast %1%").arg(truncated(*p.contrast * 100));
-    if (p.nightShift) parts << (*p.nightShift ? QStringLiteral("Night Shift") : QStringLiteral("No Night Shift"));
+    if (p.nightShift) parts << (*p.nightShift ? QStringLiteral("Night Light") : QStringLiteral("No Night Light"));
     if (p.darkMode) parts << (*p.darkMode ? QStringLiteral("Dark") : QStringLiteral("Light"));
     return parts.isEmpty() ? QStringLiteral("No adjustments") : parts.join(QStringLiteral(" · "));
 }

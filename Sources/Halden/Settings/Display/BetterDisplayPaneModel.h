@@ -23,7 +23,7 @@ QString statusSubtitle(const Status& status);
 // What the pane says under the status card while nothing was found.
 QString installHint();
 
-// "Brightness 60% · 4500K · Night Shift · Dark"; "No adjustments" when the profile sets none of the five shown.
+// "Brightness 60% · 4500K · Night Light · Dark"; "No adjustments" when the profile sets none of the five shown.
 QString profileSummary(const DisplayProfile& profile);
 // "8:00 AM → Day"; "Unknown" when no profile has the entry's profile id.
 QString scheduleTitle(const DisplayScheduleEntry& entry, const QList<DisplayProfile>& profiles);

@@ -39,7 +39,7 @@ const QList<ProfileEditorModel::Slider>& ProfileEditorModel::displaySliders() {
 }
 
 const ProfileEditorModel::Slider& ProfileEditorModel::intensitySlider() {
-    static const Slider slider{"Night Shift Intensity", "moon.haze", &ProfileEditorModel::nightShiftValue, 0, 1, 0.01, "%", true};
+    static const Slider slider{"Night Light Intensity", "moon.haze", &ProfileEditorModel::nightShiftValue, 0, 1, 0.01, "%", true};
     return slider;
 }
 

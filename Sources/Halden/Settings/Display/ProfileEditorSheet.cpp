@@ -72,18 +72,18 @@ ProfileEditorSheet::ProfileEditorSheet(std::optional<DisplayProfile> profile, bo
         display->addWidget(sliderAdjustment(sliders[i]));
     }
     addContent(withFooter(display, QStringLiteral("Control the monitor signal directly — brightness, color temperature, "
-                                                  "and more via BetterDisplay.")));
+                                                  "and more over DDC/CI or the display tool.")));
 
     auto* system = new QNSettingsCard(QStringLiteral("System Adjustments"));
-    system->addWidget(settingAdjustment(QStringLiteral("Night Shift"), QStringLiteral("moon.circle"), &ProfileEditorModel::nightShift));
+    system->addWidget(settingAdjustment(QStringLiteral("Night Light"), QStringLiteral("moon.circle"), &ProfileEditorModel::nightShift));
     m_intensityBlock = stack({new QNSettingsRowDivider(inset), sliderAdjustment(ProfileEditorModel::intensitySlider())});
     system->addWidget(m_intensityBlock);
     system->addDivider(inset);
     system->addWidget(settingAdjustment(QStringLiteral("Dark Mode"), QStringLiteral("moon.fill"), &ProfileEditorModel::darkMode));
     system->addDivider(inset);
     system->addWidget(settingAdjustment(QStringLiteral("True Tone"), QStringLiteral("sun.dust"), &ProfileEditorModel::trueTone));
-    addContent(withFooter(system, QStringLiteral("Desktop-wide settings — Night Shift warms colors through the desktop's "
-                                                 "night light, Dark Mode switches its appearance. These stack with display "
+    addContent(withFooter(system, QStringLiteral("Desktop-wide settings — Night Light warms colors through the desktop's "
+                                                 "own night light, Dark Mode switches its appearance. These stack with display "
                                                  "adjustments.")));
     contentLayout()->addStretch(1);
     refresh();

@@ -8,8 +8,15 @@
 IntegrationStoreModel::IntegrationStoreModel(ConfigManager& configManager, KanataRuntime& kanata, Navigate onNavigateToSettings)
     : m_config(configManager), m_kanata(kanata), m_navigate(std::move(onNavigateToSettings)) {}
 
+QList<IntegrationDescriptor> IntegrationStoreModel::offeredDescriptors() {
+    QList<IntegrationDescriptor> offered;
+    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn())
+        if (SettingsSections::isOfferedHere(d.id)) offered << d;
+    return offered;
+}
+
 QList<IntegrationDescriptor> IntegrationStoreModel::filteredDescriptors() const {
-    return filtered(IntegrationDescriptor::builtIn(), selectedCategory, searchQuery);
+    return filtered(offeredDescriptors(), selectedCategory, searchQuery);
 }
 
 QList<IntegrationDescriptor> IntegrationStoreModel::filtered(const QList<IntegrationDescriptor>& catalogue,
@@ -30,11 +37,11 @@ QList<IntegrationDescriptor> IntegrationStoreModel::filtered(const QList<Integra
 int IntegrationStoreModel::installedCount() const {
     const HaldenConfig config = m_config.config();
     int count = 0;
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) count += config.isIntegrationEnabled(d.id);
+    for (const IntegrationDescriptor& d : offeredDescriptors()) count += config.isIntegrationEnabled(d.id);
     return count;
 }
 
-int IntegrationStoreModel::catalogueSize() { return int(IntegrationDescriptor::builtIn().size()); }
+int IntegrationStoreModel::catalogueSize() { return int(offeredDescriptors().size()); }
 
 QString IntegrationStoreModel::countLine() const {
     return QStringLiteral("%1 of %2 integrations installed.").arg(installedCount()).arg(catalogueSize());

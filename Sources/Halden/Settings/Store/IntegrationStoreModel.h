@@ -24,11 +24,13 @@ public:
     std::optional<IntegrationCategory> selectedCategory;
     QString searchQuery;
 
-    // The catalogue entries the category and the search leave, in catalogue order.
+    // The catalogue entries this system can run, in catalogue order.
+    static QList<IntegrationDescriptor> offeredDescriptors();
+    // The offered entries the category and the search leave, in catalogue order.
     QList<IntegrationDescriptor> filteredDescriptors() const;
     static QList<IntegrationDescriptor> filtered(const QList<IntegrationDescriptor>& catalogue,
                                                  std::optional<IntegrationCategory> category, const QString& query);
-    // Installed entries of the whole catalogue, whatever the filter.
+    // Installed entries of the offered catalogue, whatever the filter.
     int installedCount() const;
     static int catalogueSize();
     // "3 of 17 integrations installed."
