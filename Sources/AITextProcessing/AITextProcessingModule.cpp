@@ -41,8 +41,10 @@ void AITextProcessingModule::deactivate() {
     if (m_services.errorPanel) m_services.errorPanel->dismiss();
 }
 
+// No key is taken while no provider could answer: the combinations stay with the other applications.
 QList<ShortcutBinding> AITextProcessingModule::registerShortcuts() {
     QList<ShortcutBinding> bindings;
+    if (!hasProvider) return bindings;
     for (const CustomAIAction& a : customActions)
         if (a.keyCode && a.modifiers)
             bindings.append({a.id, id(), a.displayName, a.keyCode, *a.modifiers, ModifierMatchStrategy::sideAgnostic});

@@ -82,6 +82,7 @@ public:
 
     // Set by the coordinator.
     AIProviderSlots providers;
+    bool hasProvider = false; // an active provider entry exists; the actions' shortcuts are registered only then
     std::function<std::optional<QString>()> clipboardFallbackProvider;
     QList<CustomAIAction> customActions;
     QString globalStyleRules;

@@ -413,6 +413,10 @@ TEST(AITextProcessingModule, ShortcutsPaletteItemsAndDeactivation) {
     none.keyCode.reset();
     none.actionDescription = "Does things";
     f.module->customActions = {a, keyOnly, none};
+    // No provider switched on: no key is taken.
+    f.module->hasProvider = false;
+    EXPECT_TRUE(f.module->registerShortcuts().isEmpty());
+    f.module->hasProvider = true;
     const auto bindings = f.module->registerShortcuts();
     ASSERT_EQ(bindings.size(), 1);
     EXPECT_EQ(bindings[0].id, "ai.correct");

@@ -148,6 +148,24 @@ TEST(AIProcessingPaneView, ActionListRowsAndEditorPages) {
     EXPECT_TRUE(f.config.config().aiProcessing.customActions.isEmpty());
 }
 
+// While no provider is switched on, the actions say that their shortcuts are not taken; a provider added removes it.
+TEST(AIProcessingPaneView, ActionsSayTheirShortcutsWaitForAProvider) {
+    PaneFixture f;
+    f.config.updateConfig([](HaldenConfig& c) { c.aiProcessing.customActions = {action("ai.correct", "Correct")}; });
+    f.pane->setTab(AIProcessingPaneModel::Tab::actions);
+    ASSERT_TRUE(f.pane->shortcutsNote());
+    EXPECT_TRUE(f.pane->shortcutsNote()->isVisible());
+    EXPECT_TRUE(f.pane->shortcutsNote()->label()->text().startsWith("No AI provider is connected, so these shortcuts are not taken"));
+    AIProviderEntry entry;
+    entry.id = "p";
+    entry.name = "P";
+    entry.endpointURL = "http://127.0.0.1:9/v1";
+    f.config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.providers = {entry}; });
+    EXPECT_FALSE(f.pane->shortcutsNote()->isVisible());
+    f.config.updateConfig([](HaldenConfig& c) { c.aiProcessing.providers[0].isActive = false; });
+    EXPECT_TRUE(f.pane->shortcutsNote()->isVisible());
+}
+
 TEST(AIProcessingPaneView, TheEditorNeverClosesPastAShortcutItDidNotSave) {
     PaneFixture f;
     f.config.updateConfig([](HaldenConfig& c) { c.aiProcessing.customActions.clear(); });

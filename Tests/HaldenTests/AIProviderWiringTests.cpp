@@ -4,6 +4,7 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HotkeyEngine/ShortcutRegistry.h"
 #include "HaldenCore/AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTCredentials.h"
 #include "HaldenCore/AI/ChatGPTSession.h"
@@ -258,7 +259,27 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     for (const CommandItem& item : coordinator.gatherAllItems()) ids << item.id;
     EXPECT_TRUE(ids.contains("palette.ai.correct"));
     EXPECT_TRUE(ids.contains("palette.ai.terminalCommands"));
-    EXPECT_EQ(coordinator.aiTextProcessingModule->registerShortcuts().size(), 11);
+
+    // Without a provider no action can answer: none of their keys is taken (nor shown by the cheat sheet, which
+    // lists the registered bindings).
+    auto aiBindings = [&] {
+        int count = 0;
+        for (const ShortcutBinding& b : coordinator.shortcutRegistry().bindings()) count += b.moduleId == "aiTextProcessing";
+        return count;
+    };
+    EXPECT_EQ(aiBindings(), 0);
+    EXPECT_TRUE(coordinator.aiTextProcessingModule->registerShortcuts().isEmpty());
+    // A provider added: the next reload takes the keys; switched off again, they are given back.
+    AIProviderEntry entry;
+    entry.id = "p";
+    entry.name = "P";
+    entry.endpointURL = "http://127.0.0.1:9/v1";
+    entry.defaultModel = "m";
+    config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.providers = {entry}; });
+    ASSERT_TRUE(waitUntil([&] { return aiBindings() == 11; }));
+    EXPECT_TRUE(coordinator.shortcutRegistry().bindings().contains("ai.correct"));
+    config.updateConfig([](HaldenConfig& c) { c.aiProcessing.providers[0].isActive = false; });
+    ASSERT_TRUE(waitUntil([&] { return aiBindings() == 0; }));
     coordinator.stop();
     PlatformRegistry::shared().reset<Pasteboard>();
 }

@@ -23,6 +23,8 @@ std::optional<AIProviderEntry> firstActive(const AIProcessingConfig& config) {
 }
 } // namespace
 
+bool hasActiveProvider(const AIProcessingConfig& config) { return firstActive(config).has_value(); }
+
 std::optional<AIProviderEntry> defaultAIProviderEntry(const AIProcessingConfig& config) {
     if (config.defaultProviderId) return activeEntry(config, *config.defaultProviderId);
     return firstActive(config);

@@ -14,6 +14,9 @@
 // Which configured provider entry each AI feature uses, and the built-in actions every configuration carries.
 namespace AIWiring {
 
+// Whether any entry is switched on: without one no AI action can run, so none takes its shortcut.
+bool hasActiveProvider(const AIProcessingConfig& config);
+
 // The active entry named by `defaultProviderId`, or the first active entry when none is named.
 // A named entry that is inactive or missing gives nothing (no other entry is taken in its place).
 std::optional<AIProviderEntry> defaultAIProviderEntry(const AIProcessingConfig& config);

@@ -417,6 +417,7 @@ void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
     if (!aiTextProcessingModule) return;
     AITextProcessingModule& m = *aiTextProcessingModule;
     m.providers = aiProviders;
+    m.hasProvider = AIWiring::hasActiveProvider(section);
     m.customActions = section.customActions;
     m.globalStyleRules = section.globalStyleRules;
     m.userConstants = section.userConstants;

@@ -214,7 +214,16 @@ QWidget* AIProcessingPane::buildActions() {
     connect(add, &QAbstractButton::clicked, this, [this] { editAction(std::nullopt); });
     m_addAction = add;
     card->addWidget(add);
-    return card;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Above the list, so it is read before the keys beside each action.
+    m_shortcutsNote = new QNSettingsFooterText(QString());
+    column->addWidget(m_shortcutsNote);
+    column->addSpacing(8);
+    column->addWidget(card);
+    return page;
 }
 
 void AIProcessingPane::setTab(Tab tab) {
@@ -260,6 +269,9 @@ void AIProcessingPane::refresh() {
     for (size_t i = 0; i < keys.size(); ++i) m_builtInToggles[qsizetype(i)]->setOn(AIProcessingPaneModel::isBuiltInConstantOn(ai, keys[i]));
     refreshConstants();
     refreshActions();
+    const QString note = AIProcessingPaneModel::shortcutsNote(ai);
+    m_shortcutsNote->label()->setText(note);
+    m_shortcutsNote->setVisible(!note.isEmpty());
 }
 
 void AIProcessingPane::refreshConstants() {

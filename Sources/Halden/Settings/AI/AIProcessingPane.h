@@ -13,6 +13,7 @@ class ConfigManager;
 class KeychainManager;
 class OpenRouterSignIn;
 class QNSegmentedControl;
+class QNSettingsFooterText;
 class QNSettingsNavigationRow;
 class QNSettingsPane;
 class QNSettingsToggle;
@@ -51,6 +52,7 @@ public:
     QList<QWidget*> constantRows() const;
     QAbstractButton* addConstantButton() const { return m_addConstant; }
     QAbstractButton* addActionButton() const { return m_addAction; }
+    QNSettingsFooterText* shortcutsNote() const { return m_shortcutsNote; }
     QAbstractButton* revealLogButton() const { return m_revealLog; }
 
     // Opens the action editor for an action (none: a new one), and the style rules page.
@@ -91,6 +93,7 @@ private:
     std::optional<QString> m_actionsSignature; // none until the rows are first built
     QWidget* m_noActions = nullptr;
     QAbstractButton* m_addAction = nullptr;
+    QNSettingsFooterText* m_shortcutsNote = nullptr; // while no provider is on: the shortcuts are not taken
     std::optional<CustomAIAction> m_editingAction;
     QNPagePresented* m_editor = nullptr;
     QNPagePresented* m_styleRulesPage = nullptr;

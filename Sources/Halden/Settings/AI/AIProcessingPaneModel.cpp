@@ -1,5 +1,6 @@
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 
+#include "Halden/Coordinator/AIWiring.h"
 #include "HaldenCore/AI/AIProviderKind.h"
 #include "HaldenCore/Config/ConfigManager.h"
 
@@ -113,6 +114,12 @@ void setConstantKey(ConfigManager& config, const QString& id, const QString& key
 
 void setConstantValue(ConfigManager& config, const QString& id, const QString& value) {
     editConstant(config, id, [&](UserConstant& u) { u.value = value; });
+}
+
+QString shortcutsNote(const AIProcessingConfig& ai) {
+    if (AIWiring::hasActiveProvider(ai)) return {};
+    return QStringLiteral("No AI provider is connected, so these shortcuts are not taken and stay with your other "
+                          "applications. Connect one under AI Setup and they work at once.");
 }
 
 } // namespace AIProcessingPaneModel

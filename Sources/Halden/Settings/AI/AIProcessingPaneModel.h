@@ -49,6 +49,9 @@ void setConstantValue(ConfigManager& config, const QString& id, const QString& v
 
 // A fresh UUID in its standard upper-case text form.
 QString newIdentifier();
+// Under the actions while no provider is switched on: their shortcuts are not taken until one is. Empty otherwise.
+QString shortcutsNote(const AIProcessingConfig& ai);
+
 // A provider entry's name, or its kind's name when it has none.
 QString providerName(const AIProviderEntry& entry);
 

@@ -244,7 +244,9 @@ QString AISetupModel::activeModelSubtitle() const {
     switch (activeModelCase()) {
     case ActiveModelCase::active: return QStringLiteral("Used by AI actions unless an action picks its own.");
     case ActiveModelCase::noActive: return QStringLiteral("The default provider is turned off. Choose another model.");
-    case ActiveModelCase::none: return QStringLiteral("Sign in or paste an API key below to start using AI actions.");
+    case ActiveModelCase::none:
+        return QStringLiteral("Sign in or paste an API key below to start using AI actions. Until then their shortcuts "
+                              "stay with your other applications.");
     }
     return {};
 }
