@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QSocketNotifier>
+#include <QTimerEvent>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,35 +20,39 @@ constexpr int deliveryCheckMs = 20;
 constexpr int defaultWriteTimeoutMs = 10'000;
 } // namespace
 
-TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QObject* parent)
-    : QObject(parent), m_descriptor(descriptor), m_id(id) {
+TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, QObject* parent)
+    : QObject(parent), m_descriptor(descriptor), m_id(id), m_peer(std::move(peer)), m_events(events),
+      m_writeTimeoutMs(defaultWriteTimeoutMs) {
     const int flags = ::fcntl(int(m_descriptor), F_GETFL);
-    ::fcntl(int(m_descriptor), F_SETFL, flags | O_NONBLOCK);
+    if (!(flags & O_NONBLOCK)) ::fcntl(int(m_descriptor), F_SETFL, flags | O_NONBLOCK);
     const int one = 1;
     ::setsockopt(int(m_descriptor), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     m_readNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::onReadable);
-    m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
-    m_writeNotifier->setEnabled(false);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::flush);
+}
 
-    m_stallTimer.setSingleShot(true);
-    m_stallTimer.setInterval(defaultWriteTimeoutMs);
-    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        Q_EMIT stalled(false);
+void TaskAPIConnection::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_stallTimer.timerId()) {
+        m_stallTimer.stop();
+        m_events.stalled(*this, false);
         abort();
-    });
-    m_deliveryTimer.setInterval(deliveryCheckMs);
-
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(int(m_descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        m_peer = QHostAddress(reinterpret_cast<sockaddr*>(&address)).toString();
-    connect(&m_deliveryTimer, &QTimer::timeout, this, &TaskAPIConnection::checkDelivered);
+    } else if (event->timerId() == m_deliveryTimer.timerId()) {
+        checkDelivered();
+    } else if (event->timerId() == m_deadline.timerId()) {
+        m_deadline.stop();
+        abort();
+    }
 }
 
 void TaskAPIConnection::closeDescriptor(qintptr descriptor) { ::close(int(descriptor)); }
+
+QString TaskAPIConnection::peerAddressOf(qintptr descriptor) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    return QHostAddress(reinterpret_cast<sockaddr*>(&address)).toString();
+}
 
 TaskAPIConnection::~TaskAPIConnection() {
     if (m_descriptor >= 0) ::close(int(m_descriptor));
@@ -57,7 +63,7 @@ void TaskAPIConnection::onReadable() {
     while (isOpen() && !m_readEnded) {
         const ssize_t n = ::recv(int(m_descriptor), buffer, sizeof buffer, 0);
         if (n > 0) {
-            if (!m_discarding) Q_EMIT received(QByteArray(buffer, qsizetype(n)));
+            if (!m_discarding) m_events.received(*this, QByteArray(buffer, qsizetype(n)));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -68,28 +74,46 @@ void TaskAPIConnection::onReadable() {
             abort();
             return;
         }
-        Q_EMIT readFinished(n < 0);
+        m_events.readFinished(*this);
     }
 }
 
-void TaskAPIConnection::write(const QByteArray& bytes) {
-    if (!isOpen() || bytes.isEmpty() || m_writingEnded) return;
-    if (m_pending == 0) m_stallTimer.start();
-    m_queue.append(bytes);
-    m_pending += bytes.size();
+void TaskAPIConnection::write(const QByteArray& bytes) { enqueue(bytes, {}); }
+
+void TaskAPIConnection::write(const SharedAnswer& answer) {
+    if (answer) enqueue({}, answer);
+}
+
+void TaskAPIConnection::enqueue(QByteArray bytes, SharedAnswer answer) {
+    Piece piece{std::move(bytes), std::move(answer)};
+    if (!isOpen() || piece.size() == 0 || m_writingEnded) return;
+    if (m_pending == 0) m_stallTimer.start(m_writeTimeoutMs, this);
+    m_pending += piece.size();
+    m_queue.append(std::move(piece));
     flush();
+}
+
+ssize_t TaskAPIConnection::sendFront() {
+    const Piece& front = m_queue.first();
+    if (front.answer && front.answer->descriptor() >= 0) {
+        off_t offset = off_t(m_offset);
+        const ssize_t n = ::sendfile(int(m_descriptor), front.answer->descriptor(), &offset, size_t(front.size() - m_offset));
+        if (n >= 0 || (errno != EINVAL && errno != ENOSYS)) return n;
+        // No sendfile for this pair: the mapped bytes are sent instead.
+    }
+    const QByteArray& bytes = front.answer ? front.answer->bytes() : front.bytes;
+    return ::send(int(m_descriptor), bytes.constData() + m_offset, size_t(bytes.size() - m_offset), MSG_NOSIGNAL);
 }
 
 void TaskAPIConnection::flush() {
     bool progressed = false;
     while (isOpen() && !m_queue.isEmpty()) {
-        const QByteArray& front = m_queue.first();
-        const ssize_t n = ::send(int(m_descriptor), front.constData() + m_offset, size_t(front.size() - m_offset), MSG_NOSIGNAL);
+        const ssize_t n = sendFront();
         if (n >= 0) {
             progressed = progressed || n > 0;
             m_offset += n;
             m_pending -= n;
-            if (m_offset == front.size()) {
+            if (m_offset == m_queue.first().size()) {
                 m_queue.removeFirst();
                 m_offset = 0;
             }
@@ -97,24 +121,28 @@ void TaskAPIConnection::flush() {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!m_writeNotifier) {
+                m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+                connect(m_writeNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::flush);
+            }
             m_writeNotifier->setEnabled(true);
             if (progressed) madeProgress();
             return;
         }
-        Q_EMIT stalled(true); // the peer is gone; the answer did not arrive whole
+        m_events.stalled(*this, true); // the peer is gone; the answer did not arrive whole
         abort();
         return;
     }
     if (!isOpen()) return;
-    m_writeNotifier->setEnabled(false);
+    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
     if (progressed) madeProgress();
     if (m_finishing) endWriting();
     else m_stallTimer.stop();
 }
 
 void TaskAPIConnection::madeProgress() {
-    m_stallTimer.start(); // the time-out counts from the last progress
-    Q_EMIT progressed();
+    m_stallTimer.start(m_writeTimeoutMs, this); // the time-out counts from the last progress
+    m_events.progressed(*this);
 }
 
 void TaskAPIConnection::finish() {
@@ -140,8 +168,8 @@ void TaskAPIConnection::endWriting() {
     // Closing with unread input, or before the peer has the answer, could reset the connection and destroy the
     // answer in flight: the rest of the input is drained until the peer has acknowledged every byte.
     m_discarding = true;
-    m_stallTimer.start();
-    m_deliveryTimer.start();
+    m_stallTimer.start(m_writeTimeoutMs, this);
+    m_deliveryTimer.start(deliveryCheckMs, this);
     checkDelivered();
 }
 
@@ -160,12 +188,13 @@ void TaskAPIConnection::abort() {
     if (!isOpen()) return;
     m_stallTimer.stop();
     m_deliveryTimer.stop();
+    m_deadline.stop();
     m_readNotifier->setEnabled(false);
-    m_writeNotifier->setEnabled(false);
+    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
     ::close(int(m_descriptor));
     m_descriptor = -1;
     m_queue.clear();
     m_offset = 0;
     m_pending = 0;
-    Q_EMIT closed();
+    m_events.closed(*this);
 }

@@ -1,30 +1,70 @@
 #include "TaskIntegration/TaskAPIServer.h"
 
+#include "TaskIntegration/TaskAPIAdmission.h"
+#include "TaskIntegration/TaskAPIListeners.h"
+#include "TaskIntegration/TaskAPIShared.h"
 #include "TaskIntegration/TaskAPIWorker.h"
 
-
 #include <algorithm>
+#include <csignal>
+#include <pthread.h>
+
+namespace {
+
+// A worker's thread. Writes to a peer that went away must fail with EPIPE rather than end the process: sendfile,
+// unlike send, has no flag against SIGPIPE, so the signal is blocked on these threads.
+class WorkerThread : public QThread {
+protected:
+    void run() override {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        exec();
+    }
+};
+
+int workerThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, TaskAPIWorker::maximumWorkers); }
+
+} // namespace
 
 TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
                              TaskAPILimits limits, QObject* parent)
-    : QObject(parent), m_store(store), m_tokenProvider(std::move(tokenProvider)) {
-    m_thread.setObjectName(QStringLiteral("com.quorlin.tasks.api"));
-    // The worker reports to this object through queued calls; the thread is joined before this object goes,
+    : QObject(parent), m_store(store), m_tokenProvider(std::move(tokenProvider)),
+      m_shared(std::make_unique<TaskAPIShared>(limits.maximumQueuedBytes, maximumKeptAnswers)),
+      m_admission(std::make_unique<TaskAPIAdmission>(limits)), m_limits(limits) {
+    // The workers report to this object through queued calls; their threads are joined before this object goes,
     // so no report can arrive after it.
-    TaskAPIWorker::Callbacks callbacks;
-    callbacks.stateChanged = [this](const TaskAPIState& state) {
-        QMetaObject::invokeMethod(this, [this, state] {
-            m_state = state;
-            if (onStateChange) onStateChange(state);
-        }, Qt::QueuedConnection);
+    const int workers = workerThreadCount();
+    for (int i = 0; i < workers; ++i) {
+        TaskAPIWorker::Callbacks callbacks;
+        callbacks.request = [this](quint64 connection, const HTTPRequest& request) {
+            QMetaObject::invokeMethod(this, [this, connection, request] { handleRequest(connection, request); }, Qt::QueuedConnection);
+        };
+        callbacks.listenerFailed = [this](const QString& reason) {
+            QMetaObject::invokeMethod(this, [this, reason] {
+                m_state = TaskAPIState::failed(reason);
+                if (onStateChange) onStateChange(m_state);
+            }, Qt::QueuedConnection);
+        };
+        auto thread = std::make_unique<WorkerThread>();
+        thread->setObjectName(i == 0 ? QStringLiteral("com.quorlin.tasks.api") : QStringLiteral("com.quorlin.tasks.api.%1").arg(i + 1));
+        auto* worker = new TaskAPIWorker(i, keepaliveInterval, limits, *m_shared, *m_admission, std::move(callbacks));
+        worker->moveToThread(thread.get());
+        connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
+        m_workers.push_back(worker);
+        m_workerThreads.push_back(std::move(thread));
+    }
+    m_shared->resume = [this](const TaskAPIShared::WaitingAnswer& waiting) {
+        onWorkerOf(waiting.connection, [connection = waiting.connection, answer = waiting.answer](TaskAPIWorker* worker) {
+            worker->sendAdmitted(connection, answer);
+        });
     };
-    callbacks.request = [this](quint64 connection, const HTTPRequest& request) {
-        QMetaObject::invokeMethod(this, [this, connection, request] { handleRequest(connection, request); }, Qt::QueuedConnection);
+    m_admission->roomAgain = [this] {
+        for (TaskAPIWorker* worker : m_workers)
+            QMetaObject::invokeMethod(worker, [worker] { worker->resumeAccepting(); }, Qt::QueuedConnection);
     };
-    m_worker = new TaskAPIWorker(keepaliveInterval, limits, std::move(callbacks));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    for (auto& thread : m_workerThreads) thread->start();
 
     if (m_store) {
         // An event tells of a change only once it is in the file, like the answer of the write that made it.
@@ -33,118 +73,136 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
                 if (server) server->publish(change);
             });
         };
-        // Emitted inside the change, so the new revision is queued before the answer of the write.
+        // Emitted inside the change, so the kept answers are gone before the answer of the write.
         connect(store, &TaskStore::tasksChanged, this, &TaskAPIServer::publishRevision);
         publishRevision();
     }
 }
 
+template <typename Job> void TaskAPIServer::onWorkerOf(quint64 connection, Job job) {
+    TaskAPIWorker* worker = m_workers[size_t(TaskAPIWorker::workerOf(connection))];
+    QMetaObject::invokeMethod(worker, [worker, job = std::move(job)] { job(worker); }, Qt::QueuedConnection);
+}
+
 void TaskAPIServer::publishRevision() {
-    if (!m_store) return;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, revision = m_store->currentRevision()] { worker->setRevision(revision); },
-                              Qt::QueuedConnection);
+    if (m_store) m_shared->setRevision(m_store->currentRevision());
 }
 
 void TaskAPIServer::reloadToken() {
     std::optional<QByteArray> token;
     if (m_tokenProvider)
         if (const std::optional<QString> text = m_tokenProvider(); text && !text->isEmpty()) token = text->toUtf8();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, token] { worker->setToken(token); }, Qt::QueuedConnection);
+    m_shared->setToken(std::move(token));
 }
 
 TaskAPIServer::~TaskAPIServer() {
-    m_thread.quit();
-    m_thread.wait();
+    for (auto& thread : m_workerThreads) {
+        thread->quit();
+        thread->wait();
+    }
 }
 
 void TaskAPIServer::start(quint16 port, bool allowLocalNetwork) {
     stop();
     reloadToken();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, port, allowLocalNetwork] { worker->start(port, allowLocalNetwork); },
-                              Qt::QueuedConnection);
+    auto report = [this](const TaskAPIState& state) {
+        QMetaObject::invokeMethod(this, [this, state] {
+            m_state = state;
+            if (onStateChange) onStateChange(state);
+        }, Qt::QueuedConnection);
+    };
+    // A burst of connections must not overflow the kernel's queue: a dropped SYN is retried only after 1 s.
+    auto sockets = openTaskAPIListeners(port, allowLocalNetwork, int(m_workers.size()), m_limits.maximumOpenConnections);
+    if (!sockets) {
+        report(TaskAPIState::failed(sockets.error()));
+        return;
+    }
+    m_listening = true;
+    for (size_t i = 0; i < m_workers.size(); ++i)
+        QMetaObject::invokeMethod(m_workers[i], [worker = m_workers[i], descriptors = sockets->perWorker[i], port = sockets->port,
+                                                 loopbackOnly = !allowLocalNetwork] { worker->listen(descriptors, port, loopbackOnly); },
+                                  Qt::QueuedConnection);
+    report(TaskAPIState::running(sockets->port));
 }
 
 void TaskAPIServer::stop() {
     // Synchronous, so that the port is free again when this returns.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
+    for (TaskAPIWorker* worker : m_workers)
+        QMetaObject::invokeMethod(worker, [worker] {
+            worker->stopListening();
+            worker->closeStreams();
+        }, Qt::BlockingQueuedConnection);
+    if (!m_listening) return;
+    m_listening = false;
+    QMetaObject::invokeMethod(this, [this] {
+        m_state = TaskAPIState::stopped();
+        if (onStateChange) onStateChange(m_state);
+    }, Qt::QueuedConnection);
 }
 
-int TaskAPIServer::subscriberCount() const {
-    int count = 0;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { return worker->subscriberCount(); },
-                              Qt::BlockingQueuedConnection, &count);
-    return count;
-}
+int TaskAPIServer::subscriberCount() const { return m_admission->streamCount(); }
 
-int TaskAPIServer::connectionCount() const {
-    int count = 0;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { return worker->connectionCount(); },
-                              Qt::BlockingQueuedConnection, &count);
-    return count;
-}
+int TaskAPIServer::connectionCount() const { return m_admission->connectionCount(); }
 
 void TaskAPIServer::publish(const TaskChange& change) {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, change] { worker->broadcast(change); }, Qt::QueuedConnection);
+    for (TaskAPIWorker* worker : m_workers)
+        QMetaObject::invokeMethod(worker, [worker, change] { worker->broadcast(change); }, Qt::QueuedConnection);
+}
+
+void TaskAPIServer::respond(quint64 connection, const QByteArray& bytes) {
+    onWorkerOf(connection, [connection, answer = TaskAPIAnswer::make(bytes)](TaskAPIWorker* worker) {
+        worker->respond(connection, answer);
+    });
 }
 
 void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request) {
-    auto respond = [this, connection](const QByteArray& bytes) {
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, bytes] { worker->respond(connection, bytes); },
-                                  Qt::QueuedConnection);
-    };
     if (!m_store) {
-        respond({}); // no list to serve: the connection is closed without an answer
+        respond(connection, {}); // no list to serve: the connection is closed without an answer
         return;
     }
     if (request.path == QLatin1String("/v1/tasks/events")) {
         if (request.method != QLatin1String("GET")) {
-            respond(HTTPResponse::error(HTTPFailure::from(APIError::methodNotAllowed())));
+            respond(connection, HTTPResponse::error(HTTPFailure::from(APIError::methodNotAllowed())));
             return;
         }
         const auto revision = request.eventRevision();
         if (!revision) {
-            respond(HTTPResponse::error(HTTPFailure::from(revision.error())));
+            respond(connection, HTTPResponse::error(HTTPFailure::from(revision.error())));
             return;
         }
         // Taken now and sent once these changes are written, in line with the events of the changes (each sent
-        // after its own write, in order): no change is lost or sent twice between the replay and the live events.
+        // after its own write, in order, on the same way to the worker): no change is lost or sent twice between
+        // the replay and the live events.
         const QList<TaskChange> replay = *revision ? m_store->changes(**revision) : QList<TaskChange>();
         m_store->whenSaved([server = QPointer<TaskAPIServer>(this), connection, replay] {
             if (!server) return;
-            QMetaObject::invokeMethod(server->m_worker, [worker = server->m_worker, connection, replay] {
-                worker->subscribe(connection, replay);
-            }, Qt::QueuedConnection);
+            server->onWorkerOf(connection, [connection, replay](TaskAPIWorker* worker) { worker->subscribe(connection, replay); });
         });
         return;
     }
     if (isListQuery(request)) {
         const quint64 revision = m_store->currentRevision();
-        if (revision != m_listRevision) {
-            m_listAnswers.clear();
-            m_listRevision = revision;
-        }
+        m_shared->setRevision(revision);
         const QString key = listKey(request);
-        QByteArray answer = m_listAnswers.value(key);
-        if (answer.isEmpty()) {
+        SharedAnswer answer = m_shared->keptAnswer(key);
+        if (!answer) {
             const auto response = route(request, *m_store);
-            answer = response ? *response : HTTPResponse::error(response.error());
-            if (m_listAnswers.size() < maximumKeptAnswers) m_listAnswers.insert(key, answer);
+            answer = TaskAPIAnswer::make(response ? *response : HTTPResponse::error(response.error()));
+            m_shared->keep(key, revision, answer);
         }
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, connection, answer, key, revision] {
-            worker->respondAndKeep(connection, answer, key, revision);
-        }, Qt::QueuedConnection);
+        onWorkerOf(connection, [connection, answer](TaskAPIWorker* worker) { worker->respond(connection, answer); });
         return;
     }
     const quint64 before = m_store->currentRevision();
     const auto response = route(request, *m_store);
     const QByteArray answer = response ? *response : HTTPResponse::error(response.error());
     if (m_store->currentRevision() == before) {
-        respond(answer);
+        respond(connection, answer);
         return;
     }
     // A change is answered once it is in the file: a client told 201 finds its task after a crash.
-    m_store->whenSaved([server = QPointer<TaskAPIServer>(this), respond, answer] {
-        if (server) respond(answer);
+    m_store->whenSaved([server = QPointer<TaskAPIServer>(this), connection, answer] {
+        if (server) server->respond(connection, answer);
     });
 }
 

@@ -6,12 +6,15 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QHash>
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+class TaskAPIAdmission;
+class TaskAPIShared;
 class TaskAPIWorker;
 
 // What the settings show of the task API.
@@ -49,13 +52,16 @@ struct TaskAPILimits {
 };
 
 // The local HTTP task API: one request per connection, a bearer token on every route but "/health",
-// and the event stream "/v1/tasks/events". Connections are read, framed, parsed and checked on the server's
-// own thread ("com.quorlin.tasks.api"); everything that touches the store runs on the main thread.
+// and the event stream "/v1/tasks/events". Connections are accepted, read, framed, parsed, checked and answered on
+// the server's worker threads ("com.quorlin.tasks.api", then ".2" ...; one per core, at most eight), each with its
+// own listening socket on the shared port and the limits on open connections counted for all together; everything
+// that touches the store runs on the main thread.
 // The token is held in memory: read when the server starts and again through reloadToken().
-// The answer of a list query is kept per (query, store revision); the server's thread answers repeats itself
-// until the store changes. Changes reach that thread before the answer of the write that made them, so a
-// client that got its 2xx for a write sees the new list on any connection. A write is answered, and its events
-// sent, only once the change is in "tasks.json".
+// The answer of a list query is kept per (query, store revision), as one shared buffer that every connection
+// writes without a copy; the workers answer repeats themselves until the store changes. The kept answers are
+// dropped inside the change, before the answer of the write that made it, so a client that got its 2xx for a write
+// sees the new list on any connection. A write is answered, and its events sent, only once the change is in
+// "tasks.json".
 // Created, started and stopped on the main thread.
 class TaskAPIServer : public QObject {
     Q_OBJECT
@@ -88,7 +94,9 @@ public:
 
     // The last state reported (stopped before the first report).
     const TaskAPIState& state() const { return m_state; }
-    // Open event streams and connections (for tests and diagnostics; waits for the server's thread).
+    // The number of worker threads.
+    int workerCount() const { return int(m_workers.size()); }
+    // Open event streams and connections (for tests and diagnostics).
     int subscriberCount() const;
     int connectionCount() const;
 
@@ -104,15 +112,19 @@ public:
 
 private:
     void handleRequest(quint64 connection, const HTTPRequest& request);
+    void respond(quint64 connection, const QByteArray& bytes);
     void publish(const TaskChange& change);
     void publishRevision();
+    // Runs `job` on the worker that has the connection.
+    template <typename Job> void onWorkerOf(quint64 connection, Job job);
 
     QPointer<TaskStore> m_store;
     TokenProvider m_tokenProvider;
-    // List answers of the revision m_listRevision, on the main thread.
-    QHash<QString, QByteArray> m_listAnswers;
-    quint64 m_listRevision = 0;
-    QThread m_thread;
-    TaskAPIWorker* m_worker = nullptr;
+    std::unique_ptr<TaskAPIShared> m_shared;
+    std::unique_ptr<TaskAPIAdmission> m_admission;
+    TaskAPILimits m_limits;
+    bool m_listening = false;
+    std::vector<std::unique_ptr<QThread>> m_workerThreads;
+    std::vector<TaskAPIWorker*> m_workers;
     TaskAPIState m_state;
 };

@@ -1,9 +1,8 @@
 #include "TaskIntegration/TaskAPIWorker.h"
 
 #include "TaskIntegration/TaskAPIConnection.h"
+#include "TaskIntegration/TaskAPIShared.h"
 #include "TaskIntegration/TaskLogging.h"
-
-#include <QHostAddress>
 
 #include <algorithm>
 #include <cmath>
@@ -17,25 +16,22 @@ namespace {
 // Hands every accepted socket to the worker instead of wrapping it in a QTcpSocket.
 class TaskAPIListener : public QTcpServer {
 public:
+    using QTcpServer::QTcpServer;
     std::function<void(qintptr)> onIncoming;
 
 protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
-// Answers up to this size never wait for the ceiling of queued bytes: with the connection cap they stay small.
-constexpr qsizetype smallAnswer = 65536;
 // How long the server stays without connections before it gives freed memory back.
 constexpr int idleReleaseMs = 200;
-constexpr qsizetype maximumLoggedPeers = 1024;
 
 } // namespace
 
-TaskAPIWorker::TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks)
-    : m_limits(limits),
-      m_callbacks(std::move(callbacks)),
-      m_keepaliveTimer(new QTimer(this)),
-      m_idleTimer(new QTimer(this)) {
+TaskAPIWorker::TaskAPIWorker(int index, double keepaliveInterval, TaskAPILimits limits, TaskAPIShared& shared,
+                             TaskAPIAdmission& admission, Callbacks callbacks)
+    : m_index(index), m_limits(limits), m_shared(shared), m_admission(admission), m_callbacks(std::move(callbacks)),
+      m_keepaliveTimer(new QTimer(this)), m_idleTimer(new QTimer(this)) {
     m_keepaliveTimer->setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
     m_keepaliveTimer->setTimerType(Qt::PreciseTimer);
     connect(m_keepaliveTimer, &QTimer::timeout, this, &TaskAPIWorker::sendKeepalive);
@@ -46,162 +42,113 @@ TaskAPIWorker::TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Cal
 
 TaskAPIWorker::~TaskAPIWorker() {
     for (qintptr descriptor : std::as_const(m_waiting)) TaskAPIConnection::closeDescriptor(descriptor);
-    for (const auto& entry : std::as_const(m_connections)) {
-        entry->connection->disconnect(this);
-        delete entry->connection;
-    }
+    const auto entries = std::exchange(m_connections, {}); // deleting a connection reports nothing any more
+    for (const auto& entry : entries) delete entry->connection;
 }
 
-void TaskAPIWorker::start(quint16 port, bool allowLocalNetwork) {
-    stop();
-    m_loopbackOnly = !allowLocalNetwork;
-    const QList<QHostAddress> addresses = allowLocalNetwork
-        ? QList<QHostAddress>{QHostAddress(QHostAddress::Any)}
-        : QList<QHostAddress>{QHostAddress(TaskAPIServer::loopbackAddress), QHostAddress(TaskAPIServer::loopbackAddressV6)};
-    for (const QHostAddress& address : addresses) {
-        auto* listener = new TaskAPIListener;
-        listener->setParent(this);
-        // A burst of connections must not overflow the kernel's queue: a dropped SYN is retried only after 1 s.
-        listener->setListenBacklogSize(m_limits.maximumOpenConnections);
-        listener->onIncoming = [this](qintptr descriptor) { accept(descriptor); };
-        // Every further address listens on the port the first one got.
-        const quint16 wanted = m_listeners.isEmpty() ? port : m_listeners.first()->serverPort();
-        if (!listener->listen(address, wanted)) {
-            const QString reason = listener->errorString();
+void TaskAPIWorker::listen(const QList<qintptr>& descriptors, quint16 port, bool loopbackOnly) {
+    stopListening();
+    m_port = port;
+    m_loopbackOnly = loopbackOnly;
+    for (qintptr descriptor : descriptors) {
+        auto* listener = new TaskAPIListener(this);
+        if (!listener->setSocketDescriptor(descriptor)) {
+            m_callbacks.listenerFailed(listener->errorString());
+            TaskAPIConnection::closeDescriptor(descriptor);
             delete listener;
-            if (!m_listeners.isEmpty()) { // IPv6 loopback missing or taken: 127.0.0.1 still serves
-                qCWarning(lcTaskAPI, "Task API could not also listen on %s port %u: %s", qUtf8Printable(address.toString()),
-                          unsigned(wanted), qUtf8Printable(reason));
-                continue;
-            }
-            qCWarning(lcTaskAPI, "Task API could not listen on port %u: %s", unsigned(port), qUtf8Printable(reason));
-            m_callbacks.stateChanged(TaskAPIState::failed(reason));
-            return;
+            continue;
         }
+        listener->onIncoming = [this](qintptr accepted) { accept(accepted); };
         connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
-            m_callbacks.stateChanged(TaskAPIState::failed(listener->errorString()));
+            m_callbacks.listenerFailed(listener->errorString());
         });
         m_listeners.append(listener);
     }
-    m_port = m_listeners.first()->serverPort();
-    m_callbacks.stateChanged(TaskAPIState::running(m_port));
 }
 
 void TaskAPIWorker::stopListening() {
-    if (m_listeners.isEmpty()) return;
     for (QTcpServer* listener : std::as_const(m_listeners)) {
         listener->close();
         listener->deleteLater();
     }
     m_listeners.clear();
-    m_callbacks.stateChanged(TaskAPIState::stopped());
 }
 
-void TaskAPIWorker::stop() {
-    stopListening();
-    const QList<quint64> streams = m_subscribers.values();
-    m_subscribers.clear();
-    m_keepaliveTimer->stop();
-    for (quint64 id : streams)
-        if (auto entry = m_connections.value(id)) entry->connection->abort();
-}
-
-void TaskAPIWorker::updateAccepting() {
-    while (!m_waiting.isEmpty() && requestConnectionCount() < m_limits.maximumOpenConnections) accept(m_waiting.dequeue());
-    const bool full = requestConnectionCount() >= m_limits.maximumOpenConnections;
+void TaskAPIWorker::setAccepting(bool accepting) {
     for (QTcpServer* listener : std::as_const(m_listeners)) {
-        if (full) listener->pauseAccepting();
-        else listener->resumeAccepting();
+        if (accepting) listener->resumeAccepting();
+        else listener->pauseAccepting();
     }
 }
 
 void TaskAPIWorker::accept(qintptr descriptor) {
     // The listener may hand over several sockets at once; those beyond every open one wait, unread, for room.
-    if (requestConnectionCount() >= m_limits.maximumOpenConnections) {
+    if (!m_waiting.isEmpty() || !take(descriptor)) {
         m_waiting.enqueue(descriptor);
-        for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
-        return;
+        setAccepting(false);
     }
-    m_idleTimer->stop();
-    const quint64 id = ++m_nextId;
-    auto entry = std::make_shared<Entry>();
-    entry->connection = new TaskAPIConnection(descriptor, id, this);
-    if (!admitPeer(*entry)) {
-        delete entry->connection;
-        if (m_connections.isEmpty()) m_idleTimer->start();
-        return;
-    }
-    entry->connection->setWriteTimeout(m_limits.readTimeoutMs);
-    entry->age.start();
-    // When every slot is held, a request that comes at once is still served: slow clients cannot keep /health or an
-    // agent's call waiting.
-    entry->prompt = slotConnectionCount() >= m_limits.maximumConnections;
-    if (entry->prompt) ++m_promptCount;
-    // Deadlines from the connection's start, not renewed by arriving bytes: a client that sends a byte now and then
-    // cannot hold its slot.
-    entry->deadline = new QTimer(entry->connection);
-    entry->deadline->setSingleShot(true);
-    entry->deadline->setInterval(entry->prompt ? m_limits.promptTimeoutMs
-                                               : std::min(m_limits.headTimeoutMs, m_limits.readTimeoutMs));
-    m_connections.insert(id, entry);
-
-    connect(entry->connection, &TaskAPIConnection::received, this, [this, id](const QByteArray& bytes) { received(id, bytes); });
-    connect(entry->connection, &TaskAPIConnection::readFinished, this, [this, id](bool) { readFinished(id); });
-    connect(entry->connection, &TaskAPIConnection::progressed, this, &TaskAPIWorker::sendWaitingAnswers);
-    connect(entry->connection, &TaskAPIConnection::stalled, this, [this, id](bool writeFailed) { stalled(id, writeFailed); });
-    connect(entry->connection, &TaskAPIConnection::closed, this, [this, id] { closed(id); });
-    connect(entry->deadline, &QTimer::timeout, entry->connection, &TaskAPIConnection::abort);
-    entry->deadline->start();
-
-    if (requestConnectionCount() >= m_limits.maximumOpenConnections)
-        for (QTcpServer* listener : std::as_const(m_listeners)) listener->pauseAccepting();
 }
 
-bool TaskAPIWorker::admitPeer(Entry& entry) {
-    const QHostAddress peer(entry.connection->peerAddress());
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped); // a dual-stack listener names IPv4 peers as ::ffff:a.b.c.d
-    if (peer.isLoopback() || (mapped && QHostAddress(v4).isLoopback())) return true;
-    const QString address = mapped ? QHostAddress(v4).toString() : peer.toString();
-    int& count = m_addressCounts[address];
-    if (count >= m_limits.maximumPerAddress) {
-        if (!m_loggedPeers.contains(QStringLiteral("capped ") + address) && m_loggedPeers.size() < maximumLoggedPeers) {
-            m_loggedPeers.insert(QStringLiteral("capped ") + address);
-            qCWarning(lcTaskAPI, "%s has %d connections open; further ones are closed", qUtf8Printable(address), count);
-        }
-        return false;
+void TaskAPIWorker::resumeAccepting() {
+    while (!m_waiting.isEmpty()) {
+        if (!take(m_waiting.head())) return; // still no room: the listeners stay paused
+        m_waiting.dequeue();
     }
-    ++count;
-    entry.cappedAddress = address;
+    setAccepting(true);
+}
+
+bool TaskAPIWorker::take(qintptr descriptor) {
+    const QString peer = TaskAPIConnection::peerAddressOf(descriptor);
+    TaskAPIAdmission::Ticket ticket;
+    switch (m_admission.admit(peer, ticket)) {
+    case TaskAPIAdmission::Outcome::noRoom: return false;
+    case TaskAPIAdmission::Outcome::refused:
+        TaskAPIConnection::closeDescriptor(descriptor);
+        return true;
+    case TaskAPIAdmission::Outcome::admitted: break;
+    }
+    m_idleTimer->stop();
+    const quint64 id = (++m_sequence << 8) | quint64(m_index);
+    auto entry = std::make_shared<Entry>();
+    entry->connection = new TaskAPIConnection(descriptor, id, peer, *this, this);
+    entry->connection->setWriteTimeout(m_limits.readTimeoutMs);
+    entry->age.start();
+    entry->ticket = ticket;
+    // Deadlines from the connection's start, not renewed by arriving bytes: a client that sends a byte now and then
+    // cannot hold its slot.
+    entry->connection->startDeadline(ticket.prompt ? m_limits.promptTimeoutMs : std::min(m_limits.headTimeoutMs, m_limits.readTimeoutMs));
+    m_connections.insert(id, entry);
+    entry->connection->readNow();
     return true;
 }
 
-void TaskAPIWorker::received(quint64 id, const QByteArray& bytes) {
+void TaskAPIWorker::received(TaskAPIConnection& connection, const QByteArray& bytes) {
+    const quint64 id = connection.id();
     const auto entry = m_connections.value(id);
     if (!entry || entry->phase != Phase::reading) return;
     const bool hadHead = entry->framer.hasHead();
     entry->framer.append(bytes);
-    if (entry->prompt && entry->framer.size() > m_limits.promptRequestSize) {
+    if (entry->ticket.prompt && entry->framer.size() > m_limits.promptRequestSize) {
         entry->connection->abort(); // too large to be served beyond the slots
         return;
     }
     if (entry->framer.size() > HTTPRequest::maximumSize) {
         entry->phase = Phase::answering;
-        entry->deadline->stop();
+        entry->connection->stopDeadline();
         entry->connection->setDiscardingInput(true);
         respond(id, HTTPResponse::error(HTTPFailure::from(APIError::badRequest(QStringLiteral("Request too large")))));
         return;
     }
     if (entry->framer.isComplete()) {
         handle(*entry);
-    } else if (!hadHead && entry->framer.hasHead() && !entry->prompt) {
+    } else if (!hadHead && entry->framer.hasHead() && !entry->ticket.prompt) {
         // The body has the rest of the request's time.
-        entry->deadline->start(int(std::max<qint64>(0, m_limits.readTimeoutMs - entry->age.elapsed())));
+        entry->connection->startDeadline(int(std::max<qint64>(0, m_limits.readTimeoutMs - entry->age.elapsed())));
     }
 }
 
-void TaskAPIWorker::readFinished(quint64 id) {
-    const auto entry = m_connections.value(id);
+void TaskAPIWorker::readFinished(TaskAPIConnection& connection) {
+    const auto entry = m_connections.value(connection.id());
     if (!entry) return;
     switch (entry->phase) {
     case Phase::reading: handle(*entry); break; // the peer ended its side: answer what arrived
@@ -210,28 +157,38 @@ void TaskAPIWorker::readFinished(quint64 id) {
     }
 }
 
-void TaskAPIWorker::closed(quint64 id) {
+void TaskAPIWorker::closed(TaskAPIConnection& connection) {
+    const quint64 id = connection.id();
     const auto entry = m_connections.take(id);
     if (!entry) return;
     entry->connection->deleteLater();
     m_subscribers.remove(id);
-    if (entry->prompt) --m_promptCount;
-    if (!entry->cappedAddress.isEmpty() && --m_addressCounts[entry->cappedAddress] <= 0)
-        m_addressCounts.remove(entry->cappedAddress);
+    if (entry->counted > 0) m_shared.release(entry->counted);
     if (m_subscribers.isEmpty()) m_keepaliveTimer->stop();
-    updateAccepting();
-    sendWaitingAnswers();
+    m_admission.closed(entry->ticket);
     if (m_connections.isEmpty()) m_idleTimer->start();
 }
 
-void TaskAPIWorker::stalled(quint64 id, bool writeFailed) {
-    const auto entry = m_connections.value(id);
-    if (!entry) return;
+void TaskAPIWorker::releaseMemoryWhenIdle() {
+    // The allocator arenas keep the pages of finished bursts; give them back while nothing runs.
+#if defined(__GLIBC__)
+    if (m_connections.isEmpty() && m_admission.connectionCount() == 0) malloc_trim(0);
+#endif
+}
+
+void TaskAPIWorker::progressed(TaskAPIConnection& connection) {
+    const auto entry = m_connections.value(connection.id());
+    if (!entry || entry->counted == 0) return;
+    const qsizetype taken = entry->counted - entry->connection->pendingWriteBytes();
+    if (taken <= 0) return;
+    entry->counted -= taken;
+    m_shared.release(taken);
+}
+
+void TaskAPIWorker::stalled(TaskAPIConnection& connection, bool writeFailed) {
     // Logged once per peer and kind, not per request: a client that keeps doing it cannot flood the log.
-    const QString peer = entry->connection->peerAddress();
-    const QString key = (writeFailed ? QStringLiteral("failed ") : QStringLiteral("stalled ")) + peer;
-    if (m_loggedPeers.contains(key)) return;
-    if (m_loggedPeers.size() < maximumLoggedPeers) m_loggedPeers.insert(key);
+    const QString& peer = connection.peerAddress();
+    if (!m_shared.firstReport((writeFailed ? QStringLiteral("failed ") : QStringLiteral("stalled ")) + peer)) return;
     if (writeFailed)
         qCWarning(lcTaskAPI, "Writing an answer to %s failed (the peer went away); such connections are closed",
                   qUtf8Printable(peer));
@@ -240,16 +197,9 @@ void TaskAPIWorker::stalled(quint64 id, bool writeFailed) {
                   qUtf8Printable(peer), m_limits.readTimeoutMs);
 }
 
-void TaskAPIWorker::releaseMemoryWhenIdle() {
-    // The server thread's allocator arena keeps the pages of finished bursts; give them back while nothing runs.
-#if defined(__GLIBC__)
-    if (m_connections.isEmpty()) malloc_trim(0);
-#endif
-}
-
 void TaskAPIWorker::handle(Entry& entry) {
     entry.phase = Phase::answering;
-    entry.deadline->stop();
+    entry.connection->stopDeadline();
     entry.connection->setDiscardingInput(true); // one request per connection: later bytes are ignored
     const quint64 id = entry.connection->id();
 
@@ -275,20 +225,20 @@ void TaskAPIWorker::handle(Entry& entry) {
         respond(id, HTTPResponse::error(*refused)); // no route takes it: no need for the main thread
         return;
     }
-    if (TaskAPIServer::isListQuery(*request)) {
-        if (const auto kept = m_listAnswers.constFind(TaskAPIServer::listKey(*request)); kept != m_listAnswers.cend()) {
-            respond(id, *kept);
+    if (TaskAPIServer::isListQuery(*request))
+        if (const SharedAnswer kept = m_shared.keptAnswer(TaskAPIServer::listKey(*request))) {
+            respond(id, kept);
             return;
         }
-    }
     m_callbacks.request(id, *request);
 }
 
 bool TaskAPIWorker::isAuthorised(const HTTPRequest& request) const {
-    if (!m_token || m_token->isEmpty()) return false; // nothing but "/health" is served while no token exists
+    const std::optional<QByteArray> token = m_shared.token();
+    if (!token || token->isEmpty()) return false; // nothing but "/health" is served while no token exists
     const auto header = request.headers.find(QStringLiteral("authorization"));
     if (header == request.headers.end() || !header->startsWith(QLatin1String("bearer "), Qt::CaseInsensitive)) return false;
-    return constantTimeEqualUtf8(header->mid(7).toUtf8(), *m_token);
+    return constantTimeEqualUtf8(header->mid(7).toUtf8(), *token);
 }
 
 bool TaskAPIWorker::isFromThisMachine(const HTTPRequest& request) {
@@ -300,64 +250,39 @@ bool TaskAPIWorker::isFromThisMachine(const HTTPRequest& request) {
     return m_hostNames.accepts(*host, m_port, !m_loopbackOnly);
 }
 
-void TaskAPIWorker::setRevision(quint64 revision) {
-    if (revision == m_revision) return;
-    m_revision = revision;
-    m_listAnswers.clear();
-}
-
-void TaskAPIWorker::respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision) {
-    if (revision == m_revision && m_listAnswers.size() < TaskAPIServer::maximumKeptAnswers) m_listAnswers.insert(key, response);
-    respond(connection, response);
-}
-
-void TaskAPIWorker::respond(quint64 connection, const QByteArray& response) {
+void TaskAPIWorker::respond(quint64 connection, const SharedAnswer& answer) {
     const auto entry = m_connections.value(connection);
     if (!entry) return;
     entry->phase = Phase::answering;
-    // Large answers wait while the bytes queued for every connection are at the ceiling; they are shared, so the
-    // waiting costs no copy.
-    if (response.size() > smallAnswer && (!m_waitingAnswers.isEmpty() || queuedAnswerBytes() >= m_limits.maximumQueuedBytes)) {
-        m_waitingAnswers.enqueue({connection, response});
+    if (m_shared.admit(connection, answer)) send(*entry, answer);
+    // else it waits for the ceiling; sendAdmitted() brings it back
+}
+
+void TaskAPIWorker::sendAdmitted(quint64 connection, const SharedAnswer& answer) {
+    const auto entry = m_connections.value(connection);
+    if (!entry) {
+        m_shared.release(answer->size());
         return;
     }
-    send(*entry, response);
+    send(*entry, answer);
 }
 
-void TaskAPIWorker::send(Entry& entry, const QByteArray& response) {
-    entry.connection->write(response);
+void TaskAPIWorker::send(Entry& entry, const SharedAnswer& answer) {
+    entry.counted = answer->size();
+    entry.connection->write(answer);
     entry.connection->finish();
-}
-
-qsizetype TaskAPIWorker::queuedAnswerBytes() const {
-    qsizetype total = 0;
-    for (const auto& entry : m_connections)
-        if (entry->phase == Phase::answering) total += entry->connection->pendingWriteBytes();
-    return total;
-}
-
-void TaskAPIWorker::sendWaitingAnswers() {
-    while (!m_waitingAnswers.isEmpty() && queuedAnswerBytes() < m_limits.maximumQueuedBytes) {
-        const WaitingAnswer next = m_waitingAnswers.dequeue();
-        if (const auto entry = m_connections.value(next.connection)) send(*entry, next.bytes);
-    }
 }
 
 void TaskAPIWorker::subscribe(quint64 connection, const QList<TaskChange>& replay) {
     const auto entry = m_connections.value(connection);
     if (!entry || !entry->connection->isOpen()) return;
-    if (m_subscribers.size() >= m_limits.maximumStreams) {
-        qCWarning(lcTaskAPI, "Refusing an event stream: %d are open", int(m_subscribers.size()));
+    if (!m_admission.becameStream(entry->ticket)) { // counted apart from requests before its first bytes
+        qCWarning(lcTaskAPI, "Refusing an event stream: %d are open", m_limits.maximumStreams);
         entry->connection->abort();
         return;
     }
     entry->phase = Phase::streaming;
-    if (entry->prompt) { // streams are counted apart
-        entry->prompt = false;
-        --m_promptCount;
-    }
     m_subscribers.insert(connection);
-    updateAccepting(); // a stream no longer takes a request slot
     if (!m_keepaliveTimer->isActive()) m_keepaliveTimer->start();
     QByteArray opening = HTTPResponse::eventStreamHeader + HTTPResponse::reconnectionHint;
     for (const TaskChange& change : replay) opening += HTTPResponse::event(change);
@@ -365,9 +290,17 @@ void TaskAPIWorker::subscribe(quint64 connection, const QList<TaskChange>& repla
 }
 
 void TaskAPIWorker::broadcast(const TaskChange& change) {
+    if (m_subscribers.isEmpty()) return;
     const QByteArray event = HTTPResponse::event(change);
     for (quint64 id : m_subscribers.values())
         if (auto entry = m_connections.value(id)) sendStreamData(*entry, event);
+}
+
+void TaskAPIWorker::closeStreams() {
+    const QList<quint64> streams = m_subscribers.values();
+    for (quint64 id : streams)
+        if (auto entry = m_connections.value(id)) entry->connection->abort();
+    m_keepaliveTimer->stop();
 }
 
 void TaskAPIWorker::sendKeepalive() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TaskIntegration/HTTPMessage.h"
+#include "TaskIntegration/TaskAPIAdmission.h"
+#include "TaskIntegration/TaskAPIAnswer.h"
 #include "TaskIntegration/TaskAPIHostNames.h"
 #include "TaskIntegration/TaskAPIServer.h"
 
@@ -15,93 +17,87 @@
 #include <functional>
 #include <memory>
 
-class TaskAPIConnection;
+#include "TaskIntegration/TaskAPIConnection.h"
 
-// The task API's side on its own thread: the listener, the connections with their framing, parsing and token
-// check, the event-stream subscribers and the keep-alive timer. Lives on the server's thread only.
-class TaskAPIWorker : public QObject {
+class TaskAPIShared;
+
+// One of the task API's worker threads: its own listening sockets (sharing the port with the other workers'), the
+// connections it accepted, with their framing, deadlines, parsing and token check, their answers, and its
+// event-stream subscribers with their keep-alive timer. Lives on its thread only.
+class TaskAPIWorker : public QObject, private TaskAPIConnection::Events {
     Q_OBJECT
 public:
     struct Callbacks {
-        std::function<void(const TaskAPIState&)> stateChanged;               // listener reports
-        std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests
+        std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests for the routes
+        std::function<void(const QString& reason)> listenerFailed;
     };
 
-    TaskAPIWorker(double keepaliveInterval, TaskAPILimits limits, Callbacks callbacks);
+    // The worker a connection id belongs to.
+    static int workerOf(quint64 id) { return int(id & 0xff); }
+    static constexpr int maximumWorkers = 8;
+
+    TaskAPIWorker(int index, double keepaliveInterval, TaskAPILimits limits, TaskAPIShared& shared,
+                  TaskAPIAdmission& admission, Callbacks callbacks);
     ~TaskAPIWorker() override;
 
-    void start(quint16 port, bool allowLocalNetwork);
-    void stop();
-
-    // Writes a response and closes the connection.
-    void respond(quint64 connection, const QByteArray& response);
-    // The same for a list query's answer, which is kept for later requests while the store stays at `revision`.
-    void respondAndKeep(quint64 connection, const QByteArray& response, const QString& key, quint64 revision);
-    // The UTF-8 token that requests must present; none refuses every guarded request.
-    void setToken(const std::optional<QByteArray>& token) { m_token = token; }
-    // The store's revision after a change: kept list answers of older revisions are dropped.
-    void setRevision(quint64 revision);
+    // Accepts on these listening sockets (takes them over); `port` and `loopbackOnly` are for the Host check.
+    void listen(const QList<qintptr>& descriptors, quint16 port, bool loopbackOnly);
+    void stopListening();
+    // Takes the connections that waited for room, and accepts again.
+    void resumeAccepting();
+    // Writes an answer and closes the connection (once the ceiling of queued bytes lets it).
+    void respond(quint64 connection, const SharedAnswer& answer);
+    // An answer that waited for the ceiling and is now counted.
+    void sendAdmitted(quint64 connection, const SharedAnswer& answer);
     // Registers an event stream: head, reconnection hint and replay, then live events.
     void subscribe(quint64 connection, const QList<TaskChange>& replay);
     void broadcast(const TaskChange& change);
-
-    int subscriberCount() const { return int(m_subscribers.size()); }
-    int connectionCount() const { return int(m_connections.size()); }
+    // Closes every event stream.
+    void closeStreams();
 
 private:
     enum class Phase { reading, answering, streaming };
     struct Entry {
         TaskAPIConnection* connection = nullptr;
         HTTPRequestFramer framer;
-        QTimer* deadline = nullptr; // the head, then the whole request, must have arrived before it fires
-        QElapsedTimer age;
+        QElapsedTimer age;          // the head, then the whole request, must arrive within their deadlines from here
         Phase phase = Phase::reading;
-        bool prompt = false;        // taken beyond the slots: its request must come at once
-        QString cappedAddress;      // the peer, when its connections are counted against the per-address cap
-    };
-    struct WaitingAnswer {
-        quint64 connection;
-        QByteArray bytes;
+        TaskAPIAdmission::Ticket ticket;
+        qsizetype counted = 0;      // answer bytes counted against the ceiling and not yet taken by the kernel
     };
 
     void accept(qintptr descriptor);
-    void received(quint64 id, const QByteArray& bytes);
-    void readFinished(quint64 id);
-    void closed(quint64 id);
-    void handle(Entry& entry);
-    bool isAuthorised(const HTTPRequest& request) const;
-    bool isFromThisMachine(const HTTPRequest& request);
-    void send(Entry& entry, const QByteArray& response);
-    void sendWaitingAnswers();
-    qsizetype queuedAnswerBytes() const;
-    void stalled(quint64 id, bool writeFailed);
-    void sendStreamData(Entry& entry, const QByteArray& bytes);
-    void sendKeepalive();
-    void stopListening();
-    int requestConnectionCount() const { return int(m_connections.size() - m_subscribers.size()); }
-    int slotConnectionCount() const { return requestConnectionCount() - m_promptCount; }
-    // Whether the peer may open one more connection; counts it when so.
-    bool admitPeer(Entry& entry);
-    void updateAccepting();
+    // false: no room, the descriptor must wait
+    bool take(qintptr descriptor);
+    void setAccepting(bool accepting);
     void releaseMemoryWhenIdle();
 
-    std::optional<QByteArray> m_token;
-    quint64 m_revision = 0;
-    QHash<QString, QByteArray> m_listAnswers; // of m_revision
+    void received(TaskAPIConnection& connection, const QByteArray& bytes) override;
+    void readFinished(TaskAPIConnection& connection) override;
+    void closed(TaskAPIConnection& connection) override;
+    void progressed(TaskAPIConnection& connection) override;
+    void stalled(TaskAPIConnection& connection, bool writeFailed) override;
+    void handle(Entry& entry);
+    void respond(quint64 id, const QByteArray& response) { respond(id, TaskAPIAnswer::make(response)); }
+    bool isAuthorised(const HTTPRequest& request) const;
+    bool isFromThisMachine(const HTTPRequest& request);
+    void send(Entry& entry, const SharedAnswer& answer);
+    void sendStreamData(Entry& entry, const QByteArray& bytes);
+    void sendKeepalive();
+
+    const int m_index;
     TaskAPILimits m_limits;
+    TaskAPIShared& m_shared;
+    TaskAPIAdmission& m_admission;
     Callbacks m_callbacks;
     QList<QTcpServer*> m_listeners;
+    QQueue<qintptr> m_waiting; // accepted while every open connection was taken, not yet read
+    quint64 m_sequence = 0;
     bool m_loopbackOnly = true;
     TaskAPIHostNames m_hostNames;
     quint16 m_port = 0;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
-    int m_promptCount = 0;                  // request connections beyond the slots
-    QHash<QString, int> m_addressCounts;    // open connections per capped peer address
-    QQueue<qintptr> m_waiting;              // accepted beyond the limit, not yet read
-    QQueue<WaitingAnswer> m_waitingAnswers; // beyond the ceiling of queued bytes
-    QSet<QString> m_loggedPeers;            // peers already logged for an answer they did not read or that failed
-    QTimer* m_keepaliveTimer; // children, so that they move to the server's thread with the worker
+    QTimer* m_keepaliveTimer; // children, so that they move to the worker's thread with this object
     QTimer* m_idleTimer;
-    quint64 m_nextId = 0;
 };
