@@ -1,7 +1,8 @@
 // Load on the task API over loopback:
 //   1. GET /v1/tasks with 1,000 tasks, one connection per request, several clients at once:
 //      requests per second and latency percentiles;
-//   2. the time from one change in the store until 100 open event streams have received it.
+//   2. the time from one change in the store (its save included: events leave once it is in the file) until 100
+//      open event streams have received it.
 // Usage: TaskAPILoadBench [clients=8] [requestsPerClient=250] [subscribers=100] [rounds=50]
 #include "BenchTasks.h"
 
@@ -96,9 +97,43 @@ void listRequests(quint16 port, int clients, int requestsPerClient) {
                 percentile(all, 100), failures.load());
 }
 
+// Reads the streams on a thread of its own until every one holds `marker` (or 10 s pass): the moments the first
+// and the last got it.
+struct Arrival {
+    Clock::time_point first{}, last{};
+    int complete = 0;
+};
+
+Arrival awaitMarker(const std::vector<int>& fds, const QByteArray& marker) {
+    const size_t count = fds.size();
+    std::vector<QByteArray> received(count);
+    std::vector<bool> done(count, false);
+    std::vector<pollfd> polls(count);
+    Arrival arrival;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (arrival.complete < int(count) && Clock::now() < deadline) {
+        for (size_t i = 0; i < count; ++i) polls[i] = {fds[i], short(done[i] ? 0 : POLLIN), 0};
+        ::poll(polls.data(), polls.size(), 100);
+        char buffer[4096];
+        for (size_t i = 0; i < count; ++i) {
+            if (done[i] || !(polls[i].revents & POLLIN)) continue;
+            const ssize_t n = ::recv(fds[i], buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) received[i].append(buffer, n);
+            if (received[i].contains(marker)) {
+                done[i] = true;
+                arrival.last = Clock::now();
+                if (arrival.complete++ == 0) arrival.first = arrival.last;
+            }
+        }
+    }
+    return arrival;
+}
+
+// Events leave once the change is in "tasks.json": the figures run from the change (the store's call, as a
+// route makes it) to the streams, the save included; the main thread runs its event loop meanwhile, since the
+// save's completion and the events are sent from there.
 void fanOut(TaskAPIHost& host, quint16 port, int subscribers, int rounds) {
     std::vector<int> fds;
-    std::vector<QByteArray> received(static_cast<size_t>(subscribers));
     const QByteArray request = "GET /v1/tasks/events HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
     for (int i = 0; i < subscribers; ++i) {
         const int fd = connectTo(port);
@@ -107,48 +142,36 @@ void fanOut(TaskAPIHost& host, quint16 port, int subscribers, int rounds) {
     }
     while (host.server().subscriberCount() < subscribers) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-    // Times the moment each change is handed to the server.
-    Clock::time_point published;
-    auto forward = host.store().onChange;
-    host.store().onChange = [&](const TaskChange& change) {
-        published = Clock::now();
-        forward(change);
-    };
-
-    std::vector<double> toAll, toFirst;
-    std::vector<pollfd> polls(static_cast<size_t>(subscribers));
+    std::vector<double> toAll, toFirst, saved;
     const QUuid id = host.store().create(TaskInput{QStringLiteral("fan-out"), {}, {}, {}, {}, {}, {}, {}, {}, {}})->id;
+    host.store().waitForSaves();
     for (int round = 0; round < rounds + 1; ++round) {
-        for (auto& r : received) r.clear();
-        const quint64 revision = host.store().update(id, {})->revision;
+        const quint64 revision = host.store().currentRevision() + 1;
         const QByteArray marker = "id: " + QByteArray::number(revision) + "\n";
-        int complete = 0;
-        Clock::time_point first{};
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        std::vector<bool> done(static_cast<size_t>(subscribers), false);
-        while (complete < subscribers && Clock::now() < deadline) {
-            for (int i = 0; i < subscribers; ++i) polls[size_t(i)] = {fds[size_t(i)], short(done[size_t(i)] ? 0 : POLLIN), 0};
-            ::poll(polls.data(), polls.size(), 100);
-            char buffer[4096];
-            for (int i = 0; i < subscribers; ++i) {
-                if (done[size_t(i)] || !(polls[size_t(i)].revents & POLLIN)) continue;
-                const ssize_t n = ::recv(fds[size_t(i)], buffer, sizeof buffer, MSG_DONTWAIT);
-                if (n > 0) received[size_t(i)].append(buffer, n);
-                if (received[size_t(i)].contains(marker)) {
-                    done[size_t(i)] = true;
-                    if (complete++ == 0) first = Clock::now();
-                }
-            }
-        }
-        const auto last = Clock::now();
-        if (complete < subscribers) std::printf("  round %d: only %d of %d streams got the change\n", round, complete, subscribers);
-        if (round == 0) continue; // warm-up
-        toAll.push_back(std::chrono::duration<double, std::milli>(last - published).count());
-        toFirst.push_back(std::chrono::duration<double, std::milli>(first - published).count());
+        std::atomic<bool> finished = false;
+        Arrival arrival;
+        std::thread reader([&] {
+            arrival = awaitMarker(fds, marker);
+            finished = true;
+        });
+        const auto changed = Clock::now();
+        Clock::time_point written{};
+        if (host.store().update(id, {})->revision != revision) std::printf("  round %d: unexpected revision\n", round);
+        host.store().whenSaved([&] { written = Clock::now(); });
+        QTimer tick; // wakes this thread to look at `finished`; it waits for events otherwise
+        tick.start(5);
+        while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reader.join();
+        if (arrival.complete < subscribers)
+            std::printf("  round %d: only %d of %d streams got the change\n", round, arrival.complete, subscribers);
+        if (round == 0 || arrival.complete == 0) continue; // warm-up
+        toAll.push_back(std::chrono::duration<double, std::milli>(arrival.last - changed).count());
+        toFirst.push_back(std::chrono::duration<double, std::milli>(arrival.first - changed).count());
+        if (written != Clock::time_point{}) saved.push_back(std::chrono::duration<double, std::milli>(written - changed).count());
     }
-    std::printf("One change to %d event-stream subscribers, %d rounds\n", subscribers, rounds);
-    std::printf("  to the first ms: p50 %.3f  p90 %.3f;  to all %d ms: p50 %.3f  p90 %.3f  max %.3f\n",
-                percentile(toFirst, 50), percentile(toFirst, 90), subscribers, percentile(toAll, 50),
+    std::printf("One change to %d event-stream subscribers, %d rounds (from the change, its save included)\n", subscribers, rounds);
+    std::printf("  saved ms: p50 %.3f;  to the first ms: p50 %.3f  p90 %.3f;  to all %d ms: p50 %.3f  p90 %.3f  max %.3f\n",
+                percentile(saved, 50), percentile(toFirst, 50), percentile(toFirst, 90), subscribers, percentile(toAll, 50),
                 percentile(toAll, 90), percentile(toAll, 100));
     for (int fd : fds) ::close(fd);
 }
