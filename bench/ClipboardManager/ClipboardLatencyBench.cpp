@@ -1,14 +1,21 @@
 // Copy -> in history, with a real X clipboard: a child process of this program owns the CLIPBOARD selection with
-// a 1 MB text or a 10 MB PNG; this process records it through the clipboard monitor and the system clipboard.
-// Prints, per kind, the latency from the moment the child owns the selection to the moment the entry is in the
-// history (median of 5 copies), and the longest main-thread block meanwhile (a 1 ms ping timer's worst gap).
+// a 1 MB text or a 10 MB PNG; this process records it as the application does: the clipboard module with the
+// platform backends the application installs (its source lookup, thumbnails and history store), in a home folder
+// of its own. Prints, per kind, the latency from the moment the child owns the selection to the moment that copy
+// is the newest entry of the history (its kind and size checked; median of 5 copies), and the longest main-thread
+// block meanwhile (a 1 ms ping timer's worst gap).
 // Then the same copies into CopyQ when it is installed (bench/install-peers), in the same run: its server runs
 // with a home folder of its own, and its item count is asked for again and again ("copyq size"); a copy counts
 // as in its history from the start of the first asking that sees it, which favours CopyQ by up to one asking.
 // Needs an X server:  scripts/with-xvfb build/bench/ClipboardManager/ClipboardLatencyBench
+// With the application running on the display:  ClipboardLatencyBench --running-app  (the same copies; how long
+// the application takes to start reading each, the first part of the figure above).
+#include "ClipboardManager/ClipboardManagerModule.h"
 #include "ClipboardManager/ClipboardMonitor.h"
 #include "ClipboardManager/ClipboardStore.h"
-#include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/X11/X11Platform.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -53,10 +60,31 @@ QByteArray payload(const QByteArray& kind, int round) {
 }
 
 // The other application: owns the clipboard, says when, and serves it until killed.
+// The copy's data; says when a reader first takes the copy's own format (the start of its transfer).
+class ServedMimeData : public QMimeData {
+public:
+    explicit ServedMimeData(QString format) : m_format(std::move(format)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!m_served && mimeType == m_format) {
+            m_served = true;
+            std::printf("served %.3f\n", monotonicMs());
+            std::fflush(stdout);
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QString m_format;
+    mutable bool m_served = false;
+};
+
 int runOwner(const QByteArray& kind, int round) {
     const QByteArray bytes = payload(kind, round);
-    auto* data = new QMimeData;
-    data->setData(kind == "text" ? QStringLiteral("text/plain") : QStringLiteral("image/png"), bytes);
+    const QString format = kind == "text" ? QStringLiteral("text/plain") : QStringLiteral("image/png");
+    auto* data = new ServedMimeData(format);
+    data->setData(format, bytes);
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     std::printf("owned %.3f\n", monotonicMs());
     std::fflush(stdout);
@@ -89,23 +117,78 @@ int copyqSize(const QProcessEnvironment& env) {
     return ok ? n : -1;
 }
 
+QUuid newestId(ClipboardStore& store) { return store.entries().empty() ? QUuid() : store.entries().front().id; }
+
+// Whether the newest entry of the history is a new one (not `previous`) of `kind` whose bytes are `size` long.
+bool newestIs(ClipboardStore& store, const QUuid& previous, const QByteArray& kind, qint64 size) {
+    const auto& entries = store.entries();
+    if (entries.empty() || entries.front().id == previous) return false;
+    const ClipboardEntry& newest = entries.front();
+    const ClipboardContentType type = kind == "text" ? ClipboardContentType::plainText : ClipboardContentType::image;
+    return newest.contentType == type && newest.dataSize() == size;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
+// Copies while the application runs on this display: owned -> the application starts taking the copy's bytes
+// (the part of the latency up to the transfer, which the history figure above contains too).
+int againstRunningApp(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    for (const QByteArray& kind : {QByteArray("text"), QByteArray("png")}) {
+        std::vector<double> served;
+        for (int round = 0; round < 5; ++round) {
+            QProcess owner;
+            owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--owner"), QString::fromLatin1(kind), QString::number(round + 200)});
+            double owned = 0, taken = 0;
+            QElapsedTimer waited;
+            waited.start();
+            while (taken == 0 && waited.elapsed() < 10000) {
+                owner.waitForReadyRead(5);
+                while (owner.canReadLine()) {
+                    const QByteArray line = owner.readLine();
+                    if (line.startsWith("owned ")) owned = line.mid(6).trimmed().toDouble();
+                    if (line.startsWith("served ")) taken = line.mid(7).trimmed().toDouble();
+                }
+            }
+            if (owned > 0 && taken > 0) served.push_back(taken - owned);
+            else std::printf("running app %s: round %d not read (is the application running on this display?)\n", kind.constData(), round);
+            QThread::msleep(300); // the application finishes the copy before the next owner takes the clipboard
+            owner.kill();
+            owner.waitForFinished(3000);
+        }
+        if (!served.empty())
+            std::printf("running app %s: owned_to_read_ms median=%.1f worst=%.1f\n", kind.constData(), median(served),
+                        *std::max_element(served.begin(), served.end()));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && QByteArray(argv[1]) == "--owner") {
+        QGuiApplication app(argc, argv);
+        return runOwner(argv[2], QByteArray(argv[3]).toInt());
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--running-app") return againstRunningApp(argc, argv);
+    // The application's configuration and folders, in a home of their own.
+    QTemporaryDir home;
+    for (const char* key : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(key, (home.path() + (QByteArray(key) == "HOME" ? QString() : QStringLiteral("/") + QString::fromLatin1(key))).toUtf8());
     QGuiApplication app(argc, argv);
-    if (argc > 3 && QByteArray(argv[1]) == "--owner") return runOwner(argv[2], QByteArray(argv[3]).toInt());
-
+    PlatformRegistry& platform = PlatformRegistry::shared();
+    installLinuxPlatformBackends(platform);
+    installX11PlatformBackends(platform);
     QTemporaryDir folder;
-    ClipboardStore store(folder.path());
-    ClipboardMonitor::Services services;
-    services.pasteboard = std::make_shared<QtPasteboard>();
-    ClipboardMonitor monitor(store, services);
-    monitor.start();
+    ClipboardManagerModule::Services services = ClipboardManagerModule::Services::standard();
+    services.baseFolder = folder.path();
+    ClipboardManagerModule module(services);
+    module.activate();
+    ClipboardStore& store = module.store();
+    while (!module.monitor() || !module.monitor()->isStarted()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     double lastPing = monotonicMs(), worstGap = 0;
     QTimer ping;
@@ -118,28 +201,40 @@ int main(int argc, char** argv) {
     ping.start();
 
     for (const QByteArray& kind : {QByteArray("text"), QByteArray("png")}) {
-        std::vector<double> latencies, blocks;
+        std::vector<double> latencies, blocks, reads;
         for (int round = 0; round < 5; ++round) {
-            const qsizetype before = store.entries().size();
+            const qint64 expected = payload(kind, round).size(); // made before the watch starts: it takes a while
+            const QUuid previous = newestId(store);
             // The change may be handled before the child's line is read: the block is watched from the start.
             lastPing = monotonicMs();
             worstGap = 0;
+            // The arrival is stamped by a timer of its own, whenever the child's line is read: the history may
+            // have the copy before this process has read that line.
+            double arrived = 0;
+            QTimer watch;
+            watch.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (arrived == 0 && newestIs(store, previous, kind, expected)) arrived = monotonicMs();
+            });
+            watch.start(1);
             QProcess owner;
             owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--owner"), QString::fromLatin1(kind), QString::number(round)});
-            double owned = 0;
+            double owned = 0, taken = 0;
             QElapsedTimer waited;
             waited.start();
-            while (owned == 0 && waited.elapsed() < 30000) {
+            while ((owned == 0 || arrived == 0) && waited.elapsed() < 30000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                const QByteArray line = owner.readLine();
-                if (line.startsWith("owned ")) owned = line.mid(6).trimmed().toDouble();
+                while (owner.canReadLine()) {
+                    const QByteArray line = owner.readLine();
+                    if (line.startsWith("owned ")) owned = line.mid(6).trimmed().toDouble();
+                    if (line.startsWith("served ")) taken = line.mid(7).trimmed().toDouble();
+                }
             }
-            while (store.entries().size() == before && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            const double recorded = monotonicMs();
-            if (owned == 0 || store.entries().size() == before) {
-                std::printf("%s: round %d failed (owned=%d)\n", kind.constData(), round, owned != 0);
+            if (taken > 0 && owned > 0) reads.push_back(taken - owned);
+            if (owned == 0 || arrived == 0) {
+                std::printf("%s: round %d failed (owned=%d, in history=%d)\n", kind.constData(), round, owned != 0, arrived != 0);
             } else {
-                latencies.push_back(recorded - owned);
+                latencies.push_back(arrived - owned);
                 blocks.push_back(worstGap);
             }
             owner.kill();
@@ -147,9 +242,10 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         }
         if (!latencies.empty())
-            std::printf("%s: copy_to_history_ms median=%.1f worst=%.1f; longest_main_thread_block_ms median=%.1f worst=%.1f\n",
+            std::printf("%s: copy_to_history_ms median=%.1f worst=%.1f (owned_to_read_ms median=%.1f); "
+                        "longest_main_thread_block_ms median=%.1f worst=%.1f\n",
                         kind.constData(), median(latencies), *std::max_element(latencies.begin(), latencies.end()),
-                        median(blocks), *std::max_element(blocks.begin(), blocks.end()));
+                        reads.empty() ? 0.0 : median(reads), median(blocks), *std::max_element(blocks.begin(), blocks.end()));
     }
     {
         // The same ping while nothing happens, as long as one round: what the machine's scheduling alone costs.
@@ -169,7 +265,7 @@ int main(int argc, char** argv) {
         std::printf("copyq is not installed (bench/install-peers): no side-by-side figures\n");
         return 0;
     }
-    monitor.stop();
+    module.monitor()->stop();
     QTemporaryDir copyqHome;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* key : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
