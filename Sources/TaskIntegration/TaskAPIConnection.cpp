@@ -1,7 +1,6 @@
 #include "TaskIntegration/TaskAPIConnection.h"
 
 #include <QHostAddress>
-#include <QSocketNotifier>
 #include <QTimerEvent>
 
 #include <cerrno>
@@ -20,16 +19,22 @@ constexpr int deliveryCheckMs = 20;
 constexpr int defaultWriteTimeoutMs = 10'000;
 } // namespace
 
-TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, QObject* parent)
-    : QObject(parent), m_descriptor(descriptor), m_id(id), m_peer(std::move(peer)), m_events(events),
+TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, TaskAPIPoller& poller,
+                                     QObject* parent)
+    : QObject(parent), m_descriptor(descriptor), m_id(id), m_peer(std::move(peer)), m_events(events), m_poller(poller),
       m_writeTimeoutMs(defaultWriteTimeoutMs) {
     const int flags = ::fcntl(int(m_descriptor), F_GETFL);
     if (!(flags & O_NONBLOCK)) ::fcntl(int(m_descriptor), F_SETFL, flags | O_NONBLOCK);
     const int one = 1;
     ::setsockopt(int(m_descriptor), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    m_readNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::onReadable);
+    m_poller.watch(int(m_descriptor), this, true, false);
+}
+
+void TaskAPIConnection::watchWrites(bool watch) {
+    if (watch == m_watchingWrites) return;
+    m_watchingWrites = watch;
+    m_poller.modify(int(m_descriptor), this, !m_readEnded, watch);
 }
 
 void TaskAPIConnection::timerEvent(QTimerEvent* event) {
@@ -69,7 +74,7 @@ void TaskAPIConnection::onReadable() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         m_readEnded = true;
-        m_readNotifier->setEnabled(false);
+        m_poller.modify(int(m_descriptor), this, false, m_watchingWrites);
         if (m_writingEnded) { // the peer has read what it wanted and gone
             abort();
             return;
@@ -121,11 +126,7 @@ void TaskAPIConnection::flush() {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!m_writeNotifier) {
-                m_writeNotifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
-                connect(m_writeNotifier, &QSocketNotifier::activated, this, &TaskAPIConnection::flush);
-            }
-            m_writeNotifier->setEnabled(true);
+            watchWrites(true);
             if (progressed) madeProgress();
             return;
         }
@@ -134,7 +135,7 @@ void TaskAPIConnection::flush() {
         return;
     }
     if (!isOpen()) return;
-    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
+    watchWrites(false);
     if (progressed) madeProgress();
     if (m_finishing) endWriting();
     else m_stallTimer.stop();
@@ -189,8 +190,7 @@ void TaskAPIConnection::abort() {
     m_stallTimer.stop();
     m_deliveryTimer.stop();
     m_deadline.stop();
-    m_readNotifier->setEnabled(false);
-    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
+    m_poller.unwatch(int(m_descriptor));
     ::close(int(m_descriptor));
     m_descriptor = -1;
     m_queue.clear();

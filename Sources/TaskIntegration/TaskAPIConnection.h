@@ -1,19 +1,18 @@
 #pragma once
 
 #include "TaskIntegration/TaskAPIAnswer.h"
+#include "TaskIntegration/TaskAPIPoller.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 
-class QSocketNotifier;
-
 // One accepted TCP connection of the task API, on a worker's thread. Unlike QTcpSocket it keeps answering after
 // the peer has ended its side (a request may end with a half-close), it queues shared buffers instead of copying
 // them (one list answer serves every reader; one in a memory file goes to the kernel without a copy), and it closes
 // only once the peer has every byte of the answer, so an answer is never cut short while the peer still reads.
-class TaskAPIConnection : public QObject {
+class TaskAPIConnection : public QObject, private TaskAPIPoller::Handler {
 public:
     // What the connection tells its owner, on the connection's thread.
     class Events {
@@ -32,8 +31,9 @@ public:
         ~Events() = default;
     };
 
-    // `peer`: the peer's address as peerAddressOf() gave it.
-    TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, QObject* parent = nullptr);
+    // `peer`: the peer's address as peerAddressOf() gave it; `poller` watches the socket.
+    TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, TaskAPIPoller& poller,
+                      QObject* parent = nullptr);
     ~TaskAPIConnection() override;
 
     // Closes a socket that was never wrapped.
@@ -71,8 +71,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    void readable() override { onReadable(); }
+    void writable() override { flush(); }
     void onReadable();
     void flush();
+    void watchWrites(bool watch);
     void endWriting();
     void checkDelivered();
     void madeProgress();
@@ -85,8 +88,8 @@ private:
     quint64 m_id;
     QString m_peer;
     Events& m_events;
-    QSocketNotifier* m_readNotifier = nullptr;
-    QSocketNotifier* m_writeNotifier = nullptr; // made on the first write that has to wait
+    TaskAPIPoller& m_poller;
+    bool m_watchingWrites = false;
     struct Piece {
         QByteArray bytes;
         SharedAnswer answer; // when set, its bytes are sent instead

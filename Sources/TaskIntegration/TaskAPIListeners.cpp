@@ -8,21 +8,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// A listening socket on the address and port that other sockets of this process may share; -1 with errno.
-int sharedListener(const QHostAddress& address, quint16 port, int backlog) {
+// A listening socket on the address and port; -1 with errno.
+int listener(const QHostAddress& address, quint16 port, int backlog) {
     const bool any = address == QHostAddress(QHostAddress::Any);
     const bool v6 = any || address.protocol() == QAbstractSocket::IPv6Protocol;
     const int descriptor = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) return -1;
     const int one = 1, zero = 0;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one); // as QTcpServer does
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (v6) {
@@ -66,8 +66,8 @@ Result<TaskAPIListenSockets, QString> openTaskAPIListeners(quint16 port, bool al
     TaskAPIListenSockets sockets;
     sockets.perWorker.resize(size_t(workers));
     for (const QHostAddress& address : addresses) {
-        // A plain listener first: it fails where the port is taken (also by a group of shared sockets) with the
-        // description users know, and picks the port when none was asked for.
+        // Qt's listener first: it fails where the port is taken with the description users know, and picks the port
+        // when none was asked for.
         const quint16 wanted = sockets.port ? sockets.port : port;
         QTcpServer probe;
         if (!probe.listen(address, wanted)) {
@@ -81,16 +81,16 @@ Result<TaskAPIListenSockets, QString> openTaskAPIListeners(quint16 port, bool al
         }
         const quint16 actual = probe.serverPort();
         probe.close();
-        for (int worker = 0; worker < workers; ++worker) {
-            const int descriptor = sharedListener(address, actual, backlog);
-            if (descriptor < 0) {
-                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                closeAll(sockets);
-                qCWarning(lcTaskAPI, "Task API could not listen on port %u: %s", unsigned(actual), qUtf8Printable(reason));
-                return failure(reason);
-            }
-            sockets.perWorker[size_t(worker)].append(descriptor);
+        const int descriptor = listener(address, actual, backlog);
+        if (descriptor < 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            closeAll(sockets);
+            qCWarning(lcTaskAPI, "Task API could not listen on port %u: %s", unsigned(actual), qUtf8Printable(reason));
+            return failure(reason);
         }
+        // The same socket for every worker: whichever is free takes the next connection.
+        for (int worker = 0; worker < workers; ++worker)
+            sockets.perWorker[size_t(worker)].append(worker == 0 ? descriptor : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
         sockets.port = actual;
     }
     return sockets;

@@ -53,9 +53,9 @@ struct TaskAPILimits {
 
 // The local HTTP task API: one request per connection, a bearer token on every route but "/health",
 // and the event stream "/v1/tasks/events". Connections are accepted, read, framed, parsed, checked and answered on
-// the server's worker threads ("com.quorlin.tasks.api", then ".2" ...; one per core, at most eight), each with its
-// own listening socket on the shared port and the limits on open connections counted for all together; everything
-// that touches the store runs on the main thread.
+// the server's worker threads ("com.quorlin.tasks.api", then ".2" ...; one per core, at most eight), which all accept
+// on the same listening sockets, with the limits on open connections counted for all together; everything that
+// touches the store runs on the main thread.
 // The token is held in memory: read when the server starts and again through reloadToken().
 // The answer of a list query is kept per (query, store revision), as one shared buffer that every connection
 // writes without a copy; the workers answer repeats themselves until the store changes. The kept answers are

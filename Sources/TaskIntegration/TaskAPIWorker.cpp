@@ -31,7 +31,7 @@ constexpr int idleReleaseMs = 200;
 TaskAPIWorker::TaskAPIWorker(int index, double keepaliveInterval, TaskAPILimits limits, TaskAPIShared& shared,
                              TaskAPIAdmission& admission, Callbacks callbacks)
     : m_index(index), m_limits(limits), m_shared(shared), m_admission(admission), m_callbacks(std::move(callbacks)),
-      m_keepaliveTimer(new QTimer(this)), m_idleTimer(new QTimer(this)) {
+      m_poller(new TaskAPIPoller(this)), m_keepaliveTimer(new QTimer(this)), m_idleTimer(new QTimer(this)) {
     m_keepaliveTimer->setInterval(int(std::max(1.0, std::round(keepaliveInterval * 1000.0))));
     m_keepaliveTimer->setTimerType(Qt::PreciseTimer);
     connect(m_keepaliveTimer, &QTimer::timeout, this, &TaskAPIWorker::sendKeepalive);
@@ -110,7 +110,7 @@ bool TaskAPIWorker::take(qintptr descriptor) {
     m_idleTimer->stop();
     const quint64 id = (++m_sequence << 8) | quint64(m_index);
     auto entry = std::make_shared<Entry>();
-    entry->connection = new TaskAPIConnection(descriptor, id, peer, *this, this);
+    entry->connection = new TaskAPIConnection(descriptor, id, peer, *this, *m_poller, this);
     entry->connection->setWriteTimeout(m_limits.readTimeoutMs);
     entry->age.start();
     entry->ticket = ticket;

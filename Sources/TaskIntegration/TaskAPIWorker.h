@@ -21,8 +21,8 @@
 
 class TaskAPIShared;
 
-// One of the task API's worker threads: its own listening sockets (sharing the port with the other workers'), the
-// connections it accepted, with their framing, deadlines, parsing and token check, their answers, and its
+// One of the task API's worker threads: the listening sockets (shared with the other workers), the connections it
+// accepted, with their framing, deadlines, parsing and token check, their answers, and its
 // event-stream subscribers with their keep-alive timer. Lives on its thread only.
 class TaskAPIWorker : public QObject, private TaskAPIConnection::Events {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
                   TaskAPIAdmission& admission, Callbacks callbacks);
     ~TaskAPIWorker() override;
 
-    // Accepts on these listening sockets (takes them over); `port` and `loopbackOnly` are for the Host check.
+    // Accepts on these listening descriptors (takes them over); `port` and `loopbackOnly` are for the Host check.
     void listen(const QList<qintptr>& descriptors, quint16 port, bool loopbackOnly);
     void stopListening();
     // Takes the connections that waited for room, and accepts again.
@@ -98,6 +98,7 @@ private:
     quint16 m_port = 0;
     QHash<quint64, std::shared_ptr<Entry>> m_connections;
     QSet<quint64> m_subscribers;
-    QTimer* m_keepaliveTimer; // children, so that they move to the worker's thread with this object
+    TaskAPIPoller* m_poller;  // children, so that they move to the worker's thread with this object
+    QTimer* m_keepaliveTimer;
     QTimer* m_idleTimer;
 };
