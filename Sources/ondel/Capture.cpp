@@ -12,8 +12,8 @@ namespace {
 
 const QString unavailable = QStringLiteral("Microphone input is not available on this system.");
 
-// The server holds up to one fragment (50 ms) before it sends it; a release waits that long for the tail.
-constexpr int fragmentMs = 50;
+// The server holds up to one fragment (10 ms) before it sends it; a release waits that long for the tail.
+constexpr int fragmentMs = 10;
 constexpr int tailWaitMs = fragmentMs + 10;
 
 using Opening = std::pair<std::shared_ptr<PulseRecorder>, std::optional<QString>>;

@@ -72,6 +72,8 @@ void StreamRecognizer::readLines() {
             m_done = true;
         }
     }
+    // Every segment is in: the transcript does not wait for the helper to tear its recognizer down and exit.
+    if (m_done && m_finished) complete(m_segments.join(u' '));
 }
 
 QString StreamRecognizer::failureText() {
@@ -86,7 +88,7 @@ QString StreamRecognizer::failureText() {
 }
 
 void StreamRecognizer::ended() {
-    if (m_process.state() != QProcess::NotRunning) return; // finished() follows
+    if (m_process.state() != QProcess::NotRunning && !m_done) return; // finished() follows
     readLines();
     if (!m_done && !m_failure) m_failure = failureText();
     if (!m_finished) return; // reported at `finish`
