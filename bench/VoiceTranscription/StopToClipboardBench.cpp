@@ -1,0 +1,383 @@
+// From the stop press to the text on the clipboard, as a person dictating waits for it: the dictation module (toggle
+// profile, no AI pass) with its supervised engine, the built "ondel" on a private sound server whose microphone is
+// a pipe, the standard delivery on the X clipboard. Between the module and the engine sits a loopback relay that
+// notes when the engine's answer to the stop arrives, and another X client notes when the clipboard changes owner.
+// Per dictation of goforward.raw: stop to the engine's answer, the answer to the clipboard, stop to the clipboard.
+//   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench [ROUNDS]
+// The running application instead (its engine on a sound server whose microphone is the pipe given; the shortcut
+// pressed through XTest):
+//   StopToClipboardBench --app ~/.local/share/Quorlin/Ondel MICROPHONE_PIPE super+alt+d [ROUNDS]
+#include "VoiceTranscription/RecordingShortcutModeHandler.h"
+#include "VoiceTranscription/TranscriptionDelivery.h"
+#include "VoiceTranscription/VoiceTranscriptionModule.h"
+
+#include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/ProcProcessTable.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/X11/X11Platform.h"
+
+#include "Support/PrivateSoundServer.h"
+#include "Support/TestFolders.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A loopback relay in front of the engine: each connection is passed on to the engine's port, and the moment the
+// first byte of the answer to a dictation stop comes back is kept.
+class Relay {
+public:
+    explicit Relay(std::function<int()> enginePort) : m_enginePort(std::move(enginePort)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 64);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { accept(); });
+    }
+    ~Relay() {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+        for (std::thread& t : m_connections) t.join();
+    }
+    int port() const { return m_port; }
+    std::optional<Clock::time_point> takeStopAnswer() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_stopAnswer, std::nullopt);
+    }
+    bool takeStartAnswer() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_startAnswered, false);
+    }
+
+private:
+    void accept() {
+        while (!m_stop) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            m_connections.emplace_back([this, client] { relay(client); });
+        }
+    }
+    void relay(int client) {
+        const int engine = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(uint16_t(m_enginePort()));
+        if (::connect(engine, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) pipe(client, engine);
+        ::close(engine);
+        ::close(client);
+    }
+    void pipe(int client, int engine) {
+        std::string request;
+        bool answered = false;
+        pollfd both[2] = {{client, POLLIN, 0}, {engine, POLLIN, 0}};
+        char buffer[65536];
+        while (!m_stop && ::poll(both, 2, 200) >= 0) {
+            for (int side = 0; side < 2; ++side) {
+                if (!both[side].revents) continue;
+                const ssize_t n = ::recv(both[side].fd, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                if (side == 0) request.append(buffer, size_t(n));
+                if (side == 1 && !answered) {
+                    answered = true;
+                    std::lock_guard lock(m_mutex);
+                    if (request.find("\"action\":\"stop\"") != std::string::npos) m_stopAnswer = Clock::now();
+                    if (request.find("\"action\":\"start\"") != std::string::npos) m_startAnswered = true;
+                }
+                ::send(both[1 - side].fd, buffer, size_t(n), MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    std::function<int()> m_enginePort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::vector<std::thread> m_connections;
+    std::mutex m_mutex;
+    std::optional<Clock::time_point> m_stopAnswer;
+    bool m_startAnswered = false;
+};
+
+// Another client of the X server that notes each new owner of CLIPBOARD.
+class ClipboardWatch {
+public:
+    ClipboardWatch() {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present) return;
+        m_event = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        free(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_xfixes_select_selection_input(m_connection, root, atom->atom, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        free(atom);
+        xcb_flush(m_connection);
+        m_ready = true;
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~ClipboardWatch() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+    bool ready() const { return m_ready; }
+    std::optional<Clock::time_point> takeChange() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_changed, std::nullopt);
+    }
+
+private:
+    void watch() {
+        pollfd one{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        while (!m_stop) {
+            ::poll(&one, 1, 100);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7f) == m_event) {
+                    std::lock_guard lock(m_mutex);
+                    m_changed = Clock::now();
+                }
+                free(event);
+            }
+        }
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    uint8_t m_event = 0;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::optional<Clock::time_point> m_changed;
+};
+
+// Writes PCM into the pipe microphone, a tenth of a second every tenth of a second, as a person speaks.
+bool speak(const QString& pipe, const QByteArray& pcm) {
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto begun = Clock::now();
+    for (qsizetype at = 0; at < pcm.size(); at += 3200) {
+        const QByteArray piece = pcm.mid(at, 3200);
+        if (::write(fd, piece.constData(), size_t(piece.size())) != piece.size()) break;
+        std::this_thread::sleep_until(begun + std::chrono::milliseconds((at + 3200) / 32));
+    }
+    ::close(fd);
+    return true;
+}
+
+int endpointPort(const QString& file) {
+    return QJsonDocument::fromJson(readFileBytes(file)).object().value(QStringLiteral("port")).toInt();
+}
+
+struct Figures {
+    std::vector<double> toAnswer, answerToClipboard, toClipboard;
+};
+
+// One dictation: a tap starts it, the speech goes into the microphone, a tap stops it; the text must reach the
+// clipboard.
+bool dictate(int round, const QString& microphone, const QByteArray& speech, Relay& relay, ClipboardWatch& clipboard,
+             const std::function<void()>& tap, const std::function<bool()>& finished, Figures& figures) {
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    waitUntil([&] { return clipboard.takeChange().has_value(); }, 2000);
+    waitUntil([] { return false; }, 600); // past the repeat guard of the press before
+    (void)relay.takeStartAnswer();
+    tap();
+    if (!waitUntil([&] { return relay.takeStartAnswer(); }, 10000)) {
+        std::fprintf(stderr, "round %d: the dictation did not start\n", round);
+        return false;
+    }
+    std::atomic<bool> spoken{false};
+    std::thread speaker([&] {
+        speak(microphone, speech + QByteArray(16000, '\0'));
+        spoken = true;
+    });
+    waitUntil([&] { return spoken.load(); }, 30000);
+    speaker.join();
+    (void)relay.takeStopAnswer();
+    (void)clipboard.takeChange();
+    const auto stopped = Clock::now();
+    tap();
+    std::optional<Clock::time_point> changed;
+    if (!waitUntil([&] { return (changed = changed ? changed : clipboard.takeChange()).has_value() && finished(); }, 20000)
+        || QApplication::clipboard()->text() != u"go forward ten meters") {
+        std::fprintf(stderr, "round %d: the clipboard holds \"%s\"\n", round, qPrintable(QApplication::clipboard()->text()));
+        return false;
+    }
+    const auto answered = relay.takeStopAnswer();
+    if (!answered) {
+        std::fprintf(stderr, "round %d: no answer seen\n", round);
+        return false;
+    }
+    figures.toAnswer.push_back(ms(*answered - stopped));
+    figures.answerToClipboard.push_back(ms(*changed - *answered));
+    figures.toClipboard.push_back(ms(*changed - stopped));
+    std::printf("round %d: stop to the engine's answer %.0f ms, answer to the clipboard %.1f ms, stop to the clipboard %.0f ms\n",
+                round, figures.toAnswer.back(), figures.answerToClipboard.back(), figures.toClipboard.back());
+    return true;
+}
+
+void report(const Figures& f) {
+    std::printf("medians over %zu dictations: stop to the engine's answer %.0f ms, answer to the clipboard %.1f ms (limit 50 ms), "
+                "stop to the clipboard %.0f ms\n",
+                f.toClipboard.size(), median(f.toAnswer), median(f.answerToClipboard), median(f.toClipboard));
+}
+
+// The running application: its engine's discovery file is pointed at the relay, the shortcut is pressed as a
+// person does (key down, a pause, key up).
+int measureApplication(const QString& data, const QString& microphone, const QString& keys, int rounds, const QByteArray& speech,
+                       ClipboardWatch& clipboard) {
+    const QString engineFile = QDir(data).filePath(QStringLiteral("local-api.json"));
+    const QByteArray original = readFileBytes(engineFile);
+    const int enginePort = endpointPort(engineFile);
+    if (enginePort <= 0) {
+        std::fprintf(stderr, "no engine discovery file in %s\n", qPrintable(data));
+        return 1;
+    }
+    Relay relay([enginePort] { return enginePort; });
+    QJsonObject endpoint = QJsonDocument::fromJson(original).object();
+    endpoint.insert(QStringLiteral("port"), relay.port());
+    writeFileBytes(engineFile, QJsonDocument(endpoint).toJson(QJsonDocument::Compact));
+    const auto tap = [&] {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), keys});
+        QThread::msleep(60);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), keys});
+    };
+    Figures figures;
+    bool fine = true;
+    for (int round = 0; round < rounds && fine; ++round)
+        fine = dictate(round, microphone, speech, relay, clipboard, tap, [] { return true; }, figures);
+    writeFileBytes(engineFile, original);
+    if (fine) report(figures);
+    return fine ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QByteArray speech = readFileBytes(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+    ClipboardWatch clipboard;
+    if (speech.isEmpty() || !clipboard.ready()) {
+        std::fprintf(stderr, "needs pocketsphinx-testdata and an X display with XFIXES\n");
+        return 1;
+    }
+    if (arguments.value(0) == u"--app") {
+        if (arguments.size() < 4) {
+            std::fprintf(stderr, "usage: StopToClipboardBench --app ENGINE_FOLDER MICROPHONE_PIPE XDOTOOL_KEYS [ROUNDS]\n");
+            return 64;
+        }
+        return measureApplication(arguments[1], arguments[2], arguments[3], std::max(1, arguments.value(4, "5").toInt()), speech,
+                                  clipboard);
+    }
+    const int rounds = std::max(1, arguments.value(0, "8").toInt());
+    QTemporaryDir folder;
+    const QString microphone = folder.filePath(QStringLiteral("microphone"));
+    PrivateSoundServer sound({QStringLiteral("module-null-sink sink_name=speakers channels=2"),
+                              QStringLiteral("module-pipe-source source_name=microphone format=s16le rate=16000 channels=1 file=") + microphone});
+    if (!sound.running()) {
+        std::fprintf(stderr, "needs pulseaudio\n");
+        return 1;
+    }
+    qputenv("PULSE_SERVER", sound.server());
+    PlatformRegistry& platform = PlatformRegistry::shared();
+    installLinuxPlatformBackends(platform);
+    installX11PlatformBackends(platform);
+
+    // The engine writes its discovery file; the module's client reads one that names the relay instead.
+    const QString data = folder.filePath(QStringLiteral("Ondel"));
+    const QString engineFile = QDir(data).filePath(QStringLiteral("local-api.json"));
+    const QString relayFile = folder.filePath(QStringLiteral("relay.json"));
+    Relay relay([engineFile] { return endpointPort(engineFile); });
+    QTimer mirror;
+    QObject::connect(&mirror, &QTimer::timeout, [&] {
+        QJsonObject endpoint = QJsonDocument::fromJson(readFileBytes(engineFile)).object();
+        if (endpoint.isEmpty()) return QFile::remove(relayFile), void();
+        endpoint.insert(QStringLiteral("port"), relay.port());
+        writeFileBytes(relayFile, QJsonDocument(endpoint).toJson(QJsonDocument::Compact));
+    });
+    mirror.start(20);
+    OndelClient client(relayFile);
+
+    OndelEngine::Options options;
+    options.dataDirectory = data;
+    options.locateExecutable = [] { return std::optional<QString>(QStringLiteral(ONDEL_PATH)); };
+    options.processTable = std::make_shared<ProcProcessTable>();
+    options.client = &client;
+    OndelEngine engine(options);
+    VoiceTranscriptionModule::Services services;
+    TranscriptionDelivery delivery(TranscriptionDelivery::Services::standard());
+    services.deliver = [&](const QString& text, TranscriptionDeliveryMode mode, bool keep) { delivery.deliver(text, mode, keep); };
+    services.uptime = RecordingShortcutModeHandler::monotonicSeconds;
+    VoiceTranscriptionModule module(engine, services);
+    const DictationProfile profile = DictationProfile::defaultDictate();
+    TranscriptionConfig config;
+    config.enabled = true;
+    config.profiles = {profile};
+    module.setEnabled(true);
+    module.apply(config);
+    module.activate();
+    if (!waitUntil([&] { return engine.state().isRunning(); }, 30000)) {
+        std::fprintf(stderr, "the engine did not start: %s\n", qPrintable(QString::fromUtf8(readFileBytes(QDir(data).filePath("engine.log")))));
+        return 1;
+    }
+    waitUntil([&] { return !module.isSettingUpEngine(); }, 10000);
+
+    const auto tap = [&] {
+        module.handleShortcut(profile.shortcutId());
+        module.handleShortcutKeyUp(profile.shortcutId());
+    };
+    const auto idle = [&] { return module.phase() == VoiceTranscriptionModule::Phase::idle; };
+    Figures figures;
+    bool fine = true;
+    for (int round = 0; round < rounds && fine; ++round) fine = dictate(round, microphone, speech, relay, clipboard, tap, idle, figures);
+    if (fine) report(figures);
+    module.deactivate();
+    waitUntil([&] { return !QFile::exists(engineFile); }, 5000);
+    return fine ? 0 : 1;
+}
