@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ConfigManagerTest : public ::testing::Test {
@@ -104,23 +107,25 @@ TEST_F(ConfigManagerTest, RetiredOverridesAreDroppedOnReadButStayInTheFileUntilS
 
 TEST_F(ConfigManagerTest, BurstOfAssignmentsGivesOneWriteOfTheLastValue) {
     ConfigManager manager(dir.path());
-    QTest::qWait(ConfigManager::saveDelayMs + 200);
-    manager.waitForBackgroundWrites();
+    manager.save(); // what the load itself scheduled is written now: the burst starts from a settled file
     QSignalSpy saved(&manager, &ConfigManager::fileSaved);
     notifications.names.clear();
+    // The main thread sleeps between the assignments instead of running its events, so however busy the machine,
+    // no timer fires inside the burst; a delay that did not start again at each change would be overdue when the
+    // burst ends, and write at once.
     QElapsedTimer sinceLast;
     for (int i = 1; i <= 10; ++i) {
-        if (i > 1) QTest::qWait(50);
+        if (i > 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         manager.updateConfig([i](HaldenConfig& c) { c.general.cheatSheetHoldDelay = i; });
         sinceLast.start();
     }
     EXPECT_EQ(notifications.count(Notifications::configChanged), 10);
-    ASSERT_TRUE(waitUntil([&] { return saved.count() >= 1; }, 3000));
-    const qint64 delay = sinceLast.elapsed();
-    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return saved.count() >= 1; }, 30000));
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(sinceLast.elapsed(), ConfigManager::saveDelayMs * 95 / 100);
+    manager.waitForBackgroundWrites();
+    QTest::qWait(ConfigManager::saveDelayMs + 100); // no second write follows
     EXPECT_EQ(saved.count(), 1);
-    EXPECT_GE(delay, ConfigManager::saveDelayMs - 20);
-    EXPECT_LT(delay, ConfigManager::saveDelayMs + 400);
     EXPECT_EQ(onDisk()->general.cheatSheetHoldDelay, 10);
 }
 

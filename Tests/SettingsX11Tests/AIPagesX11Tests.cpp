@@ -62,11 +62,17 @@ protected:
         ASSERT_TRUE(t) << title.toStdString();
         t->click();
     }
-    // Waits until a page is on top and has come to rest.
+    // Waits until a page is on top, has come to rest (its slide-in ends by taking its fading effect off) and holds
+    // the keyboard.
     QWidget* openedPage() {
         if (!waitUntil([&] { return settings.navigation.currentPage().has_value(); })) return nullptr;
-        QTest::qWait(400); // the page slides in
-        return settings.navigation.currentPage()->content;
+        QWidget* frame = settings.host->topFrame();
+        QWidget* page = settings.navigation.currentPage()->content;
+        const bool rested = waitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return frame && !frame->graphicsEffect() && focus && (focus == frame || frame->isAncestorOf(focus));
+        }, 10000);
+        return rested ? page : nullptr;
     }
     // The text of every text input of `page`, in order.
     static QStringList texts(const QWidget* page) {
@@ -102,8 +108,7 @@ TEST_F(AIPagesX11, ConnectOpenAIByTypingTheKeyAndPressingReturn) {
     ASSERT_TRUE(page->keyField());
     ASSERT_TRUE(waitUntil([&] { return page->keyField()->hasFocus(); }, 2000)) << "the key field never got the keyboard";
 
-    settings.desktop.tap(XK_Return);
-    QTest::qWait(200);
+    ASSERT_TRUE(settings.press(XK_Return));
     EXPECT_EQ(settings.topPage<ConnectProviderSheet>(), page) << "Return connected with Connect disabled";
 
     ASSERT_TRUE(settings.type("sktest"));
@@ -153,6 +158,7 @@ TEST_F(AIPagesX11, PagesTakeTypingInTheirOneField) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         ASSERT_TRUE(settings.type("zq"));
+        if (!QByteArray(c.focused).isEmpty()) waitUntil([&] { return texts(page) != before; });
         const QStringList after = texts(page);
         EXPECT_TRUE(settings.search->text().isEmpty());
         if (QByteArray(c.focused).isEmpty()) {
@@ -167,12 +173,12 @@ TEST_F(AIPagesX11, PagesTakeTypingInTheirOneField) {
             EXPECT_TRUE(after.join("\n").contains("zq"));
         }
         if (c.returnCloses) {
-            settings.desktop.tap(XK_Return);
-            QTest::qWait(300);
-            EXPECT_EQ(settings.navigation.pages().isEmpty(), *c.returnCloses);
+            // Once Return has reached the window its key press has been handled.
+            ASSERT_TRUE(settings.press(XK_Return));
+            if (*c.returnCloses) EXPECT_TRUE(waitUntil([&] { return settings.navigation.pages().isEmpty(); }));
+            else EXPECT_FALSE(settings.navigation.pages().isEmpty());
         }
         settings.navigation.dismissAll();
         ASSERT_TRUE(waitUntil([&] { return settings.navigation.pages().isEmpty(); }));
-        QTest::qWait(300);
     }
 }

@@ -59,6 +59,12 @@ public:
         for (const QChar c : text) desktop.tap(c.unicode());
         return waitUntil([&] { return counter.count >= text.size(); }, 5000);
     }
+    // Taps one key and returns once its release has reached a window of ours.
+    bool press(quint32 keysym) {
+        KeyReleaseCounter counter;
+        desktop.tap(keysym);
+        return waitUntil([&] { return counter.count >= 1; }, 5000);
+    }
     template <class Page> Page* topPage() const {
         const auto page = navigation.currentPage();
         return page ? qobject_cast<Page*>(page->content.data()) : nullptr;

@@ -124,6 +124,9 @@ TEST_F(TaskPanelDesk, dragToTheRightEdgeSnapsAndIsStored) {
     QWidget* tab = controller->collapsedPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
     drag(QPoint(10, 108), QPoint(1700, 540));
+    // The drop stores the placement. The tab docks to the nearer side already while it is dragged, so its place
+    // alone does not say that the drop has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.value(TaskOverlayController::placementKey).isValid(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 1920 - 36 + 8; }, 3000)) << tab->geometry().x();
     EXPECT_FALSE(controller->isExpanded());
     const TaskOverlayPlacement stored = controller->loadPlacement();
@@ -163,6 +166,7 @@ TEST_F(TaskPanelDesk, removingThePanelsMonitorPlacesItOnTheMainScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
     // Dropped near the right side of the second monitor: docks at its right edge.
     drag(QPoint(10, 108), QPoint(1900, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.value(TaskOverlayController::placementKey).isValid(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tab->geometry().x() == 1920 - 28; }, 3000)) << tab->geometry().x();
     ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("quorlin-1")}), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::screens().size() == 1; }, 5000));

@@ -210,10 +210,22 @@ TEST_F(WindowMovesX11, StackedScreensUpAndDown) {
 }
 
 // The user leaves the editor (on the left half) for this application's own window, then a new application starts.
+// Each step waits until the application has heard of the step before, as a person's steps are that far apart: the
+// window system tells that the front window changed, and the front window then, not each one that was in front.
 TEST_F(WindowMovesX11, SmartOpenPlacesANewlyLaunchedWindow) {
     config.smartOpen = true;
     mainScreenWithPanel();
+    QList<qint32> activated;
+    QObject listener;
+    WorkspaceEvents::Handlers heard;
+    heard.didActivate = [&](const RunningApplication& app) { activated << app.pid; };
+    ASSERT_TRUE(PlatformRegistry::shared().get<WorkspaceEvents>()->observe(&listener, heard));
+    const auto heardOf = [&](qint64 pid) {
+        return QTest::qWaitFor([&] { return activated.contains(qint32(pid)); }, 10000);
+    };
+
     const xcb_window_t editor = openEditor();
+    ASSERT_TRUE(heardOf(desk.pidOf(editor))) << "the editor never came to the front";
     run("window.leftHalf");
     ASSERT_TRUE(desk.waitForFrame(editor, QRectF(0, 25, 720, 875), 0));
 
@@ -223,7 +235,7 @@ TEST_F(WindowMovesX11, SmartOpenPlacesANewlyLaunchedWindow) {
     own.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
     ASSERT_TRUE(desk.activate(xcb_window_t(own.winId())));
-    QTest::qWait(100);
+    ASSERT_TRUE(heardOf(QCoreApplication::applicationPid())) << "our window never came to the front";
 
     const xcb_window_t launched = desk.openWindow({"--title", "Launched", "--geometry", "500x400+300+300"});
     ASSERT_NE(launched, 0u);

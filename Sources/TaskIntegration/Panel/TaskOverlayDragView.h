@@ -12,9 +12,6 @@ public:
     TaskOverlayDragView(bool expanded, std::function<void()> onClick, std::function<void()> onDragEnded,
                         QWidget* parent);
 
-    // The pointer in global coordinates; tests replace it.
-    std::function<QPoint()> pointer;
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
