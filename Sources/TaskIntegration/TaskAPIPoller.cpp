@@ -29,13 +29,6 @@ bool TaskAPIPoller::watch(int descriptor, Handler* handler, bool read, bool writ
     return m_epoll >= 0 && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, descriptor, &event) == 0;
 }
 
-bool TaskAPIPoller::watchShared(int descriptor, Handler* handler) {
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLEXCLUSIVE;
-    event.data.ptr = handler;
-    return m_epoll >= 0 && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, descriptor, &event) == 0;
-}
-
 void TaskAPIPoller::modify(int descriptor, Handler* handler, bool read, bool write) {
     epoll_event event = eventFor(handler, read, write);
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, descriptor, &event);

@@ -22,8 +22,6 @@ public:
 
     // Reports the socket's readiness to `handler` (level-triggered) until unwatch(); `write` adds writability.
     bool watch(int descriptor, Handler* handler, bool read, bool write);
-    // A listening socket that other threads' pollers watch too: each connection wakes one of them only.
-    bool watchShared(int descriptor, Handler* handler);
     void modify(int descriptor, Handler* handler, bool read, bool write);
     // Before the descriptor is closed.
     void unwatch(int descriptor);

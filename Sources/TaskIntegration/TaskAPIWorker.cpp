@@ -5,10 +5,7 @@
 #include "TaskIntegration/TaskLogging.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <sys/socket.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -16,10 +13,18 @@
 
 namespace {
 
+// Hands every accepted socket to the worker instead of wrapping it in a QTcpSocket.
+class TaskAPIListener : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
+};
+
 // How long the server stays without connections before it gives freed memory back.
 constexpr int idleReleaseMs = 200;
-// How long accepting pauses when the process is out of descriptors.
-constexpr int acceptRetryMs = 100;
 
 } // namespace
 
@@ -36,7 +41,6 @@ TaskAPIWorker::TaskAPIWorker(int index, double keepaliveInterval, TaskAPILimits 
 }
 
 TaskAPIWorker::~TaskAPIWorker() {
-    stopListening();
     for (qintptr descriptor : std::as_const(m_waiting)) TaskAPIConnection::closeDescriptor(descriptor);
     const auto entries = std::exchange(m_connections, {}); // deleting a connection reports nothing any more
     for (const auto& entry : entries) delete entry->connection;
@@ -46,54 +50,34 @@ void TaskAPIWorker::listen(const QList<qintptr>& descriptors, quint16 port, bool
     stopListening();
     m_port = port;
     m_loopbackOnly = loopbackOnly;
-    for (qintptr descriptor : descriptors) m_listeners.push_back(std::make_unique<Listener>(*this, int(descriptor)));
-    setAccepting(true);
+    for (qintptr descriptor : descriptors) {
+        auto* listener = new TaskAPIListener(this);
+        if (!listener->setSocketDescriptor(descriptor)) {
+            m_callbacks.listenerFailed(listener->errorString());
+            TaskAPIConnection::closeDescriptor(descriptor);
+            delete listener;
+            continue;
+        }
+        listener->onIncoming = [this](qintptr accepted) { accept(accepted); };
+        connect(listener, &QTcpServer::acceptError, this, [this, listener](QAbstractSocket::SocketError) {
+            m_callbacks.listenerFailed(listener->errorString());
+        });
+        m_listeners.append(listener);
+    }
 }
 
 void TaskAPIWorker::stopListening() {
-    for (const auto& listener : m_listeners) {
-        if (listener->watched) m_poller->unwatch(listener->descriptor);
-        TaskAPIConnection::closeDescriptor(listener->descriptor);
+    for (QTcpServer* listener : std::as_const(m_listeners)) {
+        listener->close();
+        listener->deleteLater();
     }
     m_listeners.clear();
 }
 
 void TaskAPIWorker::setAccepting(bool accepting) {
-    for (const auto& listener : m_listeners) {
-        if (listener->watched == accepting) continue;
-        if (accepting && !m_poller->watchShared(listener->descriptor, listener.get())) {
-            m_callbacks.listenerFailed(QString::fromLocal8Bit(std::strerror(errno)));
-            continue;
-        }
-        if (!accepting) m_poller->unwatch(listener->descriptor);
-        listener->watched = accepting;
-    }
-}
-
-void TaskAPIWorker::acceptFrom(Listener& listener) {
-    // One connection per wake-up: the next one may wake a worker with less to do.
-    const int descriptor = ::accept4(listener.descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (descriptor >= 0) {
-        accept(descriptor);
-        return;
-    }
-    switch (errno) {
-    case EAGAIN:
-    case EINTR:
-    case ECONNABORTED:
-    case EPROTO:
-        return; // another worker took it, or the peer gave up
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        // Out of descriptors or memory: reported once, and accepting pauses a moment, while connections close.
-        if (m_shared.firstReport(QStringLiteral("accept ") + QString::number(errno)))
-            qCWarning(lcTaskAPI, "Task API could not accept a connection: %s", std::strerror(errno));
-        setAccepting(false);
-        QTimer::singleShot(acceptRetryMs, this, [this] { resumeAccepting(); });
-        return;
-    default: m_callbacks.listenerFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    for (QTcpServer* listener : std::as_const(m_listeners)) {
+        if (accepting) listener->resumeAccepting();
+        else listener->pauseAccepting();
     }
 }
 

@@ -11,11 +11,11 @@
 #include <QObject>
 #include <QQueue>
 #include <QSet>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "TaskIntegration/TaskAPIConnection.h"
 
@@ -90,18 +90,7 @@ private:
     TaskAPIShared& m_shared;
     TaskAPIAdmission& m_admission;
     Callbacks m_callbacks;
-    // A listening socket shared with the other workers; this worker's poller wakes for some of its connections.
-    class Listener : public TaskAPIPoller::Handler {
-    public:
-        Listener(TaskAPIWorker& worker, int descriptor) : worker(worker), descriptor(descriptor) {}
-        void readable() override { worker.acceptFrom(*this); }
-        void writable() override {}
-        TaskAPIWorker& worker;
-        const int descriptor;
-        bool watched = false;
-    };
-    void acceptFrom(Listener& listener);
-    std::vector<std::unique_ptr<Listener>> m_listeners;
+    QList<QTcpServer*> m_listeners;
     QQueue<qintptr> m_waiting; // accepted while every open connection was taken, not yet read
     quint64 m_sequence = 0;
     bool m_loopbackOnly = true;
