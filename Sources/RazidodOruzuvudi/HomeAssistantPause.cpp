@@ -1,6 +1,7 @@
 #include "RazidodOruzuvudi/HomeAssistantPause.h"
 
 #include "HaldenCore/Core/WorkerTask.h"
+#include "HaldenCore/Network/BoundedReply.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QEventLoop>
@@ -32,7 +33,7 @@ std::optional<QUrl> requestURL(const QString& entity, const QString& baseURL) {
 }
 
 std::optional<QString> fetchState(const QString& entity, const QString& baseURL, const TokenSource& token,
-                                  int transferTimeoutMs) {
+                                  int transferTimeoutMs, qint64 maxBytes) {
     const std::optional<QUrl> url = requestURL(entity, baseURL);
     if (!url) return std::nullopt;
     const std::optional<QString> secret = token ? token() : std::nullopt;
@@ -45,15 +46,20 @@ std::optional<QString> fetchState(const QString& entity, const QString& baseURL,
     request.setRawHeader("Authorization", "Bearer " + secret->toUtf8());
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
+    bool ended = false;
+    std::optional<QByteArray> body;
+    readBoundedReply(reply, maxBytes, [&](std::optional<QByteArray> bytes) {
+        ended = true;
+        body = std::move(bytes);
+        loop.quit();
+    });
+    if (!ended) loop.exec();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() == 200;
-    const QByteArray body = ok ? reply->readAll() : QByteArray();
+    const bool ok = body && reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() == 200;
     delete reply;
     if (!ok) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = QJsonDocument::fromJson(*body);
     const QJsonValue value = doc.object().value(QStringLiteral("state"));
     if (!doc.isObject() || !value.isString()) return std::nullopt;
     return value.toString();

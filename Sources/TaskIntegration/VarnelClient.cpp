@@ -72,19 +72,20 @@ QUrl appendingPath(QUrl base, const QString& component) {
 VarnelClient::VarnelClient(QUrl baseURL, QString token, VarnelTransport transport)
     : m_baseURL(std::move(baseURL)), m_token(std::move(token)), m_transport(std::move(transport)) {}
 
-VarnelTransport VarnelClient::liveTransport() {
+VarnelTransport VarnelClient::liveTransport(qint64 maxBytes) {
     auto manager = std::make_shared<QNetworkAccessManager>();
-    return [manager](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
+    return [manager, maxBytes](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
         QNetworkRequest networkRequest(request.url);
         for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
         networkRequest.setTransferTimeout(request.timeoutMs);
         // Qt copies the token header into a followed redirect: only the same origin may get it.
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         QNetworkReply* reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        readBoundedReply(reply, maxBytes, [reply, maxBytes, done = std::move(done)](std::optional<QByteArray> body) {
             reply->deleteLater();
+            if (!body) return done(failure(AnswerLimits::answerTooLarge(maxBytes)));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid()) done(VarnelHTTPResponse{true, status.toInt(), reply->readAll()});
+            if (status.isValid()) done(VarnelHTTPResponse{true, status.toInt(), std::move(*body)});
             else done(failure(reply->errorString()));
         });
     };

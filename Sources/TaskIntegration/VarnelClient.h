@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/Json/JsonCoding.h"
+#include "HaldenCore/Network/BoundedReply.h"
 #include "Platform/Result.h"
 
 #include <QByteArray>
@@ -83,11 +84,13 @@ using VarnelTransport =
 class VarnelClient {
 public:
     static constexpr int timeoutMs = 20'000;
+    // One page of changed tasks (200 at most) or one task; a longer answer fails the call.
+    static constexpr qint64 maxAnswerBytes = AnswerLimits::maxBodyBytes;
 
     VarnelClient(QUrl baseURL, QString token, VarnelTransport transport);
 
-    // HTTP through QNetworkAccessManager, on the thread that creates it.
-    static VarnelTransport liveTransport();
+    // HTTP through QNetworkAccessManager, on the thread that creates it; a body past `maxBytes` fails the exchange.
+    static VarnelTransport liveTransport(qint64 maxBytes = maxAnswerBytes);
 
     // GET <base>/v1/tasks?since=<since>&limit=<limit>
     void tasks(qint64 since, qint64 limit, std::function<void(Result<VarnelTaskPage, VarnelCallError>)> done) const;

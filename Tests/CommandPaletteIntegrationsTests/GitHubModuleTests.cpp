@@ -173,6 +173,15 @@ TEST(GitHubFetch, AStalledPageEndsAsATimeOut) {
     EXPECT_EQ(f.outcomes.last().error().description(), "The request timed out.");
 }
 
+TEST(GitHubFetch, AnEndlessPageEndsAtTheAnswerLimit) {
+    GitHubFixture f;
+    f.server.script("GET", "/user/repos", {{200, {}, "application/json; charset=utf-8", 0, {}, true}});
+    ASSERT_TRUE(f.refreshAndWait());
+    ASSERT_FALSE(f.outcomes.last().has_value());
+    EXPECT_EQ(f.outcomes.last().error().description(), "The answer is larger than 8 MiB.");
+    EXPECT_EQ(f.module->repoCount(), 0);
+}
+
 TEST(GitHubFetch, TheAPIHostMustBeHttpsOrThisMachine) {
     const std::pair<const char*, bool> cases[] = {
         {"https://api.github.com", true}, {"https://ghe.example.com/api/v3", true}, {"http://127.0.0.1:8080", true},

@@ -129,6 +129,17 @@ TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
     }
 }
 
+// The state list may be large, but not endless: past its limit the fetch fails and the earlier items stay.
+TEST(HomeAssistantModule, AnEndlessStateListEndsAtItsLimit) {
+    HomeAssistantFixture f;
+    f.server.script("GET", "/api/states", {{200, twoLightsAndASelect}, {200, {}, "application/json; charset=utf-8", 0, {}, true}});
+    ASSERT_TRUE(f.refreshAndWait());
+    ASSERT_TRUE(f.refreshAndWait());
+    ASSERT_FALSE(f.outcomes.last().has_value());
+    EXPECT_EQ(f.outcomes.last().error().description(), "The answer is larger than 32 MiB.");
+    EXPECT_EQ(f.module->entityCount(), 6);
+}
+
 TEST(HomeAssistantModule, RefreshesDuringAFetchCoalesceIntoOne) {
     HomeAssistantFixture f;
     f.server.script("GET", "/api/states", {{200, twoLightsAndASelect, "application/json; charset=utf-8", 300}});

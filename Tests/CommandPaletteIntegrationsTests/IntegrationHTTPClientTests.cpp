@@ -1,6 +1,7 @@
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 
 #include "Support/FakeHTTPServer.h"
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,57 @@ TEST(IntegrationHTTPClient, FailuresWithoutAnAnswerAreTyped) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, ServiceError::Kind::transport);
     EXPECT_FALSE(refused.error().description.contains("secret=abc")) << refused.error().description.toStdString();
+}
+
+// An answer past the request's limit ends it with a clear error once the limit passes, whatever its status, and
+// the client hangs up instead of reading on; an answer of exactly the limit is kept whole. Without a limit of its
+// own a request keeps at most 8 MiB.
+TEST(IntegrationHTTPClient, AnswersPastTheLimitEndWithAClearError) {
+    using Shape = OversizedAnswerPeer::Shape;
+    constexpr qint64 limit = 64 * 1024;
+    const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; QString text; } cases[] = {
+        {"endless body", {Shape::endless}, limit, "The answer is larger than 64 KiB."},
+        {"endless error body", {Shape::endless, 0, 500}, limit, "The answer is larger than 64 KiB."},
+        {"declared body past the limit", {Shape::declaredLength, 4 * limit}, limit, "The answer is larger than 64 KiB."},
+        {"one byte past the limit", {Shape::declaredLength, limit + 1}, limit, "The answer is larger than 64 KiB."},
+        {"endless body, default limit", {Shape::endless}, 0, "The answer is larger than 8 MiB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OversizedAnswerPeer peer(c.answer);
+        ServiceRequest request;
+        request.url = QUrl(peer.url().toString() + "/list");
+        request.timeoutMs = 5000;
+        if (c.limit) request.maxBodyBytes = c.limit;
+        const ServiceResult result = sendAndWait(request);
+        ASSERT_FALSE(result.has_value()) << result->status;
+        EXPECT_EQ(result.error().kind, ServiceError::Kind::tooLarge);
+        EXPECT_EQ(result.error().description, c.text);
+        if (c.answer.shape == Shape::endless) {
+            EXPECT_TRUE(peer.waitForHangUp());
+        }
+    }
+
+    // A body of many reads within a large limit.
+    {
+        OversizedAnswerPeer big({Shape::declaredLength, 20 << 20});
+        ServiceRequest request;
+        request.url = QUrl(big.url().toString() + "/big");
+        request.maxBodyBytes = 32 << 20;
+        const ServiceResult result = sendAndWait(request);
+        ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();
+        EXPECT_EQ(result->body.size(), 20 << 20);
+    }
+
+    FakeHTTPServer server;
+    const QByteArray exact(limit, 'x');
+    server.script("GET", "/exact", {{200, exact}});
+    ServiceRequest request;
+    request.url = QUrl(server.url().toString() + "/exact");
+    request.maxBodyBytes = limit;
+    const ServiceResult result = sendAndWait(request);
+    ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();
+    EXPECT_EQ(result->body, exact);
 }
 
 TEST(IntegrationHTTPClient, RedirectsStayWithinTheOrigin) {

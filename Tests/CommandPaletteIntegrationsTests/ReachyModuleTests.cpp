@@ -75,6 +75,7 @@ TEST(ReachyClient, AnswersAreValidatedBeforeUse) {
         {"array", {200, "[1,2]"}, QStringLiteral("Reachy returned an invalid response")},
         {"plain text", {200, "fine"}, QStringLiteral("Reachy returned an invalid response")},
         {"empty object", {200, "{}"}, std::nullopt},
+        {"endless answer", {200, {}, "application/json; charset=utf-8", 0, {}, true}, QStringLiteral("The answer is larger than 8 MiB.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -133,6 +133,8 @@ TEST(TimeTrackingModule, FailuresShowTheirTexts) {
         {"refused connection", std::nullopt, closed.toString(), "Can't reach Brenmark — is Tailscale on?"},
         {"stalled", FakeHTTPServer::Reply{200, "[]", "application/json; charset=utf-8", 2000}, "",
          "Can't reach Brenmark — is Tailscale on?"},
+        {"endless answer", FakeHTTPServer::Reply{200, {}, "application/json; charset=utf-8", 0, {}, true}, "",
+         "The answer is larger than 8 MiB."},
         {"ftp base", std::nullopt, "ftp://dashboard.example", "Set the dashboard URL in Settings"},
         {"bare host", std::nullopt, "dashboard.example", "Set the dashboard URL in Settings"},
         {"not a list", FakeHTTPServer::Reply{200, R"({"projects":[]})"}, "", "Expected an array", true},

@@ -141,6 +141,8 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
          "YOURLS request failed", "earlier"},
         {"stalled", url, "earlier", FakeHTTPServer::Reply{200, "{}", "application/json; charset=utf-8", 2000}, "<server>", true,
          "The request timed out.", "earlier"},
+        {"endless answer", url, "earlier", FakeHTTPServer::Reply{200, {}, "application/json; charset=utf-8", 0, {}, true}, "<server>",
+         true, "The answer is larger than 1 MiB.", "earlier"},
         {"empty base without signature", url, "earlier", std::nullopt, "", false, "The YOURLS URL is invalid", "earlier", 0},
         {"ftp base", url, "earlier", std::nullopt, "ftp://example.com", true, "The YOURLS URL is invalid", "earlier", 0},
         {"no signature", url, "earlier", std::nullopt, "<server>", false, "YOURLS is not configured", "earlier", 0},

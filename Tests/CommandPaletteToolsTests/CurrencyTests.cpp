@@ -2,6 +2,7 @@
 #include "CommandPalette/Tools/CurrencyService.h"
 
 #include "FakeFrankfurter.h"
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 
 #include <QTcpServer>
@@ -186,4 +187,25 @@ TEST(CurrencyServiceOffline, NoServerGivesNoRateAndTriesAgain) {
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     ASSERT_TRUE(answer.error);
     EXPECT_TRUE(answer.error->contains("refused", Qt::CaseInsensitive)) << answer.error->toStdString();
+}
+
+// An answer past the limit (1 MiB unless the service is given another) fails the fetch with a clear reason.
+TEST(CurrencyServiceOversized, AnAnswerPastTheLimitFailsTheFetch) {
+    using Shape = OversizedAnswerPeer::Shape;
+    const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; const char* error; } cases[] = {
+        {"endless", {Shape::endless}, 0, "the rate service's answer could not be read (The answer is larger than 1 MiB.)"},
+        {"declared past the limit", {Shape::declaredLength, 128 * 1024}, 64 * 1024,
+         "the rate service's answer could not be read (The answer is larger than 64 KiB.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OversizedAnswerPeer peer(c.answer);
+        CurrencyService service(peer.url());
+        if (c.limit) service.setMaxAnswerBytes(c.limit);
+        std::optional<CurrencyService::Answer> answer;
+        service.convert(QStringLiteral("EUR"), QStringLiteral("USD"), [&](const CurrencyService::Answer& a) { answer = a; });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 15000));
+        EXPECT_EQ(answer->rate, std::nullopt);
+        EXPECT_EQ(answer->error, QString::fromUtf8(c.error));
+    }
 }

@@ -1,5 +1,6 @@
 #include "RazidodOruzuvudi/HomeAssistantPause.h"
 #include "Support/FakeHTTPServer.h"
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestFolders.h"
 
@@ -103,6 +104,29 @@ TEST(HomeAssistantPause, ASlowServerRunsIntoTheTimeOut) {
     EXPECT_EQ(HomeAssistantPause::fetchState(QStringLiteral("sensor.x"), server.url().toString(), token(QStringLiteral("t")), 300),
               std::nullopt);
     EXPECT_LT(clock.elapsed(), 4000);
+}
+
+// An answer past the limit is no answer, one of exactly the limit is read; an endless one is not read on, so the
+// check comes back at once instead of at the time-out.
+TEST(HomeAssistantPause, AnAnswerPastTheLimitIsNoAnswer) {
+    FakeHTTPServer server;
+    const QByteArray padded = R"({"state":"home")" + QByteArray(64 * 1024, ' ') + "}";
+    server.script("GET", "/api/states/sensor.x", {{200, padded}});
+    const QString base = server.url().toString();
+    EXPECT_EQ(HomeAssistantPause::fetchState(QStringLiteral("sensor.x"), base, token(QStringLiteral("t")), 10000, 64 * 1024),
+              std::nullopt);
+    EXPECT_EQ(HomeAssistantPause::fetchState(QStringLiteral("sensor.x"), base, token(QStringLiteral("t")), 10000, padded.size()),
+              QStringLiteral("home"));
+
+    OversizedAnswerPeer endless;
+    QObject context;
+    std::optional<std::optional<QString>> answer;
+    HomeAssistantPause::state(
+        QStringLiteral("sensor.x"), endless.url().toString(), &context, [&](std::optional<QString> state) { answer = state; },
+        token(QStringLiteral("t")), 60000);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(endless.waitForHangUp());
 }
 
 TEST(HomeAssistantPause, TheAnswerComesBackOnTheCallersThread) {

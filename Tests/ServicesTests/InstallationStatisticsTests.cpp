@@ -1,5 +1,6 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,17 @@ TEST_F(InstallationStatisticsTest, OnlyNoContentCountsAsSuccess) {
     statistics->reportIfDue(now.addSecs(3600)); // the next hourly check sends again
     ASSERT_TRUE(settled(*statistics));
     EXPECT_EQ(peer.count(), 2u);
+}
+
+// The server's answer is not kept: an endless one ends the report at once, unsuccessful, and the client hangs up.
+TEST_F(InstallationStatisticsTest, AnEndlessAnswerEndsTheReport) {
+    OversizedAnswerPeer endless;
+    auto statistics = make(QStringLiteral("1.4.2"), endless.url());
+    statistics->reportIfDue(now);
+    ASSERT_TRUE(settled(*statistics));
+    EXPECT_EQ(endless.requestCount(), 1);
+    EXPECT_FALSE(defaults.contains(InstallationStatistics::lastSuccessKey));
+    EXPECT_TRUE(endless.waitForHangUp());
 }
 
 TEST_F(InstallationStatisticsTest, OneRequestAtATimeAndSwitchingOffCancelsIt) {

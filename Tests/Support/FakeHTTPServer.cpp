@@ -22,6 +22,7 @@ FakeHTTPServer::FakeHTTPServer() : m_server(std::make_unique<httplib::Server>())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name.toStdString(), value.toStdString());
+        if (reply.endless) return answerEndlessly(reply, res);
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
     m_server->set_keep_alive_max_count(1); // one request per connection, so stopping never waits for idle ones
@@ -40,6 +41,23 @@ FakeHTTPServer::~FakeHTTPServer() {
     m_stopping = true;
     m_server->stop();
     m_thread.join();
+}
+
+void FakeHTTPServer::answerEndlessly(const Reply& reply, httplib::Response& res) {
+    constexpr size_t stallAfter = size_t(128) << 20;
+    const std::string piece = reply.body.isEmpty() ? std::string(16 * 1024, ' ') : reply.body.toStdString();
+    res.set_chunked_content_provider(reply.contentType.toStdString(), [this, piece](size_t offset, httplib::DataSink& sink) {
+        while (!m_stopping) {
+            if (offset >= stallAfter) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!sink.is_writable()) return false;
+                continue;
+            }
+            if (!sink.is_writable() || !sink.write(piece.data(), piece.size())) return false;
+            offset += piece.size();
+        }
+        return false;
+    });
 }
 
 QUrl FakeHTTPServer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }

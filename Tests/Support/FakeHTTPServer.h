@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-namespace httplib { class Server; }
+namespace httplib { class Server; struct Response; }
 
 // A loopback HTTP peer for tests on 127.0.0.1 (free port), on its own thread. Answers either from scripted
 // replies per method and path (each path's queue is used in order; its last reply repeats) or from a handler,
@@ -36,6 +36,9 @@ public:
         QByteArray contentType = "application/json; charset=utf-8";
         int delayMs = 0; // a stall before answering (cut short when the server stops)
         QList<QPair<QByteArray, QByteArray>> headers = {}; // more response headers, such as "Location"
+        // The body (16 KiB of spaces when empty) again and again in a chunked answer that never ends; after
+        // 128 MiB it stalls, so a client that reads on waits for its time-out without filling the machine.
+        bool endless = false;
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -54,6 +57,7 @@ public:
 
 private:
     Reply answer(const Request& request);
+    void answerEndlessly(const Reply& reply, httplib::Response& res);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -23,9 +23,9 @@ public:
         Shape shape = Shape::endless;
         qint64 bytes = 0;            // declaredLength: the Content-Length and the bytes sent
         int status = 200;
-        QByteArray contentType = "application/json";
+        QByteArray contentType = "application/json; charset=utf-8"; // with a parameter the peer never compresses
         QByteArray piece = QByteArray(16 * 1024, ' '); // the body is this piece again and again
-        qint64 stallAfterBytes = qint64(32) << 20;
+        qint64 stallAfterBytes = qint64(128) << 20;
     };
 
     OversizedAnswerPeer(); // an endless body

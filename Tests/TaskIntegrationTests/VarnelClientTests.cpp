@@ -1,6 +1,7 @@
 #include "TaskIntegration/VarnelClient.h"
 
 #include "FakeVarnelServer.h"
+#include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 #include "TaskTestSupport.h"
 
@@ -157,6 +158,31 @@ TEST_F(VarnelClientTest, TransportFailuresAndTimeouts) {
     EXPECT_EQ(seen.timeoutMs, 20000);
     ASSERT_EQ(seen.headers.size(), 1);
     EXPECT_EQ(seen.headers[0].second, "Bearer   spaced token ");
+}
+
+// A page or task past the answer limit fails the call at once with a clear error, whatever its status, and the
+// client hangs up; without a limit of its own the live transport keeps at most 8 MiB.
+TEST_F(VarnelClientTest, AnswersPastTheLimitFailTheCall) {
+    using Shape = OversizedAnswerPeer::Shape;
+    constexpr qint64 limit = 64 * 1024;
+    const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; const char* message; } cases[] = {
+        {"endless page", {Shape::endless}, limit, "The answer is larger than 64 KiB."},
+        {"endless refusal", {Shape::endless, 0, 403}, limit, "The answer is larger than 64 KiB."},
+        {"declared page past the limit", {Shape::declaredLength, 2 * limit}, limit, "The answer is larger than 64 KiB."},
+        {"endless page, default limit", {Shape::endless}, 0, "The answer is larger than 8 MiB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OversizedAnswerPeer peer(c.answer);
+        const VarnelClient bounded(peer.url(), "tok", c.limit ? VarnelClient::liveTransport(c.limit) : VarnelClient::liveTransport());
+        const auto page = list(bounded);
+        ASSERT_FALSE(page);
+        EXPECT_FALSE(page.error().syncError);
+        EXPECT_EQ(page.error().message, c.message);
+        if (c.answer.shape == Shape::endless) {
+            EXPECT_TRUE(peer.waitForHangUp());
+        }
+    }
 }
 
 } // namespace

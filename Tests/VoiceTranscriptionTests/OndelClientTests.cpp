@@ -285,6 +285,22 @@ TEST_F(ClientFixture, AStalledReplyEndsAsATransportErrorAtTheTimeOut) {
     EXPECT_LT(clock.elapsed(), 2500);
 }
 
+// An endless reply (a transcript, a list) ends the request at the answer limit with a clear transport error,
+// 8 MiB unless the client is given another.
+TEST_F(ClientFixture, AnEndlessReplyEndsAtTheAnswerLimit) {
+    const Reply endless{200, {}, "application/json; charset=utf-8", 0, {}, true};
+    engine.script(QStringLiteral("dictation stop"), {endless});
+    const auto transcript = awaitResult<QString>([&](auto done) { client.stopDictation(done); });
+    ASSERT_FALSE(transcript.has_value());
+    EXPECT_EQ(transcript.error(), OndelClientError::transport("The answer is larger than 8 MiB."));
+
+    client.maxAnswerBytes = 64 * 1024;
+    engine.script(QStringLiteral("paste-last"), {endless});
+    const auto pasted = plain([&](auto done) { client.pasteLast(done); });
+    ASSERT_FALSE(pasted.has_value());
+    EXPECT_EQ(pasted.error().description(), "The answer is larger than 64 KiB.");
+}
+
 TEST_F(ClientFixture, AnswersNeverArriveInsideTheCall) {
     engine.removeDiscovery();
     bool answered = false;

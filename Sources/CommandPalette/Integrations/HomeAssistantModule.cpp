@@ -130,6 +130,7 @@ void HomeAssistantModule::fetchAndCacheEntities(std::function<void()> then) {
     request.url = appending(*base, QStringLiteral("api/states"));
     request.headers = {{"Authorization", "Bearer " + token->toUtf8()}, {"Content-Type", "application/json"}};
     request.timeoutMs = m_deps.timeoutMs;
+    request.maxBodyBytes = maxStatesBytes;
     request.carriesSecret = true;
 
     using Built = Result<HomeAssistantCatalog, HomeAssistantError>;

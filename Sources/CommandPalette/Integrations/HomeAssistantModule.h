@@ -36,6 +36,8 @@ public:
     static inline const QString moduleId = QStringLiteral("homeAssistant");
     static inline const QString tokenAccount = QStringLiteral("homeassistant.token");
     static constexpr int requestTimeoutMs = 15000;
+    // Every entity's state with its attributes: large installations send several MiB.
+    static constexpr qint64 maxStatesBytes = qint64(32) << 20;
 
     using FetchOutcome = Result<int, HomeAssistantError>;
 

@@ -76,15 +76,21 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     const QString address = loggableAddress(request.url);
     const QByteArray method = request.method;
     const QUrl url = request.url;
-    connect(reply, &QNetworkReply::finished, this, [reply, finish, address, method, url] {
+    const qint64 limit = request.maxBodyBytes;
+    readBoundedReply(reply, limit, [reply, finish, address, method, url, limit](std::optional<QByteArray> body) {
         reply->deleteLater();
+        if (!body) {
+            qCDebug(lcIntegrationHTTP).noquote() << method << address << "failed: the answer passed" << limit << "bytes";
+            finish(std::unexpected(ServiceError::tooLarge(limit)));
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             qCDebug(lcIntegrationHTTP).noquote() << method << address << status.toInt();
-            finish(ServiceResponse{status.toInt(), reply->readAll()});
+            finish(ServiceResponse{status.toInt(), std::move(*body)});
             return;
         }
-        // Qt reports the idle time-out as an abort; this client never aborts a request itself.
+        // Qt reports the idle time-out as an abort; this client aborts only an answer past its limit (above).
         const ServiceError error = reply->error() == QNetworkReply::OperationCanceledError
                                     ? ServiceError::timedOut()
                                     : ServiceError{ServiceError::Kind::transport, withoutAddress(reply->errorString(), url)};

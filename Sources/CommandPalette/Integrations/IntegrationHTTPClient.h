@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Network/BoundedReply.h"
 #include "Platform/Result.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ struct ServiceRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutMs = 15000; // idle time-out: no bytes for this long ends the request
+    qint64 maxBodyBytes = AnswerLimits::maxBodyBytes; // a longer answer ends the request (tooLarge)
     // The request carries a secret: a plain-http peer off this machine is logged once as unencrypted.
     bool carriesSecret = false;
 };
@@ -37,11 +39,13 @@ struct ServiceError {
         timedOut,       // the idle time-out passed
         transport,      // connection refused, host not found, TLS failure, refused redirect...
         unsupportedURL, // not an http or https address with a host
+        tooLarge,       // the answer's body passed the request's limit
     };
     Kind kind = Kind::transport;
     QString description; // for people and logs; never holds the query or credentials
 
     static ServiceError timedOut() { return {Kind::timedOut, QStringLiteral("The request timed out.")}; }
+    static ServiceError tooLarge(qint64 limit) { return {Kind::tooLarge, AnswerLimits::answerTooLarge(limit)}; }
 };
 
 using ServiceResult = Result<ServiceResponse, ServiceError>;

@@ -204,6 +204,8 @@ void TimeTrackingModule::send(const QByteArray& method, const QString& path, con
         request.headers = {{"Content-Type", "application/json"}};
     }
     IntegrationHTTPClient::shared().send(request, this, [done](ServiceResult result) {
+        if (!result && result.error().kind == ServiceError::Kind::tooLarge)
+            return done(failure(TimeTrackingError::server(result.error().description)));
         if (!result) return done(failure(TimeTrackingError{TimeTrackingError::Kind::unreachable, {}}));
         if (result->status >= 200 && result->status <= 299) return done(result->body);
         if (result->status == 403) return done(failure(TimeTrackingError{TimeTrackingError::Kind::wrongAccount, {}}));

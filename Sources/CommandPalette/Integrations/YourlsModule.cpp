@@ -177,6 +177,7 @@ void YourlsModule::request(const QString& action, const std::optional<QString>& 
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = formBody(*secret, action, url);
     request.timeoutMs = m_deps.timeoutMs;
+    request.maxBodyBytes = maxReplyBytes;
     request.carriesSecret = true;
     IntegrationHTTPClient::shared().send(request, context, [done](ServiceResult result) {
         if (!result) return done(std::unexpected(YourlsError{YourlsError::Kind::transport, result.error().description}));

@@ -39,6 +39,7 @@ public:
     static inline const QString shortenActionId = QStringLiteral("yourls.shortenSelectedURL");
     static inline const QString signatureAccount = QStringLiteral("yourls.signature");
     static constexpr int requestTimeoutMs = 15000;
+    static constexpr qint64 maxReplyBytes = qint64(1) << 20; // one short link or the statistics
     static constexpr int copyWaitMs = 500;
     static constexpr int copyPollMs = 20;
 

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Tools/CurrencyAlias.h"
 #include "HaldenCore/Core/TextTrim.h"
+#include "HaldenCore/Network/BoundedReply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,12 +90,20 @@ void CurrencyService::fetchRates() {
     QNetworkReply* reply = m_network.get(request);
     reply->setParent(this);
     m_fetch = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { fetchFinished(reply); });
+    QPointer<CurrencyService> self = this;
+    readBoundedReply(reply, m_maxAnswerBytes, [self, reply](std::optional<QByteArray> body) {
+        if (self) self->fetchFinished(reply, body);
+    });
 }
 
-void CurrencyService::fetchFinished(QNetworkReply* reply) {
+void CurrencyService::fetchFinished(QNetworkReply* reply, const std::optional<QByteArray>& body) {
     reply->deleteLater();
     m_fetch = nullptr;
+    if (!body) {
+        const QString error = AnswerLimits::answerTooLarge(m_maxAnswerBytes);
+        qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(error));
+        return answerWaiting(QStringLiteral("the rate service's answer could not be read (%1)").arg(error));
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(reply->errorString()));
@@ -106,7 +115,7 @@ void CurrencyService::fetchFinished(QNetworkReply* reply) {
     }
     QString error;
     QDate date;
-    std::optional<Rates> rates = decodeFrankfurterResponse(reply->readAll(), &date, &error);
+    std::optional<Rates> rates = decodeFrankfurterResponse(*body, &date, &error);
     if (!rates) {
         qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(error));
         return answerWaiting(QStringLiteral("the rate service's answer could not be read (%1)").arg(error));

@@ -33,6 +33,7 @@ public:
     static inline const QString frankfurterBaseAddress = QStringLiteral("https://api.frankfurter.app");
     static constexpr int transferTimeoutMs = 10'000;
     static constexpr qint64 cacheLifetimeSeconds = 3600;
+    static constexpr qint64 maxAnswerBytes = qint64(1) << 20; // some thirty rates; a longer answer fails the fetch
 
     explicit CurrencyService(const QUrl& baseAddress = QUrl(frankfurterBaseAddress), Clock clock = {},
                              QObject* parent = nullptr);
@@ -44,6 +45,9 @@ public:
     // The same with the failure's reason and the date of older rates.
     void convert(const QString& from, const QString& to, AnswerHandler handler);
 
+    // A smaller answer limit for tests.
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+
 private:
     struct Waiting {
         QString from;
@@ -53,12 +57,13 @@ private:
 
     void answerLater(AnswerHandler handler, const Answer& answer);
     void fetchRates();
-    void fetchFinished(QNetworkReply* reply);
+    void fetchFinished(QNetworkReply* reply, const std::optional<QByteArray>& body);
     void answerWaiting(const std::optional<QString>& error);
     static std::optional<double> rateFrom(const Rates& rates, const QString& from, const QString& to);
 
     QUrl m_baseAddress;
     Clock m_clock;
+    qint64 m_maxAnswerBytes = maxAnswerBytes;
     QNetworkAccessManager m_network;
     std::optional<Rates> m_ratesCache;
     QDate m_ratesDate; // the reference date the service gave with the cached rates

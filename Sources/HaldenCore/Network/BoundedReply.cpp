@@ -48,7 +48,7 @@ void readBoundedReply(QNetworkReply* reply, qint64 limit, std::function<void(std
         }
         state->overflowed = true;
         state->body = QByteArray();
-        reply->abort();
+        if (!reply->isFinished()) reply->abort();
     };
     auto end = [reply, state, take, finished = std::move(finished)] {
         if (state->ended) return;

@@ -1,6 +1,7 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 
 #include "HaldenCore/Json/JsonCoding.h"
+#include "HaldenCore/Network/BoundedReply.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -98,14 +99,18 @@ void InstallationStatistics::reportIfDue(const QDateTime& now) {
 
     QNetworkReply* reply = m_session->post(request, reportBody(installationId, *m_version));
     m_request = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, now] { finished(reply, now); });
+    QPointer<InstallationStatistics> self = this;
+    readBoundedReply(reply, maxAnswerBytes, [self, reply, now](std::optional<QByteArray> body) {
+        if (self) self->finished(reply, now, body.has_value());
+        else reply->deleteLater();
+    });
 }
 
-void InstallationStatistics::finished(QNetworkReply* reply, const QDateTime& now) {
+void InstallationStatistics::finished(QNetworkReply* reply, const QDateTime& now, bool withinLimit) {
     reply->deleteLater();
     if (reply != m_request) return; // cancelled meanwhile
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() == 204 && m_isEnabled) m_defaults.setValue(lastSuccessKey, now);
+    if (withinLimit && status.isValid() && status.toInt() == 204 && m_isEnabled) m_defaults.setValue(lastSuccessKey, now);
     m_request = nullptr;
 }
 

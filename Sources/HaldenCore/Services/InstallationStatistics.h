@@ -27,6 +27,8 @@ public:
     static constexpr int checkIntervalMs = 3600 * 1000;
     static constexpr qint64 reportIntervalSeconds = 86400;
     static constexpr int requestTimeoutMs = 10000;
+    // The server answers 204 without a body; a longer one is not kept while it arrives and fails the report.
+    static constexpr qint64 maxAnswerBytes = qint64(64) << 10;
 
     // The build's server address (empty unless configured).
     static QUrl configuredBaseUrl();
@@ -56,7 +58,7 @@ Q_SIGNALS:
 
 private:
     void cancelRequest();
-    void finished(QNetworkReply* reply, const QDateTime& now);
+    void finished(QNetworkReply* reply, const QDateTime& now, bool withinLimit);
 
     UserDefaults& m_defaults;
     QNetworkAccessManager* m_session;

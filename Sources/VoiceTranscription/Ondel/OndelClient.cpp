@@ -82,13 +82,17 @@ void OndelClient::request(const QString& path, const std::optional<QByteArray>& 
     } else {
         reply = m_network->get(request);
     }
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    const qint64 limit = maxAnswerBytes;
+    QPointer<OndelClient> self = this;
+    readBoundedReply(reply, limit, [self, reply, limit, done = std::move(done)](std::optional<QByteArray> body) {
         reply->deleteLater();
+        if (!self) return;
+        if (!body) return done(std::unexpected(OndelClientError::transport(AnswerLimits::answerTooLarge(limit))));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) return done(Exchange{status.toInt(), reply->readAll()});
+        if (status.isValid()) return done(Exchange{status.toInt(), std::move(*body)});
         if (reply->error() == QNetworkReply::ConnectionRefusedError) return done(std::unexpected(OndelClientError::notRunning()));
         if (reply->error() != QNetworkReply::NoError) return done(std::unexpected(OndelClientError::transport(reply->errorString())));
-        done(Exchange{0, reply->readAll()});
+        done(Exchange{0, std::move(*body)});
     });
 }
 

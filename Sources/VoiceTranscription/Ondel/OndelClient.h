@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Network/BoundedReply.h"
 #include "VoiceTranscription/Ondel/OndelClientError.h"
 #include "VoiceTranscription/Ondel/OndelRecords.h"
 
@@ -38,6 +39,8 @@ public:
 
     const QString& discoveryFile() const { return m_discoveryFile; }
     Timeouts timeouts;
+    // A longer answer (settings, models, vocabulary, a transcript) ends the request with a transport error.
+    qint64 maxAnswerBytes = AnswerLimits::maxBodyBytes;
 
     // GET "/health": true exactly on HTTP 200; every failure is false.
     void isRunning(std::function<void(bool)> done);
