@@ -5,16 +5,17 @@
 #include "HaldenCore/Network/BoundedReply.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcessEnvironment>
-#include <QTimer>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -28,6 +29,87 @@ std::optional<QString> refusalText(const QByteArray& body) {
         if (!it.value().isString()) return std::nullopt;
     if (!object.contains(QStringLiteral("error"))) return std::nullopt;
     return object.value(QStringLiteral("error")).toString();
+}
+
+// What one exchange ended with: a status and body, or why there is none.
+struct Exchange {
+    int status = 0;
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool notHTTP = false;
+    QString transportError;
+};
+
+// One exchange through cpp-httplib, which hands every body (a refusal's too) to the receiver as it arrives, so a
+// reply past the limit is cut off whatever its status. It runs on a thread of its own, stopped at the time-out.
+// No proxy sees the token, and redirects are not followed: the task API never sends one.
+Exchange send(const QUrl& url, std::string method, httplib::Headers headers, std::string payload, int timeoutMs,
+              qint64 maxBytes) {
+    const QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                               .toString(QUrl::FullyEncoded);
+    auto client = std::make_shared<httplib::Client>(origin.toStdString());
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    client->set_connection_timeout(limit);
+    client->set_read_timeout(limit);
+    client->set_write_timeout(limit);
+
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        Exchange exchange;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto request = std::make_shared<httplib::Request>();
+    request->method = std::move(method);
+    request->path = url.path(QUrl::FullyEncoded).toStdString();
+    if (url.hasQuery()) request->path += "?" + url.query(QUrl::FullyEncoded).toStdString();
+    request->headers = std::move(headers);
+    request->body = std::move(payload);
+    request->content_receiver = [shared, maxBytes](const char* data, size_t size, uint64_t, uint64_t) {
+        Exchange& exchange = shared->exchange; // only this thread writes it until `done`
+        if (exchange.body.size() + qint64(size) > maxBytes) {
+            exchange.tooLarge = true;
+            return false;
+        }
+        try {
+            exchange.body.append(data, qsizetype(size));
+        } catch (const std::bad_alloc&) {
+            exchange.tooLarge = true;
+            return false;
+        }
+        return true;
+    };
+
+    std::thread([client, request, shared] {
+        httplib::Response response;
+        httplib::Error error = httplib::Error::Success;
+        const bool sent = client->send(*request, response, error);
+        {
+            const std::lock_guard lock(shared->mutex);
+            Exchange& exchange = shared->exchange;
+            exchange.status = response.status;
+            if (!sent && !exchange.tooLarge) {
+                // No status line could be read from an open connection: whatever answered is not HTTP.
+                if (error == httplib::Error::Read && response.status < 0) exchange.notHTTP = true;
+                else exchange.transportError = QString::fromStdString(httplib::to_string(error));
+            }
+            shared->done = true;
+        }
+        shared->changed.notify_all();
+    }).detach();
+
+    std::unique_lock lock(shared->mutex);
+    if (!shared->changed.wait_for(lock, limit, [&] { return shared->done; })) {
+        // The peer kept the exchange open past the time-out (a slow drip of bytes, say): end it and wait for the end.
+        client->stop();
+        shared->changed.wait(lock, [&] { return shared->done; });
+        Exchange timedOut;
+        timedOut.timedOut = true;
+        return timedOut;
+    }
+    return std::move(shared->exchange);
 }
 
 } // namespace
@@ -57,8 +139,7 @@ bool isLoopbackHost(const QString& host) {
 
 } // namespace TaskAPILocation
 
-TaskHTTPClient::TaskHTTPClient(const Environment& environment)
-    : m_session(std::make_shared<QNetworkAccessManager>()) {
+TaskHTTPClient::TaskHTTPClient(const Environment& environment) {
     if (auto url = environment.contains(urlVariable) ? TaskAPILocation::urlFromEnvironment(environment.value(urlVariable))
                                                      : std::nullopt) {
         m_baseURL = *url;
@@ -67,10 +148,6 @@ TaskHTTPClient::TaskHTTPClient(const Environment& environment)
     }
     if (environment.contains(tokenVariable)) m_environmentToken = environment.value(tokenVariable);
     m_mayUseStoredToken = TaskAPILocation::isLoopbackHost(m_baseURL.host());
-
-    // No proxy gets to see the token, and redirects are not followed: the task API never sends one.
-    m_session->setProxy(QNetworkProxy::NoProxy);
-    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 TaskHTTPClient::Environment TaskHTTPClient::processEnvironment() {
@@ -97,58 +174,30 @@ Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, con
     const QUrl url = relative.isValid() ? m_baseURL.resolved(relative) : QUrl();
     if (!url.isValid() || url.isRelative()) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks URL"))));
 
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    QByteArray payload;
+    httplib::Headers headers{{"Authorization", "Bearer " + bearer->toStdString()}};
+    std::string payload;
     if (body) {
-        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact).toStdString();
+        headers.emplace("Content-Type", "application/json");
     }
+    const Exchange exchange = send(url, method.toStdString(), std::move(headers), std::move(payload), m_timeoutMs, m_maxReplyBytes);
 
-    QNetworkReply* reply = body ? m_session->sendCustomRequest(request, method.toLatin1(), payload)
-                                : m_session->sendCustomRequest(request, method.toLatin1());
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QEventLoop loop;
-    bool ended = false;
-    std::optional<QByteArray> replyBody;
-    readBoundedReply(reply, m_maxReplyBytes, [&](std::optional<QByteArray> bytes) {
-        ended = true;
-        replyBody = std::move(bytes);
-        loop.quit();
-    });
-    if (!ended) {
-        timer.start(m_timeoutMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto networkError = reply->error();
-    const QString networkErrorText = reply->errorString();
-    reply->deleteLater();
-
-    if (timedOut) return failure(ToolError(TransportError{QStringLiteral("The request timed out.")}));
-    if (!replyBody)
+    if (exchange.timedOut) return failure(ToolError(TransportError{QStringLiteral("The request timed out.")}));
+    if (exchange.tooLarge)
         return failure(ToolError(TransportError{
             QStringLiteral("The Tasks reply is larger than %1.").arg(AnswerLimits::sizeText(m_maxReplyBytes))}));
-    // Codes below 200 are connection and proxy failures; higher ones come from an HTTP status or a bad reply.
-    if (networkError != QNetworkReply::NoError && networkError < QNetworkReply::ContentAccessDenied)
-        return failure(ToolError(TransportError{networkErrorText}));
-    if (!statusAttribute.isValid()) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks response"))));
-    const int status = statusAttribute.toInt();
+    if (!exchange.transportError.isEmpty()) return failure(ToolError(TransportError{exchange.transportError}));
+    if (exchange.notHTTP) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks response"))));
+    const QByteArray& replyBody = exchange.body;
+    const int status = exchange.status;
     if (status < 200 || status > 299) {
-        if (auto text = refusalText(*replyBody)) return failure(ToolError(MCPError::connection(*text)));
+        if (auto text = refusalText(replyBody)) return failure(ToolError(MCPError::connection(*text)));
         return failure(ToolError(MCPError::connection(QStringLiteral("Tasks request failed with status %1").arg(status))));
     }
-    if (replyBody->isEmpty()) return QJsonValue(QJsonObject{{QStringLiteral("deleted"), true}});
+    if (replyBody.isEmpty()) return QJsonValue(QJsonObject{{QStringLiteral("deleted"), true}});
 
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*replyBody, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(replyBody, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return failure(ToolError(JsonError{QStringLiteral("The Tasks reply is not valid JSON: %1").arg(parseError.errorString())}));
     if (doc.isArray()) return QJsonValue(doc.array());

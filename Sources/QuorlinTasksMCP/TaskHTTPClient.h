@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 
 // The one way to the task list: JSON requests to the application's local task API with its bearer token.
 // Where the API is gets decided once, at construction; the token is looked up on every request.
@@ -57,7 +56,6 @@ private:
     bool m_mayUseStoredToken = true;
     int m_timeoutMs = requestTimeoutMs;
     qint64 m_maxReplyBytes = maxReplyBytes;
-    std::shared_ptr<QNetworkAccessManager> m_session;
 };
 
 namespace TaskAPILocation {
