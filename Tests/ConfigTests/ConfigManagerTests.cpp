@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,6 +85,44 @@ TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads
     ConfigManager strict(other.path());
     EXPECT_FALSE(QFile::exists(other.filePath("config.json")) && readFileBytes(other.filePath("config.json")).contains("applicationLauncher\": {}"));
     EXPECT_EQ(QDir(other.path()).entryList({"config.json.corrupt-*"}, QDir::Files).size(), 1);
+}
+
+// Each configuration that loads is kept beside it. When a later file does not decode (one field of the wrong
+// type), it is set aside as before, the copy stays as it was, the message says how to get the settings back, and
+// importing the copy brings them back.
+TEST_F(ConfigManagerTest, TheLastConfigurationThatLoadedIsKeptForImport) {
+    RecordingHUDPresenter hud;
+    const QString lastGood = file("config.last-good.json");
+    {
+        ConfigManager first(dir.path());
+        EXPECT_FALSE(QFile::exists(lastGood)) << "defaults are no configuration that loaded";
+        first.updateConfig([](HaldenConfig& c) { c.general.cheatSheetHoldDelay = 2.5; });
+        first.save();
+    }
+    QByteArray saved = readFileBytes(file("config.json"));
+    {
+        ConfigManager second(dir.path());
+        EXPECT_EQ(second.lastGoodConfigFile(), lastGood);
+        EXPECT_EQ(readFileBytes(lastGood), saved);
+    }
+
+    QJsonObject root = QJsonDocument::fromJson(readFileBytes(file("config.json"))).object();
+    QJsonObject general = root.value("general").toObject();
+    general.insert("cheatSheetHoldDelay", "slow");
+    root.insert("general", general);
+    writeFileBytes(file("config.json"), QJsonDocument(root).toJson());
+    ConfigManager third(dir.path());
+    const QString corrupt = entries().filter("corrupt").value(0);
+    ASSERT_FALSE(corrupt.isEmpty());
+    EXPECT_EQ(third.config().general.cheatSheetHoldDelay, 1.5);
+    EXPECT_EQ(readFileBytes(lastGood), saved) << "a file that did not load replaces no copy";
+    ASSERT_EQ(hud.messages.size(), 1);
+    EXPECT_EQ(hud.messages[0], QStringLiteral("config.json could not be read and was set aside as %1; default settings are in "
+                                              "use. The last settings that loaded can be restored with Settings > Advanced > "
+                                              "Import from %2.").arg(corrupt, lastGood));
+
+    ASSERT_TRUE(third.importConfig(lastGood, false));
+    EXPECT_EQ(third.config().general.cheatSheetHoldDelay, 2.5);
 }
 
 TEST_F(ConfigManagerTest, RetiredOverridesAreDroppedOnReadButStayInTheFileUntilSaved) {

@@ -80,16 +80,17 @@ TEST(ConfigSaveReliability, KilledWhileSavingLeavesAWholeFile) {
         // Only a temporary file may remain (killed before its rename), under the hidden name a later load
         // removes; that load reads the saved version.
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (name != "config.json" && name != "shortcuts.json") {
+            if (name != "config.json" && name != "shortcuts.json" && name != "config.last-good.json") {
                 ++leftovers;
-                EXPECT_TRUE(QRegularExpression("^\\.(config|shortcuts)\\.json\\.tmp-[A-Za-z0-9]{6}$").match(name).hasMatch())
+                EXPECT_TRUE(QRegularExpression("^\\.(config|shortcuts|config\\.last-good)\\.json\\.tmp-[A-Za-z0-9]{6}$").match(name).hasMatch())
                     << "left behind: " << name.toStdString();
             }
         }
         {
             ConfigManager later(dir.path());
             EXPECT_EQ(later.config().aiProcessing, version(round).aiProcessing);
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"config.json", "shortcuts.json"}));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{"config.json", "config.last-good.json", "shortcuts.json"}));
         }
     }
     RecordProperty("temporaryFilesLeftByKills", leftovers);

@@ -136,8 +136,12 @@ void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeErr
         file.writeBlocked = false;
         const QString name = QFileInfo(target).fileName();
         qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label), qUtf8Printable(name));
-        HaldenHUD::shared().showError(
-            QStringLiteral("%1 could not be read and was set aside as %2; default settings are in use.").arg(file.label, name));
+        QString message =
+            QStringLiteral("%1 could not be read and was set aside as %2; default settings are in use.").arg(file.label, name);
+        if (&file == &m_configStore && QFile::exists(lastGoodConfigFile()))
+            message += QStringLiteral(" The last settings that loaded can be restored with Settings > Advanced > Import "
+                                      "from %1.").arg(QDir::toNativeSeparators(lastGoodConfigFile()));
+        HaldenHUD::shared().showError(message);
         return;
     }
     qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
@@ -146,13 +150,25 @@ void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeErr
     file.writeBlocked = true;
 }
 
+void ConfigManager::keepLastGoodConfig() {
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&m_configStore.state->mutex);
+        bytes = m_configStore.state->knownBytes;
+    }
+    if (auto written = Json::writeFileAtomically(lastGoodConfigFile(), bytes); !written)
+        qCWarning(lcConfigManager, "Failed to keep %s: %s", qUtf8Printable(lastGoodConfigName),
+                  qUtf8Printable(written.error().description()));
+}
+
 // An interrupted atomic write leaves its hidden temporary file behind; only names that are certainly ours go.
 void ConfigManager::removeStaleTemporaryFiles() {
+    const QStringList labels{m_configStore.label, m_shortcutsStore.label, lastGoodConfigName};
     const QFileInfoList entries = QDir(m_baseDirectory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        for (const StoredFile* file : {&m_configStore, &m_shortcutsStore})
-            if (name.startsWith(Json::temporaryFilePrefix(file->label))) QFile::remove(entry.filePath());
+        for (const QString& label : labels)
+            if (name.startsWith(Json::temporaryFilePrefix(label))) QFile::remove(entry.filePath());
     }
 }
 
@@ -162,7 +178,7 @@ void ConfigManager::load() {
     m_isLoading = true;
 
     HaldenConfig config = HaldenConfig::defaultConfig();
-    readFile(m_configStore, config);
+    if (readFile(m_configStore, config) == ReadOutcome::decoded) keepLastGoodConfig();
     assignConfig(config);
 
     QList<ShortcutBinding> overrides; // stays empty unless the file decodes
@@ -217,6 +233,7 @@ void ConfigManager::reloadFromDisk() {
     const auto config = readOutsideEdit<HaldenConfig>(m_configStore);
     const auto overrides = readOutsideEdit<QList<ShortcutBinding>>(m_shortcutsStore);
     if (!config && !overrides) return;
+    if (config) keepLastGoodConfig();
     m_isLoading = true;
     if (config && *config != m_config) assignConfig(*config);
     if (overrides) {

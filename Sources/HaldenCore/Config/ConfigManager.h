@@ -26,7 +26,8 @@
 //
 // A file that exists but cannot be read is left alone: defaults are used, the user is told once, and the file is
 // not written until a load reads it. An undecodable file is moved aside to "<name>.corrupt-<seconds>"; if that
-// fails it is not overwritten either.
+// fails it is not overwritten either. Each configuration that loads is also kept as "config.last-good.json", so
+// the settings of a file set aside can be imported again.
 class ConfigManager : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +69,9 @@ public:
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString configFileURL() const { return m_configFile; }
+    // A copy of the last "config.json" that loaded (a bare configuration, for import).
+    QString lastGoodConfigFile() const { return m_baseDirectory + QStringLiteral("/") + lastGoodConfigName; }
+    static inline const QString lastGoodConfigName = QStringLiteral("config.last-good.json");
     QString shortcutsFileURL() const { return m_shortcutsFile; }
     QString aiActionsDirectory() const { return m_aiActionsDirectory; }
     QString keyboardProfilesDirectory() const;
@@ -140,6 +144,8 @@ private:
     enum class ReadOutcome { missing, unreadable, decoded, corrupt };
     template <class T> ReadOutcome readFile(StoredFile& file, T& value);
     void backupCorruptFile(StoredFile& file, const QString& decodeError);
+    // Copies the configuration file's bytes that just loaded to the last-good file.
+    void keepLastGoodConfig();
     void blockWrites(StoredFile& file, const QString& reason, bool tellUser);
 
     // The overrides without those of retired shortcut ids.
