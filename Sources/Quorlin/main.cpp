@@ -9,6 +9,7 @@
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/Pulse/PulseCueSound.h"
+#include "Platform/Pulse/PulseMicrophone.h"
 #include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     installX11PlatformBackends(platform);
     platform.set<OutputVolume>(std::make_shared<PulseOutputVolume>());
     platform.set<CueSound>(std::make_shared<PulseCueSound>());
+    platform.set<Microphones>(std::make_shared<PulseMicrophones>());
     platform.set<LoginItems>(std::make_shared<XdgAutostartLoginItems>(QCoreApplication::applicationFilePath()));
 
     const int code = HaldenApp::run(app);

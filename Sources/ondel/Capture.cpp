@@ -10,8 +10,6 @@ namespace ondel {
 
 namespace {
 
-const QString unavailable = QStringLiteral("Microphone input is not available on this system.");
-
 // The server holds up to one fragment (10 ms) before it sends it; a release waits that long for the tail.
 constexpr int fragmentMs = 10;
 constexpr int tailWaitMs = fragmentMs + 10;
@@ -58,10 +56,14 @@ void Capture::acquire(User user, const QString& microphone, Opened done) {
     };
     QtConcurrent::run([options, samples, failed]() -> Opening {
         // A server without a microphone would record the monitor of an output; that is no microphone.
-        const auto inputs = PulseMicrophone::inputs(options.server, options.timeoutMs);
-        if (!inputs || inputs->names.isEmpty()) return {nullptr, unavailable};
+        const MicrophoneSearch found = PulseMicrophone::search(options.server, options.timeoutMs);
+        if (found.microphones.isEmpty()) return {nullptr, noMicrophoneText(found)};
         auto recorder = PulseRecorder::open(options, samples, failed);
-        if (!recorder) return {nullptr, unavailable};
+        if (!recorder) {
+            const QString why = recorder.error().detail;
+            return {nullptr, why.isEmpty() ? QStringLiteral("The microphone could not be opened.")
+                                           : QStringLiteral("The microphone could not be opened: %1.").arg(why)};
+        }
         return {std::shared_ptr<PulseRecorder>(std::move(*recorder)), std::nullopt};
     }).then(this, [this](Opening result) { opened(std::move(result.first), std::move(result.second)); });
 }

@@ -205,7 +205,9 @@ struct EveryPane {
             environment.requestAccessibility = [] {};
             environment.screenRecordingAuthorized = [] { return true; };
             environment.requestScreenRecording = [] { return true; };
+            environment.soundSettingsAvailable = [] { return false; };
             environment.openSoundInputSettings = [] { return false; };
+            environment.describeMissingMicrophone = [](QObject*, std::function<void(QString)>) {};
             environment.showError = [](const QString&) {};
             environment.importAvailable = [] { return false; };
             environment.runImport = [](OndelEngine&, QObject*, VoiceTranscriptionPane::ImportDone) {};

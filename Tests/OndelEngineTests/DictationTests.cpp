@@ -139,10 +139,16 @@ TEST(OndelDictation, WithoutAMicrophoneTheStartIsRefusedAndTheStatusSaysSo) {
     struct Case {
         const char* label;
         EngineProcess::Options options;
+        // The message for the server the engine asked.
+        std::function<QString(const EngineProcess&)> message;
     };
     const Case cases[] = {
-        {"no sound server", {.soundServer = false}},
-        {"a server with an output only", {.microphone = false}},
+        {"no sound server", {.soundServer = false}, [](const EngineProcess& e) {
+             return QStringLiteral("No microphone was found: the PulseAudio server “unix:%1” did not answer.").arg(e.file("none"));
+         }},
+        {"a server with an output only", {.microphone = false}, [](const EngineProcess& e) {
+             return QStringLiteral("No microphone was found on the PulseAudio server “%1”.").arg(QString::fromUtf8(e.soundServer()));
+         }},
     };
     for (const Case& c : cases) {
         EngineProcess engine(c.options);
@@ -150,8 +156,7 @@ TEST(OndelDictation, WithoutAMicrophoneTheStartIsRefusedAndTheStatusSaysSo) {
         ASSERT_TRUE(engine.start()) << c.label;
         const auto started = startDictation(engine);
         ASSERT_FALSE(started.has_value()) << c.label;
-        EXPECT_EQ(started.error(), OndelClientError::refused("no-microphone", "Microphone input is not available on this system."))
-            << c.label;
+        EXPECT_EQ(started.error(), OndelClientError::refused("no-microphone", c.message(engine))) << c.label;
         const auto status = awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); });
         ASSERT_TRUE(status.has_value()) << c.label;
         ASSERT_TRUE(status->permissions.has_value()) << c.label;

@@ -27,9 +27,11 @@
 
 #include "VoiceSettingsSupport.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 namespace VM = VoiceTranscriptionPaneModel;
 namespace R = EngineReplies;
@@ -73,6 +75,29 @@ TEST(VoiceTranscriptionPaneModel, BannerAndPermissionsCard) {
               (VM::PermissionRow{"Microphone", "mic.slash", VM::Tone::orange, "Required for dictation", QString("Open Settings")}));
     EXPECT_EQ(VM::permissionRow(P::screenRecording, true),
               (VM::PermissionRow{"Screen Recording", "checkmark.circle.fill", VM::Tone::green, "Access granted", std::nullopt}));
+}
+
+TEST(VoiceTranscriptionPaneModel, AMissingMicrophoneSaysWhatWasFoundAndOffersOnlySettingsThatExist) {
+    const QString found = QStringLiteral("No microphone was found on the PulseAudio server “unix:/run/pulse”.");
+    EXPECT_EQ(VM::missingMicrophoneRow(found, true),
+              (VM::PermissionRow{"Microphone", "mic.slash", VM::Tone::orange, found, QString("Open Settings")}));
+    EXPECT_EQ(VM::missingMicrophoneRow(found, false),
+              (VM::PermissionRow{"Microphone", "mic.slash", VM::Tone::orange, found, std::nullopt}));
+    EXPECT_EQ(VM::missingMicrophoneRow(std::nullopt, true).subtitle, "Required for dictation") << "until the server has answered";
+
+    const struct {
+        QStringList installed;
+        std::optional<QString> entry;
+    } desktops[] = {
+        {{}, std::nullopt},
+        {{"kcm_pulseaudio.desktop", "pavucontrol.desktop"}, QString("kcm_pulseaudio.desktop")},
+        {{"pavucontrol.desktop", "gnome-sound-panel.desktop"}, QString("gnome-sound-panel.desktop")},
+        {{"org.pulseaudio.pavucontrol.desktop"}, QString("org.pulseaudio.pavucontrol.desktop")},
+        {{"gnome-control-center.desktop", "systemsettings.desktop"}, std::nullopt},
+    };
+    for (const auto& d : desktops)
+        EXPECT_EQ(VM::soundSettingsEntry([&](const QString& id) { return d.installed.contains(id); }), d.entry)
+            << d.installed.join(", ").toStdString();
 }
 
 TEST(VoiceTranscriptionPaneModel, MicrophoneAndSelectedModel) {
@@ -143,6 +168,9 @@ struct PaneFixture : ::testing::Test {
     bool importAvailable = false;
     int accessibilityRequests = 0;
     int soundSettingsOpened = 0;
+    bool soundSettingsInstalled = true;
+    int microphoneSearches = 0;
+    QString microphoneFound = QStringLiteral("No microphone was found on the PulseAudio server “unix:/run/user/1000/pulse/native”.");
     QStringList errors;
     std::function<void(VoiceTranscriptionPane::ImportDone)> import;
     bool withExecutable = true;
@@ -179,9 +207,14 @@ struct PaneFixture : ::testing::Test {
         env.requestAccessibility = [this] { ++accessibilityRequests; };
         env.screenRecordingAuthorized = [this] { return screenRecording; };
         env.requestScreenRecording = [this] { return screenRecording; };
+        env.soundSettingsAvailable = [this] { return soundSettingsInstalled; };
         env.openSoundInputSettings = [this] {
             ++soundSettingsOpened;
             return soundSettingsOpen;
+        };
+        env.describeMissingMicrophone = [this](QObject*, std::function<void(QString)> done) {
+            ++microphoneSearches;
+            QTimer::singleShot(0, [done, text = microphoneFound] { done(text); });
         };
         env.showError = [this](const QString& m) { errors << m; };
         env.importAvailable = [this] { return importAvailable; };
@@ -302,14 +335,33 @@ TEST_F(PaneFixture, AMicrophoneNotReadyLeadsTheBannerAndOpensTheSoundSettings) {
     EXPECT_TRUE(shown(pane->bannerAccessibilityRow()));
     EXPECT_FALSE(shown(pane->permissionsMicrophoneRow()));
 
+    ASSERT_TRUE(waitUntil([&] { return subtitle(pane->bannerMicrophoneRow()->row()) == microphoneFound; }));
+    EXPECT_EQ(microphoneSearches, 1);
+
     ASSERT_TRUE(pane->bannerMicrophoneRow()->button());
     EXPECT_EQ(pane->bannerMicrophoneRow()->button()->text(), "Open Settings");
-    pane->bannerMicrophoneRow()->button()->click();
-    EXPECT_EQ(soundSettingsOpened, 1);
-    EXPECT_EQ(errors, (QStringList{"Sound input configuration is not available on this system."}));
     soundSettingsOpen = true;
     pane->bannerMicrophoneRow()->button()->click();
-    EXPECT_EQ(errors.size(), 1) << "no message when a settings program opened";
+    EXPECT_EQ(soundSettingsOpened, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    soundSettingsOpen = false;
+    pane->bannerMicrophoneRow()->button()->click();
+    EXPECT_EQ(errors, (QStringList{"The sound settings could not be opened."}));
+}
+
+TEST_F(PaneFixture, WithoutSoundSettingsOnTheDesktopTheMissingMicrophoneHasNoButton) {
+    scriptEngine(R::status({}, false, 0, "unavailable"));
+    soundSettingsInstalled = false;
+    microphoneFound = QStringLiteral("No microphone was found: the session's PulseAudio server did not answer.");
+    makePane(true);
+    ASSERT_TRUE(startEngine());
+    ASSERT_TRUE(shown(pane->bannerMicrophoneRow()));
+    ASSERT_TRUE(waitUntil([&] { return subtitle(pane->bannerMicrophoneRow()->row()) == microphoneFound; }));
+    EXPECT_FALSE(pane->bannerMicrophoneRow()->button());
+    EXPECT_FALSE(pane->bannerMicrophoneRow()->row()->findChild<QAbstractButton*>());
+    // Back in the application after plugging one in: the server is asked again.
+    pane->refreshPermissions();
+    EXPECT_TRUE(waitUntil([&] { return microphoneSearches == 2; }));
 }
 
 TEST_F(PaneFixture, AFailedEngineShowsItsMessageAndRestarts) {

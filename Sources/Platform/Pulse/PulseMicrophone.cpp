@@ -42,7 +42,24 @@ Result<SoundInputs, PlatformError> inputs(const QByteArray& server, int timeoutM
     q.ended = false;
     if (!session.run([&] { return pa_context_get_source_info_list(session.context(), onSourceInfo, &q); }, [&] { return q.ended; }))
         return failure(PlatformError::failed(feature, QStringLiteral("the sound server did not list its inputs")));
+    {
+        PulseLock lock(session.loop());
+        if (const char* name = pa_context_get_server(session.context())) q.inputs.server = QString::fromUtf8(name);
+    }
     return q.inputs;
+}
+
+MicrophoneSearch search(const QByteArray& server, int timeoutMs) {
+    MicrophoneSearch found;
+    const auto listed = inputs(server, timeoutMs);
+    if (!listed) {
+        found.server = QString::fromUtf8(server.isEmpty() ? qgetenv("PULSE_SERVER") : server);
+        return found;
+    }
+    found.serverAnswered = true;
+    found.server = listed->server;
+    found.microphones = listed->names;
+    return found;
 }
 
 } // namespace PulseMicrophone

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Microphones.h"
 #include "Platform/PlatformError.h"
 #include "Platform/Result.h"
 
@@ -17,6 +18,7 @@ struct pa_stream;
 struct SoundInputs {
     QStringList names;     // in the server's order
     QString defaultSource; // the server's default source, which may be a monitor
+    QString server;        // the server that answered, as the library names it
     bool operator==(const SoundInputs&) const = default;
 };
 
@@ -26,7 +28,17 @@ namespace PulseMicrophone {
 // The sources of the server; a failure when no server answers within `timeoutMs`.
 Result<SoundInputs, PlatformError> inputs(const QByteArray& server = {}, int timeoutMs = 1000);
 
+// The same, as the microphone search a person is told about: `server` as given, else $PULSE_SERVER, is named when
+// no server answers.
+MicrophoneSearch search(const QByteArray& server = {}, int timeoutMs = 1000);
+
 } // namespace PulseMicrophone
+
+// The session's default server.
+class PulseMicrophones : public Microphones {
+public:
+    MicrophoneSearch search() override { return PulseMicrophone::search(); }
+};
 
 // One record stream on a connection of its own. The samples arrive on the sound server's thread, in reads of
 // about `fragmentBytes`; `failed` is called there too when the stream or the server goes away. Destroying the

@@ -59,8 +59,9 @@ PermissionRowView::PermissionRowView(VM::Permission permission, QWidget* parent)
     m_row = placeholderRow(VM::permissionRow(permission, true).title, this);
 }
 
-void PermissionRowView::present(bool granted) {
-    const VM::PermissionRow row = VM::permissionRow(m_permission, granted);
+void PermissionRowView::present(bool granted) { present(VM::permissionRow(m_permission, granted)); }
+
+void PermissionRowView::present(const VM::PermissionRow& row) {
     if (m_hasShown && row == m_shown) return;
     m_hasShown = true;
     m_shown = row;

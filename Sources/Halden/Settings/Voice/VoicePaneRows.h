@@ -42,6 +42,7 @@ public:
 
     VoiceTranscriptionPaneModel::Permission permission() const { return m_permission; }
     void present(bool granted);
+    void present(const VoiceTranscriptionPaneModel::PermissionRow& row);
     const VoiceTranscriptionPaneModel::PermissionRow& shown() const { return m_shown; }
     QNSettingsRow* row() const { return m_row; }
     QNSettingsAccentButton* button() const { return m_button; } // null while granted

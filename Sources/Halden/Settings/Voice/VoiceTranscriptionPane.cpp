@@ -23,14 +23,15 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "HaldenCore/Core/WorkerTask.h"
+#include "Platform/Microphones.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/WindowCapture.h"
+#include "Platform/Workspace.h"
 #include "VoiceTranscription/Ondel/OndelEngine.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace VM = VoiceTranscriptionPaneModel;
@@ -61,18 +62,24 @@ QWidget* dividedRow(QWidget* row) {
     return block;
 }
 
-// The desktop's sound input settings: GNOME Settings, PulseAudio Volume Control or KDE's audio module.
-bool openSoundInput() {
-    const struct {
-        const char* program;
-        const char* argument;
-    } candidates[] = {{"gnome-control-center", "sound"}, {"pavucontrol", "--tab=4"}, {"systemsettings", "kcm_pulseaudio"}};
-    for (const auto& c : candidates) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(c.program));
-        if (path.isEmpty()) continue;
-        if (QProcess::startDetached(path, {QString::fromLatin1(c.argument)})) return true;
-    }
-    return false;
+// The desktop's sound settings, through their desktop entry.
+std::optional<QString> soundSettings() {
+    const auto workspace = PlatformRegistry::shared().get<Workspace>();
+    if (!workspace) return std::nullopt;
+    return VM::soundSettingsEntry([&](const QString& id) { return workspace->application(id).has_value(); });
+}
+
+bool openSoundSettings() {
+    const auto workspace = PlatformRegistry::shared().get<Workspace>();
+    const auto entry = soundSettings();
+    return workspace && entry && workspace->openApplication(*entry).has_value();
+}
+
+void describeMicrophones(QObject* context, std::function<void(QString)> done) {
+    const auto microphones = PlatformRegistry::shared().get<Microphones>();
+    runOnWorker<QString>(context, [microphones] {
+        return microphones ? noMicrophoneText(microphones->search()) : QStringLiteral("No microphone was found.");
+    }, std::move(done));
 }
 
 std::shared_ptr<WindowCapture> windowCapture() { return PlatformRegistry::shared().get<WindowCapture>(); }
@@ -91,7 +98,9 @@ VoiceTranscriptionPane::Environment completed(VoiceTranscriptionPane::Environmen
             const auto capture = windowCapture();
             return capture && capture->requestAccess();
         };
-    if (!e.openSoundInputSettings) e.openSoundInputSettings = openSoundInput;
+    if (!e.soundSettingsAvailable) e.soundSettingsAvailable = [] { return soundSettings().has_value(); };
+    if (!e.openSoundInputSettings) e.openSoundInputSettings = openSoundSettings;
+    if (!e.describeMissingMicrophone) e.describeMissingMicrophone = describeMicrophones;
     if (!e.showError) e.showError = [](const QString& message) { HaldenHUD::shared().showError(message); };
     if (!e.importAvailable) e.importAvailable = [] { return StandaloneOndelImport::isAvailable(); };
     if (!e.runImport)
@@ -111,6 +120,7 @@ VoiceTranscriptionPane::VoiceTranscriptionPane(ConfigManager& configManager, Env
       m_engine(*m_environment.engine), m_store(new OndelEngineStore(m_engine, this)) {
     m_accessibility = m_environment.accessibilityAuthorized();
     m_screenRecording = m_environment.screenRecordingAuthorized();
+    m_soundSettings = m_environment.soundSettingsAvailable();
 
     auto* layout = bareColumn(this);
     auto* pane = new QNSettingsPane(QStringLiteral("Voice Transcription"), HelpDocument::voiceTranscription());
@@ -358,7 +368,13 @@ void VoiceTranscriptionPane::render() {
         m_bannerDividers[i]->setVisible(shown && !first);
         if (shown) first = false;
     }
-    m_bannerMicrophone->present(microphone);
+    if (microphone) {
+        m_microphoneFound.reset(); // asked again should it go
+        m_bannerMicrophone->present(true);
+    } else {
+        if (running && enabled && !m_microphoneFound) lookForMicrophone();
+        m_bannerMicrophone->present(VM::missingMicrophoneRow(m_microphoneFound, m_soundSettings));
+    }
     m_bannerAccessibility->present(m_accessibility);
 
     // The main card.
@@ -424,6 +440,8 @@ void VoiceTranscriptionPane::hideEvent(QHideEvent* event) {
 void VoiceTranscriptionPane::refreshPermissions() {
     m_accessibility = m_environment.accessibilityAuthorized();
     m_screenRecording = m_environment.screenRecordingAuthorized();
+    m_soundSettings = m_environment.soundSettingsAvailable();
+    m_microphoneFound.reset(); // a microphone plugged in meanwhile is found at the next look
     render();
     m_store->refresh();
 }
@@ -435,8 +453,19 @@ void VoiceTranscriptionPane::requestScreenRecording() {
 }
 
 void VoiceTranscriptionPane::openMicrophoneSettings() {
-    if (!m_environment.openSoundInputSettings())
-        m_environment.showError(QStringLiteral("Sound input configuration is not available on this system."));
+    if (!m_environment.openSoundInputSettings()) m_environment.showError(QStringLiteral("The sound settings could not be opened."));
+}
+
+void VoiceTranscriptionPane::lookForMicrophone() {
+    if (m_lookingForMicrophone) return;
+    m_lookingForMicrophone = true;
+    QPointer<VoiceTranscriptionPane> self(this);
+    m_environment.describeMissingMicrophone(this, [self](QString found) {
+        if (!self) return;
+        self->m_lookingForMicrophone = false;
+        self->m_microphoneFound = found;
+        self->render();
+    });
 }
 
 void VoiceTranscriptionPane::showEngineSettings() { m_engineSettingsPage->setPresented(true); }

@@ -50,8 +50,11 @@ public:
         std::function<void()> requestAccessibility;
         std::function<bool()> screenRecordingAuthorized;
         std::function<bool()> requestScreenRecording;
-        // Opens the desktop's sound input settings; false when it has none.
+        // Whether the desktop has sound settings to open, and opening them (false when that failed).
+        std::function<bool()> soundSettingsAvailable;
         std::function<bool()> openSoundInputSettings;
+        // Asks the sound server for a microphone off the main thread; `done` gets what a person reads about it.
+        std::function<void(QObject* context, std::function<void(QString)> done)> describeMissingMicrophone;
         std::function<void(const QString&)> showError;
         std::function<bool()> importAvailable;
         std::function<void(OndelEngine&, QObject* context, ImportDone)> runImport;
@@ -129,6 +132,7 @@ private:
     void syncShortcuts();
     void syncLanguageRow();
     void engineStateChanged();
+    void lookForMicrophone();
     bool engineRunning() const;
     bool transcriptionEnabled() const;
 
@@ -142,6 +146,9 @@ private:
     bool m_isImporting = false;
     std::optional<QString> m_importResult;
     std::optional<bool> m_lastRunning;
+    std::optional<QString> m_microphoneFound; // what the sound server said while the engine finds no microphone
+    bool m_lookingForMicrophone = false;
+    bool m_soundSettings = false;
     bool m_revealNext = false;
 
     QNSegmentedControl* m_tabs;

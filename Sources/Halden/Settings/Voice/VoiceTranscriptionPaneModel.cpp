@@ -41,6 +41,21 @@ PermissionRow permissionRow(Permission permission, bool granted) {
             QString::fromLatin1(m.button)};
 }
 
+PermissionRow missingMicrophoneRow(const std::optional<QString>& found, bool soundSettings) {
+    PermissionRow row = permissionRow(Permission::microphone, false);
+    if (found) row.subtitle = *found;
+    if (!soundSettings) row.button.reset();
+    return row;
+}
+
+std::optional<QString> soundSettingsEntry(const std::function<bool(const QString& desktopId)>& installed) {
+    static const char* const entries[] = {"gnome-sound-panel.desktop", "kcm_pulseaudio.desktop",
+                                          "org.pulseaudio.pavucontrol.desktop", "pavucontrol.desktop"};
+    for (const char* entry : entries)
+        if (installed(QString::fromLatin1(entry))) return QString::fromLatin1(entry);
+    return std::nullopt;
+}
+
 QList<BannerRow> bannerRows(bool engineRunning, bool microphoneGranted, bool accessibilityAuthorized) {
     QList<BannerRow> rows;
     if (!engineRunning) rows << BannerRow::engine;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What the Voice Transcription pane shows, without a screen.
@@ -37,6 +38,12 @@ struct PermissionRow {
     bool operator==(const PermissionRow&) const = default;
 };
 PermissionRow permissionRow(Permission permission, bool granted);
+// The microphone row while none is usable: `found` says what the sound server answered ("Required for dictation"
+// until it is known); "Open Settings" only where the desktop has sound settings to open.
+PermissionRow missingMicrophoneRow(const std::optional<QString>& found, bool soundSettings);
+// The desktop entry of the desktop's sound settings (GNOME, KDE, PulseAudio Volume Control), the first that
+// `installed` knows; none where the desktop has none.
+std::optional<QString> soundSettingsEntry(const std::function<bool(const QString& desktopId)>& installed);
 
 enum class BannerRow { engine, microphone, accessibility };
 // What dictation still lacks, in order; empty when nothing does.
