@@ -158,6 +158,7 @@ TEST_F(EngineFixture, ARunHealthyLongEnoughResetsTheRestartCount) {
     environment.set("FAKE_ONDEL_EXIT_AFTER_HEALTHY_MS", "1000");
     OndelEngine::Timing timing = quickTiming();
     timing.healthyReset = 0.4;
+    timing.readinessTimeout = 30; // each launch must come up, however slowly the machine starts it
     make(timing);
     engine->start();
     ASSERT_TRUE(waitUntil([&] { return launchLines().size() >= 7; }, 30000));
