@@ -1,5 +1,6 @@
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 
+#include "BetterDisplayIntegration/ApplyReport.h"
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
 #include "BetterDisplayIntegration/DisplayNumbers.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -64,6 +65,10 @@ BetterDisplayModule::BetterDisplayModule(Dependencies dependencies, QObject* par
           },
           [this] { return now(); }) {
     setEnabled(true);
+    // What display control can change decides the items; the pane's checks find it too.
+    connect(m_client, &BetterDisplayClient::detected, this, [this] {
+        if (onItemsChanged) onItemsChanged();
+    });
 }
 
 BetterDisplayConfig BetterDisplayModule::section() const {
@@ -73,12 +78,7 @@ BetterDisplayConfig BetterDisplayModule::section() const {
 QDateTime BetterDisplayModule::now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
 
 void BetterDisplayModule::reloadConfig() {
-    if (!std::exchange(m_lookedForDisplays, true)) {
-        QPointer<BetterDisplayModule> self(this);
-        m_client->redetect([self](std::optional<QString>) {
-            if (self && self->onItemsChanged) self->onItemsChanged();
-        });
-    }
+    if (!std::exchange(m_lookedForDisplays, true)) m_client->redetect({});
     const BetterDisplayConfig config = section();
     m_scheduler.profiles = config.profiles;
     m_scheduler.schedules = config.schedules;
@@ -97,13 +97,23 @@ void BetterDisplayModule::pauseAutomations(int minutes) {
     else m_scheduler.pause(qint64(minutes) * 60);
 }
 
+bool BetterDisplayModule::canChangeAny(const DisplayProfile& p, const std::optional<DisplayUtility::Reach>& reach) {
+    if (!reach) return true; // not known yet: offered until it is
+    for (const QStringList& command : BetterDisplayClient::profileCommands(p, std::nullopt))
+        if (reach->canChange(command.value(1).mid(1).section(QLatin1Char('='), 0, 0))) return true;
+    return false;
+}
+
 QList<CommandItem> BetterDisplayModule::commandPaletteItems() {
     if (!m_client->detectBinary()) return {};
+    const std::optional<DisplayUtility::Reach> reach = m_client->reach();
+    if (reach && reach->isEmpty()) return {};
     const BetterDisplayConfig config = section();
     QList<CommandItem> items;
     for (const DisplayProfile& profile : config.profiles)
-        items << item(QStringLiteral("apply.") + profile.id, profile.name + QStringLiteral(" Profile"),
-                      profileSummary(profile), profile.iconName);
+        if (canChangeAny(profile, reach))
+            items << item(QStringLiteral("apply.") + profile.id, profile.name + QStringLiteral(" Profile"),
+                          profileSummary(profile), profile.iconName);
     if (config.schedulingEnabled) {
         const auto until = m_scheduler.pausedUntil();
         if (until && *until > now()) {
@@ -116,10 +126,13 @@ QList<CommandItem> BetterDisplayModule::commandPaletteItems() {
                               QStringLiteral("Temporarily stop scheduled profile switching"), QStringLiteral("pause.circle"));
         }
     }
-    items << item(QStringLiteral("toggleNightShift"), QStringLiteral("Toggle Night Shift"),
-                  QStringLiteral("Toggle Night Shift on/off"), QStringLiteral("moon.circle"));
-    items << item(QStringLiteral("toggleDarkMode"), QStringLiteral("Toggle Dark Mode"),
-                  QStringLiteral("Toggle system dark mode"), QStringLiteral("circle.lefthalf.filled"));
+    // The desktop's own Night Light and Dark Mode are the system settings' toggles; these flip the display tool's.
+    if (m_client->detectedTransport() == DisplayUtility::Transport::outsideTool) {
+        items << item(QStringLiteral("toggleNightShift"), QStringLiteral("Toggle Night Light"),
+                      QStringLiteral("Toggle Night Light on/off"), QStringLiteral("moon.circle"));
+        items << item(QStringLiteral("toggleDarkMode"), QStringLiteral("Toggle Dark Mode"),
+                      QStringLiteral("Toggle system dark mode"), QStringLiteral("circle.lefthalf.filled"));
+    }
     return items;
 }
 
@@ -142,9 +155,9 @@ void BetterDisplayModule::applyProfile(const QString& profileId) {
     if (found == profiles.cend()) return;
     const QString name = found->name;
     m_client->applyProfile(*found, std::nullopt, [name](BetterDisplayClient::ApplyOutcome outcome) {
-        if (!outcome.available) showError(notAvailableMessage());
-        else if (outcome.unanswered() > 0) showError(QStringLiteral("Couldn't apply ") + name);
-        else showSuccess(name + QStringLiteral(" applied"));
+        const ApplyReport::Message message = ApplyReport::of(name, outcome, name + QStringLiteral(" applied"));
+        if (message.success) showSuccess(message.text);
+        else showError(message.text);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "BetterDisplayIntegration/DisplayScheduler.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Sections/BetterDisplayConfig.h"
+#include "Platform/DisplayUtility.h"
 
 #include <QObject>
 
@@ -10,9 +11,11 @@
 
 class BetterDisplayClient;
 
-// Display control in the palette and the tray menu: one item per display profile, the pause and resume of the
-// profile schedule, and the Night Shift and Dark Mode toggles; owns the scheduler, which it feeds from the
-// "betterDisplay" section. Outcomes are told through the heads-up display. Main thread.
+// Display control in the palette and the tray menu: one item per display profile that can change something
+// here, the pause and resume of the profile schedule, and, with a display tool, its Night Light and Dark Mode
+// toggles (the desktop's own are the system settings' toggles); nothing at all without display control. Owns
+// the scheduler, which it feeds from the "betterDisplay" section. Outcomes are told through the heads-up
+// display. Main thread.
 class BetterDisplayModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
 public:
@@ -39,7 +42,7 @@ public:
     // Hands the section's profiles and entries to the scheduler and runs it while scheduling is on and there are
     // entries. The first reload after a deactivation looks for display control (monitors included) afresh.
     void reloadConfig();
-    // Called when the items may have changed without a configuration change (display control was found).
+    // Called when the items may have changed without a configuration change (display control was looked for).
     std::function<void()> onItemsChanged;
     bool isPaused() const { return m_scheduler.isPaused(); }
     bool isPausedIndefinitely() const { return m_scheduler.isPausedIndefinitely(); }
@@ -54,6 +57,8 @@ public:
     DisplayScheduler& scheduler() { return m_scheduler; }
     BetterDisplayClient& client() const { return *m_client; }
 
+    // Whether what was found can change any setting the profile holds; true while that is not known.
+    static bool canChangeAny(const DisplayProfile& profile, const std::optional<DisplayUtility::Reach>& reach);
     // The subtitle of a profile item ("Brightness 60% · Temp 4500K · Night Light on · Dark").
     static QString profileSummary(const DisplayProfile& profile);
     // The subtitle of the resume item for a pause that ends at `until`, seen at `now`.

@@ -229,14 +229,14 @@ TEST(BetterDisplayClient, AFailedRunInAProfileIsCountedAndTheRestStillRun) {
 
 TEST(BetterDisplayClient, ASettingThisSystemCannotChangeLeavesTheApplyComplete) {
     auto utility = std::make_shared<FakeDisplayUtility>();
-    utility->answerWith("set -brightness=0.3", FakeDisplayUtility::notHere("Brightness", "no monitor answers over DDC/CI"));
+    utility->answerWith("set -brightness=0.3", FakeDisplayUtility::notHere("Brightness", "no DDC/CI monitor"));
     BetterDisplayClient client{{utility}};
     const auto outcome = applied(client, DisplayProfile::defaults()[2], std::nullopt);
     EXPECT_EQ(outcome.unanswered(), 1);
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_TRUE(outcome.complete());
     ASSERT_TRUE(outcome.settings[0].error);
-    EXPECT_EQ(outcome.settings[0].error->detail, "no monitor answers over DDC/CI");
+    EXPECT_EQ(outcome.settings[0].error->detail, "no DDC/CI monitor");
     // Without any utility nothing was done, so nothing is complete.
     BetterDisplayClient none{{std::make_shared<FakeDisplayUtility>(std::nullopt)}};
     EXPECT_FALSE(applied(none, DisplayProfile::defaults()[2], std::nullopt).complete());

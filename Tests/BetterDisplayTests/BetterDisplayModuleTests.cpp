@@ -89,7 +89,8 @@ TEST(BetterDisplayModule, ItemFields) {
     EXPECT_EQ(pause->actionId, "pause.120");
     EXPECT_EQ(f.item("betterDisplay.pause.0")->title, "Pause Automations — Until resumed");
     const auto night = f.item("betterDisplay.toggleNightShift");
-    EXPECT_EQ(night->title, "Toggle Night Shift");
+    EXPECT_EQ(night->title, "Toggle Night Light");
+    EXPECT_EQ(night->subtitle, "Toggle Night Light on/off");
     EXPECT_EQ(night->iconSystemName, "moon.circle");
     EXPECT_EQ(f.item("betterDisplay.toggleDarkMode")->iconSystemName, "circle.lefthalf.filled");
 }
@@ -168,7 +169,8 @@ TEST(BetterDisplayModule, ApplyingAProfileReportsWhatHappened) {
                                                {"set", "-nightShift=on"}, {"set", "-nightShiftValue=0.5"},
                                                {"set", "-darkMode=on"}}));
     f.utility->answer("set -temperature=3500.0", std::nullopt);
-    EXPECT_EQ(f.perform("betterDisplay.apply.night"), "Couldn't apply Night");
+    EXPECT_EQ(f.perform("betterDisplay.apply.night"),
+              "Night: set brightness, Night Light and Dark Mode; couldn't set color temperature (it gave no answer)");
     EXPECT_EQ(f.utility->recorded().size(), 10);
 
     f.utility->location.reset();
@@ -180,6 +182,52 @@ TEST(BetterDisplayModule, ApplyingAProfileReportsWhatHappened) {
     f.module.handleShortcut("betterDisplay.unknown");
     QTest::qWait(50);
     EXPECT_EQ(f.hud.messages.size(), 3);
+}
+
+TEST(BetterDisplayModule, AnApplyThatDidPartOfItsWorkSaysWhatWasSetAndWhyTheRestWasNot) {
+    // A virtual display: colour ramps and the colour scheme, no monitor, backlight or Night Light.
+    Fixture f;
+    const QString noDimming = "no DDC/CI monitor or backlight";
+    const QString noNightLight = "this desktop has no Night Light";
+    f.utility->answerWith("set -brightness=0.6", FakeDisplayUtility::notHere("Brightness", noDimming));
+    f.utility->answerWith("set -nightShift=on", FakeDisplayUtility::notHere("Night Light", noNightLight));
+    f.utility->answerWith("set -nightShiftValue=0.5", FakeDisplayUtility::notHere("Night Light strength", noNightLight));
+    EXPECT_EQ(f.perform("betterDisplay.apply.evening"), "Evening: set color temperature and Dark Mode; couldn't set brightness (" +
+                                                            noDimming + ") or Night Light (" + noNightLight + ")");
+    // Nothing set at all.
+    f.utility->answerWith("set -brightness=0.8", FakeDisplayUtility::notHere("Brightness", noDimming));
+    f.utility->answerWith("set -nightShift=off", FakeDisplayUtility::notHere("Night Light", noNightLight));
+    f.utility->answer("set -darkMode=off", std::nullopt);
+    EXPECT_EQ(f.perform("betterDisplay.apply.day"), "Couldn't apply Day: brightness (" + noDimming + "), Night Light (" +
+                                                        noNightLight + "), Dark Mode (it gave no answer)");
+}
+
+TEST(BetterDisplayModule, ThePaletteOffersOnlyWhatCanBeChangedHere) {
+    Fixture f;
+    f.utility->location = DisplayUtility::Location{"this desktop", DisplayUtility::Transport::desktop};
+    f.client.resetDetection();
+    // The desktop's own control: no toggles of its own (the system settings' Night Light and Dark Mode are those).
+    EXPECT_EQ(f.itemIds(), profileIds);
+    // Colour ramps only: the profiles that set a colour stay, one that only dims goes.
+    f.section.profiles << DisplayProfile{.id = "dim", .name = "Dim", .iconName = "sun.min", .brightness = 0.2};
+    f.utility->reachAnswer = DisplayUtility::Reach{};
+    f.utility->reachAnswer.colourOutputs = 1;
+    f.utility->reachAnswer.settings = {"temperature", "gamma"};
+    f.module.activate();
+    ASSERT_TRUE(waitUntil([&] { return f.client.reach().has_value(); }));
+    EXPECT_EQ(f.itemIds(), (QStringList{"betterDisplay.apply.evening", "betterDisplay.apply.night"}));
+    // Nothing to change: nothing at all, as without display control.
+    f.utility->reachAnswer.colourOutputs = 0;
+    f.utility->reachAnswer.settings = {};
+    f.client.redetect({});
+    ASSERT_TRUE(waitUntil([&] { return f.client.reach() && f.client.reach()->isEmpty(); }));
+    EXPECT_TRUE(f.module.commandPaletteItems().isEmpty());
+    // A display tool: everything, its toggles too.
+    f.utility->location = DisplayUtility::Location{"/usr/local/bin/betterdisplaycli", DisplayUtility::Transport::outsideTool};
+    f.utility->reachAnswer = DisplayUtility::Reach::all();
+    f.client.redetect({});
+    ASSERT_TRUE(waitUntil([&] { return f.client.reach() && f.client.reach()->everything; }));
+    EXPECT_EQ(f.itemIds(), profileIds + QStringList{"betterDisplay.apply.dim"} + toggleIds);
 }
 
 TEST(BetterDisplayModule, TogglesFlipWhatTheUtilityReads) {
@@ -259,7 +307,7 @@ TEST(BetterDisplayModule, AScheduledApplyThatFailedIsTriedAgainButOneThisSystemC
     f.module.scheduler().check();
     ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 6; }));
     // Brightness that this system cannot change at all: the rest applied, the entry counts as done.
-    f.utility->answerWith("set -brightness=0.8", FakeDisplayUtility::notHere("Brightness", "no monitor answers over DDC/CI"));
+    f.utility->answerWith("set -brightness=0.8", FakeDisplayUtility::notHere("Brightness", "no DDC/CI monitor"));
     ASSERT_TRUE(waitUntil([&] { return !f.module.scheduler().applyingEntryId(); }));
     f.module.scheduler().check();
     ASSERT_TRUE(waitUntil([&] { return f.module.scheduler().lastAppliedEntryId() == "e1"; }));

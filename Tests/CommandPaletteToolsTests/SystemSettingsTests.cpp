@@ -159,6 +159,27 @@ TEST(SystemSettingsModule, ASwitchWithoutAServiceOnThisSystemIsNotOffered) {
     EXPECT_TRUE(LinuxSystemSwitches::hasService(SystemSwitch::keepAwake));
 }
 
+TEST(SystemSettingsModule, ADisplaySwitchThisDesktopLacksLeavesThePaletteOnceRead) {
+    ModuleHarness h;
+    const auto toggleIds = [&] {
+        QStringList ids;
+        for (const CommandItem& item : h.module->commandPaletteItems())
+            if (item.id.startsWith(SystemSettingsModule::togglePrefix)) ids << item.id.mid(SystemSettingsModule::togglePrefix.size());
+        return ids;
+    };
+    // A desktop with a colour scheme and no Night Light; Wi-Fi's service is not running either.
+    h.switches->put(SystemSwitch::darkMode, false);
+    h.switches->put(SystemSwitch::mute, false);
+    h.module->activate();
+    ASSERT_TRUE(waitUntil([&] { return h.loads == 2; }));
+    EXPECT_EQ(toggleIds(), (QStringList{"wifi", "bluetooth", "darkMode", "mute", "keepAwake", "dockAutohide", "hiddenFiles"}));
+    // Night Light installed meanwhile: the next palette shows it again.
+    h.switches->put(SystemSwitch::nightShift, true);
+    NotificationCenter::shared().post(Notifications::paletteDidShow);
+    ASSERT_TRUE(waitUntil([&] { return h.loads == 3; }));
+    EXPECT_TRUE(toggleIds().contains("nightShift"));
+}
+
 TEST(SystemSettingsModule, FlipsATogglesAndSaysWhatHappened) {
     ModuleHarness h;
     h.switches->put(SystemSwitch::nightShift, false);

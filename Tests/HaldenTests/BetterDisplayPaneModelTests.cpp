@@ -52,11 +52,74 @@ TEST(BetterDisplayPaneModel, Summaries) {
     for (const auto& [p, text] : cases) EXPECT_EQ(BetterDisplayPaneModel::profileSummary(p), text);
 }
 
-TEST(BetterDisplayPaneModel, StatusLines) {
+TEST(BetterDisplayPaneModel, TheStatusSaysWhatWasFound) {
     using S = BetterDisplayPaneModel::Status;
-    EXPECT_EQ(BetterDisplayPaneModel::statusSubtitle(S{false, true, false}), "Not detected");
-    EXPECT_EQ(BetterDisplayPaneModel::statusSubtitle(S{true, true, false}), "Detected — Pro features available");
-    EXPECT_EQ(BetterDisplayPaneModel::statusSubtitle(S{true, false, true}), "Detected — some features require Pro");
+    using Tone = BetterDisplayPaneModel::Tone;
+    using Reach = DisplayUtility::Reach;
+    const DisplayUtility::Location tool{"/usr/local/bin/betterdisplaycli", DisplayUtility::Transport::outsideTool};
+    const DisplayUtility::Location desktop{"this desktop", DisplayUtility::Transport::desktop};
+    // A check's result: finished or under way, what was found, what it reaches, the tool's edition.
+    const auto status = [](bool checked, std::optional<DisplayUtility::Location> found = std::nullopt,
+                           std::optional<Reach> reach = std::nullopt, bool pro = false) {
+        S s;
+        s.isChecking = !checked;
+        s.wasChecked = checked;
+        s.found = std::move(found);
+        s.reach = std::move(reach);
+        s.isProAvailable = pro;
+        return s;
+    };
+    const auto reach = [](std::function<void(Reach&)> set) {
+        Reach r;
+        set(r);
+        return std::optional<Reach>(r);
+    };
+    struct Case {
+        S status;
+        QString text;
+        Tone tone;
+        bool hint;
+    };
+    const QList<Case> cases{
+        {status(false), "Looking for display control…", Tone::none, false},
+        {status(true), "Nothing to control: no display tool, DDC/CI monitor, backlight or color ramps found",
+         Tone::none, true},
+        {status(true, tool, std::nullopt, true),
+         "Display tool at /usr/local/bin/betterdisplaycli — Pro features available", Tone::full, false},
+        {status(true, tool), "Display tool at /usr/local/bin/betterdisplaycli — some features require Pro",
+         Tone::full, false},
+        // The desktop's own: its edition answer is never shown.
+        {status(true, desktop, reach([](Reach& r) {
+               r.monitors = {"DELL U2720Q", "LG HDR 4K"};
+               r.backlight = "intel_backlight";
+               r.colourOutputs = 2;
+               r.darkMode = true;
+           }), true),
+         "Found DDC/CI monitors DELL U2720Q and LG HDR 4K, the backlight (intel_backlight), color ramps and Dark Mode",
+         Tone::full, false},
+        {status(true, desktop, reach([](Reach& r) { r.monitors = {"DELL U2720Q"}; })),
+         "Found DDC/CI monitor DELL U2720Q", Tone::full, false},
+        {status(true, desktop, reach([](Reach& r) {
+               r.colourOutputs = 1;
+               r.darkMode = true;
+           })),
+         "Color ramps only (color temperature and gamma) and Dark Mode; no DDC/CI monitor or backlight for brightness",
+         Tone::partial, true},
+        {status(true, desktop, reach([](Reach& r) { r.colourOutputs = 1; })),
+         "Color ramps only (color temperature and gamma); no DDC/CI monitor or backlight for brightness", Tone::partial, true},
+        {status(true, desktop, reach([](Reach& r) {
+               r.nightLight = true;
+               r.darkMode = true;
+               r.settings = {"nightShift", "darkMode"};
+           })),
+         "Only Night Light and Dark Mode; no DDC/CI monitor, backlight or color ramps", Tone::partial, true},
+        {status(true, desktop), "This desktop's display control", Tone::partial, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BetterDisplayPaneModel::statusSubtitle(c.status), c.text);
+        EXPECT_EQ(BetterDisplayPaneModel::tone(c.status), c.tone) << c.text.toStdString();
+        EXPECT_EQ(BetterDisplayPaneModel::showsInstallHint(c.status), c.hint) << c.text.toStdString();
+    }
 }
 
 TEST(BetterDisplayPaneModel, ScheduleRows) {

@@ -94,28 +94,48 @@ DisplayScheduleEntry entry(const QString& id, const QString& profile, bool enabl
 
 } // namespace
 
-TEST(BetterDisplayPane, StatusFollowsTheLastCheck) {
+TEST(BetterDisplayPane, StatusSaysWhatTheLastCheckFound) {
     PaneFixture f;
-    EXPECT_EQ(f.pane->statusRow()->statusText(), "Detected — some features require Pro");
+    const auto colour = [&](const QNColorToken& token) { return token(f.pane->statusRow()->icon()); };
+    EXPECT_EQ(f.pane->statusRow()->label()->titleLabel()->text(), "Display");
+    EXPECT_EQ(f.pane->statusRow()->statusText(), "Display tool at /fake/betterdisplaycli — some features require Pro");
     EXPECT_FALSE(f.pane->installHint()->isVisible());
-    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), QNSystemColors::green(f.pane->statusRow()->icon()));
+    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), colour(QNSystemColors::green));
 
     f.utility->answer("get -proAvailable", QStringLiteral("on"));
     f.recheck();
-    EXPECT_EQ(f.pane->statusRow()->statusText(), "Detected — Pro features available");
+    EXPECT_EQ(f.pane->statusRow()->statusText(), "Display tool at /fake/betterdisplaycli — Pro features available");
 
-    // Gone: "Not detected" with the hint; the edition answer is kept for the next find.
+    // Gone: nothing to control, with the hint.
     f.utility->location.reset();
     f.recheck();
-    EXPECT_EQ(f.pane->statusRow()->statusText(), "Not detected");
+    EXPECT_EQ(f.pane->statusRow()->statusText(),
+              "Nothing to control: no display tool, DDC/CI monitor, backlight or color ramps found");
     EXPECT_TRUE(f.pane->installHint()->isVisible());
-    EXPECT_TRUE(f.pane->status().isProAvailable);
-    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), QNSystemColors::orange(f.pane->statusRow()->icon()));
-    // Every check looks again: a utility installed meanwhile is found.
-    f.utility->location = DisplayUtility::Location{"/usr/local/bin/betterdisplaycli", Transport::outsideTool};
+    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), colour(QNSystemColors::gray));
+
+    // The desktop with colour ramps only (a virtual display): said so, with the hint; no edition is asked.
+    f.utility->location = DisplayUtility::Location{"this desktop", Transport::desktop};
+    f.utility->reachAnswer = DisplayUtility::Reach{};
+    f.utility->reachAnswer.colourOutputs = 1;
+    f.utility->reachAnswer.darkMode = true;
+    f.utility->reachAnswer.settings = {"temperature", "gamma", "darkMode"};
+    f.utility->forget();
     QTest::mouseClick(f.pane->statusRow()->button(), Qt::LeftButton);
     f.settle();
-    EXPECT_EQ(f.pane->statusRow()->statusText(), "Detected — Pro features available");
+    EXPECT_EQ(f.pane->statusRow()->statusText(),
+              "Color ramps only (color temperature and gamma) and Dark Mode; no DDC/CI monitor or backlight for brightness");
+    EXPECT_TRUE(f.pane->installHint()->isVisible());
+    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), colour(QNSystemColors::orange));
+    EXPECT_TRUE(f.utility->recorded().isEmpty());
+
+    // Every check looks again: a monitor found meanwhile counts.
+    f.utility->reachAnswer.monitors = {"DELL U2720Q"};
+    f.utility->reachAnswer.settings << "brightness" << "contrast";
+    f.recheck();
+    EXPECT_EQ(f.pane->statusRow()->statusText(), "Found DDC/CI monitor DELL U2720Q, color ramps and Dark Mode");
+    EXPECT_FALSE(f.pane->installHint()->isVisible());
+    EXPECT_EQ(f.pane->statusRow()->icon()->resolvedColor(), colour(QNSystemColors::green));
 }
 
 TEST(BetterDisplayPane, ProfileRowsApplyAndReportTheOutcome) {
@@ -134,7 +154,8 @@ TEST(BetterDisplayPane, ProfileRowsApplyAndReportTheOutcome) {
     f.utility->answer("set -darkMode=on", std::nullopt);
     f.pane->applyProfile("night");
     ASSERT_TRUE(waitUntil([&] { return f.hud.messages.size() == 2; }));
-    EXPECT_EQ(f.hud.messages.last(), "Couldn't apply Night");
+    EXPECT_EQ(f.hud.messages.last(),
+              "Night: set brightness, color temperature and Night Light; couldn't set Dark Mode (it gave no answer)");
 
     f.utility->location.reset();
     f.client.resetDetection();

@@ -146,12 +146,12 @@ TEST(SystemDisplayUtility, WithoutASettingsServiceItsSettingsAreNotAvailableAndS
     }
     // Each says why, in words for people.
     const QList<std::pair<QString, QString>> reasons{
-        {"set -brightness=0.5", "no monitor answers over DDC/CI and there is no backlight"},
-        {"set -contrast=0.5", "no monitor answers over DDC/CI"},
-        {"set -temperature=4500", "no display output takes color ramps"},
+        {"set -brightness=0.5", "no DDC/CI monitor or backlight"},
+        {"set -contrast=0.5", "no DDC/CI monitor"},
+        {"set -temperature=4500", "no color ramps"},
         {"set -nightShift=on", "this desktop has no Night Light"},
         {"set -darkMode=on", "this desktop has no color scheme setting"},
-        {"set -trueTone=on", "no display here has True Tone"},
+        {"set -trueTone=on", "no display has True Tone"},
     };
     for (const auto& [command, reason] : reasons) {
         const auto a = answer(*utility, command);
@@ -159,9 +159,9 @@ TEST(SystemDisplayUtility, WithoutASettingsServiceItsSettingsAreNotAvailableAndS
         EXPECT_EQ(a.error().kind, PlatformError::Kind::notAvailable) << command.toStdString();
         EXPECT_EQ(a.error().detail, reason) << command.toStdString();
     }
-    EXPECT_EQ(log.count("Brightness is not available on this system. No monitor answers over DDC/CI and there is no backlight."), 1);
-    EXPECT_EQ(log.count("Color temperature is not available on this system. No display output takes color ramps."), 1);
-    EXPECT_EQ(log.count("True Tone is not available on this system. No display here has True Tone."), 1);
+    EXPECT_EQ(log.count("Brightness is not available on this system. No DDC/CI monitor or backlight."), 1);
+    EXPECT_EQ(log.count("Color temperature is not available on this system. No color ramps."), 1);
+    EXPECT_EQ(log.count("True Tone is not available on this system. No display has True Tone."), 1);
     EXPECT_EQ(log.count("Dark Mode is not available on this system. This desktop has no color scheme setting."), 1);
 }
 

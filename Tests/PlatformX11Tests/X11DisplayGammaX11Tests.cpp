@@ -58,8 +58,8 @@ TEST(X11DisplayGamma, TemperatureAndGammaReachTheOutputsCrtcOrAreNotAvailable) {
         // Virtual displays without gamma take neither setting, and say so.
         EXPECT_FALSE(utility.run(here, {"set", "-temperature=3500.0"}));
         EXPECT_FALSE(utility.run(here, {"set", "-gamma=1.2"}));
-        EXPECT_TRUE(log.contains("Color temperature is not available on this system. No display output takes color ramps."));
-        EXPECT_TRUE(log.contains("Gamma is not available on this system. No display output takes color ramps."));
+        EXPECT_TRUE(log.contains("Color temperature is not available on this system. No color ramps."));
+        EXPECT_TRUE(log.contains("Gamma is not available on this system. No color ramps."));
         EXPECT_EQ(utility.detect(), std::nullopt);
         return;
     }

@@ -57,7 +57,7 @@ TEST(BetterDisplayPaneX11, PaneAndEditorsInBothAppearances) {
         AppearanceService::forceAppearance(&host.window, appearance);
         auto* pane = new BetterDisplayPane(config, client);
         ASSERT_TRUE(host.show(pane));
-        ASSERT_TRUE(waitUntil([&] { return !pane->status().isChecking && pane->status().isAvailable; }));
+        ASSERT_TRUE(waitUntil([&] { return !pane->status().isChecking && pane->status().isAvailable(); }));
         QTest::qWait(100);
         keep(host.window.grab().toImage(), QStringLiteral("display-pane-%1").arg(look));
         expectInside(host.window, pane);

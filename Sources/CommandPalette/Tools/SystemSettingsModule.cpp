@@ -73,20 +73,35 @@ void SystemSettingsModule::deactivate() {
     m_paletteObserver = {};
 }
 
+namespace {
+
+struct ToggleReading {
+    QHash<QuickToggle, bool> states;
+    QSet<QuickToggle> missing;
+};
+
+bool isDisplaySwitch(QuickToggle t) { return t == QuickToggle::darkMode || t == QuickToggle::nightShift; }
+
+} // namespace
+
 void SystemSettingsModule::refreshToggleStates() {
     const std::shared_ptr<SystemSwitches> switches = m_deps.switches();
     QPointer<SystemSettingsModule> self(this);
-    onToggleQueue<QHash<QuickToggle, bool>>(
+    onToggleQueue<ToggleReading>(
         [switches] {
-            QHash<QuickToggle, bool> states;
-            if (!switches) return states;
-            for (QuickToggle t : QuickToggles::allCases())
-                if (const auto state = QuickToggles::read(t, *switches)) states.insert(t, *state);
-            return states;
+            ToggleReading reading;
+            if (!switches) return reading;
+            for (QuickToggle t : QuickToggles::allCases()) {
+                const auto state = switches->read(t);
+                if (state) reading.states.insert(t, *state);
+                else if (isDisplaySwitch(t) && state.error().kind == PlatformError::Kind::notAvailable) reading.missing.insert(t);
+            }
+            return reading;
         },
-        [self](QHash<QuickToggle, bool> states) {
-            if (!self || states == self->m_toggleStates) return;
-            self->m_toggleStates = states;
+        [self](ToggleReading reading) {
+            if (!self || (reading.states == self->m_toggleStates && reading.missing == self->m_missing)) return;
+            self->m_toggleStates = reading.states;
+            self->m_missing = reading.missing;
             if (self->onItemsLoaded) self->onItemsLoaded();
         });
 }
@@ -100,7 +115,7 @@ QList<QuickToggle> SystemSettingsModule::offeredToggles() const {
     if (!switches) return QuickToggles::allCases();
     QList<QuickToggle> out;
     for (QuickToggle t : QuickToggles::allCases())
-        if (switches->hasBackend(t)) out.append(t);
+        if (switches->hasBackend(t) && !m_missing.contains(t)) out.append(t);
     return out;
 }
 

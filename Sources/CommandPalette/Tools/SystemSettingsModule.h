@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,8 @@ public:
     static QList<CommandItem> items(const QHash<QuickToggle, bool>& toggleStates, QList<CommandItem> settings,
                                     const QList<QuickToggle>& toggles = QuickToggles::allCases());
     // The toggles whose switch has a service on this system (all while no switches are installed: each then
-    // reports itself not available when used).
+    // reports itself not available when used). The display's switches (Dark Mode, Night Light) that the last
+    // read found missing on this desktop are left out: nothing could change them here.
     QList<QuickToggle> offeredToggles() const;
     static QString displayName(QuickToggle toggle);
     static QStringList builtInKeywords(QuickToggle toggle);
@@ -68,5 +70,6 @@ private:
     Dependencies m_deps;
     QList<CommandItem> m_items;
     QHash<QuickToggle, bool> m_toggleStates;
+    QSet<QuickToggle> m_missing; // display switches the last read found not available here
     QMetaObject::Connection m_paletteObserver;
 };

@@ -137,11 +137,10 @@ DisplayUtility::Answer SystemDisplayUtility::notAvailable(const QString& key, co
     return failure(error);
 }
 
-QString SystemDisplayUtility::vcpReason(const QString& key, bool withPanel) {
-    QString reason = monitors().isEmpty() ? QStringLiteral("no monitor answers over DDC/CI")
-                                          : QStringLiteral("no monitor takes %1 over DDC/CI").arg(settingName(key).toLower());
-    if (withPanel) reason += QStringLiteral(" and there is no backlight");
-    return reason;
+QString SystemDisplayUtility::vcpReason(bool withPanel) {
+    if (monitors().isEmpty()) return withPanel ? QStringLiteral("no DDC/CI monitor or backlight") : QStringLiteral("no DDC/CI monitor");
+    return withPanel ? QStringLiteral("no DDC/CI monitor takes it and there is no backlight")
+                     : QStringLiteral("no DDC/CI monitor takes it");
 }
 
 SystemDisplayUtility::Targets SystemDisplayUtility::targets(const std::optional<QString>& name, bool withMonitors,
@@ -166,7 +165,7 @@ SystemDisplayUtility::Targets SystemDisplayUtility::targets(const std::optional<
 
 DisplayUtility::Answer SystemDisplayUtility::set(const QString& key, const QString& value, const std::optional<QString>& name) {
     using F = MonitorBus::Feature;
-    if (key == QLatin1String("trueTone")) return notAvailable(key, QStringLiteral("no display here has True Tone"));
+    if (key == QLatin1String("trueTone")) return notAvailable(key, QStringLiteral("no display has True Tone"));
     if (key == QLatin1String("nightShift") || key == QLatin1String("darkMode")) return setSwitch(key, value);
     const auto amount = number(value);
     if (!amount || std::isnan(*amount)) return notUnderstood();
@@ -204,7 +203,7 @@ DisplayUtility::Answer SystemDisplayUtility::setVcp(const QString& key, const QL
         return std::none_of(features.begin(), features.end(), [&](quint8 code) { return m.maxima.contains(code); });
     });
     if (t.monitors.isEmpty() && !t.panel) {
-        if (!name) return notAvailable(key, vcpReason(key, withPanel));
+        if (!name) return notAvailable(key, vcpReason(withPanel));
         qCInfo(lcSystemDisplay, "No display named '%s' takes %s", qUtf8Printable(*name), qUtf8Printable(key));
         return failed(key, QStringLiteral("no display named \u201c%1\u201d takes it").arg(*name));
     }
@@ -230,7 +229,7 @@ DisplayUtility::Answer SystemDisplayUtility::setColour(const QString& key, doubl
     Targets t = targets(name, false, false, true);
     t.outputs.removeIf([](const DisplayGamma::Output& o) { return o.gammaSize <= 0; });
     if (t.outputs.isEmpty()) {
-        if (!name) return notAvailable(key, QStringLiteral("no display output takes color ramps"));
+        if (!name) return notAvailable(key, QStringLiteral("no color ramps"));
         return failed(key, QStringLiteral("no display named \u201c%1\u201d takes color ramps").arg(*name));
     }
     const auto g = gamma();
@@ -250,7 +249,7 @@ DisplayUtility::Answer SystemDisplayUtility::setColour(const QString& key, doubl
 DisplayUtility::Answer SystemDisplayUtility::get(const QString& key, const std::optional<QString>& name) {
     using F = MonitorBus::Feature;
     if (key == QLatin1String("proAvailable")) return QStringLiteral("on");
-    if (key == QLatin1String("trueTone")) return notAvailable(key, QStringLiteral("no display here has True Tone"));
+    if (key == QLatin1String("trueTone")) return notAvailable(key, QStringLiteral("no display has True Tone"));
     if (key == QLatin1String("nightShift") || key == QLatin1String("darkMode")) {
         const auto sw = switches();
         if (!sw) return notAvailable(key, switchReason(key));
@@ -284,14 +283,14 @@ DisplayUtility::Answer SystemDisplayUtility::get(const QString& key, const std::
             if (level) return numberText(*level);
             return failed(key, QStringLiteral("the backlight cannot be read"));
         }
-        if (!name) return notAvailable(key, vcpReason(key, withPanel));
+        if (!name) return notAvailable(key, vcpReason(withPanel));
         return failed(key, QStringLiteral("no display named \u201c%1\u201d has it").arg(*name));
     }
     if (key == QLatin1String("temperature") || key == QLatin1String("gamma")) {
         Targets t = targets(name, false, false, true);
         t.outputs.removeIf([](const DisplayGamma::Output& o) { return o.gammaSize <= 0; });
         if (t.outputs.isEmpty()) {
-            if (!name) return notAvailable(key, QStringLiteral("no display output takes color ramps"));
+            if (!name) return notAvailable(key, QStringLiteral("no color ramps"));
             return failed(key, QStringLiteral("no display named \u201c%1\u201d takes color ramps").arg(*name));
         }
         const Colour colour = m_colours.value(t.outputs.first().name);

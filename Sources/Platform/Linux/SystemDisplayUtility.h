@@ -63,8 +63,8 @@ private:
     Answer setColour(const QString& key, double value, const std::optional<QString>& name);
     Answer setSwitch(const QString& key, const QString& value);
     Answer notAvailable(const QString& key, const QString& reason);
-    // Why no monitor or panel takes `key` (none of `features` answered).
-    QString vcpReason(const QString& key, bool withPanel);
+    // Why no monitor (or panel, `withPanel`) takes a monitor setting.
+    QString vcpReason(bool withPanel);
     std::shared_ptr<DisplayGamma> gamma() const { return m_backends.gamma ? m_backends.gamma() : nullptr; }
     std::shared_ptr<SystemSwitches> switches() const { return m_backends.switches ? m_backends.switches() : nullptr; }
 

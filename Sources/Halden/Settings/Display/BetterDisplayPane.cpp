@@ -1,5 +1,6 @@
 #include "Halden/Settings/Display/BetterDisplayPane.h"
 
+#include "BetterDisplayIntegration/ApplyReport.h"
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "Halden/Settings/Display/ProfileEditorSheet.h"
@@ -42,8 +43,12 @@ QWidget* buttons(std::initializer_list<QWidget*> widgets) {
 }
 
 ConnectionLook statusLook(const BetterDisplayPaneModel::Status& status) {
-    return {QStringLiteral("display"), status.isAvailable ? QNSystemColors::green : QNSystemColors::orange,
-            BetterDisplayPaneModel::statusSubtitle(status)};
+    using Tone = BetterDisplayPaneModel::Tone;
+    const Tone tone = BetterDisplayPaneModel::tone(status);
+    const QNColorToken colour = tone == Tone::full      ? QNSystemColors::green
+                                : tone == Tone::partial ? QNSystemColors::orange
+                                                        : QNSystemColors::gray;
+    return {QStringLiteral("display"), colour, BetterDisplayPaneModel::statusSubtitle(status)};
 }
 
 } // namespace
@@ -58,7 +63,7 @@ BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplay
     auto* statusGroup = new QWidget;
     QVBoxLayout* statusColumn = column(statusGroup);
     auto* statusCard = new QNSettingsCard;
-    m_statusRow = statusCard->addRow(new ConnectionRow(QStringLiteral("BetterDisplay"), statusLook(m_status), QStringLiteral("Check")));
+    m_statusRow = statusCard->addRow(new ConnectionRow(QStringLiteral("Display"), statusLook(m_status), QStringLiteral("Check")));
     statusColumn->addWidget(statusCard);
     m_hint = new QNSettingsFooterText(BetterDisplayPaneModel::installHint());
     statusColumn->addWidget(m_hint);
@@ -148,16 +153,20 @@ void BetterDisplayPane::recheckStatus() {
     QPointer<BetterDisplayPane> self = this;
     m_client.redetect([self](std::optional<QString> place) {
         if (!self) return;
-        self->m_status.isAvailable = place.has_value();
-        if (!place) {
-            // The edition answer of an earlier find is kept; it is not shown without a utility.
+        const auto transport = self->m_client.detectedTransport();
+        self->m_status.found = place && transport ? std::optional(DisplayUtility::Location{*place, *transport}) : std::nullopt;
+        self->m_status.reach = self->m_client.reach();
+        if (!place || transport != DisplayUtility::Transport::outsideTool) {
+            // Only a display tool has an edition; the answer of an earlier find is kept, not shown.
             self->m_status.isChecking = false;
+            self->m_status.wasChecked = true;
             return self->refreshStatus();
         }
         self->m_client.isProAvailable([self](bool pro) {
             if (!self) return;
             self->m_status.isProAvailable = pro;
             self->m_status.isChecking = false;
+            self->m_status.wasChecked = true;
             self->refreshStatus();
         });
     });
@@ -167,7 +176,7 @@ void BetterDisplayPane::refreshStatus() {
     m_statusRow->setLook(statusLook(m_status));
     m_statusRow->setTesting(m_status.isChecking);
     m_statusRow->button()->setVisible(!m_status.isChecking);
-    m_hint->setVisible(!m_status.isAvailable);
+    m_hint->setVisible(BetterDisplayPaneModel::showsInstallHint(m_status));
 }
 
 // --- profiles ---------------------------------------------------------------------------------------------------------
@@ -177,9 +186,9 @@ void BetterDisplayPane::applyProfile(const QString& id) {
         if (profile.id != id) continue;
         const QString name = profile.name;
         m_client.applyProfile(profile, std::nullopt, [name](BetterDisplayClient::ApplyOutcome outcome) {
-            if (!outcome.available) HaldenHUD::shared().showError(BetterDisplayModule::notAvailableMessage());
-            else if (outcome.unanswered() > 0) HaldenHUD::shared().showError(QStringLiteral("Couldn't apply ") + name);
-            else HaldenHUD::shared().showSuccess(QStringLiteral("Applied ") + name);
+            const ApplyReport::Message message = ApplyReport::of(name, outcome, QStringLiteral("Applied ") + name);
+            if (message.success) HaldenHUD::shared().showSuccess(message.text);
+            else HaldenHUD::shared().showError(message.text);
         });
         return;
     }

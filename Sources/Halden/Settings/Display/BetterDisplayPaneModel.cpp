@@ -8,10 +8,63 @@
 
 namespace BetterDisplayPaneModel {
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList& parts) {
+    if (parts.size() < 2) return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
+bool hasDimming(const DisplayUtility::Reach& r) { return !r.monitors.isEmpty() || r.backlight.has_value(); }
+
+} // namespace
+
+Tone tone(const Status& status) {
+    if (!status.found) return Tone::none;
+    if (status.found->transport == DisplayUtility::Transport::outsideTool) return Tone::full;
+    if (!status.reach) return Tone::partial;
+    const DisplayUtility::Reach& r = *status.reach;
+    if (hasDimming(r)) return Tone::full;
+    return r.colourOutputs > 0 || r.nightLight || r.darkMode ? Tone::partial : Tone::none;
+}
+
 QString statusSubtitle(const Status& status) {
-    if (!status.isAvailable) return QStringLiteral("Not detected");
-    return status.isProAvailable ? QStringLiteral("Detected — Pro features available")
-                                 : QStringLiteral("Detected — some features require Pro");
+    if (!status.wasChecked && status.isChecking) return QStringLiteral("Looking for display control\u2026");
+    if (!status.found)
+        return QStringLiteral("Nothing to control: no display tool, DDC/CI monitor, backlight or color ramps found");
+    if (status.found->transport == DisplayUtility::Transport::outsideTool)
+        return QStringLiteral("Display tool at %1 \u2014 %2")
+            .arg(status.found->place, status.isProAvailable ? QStringLiteral("Pro features available")
+                                                             : QStringLiteral("some features require Pro"));
+    if (!status.reach) return QStringLiteral("This desktop's display control");
+    const DisplayUtility::Reach& r = *status.reach;
+    QStringList switches;
+    if (r.nightLight) switches << QStringLiteral("Night Light");
+    if (r.darkMode) switches << QStringLiteral("Dark Mode");
+    if (hasDimming(r)) {
+        QStringList parts;
+        if (!r.monitors.isEmpty())
+            parts << (r.monitors.size() == 1 ? QStringLiteral("DDC/CI monitor ") : QStringLiteral("DDC/CI monitors ")) +
+                         listed(r.monitors);
+        if (r.backlight) parts << QStringLiteral("the backlight (%1)").arg(*r.backlight);
+        if (r.colourOutputs > 0) parts << QStringLiteral("color ramps");
+        return QStringLiteral("Found ") + listed(parts + switches);
+    }
+    if (r.colourOutputs > 0)
+        return QStringLiteral("Color ramps only (color temperature and gamma)") +
+               (switches.isEmpty() ? QString() : QStringLiteral(" and ") + listed(switches)) +
+               QStringLiteral("; no DDC/CI monitor or backlight for brightness");
+    if (!switches.isEmpty())
+        return QStringLiteral("Only ") + listed(switches) + QStringLiteral("; no DDC/CI monitor, backlight or color ramps");
+    return QStringLiteral("Nothing to control: no DDC/CI monitor, backlight or color ramps found");
+}
+
+bool showsInstallHint(const Status& status) {
+    if (status.isChecking && !status.wasChecked) return false;
+    if (!status.found) return true;
+    if (status.found->transport == DisplayUtility::Transport::outsideTool) return false;
+    return status.reach && !hasDimming(*status.reach);
 }
 
 QString installHint() {

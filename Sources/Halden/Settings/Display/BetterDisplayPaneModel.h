@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/Sections/BetterDisplayConfig.h"
+#include "Platform/DisplayUtility.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +15,24 @@ namespace BetterDisplayPaneModel {
 
 // What the last check found.
 struct Status {
-    bool isAvailable = false;
-    bool isProAvailable = false;
     bool isChecking = false;
+    bool wasChecked = false;                         // a check has finished
+    std::optional<DisplayUtility::Location> found;   // the display tool or the desktop's control; none: nothing
+    std::optional<DisplayUtility::Reach> reach;      // what it can change, when known
+    bool isProAvailable = false;                     // the display tool's edition
+    bool isAvailable() const { return found.has_value(); }
 };
-// "Not detected", "Detected — Pro features available", "Detected — some features require Pro".
+// How much was found: a display tool or monitors to dim (`full`), only colour ramps or the desktop's switches
+// (`partial`), nothing to control (`none`).
+enum class Tone { full, partial, none };
+Tone tone(const Status& status);
+// What Quorlin found: "Display tool at /usr/local/bin/betterdisplaycli — Pro features available", "Found DDC/CI
+// monitor DELL U2720Q, the backlight (intel_backlight) and color ramps", "Color ramps only (color temperature
+// and gamma); no DDC/CI monitor or backlight for brightness", "Nothing to control: ...".
 QString statusSubtitle(const Status& status);
-// What the pane says under the status card while nothing was found.
+// Whether the pane explains how to control monitors: while no display tool, monitor or backlight was found.
+bool showsInstallHint(const Status& status);
+// What the pane says under the status card then.
 QString installHint();
 
 // "Brightness 60% · 4500K · Night Light · Dark"; "No adjustments" when the profile sets none of the five shown.
