@@ -28,13 +28,7 @@ TaskAPIConnection::TaskAPIConnection(qintptr descriptor, quint64 id, QString pee
     const int one = 1;
     ::setsockopt(int(m_descriptor), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    m_poller.watch(int(m_descriptor), this, true, false);
-}
-
-void TaskAPIConnection::watchWrites(bool watch) {
-    if (watch == m_watchingWrites) return;
-    m_watchingWrites = watch;
-    m_poller.modify(int(m_descriptor), this, !m_readEnded, watch);
+    m_poller.watch(int(m_descriptor), this);
 }
 
 void TaskAPIConnection::timerEvent(QTimerEvent* event) {
@@ -74,7 +68,6 @@ void TaskAPIConnection::onReadable() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         m_readEnded = true;
-        m_poller.modify(int(m_descriptor), this, false, m_watchingWrites);
         if (m_writingEnded) { // the peer has read what it wanted and gone
             abort();
             return;
@@ -126,7 +119,6 @@ void TaskAPIConnection::flush() {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            watchWrites(true);
             if (progressed) madeProgress();
             return;
         }
@@ -135,7 +127,6 @@ void TaskAPIConnection::flush() {
         return;
     }
     if (!isOpen()) return;
-    watchWrites(false);
     if (progressed) madeProgress();
     if (m_finishing) endWriting();
     else m_stallTimer.stop();
@@ -190,7 +181,6 @@ void TaskAPIConnection::abort() {
     m_stallTimer.stop();
     m_deliveryTimer.stop();
     m_deadline.stop();
-    m_poller.unwatch(int(m_descriptor));
     ::close(int(m_descriptor));
     m_descriptor = -1;
     m_queue.clear();

@@ -75,7 +75,6 @@ private:
     void writable() override { flush(); }
     void onReadable();
     void flush();
-    void watchWrites(bool watch);
     void endWriting();
     void checkDelivered();
     void madeProgress();
@@ -89,7 +88,6 @@ private:
     QString m_peer;
     Events& m_events;
     TaskAPIPoller& m_poller;
-    bool m_watchingWrites = false;
     struct Piece {
         QByteArray bytes;
         SharedAnswer answer; // when set, its bytes are sent instead

@@ -5,15 +5,6 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
-namespace {
-epoll_event eventFor(TaskAPIPoller::Handler* handler, bool read, bool write) {
-    epoll_event event{};
-    event.events = (read ? EPOLLIN | EPOLLRDHUP : 0u) | (write ? EPOLLOUT : 0u);
-    event.data.ptr = handler;
-    return event;
-}
-} // namespace
-
 TaskAPIPoller::TaskAPIPoller(QObject* parent) : QObject(parent), m_epoll(::epoll_create1(EPOLL_CLOEXEC)) {
     if (m_epoll < 0) return;
     m_notifier = new QSocketNotifier(m_epoll, QSocketNotifier::Read, this);
@@ -24,17 +15,13 @@ TaskAPIPoller::~TaskAPIPoller() {
     if (m_epoll >= 0) ::close(m_epoll);
 }
 
-bool TaskAPIPoller::watch(int descriptor, Handler* handler, bool read, bool write) {
-    epoll_event event = eventFor(handler, read, write);
+bool TaskAPIPoller::watch(int descriptor, Handler* handler) {
+    // One registration for the socket's whole life: no call per change of interest.
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.ptr = handler;
     return m_epoll >= 0 && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, descriptor, &event) == 0;
 }
-
-void TaskAPIPoller::modify(int descriptor, Handler* handler, bool read, bool write) {
-    epoll_event event = eventFor(handler, read, write);
-    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, descriptor, &event);
-}
-
-void TaskAPIPoller::unwatch(int descriptor) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, descriptor, nullptr); }
 
 void TaskAPIPoller::dispatch() {
     // Handlers stay valid through one round: a connection that closes is deleted later, by the event loop, and

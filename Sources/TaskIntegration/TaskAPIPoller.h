@@ -20,11 +20,9 @@ public:
     explicit TaskAPIPoller(QObject* parent = nullptr);
     ~TaskAPIPoller() override;
 
-    // Reports the socket's readiness to `handler` (level-triggered) until unwatch(); `write` adds writability.
-    bool watch(int descriptor, Handler* handler, bool read, bool write);
-    void modify(int descriptor, Handler* handler, bool read, bool write);
-    // Before the descriptor is closed.
-    void unwatch(int descriptor);
+    // Reports each change of the socket's readiness (edge-triggered: new input, room for output, the peer's end) to
+    // `handler`, which reads or writes until the socket would block; closing the socket ends the watch.
+    bool watch(int descriptor, Handler* handler);
 
 private:
     void dispatch();
