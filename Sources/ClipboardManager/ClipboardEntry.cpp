@@ -20,6 +20,16 @@ QString rawValue(ClipboardContentType type) {
     return {};
 }
 
+QString title(ClipboardContentType type) {
+    switch (type) {
+    case ClipboardContentType::plainText: return QStringLiteral("Text");
+    case ClipboardContentType::richText: return QStringLiteral("Formatted Text");
+    case ClipboardContentType::image: return QStringLiteral("Image");
+    case ClipboardContentType::fileURL: return QStringLiteral("File");
+    }
+    return {};
+}
+
 std::optional<ClipboardContentType> fromRawValue(const QString& text) {
     for (auto type : {ClipboardContentType::plainText, ClipboardContentType::richText, ClipboardContentType::image,
                       ClipboardContentType::fileURL})

@@ -14,6 +14,8 @@ enum class ClipboardContentType { plainText, richText, image, fileURL };
 
 namespace ClipboardContent {
 QString rawValue(ClipboardContentType type);
+// What a person reads: "Text", "Formatted Text", "Image", "File".
+QString title(ClipboardContentType type);
 std::optional<ClipboardContentType> fromRawValue(const QString& text);
 // Lower-case hexadecimal SHA-256 of the bytes (64 characters).
 QString digest(const QByteArray& bytes);

@@ -101,7 +101,8 @@ CommandItem ClipboardManagerModule::entryItem(const ClipboardEntry& e, int posit
     item.imagePreview = m_thumbnailCache.cachedThumbnail(e);
     if (!item.imagePreview && path && QFileInfo::exists(*path)) item.imagePreview = fileIconThumbnail(*path);
     if (!item.imagePreview) item.iconSystemName = iconName(e.contentType);
-    item.subtitle = e.sourceAppName ? *e.sourceAppName + QStringLiteral(" — ") + kind : kind;
+    const QString kindTitle = ClipboardContent::title(e.contentType);
+    item.subtitle = e.sourceAppName ? *e.sourceAppName + QStringLiteral(" — ") + kindTitle : kindTitle;
     item.category = CommandItem::Category::clipboard;
     if (position <= 9)
         if (auto hint = hints.constFind(QStringLiteral("clipboard.directPaste.%1").arg(position)); hint != hints.constEnd())

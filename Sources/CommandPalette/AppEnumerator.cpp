@@ -26,7 +26,10 @@ QList<CommandItem> itemsFor(const QList<InstalledApplication>& apps, const QList
         CommandItem item;
         item.id = QStringLiteral("app.") + app.id;
         item.title = app.name;
-        item.subtitle = windowOf(clients, app) ? QStringLiteral("Running") : app.id;
+        // What the application is, as its entry says; the desktop id is a file name, not for people.
+        if (windowOf(clients, app)) item.subtitle = QStringLiteral("Running");
+        else if (!app.genericName.isEmpty()) item.subtitle = app.genericName;
+        else if (!app.comment.isEmpty()) item.subtitle = app.comment;
         item.iconBundleId = app.id;
         item.category = CommandItem::Category::app;
         item.moduleId = QStringLiteral("commandPalette");

@@ -18,6 +18,7 @@
 
 namespace {
 constexpr int padH = 14, outerH = 8, spacing = 12, markWidth = 20;
+constexpr int capsBottomInset = 6; // low caps end on the subtitle's line
 } // namespace
 
 PaletteResultRow::PaletteResultRow(const CommandItem& item, bool isSelected, bool isMultiSelected, AppIconLookup appIcon,
@@ -35,6 +36,41 @@ PaletteResultRow::PaletteResultRow(const CommandItem& item, bool isSelected, boo
 }
 
 QSize PaletteResultRow::sizeHint() const { return QSize(600, rowHeight); }
+
+bool PaletteResultRow::capsBesideSubtitle() const { return m_badges && m_item.subtitle && width() < compactWidth; }
+
+void PaletteResultRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_badges) return;
+    // Beside the subtitle the caps end where its line ends; otherwise they are centred on the row.
+    const bool low = capsBesideSubtitle();
+    layout()->setContentsMargins(0, 0, outerH + padH, low ? capsBottomInset : 0);
+    layout()->setAlignment(m_badges, low ? Qt::AlignBottom : Qt::AlignVCenter);
+}
+
+// Where the texts start and how wide each may be: up to the caps, or the title past them when they sit low.
+PaletteResultRow::TextFrame PaletteResultRow::textFrame() const {
+    const qreal left = outerH + padH + (m_isMultiSelected ? markWidth + spacing : 0) + iconSize + spacing;
+    const qreal end = width() - outerH - padH;
+    const qreal capsLeft = m_badges ? m_badges->geometry().left() - spacing : end;
+    TextFrame f;
+    f.x = left;
+    f.titleWidth = std::max<qreal>((capsBesideSubtitle() ? end : capsLeft) - left, 10);
+    f.subtitleWidth = std::max<qreal>(capsLeft - left, 10);
+    return f;
+}
+
+PaletteResultRow::ShownText PaletteResultRow::shownText() const {
+    QFont titleFont = font();
+    titleFont.setPointSizeF(13);
+    QFont captionFont = font();
+    captionFont.setPointSizeF(10);
+    const TextFrame f = textFrame();
+    ShownText shown;
+    shown.title = QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, f.titleWidth);
+    if (m_item.subtitle) shown.subtitle = QFontMetricsF(captionFont).elidedText(*m_item.subtitle, Qt::ElideRight, f.subtitleWidth);
+    return shown;
+}
 
 QString PaletteResultRow::categorySymbol(CommandItem::Category category) {
     switch (category) {
@@ -129,9 +165,7 @@ void PaletteResultRow::paintEvent(QPaintEvent*) {
     const QPixmap icon = resolvedIcon(&source);
     const QSizeF iconPoints = icon.deviceIndependentSize();
     p.drawPixmap(QPointF(x + (iconSize - iconPoints.width()) / 2, midY - iconPoints.height() / 2), icon);
-    x += iconSize + spacing;
 
-    const qreal right = m_badges ? m_badges->geometry().left() - spacing : card.right() - padH;
     QFont titleFont = font();
     titleFont.setPointSizeF(13);
     QFont captionFont = font();
@@ -140,17 +174,18 @@ void PaletteResultRow::paintEvent(QPaintEvent*) {
     QColor captionColor = m_isSelected ? QNColors::textSelected.resolve(this) : QNColors::textMuted.resolve(this);
     if (m_isSelected) captionColor.setAlphaF(0.70);
     const QFontMetricsF tm(titleFont), cm(captionFont);
-    const qreal width = std::max<qreal>(right - x, 10);
+    const TextFrame frame = textFrame();
+    const ShownText shown = shownText();
     const qreal textHeight = tm.height() + (m_item.subtitle ? 2 + cm.height() : 0);
     qreal y = midY - textHeight / 2;
     p.setFont(titleFont);
     p.setPen(titleColor);
-    p.drawText(QRectF(x, y, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(m_item.title, Qt::ElideRight, width));
+    p.drawText(QRectF(frame.x, y, frame.titleWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown.title);
     if (m_item.subtitle) {
         y += tm.height() + 2;
         p.setFont(captionFont);
         p.setPen(captionColor);
-        p.drawText(QRectF(x, y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter, cm.elidedText(*m_item.subtitle, Qt::ElideMiddle, width));
+        p.drawText(QRectF(frame.x, y, frame.subtitleWidth, cm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown.subtitle);
     }
 }
 

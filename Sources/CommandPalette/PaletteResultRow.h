@@ -32,6 +32,15 @@ public:
     static QString categorySymbol(CommandItem::Category category);
     // The drag contents; nullptr when the row is not draggable.
     std::unique_ptr<QMimeData> dragData() const;
+    // Below this width (the clipboard list beside its details) the key caps move to the subtitle's line, so the
+    // title has the row's whole width.
+    static constexpr int compactWidth = 480;
+    // The title and subtitle as painted at the row's width (cut at their end where they do not fit).
+    struct ShownText {
+        QString title;
+        QString subtitle;
+    };
+    ShownText shownText() const;
 
 Q_SIGNALS:
     void clicked(Qt::KeyboardModifiers modifiers);
@@ -39,12 +48,18 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPixmap resolvedIcon(QString* source) const;
+    bool capsBesideSubtitle() const;
+    struct TextFrame {
+        qreal x = 0, titleWidth = 0, subtitleWidth = 0;
+    };
+    TextFrame textFrame() const;
 
     CommandItem m_item;
     bool m_isSelected;

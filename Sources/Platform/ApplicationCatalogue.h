@@ -18,6 +18,8 @@ struct InstalledApplication {
     QString iconName;       // icon theme name or absolute path; empty without one
     QString startupWMClass; // the window class its windows carry, when the entry names one
     QStringList categories = {}; // the entry's Categories ("System", "TerminalEmulator", ...)
+    QString genericName = {};    // the entry's GenericName ("Terminal emulator"); empty without one
+    QString comment = {};        // the entry's Comment; empty without one
     bool operator==(const InstalledApplication&) const = default;
 };
 

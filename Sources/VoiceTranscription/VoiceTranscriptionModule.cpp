@@ -282,7 +282,8 @@ QList<CommandItem> VoiceTranscriptionModule::commandPaletteItems() {
         const bool screenAware = p.intent == DictationIntent::screenAwareWriting;
         CommandItem item;
         item.id = QStringLiteral("voiceTranscription.start.") + Json::uuidText(p.id);
-        item.title = QStringLiteral("Dictate: ") + p.name;
+        // A name that already says it ("Dictate") is not repeated after the verb.
+        item.title = p.name.startsWith(QLatin1String("Dictat"), Qt::CaseInsensitive) ? p.name : QStringLiteral("Dictate: ") + p.name;
         item.subtitle = screenAware ? QStringLiteral("Describe what to write using the active window as context")
                                     : QStringLiteral("Record speech and type it into the active app");
         item.iconSystemName = screenAware ? QStringLiteral("macwindow.and.cursorarrow") : QStringLiteral("mic.fill");

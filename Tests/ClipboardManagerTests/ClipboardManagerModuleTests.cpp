@@ -164,7 +164,8 @@ TEST_F(ClipboardModuleTest, PaletteItemsDescribeEveryEntry) {
     const QList<CommandItem> items = module->commandPaletteItems();
     ASSERT_EQ(items.size(), 13 + 9 + 9);
     const CommandItem& first = items[0];
-    EXPECT_EQ(first.subtitle, "Text Editor — plainText");
+    EXPECT_EQ(first.subtitle, "Text Editor — Text") << "a word for people, not the stored kind";
+    EXPECT_EQ(first.detailMetadata->value("contentType"), "plainText") << "the stored kind stays for the filters";
     EXPECT_EQ(first.category, CommandItem::Category::clipboard);
     const auto& d = *first.detailMetadata;
     EXPECT_EQ(d.value("words"), "2");
@@ -174,7 +175,7 @@ TEST_F(ClipboardModuleTest, PaletteItemsDescribeEveryEntry) {
     EXPECT_EQ(d.value("entryId"), module->store().entries()[0].idText());
     EXPECT_FALSE(items[1].detailMetadata->contains("isPinned"));
     EXPECT_FALSE(items[1].detailMetadata->contains("source"));
-    EXPECT_EQ(items[1].subtitle, "plainText");
+    EXPECT_EQ(items[1].subtitle, "Text");
     EXPECT_TRUE(items[8].shortcutHint.has_value());
     EXPECT_FALSE(items[9].shortcutHint.has_value()) << "no hint from position 10 on";
     EXPECT_EQ(items[13].title, "Paste Clipboard Entry #1");

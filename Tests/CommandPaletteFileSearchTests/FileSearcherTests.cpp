@@ -45,6 +45,7 @@ struct Searcher {
         d.notice = [this](const QString& n) { notices.append(n); };
         if (!thumbnails) d.thumbnail = [](const QString&) { return std::optional<QByteArray>(); };
         d.homePath = home.root();
+        d.applicationFolders = {home.path("share/applications"), QStringLiteral("/usr/share/applications/")};
         searcher = std::make_unique<FileSearcher>(std::move(d));
         EXPECT_TRUE(waitUntil([this] { return index->isReady(); }));
         searcher->setOnResults([this](QList<CommandItem> items) { deliveries.append(items); });
@@ -302,6 +303,41 @@ TEST(FileSearcher, RecentItems) {
     EXPECT_TRUE(waitUntil([&] { return done; }));
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].actionId, "file.folder." + s.path("d")) << "the newest first, folders included";
+}
+
+// Desktop entries of the applications folders are rows of their own (applications): no file result repeats one,
+// from the index, the desktop search or the recent files. A .desktop file elsewhere is a file like any other.
+TEST(FileSearcher, DesktopEntriesOfTheApplicationsFoldersAreNoFiles) {
+    Searcher s({"share/applications/debian-xterm.desktop", "share/applications/kde/xterm-kde.desktop",
+                "share/applications/xterm notes.txt", "projects/xterm.desktop"});
+    const QStringList kept{"projects/xterm.desktop", "share/applications/xterm notes.txt"};
+    QStringList hits;
+    for (const FileIndexHit& hit : s.searcher->searchIndex(QStringLiteral("xterm"), std::nullopt, 12))
+        hits.append(hit.path.mid(s.home.root().size() + 1));
+    hits.sort();
+    EXPECT_EQ(hits, kept);
+
+    s.searcher->search(QStringLiteral("xterm"), std::nullopt, false);
+    EXPECT_TRUE(waitUntil([&] { return !s.deliveries.isEmpty(); }));
+    s.desktop->finish(0, {"/usr/share/applications/debian-uxterm.desktop", "/usr/share/doc/xterm/xterm.desktop"});
+    EXPECT_TRUE(waitUntil([&] { return s.deliveries.size() >= 2; }));
+    QStringList delivered;
+    for (const CommandItem& item : s.deliveries.last()) delivered.append(*item.filePath);
+    EXPECT_FALSE(delivered.contains("/usr/share/applications/debian-uxterm.desktop"));
+    EXPECT_TRUE(delivered.contains("/usr/share/doc/xterm/xterm.desktop"));
+    EXPECT_FALSE(delivered.contains(s.path("share/applications/debian-xterm.desktop")));
+    EXPECT_TRUE(delivered.contains(s.path("projects/xterm.desktop")));
+
+    bool done = false;
+    QStringList recent;
+    s.searcher->loadRecentItems(std::nullopt, [&](QList<CommandItem> items) {
+        for (const CommandItem& item : items) recent.append(item.title);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(recent.contains("debian-xterm.desktop"));
+    EXPECT_FALSE(recent.contains("xterm-kde.desktop"));
+    EXPECT_TRUE(recent.contains("xterm.desktop"));
 }
 
 } // namespace

@@ -48,8 +48,15 @@ struct ModuleFixture {
     std::unique_ptr<CommandPaletteModule> module;
 
     ModuleFixture() {
-        catalogue->installed = {{QStringLiteral("org.gnome.Calculator.desktop"), QStringLiteral("Calculator"), {}, {}},
-                                {QStringLiteral("firefox.desktop"), QStringLiteral("Firefox"), {}, QStringLiteral("Navigator")}};
+        InstalledApplication calculator{QStringLiteral("org.gnome.Calculator.desktop"), QStringLiteral("Calculator"), {}, {}};
+        calculator.comment = QStringLiteral("Perform arithmetic, scientific or financial calculations");
+        InstalledApplication firefox{QStringLiteral("firefox.desktop"), QStringLiteral("Firefox"), {}, QStringLiteral("Navigator")};
+        firefox.genericName = QStringLiteral("Web Browser");
+        InstalledApplication xterm{QStringLiteral("debian-xterm.desktop"), QStringLiteral("XTerm"), {}, {}};
+        xterm.genericName = QStringLiteral("Terminal");
+        xterm.comment = QStringLiteral("standard terminal emulator for the X window system");
+        const InstalledApplication bare{QStringLiteral("bare.desktop"), QStringLiteral("Bare"), {}, {}};
+        catalogue->installed = {calculator, firefox, xterm, bare};
         windows->windows = {{77, {}, QStringLiteral("Navigator"), QStringLiteral("firefox")}};
         auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::make_unique<FrecencyTracker>(QString(), nullptr), QString());
         module = std::make_unique<CommandPaletteModule>(std::move(model),
@@ -62,11 +69,14 @@ struct ModuleFixture {
 TEST(PaletteModule, ShowsTheApplicationsWithTheirRunningState) {
     ModuleFixture f;
     const QList<CommandItem> apps = f.module->appEnumerator().items();
-    ASSERT_EQ(apps.size(), 2);
+    ASSERT_EQ(apps.size(), 4);
     EXPECT_EQ(apps[0].id, QStringLiteral("app.org.gnome.Calculator.desktop"));
     EXPECT_EQ(apps[0].actionId, QStringLiteral("launch.org.gnome.Calculator.desktop"));
-    EXPECT_EQ(apps[0].subtitle, QStringLiteral("org.gnome.Calculator.desktop"));
+    // The subtitle says what the application is (generic name, else comment), never its desktop file's name.
+    EXPECT_EQ(apps[0].subtitle, QStringLiteral("Perform arithmetic, scientific or financial calculations"));
     EXPECT_EQ(apps[1].subtitle, QStringLiteral("Running")); // its window's class is the entry's StartupWMClass
+    EXPECT_EQ(apps[2].subtitle, QStringLiteral("Terminal"));
+    EXPECT_EQ(apps[3].subtitle, std::nullopt);
     EXPECT_EQ(f.catalogue->scans.load(), 1);
     f.module->appEnumerator().items(); // within 60 s: served from the cache
     EXPECT_EQ(f.catalogue->scans.load(), 1);

@@ -654,6 +654,36 @@ TEST(ResultRow, SelectedKeyCapsReachReadableContrast) {
     AppearanceService::shared().setAppearanceSetting(QStringLiteral("auto"));
 }
 
+// Texts are cut at their end, never in the middle; in a narrow list (clipboard rows beside their details) the key
+// caps sit on the subtitle's line so the title keeps the row's width.
+TEST(ResultRow, NarrowRowsGiveTheTitleTheWidthAndTextsEndInAnEllipsis) {
+    CommandItem item = paletteItem(QStringLiteral("c"), QStringLiteral("The quarterly report is due on Friday, please review the numbers"));
+    item.subtitle = QStringLiteral("Type the clipboard into the focused app like a person would, key by key");
+    item.shortcutHint = QStringLiteral("Ctrl+Shift+1");
+    for (const int width : {340, 600}) {
+        SCOPED_TRACE(width);
+        PaletteResultRow row(item, false, false, {}, {});
+        row.setAttribute(Qt::WA_DontShowOnScreen);
+        row.resize(width, PaletteResultRow::rowHeight);
+        row.show();
+        settle();
+        const auto shown = row.shownText();
+        EXPECT_TRUE(shown.subtitle.startsWith("Type the clipboard")) << shown.subtitle.toStdString();
+        EXPECT_TRUE(shown.subtitle.endsWith(QChar(0x2026))) << shown.subtitle.toStdString();
+        EXPECT_TRUE(shown.title.startsWith("The quarterly report"));
+        const QList<KbdBadge*> caps = row.findChildren<KbdBadge*>();
+        ASSERT_EQ(caps.size(), 3);
+        const QRect capsArea = QRect(caps.first()->mapTo(&row, QPoint()), caps.last()->mapTo(&row, QPoint()) + QPoint(caps.last()->width(), caps.last()->height()));
+        if (width < PaletteResultRow::compactWidth) {
+            // The title runs past the caps' left edge: far more than the 16 or so characters beside them.
+            EXPECT_GE(shown.title.size(), 25) << shown.title.toStdString();
+            EXPECT_GT(capsArea.center().y(), PaletteResultRow::rowHeight / 2) << "on the subtitle's line";
+        } else {
+            EXPECT_NEAR(capsArea.center().y(), PaletteResultRow::rowHeight / 2, 1);
+        }
+    }
+}
+
 // The preview opens below the palette, above it when there is no room below, and always inside the work area.
 TEST(QuickLook, OpensNextToThePaletteAndInsideTheWorkArea) {
     struct Case {

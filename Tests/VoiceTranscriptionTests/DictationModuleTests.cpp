@@ -446,7 +446,8 @@ TEST(VoiceTranscriptionModuleShell, ShortcutsAndPaletteItemsFollowTheProfiles) {
     const QList<CommandItem> items = module.commandPaletteItems();
     ASSERT_EQ(items.size(), 5);
     EXPECT_TRUE(items[0].id.startsWith("voiceTranscription.start."));
-    EXPECT_EQ(items[0].title, "Dictate: Dictate");
+    EXPECT_EQ(items[0].title, "Dictate") << "the name is not repeated after the verb";
+    EXPECT_EQ(items[1].title, "Dictate: " + DictationProfile::defaultScreenAware().name);
     EXPECT_EQ(items[0].actionId, "voiceTranscription.record");
     EXPECT_EQ(items[0].iconSystemName, "mic.fill");
     EXPECT_EQ(items[1].actionId, "voiceTranscription.recordScreenAware");

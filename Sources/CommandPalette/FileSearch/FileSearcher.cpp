@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 Q_LOGGING_CATEGORY(fileSearchLog, "com.quorlin.FileSearch")
@@ -29,6 +30,8 @@ FileSearcher::FileSearcher(Dependencies dependencies, QObject* parent) : QObject
     if (!m_deps.notice) m_deps.notice = [](const QString& text) { HaldenHUD::shared().showError(text); };
     if (!m_deps.thumbnail) m_deps.thumbnail = FileThumbnails::make;
     if (m_deps.homePath.isEmpty()) m_deps.homePath = QDir::homePath();
+    if (m_deps.applicationFolders.isEmpty())
+        m_deps.applicationFolders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     m_deliverDebounce.setSingleShot(true);
     m_deliverDebounce.setInterval(debounceMs);
     connect(&m_deliverDebounce, &QTimer::timeout, this, &FileSearcher::deliver);
@@ -87,7 +90,9 @@ void FileSearcher::rebuildIndex() {
 }
 
 QList<FileIndexHit> FileSearcher::searchIndex(const QString& query, const std::optional<QSet<QString>>& extensions, int limit) {
-    return m_deps.fileIndex->search(query, extensions, limit);
+    QList<FileIndexHit> hits = m_deps.fileIndex->search(query, extensions, limit);
+    hits.removeIf([this](const FileIndexHit& hit) { return isApplicationEntry(hit.path); });
+    return hits;
 }
 
 // --- searching --------------------------------------------------------------------------------------------------------
@@ -183,6 +188,7 @@ bool FileSearcher::shouldExclude(const QString& path, bool deepSearch) const {
                                                  ".venv", "site-packages", "pkgs", "conda-meta", "Cache", "Caches", "tmp"};
     static const QStringList deepPrefixes = {"/System/", "/private/var/folders/", "/private/var/tmp/", "/private/tmp/",
                                              "/private/var/cache/", "/Library/Caches/", "/cores/"};
+    if (isApplicationEntry(path)) return true;
     auto containsComponent = [&path](const QString& c) { return path.contains(QLatin1Char('/') + c + QLatin1Char('/')); };
     for (const QString& c : excludedPathComponents())
         if (containsComponent(c)) return true;
@@ -197,6 +203,15 @@ bool FileSearcher::shouldExclude(const QString& path, bool deepSearch) const {
         QString e = expandTilde(folder, m_deps.homePath);
         while (e.size() > 1 && e.endsWith(QLatin1Char('/'))) e.chop(1);
         if (path == e || path.startsWith(e + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+bool FileSearcher::isApplicationEntry(const QString& path) const {
+    if (!path.endsWith(QLatin1String(".desktop"))) return false;
+    for (QString folder : m_deps.applicationFolders) {
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+        if (path.startsWith(folder + QLatin1Char('/'))) return true;
     }
     return false;
 }
@@ -245,7 +260,7 @@ void FileSearcher::deliver() {
     QList<Scored> results;
     QHash<QString, bool> folders;
     for (const FileIndexHit& hit : m_indexPaths) {
-        if (seen.contains(hit.path)) continue;
+        if (seen.contains(hit.path) || isApplicationEntry(hit.path)) continue;
         seen.insert(hit.path);
         results.append({hit.path, hit.score});
         folders.insert(hit.path, hit.isFolder);
@@ -324,9 +339,11 @@ void FileSearcher::loadRecentItems(const std::optional<QSet<QString>>& extension
             [self, rows, completion] {
                 if (!self) return;
                 QList<CommandItem> items;
-                for (const FileIndexHit& r : rows)
+                for (const FileIndexHit& r : rows) {
+                    if (self->isApplicationEntry(r.path)) continue;
                     if (auto item = FileItems::makeItem(r.path, r.isFolder, self->m_deps.homePath, self->m_deps.inVault))
                         items.append(*item);
+                }
                 completion(items);
             },
             Qt::QueuedConnection);

@@ -25,6 +25,7 @@ public:
         std::function<void(const QString&)> notice;         // the HUD; default: HaldenHUD
         std::function<std::optional<QByteArray>(const QString&)> thumbnail; // default: FileThumbnails::make
         QString homePath;                                   // default: the user's home folder
+        QStringList applicationFolders;                     // default: the XDG applications folders
         bool startIndex = true;                             // false: creating does not bootstrap (tests)
     };
 
@@ -61,6 +62,8 @@ public:
     static QStringList indexingDirectories(const QList<AppLauncherBinding>& shortcuts, const QString& homePath);
     static QString fileSearchWildcardPattern(const QString& text);
     bool shouldExclude(const QString& path, bool deepSearch) const;
+    // A desktop entry in an applications folder: the palette lists it as an application, never as a file.
+    bool isApplicationEntry(const QString& path) const;
     static const QSet<QString>& excludedPathComponents();
 
 private:

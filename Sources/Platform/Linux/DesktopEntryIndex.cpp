@@ -132,6 +132,8 @@ std::optional<DesktopEntryInfo> readEntry(const EntryFile& file) {
         e.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
         e.program = QFileInfo(text(g_app_info_get_executable(info))).fileName().toLower();
         e.categories = text(g_desktop_app_info_get_categories(desktop)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        e.genericName = text(g_desktop_app_info_get_generic_name(desktop)).trimmed();
+        e.comment = text(g_app_info_get_description(info)).trimmed();
         e.shown = g_app_info_should_show(info);
         read = std::move(e);
     }

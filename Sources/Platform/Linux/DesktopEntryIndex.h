@@ -16,6 +16,8 @@ struct DesktopEntryInfo {
     QString startupWMClass;
     QString program;        // lower-cased file name of the Exec program
     QStringList categories;
+    QString genericName;    // localised; "Terminal emulator"
+    QString comment;        // localised
     bool shown = false;     // listed in menus (not NoDisplay, shown in this desktop)
 };
 

@@ -16,7 +16,8 @@ const QString feature = QStringLiteral("Launching applications");
 QList<InstalledApplication> GioApplicationCatalogue::applications() {
     QList<InstalledApplication> list;
     for (const DesktopEntryInfo& e : *DesktopEntryIndex::entries())
-        if (e.shown) list.append(InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass, e.categories});
+        if (e.shown)
+            list.append(InstalledApplication{e.id, e.name, e.iconName, e.startupWMClass, e.categories, e.genericName, e.comment});
     return list;
 }
 
