@@ -144,6 +144,25 @@ TEST_F(FileManagerBus, revealShowsTheItemSelectedOrSaysNoFileManagerAnswered) {
     EXPECT_EQ(hud.messages, QStringList{QStringLiteral("No file manager answered, so “a b#.txt” could not be shown.")});
 }
 
+// Without the file manager's service the folder goes to the desktop's folder handler, and a desktop that has
+// none is told as a failure (not taken for success because an opener started).
+TEST_F(FileManagerBus, revealFallsBackToTheFolderHandlerAndFailsWithoutOne) {
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    writeFileBytes(file, "x");
+    ASSERT_TRUE(managerBus->unregisterService("org.freedesktop.FileManager1"));
+    auto workspace = std::make_shared<FakeWorkspace>();
+    EXPECT_TRUE(FileManager::revealOver(*appBus, workspace, file));
+    EXPECT_EQ(workspace->opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    workspace->openError = PlatformError::failed(QStringLiteral("Opening"), QStringLiteral("No application is registered as handling this file"));
+    EXPECT_FALSE(FileManager::revealOver(*appBus, workspace, file));
+
+    // With the service, the service shows it and the folder handler is not asked.
+    ASSERT_TRUE(managerBus->registerService("org.freedesktop.FileManager1"));
+    workspace->opened.clear();
+    EXPECT_TRUE(FileManager::revealOver(*appBus, workspace, file));
+    EXPECT_TRUE(workspace->opened.isEmpty());
+}
+
 } // namespace
 
 #include "FileManagerBusTests.moc"

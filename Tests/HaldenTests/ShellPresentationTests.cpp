@@ -9,11 +9,14 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -96,6 +99,35 @@ TEST(GeneralPane, LicenceNoticesAreInstalledByTheBuild) {
     const QString path = GeneralPane::licenceNoticesPath();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(readFileBytes(path).contains("QtKeychain"));
+}
+
+// "Show in File Manager" with no file manager to show the folder says so, and where the texts are.
+TEST(GeneralPane, ShowingTheLicencesSaysWhenNoFileManagerAnswers) {
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    const ApplicationLookup none{[](const QString&) { return std::optional<InstalledApplication>(); },
+                                 [] { return std::optional<InstalledApplication>(); }};
+    GeneralPane pane(config, updates, none);
+    QStringList asked;
+    bool answers = false;
+    pane.revealFile = [&](const QString& path) {
+        asked << path;
+        return answers;
+    };
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* b : pane.findChildren<QAbstractButton*>())
+        if (b->text() == "Show in File Manager") show = b;
+    ASSERT_NE(show, nullptr);
+    RecordingHUDPresenter hud;
+    show->click();
+    ASSERT_EQ(asked, QStringList{GeneralPane::licenceNoticesPath()});
+    ASSERT_EQ(hud.messages.size(), 1);
+    EXPECT_EQ(hud.messages[0], "No file manager answered, so the licences could not be shown. They are in " +
+                                   QFileInfo(GeneralPane::licenceNoticesPath()).absolutePath() + ".");
+    answers = true;
+    show->click();
+    EXPECT_EQ(hud.messages.size(), 1) << "a file manager that shows them needs no word";
 }
 
 // An appearance change repaints every open window at once, its background and standard widgets included.

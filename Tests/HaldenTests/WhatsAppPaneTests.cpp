@@ -290,10 +290,18 @@ TEST(WhatsAppPane, ImportAllWritesTheNewContactsOnceAndCountsTheSkipped) {
 TEST(WhatsAppPane, ReadOutcomesInTheStatusLine) {
     WhatsAppFixture f;
     EXPECT_EQ(f.importSubtitle(), WPM::importSubtitle);
+    // While the address book is read the row says so, at once; an address book without numbers says that.
+    f.book->holdReads = true;
+    QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
+    EXPECT_EQ(f.importSubtitle(), QStringLiteral("Reading the address book…"));
+    f.book->holdReads = false;
+    f.book->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !f.pane->isImporting(); }));
+    EXPECT_EQ(f.importSubtitle(), QStringLiteral("The address book has no contacts with phone numbers."));
     f.book->set({{QStringLiteral("Only a company"), QString(), {QStringLiteral("no digits")}}});
     f.import();
     EXPECT_EQ(f.pane->importChoice(), nullptr);
-    EXPECT_EQ(f.importSubtitle(), QStringLiteral("No contacts with phone numbers found."));
+    EXPECT_EQ(f.importSubtitle(), QStringLiteral("The address book has no contacts with phone numbers."));
 
     f.book->fail(PlatformError::notAvailable(AddressBook::featureName));
     f.import();

@@ -1,5 +1,8 @@
 #include "CommandPalette/FileActions/FileManager.h"
 
+#include "Platform/PlatformRegistry.h"
+#include "Platform/Workspace.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -18,9 +21,17 @@ std::optional<QString> showItemsOver(const QDBusConnection& bus, const QString& 
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
 }
 
+bool revealOver(const QDBusConnection& bus, const std::shared_ptr<Workspace>& workspace, const QString& path) {
+    if (!showItemsOver(bus, path)) return true;
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    // The workspace asks for the desktop's folder handler and says when there is none; the generic opener
+    // would report a started helper as success even when nothing can show a folder.
+    if (workspace) return bool(workspace->open(folder));
+    return QDesktopServices::openUrl(folder);
+}
+
 bool reveal(const QString& path) {
-    if (!showItemsOver(QDBusConnection::sessionBus(), path)) return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return revealOver(QDBusConnection::sessionBus(), PlatformRegistry::shared().get<Workspace>(), path);
 }
 
 } // namespace FileManager

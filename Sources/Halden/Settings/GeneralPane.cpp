@@ -37,6 +37,7 @@
 #include <QDBusPendingCall>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,11 @@ QString appearanceTitle(AppAppearance a) {
 
 // The licence notices shipped next to the executable, when they are there.
 } // namespace
+
+QString GeneralPane::noFileManagerText(const QString& noticesPath) {
+    return QStringLiteral("No file manager answered, so the licences could not be shown. They are in %1.")
+        .arg(QDir::toNativeSeparators(QFileInfo(noticesPath).absolutePath()));
+}
 
 QString GeneralPane::licenceNoticesPath() {
     const QStringList candidates{
@@ -200,10 +206,10 @@ QWidget* GeneralPane::buildMainPage() {
     auto* about = new QNSettingsCard(QStringLiteral("About"));
     {
         auto* reveal = new QNSettingsAccentButton(QStringLiteral("Show in File Manager"));
-        connect(reveal, &QAbstractButton::clicked, this, [] {
+        connect(reveal, &QAbstractButton::clicked, this, [this] {
             const QString path = licenceNoticesPath();
-            if (path.isEmpty() || !FileManager::reveal(path))
-                HaldenHUD::shared().showError(QStringLiteral("The licence notices could not be shown in the file manager."));
+            if (path.isEmpty()) return HaldenHUD::shared().showError(licencesMissingText);
+            if (!revealFile(path)) HaldenHUD::shared().showError(noFileManagerText(path));
         });
         about->addRow(new QNSettingsRow(QStringLiteral("doc.text"), std::nullopt, QStringLiteral("Open Source Licenses"),
                                         QStringLiteral("Credits and license texts for the software inside Quorlin."), reveal));

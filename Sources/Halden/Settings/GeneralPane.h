@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandPalette/FileActions/FileManager.h"
+
 #include "Halden/Settings/GeneralPaneModel.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 
@@ -29,6 +31,12 @@ class GeneralPane : public QWidget {
 public:
     // The installed licence notices (or the build folder's copy); empty when neither exists.
     static QString licenceNoticesPath();
+    // What "Show in File Manager" says when no file manager showed the folder (with the folder, so it can be found),
+    // and when no notices are installed.
+    static QString noFileManagerText(const QString& noticesPath);
+    // Shows a file in the file manager; false when none did (tests give their own).
+    std::function<bool(const QString&)> revealFile = FileManager::reveal;
+    static inline const QString licencesMissingText = QStringLiteral("The licence texts are not installed with this copy of Quorlin.");
     explicit GeneralPane(QWidget* parent = nullptr);
     GeneralPane(ConfigManager& configManager, UpdateManager& updateManager, ApplicationLookup lookup,
                 QWidget* parent = nullptr);

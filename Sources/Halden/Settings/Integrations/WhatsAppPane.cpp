@@ -361,5 +361,6 @@ void WhatsAppPane::refreshImport() {
     }
     m_importRow->icon()->setSymbol(QStringLiteral("person.crop.circle.badge.plus"), std::nullopt);
     m_importRow->label()->titleLabel()->setText(QStringLiteral("Import from Contacts"));
-    m_importRow->label()->subtitleLabel()->setText(m_importStatus.value_or(WPM::importSubtitle));
+    // A read can take a while (the desktop's address book service may be starting): the row says what runs.
+    m_importRow->label()->subtitleLabel()->setText(m_isImporting ? WPM::reading : m_importStatus.value_or(WPM::importSubtitle));
 }

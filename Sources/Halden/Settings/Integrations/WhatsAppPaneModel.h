@@ -17,7 +17,8 @@ namespace WhatsAppPaneModel {
 inline constexpr int maxVisibleContacts = 3;
 inline const QString digitsOnlyError = QStringLiteral("Phone number must contain only digits.");
 inline const QString importSubtitle = QStringLiteral("Skips numbers you already have.");
-inline const QString noCandidates = QStringLiteral("No contacts with phone numbers found.");
+inline const QString noCandidates = QStringLiteral("The address book has no contacts with phone numbers.");
+inline const QString reading = QStringLiteral("Reading the address book…");
 inline const QString noneSelected = QStringLiteral("No contacts selected.");
 inline const QString allPresent = QStringLiteral("✓ All selected contacts already added.");
 // The import status that switches the Import card to its denied form.
