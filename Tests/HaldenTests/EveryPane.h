@@ -60,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <functional>
@@ -253,6 +254,10 @@ struct EveryPane {
             pane->resize(820, 1200);
             pane->show();
             settle();
+            // The mouse editor comes a card at a time; the lighting card is the last.
+            if (section == SettingsSection::mouse) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return pane->findChild<QWidget*>(QStringLiteral("mouse.color")) != nullptr; }, 5000));
+            }
             visit(section, pane.get());
             navigation.dismissAll();
             pane.reset();

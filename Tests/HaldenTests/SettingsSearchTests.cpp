@@ -4,6 +4,10 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeAppleShortcuts.h"
+#include "EverySectionOn.h"
 
 #include <gtest/gtest.h>
 
@@ -229,20 +233,60 @@ TEST(SettingsSearch, CombinationSearchCoversTheShortcutsInForce) {
     EXPECT_TRUE(ids(SettingsSearchIndex::shortcutResults(KeyCode::k, ModifierSet::rightCommand, changed)).contains("general.palette"));
 }
 
-TEST(SettingsSearch, APaneAddedLaterAddsItsRows) {
-    const HaldenConfig config = fixture();
-    EXPECT_TRUE(SettingsSearchIndex::results("zephyr", config).isEmpty());
-    SettingsPaneSearchRows::add(S::github, [](const HaldenConfig& c) {
-        SettingsSearchResult r = SettingsPaneSearchRows::row({"github.zephyr", "Zephyr Repositories", nullptr, S::general,
-                                                              "folder", "zephyr repos"});
-        return c.transcription.enabled ? QList<SettingsSearchResult>{r} : QList<SettingsSearchResult>{};
-    });
-    const auto found = SettingsSearchIndex::results("zephyr", config);
-    ASSERT_EQ(ids(found), QStringList{"github.zephyr"});
-    EXPECT_EQ(found[0].section, S::github); // filed under the pane that added it
-    HaldenConfig off = config;
-    off.transcription.enabled = false;
-    EXPECT_TRUE(SettingsSearchIndex::results("zephyr", off).isEmpty()); // rows follow the configuration
+// The words people type for each section, one per section: each finds a row of that section beyond its title.
+TEST(SettingsSearch, EverySectionIsFoundByAWordOfItsRows) {
+    const std::pair<S, const char*> words[] = {
+        {S::general, "autostart"},          {S::shortcuts, "hyperkey"},         {S::keyboard, "kanata"},
+        {S::advanced, "debug"},             {S::windowManagement, "snap"},      {S::clipboard, "history size"},
+        {S::finder, "reindex"},             {S::mouse, "dpi"},                  {S::modes, "per app"},
+        {S::search, "calculator"},          {S::applications, "launch"},        {S::webSearch, "bookmark"},
+        {S::integrationStore, "install"},   {S::aiProcessing, "openrouter"},    {S::voiceTranscription, "vocabulary"},
+        {S::github, "clones"},              {S::obsidian, "vault"},             {S::whatsapp, "phone"},
+        {S::betterDisplay, "brightness"},   {S::homeAssistant, "entities"},     {S::reachy, "robot"},
+        {S::yourls, "shortener"},           {S::timeTracking, "dashboard"},     {S::appleShortcuts, "automation"},
+        {S::tasks, "mcp"},                  {S::routine, "bedtime"},            {S::textCleanup, "curly"},
+        {S::typingSimulator, "wpm"},
+    };
+    ASSERT_EQ(std::size(words), size_t(SettingsSections::allCases().size()));
+    PlatformRegistry::shared().set<AppleShortcuts>(std::make_shared<FakeAppleShortcuts>()); // a system that has them
+    const HaldenConfig config = everySectionOn();
+    for (const auto& [section, word] : words) {
+        bool found = false;
+        for (const auto& [group, rows] : SettingsSearchIndex::groupedResults(QString::fromLatin1(word), std::nullopt, {}, config))
+            if (group == section)
+                for (const SettingsSearchResult& r : rows) found = found || !r.id.startsWith(QLatin1String("section."));
+        EXPECT_TRUE(found) << "\"" << word << "\" finds no row of " << SettingsSections::rawValue(section).toStdString();
+    }
+    // The words the settings search did not know.
+    HaldenConfig voiceOff = config;
+    voiceOff.transcription.enabled = false;
+    for (const char* word : {"break", "bedtime", "brightness", "night light", "dpi", "history size", "calendar", "vocabulary"})
+        EXPECT_FALSE(SettingsSearchIndex::groupedResults(QString::fromLatin1(word), std::nullopt, {}, voiceOff).isEmpty()) << word;
+    // Where the system has no Shortcuts, neither has the search, as the sidebar does not list the section.
+    PlatformRegistry::shared().reset<AppleShortcuts>();
+    EXPECT_TRUE(SettingsSearchIndex::groupedResults(QStringLiteral("automation"), std::nullopt, {}, config).isEmpty());
+}
+
+// The results list draws each row's symbol: every row of every pane names one the kit can draw.
+TEST(SettingsSearch, EveryRowsSymbolIsDrawn) {
+    const QStringList known = SymbolIcons::knownSymbols();
+    for (const SettingsSearchResult& r : SettingsSearchIndex::buildIndex(everySectionOn()))
+        EXPECT_TRUE(known.contains(r.iconSystemName)) << r.id.toStdString() << ": " << r.iconSystemName.toStdString();
+}
+
+// A pane's rows are filed under its section and follow the sidebar: none while the section is not listed.
+TEST(SettingsSearch, PaneRowsLeadToTheirPaneWhileItIsListed) {
+    HaldenConfig config = everySectionOn();
+    const auto found = SettingsSearchIndex::results("bedtime", config);
+    ASSERT_FALSE(found.isEmpty());
+    for (const SettingsSearchResult& r : found) EXPECT_EQ(r.section, S::routine) << r.id.toStdString();
+    config.routine.enabled = false;
+    EXPECT_TRUE(SettingsSearchIndex::results("bedtime", config).isEmpty());
+    // The dictation rows follow transcription; the pane's switch and its tabs, shown either way, stay findable.
+    config.transcription.enabled = false;
+    EXPECT_EQ(ids(SettingsSearchIndex::results("vocabulary", config)), QStringList{"voice.vocabularyTab"});
+    EXPECT_EQ(ids(SettingsSearchIndex::results("enable voice", config)), QStringList{"voice.enabled"});
+    EXPECT_TRUE(SettingsSearchIndex::results("max recording", config).isEmpty());
 }
 
 } // namespace

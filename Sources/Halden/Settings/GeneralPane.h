@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QLabel;
 class QStackedWidget;
@@ -29,6 +31,9 @@ class UpdateManager;
 class GeneralPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     // The installed licence notices (or the build folder's copy); empty when neither exists.
     static QString licenceNoticesPath();
     // What "Show in File Manager" says when no file manager showed the folder (with the folder, so it can be found),

@@ -3,12 +3,11 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
 
-#include <functional>
+enum class ShortcutCategory;
 
-// The searchable rows of the settings panes. Each pane lists its titles and rows with the words people use for
-// them; a pane that lands later adds its own through `add`, the one way into the index.
+// The searchable rows of the settings panes. Each pane declares its rows beside itself (`searchRows` of its
+// class, named in its entry of SettingsPanes); this is where the index gathers them, and what they are made with.
 namespace SettingsPaneSearchRows {
-using Provider = std::function<QList<SettingsSearchResult>(const HaldenConfig&)>;
 
 // One fixed row; `subtitle` may be null.
 struct Text {
@@ -24,13 +23,35 @@ SettingsSearchResult row(const Text& text);
 template <size_t N> void append(QList<SettingsSearchResult>& rows, const Text (&table)[N]) {
     for (const Text& t : table) rows << row(t);
 }
+template <size_t N> QList<SettingsSearchResult> rows(const Text (&table)[N]) {
+    QList<SettingsSearchResult> out;
+    append(out, table);
+    return out;
+}
 
-// Registers a pane's rows (once, at start, on the main thread).
-void add(SettingsSection section, Provider provider);
-// The rows of every pane, built-in ones first, then those added, each in its own order.
-QList<SettingsSearchResult> all(const HaldenConfig& config);
+// The rows of every pane, in section order, each filed under its pane's section; the rows of a section the
+// sidebar does not list are left out.
+QList<SettingsSearchResult> all(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 
-// A row per shortcut of the Shortcuts list (the catalogue with the user's changes; families as one row), found by
-// its combination when it has one, plus the palette and settings combinations in General and in Shortcuts.
-QList<SettingsSearchResult> shortcutRows(const HaldenConfig& config, const QList<ShortcutBinding>& overrides);
+// A row that carries a combination: its hint as subtitle, its words (and `words`) as keywords, its key for key
+// searches.
+SettingsSearchResult shortcutRow(const QString& id, const QString& title, SettingsSection section, const QString& icon,
+                                 quint16 keyCode, ModifierSet modifiers, const QString& words);
+// The palette's and the settings window's combinations in force, listed in General and in Shortcuts.
+struct ApplicationShortcut {
+    const char* id;
+    const char* title;
+    const char* icon;
+    quint16 keyCode;
+    ModifierSet modifiers;
+    const char* words;
+};
+QList<ApplicationShortcut> applicationShortcuts(const HaldenConfig& config);
+
+// A pane's own shortcut list by name, as the pane shows it: a row per shortcut of `category` (of `module` only,
+// when given; numbered families as one row), found by "shortcut" and `keywords` too.
+QList<SettingsSearchResult> shortcutNames(const HaldenConfig& config, ShortcutCategory category, const QString& idPrefix,
+                                          SettingsSection section, const QString& keywords,
+                                          const std::optional<QString>& module = std::nullopt);
+
 } // namespace SettingsPaneSearchRows

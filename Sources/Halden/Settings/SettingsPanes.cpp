@@ -30,6 +30,7 @@
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "Halden/Settings/SettingsSearchIndex.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
 #include "Halden/Settings/Routine/RoutinePane.h"
 #include "Halden/Update/UpdateManager.h"
@@ -43,41 +44,78 @@ SettingsModules& SettingsModules::shared() {
     return modules;
 }
 
+namespace {
+
+using S = SettingsSection;
+using Context = SettingsPaneContext;
+SettingsModules& modules() { return SettingsModules::shared(); }
+
+QList<SettingsPaneEntry> makeEntries() {
+    return {
+        {S::general, [](const Context& c) { return new GeneralPane(c.configManager, UpdateManager::shared(), ApplicationLookup::desktop()); },
+         GeneralPane::searchRows},
+        {S::shortcuts, [](const Context& c) { return new ShortcutsPane(c.configManager); }, ShortcutsPane::searchRows},
+        {S::keyboard, [](const Context&) { return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared()); },
+         KeyboardPane::searchRows},
+        {S::advanced, [](const Context& c) { return new AdvancedPane(c.configManager); }, AdvancedPane::searchRows},
+        {S::windowManagement, [](const Context& c) { return new WindowManagementPane(c.configManager); }, WindowManagementPane::searchRows},
+        {S::clipboard, [](const Context& c) { return new ClipboardPane(c.configManager, modules().clipboard.lock()); },
+         ClipboardPane::searchRows},
+        {S::finder, [](const Context& c) { return new FinderPane(c.configManager); }, FinderPane::searchRows},
+        {S::mouse, [](const Context& c) { return new MousePane(c.configManager); }, MousePane::searchRows},
+        {S::modes, [](const Context& c) { return new ModesPane(c.configManager); }, ModesPane::searchRows},
+        {S::search, [](const Context& c) { return new SearchPane(c.configManager); }, SearchPane::searchRows},
+        {S::applications, [](const Context& c) { return new ApplicationsPane(c.configManager); }, ApplicationsPane::searchRows},
+        {S::webSearch, [](const Context& c) { return new WebSearchPane(c.configManager); }, WebSearchPane::searchRows},
+        {S::integrationStore,
+         [](const Context& c) { return new IntegrationStorePane(c.configManager, KanataRuntime::shared(), c.onNavigateToSettings); },
+         IntegrationStorePane::searchRows},
+        {S::aiProcessing,
+         [](const Context& c) {
+             return new AIProcessingPane({c.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
+         },
+         AIProcessingPane::searchRows},
+        {S::voiceTranscription, [](const Context& c) { return new VoiceTranscriptionPane(c.configManager); },
+         VoiceTranscriptionPane::searchRows},
+        {S::github, [](const Context& c) { return new GitHubPane(c.configManager, modules().github.lock()); }, GitHubPane::searchRows},
+        {S::obsidian,
+         [](const Context& c) { return new ObsidianPane(c.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared()); },
+         ObsidianPane::searchRows},
+        {S::whatsapp, [](const Context& c) { return new WhatsAppPane(c.configManager); }, WhatsAppPane::searchRows},
+        {S::betterDisplay, [](const Context& c) { return new BetterDisplayPane(c.configManager, BetterDisplayClient::shared()); },
+         BetterDisplayPane::searchRows},
+        {S::homeAssistant, [](const Context& c) { return new HomeAssistantPane(c.configManager, modules().homeAssistant.lock()); },
+         HomeAssistantPane::searchRows},
+        {S::reachy, [](const Context& c) { return new ReachyPane(c.configManager, modules().reachy.lock()); }, ReachyPane::searchRows},
+        {S::yourls, [](const Context& c) { return new YourlsPane(c.configManager, modules().yourls.lock()); }, YourlsPane::searchRows},
+        {S::timeTracking, [](const Context& c) { return new TimeTrackingPane(c.configManager, modules().timeTracking.lock()); },
+         TimeTrackingPane::searchRows},
+        // Its one row is the index's own (the Apple Shortcuts row).
+        {S::appleShortcuts, [](const Context&) { return new AppleShortcutsPane(modules().appleShortcuts.lock()); }, nullptr},
+        {S::tasks, [](const Context& c) { return new TasksPane(c.configManager, modules().tasks.lock()); }, TasksPane::searchRows},
+        {S::routine,
+         [](const Context& c) -> QWidget* {
+             if (auto routine = modules().routine.lock()) return new RoutinePane(c.configManager, routine);
+             return nullptr;
+         },
+         RoutinePane::searchRows},
+        {S::textCleanup, [](const Context& c) { return new TextCleanupPane(c.configManager, modules().textCleanup.lock()); },
+         TextCleanupPane::searchRows},
+        {S::typingSimulator,
+         [](const Context& c) { return new TypingSimulatorPane(c.configManager, modules().typingSimulator.lock()); },
+         TypingSimulatorPane::searchRows},
+    };
+}
+
+} // namespace
+
+const QList<SettingsPaneEntry>& SettingsPanes::entries() {
+    static const QList<SettingsPaneEntry> list = makeEntries();
+    return list;
+}
+
 QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
-    using S = SettingsSection;
-    switch (section) {
-    case S::general: return new GeneralPane(context.configManager, UpdateManager::shared(), ApplicationLookup::desktop());
-    case S::aiProcessing:
-        return new AIProcessingPane({context.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
-    case S::tasks: return new TasksPane(context.configManager, SettingsModules::shared().tasks.lock());
-    case S::keyboard: return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared());
-    case S::shortcuts: return new ShortcutsPane(context.configManager);
-    case S::windowManagement: return new WindowManagementPane(context.configManager);
-    case S::appleShortcuts: return new AppleShortcutsPane(SettingsModules::shared().appleShortcuts.lock());
-    case S::yourls: return new YourlsPane(context.configManager, SettingsModules::shared().yourls.lock());
-    case S::timeTracking: return new TimeTrackingPane(context.configManager, SettingsModules::shared().timeTracking.lock());
-    case S::reachy: return new ReachyPane(context.configManager, SettingsModules::shared().reachy.lock());
-    case S::obsidian: return new ObsidianPane(context.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared());
-    case S::github: return new GitHubPane(context.configManager, SettingsModules::shared().github.lock());
-    case S::homeAssistant: return new HomeAssistantPane(context.configManager, SettingsModules::shared().homeAssistant.lock());
-    case S::finder: return new FinderPane(context.configManager);
-    case S::search: return new SearchPane(context.configManager);
-    case S::integrationStore: return new IntegrationStorePane(context.configManager, KanataRuntime::shared(), context.onNavigateToSettings);
-    case S::webSearch: return new WebSearchPane(context.configManager);
-    case S::applications: return new ApplicationsPane(context.configManager);
-    case S::betterDisplay: return new BetterDisplayPane(context.configManager, BetterDisplayClient::shared());
-    case S::clipboard: return new ClipboardPane(context.configManager, SettingsModules::shared().clipboard.lock());
-    case S::advanced: return new AdvancedPane(context.configManager);
-    case S::whatsapp: return new WhatsAppPane(context.configManager);
-    case S::voiceTranscription: return new VoiceTranscriptionPane(context.configManager);
-    case S::routine:
-        if (auto routine = SettingsModules::shared().routine.lock()) return new RoutinePane(context.configManager, routine);
-        return nullptr;
-    case S::textCleanup: return new TextCleanupPane(context.configManager, SettingsModules::shared().textCleanup.lock());
-    case S::mouse: return new MousePane(context.configManager);
-    case S::modes: return new ModesPane(context.configManager);
-    case S::typingSimulator:
-        return new TypingSimulatorPane(context.configManager, SettingsModules::shared().typingSimulator.lock());
-    }
+    for (const SettingsPaneEntry& entry : entries())
+        if (entry.section == section) return entry.make ? entry.make(context) : nullptr;
     return nullptr;
 }

@@ -2,11 +2,16 @@
 
 #include "Halden/Settings/SettingsSection.h"
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
 class ClipboardManagerModule;
 class ConfigManager;
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class GitHubModule;
 class HomeAssistantModule;
 class QWidget;
@@ -45,8 +50,18 @@ struct SettingsPaneContext {
     std::function<void(SettingsSection)> onNavigateToSettings;
 };
 
+// One section's pane and the rows it adds to the settings search, both declared beside the pane.
+struct SettingsPaneEntry {
+    SettingsSection section;
+    // nullptr where this build has no pane for the section (its module is absent): the detail area stays empty.
+    std::function<QWidget*(const SettingsPaneContext&)> make;
+    // The pane's own rows; the search files them under `section` and lists them while the section is listed.
+    std::function<QList<SettingsSearchResult>(const HaldenConfig&, const QList<ShortcutBinding>& shortcutOverrides)> searchRows;
+};
+
 namespace SettingsPanes {
-// The pane of a section, one entry per section. nullptr where this build has no pane for the section (its
-// module's pane has not landed, or its module is absent): the detail area then stays empty.
+// Every section's entry, in section order: the one place the window and the search learn of panes.
+const QList<SettingsPaneEntry>& entries();
+// The pane of a section, from its entry.
 QWidget* detailPane(SettingsSection section, const SettingsPaneContext& context);
 } // namespace SettingsPanes

@@ -159,8 +159,7 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
     browser.iconSystemName = QStringLiteral("globe");
     browser.keywords = QStringLiteral("browser default safari chrome firefox edge brave arc");
     rows << browser;
-    rows << SettingsPaneSearchRows::all(config);
-    rows << SettingsPaneSearchRows::shortcutRows(config, shortcutOverrides);
+    rows << SettingsPaneSearchRows::all(config, shortcutOverrides);
     SettingsPaneSearchRows::append(rows, closingRows);
     return rows;
 }

@@ -12,6 +12,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QLabel;
 class QScrollArea;
@@ -116,6 +119,9 @@ private:
 class ShortcutsPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     explicit ShortcutsPane(ConfigManager& configManager, QWidget* parent = nullptr);
     ShortcutExplorerView* explorer() const { return m_explorer; }
 

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class Pasteboard;
 class QNLabel;
@@ -22,6 +25,9 @@ class TaskIntegrationModule;
 class TasksPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     TasksPane(ConfigManager& configManager, std::shared_ptr<TaskIntegrationModule> taskModule,
               std::shared_ptr<Pasteboard> pasteboard = nullptr, QWidget* parent = nullptr);
 

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class AISetupView;
 class QAbstractButton;
 class ChatGPTAccount;
@@ -27,6 +30,9 @@ class SettingsHighlightState;
 class AIProcessingPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Services {
         ConfigManager& config;
         KeychainManager& keychain;

@@ -12,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class FeedbackCard;
 class FeedbackConnection;
@@ -34,6 +37,9 @@ class UsageAnalytics;
 class AdvancedPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         UsageAnalytics* analytics = nullptr;              // none: the shared recorder
         AnalyticsView::Environment analyticsPage;         // the dashboard's own environment

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class AppIconView;
 class ConfigManager;
 class QNLabel;
@@ -65,6 +68,9 @@ private:
 class ApplicationsPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         AppPickerSheet::Environment picker; // empty members: the standard ones
     };

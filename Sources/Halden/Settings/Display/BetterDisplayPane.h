@@ -7,6 +7,9 @@
 
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class BetterDisplayClient;
 class ConfigManager;
 class ConnectionRow;
@@ -27,6 +30,9 @@ template <class Item> class QNItemPresented;
 class BetterDisplayPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     // What an editor page is opened for: an existing item, or a new one (`item` none).
     template <class T> struct Editing {
         QString id; // the item's id, or "new"

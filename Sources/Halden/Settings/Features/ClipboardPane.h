@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class AppIconView;
 class ClipboardManagerModule;
 class ConfigManager;
@@ -45,6 +48,9 @@ private:
 class ClipboardPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         AppPickerSheet::Environment picker; // empty members: the standard ones
         // Asks before clearing; true to clear (default: the confirmation alert).

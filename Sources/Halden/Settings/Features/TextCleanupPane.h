@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class PaneShortcutsSection;
 class QNSettingsAccentButton;
@@ -17,6 +20,9 @@ class TextCleanupModule;
 class TextCleanupPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     TextCleanupPane(ConfigManager& configManager, std::shared_ptr<TextCleanupModule> module, QWidget* parent = nullptr);
 
     // The switches in the order of the pane, the first four in the upper card.

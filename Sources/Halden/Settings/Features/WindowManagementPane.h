@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QNSettingsToggle;
 
@@ -11,6 +14,9 @@ class QNSettingsToggle;
 class WindowManagementPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     explicit WindowManagementPane(ConfigManager& configManager, QWidget* parent = nullptr);
 
     QNSettingsToggle* enabledToggle() const { return m_enabled; }

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class ExcludedFoldersCard;
 class FileTypeFiltersCard;
@@ -21,6 +24,9 @@ class SettingsHighlightState;
 class FinderPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         FolderChooser chooseFolder;   // default: the kit's folder panel
         IndexStatusSource index;      // default: the shared file index

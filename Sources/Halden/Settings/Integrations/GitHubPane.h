@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class GitHubModule;
 class QNChoiceList;
@@ -74,6 +77,9 @@ private:
 class GitHubPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     GitHubPane(ConfigManager& configManager, std::shared_ptr<GitHubModule> module, FolderChooser chooseFolder = chooseFolderWithPanel,
                QString home = {}, QWidget* parent = nullptr);
 

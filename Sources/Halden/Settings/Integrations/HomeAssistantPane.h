@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QNPagePresented;
 class QNSettingsAdvanced;
@@ -24,6 +27,9 @@ class QNSettingsTriggerRow;
 class HomeAssistantPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     HomeAssistantPane(ConfigManager& configManager, std::shared_ptr<HomeAssistantModule> module, QWidget* parent = nullptr);
 
     // Stores the field's trimmed token (if any), then refreshes the module's entities.

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class ObsidianCLI;
 class ObsidianVaultDetector;
@@ -49,6 +52,9 @@ private:
 class ObsidianPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     ObsidianPane(ConfigManager& configManager, ObsidianVaultDetector& detector, ObsidianCLI& cli,
                  QWidget* parent = nullptr);
 

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QNSettingsAdvanced;
 class QNSettingsPicker;
@@ -32,6 +35,9 @@ ConnectionLook look(bool connectionOK, const QString& message);
 class ReachyPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     ReachyPane(ConfigManager& configManager, std::shared_ptr<ReachyModule> module, QWidget* parent = nullptr);
 
     void testConnection();

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QNSettingsAdvanced;
 class QNSettingsTextField;
@@ -29,6 +32,9 @@ ConnectionLook look(const Connection& connection);
 class TimeTrackingPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     TimeTrackingPane(ConfigManager& configManager, std::shared_ptr<TimeTrackingModule> module, QWidget* parent = nullptr);
 
     // Starts a check of the stored URL; a check already running still applies its result when it ends.

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class AddressBook;
 class ConfigManager;
 class QNLabel;
@@ -31,6 +34,9 @@ class QVBoxLayout;
 class WhatsAppPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     explicit WhatsAppPane(ConfigManager& configManager, QWidget* parent = nullptr);
     // `addressBook` none: the registry's.
     WhatsAppPane(ConfigManager& configManager, std::shared_ptr<AddressBook> addressBook, QWidget* parent = nullptr);

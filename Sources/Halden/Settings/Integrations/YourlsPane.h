@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class PaneShortcutsSection;
 class QNSettingsSecureField;
@@ -32,6 +35,9 @@ ConnectionLook look(const std::optional<QString>& statusMessage);
 class YourlsPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     YourlsPane(ConfigManager& configManager, std::shared_ptr<YourlsModule> module, QWidget* parent = nullptr);
 
     // Stores the field's signature, then tests it against the server.

@@ -2,6 +2,9 @@
 
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class EspansoRuntime;
 class EspansoSectionModel;
 class KanataRuntime;
@@ -15,6 +18,9 @@ struct KeyboardPaneEnvironment;
 class KeyboardPane : public QNSettingsPane {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     KeyboardPane(KanataRuntime& runtime, EspansoRuntime& espanso, QWidget* parent = nullptr);
     KeyboardPane(KanataRuntime& runtime, EspansoRuntime& espanso, const KeyboardPaneEnvironment& environment,
                  QWidget* parent = nullptr);

@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class ElidedText;
 struct HaldenConfig;
@@ -42,6 +45,9 @@ protected:
 class ModesPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         ConnectedMice::Scan mouseScan;          // empty: the registry's mice
         QThreadPool* mousePool = nullptr;

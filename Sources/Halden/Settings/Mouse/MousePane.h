@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class MouseDevice;
 class ConnectedMice;
@@ -25,6 +28,9 @@ class QThreadPool;
 class MousePane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     struct Environment {
         std::shared_ptr<ConnectedMice> mice; // none: the registry's mice
         QThreadPool* pool = nullptr;         // where device calls run; none: the global pool

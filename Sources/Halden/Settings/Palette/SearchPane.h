@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class HaldenConfig;
 
@@ -29,6 +31,9 @@ class TriggerField;
 class SearchPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     explicit SearchPane(ConfigManager& configManager, QWidget* parent = nullptr);
 
     // True while the "Prompt and Provider" page is up.

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class QNPagePresented;
 class QNSegmentedControl;
@@ -26,6 +29,9 @@ class RoutineModule;
 class RoutinePane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     RoutinePane(ConfigManager& configManager, std::shared_ptr<RoutineModule> module, QWidget* parent = nullptr);
 
     RoutineSettingsTab tab() const { return m_tab; }

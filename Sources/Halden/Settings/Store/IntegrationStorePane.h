@@ -5,6 +5,9 @@
 #include <QList>
 #include <QWidget>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class AdaptiveGridLayout;
 class CategoryPill;
 class IntegrationCard;
@@ -19,6 +22,9 @@ class QNSymbolButton;
 class IntegrationStorePane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     IntegrationStorePane(ConfigManager& configManager, KanataRuntime& kanata, IntegrationStoreModel::Navigate onNavigateToSettings,
                          QWidget* parent = nullptr);
 

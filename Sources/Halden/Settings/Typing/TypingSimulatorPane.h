@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class HaldenHUD;
 class PaneShortcutsSection;
@@ -30,6 +33,9 @@ class TypingSimulatorModule;
 class TypingSimulatorPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     // Every outside effect; empty members take the application's.
     struct Environment {
         std::function<bool()> canType;                         // XTEST is there

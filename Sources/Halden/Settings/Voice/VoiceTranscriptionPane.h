@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 class DictationProfilesCard;
 class EngineRowView;
@@ -41,6 +44,9 @@ enum class VoiceTranscriptionSettingsTab { dictation, vocabulary, insights };
 class VoiceTranscriptionPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     using ImportDone = std::function<void(std::expected<StandaloneOndelImport::Summary, StandaloneOndelImport::Failure>)>;
 
     // Every outside effect; empty members take the application's.

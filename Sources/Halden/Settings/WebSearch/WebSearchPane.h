@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class HaldenConfig;
+struct SettingsSearchResult;
+struct ShortcutBinding;
 class ConfigManager;
 
 class QNLabel;
@@ -27,6 +30,9 @@ template <class Item> class QNItemPresented;
 class WebSearchPane : public QWidget {
     Q_OBJECT
 public:
+    // Its rows in the settings search, declared beside the pane.
+    static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
+
     explicit WebSearchPane(ConfigManager& configManager, SiteEditorPanels panels = {}, QWidget* parent = nullptr);
     ~WebSearchPane() override;
 
