@@ -85,7 +85,12 @@ VarnelTransport VarnelClient::liveTransport(qint64 maxBytes) {
             reply->deleteLater();
             if (!body) return done(failure(AnswerLimits::answerTooLarge(maxBytes)));
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid()) done(VarnelHTTPResponse{true, status.toInt(), std::move(*body)});
+            // Errors that an HTTP status gives are answers; a time-out or a lost connection after the head cut the
+            // body off.
+            const auto error = reply->error();
+            const bool statusError = error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure;
+            if (status.isValid() && (error == QNetworkReply::NoError || statusError))
+                done(VarnelHTTPResponse{true, status.toInt(), std::move(*body)});
             else done(failure(reply->errorString()));
         });
     };

@@ -118,6 +118,19 @@ TEST(IntegrationHTTPClient, AnswersPastTheLimitEndWithAClearError) {
     EXPECT_EQ(result->body, exact);
 }
 
+// A body that stops coming before its end is no answer: the idle time-out ends the request as such.
+TEST(IntegrationHTTPClient, ABodyCutOffByTheTimeOutIsNoAnswer) {
+    OversizedAnswerPeer::Answer stalling;
+    stalling.stallAfterBytes = 4096;
+    OversizedAnswerPeer peer(stalling);
+    ServiceRequest request;
+    request.url = QUrl(peer.url().toString() + "/list");
+    request.timeoutMs = 300;
+    const ServiceResult result = sendAndWait(request);
+    ASSERT_FALSE(result.has_value()) << result->status << " with " << result->body.size() << " bytes";
+    EXPECT_EQ(result.error().kind, ServiceError::Kind::timedOut);
+}
+
 TEST(IntegrationHTTPClient, RedirectsStayWithinTheOrigin) {
     FakeHTTPServer other; // another port: another origin
     other.script("GET", "/landing", {{200, "elsewhere"}});

@@ -24,13 +24,14 @@ struct DashboardFixture {
     int changes = 0;
     std::unique_ptr<TimeTrackingModule> module;
 
-    DashboardFixture() {
+    // An endless answer needs a longer idle time-out than a busy machine may leave between two reads.
+    explicit DashboardFixture(int timeoutMs = 500) {
         base = dashboard.url().toString();
         TimeTrackingModule::Dependencies d;
         d.baseURL = [this] { return base; };
         d.now = [this] { return clock; };
         d.feedback = [this](bool ok, const QString& m) { feedback.append({ok, m}); };
-        d.timeoutMs = 500;
+        d.timeoutMs = timeoutMs;
         module = std::make_unique<TimeTrackingModule>(d);
         module->onProjectsChanged = [this] { ++changes; };
     }
@@ -141,7 +142,7 @@ TEST(TimeTrackingModule, FailuresShowTheirTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        DashboardFixture f;
+        DashboardFixture f(c.reply && c.reply->endless ? 15000 : 500);
         if (c.reply) f.dashboard.script("GET", "/api/projects", {*c.reply});
         if (!c.base.isEmpty()) f.base = c.base;
         ASSERT_TRUE(f.load());

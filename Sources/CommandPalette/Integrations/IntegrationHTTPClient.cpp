@@ -85,7 +85,11 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
             return;
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
+        // Errors that an HTTP status gives are answers; a time-out or a lost connection after the head is not: the
+        // body is cut off.
+        const auto networkError = reply->error();
+        const bool statusError = networkError >= QNetworkReply::ContentAccessDenied && networkError != QNetworkReply::ProtocolFailure;
+        if (status.isValid() && (networkError == QNetworkReply::NoError || statusError)) {
             qCDebug(lcIntegrationHTTP).noquote() << method << address << status.toInt();
             finish(ServiceResponse{status.toInt(), std::move(*body)});
             return;
