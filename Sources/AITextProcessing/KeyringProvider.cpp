@@ -4,24 +4,15 @@
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 namespace {
 
-using KeyRead = Result<std::optional<QString>, PlatformError>;
+using KeyRead = SecretRead;
 
 // The key to send (empty for none), or the failure that ends the request.
 std::expected<QString, AIFailure> keyOf(const KeyRead& read, const QString& provider) {
-    if (read) return read->value_or(QString());
-    switch (read.error().kind) {
-    case PlatformError::Kind::timedOut:
-    case PlatformError::Kind::permissionDenied:
-        return std::unexpected(AIFailure(AIProviderError::keyringLocked(provider)));
-    case PlatformError::Kind::notAvailable:
-    case PlatformError::Kind::failed:
-        return QString(); // as with no key stored: the endpoint may need none
-    }
-    return QString();
+    if (KeyringRead::isLocked(read)) return std::unexpected(AIFailure(AIProviderError::keyringLocked(provider)));
+    return KeyringRead::secret(read).value_or(QString()); // none stored, no store: the endpoint may need none
 }
 
 } // namespace
@@ -59,23 +50,19 @@ AIRequest KeyringProvider::withKey(Send send, AICompletion done) const {
     pending->done = std::move(done);
     request->setCanceller([pending] { pending->end(std::unexpected(AIFailure(TransportError{QStringLiteral("Operation canceled"), true}))); });
 
-    KeychainManager& keychain = m_keychain;
-    QThreadPool::globalInstance()->start([=, &keychain, config = m_config, account = m_account,
-                                          send = std::move(send)]() mutable {
-        KeyRead read = keychain.readKey(account);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [=, read = std::move(read)]() mutable {
-            if (pending->ended) return;
-            const auto key = keyOf(read, config.name);
-            if (!key) return pending->end(std::unexpected(key.error()));
-            config.apiKey = *key;
-            auto client = std::make_shared<OpenAICompatibleProvider>(config);
-            // The next stage's canceller replaces this one; the client lives until its answer came.
-            request->setCanceller(nullptr);
-            AIRequest sent = send(*client, [client, pending](std::expected<QString, AIFailure> answer) {
-                pending->end(std::move(answer));
-            });
-            request->setCanceller([sent] { sent->cancel(); });
-        }, Qt::QueuedConnection);
+    m_keychain.readKeyLater(m_account, QCoreApplication::instance(),
+                            [=, config = m_config, send = std::move(send)](const KeyRead& read) mutable {
+        if (pending->ended) return;
+        const auto key = keyOf(read, config.name);
+        if (!key) return pending->end(std::unexpected(key.error()));
+        config.apiKey = *key;
+        auto client = std::make_shared<OpenAICompatibleProvider>(config);
+        // The next stage's canceller replaces this one; the client lives until its answer came.
+        request->setCanceller(nullptr);
+        AIRequest sent = send(*client, [client, pending](std::expected<QString, AIFailure> answer) {
+            pending->end(std::move(answer));
+        });
+        request->setCanceller([sent] { sent->cancel(); });
     });
     return request;
 }

@@ -109,7 +109,15 @@ void TaskIntegrationModule::restartAPI() {
 }
 
 void TaskIntegrationModule::configureSync() {
-    m_varnelSync->configure(m_config.varnelServerURL, m_keychain.getKey(varnelTokenAccount));
+    // The token is read off the main thread; the configuration of the moment it comes is the one used.
+    m_keychain.readKeyLater(varnelTokenAccount, this, [this](const SecretRead& read) {
+        if (KeyringRead::isLocked(read)) {
+            qCWarning(lcTaskModule).noquote() << "The Varnel token could not be read:" << read.error().description();
+            m_varnelSync->holdForKeyring(KeyringRead::unlockMessage(QStringLiteral("Varnel sync")));
+            return;
+        }
+        m_varnelSync->configure(m_config.varnelServerURL, KeyringRead::secret(read));
+    });
 }
 
 void TaskIntegrationModule::setAPIState(const TaskAPIState& state) {
@@ -237,7 +245,9 @@ std::optional<QString> TaskIntegrationModule::generateAPIToken() {
     return token;
 }
 
-std::optional<QString> TaskIntegrationModule::varnelToken() const { return m_keychain.getKey(varnelTokenAccount); }
+void TaskIntegrationModule::readVarnelToken(QObject* context, std::function<void(SecretRead)> done) const {
+    m_keychain.readKeyLater(varnelTokenAccount, context, std::move(done));
+}
 
 bool TaskIntegrationModule::saveVarnelToken(const QString& token) {
     const bool saved = m_keychain.saveKey(token, varnelTokenAccount);

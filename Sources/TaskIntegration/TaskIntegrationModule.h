@@ -83,7 +83,9 @@ public:
     std::optional<QString> apiToken() const;
     // A new random token, once it is stored; none when the secret store refused it.
     std::optional<QString> generateAPIToken();
-    std::optional<QString> varnelToken() const;
+    // The stored Varnel token, read off the main thread (a locked keyring may block); `done` runs on `context`'s
+    // thread.
+    void readVarnelToken(QObject* context, std::function<void(SecretRead)> done) const;
     bool saveVarnelToken(const QString& token);
     bool removeVarnelToken();
     void syncVarnelNow();

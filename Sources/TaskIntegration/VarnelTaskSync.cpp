@@ -70,6 +70,13 @@ void VarnelTaskSync::setStatus(const VarnelSyncStatus& status) {
 
 void VarnelTaskSync::saveState() { m_state.save(m_statePath); }
 
+void VarnelTaskSync::holdForKeyring(const QString& message) {
+    m_configuredKey.reset(); // the next configure applies, whatever it holds
+    ++m_generation;
+    m_client.reset();
+    setStatus(VarnelSyncStatus::failed(message));
+}
+
 void VarnelTaskSync::configure(const QString& serverURL, const std::optional<QString>& token) {
     const QString url = trimmedURL(serverURL);
     const QString key = url + QLatin1Char('\n') + token.value_or(QString());

@@ -51,6 +51,9 @@ public:
     // Validates the URL, builds or drops the client, resets the state for a new server, requests a pass.
     // The same URL and token as the last effective call change nothing.
     void configure(const QString& serverURL, const std::optional<QString>& token);
+    // The token could not be read (the keyring is locked): no pass runs until the next configure, and the
+    // status says why.
+    void holdForKeyring(const QString& message);
     void start();
     void stop();
     // Requests a pass; ignored unless running with a usable configuration.

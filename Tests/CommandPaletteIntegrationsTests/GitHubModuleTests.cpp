@@ -321,7 +321,9 @@ TEST(GitHubToken, SavingResetsTheListOnlyWhenTheTokenChanges) {
         secrets.store->items.clear();
         if (c.stored) secrets.set(GitHubModule::tokenAccount, *c.stored);
         f.token = c.stored;
-        f.module->saveToken(c.saved);
+        bool saved = false;
+        f.module->saveToken(c.saved, [&] { saved = true; });
+        ASSERT_TRUE(waitUntil([&] { return saved; }));
         EXPECT_EQ(f.module->repoCount(), c.listKept ? 2 : 0);
         EXPECT_EQ(QFile::exists(f.cacheFile()), c.listKept);
         EXPECT_EQ(secrets.get(GitHubModule::tokenAccount), c.afterwards);

@@ -3,6 +3,7 @@
 #include "IntegrationTestSupport.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,15 @@ struct HomeAssistantFixture {
     QList<HomeAssistantModule::FetchOutcome> outcomes;
     std::unique_ptr<HomeAssistantModule> module;
 
-    HomeAssistantFixture() {
+    // An endless answer needs a longer idle time-out than a busy machine may leave between two reads.
+    explicit HomeAssistantFixture(int timeoutMs = 300) {
         config.enabled = true;
         config.baseURL = server.url().toString();
         config.enabledEntityIds = QStringList{"light.hall", "light.desk", "input_select.mode"};
         HomeAssistantModule::Dependencies d;
         d.config = [this] { return config; };
         d.tokenProvider = [this] { return token; };
-        d.timeoutMs = 300;
+        d.timeoutMs = timeoutMs;
         module = std::make_unique<HomeAssistantModule>(d);
         module->onFetchComplete = [this](const HomeAssistantModule::FetchOutcome& o) { outcomes.append(o); };
     }
@@ -131,7 +133,7 @@ TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
 
 // The state list may be large, but not endless: past its limit the fetch fails and the earlier items stay.
 TEST(HomeAssistantModule, AnEndlessStateListEndsAtItsLimit) {
-    HomeAssistantFixture f;
+    HomeAssistantFixture f(15000);
     f.server.script("GET", "/api/states", {{200, twoLightsAndASelect}, {200, {}, "application/json; charset=utf-8", 0, {}, true}});
     ASSERT_TRUE(f.refreshAndWait());
     ASSERT_TRUE(f.refreshAndWait());
@@ -252,10 +254,11 @@ TEST(HomeAssistantModule, CallsThatCannotBeMadeSendNothing) {
 TEST(HomeAssistantModule, TokenIsTrimmedAndRemovedWhenBlank) {
     InstalledSecrets secrets;
     HomeAssistantModule module;
+    const auto token = [&] { return awaitSecret([&](QObject* c, auto done) { module.readToken(c, done); }); };
     module.saveToken(QStringLiteral("  abc \n"));
-    EXPECT_EQ(module.token(), "abc");
+    EXPECT_EQ(token(), "abc");
     module.saveToken(QStringLiteral("  "));
-    EXPECT_EQ(module.token(), std::nullopt);
+    EXPECT_EQ(token(), std::nullopt);
 }
 
 TEST(HomeAssistantModule, BaseURLDropsOneTrailingSlash) {

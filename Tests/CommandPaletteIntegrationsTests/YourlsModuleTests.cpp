@@ -8,6 +8,7 @@
 #include "Support/FakePasteboard.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ struct YourlsFixture {
     QString base;
     std::unique_ptr<YourlsModule> module;
 
-    YourlsFixture() {
+    // An endless answer needs a longer idle time-out than a busy machine may leave between two reads.
+    explicit YourlsFixture(int timeoutMs = 300) {
         base = server.url().toString() + QStringLiteral("/short/");
         secrets.set(YourlsModule::signatureAccount, QStringLiteral("sig-42"));
         YourlsModule::Dependencies d;
@@ -59,7 +61,7 @@ struct YourlsFixture {
         d.windows = [this] { return focused; };
         d.isTerminal = [](const ActiveWindow& w) { return w.className == QLatin1String("XTerm"); };
         d.baseURL = [this] { return base; };
-        d.timeoutMs = 300;
+        d.timeoutMs = timeoutMs;
         module = std::make_unique<YourlsModule>(d);
     }
     // Runs the flow and waits for its last message.
@@ -149,7 +151,7 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        YourlsFixture f;
+        YourlsFixture f(c.reply && c.reply->endless ? 15000 : 300);
         f.pasteboard->item = textSnapshot(c.clipboard);
         f.frontmost->selection = c.selection;
         if (c.base != QLatin1String("<server>")) f.base = c.base;
@@ -225,10 +227,11 @@ TEST(Yourls, EndpointFromTheBaseAddress) {
 TEST(Yourls, SignatureIsTrimmedAndRemovedWhenBlank) {
     InstalledSecrets secrets;
     YourlsModule module;
+    const auto signature = [&] { return awaitSecret([&](QObject* c, auto done) { module.readSignature(c, done); }); };
     module.saveSignature(QStringLiteral("  abc\n"));
-    EXPECT_EQ(module.signature(), "abc");
+    EXPECT_EQ(signature(), "abc");
     module.saveSignature(QStringLiteral("   "));
-    EXPECT_EQ(module.signature(), std::nullopt);
+    EXPECT_EQ(signature(), std::nullopt);
     EXPECT_TRUE(secrets.store->items.isEmpty());
 }
 

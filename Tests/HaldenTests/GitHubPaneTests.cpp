@@ -16,6 +16,7 @@
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 
 #include <QJsonArray>
@@ -70,7 +71,10 @@ struct GitHubPaneFixture {
         };
         pane = std::make_unique<GitHubPane>(config, module, chooser, home);
         pane->show();
+        waitForKeyring();
     }
+    // The stored token is asked off the main thread when the pane is shown.
+    void waitForKeyring() { EXPECT_TRUE(waitUntil([&] { return !pane->isReadingKeyring(); })); }
     ~GitHubPaneFixture() {
         pane.reset();
         if (module) waitUntil([&] { return !module->isFetching(); }, 8000);
@@ -87,7 +91,10 @@ struct GitHubPaneFixture {
     QString icon() const { return pane->connectionRow()->icon()->name(); }
     QColor iconColour() const { return pane->connectionRow()->icon()->resolvedColor(); }
     QColor colour(const QNColorToken& token) const { return token(pane->connectionRow()->icon()); }
-    std::optional<QString> storedToken() const { return KeychainManager::shared().getKey(GitHubModule::tokenAccount); }
+    // After the writes asked for before.
+    std::optional<QString> storedToken() const {
+        return awaitSecret([](QObject* c, auto done) { KeychainManager::shared().readKeyLater(GitHubModule::tokenAccount, c, done); });
+    }
     bool waitForRefresh() { return waitUntil([&] { return !pane->isFetching(); }, 8000); }
     QStringList folders() const { return config.config().github.projectDirectories; }
 };
@@ -220,6 +227,7 @@ TEST(GitHubPane, ShowingThePaneReadsTheCachedCount) {
     EXPECT_EQ(f.status(), "Not tested yet") << "read when shown, not live";
     f.pane->hide();
     f.pane->show();
+    f.waitForKeyring();
     EXPECT_EQ(f.status(), "✓ 4 repositories cached");
     EXPECT_EQ(f.icon(), "checkmark.circle.fill");
 }

@@ -16,6 +16,7 @@
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 
 #include <QListView>
@@ -74,7 +75,10 @@ struct HomeAssistantPaneFixture {
         pane = std::make_unique<HomeAssistantPane>(config, module);
         QNSettingsPageNavigation::install(pane.get(), &navigation);
         pane->show();
+        waitForKeyring();
     }
+    // The stored token is asked off the main thread when the pane is shown.
+    void waitForKeyring() { EXPECT_TRUE(waitUntil([&] { return !pane->isReadingKeyring(); })); }
     ~HomeAssistantPaneFixture() {
         navigation.dismissAll();
         pane.reset();
@@ -86,7 +90,10 @@ struct HomeAssistantPaneFixture {
     QString icon() const { return pane->connectionRow()->icon()->name(); }
     QColor iconColour() const { return pane->connectionRow()->icon()->resolvedColor(); }
     QColor colour(const QNColorToken& token) const { return token(pane->connectionRow()->icon()); }
-    std::optional<QString> storedToken() const { return KeychainManager::shared().getKey(HomeAssistantModule::tokenAccount); }
+    // After the writes asked for before.
+    std::optional<QString> storedToken() const {
+        return awaitSecret([](QObject* c, auto done) { KeychainManager::shared().readKeyLater(HomeAssistantModule::tokenAccount, c, done); });
+    }
     std::optional<QStringList> storedIds() const { return config.config().homeAssistant.enabledEntityIds; }
     QString summary() const { return pane->entitiesRow()->value().value_or(QString()); }
     QString paletteActions() const { return pane->entitiesRow()->row()->label()->subtitleLabel()->text(); }

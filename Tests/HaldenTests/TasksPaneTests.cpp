@@ -12,6 +12,7 @@
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
@@ -246,6 +247,7 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     f.setTasks([](TaskIntegrationConfig& t) { t.varnelServerURL = "http://tasks.lan:7878"; });
     auto module = f.makeModule();
     VarnelSyncSection section(f.config, module);
+    ASSERT_TRUE(waitUntil([&] { return !section.isReadingKeyring(); }));
     EXPECT_EQ(section.serverField()->text(), "http://tasks.lan:7878");
     EXPECT_FALSE(section.hasToken());
     EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
@@ -269,7 +271,7 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     QTest::keyClicks(section.tokenField()->field(), "   ");
     EXPECT_TRUE(section.saveButton()->isEnabled());
     QTest::mouseClick(section.saveButton(), Qt::LeftButton);
-    EXPECT_EQ(module->varnelToken(), QString());
+    EXPECT_EQ(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }), QString());
     EXPECT_TRUE(section.hasToken());
     EXPECT_EQ(section.tokenField()->text(), "");
     EXPECT_EQ(section.tokenField()->field()->placeholder(), "Saved in the keyring");
@@ -283,7 +285,7 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     EXPECT_TRUE(section.syncNowButton()->isEnabled());
 
     section.removeToken();
-    EXPECT_FALSE(module->varnelToken());
+    EXPECT_FALSE(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }));
     EXPECT_FALSE(section.hasToken());
     EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
     EXPECT_TRUE(section.removeButton()->isHidden());
@@ -308,6 +310,7 @@ TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
     module->activate();
     f.setTasks([](TaskIntegrationConfig& t) { t.varnelServerURL = "http://tasks.lan:7878"; });
     VarnelSyncSection section(f.config, module);
+    ASSERT_TRUE(waitUntil([&] { return !section.isReadingKeyring(); }));
     ASSERT_TRUE(section.hasToken());
     auto waitFor = [&](VarnelSyncStatus::Kind kind) {
         return QTest::qWaitFor([&] { return module->varnelStatus().kind == kind; }, 5000);
@@ -336,6 +339,7 @@ TEST(VarnelSyncSection, KeyringRefusalsAreShownAndKeepTheState) {
     auto module = f.makeModule();
     ASSERT_TRUE(module->saveVarnelToken("old"));
     VarnelSyncSection section(f.config, module);
+    ASSERT_TRUE(waitUntil([&] { return !section.isReadingKeyring(); }));
     ASSERT_TRUE(section.hasToken());
     f.secrets->unavailable = true;
     QTest::keyClicks(section.tokenField()->field(), "new-token");

@@ -45,7 +45,10 @@ struct YourlsPaneFixture {
         }
         pane = std::make_unique<YourlsPane>(config, module);
         pane->show();
+        waitForKeyring();
     }
+    // The stored signature is asked off the main thread when the pane is shown.
+    void waitForKeyring() { EXPECT_TRUE(waitUntil([&] { return !pane->isReadingKeyring(); })); }
     ~YourlsPaneFixture() {
         pane.reset();
         PlatformRegistry::shared().reset<SecretStore>();
@@ -68,6 +71,7 @@ struct YourlsPaneFixture {
     void revisit() {
         pane->hide();
         pane->show();
+        waitForKeyring();
     }
     // Presses the button and waits for the test to end.
     void test() {

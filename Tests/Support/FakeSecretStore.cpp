@@ -1,5 +1,9 @@
 #include "Support/FakeSecretStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 static PlatformError unavailableError() { return PlatformError::notAvailable(QStringLiteral("The secret store")); }
 
 Result<std::optional<QString>, PlatformError> FakeSecretStore::read(const QString& service, const QString& account) {
@@ -30,4 +34,55 @@ Result<QStringList, PlatformError> FakeSecretStore::accounts(const QString& serv
     for (auto it = items.constBegin(); it != items.constEnd(); ++it)
         if (it.key().first == service) out.append(it.key().second);
     return out;
+}
+
+PlatformError BlockingSecretStore::answer(const QString& account) {
+    const PlatformError locked{PlatformError::Kind::timedOut, QStringLiteral("The secret store"),
+                               QStringLiteral("The keyring does not answer.")};
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ++mainThreadCalls;
+        return locked;
+    }
+    std::unique_lock lock(m_mutex);
+    m_accountsAsked.append(account);
+    ++waitingCalls;
+    m_released.wait(lock, [this] { return m_open; });
+    return locked;
+}
+
+Result<std::optional<QString>, PlatformError> BlockingSecretStore::read(const QString&, const QString& account) {
+    return std::unexpected(answer(account));
+}
+
+Result<void, PlatformError> BlockingSecretStore::write(const QString&, const QString& account, const QString&) {
+    return std::unexpected(answer(account));
+}
+
+Result<void, PlatformError> BlockingSecretStore::remove(const QString&, const QString& account) {
+    return std::unexpected(answer(account));
+}
+
+Result<QStringList, PlatformError> BlockingSecretStore::accounts(const QString&) { return std::unexpected(answer(QString())); }
+
+void BlockingSecretStore::release() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_released.notify_all();
+}
+
+bool BlockingSecretStore::waitForWaitingCalls(int count, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (waitingCalls < count) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QStringList BlockingSecretStore::accountsAsked() const {
+    std::lock_guard lock(m_mutex);
+    return m_accountsAsked;
 }

@@ -4,6 +4,7 @@
 
 #include "Support/FakeSecretStore.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 #include "TaskTestSupport.h"
 
@@ -351,11 +352,12 @@ TEST_F(TaskIntegrationModuleTest, VarnelTokenOperationsConfigureTheSync) {
     module->apply(c); // inactive: remembered only
     EXPECT_EQ(module->varnelStatus(), VarnelSyncStatus::off());
     EXPECT_TRUE(module->saveVarnelToken("device-token"));
-    EXPECT_EQ(module->varnelToken(), "device-token");
-    EXPECT_EQ(module->varnelStatus(), VarnelSyncStatus::idle());
+    EXPECT_EQ(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }), "device-token");
+    EXPECT_TRUE(waitUntil([&] { return module->varnelStatus() == VarnelSyncStatus::idle(); }));
     EXPECT_TRUE(varnelRequests.isEmpty()); // not started: no pass
     EXPECT_TRUE(module->removeVarnelToken());
-    EXPECT_EQ(module->varnelStatus(), VarnelSyncStatus::off());
+    // The sync takes the token read back off the main thread.
+    EXPECT_TRUE(waitUntil([&] { return module->varnelStatus() == VarnelSyncStatus::off(); }));
 
     module->saveVarnelToken("device-token");
     module->activate();

@@ -21,6 +21,7 @@ QString GitHubFetchError::description() const {
     case Kind::decoding: return QStringLiteral("the reply could not be read: ") + detail;
     case Kind::tooManyPages: return QStringLiteral("the server kept sending pages after %1").arg(GitHubModule::maximumPages);
     case Kind::invalidAPIHost: return QStringLiteral("the GitHub API address is not https");
+    case Kind::keyringLocked: return KeyringRead::unlockMessage(QStringLiteral("GitHub"));
     }
     return detail;
 }
@@ -30,7 +31,7 @@ QString GitHubFetchError::description() const {
 GitHubModule::Dependencies GitHubModule::Dependencies::standard() {
     Dependencies d;
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
-    d.tokenProvider = [] { return KeychainManager::shared().getKey(tokenAccount); };
+    d.tokenProvider = [] { return KeychainManager::shared().readKey(tokenAccount); };
     d.repoFetcher = [](const QString& token, QObject* context, std::function<void(FetchResult)> done) {
         const QString host = UserDefaults::shared().value(apiHostDefaultsKey, defaultAPIHost).toString();
         const auto base = validatedAPIBase(host);
@@ -86,15 +87,29 @@ void GitHubModule::startRefreshTask() {
     QMetaObject::invokeMethod(this, &GitHubModule::refreshRepos, Qt::QueuedConnection);
 }
 
-void GitHubModule::saveToken(const QString& newToken) {
-    const auto current = m_deps.tokenProvider();
-    if (!current || *current != newToken) {
-        m_cachedAPIRepos.clear();
-        rebuildCachedItems();
-        QFile::remove(m_deps.cacheFile);
-    }
-    if (!newToken.isEmpty()) KeychainManager::shared().saveKey(newToken, tokenAccount);
-    else KeychainManager::shared().deleteKey(tokenAccount);
+void GitHubModule::readToken(QObject* context, std::function<void(SecretRead)> done) const {
+    KeychainManager::onKeyringWorker<SecretRead>(context, m_deps.tokenProvider, std::move(done));
+}
+
+void GitHubModule::saveToken(const QString& newToken, std::function<void()> then) {
+    // One keyring call after the other: a refresh asked for next reads the token stored here.
+    auto provider = m_deps.tokenProvider;
+    KeychainManager::onKeyringWorker<bool>(
+        this,
+        [provider, newToken] {
+            const auto current = KeyringRead::secret(provider());
+            if (!newToken.isEmpty()) KeychainManager::shared().saveKey(newToken, tokenAccount);
+            else KeychainManager::shared().deleteKey(tokenAccount);
+            return !current || *current != newToken;
+        },
+        [this, then](bool changed) {
+            if (changed) {
+                m_cachedAPIRepos.clear();
+                rebuildCachedItems();
+                QFile::remove(m_deps.cacheFile);
+            }
+            if (then) then();
+        });
 }
 
 // --- refresh -----------------------------------------------------------------------------------------------------------
@@ -112,7 +127,18 @@ void GitHubModule::refreshRepos() {
 void GitHubModule::continueWithClones(const QMap<QString, QString>& clones) {
     m_localPaths = clones;
     rebuildCachedItems();
-    const auto token = m_deps.tokenProvider();
+    readToken(this, [this](const SecretRead& read) { continueWithToken(read); });
+}
+
+void GitHubModule::continueWithToken(const SecretRead& read) {
+    m_keyringLocked = KeyringRead::isLocked(read);
+    if (m_keyringLocked) {
+        // The token may well be there: the list fetched with it stays.
+        qCWarning(lcGitHub).noquote() << "The GitHub token could not be read:" << read.error().description();
+        finishRefresh(std::unexpected(GitHubFetchError{GitHubFetchError::Kind::keyringLocked, {}}));
+        return;
+    }
+    const auto token = KeyringRead::secret(read);
     if (!token || token->isEmpty()) {
         m_cachedAPIRepos.clear();
         rebuildCachedItems();

@@ -3,6 +3,7 @@
 #include "CommandPalette/Integrations/GitHubAPIRepo.h"
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -21,6 +22,7 @@ struct GitHubFetchError {
         decoding,          // a page that is not a list of repositories
         tooManyPages,      // a server that never ends its list
         invalidAPIHost,    // the "github.apiHost" default is not https (or http on this machine)
+        keyringLocked,     // the token could not be read: the keyring is locked or does not answer
     };
     Kind kind = Kind::transport;
     QString detail;
@@ -46,10 +48,11 @@ public:
     using RepoFetcher = std::function<void(const QString& token, QObject* context, std::function<void(FetchResult)> done)>;
     using FetchOutcome = Result<int, GitHubFetchError>;
 
-    // The module's seams: clock, token lookup, network, configuration and cache location.
+    // The module's seams: clock, token lookup, network, configuration and cache location. The token lookup may
+    // block (a locked keyring): it runs on the keyring worker, never on the main thread.
     struct Dependencies {
         std::function<QDateTime()> now;
-        std::function<std::optional<QString>()> tokenProvider;
+        std::function<SecretRead()> tokenProvider;
         RepoFetcher repoFetcher;
         std::function<QStringList()> projectDirectoriesProvider;
         QString cacheFile;
@@ -68,10 +71,15 @@ public:
     void handleShortcut(const QString&) override {}
 
     void refreshRepos();
-    std::optional<QString> token() const { return m_deps.tokenProvider(); }
-    void saveToken(const QString& token);
+    // The stored token, read off the main thread; `done` runs on this module's thread.
+    void readToken(QObject* context, std::function<void(SecretRead)> done) const;
+    // Stores the token (an empty one removes it) on the keyring worker, after the reads asked for before and
+    // before those asked for after; the list is reset when the token changes. `then` runs on the main thread.
+    void saveToken(const QString& token, std::function<void()> then = {});
     int repoCount() const { return int(m_cachedRepos.size()); }
     bool isFetching() const { return m_isFetching; }
+    // The last refresh could not read the token: the keyring is locked or does not answer.
+    bool isKeyringLocked() const { return m_keyringLocked; }
 
     // Called once at the end of each refresh that got past the running-refresh check.
     std::function<void(const FetchOutcome&)> onFetchComplete;
@@ -110,6 +118,7 @@ public:
 private:
     void startRefreshTask();
     void continueWithClones(const QMap<QString, QString>& clones);
+    void continueWithToken(const SecretRead& read);
     void finishRefresh(const FetchOutcome& outcome);
 
     Dependencies m_deps;
@@ -117,6 +126,7 @@ private:
     QList<GitHubAPIRepo> m_cachedAPIRepos;
     QMap<QString, QString> m_localPaths;
     bool m_isFetching = false;
+    bool m_keyringLocked = false;
     std::optional<QDateTime> m_lastAttemptStart;
     std::optional<QMetaObject::Connection> m_paletteShowObserver;
 };

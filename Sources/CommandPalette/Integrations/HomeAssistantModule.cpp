@@ -19,6 +19,7 @@ QString HomeAssistantError::description() const {
     case Kind::userAuthenticationRequired: return QStringLiteral("authentication required (HTTP 401)");
     case Kind::badServerResponse: return QStringLiteral("bad server response (HTTP %1)").arg(detail);
     case Kind::decoding: return QStringLiteral("the state list could not be read: ") + detail;
+    case Kind::keyringLocked: return KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
     }
     return detail;
 }
@@ -26,7 +27,7 @@ QString HomeAssistantError::description() const {
 HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
     Dependencies d;
     d.config = [] { return ConfigManager::shared().config().homeAssistant; };
-    d.tokenProvider = [] { return KeychainManager::shared().getKey(tokenAccount); };
+    d.tokenProvider = [] { return KeychainManager::shared().readKey(tokenAccount); };
     return d;
 }
 
@@ -49,10 +50,19 @@ void HomeAssistantModule::clearCache() {
     m_discoveredEntities.clear();
 }
 
+void HomeAssistantModule::readToken(QObject* context, std::function<void(SecretRead)> done) const {
+    KeychainManager::onKeyringWorker<SecretRead>(context, m_deps.tokenProvider, std::move(done));
+}
+
 void HomeAssistantModule::saveToken(const QString& token) {
     const QString trimmed = token.trimmed();
-    if (trimmed.isEmpty()) KeychainManager::shared().deleteKey(tokenAccount);
-    else KeychainManager::shared().saveKey(trimmed, tokenAccount);
+    KeychainManager::onKeyringWorker<bool>(
+        this,
+        [trimmed] {
+            return trimmed.isEmpty() ? KeychainManager::shared().deleteKey(tokenAccount)
+                                     : KeychainManager::shared().saveKey(trimmed, tokenAccount);
+        },
+        [](bool) {});
 }
 
 // --- addresses -----------------------------------------------------------------------------------------------------------
@@ -117,8 +127,20 @@ void HomeAssistantModule::fetchLoop() {
 }
 
 void HomeAssistantModule::fetchAndCacheEntities(std::function<void()> then) {
+    readToken(this, [this, then](const SecretRead& read) { fetchWithToken(read, then); });
+}
+
+void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<void()> then) {
+    m_keyringLocked = KeyringRead::isLocked(read);
+    if (m_keyringLocked) {
+        // The token may well be there: the entities of the last fetch stay.
+        qCWarning(lcHomeAssistant).noquote() << "The Home Assistant token could not be read:" << read.error().description();
+        if (onFetchComplete) onFetchComplete(std::unexpected(HomeAssistantError{HomeAssistantError::Kind::keyringLocked, {}}));
+        then();
+        return;
+    }
     const auto base = currentBaseURL();
-    const auto token = m_deps.tokenProvider();
+    const auto token = KeyringRead::secret(read);
     if (!base || !token || token->isEmpty()) {
         clearCache();
         qCInfo(lcHomeAssistant) << "Home Assistant not configured (missing URL or token); cleared cache.";
@@ -136,21 +158,22 @@ void HomeAssistantModule::fetchAndCacheEntities(std::function<void()> then) {
     using Built = Result<HomeAssistantCatalog, HomeAssistantError>;
     // Settings changed while the request ran: the outcome is thrown away and the loop fetches again.
     auto land = [this, base, token, then](const Built& outcome) {
-        const auto nowToken = m_deps.tokenProvider();
-        if (currentBaseURL() != base || nowToken != token) {
-            m_refreshRequestedWhileFetching = true;
+        readToken(this, [this, base, token, then, outcome](const SecretRead& now) {
+            if (currentBaseURL() != base || KeyringRead::secret(now) != token) {
+                m_refreshRequestedWhileFetching = true;
+                then();
+                return;
+            }
+            if (outcome) {
+                apply(*outcome);
+                qCInfo(lcHomeAssistant).noquote() << QStringLiteral("Cached %1 Home Assistant entities.").arg(m_cachedItems.size());
+                if (onFetchComplete) onFetchComplete(int(m_cachedItems.size()));
+            } else {
+                qCCritical(lcHomeAssistant).noquote() << "Home Assistant fetch failed:" << outcome.error().description();
+                if (onFetchComplete) onFetchComplete(std::unexpected(outcome.error()));
+            }
             then();
-            return;
-        }
-        if (outcome) {
-            apply(*outcome);
-            qCInfo(lcHomeAssistant).noquote() << QStringLiteral("Cached %1 Home Assistant entities.").arg(m_cachedItems.size());
-            if (onFetchComplete) onFetchComplete(int(m_cachedItems.size()));
-        } else {
-            qCCritical(lcHomeAssistant).noquote() << "Home Assistant fetch failed:" << outcome.error().description();
-            if (onFetchComplete) onFetchComplete(std::unexpected(outcome.error()));
-        }
-        then();
+        });
     };
     IntegrationHTTPClient::shared().send(request, this, [this, land](ServiceResult result) {
         using Kind = HomeAssistantError::Kind;
@@ -194,8 +217,16 @@ void HomeAssistantModule::handleShortcut(const QString& id) {
 }
 
 void HomeAssistantModule::callService(const HAServiceCall& call) {
+    readToken(this, [this, call](const SecretRead& read) { callServiceWithToken(call, read); });
+}
+
+void HomeAssistantModule::callServiceWithToken(const HAServiceCall& call, const SecretRead& read) {
+    if (KeyringRead::isLocked(read)) {
+        HaldenHUD::shared().showError(KeyringRead::unlockMessage(QStringLiteral("Home Assistant")));
+        return;
+    }
     const auto base = currentBaseURL();
-    const auto token = m_deps.tokenProvider();
+    const auto token = KeyringRead::secret(read);
     if (!base || !token || token->isEmpty()) {
         HaldenHUD::shared().showError(QStringLiteral("Home Assistant not configured"));
         return;

@@ -4,6 +4,7 @@
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Sections/HomeAssistantConfig.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 #include <QObject>
 #include <QUrl>
@@ -23,7 +24,7 @@ struct HADomainCount {
 
 // Why a state fetch failed.
 struct HomeAssistantError {
-    enum class Kind { transport, userAuthenticationRequired, badServerResponse, decoding };
+    enum class Kind { transport, userAuthenticationRequired, badServerResponse, decoding, keyringLocked };
     Kind kind = Kind::transport;
     QString detail;
     QString description() const;
@@ -41,9 +42,10 @@ public:
 
     using FetchOutcome = Result<int, HomeAssistantError>;
 
+    // The token lookup may block (a locked keyring): it runs on the keyring worker, never on the main thread.
     struct Dependencies {
         std::function<HomeAssistantConfig()> config;
-        std::function<std::optional<QString>()> tokenProvider;
+        std::function<SecretRead()> tokenProvider;
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
     };
@@ -60,8 +62,13 @@ public:
 
     // The coalesced refresh: returns at once when a fetch runs; that one then fetches once more.
     void refreshEntities();
-    std::optional<QString> token() const { return m_deps.tokenProvider(); }
+    // The stored token, read off the main thread; `done` runs on `context`'s thread.
+    void readToken(QObject* context, std::function<void(SecretRead)> done) const;
+    // Stores the trimmed token (removes it when nothing is left) on the keyring worker, before any read asked
+    // for afterwards.
     void saveToken(const QString& token);
+    // The last fetch could not read the token: the keyring is locked or does not answer.
+    bool isKeyringLocked() const { return m_keyringLocked; }
 
     int entityCount() const { return int(m_cachedItems.size()); }
     const QList<HADomainCount>& discoveredDomainCounts() const { return m_discoveredDomainCounts; }
@@ -85,8 +92,10 @@ public:
 
 private:
     void fetchAndCacheEntities(std::function<void()> then);
+    void fetchWithToken(const SecretRead& read, std::function<void()> then);
     void fetchLoop();
     void callService(const HAServiceCall& call);
+    void callServiceWithToken(const HAServiceCall& call, const SecretRead& read);
     void clearCache();
     void apply(const HomeAssistantCatalog& catalog);
     std::optional<QUrl> currentBaseURL() const { return baseURL(m_deps.config().baseURL); }
@@ -96,6 +105,7 @@ private:
     QHash<QString, QString> m_friendlyNames;
     QHash<QString, QString> m_entityStates;
     bool m_isFetching = false;
+    bool m_keyringLocked = false;
     bool m_refreshRequestedWhileFetching = false;
     QList<HADomainCount> m_discoveredDomainCounts;
     QList<HAEntityInfo> m_discoveredEntities;

@@ -26,6 +26,7 @@ QString YourlsError::description() const {
     case Kind::invalidEndpoint: return QStringLiteral("The YOURLS URL is invalid");
     case Kind::invalidResponse: return QStringLiteral("YOURLS returned an invalid response");
     case Kind::transport: return message;
+    case Kind::keyringLocked: return KeyringRead::unlockMessage(QStringLiteral("YOURLS"));
     }
     return message;
 }
@@ -66,12 +67,19 @@ void YourlsModule::handleShortcut(const QString& id) {
     if (id == shortenActionId) captureAndShortenURL();
 }
 
-std::optional<QString> YourlsModule::signature() const { return KeychainManager::shared().getKey(signatureAccount); }
+void YourlsModule::readSignature(QObject* context, std::function<void(SecretRead)> done) const {
+    KeychainManager::shared().readKeyLater(signatureAccount, context, std::move(done));
+}
 
 void YourlsModule::saveSignature(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) KeychainManager::shared().deleteKey(signatureAccount);
-    else KeychainManager::shared().saveKey(trimmed, signatureAccount);
+    KeychainManager::onKeyringWorker<bool>(
+        this,
+        [trimmed] {
+            return trimmed.isEmpty() ? KeychainManager::shared().deleteKey(signatureAccount)
+                                     : KeychainManager::shared().saveKey(trimmed, signatureAccount);
+        },
+        [](bool) {});
 }
 
 // --- the shortening flow -----------------------------------------------------------------------------------------------
@@ -169,13 +177,23 @@ void YourlsModule::request(const QString& action, const std::optional<QString>& 
     };
     const auto address = endpoint(m_deps.baseURL());
     if (!address) return fail({YourlsError::Kind::invalidEndpoint, {}});
-    const auto secret = signature();
-    if (!secret || secret->isEmpty()) return fail({YourlsError::Kind::notConfigured, {}});
+    QPointer<QObject> guard = context;
+    readSignature(this, [this, action, url, address, guard, hadContext = context != nullptr, done](const SecretRead& read) {
+        if (hadContext && !guard) return;
+        if (KeyringRead::isLocked(read)) return done(std::unexpected(YourlsError{YourlsError::Kind::keyringLocked, {}}));
+        const auto secret = KeyringRead::secret(read);
+        if (!secret || secret->isEmpty()) return done(std::unexpected(YourlsError{YourlsError::Kind::notConfigured, {}}));
+        send(action, url, *address, *secret, guard, done);
+    });
+}
+
+void YourlsModule::send(const QString& action, const std::optional<QString>& url, const QUrl& address, const QString& secret,
+                        QObject* context, std::function<void(RequestResult)> done) {
     ServiceRequest request;
     request.method = "POST";
-    request.url = *address;
+    request.url = address;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body = formBody(*secret, action, url);
+    request.body = formBody(secret, action, url);
     request.timeoutMs = m_deps.timeoutMs;
     request.maxBodyBytes = maxReplyBytes;
     request.carriesSecret = true;

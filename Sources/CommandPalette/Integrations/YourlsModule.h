@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/Pasteboard.h"
 
@@ -23,7 +24,7 @@ struct YourlsAPIResponse {
 
 // The module's failures, each with the text the user sees.
 struct YourlsError {
-    enum class Kind { rejected, notConfigured, noURL, invalidEndpoint, invalidResponse, transport };
+    enum class Kind { rejected, notConfigured, noURL, invalidEndpoint, invalidResponse, transport, keyringLocked };
     Kind kind = Kind::invalidResponse;
     QString message; // rejected: the server's message; transport: the client's description
     QString description() const;
@@ -69,7 +70,11 @@ public:
 
     static ShortcutBinding defaultBinding();
 
-    std::optional<QString> signature() const;
+    // The stored signature, read off the main thread (a locked keyring may block); `done` runs on `context`'s
+    // thread.
+    void readSignature(QObject* context, std::function<void(SecretRead)> done) const;
+    // Stores the trimmed signature (removes it when nothing is left) on the keyring worker, before any read
+    // asked for afterwards.
     void saveSignature(const QString& text);
     // The "stats" request without a URL; the reply is discarded.
     void testConnection(QObject* context, std::function<void(Result<void, YourlsError>)> done);
@@ -85,6 +90,8 @@ public:
 private:
     void request(const QString& action, const std::optional<QString>& url, QObject* context,
                  std::function<void(RequestResult)> done);
+    void send(const QString& action, const std::optional<QString>& url, const QUrl& address, const QString& secret,
+              QObject* context, std::function<void(RequestResult)> done);
 
     Dependencies m_deps;
 };

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Services/KeychainManager.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -12,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -74,8 +76,18 @@ VarnelSyncSection::VarnelSyncSection(ConfigManager& configManager, std::shared_p
     });
     if (m_module) connect(m_module.get(), &TaskIntegrationModule::varnelStatusChanged, this, [this] { refresh(); });
     NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) { refresh(); });
-    // On appear: whether a token is stored (an empty one counts).
-    m_hasToken = m_module && m_module->varnelToken().has_value();
+    // On appear: whether a token is stored (an empty one counts), asked off the main thread: the keyring may be
+    // locked, and the section says so meanwhile.
+    if (m_module) {
+        m_keyring = Keyring::reading;
+        QPointer<VarnelSyncSection> self = this;
+        m_module->readVarnelToken(this, [self, generation = m_tokenGeneration](const SecretRead& read) {
+            if (!self || generation != self->m_tokenGeneration) return;
+            self->m_keyring = KeyringRead::isLocked(read) ? Keyring::locked : Keyring::answered;
+            self->m_hasToken = KeyringRead::secret(read).has_value();
+            self->refresh();
+        });
+    }
     refresh();
 }
 
@@ -90,6 +102,8 @@ void VarnelSyncSection::save() {
         refresh();
         return;
     }
+    ++m_tokenGeneration;
+    m_keyring = Keyring::answered;
     if (m_module->saveVarnelToken(m_token->text().trimmed())) {
         m_token->setText(QString());
         m_hasToken = true;
@@ -102,6 +116,8 @@ void VarnelSyncSection::save() {
 
 void VarnelSyncSection::removeToken() {
     if (!m_module) return;
+    ++m_tokenGeneration;
+    m_keyring = Keyring::answered;
     if (m_module->removeVarnelToken()) {
         m_hasToken = false;
         m_keychainError.reset();
@@ -123,7 +139,10 @@ void VarnelSyncSection::confirmRemove() {
 }
 
 void VarnelSyncSection::refresh() {
-    m_token->field()->setPlaceholder(m_hasToken ? QStringLiteral("Saved in the keyring") : QStringLiteral("Varnel device token"));
+    m_token->field()->setPlaceholder(m_keyring == Keyring::reading  ? QStringLiteral("Reading the keyring…")
+                                     : m_keyring == Keyring::locked ? QStringLiteral("The keyring is locked")
+                                     : m_hasToken                   ? QStringLiteral("Saved in the keyring")
+                                                                    : QStringLiteral("Varnel device token"));
     const VarnelSyncStatus status = m_module ? m_module->varnelStatus() : VarnelSyncStatus::off();
     // The mark tells what the last sync found, not merely that a token is stored.
     if (m_hasToken && status.kind == VarnelSyncStatus::Kind::synced)
@@ -133,8 +152,11 @@ void VarnelSyncSection::refresh() {
     else
         m_connection->icon()->setSymbol(QStringLiteral("network"), QNSystemColors::orange);
     if (QNLabel* subtitle = m_connection->label()->subtitleLabel())
-        subtitle->setText(m_keychainError ? *m_keychainError
-                                          : m_hasToken ? QStringLiteral("Token saved in the keyring.") : QStringLiteral("No token saved."));
+        subtitle->setText(m_keychainError                ? *m_keychainError
+                          : m_keyring == Keyring::reading ? QStringLiteral("Reading the keyring…")
+                          : m_keyring == Keyring::locked  ? KeyringRead::unlockMessage(QStringLiteral("Varnel sync"))
+                          : m_hasToken                    ? QStringLiteral("Token saved in the keyring.")
+                                                          : QStringLiteral("No token saved."));
     m_remove->setVisible(m_hasToken);
     m_save->setDisabledLook(!canSave());
     m_syncNow->setDisabledLook(!(m_hasToken && !m_server->text().isEmpty()));

@@ -33,6 +33,8 @@ public:
     QNSettingsAccentButton* removeButton() const { return m_remove; }
     QNSettingsAccentButton* syncNowButton() const { return m_syncNow; }
     bool hasToken() const { return m_hasToken; }
+    // The section waits for the keyring's answer about the stored token.
+    bool isReadingKeyring() const { return m_keyring == Keyring::reading; }
     std::optional<QString> keychainError() const { return m_keychainError; }
 
     bool canSave() const;
@@ -47,6 +49,9 @@ private:
     ConfigManager& m_configManager;
     std::shared_ptr<TaskIntegrationModule> m_module;
     bool m_hasToken = false;
+    enum class Keyring { reading, answered, locked };
+    Keyring m_keyring = Keyring::answered;
+    int m_tokenGeneration = 0; // a read that began before the last save or removal is stale
     std::optional<QString> m_keychainError;
 
     QNSettingsTextField* m_server = nullptr;

@@ -2,6 +2,20 @@
 
 #include "Platform/PlatformRegistry.h"
 
+#include <QThreadPool>
+
+namespace KeyringRead {
+
+bool isLocked(const SecretRead& read) {
+    return !read && (read.error().kind == PlatformError::Kind::timedOut || read.error().kind == PlatformError::Kind::permissionDenied);
+}
+
+std::optional<QString> secret(const SecretRead& read) { return read.value_or(std::nullopt); }
+
+QString unlockMessage(const QString& feature) { return QStringLiteral("Unlock the keyring to use %1.").arg(feature); }
+
+} // namespace KeyringRead
+
 KeychainManager& KeychainManager::shared() {
     static KeychainManager* manager = new KeychainManager; // never released
     return *manager;
@@ -42,4 +56,18 @@ QStringList KeychainManager::allProviderIds() const {
 bool KeychainManager::isAvailable() const {
     auto s = store();
     return s && s->accounts(serviceName).has_value();
+}
+
+QThreadPool& KeychainManager::keyringWorker() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool; // never released: its thread may still wait on a silent keyring at quit
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+void KeychainManager::readKeyLater(const QString& account, QObject* context, std::function<void(SecretRead)> done) const {
+    onKeyringWorker<SecretRead>(context, [manager = *this, account] { return manager.readKey(account); }, std::move(done));
 }

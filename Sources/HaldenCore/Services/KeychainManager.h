@@ -1,12 +1,29 @@
 #pragma once
 
+#include "HaldenCore/Core/WorkerTask.h"
 #include "Platform/SecretStore.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QObject;
+class QThreadPool;
+
+// What a read of the keyring gives: the secret or none, or the store's failure.
+using SecretRead = Result<std::optional<QString>, PlatformError>;
+
+namespace KeyringRead {
+// The keyring is locked or does not answer: unlocking it helps (a missing store or a broken item does not).
+bool isLocked(const SecretRead& read);
+// The secret to use: none when none is stored and when the store is missing or failed (as `getKey` folds them).
+std::optional<QString> secret(const SecretRead& read);
+// "Unlock the keyring to use <feature>."
+QString unlockMessage(const QString& feature);
+} // namespace KeyringRead
 
 // Secrets (provider keys, tokens, signatures) by account name, under the service "com.quorlin.api-keys".
 // Holds no state of its own; every failure folds into none / false / an empty list, as callers expect.
@@ -30,6 +47,15 @@ public:
 
     // Whether a secret store is installed and answering (for messages such as "secret store unavailable").
     bool isAvailable() const;
+
+    // The keyring may block while it is locked or silent (up to the store's time-out), so the main thread asks
+    // through these: each call runs on one keyring worker, in the order asked, and `done` gets the outcome on
+    // `context`'s thread unless `context` is gone by then.
+    void readKeyLater(const QString& account, QObject* context, std::function<void(SecretRead)> done) const;
+    template <class T> static void onKeyringWorker(QObject* context, std::function<T()> work, std::function<void(T)> done) {
+        runOnWorker<T>(context, std::move(work), std::move(done), &keyringWorker());
+    }
+    static QThreadPool& keyringWorker();
 
 private:
     KeychainManager() = default;

@@ -17,6 +17,7 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -190,14 +191,30 @@ void GitHubPane::showEvent(QShowEvent* event) {
 
 void GitHubPane::appear() {
     m_repoCount = m_module ? m_module->repoCount() : 0;
-    m_hasToken = m_module && !m_module->token().value_or(QString()).isEmpty();
+    m_hasToken = false;
     if (m_repoCount > 0) m_statusMessage = GitHubPaneModel::cachedText(m_repoCount);
+    if (!m_module) return refresh();
+    // The keyring may be locked: the pane asks it off the main thread and says so meanwhile.
+    using KeyringState = TokenConnectionModel::KeyringState;
+    m_keyring = KeyringState::reading;
     refresh();
+    QPointer<GitHubPane> self = this;
+    m_module->readToken(this, [self, generation = m_tokenGeneration](const SecretRead& read) {
+        if (!self || generation != self->m_tokenGeneration) return;
+        self->m_keyring = KeyringRead::isLocked(read) ? KeyringState::locked : KeyringState::answered;
+        self->m_hasToken = !KeyringRead::secret(read).value_or(QString()).isEmpty();
+        if (self->m_keyring == KeyringState::locked) self->m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("GitHub"));
+        self->refresh();
+    });
 }
 
 void GitHubPane::saveAndTest() {
     if (!m_module) return;
-    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) m_hasToken = true;
+    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) {
+        ++m_tokenGeneration;
+        m_hasToken = true;
+        m_keyring = TokenConnectionModel::KeyringState::answered;
+    }
     m_isFetching = true;
     m_statusMessage = GitHubPaneModel::refreshing;
     refresh();
@@ -207,7 +224,12 @@ void GitHubPane::saveAndTest() {
 void GitHubPane::finishRefresh() {
     m_repoCount = m_module->repoCount();
     m_isFetching = false;
-    m_statusMessage = m_repoCount < 1 ? GitHubPaneModel::noneFound : GitHubPaneModel::cachedText(m_repoCount);
+    if (m_module->isKeyringLocked()) {
+        m_keyring = TokenConnectionModel::KeyringState::locked;
+        m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("GitHub"));
+    } else {
+        m_statusMessage = m_repoCount < 1 ? GitHubPaneModel::noneFound : GitHubPaneModel::cachedText(m_repoCount);
+    }
     refresh();
 }
 
@@ -276,6 +298,6 @@ void GitHubPane::showStoredValues() {
 
 void GitHubPane::refresh() {
     showTokenConnection(m_tokenField, m_connection,
-                        {m_module != nullptr, m_hasToken, m_isFetching, m_tokenInput, GitHubPaneModel::emptyPlaceholder, m_repoCount,
-                         GitHubPaneModel::statusText(m_statusMessage, m_repoCount)});
+                        {m_module != nullptr, m_hasToken, m_keyring, m_isFetching, m_tokenInput, GitHubPaneModel::emptyPlaceholder,
+                         m_repoCount, GitHubPaneModel::statusText(m_statusMessage, m_repoCount)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Integrations/ConnectionRow.h"
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
 #include "HaldenCore/Sections/GitHubConfig.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 
@@ -103,6 +104,8 @@ public:
     QNPagePresented* shiftEnterPage() const { return m_shiftEnterPage; }
     bool isFetching() const { return m_isFetching; }
     bool hasToken() const { return m_hasToken; }
+    // The pane waits for the keyring's answer about the stored token.
+    bool isReadingKeyring() const { return m_keyring == TokenConnectionModel::KeyringState::reading; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,6 +126,8 @@ private:
     QString m_home;
     QString m_tokenInput;
     bool m_hasToken = false;
+    TokenConnectionModel::KeyringState m_keyring = TokenConnectionModel::KeyringState::answered;
+    int m_tokenGeneration = 0; // a read that began before the last save is stale
     std::optional<QString> m_statusMessage;
     bool m_isFetching = false;
     int m_repoCount = 0;

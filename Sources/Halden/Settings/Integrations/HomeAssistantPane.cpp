@@ -16,6 +16,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -96,9 +97,22 @@ void HomeAssistantPane::showEvent(QShowEvent* event) {
 
 void HomeAssistantPane::appear() {
     copyFromModule();
-    m_hasToken = m_module && !m_module->token().value_or(QString()).isEmpty();
+    m_hasToken = false;
     if (m_entityCount > 0) m_statusMessage = HAM::cachedText(m_entityCount);
+    if (!m_module) return refresh();
+    // The keyring may be locked: the pane asks it off the main thread and says so meanwhile.
+    using KeyringState = TokenConnectionModel::KeyringState;
+    m_keyring = KeyringState::reading;
     refresh();
+    QPointer<HomeAssistantPane> self = this;
+    m_module->readToken(this, [self, generation = m_tokenGeneration](const SecretRead& read) {
+        if (!self || generation != self->m_tokenGeneration) return;
+        self->m_keyring = KeyringRead::isLocked(read) ? KeyringState::locked : KeyringState::answered;
+        self->m_hasToken = !KeyringRead::secret(read).value_or(QString()).isEmpty();
+        if (self->m_keyring == KeyringState::locked)
+            self->m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
+        self->refresh();
+    });
 }
 
 void HomeAssistantPane::copyFromModule() {
@@ -109,14 +123,23 @@ void HomeAssistantPane::copyFromModule() {
 
 void HomeAssistantPane::saveAndRefresh() {
     if (!m_module) return;
-    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) m_hasToken = true;
+    if (saveTypedToken(m_tokenInput, m_tokenField, [this](const QString& token) { m_module->saveToken(token); })) {
+        ++m_tokenGeneration;
+        m_hasToken = true;
+        m_keyring = TokenConnectionModel::KeyringState::answered;
+    }
     m_isFetching = true;
     m_statusMessage = HAM::refreshing;
     refresh();
     awaitRefresh(*m_module, &HomeAssistantModule::refreshEntities, this, [this] {
         copyFromModule();
         m_isFetching = false;
-        m_statusMessage = m_entityCount < 1 ? HAM::noneFound : HAM::cachedText(m_entityCount);
+        if (m_module->isKeyringLocked()) {
+            m_keyring = TokenConnectionModel::KeyringState::locked;
+            m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
+        } else {
+            m_statusMessage = m_entityCount < 1 ? HAM::noneFound : HAM::cachedText(m_entityCount);
+        }
         refresh();
     });
 }
@@ -143,7 +166,7 @@ void HomeAssistantPane::showStoredValues() {
 
 void HomeAssistantPane::refresh() {
     showTokenConnection(m_tokenField, m_connection,
-                        {m_module != nullptr, m_hasToken, m_isFetching, m_tokenInput, HAM::emptyPlaceholder, m_entityCount,
+                        {m_module != nullptr, m_hasToken, m_keyring, m_isFetching, m_tokenInput, HAM::emptyPlaceholder, m_entityCount,
                          HAM::statusText(m_statusMessage, m_entityCount)});
 
     const bool hasEntities = !m_discoveredEntities.isEmpty();

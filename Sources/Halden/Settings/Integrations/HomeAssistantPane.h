@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "Halden/Settings/Integrations/ConnectionRow.h"
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
 
 #include <QWidget>
 
@@ -47,6 +48,8 @@ public:
     QNSettingsTriggerRow* triggerRow() const { return m_trigger; }
     QNPagePresented* pickerPage() const { return m_pickerPage; }
     bool isFetching() const { return m_isFetching; }
+    // The pane waits for the keyring's answer about the stored token.
+    bool isReadingKeyring() const { return m_keyring == TokenConnectionModel::KeyringState::reading; }
     int entityCount() const { return m_entityCount; }
 
 protected:
@@ -66,6 +69,8 @@ private:
     std::shared_ptr<HomeAssistantModule> m_module;
     QString m_tokenInput;
     bool m_hasToken = false;
+    TokenConnectionModel::KeyringState m_keyring = TokenConnectionModel::KeyringState::answered;
+    int m_tokenGeneration = 0; // a read that began before the last save is stale
     std::optional<QString> m_statusMessage;
     bool m_isFetching = false;
     int m_entityCount = 0;

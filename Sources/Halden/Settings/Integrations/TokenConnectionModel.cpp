@@ -4,6 +4,15 @@
 
 namespace TokenConnectionModel {
 
+QString placeholder(KeyringState keyring, bool hasToken, const QString& emptyPlaceholder) {
+    switch (keyring) {
+    case KeyringState::reading: return readingPlaceholder;
+    case KeyringState::locked: return lockedPlaceholder;
+    case KeyringState::answered: break;
+    }
+    return hasToken ? savedPlaceholder : emptyPlaceholder;
+}
+
 QString buttonTitle(const QString& tokenInput) {
     return tokenInput.isEmpty() ? QStringLiteral("Test") : QStringLiteral("Save & Test");
 }

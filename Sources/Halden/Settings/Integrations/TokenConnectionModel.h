@@ -8,6 +8,12 @@
 // with a refresh that ends in a count.
 namespace TokenConnectionModel {
 inline const QString savedPlaceholder = QStringLiteral("Saved in the keyring");
+inline const QString readingPlaceholder = QStringLiteral("Reading the keyring…");
+inline const QString lockedPlaceholder = QStringLiteral("The keyring is locked");
+// What the pane knows of the stored token: still asking the keyring, what it answered, or that it is locked.
+enum class KeyringState { reading, answered, locked };
+// The field's placeholder: the keyring's state first, then whether a token is stored.
+QString placeholder(KeyringState keyring, bool hasToken, const QString& emptyPlaceholder);
 // The raw field decides: "Test" only while it is empty, so blanks read "Save & Test".
 QString buttonTitle(const QString& tokenInput);
 bool isButtonEnabled(bool hasModule, bool isFetching, const QString& tokenInput, bool hasToken);

@@ -15,7 +15,7 @@ void connectTokenRows(QObject* context, QNSettingsSecureField* field, Connection
 }
 
 void showTokenConnection(QNSettingsSecureField* field, ConnectionRow* row, const TokenConnectionState& state) {
-    field->field()->setPlaceholder(state.hasToken ? TokenConnectionModel::savedPlaceholder : state.emptyPlaceholder);
+    field->field()->setPlaceholder(TokenConnectionModel::placeholder(state.keyring, state.hasToken, state.emptyPlaceholder));
     row->setLook(TokenConnectionModel::look(state.count, state.statusText));
     row->setTesting(state.isFetching);
     row->button()->setText(TokenConnectionModel::buttonTitle(state.tokenInput));

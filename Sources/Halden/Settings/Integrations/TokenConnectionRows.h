@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,6 +15,7 @@ class QObject;
 struct TokenConnectionState {
     bool hasModule = false;
     bool hasToken = false; // one is stored in the keyring
+    TokenConnectionModel::KeyringState keyring = TokenConnectionModel::KeyringState::answered;
     bool isFetching = false;
     QString tokenInput; // the field as typed
     QString emptyPlaceholder; // the field's placeholder while no token is stored

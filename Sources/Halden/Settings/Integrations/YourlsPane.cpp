@@ -1,10 +1,12 @@
 #include "Halden/Settings/Integrations/YourlsPane.h"
 
 #include "CommandPalette/Integrations/YourlsModule.h"
+#include "Halden/Settings/Integrations/TokenConnectionModel.h"
 #include "Halden/Settings/PaneShortcutsSection.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Sections/HelpDocument.h"
+#include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
@@ -40,7 +42,7 @@ YourlsPane::YourlsPane(ConfigManager& configManager, std::shared_ptr<YourlsModul
                                                      configManager.config().yourls.baseURL, 280));
     card->addDivider();
     m_signatureField = card->addRow(new QNSettingsSecureField(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("API Signature"),
-                                                              QStringLiteral("Signature"), QString(), true));
+                                                              YourlsPaneModel::placeholder, QString(), true));
     card->addDivider();
     m_connection = card->addRow(new ConnectionRow(YourlsPaneModel::look(std::nullopt), QStringLiteral("Test")));
     pane->addContent(card);
@@ -75,13 +77,38 @@ void YourlsPane::showEvent(QShowEvent* event) {
 }
 
 void YourlsPane::loadSignature() {
-    m_signature = m_module ? m_module->signature().value_or(QString()) : QString();
-    m_savedSignature = m_signature;
-    m_signatureField->setText(m_signature);
+    m_signature.clear();
+    m_savedSignature.clear();
+    m_signatureField->setText(QString());
+    if (!m_module) return refresh();
+    // The keyring may be locked: the field waits for it off the main thread and says so meanwhile.
+    m_signatureField->field()->setPlaceholder(TokenConnectionModel::readingPlaceholder);
+    m_signatureField->setEnabled(false);
+    m_readingKeyring = true;
     refresh();
+    QPointer<YourlsPane> self = this;
+    const int generation = ++m_loadGeneration;
+    m_module->readSignature(this, [self, generation](const SecretRead& read) {
+        if (!self || generation != self->m_loadGeneration) return;
+        const bool locked = KeyringRead::isLocked(read);
+        self->m_readingKeyring = false;
+        self->m_signatureField->setEnabled(true);
+        self->m_signatureField->field()->setPlaceholder(locked ? TokenConnectionModel::lockedPlaceholder : YourlsPaneModel::placeholder);
+        if (locked) self->m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("YOURLS"));
+        self->m_signature = KeyringRead::secret(read).value_or(QString());
+        self->m_savedSignature = self->m_signature;
+        self->m_signatureField->setText(self->m_signature);
+        self->refresh();
+    });
 }
 
 void YourlsPane::testConnection() {
+    ++m_loadGeneration; // a read still on its way would bring back the signature stored before this one
+    if (m_readingKeyring) {
+        m_readingKeyring = false;
+        m_signatureField->setEnabled(true);
+        m_signatureField->field()->setPlaceholder(YourlsPaneModel::placeholder);
+    }
     // The signature is stored before the test, whatever the test then finds.
     if (m_module) m_module->saveSignature(m_signature);
     m_savedSignature = m_signature;

@@ -21,6 +21,7 @@ namespace YourlsPaneModel {
 inline const QString connected = QStringLiteral("✓ Connected");
 inline const QString testing = QStringLiteral("Testing…");
 inline const QString unavailable = QStringLiteral("Integration is unavailable");
+inline const QString placeholder = QStringLiteral("Signature");
 // "Test" while the field holds exactly the last saved text, else "Save & Test".
 QString buttonTitle(const QString& signature, const QString& savedSignature);
 // A signature of blanks cannot be tested, nor can a second test start while one runs.
@@ -48,6 +49,8 @@ public:
     ConnectionRow* connectionRow() const { return m_connection; }
     PaneShortcutsSection* shortcuts() const { return m_shortcuts; }
     bool isTesting() const { return m_isTesting; }
+    // The pane waits for the keyring's answer about the stored signature.
+    bool isReadingKeyring() const { return m_readingKeyring; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +65,8 @@ private:
     QString m_savedSignature;
     std::optional<QString> m_statusMessage;
     bool m_isTesting = false;
+    int m_loadGeneration = 0; // a signature read from an earlier visit is stale
+    bool m_readingKeyring = false;
     QNSettingsTextField* m_baseURL = nullptr;
     QNSettingsSecureField* m_signatureField = nullptr;
     ConnectionRow* m_connection = nullptr;
