@@ -53,6 +53,7 @@ protected:
         (void)isolated;
         UserDefaults::shared().setValue(AIEndpoints::chatGPTAuthHostKey, server.baseURL());
         UserDefaults::shared().setValue(AIEndpoints::openAIHostKey, server.baseURL());
+        UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, QStringLiteral("example_registration"));
         session.openBrowser = [this](const QUrl& url) { browse(url); };
         session.callbackTimeoutMs = 3000;
         server.on("POST", "/api/accounts/oauth/token", FakeAIServer::Handler([this](const FakeAIServer::Recorded& r) {
@@ -63,6 +64,7 @@ protected:
     void TearDown() override {
         UserDefaults::shared().remove(AIEndpoints::chatGPTAuthHostKey);
         UserDefaults::shared().remove(AIEndpoints::openAIHostKey);
+        UserDefaults::shared().remove(AIEndpoints::chatGPTClientIdKey);
     }
 
     void browse(const QUrl& url) {
@@ -132,7 +134,7 @@ TEST_F(ChatGPTSessionTest, FirstSignInRegistersTheInstallationAndStoresTheTokens
     ASSERT_EQ(opened.size(), 1);
     const QString query = opened.first().query(QUrl::FullyEncoded);
     EXPECT_TRUE(opened.first().toString().startsWith(server.baseURL() +
-                                                    "/api/accounts/authorize?client_id=quorlin_registration"
+                                                    "/api/accounts/authorize?client_id=example_registration"
                                                     "&ext_agent_host_id=urn%3Auuid%3A"));
     EXPECT_TRUE(query.contains("&scope=openid%20profile%20email%20offline_access%20resource.invoke%20chatgpt.tokens.use.direct&"));
     EXPECT_TRUE(query.endsWith("&code_challenge_method=S256&agent_name_hint=Quorlin")) << query.toStdString();
@@ -174,12 +176,23 @@ TEST_F(ChatGPTSessionTest, FirstSignInRegistersTheInstallationAndStoresTheTokens
     EXPECT_FALSE(second.contains("id_token_hint"));
 }
 
-TEST_F(ChatGPTSessionTest, TheRegistrationClientIdIsASetting) {
-    UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, " example_client ");
-    ASSERT_TRUE(signIn());
+// The registration client id is a setting, empty by default: no id is built in, and without one a first sign-in
+// fails at once, opening no browser and asking nothing of the server.
+TEST_F(ChatGPTSessionTest, TheRegistrationClientIdIsASettingAndNoneIsBuiltIn) {
     UserDefaults::shared().remove(AIEndpoints::chatGPTClientIdKey);
+    EXPECT_EQ(AIEndpoints::chatGPTRegistrationClientId(), QString());
+    EXPECT_FALSE(AIEndpoints::chatGPTSignInConfigured());
+    const auto refused = awaitResult<std::expected<QString, AIFailure>>([this](auto done) { session.signIn(done); });
+    ASSERT_TRUE(refused.has_value());
+    ASSERT_FALSE(refused->has_value());
+    EXPECT_EQ(describe(refused->error()), "ChatGPT sign-in failed: " + ChatGPTSession::noClientIdMessage);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, " example_client ");
+    EXPECT_TRUE(AIEndpoints::chatGPTSignInConfigured());
+    ASSERT_TRUE(signIn());
     EXPECT_TRUE(opened.first().query(QUrl::FullyEncoded).startsWith("client_id=example_client&")) << opened.first().toString().toStdString();
-    EXPECT_EQ(AIEndpoints::chatGPTRegistrationClientId(), "quorlin_registration");
 }
 
 TEST_F(ChatGPTSessionTest, CallbackChecksInOrder) {

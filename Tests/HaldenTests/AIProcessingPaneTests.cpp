@@ -241,13 +241,29 @@ TEST(AIProcessingPaneView, SetupTabGridAndPastedKeyPage) {
     PaneFixture f;
     AISetupView* setup = f.pane->setupView();
     QCoreApplication::processEvents();
-    EXPECT_EQ(setup->tiles().size(), 8);
+    // No ChatGPT client id: seven tiles (no ChatGPT), and the note says why.
+    EXPECT_EQ(setup->tiles().size(), 7);
+    EXPECT_TRUE(setup->chatGPTNote()->isVisible());
     EXPECT_EQ(setup->activeModelRow()->label()->titleLabel()->text(), "No Model Connected");
     EXPECT_FALSE(setup->modelPicker()->isVisible());
+    // An id typed into the Advanced field offers the sign-in at once.
+    QNSettingsAdvanced* advanced = nullptr;
+    for (QNSettingsAdvanced* a : setup->findChildren<QNSettingsAdvanced*>())
+        if (a->id() == "aiSetup") advanced = a;
+    ASSERT_TRUE(advanced);
+    if (!advanced->isExpanded()) advanced->toggle();
+    QTest::keyClicks(setup->chatGPTClientIdField()->field(), "app_1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AIEndpoints::chatGPTRegistrationClientId(), "app_1");
+    EXPECT_EQ(setup->tiles().size(), 8);
+    EXPECT_FALSE(setup->chatGPTNote()->isVisible());
     setup->moreButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(setup->tiles().size(), 12);
     EXPECT_EQ(setup->moreButton()->text(), "Fewer Providers");
+    setup->chatGPTClientIdField()->field()->selectAll();
+    QTest::keyClick(setup->chatGPTClientIdField()->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(AISetupModel::offersChatGPTSignIn());
 
     // A pasted OpenRouter key opens its connect page with the key, and the field empties.
     setup->pasteField()->setFocus();

@@ -87,7 +87,14 @@ QStringList tileTitles(const AISetupModel& m) {
 
 } // namespace
 
+// A client id for Sign in with ChatGPT while it lives (none is set by default).
+struct ChatGPTClientId {
+    ChatGPTClientId() { UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, QStringLiteral("example_client")); }
+    ~ChatGPTClientId() { UserDefaults::shared().remove(AIEndpoints::chatGPTClientIdKey); }
+};
+
 TEST(AISetupGrid, OrderCollapsedExpandedAndExtraEntries) {
+    const ChatGPTClientId clientId;
     SetupFixture empty;
     EXPECT_EQ(tileTitles(empty.model), (QStringList{"ChatGPT", "OpenRouter", "Claude", "Gemini", "Groq", "OpenAI", "Ollama", "Custom"}));
     EXPECT_EQ(empty.model.gridTiles()[1].id(), "connect.openRouter");
@@ -106,6 +113,31 @@ TEST(AISetupGrid, OrderCollapsedExpandedAndExtraEntries) {
                                                 "Ollama", "Groq Two", "LM Studio", "Custom"}));
     EXPECT_EQ(f.model.gridTiles()[4].id(), "g1");
     EXPECT_EQ(f.model.gridTiles().last().id(), "connect.custom");
+}
+
+// Without a client id no provider knows, so the ChatGPT sign-in is not offered: its tile is left out, the note says
+// why and points to the API key; entering an id in the field offers it at once. A configured entry keeps its tile.
+TEST(AISetupGrid, SignInWithChatGPTOnlyWithAClientId) {
+    SetupFixture f;
+    ASSERT_FALSE(AISetupModel::offersChatGPTSignIn());
+    EXPECT_EQ(tileTitles(f.model), (QStringList{"OpenRouter", "Claude", "Gemini", "Groq", "OpenAI", "Ollama", "Custom"}));
+    EXPECT_TRUE(f.model.chatGPTSignInNote().contains("client ID")) << f.model.chatGPTSignInNote().toStdString();
+    EXPECT_TRUE(f.model.chatGPTSignInNote().contains("connect OpenAI with an API key"));
+    f.model.selectTile(GridTile{AIProviderKind::chatGPT, std::nullopt});
+    EXPECT_FALSE(f.account.isSigningIn()) << "no sign-in starts without an id";
+
+    QSignalSpy changed(&f.model, &AISetupModel::changed);
+    f.model.setChatGPTClientId("  app_123 ");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(AIEndpoints::chatGPTRegistrationClientId(), "app_123");
+    EXPECT_EQ(tileTitles(f.model).first(), "ChatGPT");
+    EXPECT_TRUE(f.model.chatGPTSignInNote().isEmpty());
+    f.model.setChatGPTClientId("   ");
+    EXPECT_FALSE(AISetupModel::offersChatGPTSignIn());
+    EXPECT_FALSE(UserDefaults::shared().contains(AIEndpoints::chatGPTClientIdKey)) << "an empty field stores nothing";
+
+    SetupFixture configured({entry(ChatGPTAccount::providerId, AIProviderKind::chatGPT)});
+    EXPECT_EQ(tileTitles(configured.model).first(), "ChatGPT");
 }
 
 TEST(AISetupGrid, TileStatusTable) {

@@ -18,9 +18,9 @@ QString openAIHost() { return setting(openAIHostKey, QStringLiteral("https://api
 QString openRouterHost() { return setting(openRouterHostKey, QStringLiteral("https://openrouter.ai")); }
 QString ollamaHost() { return setting(ollamaHostKey, QStringLiteral("http://localhost:11434")); }
 QString chatGPTAuthHost() { return setting(chatGPTAuthHostKey, QStringLiteral("https://auth.openai.com")); }
-QString chatGPTRegistrationClientId() {
-    return setting(chatGPTClientIdKey, QStringLiteral("quorlin_registration"));
-}
+QString chatGPTRegistrationClientId() { return setting(chatGPTClientIdKey, QString()); }
+
+bool chatGPTSignInConfigured() { return !chatGPTRegistrationClientId().isEmpty(); }
 
 QString chatGPTAPIBase() { return openAIHost() + QStringLiteral("/v1"); }
 QString responsesURL() { return openAIHost() + QStringLiteral("/v1/responses"); }

@@ -17,7 +17,10 @@ QString openAIHost();     // OpenAI's API host (also the ChatGPT account's API)
 QString openRouterHost(); // OpenRouter's site
 QString ollamaHost();     // the local Ollama server
 QString chatGPTAuthHost(); // the ChatGPT authorization server
+// The OAuth client id OpenAI gave for this application's ChatGPT sign-in (Settings > AI Processing > Advanced);
+// empty by default: no provider knows a built-in one, so without it the sign-in is not offered.
 QString chatGPTRegistrationClientId();
+bool chatGPTSignInConfigured();
 
 QString chatGPTAPIBase();  // openAIHost() + "/v1"
 QString responsesURL();    // openAIHost() + "/v1/responses"

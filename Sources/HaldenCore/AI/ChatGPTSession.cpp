@@ -228,6 +228,11 @@ AIRequest ChatGPTSession::signIn(Done<QString> done) {
     attempt->request = makeAIRequest();
     attempt->done = std::move(done);
     attempt->record = load();
+    // Without a client id of its own nothing can register this installation: no browser is opened.
+    if (!attempt->record.clientId && !AIEndpoints::chatGPTSignInConfigured()) {
+        attempt->end(std::unexpected(signInFailed(noClientIdMessage)));
+        return attempt->request;
+    }
     attempt->server = std::make_unique<LoopbackServer>(callbackPath);
     auto port = attempt->server->start();
     if (!port) {

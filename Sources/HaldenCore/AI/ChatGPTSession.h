@@ -28,6 +28,8 @@ class ChatGPTSession : public QObject {
 public:
     static inline const QString keychainAccount = QStringLiteral("chatgpt.account");
     static inline const QString callbackPath = QStringLiteral("/auth/callback");
+    static inline const QString noClientIdMessage =
+        QStringLiteral("No client ID is set. Enter the one OpenAI gave you under Settings > AI Processing > Advanced.");
     static inline const QStringList terminalRefreshErrors{
         QStringLiteral("invalid_grant"),         QStringLiteral("invalid_refresh_token"),
         QStringLiteral("token_expired"),         QStringLiteral("refresh_token_expired"),

@@ -55,7 +55,9 @@ HelpDocument HelpDocument::aiProcessing() {
              "which you can replace or remove at any time."_s},
             {u"ChatGPT plan"_s,
              u"Sign in with your ChatGPT account to use the models of your plan without an API key. The sign-in opens "
-             "in your browser and returns to Quorlin when it is done."_s},
+             "in your browser and returns to Quorlin when it is done. It needs the OAuth client ID that OpenAI issued "
+             "for the application, entered under AI Setup > Advanced; until one is set, ChatGPT is not offered and "
+             "OpenAI works with an API key."_s},
             {u"OpenRouter"_s,
              u"OpenRouter gives one key for models from many vendors. Sign in with OpenRouter in your browser to "
              "create a key for Quorlin, or paste a key you already have."_s},

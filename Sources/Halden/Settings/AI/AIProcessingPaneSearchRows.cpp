@@ -15,6 +15,7 @@ const SettingsPaneSearchRows::Text aiRows[] = {
     {"aiProcessing.style", "Global Style Rules", nullptr, S::aiProcessing, "text.quote", "style rules prompt system prompt tone global"},
     {"aiProcessing.trigger", "Palette Trigger", "Prefix for AI mode in the palette", S::aiProcessing, "sparkles", "trigger prefix palette ai mode chat slash"},
     {"aiProcessing.constants", "User Constants", nullptr, S::aiProcessing, "person", "user constants context name role language date time home variables"},
+    {"aiProcessing.chatGPTClientId", "ChatGPT Client ID", "Offers Sign in with ChatGPT", S::aiProcessing, "key", "chatgpt client id oauth sign in openai registration advanced"},
     {"aiProcessing.log", "Log AI Requests", nullptr, S::aiProcessing, "doc.text.magnifyingglass", "log logging requests debug prompts replies request log history"},
     {"aiProcessing.actions", "Custom Actions", nullptr, S::aiProcessing, "sparkles", "custom actions add action prompt shortcut ai actions no custom actions"},
 };

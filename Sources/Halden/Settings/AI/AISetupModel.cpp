@@ -4,8 +4,10 @@
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "Halden/Settings/AI/AIProviderConnection.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "HaldenCore/AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
@@ -295,6 +297,7 @@ QList<GridTile> AISetupModel::gridTiles() const {
                 break;
             }
         if (!kind.isCommon() && !m_showsMoreProviders && !found) continue;
+        if (kind == AIProviderKind::chatGPT && !found && !offersChatGPTSignIn()) continue;
         tiles.append({kind, found});
     }
     for (const AIProviderEntry& e : remaining) tiles.append({AIProviderKind(e), e});
@@ -343,7 +346,7 @@ void AISetupModel::selectTile(const GridTile& tile) {
     } else if (tile.kind == AIProviderKind::openRouter) {
         m_openRouter.signIn(onError);
     } else if (tile.kind == AIProviderKind::chatGPT) {
-        m_account.signIn(onError);
+        if (offersChatGPTSignIn()) m_account.signIn(onError);
     } else {
         setConnecting(ConnectRequest{QUuid::createUuid(), tile.kind, QString()});
     }
@@ -364,6 +367,24 @@ QString AISetupModel::footnote() const {
         return QStringLiteral("Signed out on this computer, but OpenAI didn't confirm the session was revoked. "
                               "You can disconnect Quorlin in ChatGPT settings.");
     return QStringLiteral("Click a connected provider to change its model or remove it. Dictation's AI pass uses your default provider.");
+}
+
+bool AISetupModel::offersChatGPTSignIn() { return AIEndpoints::chatGPTSignInConfigured(); }
+
+QString AISetupModel::chatGPTClientId() { return AIEndpoints::chatGPTRegistrationClientId(); }
+
+void AISetupModel::setChatGPTClientId(const QString& id) {
+    const QString trimmed = id.trimmed();
+    if (trimmed == chatGPTClientId()) return;
+    if (trimmed.isEmpty()) UserDefaults::shared().remove(AIEndpoints::chatGPTClientIdKey);
+    else UserDefaults::shared().setValue(AIEndpoints::chatGPTClientIdKey, trimmed);
+    Q_EMIT changed();
+}
+
+QString AISetupModel::chatGPTSignInNote() const {
+    if (offersChatGPTSignIn()) return {};
+    return QStringLiteral("Sign in with ChatGPT needs the client ID that OpenAI issues for an application; none is set "
+                          "(Advanced, below). Until one is, connect OpenAI with an API key.");
 }
 
 QString AISetupModel::methodLabel(AIProviderKind kind) {

@@ -112,6 +112,13 @@ public:
     QString footnote() const;
     static QString methodLabel(AIProviderKind kind);
 
+    // Sign in with ChatGPT: offered only while a client id is set (the connect section's Advanced field); without
+    // one the OpenAI API key is the way, and the note says why. Empty while the sign-in is offered.
+    static bool offersChatGPTSignIn();
+    static QString chatGPTClientId();
+    void setChatGPTClientId(const QString& id);
+    QString chatGPTSignInNote() const;
+
     // Pasted-key field.
     const QString& pastedKey() const { return m_pastedKey; }
     const QList<AIProviderKind>& pasteMatches() const { return m_pasteMatches; }

@@ -19,6 +19,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Platform/Pasteboard.h"
@@ -150,7 +151,25 @@ void AISetupView::build() {
     section->addWidget(m_error);
     m_footnote = new QNSettingsFooterText(QString());
     section->addWidget(m_footnote);
+    m_chatGPTNote = new QNSettingsFooterText(QString());
+    section->addWidget(m_chatGPTNote);
     column->addLayout(section);
+
+    // Advanced: the client id that the ChatGPT sign-in registers with (none is built in).
+    auto* advanced = new QNSettingsCard;
+    m_chatGPTClientId = new QNSettingsTextField(QStringLiteral("key"), std::nullopt, QStringLiteral("ChatGPT Client ID"),
+                                                QStringLiteral("Not set"), true, AISetupModel::chatGPTClientId(), 260);
+    m_chatGPTClientId->field()->setAccessibleName(QStringLiteral("ChatGPT Client ID"));
+    connect(m_chatGPTClientId, &QNSettingsTextField::textEdited, m_model, &AISetupModel::setChatGPTClientId);
+    advanced->addRow(m_chatGPTClientId);
+    auto* advancedContent = new QWidget;
+    auto* advancedColumn = new QVBoxLayout(advancedContent);
+    advancedColumn->setContentsMargins(0, 0, 0, 0);
+    advancedColumn->setSpacing(0);
+    advancedColumn->addWidget(advanced);
+    advancedColumn->addWidget(new QNSettingsFooterText(QStringLiteral(
+        "The OAuth client ID that OpenAI issued for this application. Sign in with ChatGPT is offered only while one is set.")));
+    column->addWidget(new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("aiSetup"), advancedContent));
 }
 
 void AISetupView::showEvent(QShowEvent* event) {
@@ -183,6 +202,9 @@ void AISetupView::refresh() {
     m_error->setText(m_model->connectError().value_or(QString()));
     m_error->setVisible(m_model->connectError().has_value());
     m_footnote->label()->setText(m_model->footnote());
+    const QString note = m_model->chatGPTSignInNote();
+    m_chatGPTNote->label()->setText(note);
+    m_chatGPTNote->setVisible(!note.isEmpty());
 }
 
 void AISetupView::refreshActiveModel() {

@@ -12,6 +12,7 @@ class QNLabel;
 class QLineEdit;
 class QNSettingsRow;
 class QNSettingsFooterText;
+class QNSettingsTextField;
 class QHBoxLayout;
 class ModelPicker;
 class ProviderTile;
@@ -36,6 +37,9 @@ public:
     QAbstractButton* moreButton() const { return m_more; }
     QNLabel* errorLabel() const { return m_error; }
     QNSettingsFooterText* footnote() const { return m_footnote; }
+    // Why Sign in with ChatGPT is not offered (hidden while it is), and the Advanced field that offers it.
+    QNSettingsFooterText* chatGPTNote() const { return m_chatGPTNote; }
+    QNSettingsTextField* chatGPTClientIdField() const { return m_chatGPTClientId; }
     // The presented pages' content (for tests): the connect and edit pages while shown.
     QWidget* connectPage() const { return m_connectPage; }
     QWidget* editPage() const { return m_editPage; }
@@ -74,6 +78,8 @@ private:
     AccentTextButton* m_more = nullptr;
     QNLabel* m_error = nullptr;
     QNSettingsFooterText* m_footnote = nullptr;
+    QNSettingsFooterText* m_chatGPTNote = nullptr;
+    QNSettingsTextField* m_chatGPTClientId = nullptr;
     QNItemPresented<ConnectRequest>* m_connectPresenter = nullptr;
     QNPagePresented* m_editPresenter = nullptr;
     QPointer<QWidget> m_connectPage;

@@ -78,7 +78,7 @@ EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry&
 
     // Header.
     QWidget* trailing = nullptr;
-    if (chatGPT && !setup.account().email()) {
+    if (chatGPT && !setup.account().email() && AISetupModel::offersChatGPTSignIn()) {
         auto* signIn = new AccentTextButton(QStringLiteral("Sign In"));
         signIn->setLeadingSymbol(QStringLiteral("person.crop.circle"));
         connect(signIn, &QAbstractButton::clicked, this, [this, s] {
