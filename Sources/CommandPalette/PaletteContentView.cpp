@@ -7,6 +7,7 @@
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
@@ -310,6 +311,7 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, 30, 30);
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg.resolve(this));
     p.fillPath(path, QNColors::bg.resolve(this));
     p.setPen(QPen(QNColors::glassBorder.resolve(this), 1));
     p.drawPath(path);

@@ -4,6 +4,7 @@
 #include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "Platform/KeyTranslation.h"
 #include "Platform/PanelWindowing.h"
 
@@ -105,7 +106,7 @@ void PalettePanel::applyShape() {
 void PalettePanel::maskToCard(const QRectF& card) {
     QPainterPath path;
     path.addRoundedRect(card, 30, 30);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(QNPaint::shapeMask(path, size()));
 }
 
 void PalettePanel::showCentered() {

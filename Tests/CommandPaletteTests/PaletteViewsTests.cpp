@@ -16,6 +16,7 @@
 #include "Support/CaseLabel.h"
 #include "Support/Contrast.h"
 #include "Support/FakePaletteServices.h"
+#include "Support/ShapeEdges.h"
 #include "Support/TestFolders.h"
 
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -708,6 +710,32 @@ TEST(QuickLook, OpensNextToThePaletteAndInsideTheWorkArea) {
         EXPECT_EQ(placed, c.expected);
         EXPECT_TRUE(c.area.contains(placed));
     }
+}
+
+// On a desktop without a compositor the panel's window is cut to the rounded card, and nothing blends the edge of a
+// shaped window with what is behind it: a half-transparent pixel shows dark and the light border breaks off where
+// the corners begin. Inside its window's shape the card is drawn opaque, in both appearances.
+TEST(PaletteViews, InsideItsWindowsShapeTheCardIsOpaque) {
+    for (const char* look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        AppearanceService::shared().setAppearanceSetting(QString::fromLatin1(look));
+        ViewFixture f;
+        QWidget window;
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        f.view->setParent(&window);
+        window.resize(PaletteContentView::width, 68 + 2 * PaletteContentView::pad);
+        f.view->setGeometry(window.rect());
+        QPainterPath card;
+        card.addRoundedRect(QRectF(f.view->cardRect()), 30, 30);
+        window.setMask(QRegion(card.toFillPolygon().toPolygon()));
+        QImage drawn(window.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        f.view->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren); // what the view itself draws, no backdrop
+        const QStringList translucent = ShapeEdges::translucentInside(drawn, window.mask());
+        EXPECT_TRUE(translucent.isEmpty()) << translucent.size() << " pixels: " << translucent.mid(0, 10).join(' ').toStdString();
+        f.view->setParent(nullptr);
+    }
+    AppearanceService::shared().setAppearanceSetting(QStringLiteral("auto"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "HaldenCore/UI/Feedback/FeedbackPrivacy.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Modifiers/ShortcutBadges.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 
@@ -11,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -164,6 +166,37 @@ TEST(HaldenHUDWindow, InstallerMakesTheWindowTheSharedPresenter) {
     hud.dismiss();
     EXPECT_FALSE(window->isVisible());
     hud.setPresenter(nullptr);
+}
+
+// The shape of a rounded window without a compositor keeps each pixel its outline covers at least half, so the
+// one-pixel border line drawn half a pixel inside it survives all the way round the corners.
+TEST(QNPaint, AWindowShapeKeepsTheBorderLineRoundTheCorners) {
+    const struct {
+        QSize size;
+        qreal radius;
+    } cards[] = {{{620, 68}, 30}, {{240, 37}, 18.5}, {{101, 57}, 12}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE(c.size.width());
+        const QRectF outer(QPointF(0, 0), QSizeF(c.size));
+        const QRegion shape = QNPaint::shapeMask(QNPaint::roundedRect(outer, c.radius), c.size);
+        EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+        EXPECT_TRUE(shape.contains(QPoint(c.size.width() / 2, 0)));
+        EXPECT_TRUE(shape.contains(QPoint(0, c.size.height() / 2)));
+        QImage line(c.size, QImage::Format_Alpha8);
+        line.fill(0);
+        {
+            QPainter p(&line);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawPath(QNPaint::roundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), c.radius - 0.5));
+        }
+        QStringList cut;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                if (line.pixelColor(x, y).alpha() >= 128 && !shape.contains(QPoint(x, y))) cut << QStringLiteral("(%1,%2)").arg(x).arg(y);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(' ').toStdString();
+        EXPECT_TRUE(QRegion(outer.toRect()).contains(shape.boundingRect()));
+    }
 }
 
 TEST(HaldenHUDWindow, PlacementFormula) {

@@ -1,6 +1,9 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
 
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
+#include "Support/ShapeEdges.h"
 #include "Support/TestFolders.h"
 
 #include <QGuiApplication>
@@ -101,6 +104,34 @@ TEST_F(HUDOnX11, ALongMessageStaysOnTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.contains(window.geometry())) << window.geometry().width();
     hud.dismiss();
+}
+
+// Without a compositor (none runs here) the capsule is cut out by a shape: over a white window its edge shows the
+// HUD's own light colours, never the dark specks of half-transparent pixels.
+TEST_F(HUDOnX11, TheCapsulesEdgeHasNoDarkPixelsWithoutACompositor) {
+    AppearanceService::shared().setAppearanceSetting(QStringLiteral("light"));
+    QPalette white = backdrop.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    backdrop.setPalette(white);
+    backdrop.setAutoFillBackground(true);
+    backdrop.update();
+    hud.show("Copied 4", false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect frame = window.geometry();
+    const QColor fill = QNColors::bg(&window);
+    QImage grab;
+    // Grabbed once the server shows the HUD over the white window.
+    ASSERT_TRUE(waitUntil([&] {
+        grab = QGuiApplication::primaryScreen()->grabWindow(0, frame.x() - 2, frame.y() - 2, frame.width() + 4, frame.height() + 4).toImage();
+        return ShapeEdges::isBackdrop(grab.pixelColor(0, 0), Qt::white) &&
+               ShapeEdges::isBackdrop(grab.pixelColor(frame.width() / 2 + 2, 3), fill);
+    }));
+    const QRectF capsule(2, 2, frame.width(), frame.height());
+    const QStringList dark = ShapeEdges::darkEdgePixels(grab, capsule, frame.height() / 2.0, Qt::white,
+                                                         ShapeEdges::floorBelow(fill, QNColors::glassBorder(&window)));
+    EXPECT_TRUE(dark.isEmpty()) << dark.join(' ').toStdString();
+    hud.dismiss();
+    AppearanceService::shared().setAppearanceSetting(QStringLiteral("auto"));
 }
 
 } // namespace

@@ -174,11 +174,12 @@ void AIErrorPanelWindow::fitToContent() {
     m_layout->activate();
     const int height = m_layout->hasHeightForWidth() ? m_layout->heightForWidth(panelWidth) : m_layout->sizeHint().height();
     setFixedHeight(std::max(height, 60));
-    setMask(QRegion(QNPaint::roundedRect(QRectF(rect()), 30).toFillPolygon().toPolygon()));
+    setMask(QNPaint::shapeMask(QNPaint::roundedRect(QRectF(rect()), 30), size()));
 }
 
 void AIErrorPanelWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg(this));
     QNPaint::panelBackground(p, QRectF(rect()), false, this);
 }

@@ -136,13 +136,14 @@ void AIInputPanelWindow::keyPressEvent(QKeyEvent* event) {
 void AIInputPanelWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg(this));
     QNPaint::panelBackground(p, QRectF(rect()), false, this);
 }
 
 void AIInputPanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Shaped to the rounded panel, for desktops without a compositor.
-    setMask(QRegion(QNPaint::roundedRect(QRectF(rect()), 30).toFillPolygon().toPolygon()));
+    setMask(QNPaint::shapeMask(QNPaint::roundedRect(QRectF(rect()), 30), size()));
 }
 
 void AIInputPanelWindow::showEvent(QShowEvent* event) {

@@ -132,9 +132,9 @@ void ProcessingHUDWindow::refresh() {
                          : m_state.phase() == ProcessingHUDState::Phase::done ? 1.0
                                                                               : 0.0;
     m_fill->setProgress(shown);
-    m_fill->setMask(QRegion(QNPaint::capsule(QRectF(0, 0, pill.width(), pill.height())).toFillPolygon().toPolygon()));
+    m_fill->setMask(QNPaint::shapeMask(QNPaint::capsule(QRectF(0, 0, pill.width(), pill.height())), pill.size()));
     // Shaped to the pill, for desktops without a compositor.
-    setMask(QRegion(QNPaint::capsule(QRectF(pill)).toFillPolygon().toPolygon()));
+    setMask(QNPaint::shapeMask(QNPaint::capsule(QRectF(pill)), size()));
     setWindowOpacity(m_state.isPresented() ? 1.0 : 0.0);
     update();
 }
@@ -143,6 +143,7 @@ void ProcessingHUDWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect pill = pillRect();
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg(this));
     QNPaint::hudBackground(p, QRectF(pill), this);
 }
 

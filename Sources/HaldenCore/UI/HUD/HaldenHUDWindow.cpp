@@ -73,6 +73,7 @@ void HaldenHUDView::updateSpinner() {
 void HaldenHUDView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg(this));
     QNPaint::hudBackground(p, QRectF(rect()), this);
 
     qreal x = paddingH;
@@ -122,7 +123,7 @@ void HaldenHUDWindow::present(const HaldenHUDState&) {
     setFixedSize(size);
     m_view->setGeometry(rect());
     // Shaped to the capsule too, for desktops without a compositor.
-    setMask(QRegion(QNPaint::capsule(QRectF(rect())).toFillPolygon().toPolygon()));
+    setMask(QNPaint::shapeMask(QNPaint::capsule(QRectF(rect())), size));
     move(placement(frame, size));
     QWidget::show();
     raise();

@@ -1,5 +1,7 @@
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
+#include <QImage>
+#include <QWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -92,6 +94,40 @@ void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view) {
     p.setPen(QPen(QNColors::glassBorder(view), 1));
     p.drawPath(capsule(rect.adjusted(h, h, -h, -h)));
     p.restore();
+}
+
+QRegion shapeMask(const QPainterPath& shape, QSize size) {
+    if (size.isEmpty()) return {};
+    QImage coverage(size, QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, Qt::black);
+    }
+    QList<QRect> runs;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* line = coverage.constScanLine(y);
+        for (int x = 0; x < size.width();) {
+            if (line[x] < 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < size.width() && line[x] >= 128) ++x;
+            runs << QRect(start, y, x - start, 1);
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
+}
+
+void opaqueUnderShape(QPainter& p, const QWidget* view, const QColor& color) {
+    if (view->window()->mask().isEmpty()) return;
+    QColor opaque = color;
+    opaque.setAlphaF(1);
+    p.fillRect(view->rect(), opaque);
 }
 
 } // namespace QNPaint

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 class QWidget;
@@ -28,6 +29,14 @@ void glassChrome(QPainter& p, const QRectF& rect, qreal radius, qreal borderWidt
 void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, const QWidget* view);
 // Heads-up look: a capsule of `QNColors::bg` with a 1 pt `QNColors::glassBorder` border.
 void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view);
+
+// The window shape for a rounded window without a compositing manager: the pixels `shape` covers at least half of.
+// Nothing blends a shaped window's edge with what lies behind it, so the kept edge pixels must be painted opaque
+// (see `opaqueUnderShape`); a polygon of the outline keeps fewer of them and cuts into the border.
+QRegion shapeMask(const QPainterPath& shape, QSize size);
+// Where `view`'s window is cut to a shape, fills the view with `color`, opaque, before the shape is painted: the
+// antialiased edge then blends with it instead of with black.
+void opaqueUnderShape(QPainter& p, const QWidget* view, const QColor& color);
 
 // The colour `t` of the way from `a` to `b` (0 gives `a`, 1 gives `b`), alpha included.
 QColor mix(const QColor& a, const QColor& b, qreal t);
