@@ -100,9 +100,10 @@ TEST(TimeTrackingPane, ChecksTheStoredURLAsItIs) {
         QByteArray path; // where the request went; empty: none was sent
     };
     const Case cases[] = {
-        {"empty: never the default", "", "Set the dashboard URL in Settings", ""},
-        {"no scheme", "dashboard.local", "Set the dashboard URL in Settings", ""},
-        {"other scheme", "ftp://dashboard.local", "Set the dashboard URL in Settings", ""},
+        // Inside Settings the pane asks for the URL in its own field, not "in Settings".
+        {"empty: never the default", "", "Enter the Dashboard URL above, starting with http:// or https://", ""},
+        {"no scheme", "dashboard.local", "Enter the Dashboard URL above, starting with http:// or https://", ""},
+        {"other scheme", "ftp://dashboard.local", "Enter the Dashboard URL above, starting with http:// or https://", ""},
         {"surrounding blanks", "  %1  ", "Connected as ada", "/api/me"},
         {"a path", "%1/team", "Connected as ada", "/team/api/me"},
         {"a path with a trailing slash", "%1/team/", "Connected as ada", "/team/api/me"},

@@ -28,6 +28,12 @@ QString TimeTrackingPaneModel::statusText(const Connection& connection) {
     return {};
 }
 
+QString TimeTrackingPaneModel::failureText(const TimeTrackingError& error) {
+    if (error.kind == TimeTrackingError::Kind::notConfigured)
+        return QStringLiteral("Enter the Dashboard URL above, starting with http:// or https://");
+    return error.description();
+}
+
 ConnectionLook TimeTrackingPaneModel::look(const Connection& connection) {
     switch (connection.kind) {
     case Connection::Kind::connected: return {QStringLiteral("checkmark.circle.fill"), QNSystemColors::green, statusText(connection)};
@@ -91,7 +97,7 @@ void TimeTrackingPane::checkConnection() {
     m_module->connectedUser(baseURL, [self](Result<QString, TimeTrackingError> result) {
         if (!self) return;
         self->setConnection(result ? Connection{Connection::Kind::connected, *result}
-                                   : Connection{Connection::Kind::failed, result.error().description()});
+                                   : Connection{Connection::Kind::failed, TimeTrackingPaneModel::failureText(result.error())});
     });
 }
 

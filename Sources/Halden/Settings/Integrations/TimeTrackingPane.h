@@ -14,6 +14,7 @@ class QNSettingsAdvanced;
 class QNSettingsTextField;
 class QNSettingsTriggerRow;
 class TimeTrackingModule;
+struct TimeTrackingError;
 
 // The time-tracking pane's connection state and how its row shows it.
 namespace TimeTrackingPaneModel {
@@ -24,6 +25,9 @@ struct Connection {
     bool operator==(const Connection&) const = default;
 };
 QString statusText(const Connection& connection);
+// What a failed check says here: the module's description, except that a missing URL is asked for in this pane's
+// own field rather than "in Settings".
+QString failureText(const TimeTrackingError& error);
 ConnectionLook look(const Connection& connection);
 } // namespace TimeTrackingPaneModel
 
