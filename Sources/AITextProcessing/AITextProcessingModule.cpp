@@ -96,6 +96,8 @@ void AITextProcessingModule::executeCustomAction(const CustomAIAction& action) {
         run(action, action.systemPrompt, action.displayName, mode, provider, std::nullopt, false, std::nullopt, nullptr);
         return;
     }
+    // Nothing could answer: say so before copying anything or asking for instructions that would go nowhere.
+    if (!provider) return reportNoProvider();
     // Instruction path: copy first, then ask for the instructions.
     QPointer<AITextProcessingModule> self(this);
     capture([self, action, mode, provider](const Captured& captured) {
@@ -140,6 +142,12 @@ void AITextProcessingModule::retryLastAction(const QString& providerID, const QS
         c.priorSavedClipboard, onSuccess);
 }
 
+void AITextProcessingModule::reportNoProvider() {
+    if (m_services.errorPanel)
+        m_services.errorPanel->show(QStringLiteral("No API Key"), QStringLiteral("No AI provider configured."),
+                                    QStringLiteral("key.slash"), m_services.errorPanel->openSettingsHandler, nullptr);
+}
+
 PromptAssembly::Context AITextProcessingModule::promptContext() const {
     return {userConstants, enabledBuiltInConstants, globalStyleRules};
 }
@@ -162,10 +170,8 @@ void AITextProcessingModule::run(const CustomAIAction& action, const QString& sy
     answer.onSuccess = std::move(onSuccess);
 
     if (!provider) {
-        if (m_services.errorPanel)
-            m_services.errorPanel->show(QStringLiteral("No API Key"), QStringLiteral("No AI provider configured."),
-                                        QStringLiteral("key.slash"), m_services.errorPanel->openSettingsHandler, nullptr);
-        // The instruction path copied the selection already: the user's clipboard comes back.
+        reportNoProvider();
+        // Whatever was copied for this run: the user's clipboard comes back.
         if (priorHadSelection && priorSavedClipboard) {
             giveClipboardBack(*priorSavedClipboard);
         }

@@ -140,6 +140,8 @@ private:
     // Gives the user's clipboard back without the clipboard history taking it for a new copy.
     void giveClipboardBack(const ClipboardSnapshot& saved);
     PromptAssembly::Context promptContext() const;
+    // The "No API Key" panel.
+    void reportNoProvider();
 
     Services m_services;
     // The window of the latest capture: brought back before pasting; terminals use the primary selection.

@@ -362,16 +362,21 @@ TEST(AITextProcessingModule, InstructionPath) {
     EXPECT_EQ(g.pasteboard->item, imageAndText);
     EXPECT_TRUE(g.provider->inputs.isEmpty());
 
-    // No provider after the instruction copy: the user's clipboard comes back.
-    ModuleFixture h;
-    h.selection("text");
-    h.module->providers.provider = nullptr;
-    h.module->customActions = {general};
-    h.module->handleShortcut("ai.general");
-    ASSERT_TRUE(waitUntil([&] { return bool(h.panels.inputCompletion); }));
-    h.panels.inputCompletion(QString("Do it"));
-    EXPECT_EQ(h.errorPresenter.shown.value(0), "No API Key / No AI provider configured.");
-    EXPECT_EQ(h.pasteboard->item, imageAndText);
+    // An action that asks for instructions (Explain, General AI Call) without a provider says so at once: it neither
+    // copies the selection nor asks a question whose answer could go nowhere.
+    for (const CustomAIAction& asking : {explain, general}) {
+        SCOPED_TRACE(asking.id.toStdString());
+        ModuleFixture h;
+        h.selection("text");
+        h.module->providers.provider = nullptr;
+        h.module->customActions = {asking};
+        h.module->handleShortcut(asking.id);
+        ASSERT_TRUE(waitUntil([&] { return !h.errorPresenter.shown.isEmpty(); }));
+        EXPECT_EQ(h.errorPresenter.shown, QStringList{"No API Key / No AI provider configured."});
+        EXPECT_TRUE(h.panels.inputPanels.isEmpty());
+        EXPECT_TRUE(h.keys->strokes.isEmpty()) << "nothing copied";
+        EXPECT_EQ(h.pasteboard->item, imageAndText);
+    }
 }
 
 TEST(AITextProcessingModule, RetryWithAnotherModelResendsThePreparedInput) {
