@@ -312,16 +312,4 @@ QImage exportCanvas(int width, int height) {
     return image;
 }
 
-void composeFrame(const QImage& source, const ExportPlan& plan, double t, QImage& out) {
-    const CameraRect rect = cameraRect(plan, t);
-    const ExportView view = ExportView::make(source.width(), source.height(), rect, out.width(), out.height());
-    out.fill(Qt::black);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(QTransform::fromScale(view.scaleX, view.scaleY).translate(-view.originX, -view.originY));
-    painter.drawImage(QPointF(0, 0), source);
-    painter.resetTransform();
-    ExportInk::draw(painter, ExportInk::shapes(plan.ink, t, view));
-}
-
 } // namespace pennet

@@ -92,8 +92,4 @@ void draw(QPainter& painter, const QList<InkShape>& shapes);
 // 72 dots per inch, so that font points are output pixels.
 QImage exportCanvas(int width, int height);
 
-// The output frame at t: the camera's part of the source stretched to the output (black outside the source),
-// then the ink. `out` must be a canvas of the plan's size.
-void composeFrame(const QImage& source, const ExportPlan& plan, double t, QImage& out);
-
 } // namespace pennet

@@ -1,6 +1,6 @@
 #include "pennet-helper/Exporter.h"
 
-#include "pennet-helper/ExportInk.h"
+#include "pennet-helper/ExportPicture.h"
 #include "pennet-helper/ExportSound.h"
 #include "pennet-helper/FFmpeg.h"
 #include "pennet-helper/MediaShrink.h"
@@ -91,11 +91,14 @@ Result<Codec> videoEncoder(const ExportPlan& plan, AVFormatContext* output) {
     return encoder;
 }
 
-// One output frame being made: its canvas, its own converter to the encoder's format and the result.
+using Picture = std::shared_ptr<AVFrame>;
+
+Picture newPicture() { return Picture(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); }); }
+
+// One output frame being made: the source picture it shows, its ink layer and the picture for the encoder.
 struct FrameSlot {
-    QImage canvas;
-    Scaler toYUV;
-    Frame bgra = newFrame();
+    Picture source;
+    InkLayer ink;
     Frame yuv = newFrame();
     QFuture<Result<>> job;
 };
@@ -105,13 +108,19 @@ struct FrameSlot {
 // thread pool while the next source frame is decoded, and handed to the encoder in order.
 class ExportFrames {
 public:
-    // Each frame in flight holds a canvas, its YUV copy and a source picture (about 20 MB at 1080p); one is
+    // Each frame in flight holds its picture, an ink layer and a source picture (about 14 MB at 1080p); one is
     // enough to keep the encoder busy.
     static constexpr int inFlight = 1;
 
     ExportFrames(const ExportPlan& plan, MovieReader& reader, AVCodecContext* encoder, AVStream* stream, Muxer& muxer)
         : m_plan(plan), m_reader(reader), m_encoder(encoder), m_stream(stream), m_muxer(muxer),
           m_total(frameCount(plan.durationMs, plan.fps)) {}
+
+    // A run that ended early leaves no composition running on the pool.
+    ~ExportFrames() {
+        for (FrameSlot& slot : m_slots)
+            if (slot.job.isValid()) slot.job.waitForFinished();
+    }
 
     qint64 written() const { return m_written; }
 
@@ -121,7 +130,7 @@ public:
             const double t = double(tick) * 1000.0 / double(m_plan.fps);
             while (m_pending && m_pendingMs <= t + 0.5) {
                 m_current = std::move(m_pending);
-                m_currentImage = QImage();
+                m_picture.reset();
                 if (auto next = advance(); !next) return next;
             }
             if (!m_current && m_pending) {
@@ -129,11 +138,12 @@ public:
                 if (auto next = advance(); !next) return next;
             }
             if (!m_current) break; // no picture at all
-            if (auto image = currentImage(); !image) return image;
+            if (auto picture = currentPicture(); !picture) return picture;
             FrameSlot& slot = m_slots[tick % inFlight];
             if (slot.job.isValid())
                 if (auto done = finishOldest(); !done) return done;
-            slot.job = QtConcurrent::run([this, &slot, source = m_currentImage, t, tick] { return compose(slot, source, t, tick); });
+            slot.source = m_picture;
+            slot.job = QtConcurrent::run([this, &slot, t, tick] { return compose(slot, *slot.source, t, tick); });
             m_queued.push_back(tick);
         }
         while (!m_queued.empty())
@@ -153,53 +163,51 @@ private:
         return {};
     }
 
-    // The current source frame as BGRA, converted once however many output frames show it.
-    Result<> currentImage() {
-        if (!m_currentImage.isNull()) return {};
+    // The current source frame as an export picture, converted once however many output frames show it.
+    Result<> currentPicture() {
+        if (m_picture) return {};
         const AVFrame* f = m_current->get();
-        if (!m_toBGRA || f->width != m_sourceW || f->height != m_sourceH || f->format != m_sourceFormat) {
-            m_toBGRA = threadedScaler(f->width, f->height, AVPixelFormat(f->format), f->width, f->height, AV_PIX_FMT_BGRA,
-                                      f->colorspace, f->color_range == AVCOL_RANGE_JPEG);
+        if (isExportPicture(*f)) {
+            m_picture = newPicture();
+            if (!m_picture || av_frame_ref(m_picture.get(), f) < 0) return failure(errorText(AVERROR(ENOMEM)));
+            return {};
+        }
+        if (!m_toExport || f->width != m_sourceW || f->height != m_sourceH || f->format != m_sourceFormat ||
+            f->colorspace != m_sourceMatrix || f->color_range != m_sourceRange) {
+            m_toExport = bt709Scaler(f->width, f->height, AVPixelFormat(f->format), f->colorspace, f->color_range == AVCOL_RANGE_JPEG);
             m_sourceW = f->width;
             m_sourceH = f->height;
             m_sourceFormat = f->format;
+            m_sourceMatrix = f->colorspace;
+            m_sourceRange = f->color_range;
         }
-        if (!m_toBGRA) return failure(QStringLiteral("The recording's pictures cannot be converted"));
-        // Opaque pictures: premultiplied and plain BGRA are the same bytes.
-        QImage image = reusableImage(f->width, f->height);
-        Frame bgra = newFrame();
-        bgra->format = AV_PIX_FMT_BGRA;
-        bgra->width = f->width;
-        bgra->height = f->height;
-        // The image's own memory as the frame's buffer (a frame without one would get a buffer of its own).
-        bgra->data[0] = image.bits();
-        bgra->linesize[0] = int(image.bytesPerLine());
-        bgra->buf[0] = av_buffer_create(bgra->data[0], size_t(image.sizeInBytes()), [](void*, uint8_t*) {}, nullptr, 0);
-        if (!bgra->buf[0]) return failure(errorText(AVERROR(ENOMEM)));
-        if (int rc = sws_scale_frame(m_toBGRA.get(), bgra.get(), f); rc < 0) return failure(errorText(rc));
-        m_currentImage = image;
+        if (!m_toExport) return failure(QStringLiteral("The recording's pictures cannot be converted"));
+        auto picture = reusablePicture(f->width, f->height);
+        if (!picture) return std::unexpected(picture.error());
+        if (int rc = sws_scale_frame(m_toExport.get(), picture->get(), f); rc < 0) return failure(errorText(rc));
+        (*picture)->colorspace = AVCOL_SPC_BT709;
+        (*picture)->color_range = AVCOL_RANGE_MPEG;
+        m_picture = *picture;
         return {};
     }
 
-    // A source picture that no frame in flight still shows, so that memory is not allocated and cleared anew.
-    QImage reusableImage(int width, int height) {
-        for (QImage& image : m_sourceImages)
-            if (image.width() == width && image.height() == height && image.isDetached()) return image;
-        m_sourceImages.append(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
-        return m_sourceImages.back();
+    // A converted picture that no frame in flight still shows, so that memory is not allocated anew (only this
+    // thread copies and drops pictures).
+    Result<Picture> reusablePicture(int width, int height) {
+        for (const Picture& p : m_converted)
+            if (p.use_count() == 1 && p->width == width && p->height == height) return p;
+        Picture p = newPicture();
+        if (!p) return failure(errorText(AVERROR(ENOMEM)));
+        p->format = AV_PIX_FMT_YUV420P;
+        p->width = width;
+        p->height = height;
+        if (int rc = av_frame_get_buffer(p.get(), 0); rc < 0) return failure(errorText(rc));
+        m_converted.push_back(p);
+        return p;
     }
 
     // On a pool thread: the output frame at t, in the encoder's format.
-    Result<> compose(FrameSlot& slot, const QImage& source, double t, qint64 tick) {
-        if (slot.canvas.isNull()) slot.canvas = exportCanvas(int(m_plan.width), int(m_plan.height));
-        if (!slot.toYUV) {
-            slot.toYUV = Scaler(sws_getContext(slot.canvas.width(), slot.canvas.height(), AV_PIX_FMT_BGRA, m_encoder->width,
-                                               m_encoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-            if (!slot.toYUV) return failure(QStringLiteral("The export's pictures cannot be converted"));
-            const int* bt709 = sws_getCoefficients(AVCOL_SPC_BT709);
-            sws_setColorspaceDetails(slot.toYUV.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        }
-        composeFrame(source, m_plan, t, slot.canvas);
+    Result<> compose(FrameSlot& slot, const AVFrame& source, double t, qint64 tick) {
         if (!slot.yuv->data[0]) {
             slot.yuv->format = AV_PIX_FMT_YUV420P;
             slot.yuv->width = m_encoder->width;
@@ -207,9 +215,7 @@ private:
             if (int rc = av_frame_get_buffer(slot.yuv.get(), 0); rc < 0) return failure(errorText(rc));
         }
         if (int rc = av_frame_make_writable(slot.yuv.get()); rc < 0) return failure(errorText(rc));
-        const uint8_t* planes[1] = {slot.canvas.constBits()};
-        const int strides[1] = {int(slot.canvas.bytesPerLine())};
-        sws_scale(slot.toYUV.get(), planes, strides, 0, slot.canvas.height(), slot.yuv->data, slot.yuv->linesize);
+        composeFrame(source, m_plan, t, slot.ink, *slot.yuv);
         slot.yuv->pts = tick;
         slot.yuv->color_primaries = AVCOL_PRI_BT709;
         slot.yuv->color_trc = AVCOL_TRC_BT709;
@@ -225,6 +231,7 @@ private:
         FrameSlot& slot = m_slots[tick % inFlight];
         const Result<> composed = slot.job.result();
         slot.job = {};
+        slot.source.reset();
         if (!composed) return composed;
         if (int rc = avcodec_send_frame(m_encoder, slot.yuv.get()); rc < 0) return failure(errorText(rc));
         if (auto p = packets(); !p) return p;
@@ -261,11 +268,11 @@ private:
     std::optional<Frame> m_current;
     std::optional<Frame> m_pending;
     double m_pendingMs = 0;
-    QImage m_currentImage;
-    Scaler m_toBGRA;
-    int m_sourceW = 0, m_sourceH = 0, m_sourceFormat = -1;
+    Picture m_picture;
+    Scaler m_toExport;
+    int m_sourceW = 0, m_sourceH = 0, m_sourceFormat = -1, m_sourceMatrix = -1, m_sourceRange = -1;
     FrameSlot m_slots[inFlight];
-    QList<QImage> m_sourceImages;
+    std::vector<Picture> m_converted;
     std::deque<qint64> m_queued;
 };
 

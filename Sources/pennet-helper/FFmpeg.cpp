@@ -39,4 +39,15 @@ Scaler threadedScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int
     return scaler;
 }
 
+Scaler bt709Scaler(int width, int height, AVPixelFormat srcFormat, int srcMatrix, bool srcFullRange) {
+    // One thread: converting between two YUV matrices goes through RGB, which sliced scalers do slowly.
+    Scaler scaler(sws_getContext(width, height, srcFormat, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler) return scaler;
+    const bool srcRGB = av_pix_fmt_desc_get(srcFormat)->flags & AV_PIX_FMT_FLAG_RGB;
+    if (sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(srcMatrix), srcRGB || srcFullRange, sws_getCoefficients(AVCOL_SPC_BT709),
+                                 0, 0, 1 << 16, 1 << 16) < 0)
+        return {};
+    return scaler;
+}
+
 } // namespace pennet::ffmpeg

@@ -49,6 +49,10 @@ using Scaler = std::unique_ptr<SwsContext, ScalerFreer>;
 Scaler threadedScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat,
                       int yuvMatrix = AVCOL_SPC_UNSPECIFIED, bool yuvFullRange = false);
 
+// A scaler of the same size to YUV 4:2:0 with the BT.709 matrix in limited range, from any format, colour
+// matrix (AVCOL_SPC_*; unspecified is BT.601, as when RGB is asked for) and range.
+Scaler bt709Scaler(int width, int height, AVPixelFormat srcFormat, int srcMatrix, bool srcFullRange);
+
 inline Frame newFrame() { return Frame(av_frame_alloc()); }
 inline Packet newPacket() { return Packet(av_packet_alloc()); }
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
+#include <QFont>
+#include <QFontMetricsF>
 
 using namespace pennet;
 
@@ -151,57 +152,6 @@ TEST(HelperExportInk, TrailsDrawThemselvesByPointIndex) {
     EXPECT_TRUE(ExportInk::trailShapes({{0.1, 0.1, 0.5, 0.5}, 1000, 2000}, 2350, view, 1).isEmpty());
     EXPECT_TRUE(ExportInk::trailShapes({{0.1, 0.1}, 1000, 2000}, 1500, view, 1).isEmpty()); // one point
     EXPECT_EQ(ExportInk::trailShapes({{0.1, 0.1, 0.5, 0.5}, 1000, 2000}, 1500, view, 1).size(), 4);
-}
-
-// Rendered frames: a grey source, ink on top.
-QImage render(const ExportPlan::Ink& ink, double t) {
-    ExportPlan plan;
-    plan.crop = {0, 0, 1, 1};
-    plan.ink = ink;
-    QImage source(400, 300, QImage::Format_ARGB32_Premultiplied);
-    source.fill(QColor(128, 128, 128));
-    QImage out = exportCanvas(400, 300);
-    composeFrame(source, plan, t, out);
-    return out;
-}
-
-TEST(HelperExportFrames, APinIsRedInsideAWhiteRim) {
-    ExportPlan::Ink ink;
-    ink.pinScale = 2;
-    ink.pins = {{0.5, 0.5, 88, 0, 5000, 100}};
-    const QImage frame = render(ink, 1000);
-    // Disc radius 26 px, rim to 31 px; the label sits in the middle, so look beside it.
-    const QColor inside = frame.pixelColor(200 - 20, 150);
-    EXPECT_EQ(inside, QColor(255, 59, 48));
-    EXPECT_EQ(frame.pixelColor(200 - 28, 150), QColor(255, 255, 255));
-    EXPECT_EQ(frame.pixelColor(200 - 40, 150), QColor(128, 128, 128));
-    // The white label is in the centre.
-    int white = 0;
-    for (int x = 190; x < 210; ++x) white += frame.pixelColor(x, 150).lightness() > 240;
-    EXPECT_GT(white, 0);
-}
-
-TEST(HelperExportFrames, TrailsLieOverStrokes) {
-    ExportPlan::Ink ink;
-    ink.k = 4;
-    ink.strokes = {{{{0, {0.25, 0.4, 0.75, 0.4, 0.75, 0.6, 0.25, 0.6}}}, 5000, 100}};
-    ink.trails = {{{0.5, 0.1, 0.5, 0.9}, 0, 0}};
-    const QImage frame = render(ink, 50);
-    const QColor crossing = frame.pixelColor(200, 150);
-    EXPECT_GT(crossing.blue(), crossing.red()) << crossing.name().toStdString();
-    EXPECT_EQ(frame.pixelColor(120, 150), QColor(255, 59, 48));
-}
-
-TEST(HelperExportFrames, TheCameraStretchesItsRectangleAndLeavesTheRestBlack) {
-    ExportPlan plan;
-    plan.crop = {0.5, 0, 1.5, 1}; // the right half lies outside the source
-    QImage source(200, 100, QImage::Format_ARGB32_Premultiplied);
-    source.fill(Qt::white);
-    QPainter(&source).fillRect(0, 0, 100, 100, Qt::red);
-    QImage out = exportCanvas(100, 50);
-    composeFrame(source, plan, 0, out);
-    EXPECT_EQ(out.pixelColor(25, 25), QColor(Qt::white)); // source x 100..200 fills the left half
-    EXPECT_EQ(out.pixelColor(75, 25), QColor(Qt::black));
 }
 
 } // namespace

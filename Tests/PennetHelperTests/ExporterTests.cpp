@@ -140,6 +140,52 @@ TEST_F(HelperExport, KeepsTheRecordingsColours) {
     EXPECT_NEAR(source.blue(), 0xcc, 3);
 }
 
+// The camera's quarter of the recording fills the frame, the ink lies where the plan puts it, in its colours.
+TEST_F(HelperExport, DrawsTheInkThroughTheCameraInItsColours) {
+    REQUIRE_MOVIE(movie, "two-halves.mov");
+    QJsonObject p = plan(movie, 500, 30, 128, 128);
+    p.insert("crop", QJsonArray{0.25, 0.25, 0.75, 0.75}); // source 16..48 at 4 output pixels each
+    QJsonObject ink = p.value("ink").toObject();
+    ink.insert("k", 2); // 8 output pixels
+    const QJsonObject square{{"t", 0}, {"poly", QJsonArray{0.3, 0.3, 0.45, 0.3, 0.45, 0.45, 0.3, 0.45}}};
+    ink.insert("strokes", QJsonArray{QJsonObject{{"fadeAt", 5000}, {"fadeMs", 100}, {"snaps", QJsonArray{square}}}});
+    ink.insert("trails", QJsonArray{QJsonObject{{"t", 0}, {"t1", 0}, {"pts", QJsonArray{0.625, 0.3, 0.625, 0.7}}}});
+    p.insert("ink", ink);
+    ASSERT_EQ(run(p).status, 0);
+
+    QByteArray pixels;
+    ASSERT_EQ(runTool(fixtureTool("ffmpeg"),
+                      {"-v", "error", "-i", path("out.mp4"), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &pixels),
+              QString());
+    ASSERT_EQ(pixels.size(), 128 * 128 * 3);
+    const auto at = [&](int x, int y) {
+        const qsizetype i = (qsizetype(y) * 128 + x) * 3;
+        return QColor(uchar(pixels[i]), uchar(pixels[i + 1]), uchar(pixels[i + 2]));
+    };
+    // Over `below`, the colour at an opacity.
+    const auto over = [](QColor below, QColor ink, double a) {
+        return QColor::fromRgbF(below.redF() * (1 - a) + ink.redF() * a, below.greenF() * (1 - a) + ink.greenF() * a,
+                                below.blueF() * (1 - a) + ink.blueF() * a);
+    };
+    const QColor blueGrey(0x33, 0x66, 0xcc), ochre(0xcc, 0x99, 0x33);
+    const QColor trail = over(over(ochre, Qt::white, 0.22), QColor(0, 136, 255), 0.7);
+    const struct {
+        int x, y;
+        QColor want;
+        const char* what;
+    } places[] = {
+        {4, 64, blueGrey, "left of the stroke"},  {40, 100, blueGrey, "left half"},  {70, 20, ochre, "right half"},
+        {124, 124, ochre, "bottom right corner"}, {32, 32, QColor(255, 59, 48), "stroke"},
+        {96, 64, trail, "trail, over its white underlay"},  {86, 64, over(ochre, Qt::white, 0.22), "the trail's underlay alone"},
+    };
+    for (const auto& place : places) {
+        const QColor got = at(place.x, place.y);
+        EXPECT_NEAR(got.red(), place.want.red(), 6) << place.what;
+        EXPECT_NEAR(got.green(), place.want.green(), 6) << place.what;
+        EXPECT_NEAR(got.blue(), place.want.blue(), 6) << place.what;
+    }
+}
+
 TEST_F(HelperExport, LaysThePieceOfSoundUnderItFromZero) {
     REQUIRE_MOVIE(movie, "count-60fps.mov");
     REQUIRE_MOVIE(sine, "sine.m4a");

@@ -71,6 +71,10 @@ private:
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=0.5,geq=lum='16+10*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
         if (name == "blue-grey.mov")
             return {"-f", "lavfi", "-i", "color=c=0x3366cc:s=64x64:r=30:d=1", "-c:v", "libx264", "-qp", "0"};
+        // Blue-grey on the left, ochre on the right.
+        if (name == "two-halves.mov")
+            return {"-f", "lavfi", "-i", "color=c=0x3366cc:s=64x64:r=30:d=1,drawbox=x=32:y=0:w=32:h=64:color=0xcc9933:t=fill",
+                    "-c:v", "libx264", "-qp", "0"};
         if (name == "sine.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100:duration=5", "-c:a", "aac"};
         if (name == "one-frame.mov")
             return {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=2500", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast",

@@ -1,5 +1,6 @@
 // Times the capture helper against the reference tools on the same input, one after the other.
 #include "pennet-helper/ExportInk.h"
+#include "pennet-helper/ExportPicture.h"
 #include "pennet-helper/MediaAudio.h"
 #include "pennet-helper/MediaShrink.h"
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -34,6 +36,7 @@ void report(const char* name, double value) { std::printf("%s=%.3f\n", name, val
 
 struct Timed {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system
     double peakMB = 0;
     int status = -1;
 };
@@ -61,6 +64,7 @@ Timed timed(const QStringList& command, const QString& out = QStringLiteral("/de
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     t.seconds = double(clock.nsecsElapsed()) / 1e9;
+    t.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     t.peakMB = double(usage.ru_maxrss) / 1024.0;
     t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     posix_spawn_file_actions_destroy(&actions);
@@ -232,28 +236,148 @@ QJsonObject emptyInk() {
             {"lasers", QJsonArray()}, {"ripples", QJsonArray()}, {"trails", QJsonArray()}};
 }
 
-void benchExport(const QDir& work) {
-    const QString movie = movie1080(work);
-    const QJsonObject plan{{"video", movie}, {"out", work.filePath("export.mp4")}, {"audioStartMs", 0}, {"audioLengthMs", 0},
-                           {"width", 1920}, {"height", 1080}, {"fps", 30}, {"codec", "h264"}, {"durationMs", 10000},
-                           {"crop", QJsonArray{0.1, 0.1, 0.9, 0.9}}, {"ink", emptyInk()}};
-    writeAll(work.filePath("export-plan.json"), QJsonDocument(plan).toJson());
-    std::vector<double> helper, reference, rss;
-    for (int run = 0; run < 3; ++run) {
-        const Timed h = timed({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan.json")});
-        helper.push_back(h.seconds);
-        rss.push_back(h.peakMB);
-        reference.push_back(timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "crop=1536:864:192:108,scale=1920:1080", "-c:v",
-                                   "libx264", "-b:v", "4043520", "-an", work.filePath("ffmpeg-export.mp4")})
-                                .seconds);
+QJsonArray flat(const QList<double>& values) {
+    QJsonArray array;
+    for (double v : values) array.append(v);
+    return array;
+}
+
+// A minute of annotation as a talk over a screen recording has it: a stroke drawn every 4 s, a pin every 7 s,
+// a 2 s laser gesture every 10 s, a click every 2 s and a pointer trail every 6 s.
+QJsonObject minuteOfInk() {
+    QJsonObject ink = emptyInk();
+    const auto around = [](double cx, double cy, double r, int n) {
+        QList<double> pts;
+        for (int i = 0; i < n; ++i) pts << cx + r * std::cos(2 * M_PI * i / n) << cy + r * std::sin(2 * M_PI * i / n);
+        return pts;
+    };
+    QJsonArray strokes, pins, lasers, ripples, trails;
+    for (int i = 0; i < 15; ++i) {
+        QJsonArray snaps;
+        for (int j = 0; j < 10; ++j)
+            snaps.append(QJsonObject{{"t", i * 4000 + j * 100}, {"poly", flat(around(0.2 + 0.04 * (i % 10), 0.3, 0.01 + 0.002 * j, 40))}});
+        strokes.append(QJsonObject{{"snaps", snaps}, {"fadeAt", i * 4000 + 3000}, {"fadeMs", 400}});
     }
-    report("export_helper_fps_median", 300.0 / median(helper));
-    report("export_ffmpeg_fps_median", 300.0 / median(reference));
-    report("export_fps_ratio", median(reference) / median(helper));
-    report("export_peak_rss_mb_median", median(rss));
-    const Timed ffmpegRss = timed({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", "crop=1536:864:192:108,scale=1920:1080", "-c:v",
-                                   "libx264", "-b:v", "4043520", "-an", work.filePath("ffmpeg-export.mp4")});
-    report("export_ffmpeg_peak_rss_mb", ffmpegRss.peakMB);
+    for (int i = 0; i < 8; ++i)
+        pins.append(QJsonObject{{"x", 0.1 + 0.1 * i}, {"y", 0.6}, {"n", i + 1}, {"t", i * 7000}, {"fadeAt", i * 7000 + 5000}, {"fadeMs", 300}});
+    for (int i = 0; i < 6; ++i) {
+        QJsonArray frames;
+        for (int f = 0; f < 60; ++f) {
+            QList<double> pts;
+            for (int j = 0; j < 20; ++j) pts << 0.3 + 0.01 * (f % 20) + 0.004 * j << 0.7 + 0.05 * std::sin(j * 0.3 + f * 0.1) << j / 19.0;
+            frames.append(QJsonObject{{"t", i * 10000 + 1000 + f * 33.3}, {"pts", flat(pts)}});
+        }
+        lasers.append(QJsonObject{{"frames", frames}});
+    }
+    for (int i = 0; i < 30; ++i) ripples.append(QJsonObject{{"x", 0.1 + 0.025 * i}, {"y", 0.85}, {"t", i * 2000 + 500}});
+    for (int i = 0; i < 10; ++i) {
+        QList<double> pts;
+        for (int j = 0; j < 40; ++j) pts << 0.05 + 0.09 * i + 0.002 * j << 0.1 + 0.1 * std::sin(j * 0.2);
+        trails.append(QJsonObject{{"pts", flat(pts)}, {"t", i * 6000 + 2000}, {"t1", i * 6000 + 3000}});
+    }
+    ink.insert("strokes", strokes);
+    ink.insert("pins", pins);
+    ink.insert("lasers", lasers);
+    ink.insert("ripples", ripples);
+    ink.insert("trails", trails);
+    return ink;
+}
+
+// 60 s of 1080p30 as a screen recorder writes it: H.264, tagged BT.709 (or untagged, which reads as BT.601).
+QString movie1080Minute(const QDir& work, bool tagged) {
+    const QString movie = work.filePath(tagged ? QStringLiteral("movie-1080p-60s-bt709.mov") : QStringLiteral("movie-1080p-60s.mov"));
+    if (QFileInfo::exists(movie)) return movie;
+    QStringList command{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=60"};
+    if (tagged)
+        command << "-vf" << "scale=out_color_matrix=bt709" << "-colorspace" << "bt709" << "-color_primaries" << "bt709"
+                << "-color_trc" << "bt709";
+    timed(command + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-g", "60", movie});
+    return movie;
+}
+
+// The export's own encoder settings (Exporter.cpp) on ffmpeg's command line, after the same camera
+// (crop [0.1, 0.1, 0.9, 0.9] of 1920 × 1080 to 1920 × 1080).
+QStringList ffmpegExport(const QString& movie, const QString& out, bool untagged) {
+    const QString camera = QStringLiteral("crop=1536:864:192:108,scale=1920:1080") +
+                           (untagged ? QStringLiteral(":in_color_matrix=bt601:out_color_matrix=bt709") : QString());
+    return {"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf", camera, "-c:v", "libx264", "-profile:v", "high", "-b:v", "4043520",
+            "-g", "60", "-bf", "1", "-refs", "2", "-rc-lookahead", "3", "-weightp", "simple", "-threads", "4", "-pix_fmt", "yuv420p",
+            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-movflags", "+faststart",
+            "-an", out};
+}
+
+double loadNow() { return readAll("/proc/loadavg").split(' ').value(0).toDouble(); }
+
+// PENNET_BENCH_CPUS (a taskset list such as 0-7) runs both tools on the same cores.
+QStringList pinned(const QStringList& command) {
+    const QByteArray cpus = qgetenv("PENNET_BENCH_CPUS");
+    return cpus.isEmpty() ? command : QStringList{"taskset", "-c", QString::fromLocal8Bit(cpus)} + command;
+}
+
+// The annotated minute side by side with ffmpeg doing the same camera and encoding: runs interleaved (the order
+// alternating), medians of wall and CPU time, the load before each run.
+void benchExportSideBySide(const QDir& work, bool untagged, int rounds) {
+    const QString movie = movie1080Minute(work, !untagged);
+    const char* name = untagged ? "export_untagged" : "export";
+    QJsonObject plan{{"video", movie}, {"out", work.filePath("export.mp4")}, {"audioStartMs", 0}, {"audioLengthMs", 0},
+                     {"width", 1920}, {"height", 1080}, {"fps", 30}, {"codec", "h264"}, {"durationMs", 60000},
+                     {"crop", QJsonArray{0.1, 0.1, 0.9, 0.9}}, {"ink", minuteOfInk()}};
+    writeAll(work.filePath("export-plan.json"), QJsonDocument(plan).toJson(QJsonDocument::Compact));
+    plan.insert("ink", emptyInk());
+    writeAll(work.filePath("export-plan-bare.json"), QJsonDocument(plan).toJson(QJsonDocument::Compact));
+    const QStringList helper = pinned({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan.json")});
+    const QStringList bare = pinned({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan-bare.json")});
+    const QStringList reference = pinned(ffmpegExport(movie, work.filePath("ffmpeg-export.mp4"), untagged));
+
+    std::vector<double> hWall, hCpu, bWall, bCpu, fWall, fCpu, wallRatios, cpuRatios, rss, ffmpegRss, loads;
+    bool failed = false;
+    const auto one = [&](const QStringList& command, std::vector<double>& wall, std::vector<double>& cpu, std::vector<double>* peak) {
+        loads.push_back(loadNow());
+        const Timed t = timed(command, QStringLiteral("/dev/null"), work.filePath("export.err"));
+        failed |= t.status != 0;
+        wall.push_back(t.seconds);
+        cpu.push_back(t.cpuSeconds);
+        if (peak) peak->push_back(t.peakMB);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            one(helper, hWall, hCpu, &rss);
+            one(reference, fWall, fCpu, &ffmpegRss);
+        } else {
+            one(reference, fWall, fCpu, &ffmpegRss);
+            one(helper, hWall, hCpu, &rss);
+        }
+        one(bare, bWall, bCpu, nullptr);
+        wallRatios.push_back(hWall.back() / fWall.back());
+        cpuRatios.push_back(hCpu.back() / fCpu.back());
+        std::printf("%s_round_%d=helper %.1f s (cpu %.1f s), ffmpeg %.1f s (cpu %.1f s), helper without ink %.1f s (cpu %.1f s), load %.1f\n",
+                    name, round + 1, hWall.back(), hCpu.back(), fWall.back(), fCpu.back(), bWall.back(), bCpu.back(), loads.back());
+        std::fflush(stdout);
+    }
+    const auto report2 = [&](const char* what, double value) { report(QByteArray(name).append(what).constData(), value); };
+    report2("_60s_helper_wall_median_s", median(hWall));
+    report2("_60s_ffmpeg_wall_median_s", median(fWall));
+    report2("_60s_helper_cpu_median_s", median(hCpu));
+    report2("_60s_ffmpeg_cpu_median_s", median(fCpu));
+    report2("_60s_helper_without_ink_wall_median_s", median(bWall));
+    report2("_60s_helper_without_ink_cpu_median_s", median(bCpu));
+    report2("_wall_ratio", median(hWall) / median(fWall));
+    report2("_cpu_ratio", median(hCpu) / median(fCpu));
+    report2("_wall_ratio_of_pairs_median", median(wallRatios));
+    report2("_wall_ratio_of_pairs_max", *std::max_element(wallRatios.begin(), wallRatios.end()));
+    report2("_cpu_ratio_of_pairs_median", median(cpuRatios));
+    report2("_cpu_ratio_of_pairs_max", *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+    report2("_peak_rss_mb_median", median(rss));
+    report2("_ffmpeg_peak_rss_mb_median", median(ffmpegRss));
+    report2("_load_min", *std::min_element(loads.begin(), loads.end()));
+    report2("_load_max", *std::max_element(loads.begin(), loads.end()));
+    if (failed) std::printf("%s_failed=1 %s\n", name, readAll(work.filePath("export.err")).constData());
+}
+
+int benchRounds(int fallback) {
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("PENNET_BENCH_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : fallback;
 }
 
 // 50 strokes, 20 pins, 5 lasers, 10 ripples and 10 trails, all visible at once on one 1080p frame.
@@ -326,6 +450,62 @@ void benchInk() {
     }).waitForFinished();
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The export's own picture work per 1080p frame in CPU milliseconds (a loaded machine does not stretch it), on
+// a pool thread as in the export: the camera of the side by side run (1536 × 864 to 1920 × 1080), a camera
+// between pixels, the whole frame, and a frame with ink.
+void benchCamera() {
+    using namespace pennet;
+    const auto picture = [](int w, int h) {
+        ffmpeg::Frame f = ffmpeg::newFrame();
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = w;
+        f->height = h;
+        f->colorspace = AVCOL_SPC_BT709;
+        av_frame_get_buffer(f.get(), 0);
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < (p ? h / 2 : h); ++y)
+                for (int x = 0; x < (p ? w / 2 : w); ++x) f->data[p][y * f->linesize[p] + x] = uint8_t((x * 7 + y * 3) & 0xff);
+        return f;
+    };
+    const ffmpeg::Frame source = picture(1920, 1080);
+    ffmpeg::Frame out = picture(1920, 1080);
+    QtConcurrent::run([&] {
+        const auto time = [&](const char* name, const CameraRect& rect) {
+            const ExportView view = ExportView::make(1920, 1080, rect, 1920, 1080);
+            std::vector<double> times;
+            for (int run = 0; run < 40; ++run) {
+                const double start = threadCpuMs();
+                cameraPicture(*source, view, *out);
+                times.push_back(threadCpuMs() - start);
+            }
+            report(name, median(times));
+        };
+        time("camera_1080p_crop_frame_cpu_median_ms", {0.1, 0.1, 0.9, 0.9});
+        time("camera_1080p_between_pixels_frame_cpu_median_ms", {0.1003, 0.1007, 0.8011, 0.8009});
+        time("camera_1080p_whole_frame_cpu_median_ms", {0, 0, 1, 1});
+        ExportPlan plan;
+        plan.crop = {0.1, 0.1, 0.9, 0.9};
+        plan.ink.k = 2;
+        plan.ink.pinScale = 1.5;
+        plan.ink.pins = {{0.3, 0.3, 1, 0, 10000, 300}, {0.6, 0.4, 2, 0, 10000, 300}};
+        plan.ink.strokes = {{{{0, {0.1, 0.1, 0.3, 0.12, 0.35, 0.3, 0.15, 0.35}}}, 10000, 300}};
+        InkLayer ink;
+        std::vector<double> times;
+        for (int run = 0; run < 40; ++run) {
+            const double start = threadCpuMs();
+            composeFrame(*source, plan, 1000, ink, *out);
+            times.push_back(threadCpuMs() - start);
+        }
+        report("compose_1080p_crop_two_pins_and_a_stroke_frame_cpu_median_ms", median(times));
+    }).waitForFinished();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -341,7 +521,9 @@ int main(int argc, char** argv) {
     if (which == u"audio" || which == u"all") benchAudio(work);
     if (which == u"shrink" || which == u"all") benchShrink(work);
     if (which == u"frames" || which == u"all") benchFrames(work);
-    if (which == u"export" || which == u"all") benchExport(work);
+    if (which == u"export" || which == u"all") benchExportSideBySide(work, false, benchRounds(5));
+    if (which == u"export-untagged" || which == u"all") benchExportSideBySide(work, true, benchRounds(3));
     if (which == u"ink" || which == u"all") benchInk();
+    if (which == u"camera" || which == u"all") benchCamera();
     return 0;
 }

@@ -1,0 +1,231 @@
+#include "pennet-helper/ExportPicture.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace pennet {
+
+namespace {
+
+constexpr uint8_t blackLuma = 16;
+constexpr uint8_t blackChroma = 128;
+
+// Where the samples of one axis of an output plane read: source samples `at` and `at` + 1 and the weight of
+// the second, in 256ths (so up to 256: the last sample is read as the second of a pair). Only samples in
+// [begin, end) lie on the source (a camera is a scale and a shift, so they are contiguous); the others are black.
+struct Taps {
+    std::vector<int> at;
+    std::vector<uint16_t> next;
+    int begin = 0, end = 0;
+    bool straight = false; // one source sample each, in order, all on the source
+};
+
+// `sub` is the plane's subsampling (1 for luma, 2 for chroma); positions are sample centres, as in RGB painting.
+Taps taps(int outCount, int sourceCount, int lumaCount, double origin, double scale, int sub) {
+    Taps t;
+    t.at.assign(size_t(outCount), 0);
+    t.next.assign(size_t(outCount), 0);
+    t.begin = outCount;
+    for (int i = 0; i < outCount; ++i) {
+        const double luma = (i + 0.5) * sub / scale + origin;
+        if (!(luma >= 0 && luma < lumaCount)) continue;
+        if (t.begin == outCount) t.begin = i;
+        t.end = i + 1;
+        const double pos = std::clamp(luma / sub - 0.5, 0.0, double(sourceCount - 1));
+        int i0 = int(pos);
+        int weight = int((pos - i0) * 256 + 0.5);
+        if (i0 >= sourceCount - 1 && sourceCount > 1) i0 = sourceCount - 2, weight = 256;
+        t.at[size_t(i)] = i0;
+        t.next[size_t(i)] = uint16_t(sourceCount > 1 ? weight : 0);
+    }
+    if (t.begin >= t.end) t.begin = t.end = 0;
+    t.straight = t.begin == 0 && t.end == outCount;
+    const auto sampleRead = [&](int i) { return t.at[size_t(i)] + t.next[size_t(i)] / 256; };
+    for (int i = 0; t.straight && i < outCount; ++i) {
+        const uint16_t w = t.next[size_t(i)];
+        t.straight = (w == 0 || w == 256) && sampleRead(i) == sampleRead(0) + i;
+    }
+    return t;
+}
+
+struct Plane {
+    const uint8_t* data;
+    int stride, width;
+};
+
+// One source row scaled horizontally, in 256ths; black off the source.
+void scaleRow(const uint8_t* src, int srcWidth, const Taps& xs, int dstW, uint16_t black, uint16_t* out) {
+    std::fill(out, out + xs.begin, black);
+    const int* at = xs.at.data();
+    const uint16_t* next = xs.next.data();
+    if (srcWidth < 2) std::fill(out + xs.begin, out + xs.end, uint16_t(src[0] << 8));
+    else
+        for (int x = xs.begin; x < xs.end; ++x) {
+            const uint8_t* s = src + at[x];
+            const uint32_t w = next[x];
+            out[x] = uint16_t(s[0] * (256 - w) + s[1] * w);
+        }
+    std::fill(out + xs.end, out + dstW, black);
+}
+
+inline uint16_t mulHigh(uint16_t a, uint16_t b) { return uint16_t((uint32_t(a) * b) >> 16); }
+
+// One plane: each source row the camera reads scaled horizontally once, then output rows blended from two.
+void scalePlane(const Plane& src, uint8_t* dst, int dstStride, int dstW, int dstH, const Taps& xs, const Taps& ys, uint8_t black) {
+    std::vector<uint16_t> cache[2] = {std::vector<uint16_t>(size_t(dstW)), std::vector<uint16_t>(size_t(dstW))};
+    int cached[2] = {-1, -1};
+    const auto row = [&](int sy) -> const uint16_t* {
+        for (int i = 0; i < 2; ++i)
+            if (cached[i] == sy) return cache[i].data();
+        // Rows are read in order: the older of the two is the one not wanted next.
+        const int slot = cached[0] < cached[1] ? 0 : 1;
+        scaleRow(src.data + qsizetype(sy) * src.stride, src.width, xs, dstW, uint16_t(black << 8), cache[slot].data());
+        cached[slot] = sy;
+        return cache[slot].data();
+    };
+    for (int y = 0; y < dstH; ++y) {
+        uint8_t* d = dst + qsizetype(y) * dstStride;
+        if (y < ys.begin || y >= ys.end || xs.begin >= xs.end) {
+            std::memset(d, black, size_t(dstW));
+            continue;
+        }
+        int sy = ys.at[size_t(y)];
+        uint32_t wy = ys.next[size_t(y)];
+        if (wy == 256) ++sy, wy = 0;
+        if (xs.straight && wy == 0) {
+            std::memcpy(d, src.data + qsizetype(sy) * src.stride + xs.at[0] + xs.next[0] / 256, size_t(dstW));
+            continue;
+        }
+        const uint16_t* r0 = row(sy);
+        if (wy == 0) {
+            for (int x = 0; x < dstW; ++x) d[x] = uint8_t((r0[x] + 128) >> 8);
+            continue;
+        }
+        const uint16_t* r1 = row(sy + 1);
+        const auto w0 = uint16_t((256 - wy) << 8), w1 = uint16_t(wy << 8);
+        for (int x = 0; x < dstW; ++x) d[x] = uint8_t((mulHigh(r0[x], w0) + mulHigh(r1[x], w1) + 128) >> 8);
+    }
+}
+
+// BT.709 in limited range: luma and chroma of premultiplied 8-bit RGB per unit of each component, in 65536ths.
+constexpr double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+constexpr double lumaScale = 219.0 / 255.0 * 65536, chromaScale = 224.0 / 255.0 * 65536;
+constexpr int fixed(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
+constexpr int yR = fixed(kr * lumaScale), yG = fixed(kg * lumaScale), yB = fixed(kb * lumaScale);
+constexpr int cbR = fixed(-kr / (2 * (1 - kb)) * chromaScale), cbG = fixed(-kg / (2 * (1 - kb)) * chromaScale),
+              cbB = fixed(0.5 * chromaScale);
+constexpr int crR = fixed(0.5 * chromaScale), crG = fixed(-kg / (2 * (1 - kr)) * chromaScale),
+              crB = fixed(-kb / (2 * (1 - kr)) * chromaScale);
+// x / 255 in 65536ths is x × 257, within 0.002 %.
+constexpr int per255 = 257;
+
+uint8_t sample(int v, int shift) { return uint8_t(std::clamp((v + (1 << (shift - 1))) >> shift, 0, 255)); }
+
+QRectF shapeBounds(const InkShape& s) {
+    switch (s.kind) {
+    case InkShape::Kind::polygon: return s.points.boundingRect();
+    case InkShape::Kind::polyline: {
+        const double half = s.lineWidth / 2;
+        return s.points.boundingRect().adjusted(-half, -half, half, half);
+    }
+    case InkShape::Kind::disc:
+    case InkShape::Kind::ring: {
+        const double r = s.radius + s.lineWidth / 2;
+        return {s.center.x() - r, s.center.y() - r, 2 * r, 2 * r};
+    }
+    case InkShape::Kind::label: {
+        // Generous: a digit is narrower than the font size, and glyphs stay within a size of the centre line.
+        const double halfW = (double(s.text.size()) / 2 + 1) * s.fontSize;
+        return {s.center.x() - halfW, s.center.y() - 1.5 * s.fontSize, 2 * halfW, 3 * s.fontSize};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+bool isExportPicture(const AVFrame& frame) {
+    return frame.format == AV_PIX_FMT_YUV420P && frame.colorspace == AVCOL_SPC_BT709 && frame.color_range != AVCOL_RANGE_JPEG;
+}
+
+void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out) {
+    Taps xs, ys;
+    for (int p = 0; p < 3; ++p) {
+        const int sub = p == 0 ? 1 : 2;
+        const int srcW = (source.width + sub - 1) / sub, srcH = (source.height + sub - 1) / sub;
+        const int dstW = (out.width + sub - 1) / sub, dstH = (out.height + sub - 1) / sub;
+        if (p < 2) { // the two chroma planes share their taps
+            xs = taps(dstW, srcW, source.width, view.originX, view.scaleX, sub);
+            ys = taps(dstH, srcH, source.height, view.originY, view.scaleY, sub);
+        }
+        scalePlane({source.data[p], source.linesize[p], srcW}, out.data[p], out.linesize[p], dstW, dstH, xs, ys,
+                   p == 0 ? blackLuma : blackChroma);
+    }
+}
+
+void layOver(const QImage& layer, const QRect& area, AVFrame& out) {
+    for (int y = area.top(); y < area.top() + area.height(); y += 2) {
+        const QRgb* rows[2] = {reinterpret_cast<const QRgb*>(layer.constScanLine(y)),
+                               reinterpret_cast<const QRgb*>(layer.constScanLine(y + 1))};
+        uint8_t* luma[2] = {out.data[0] + qsizetype(y) * out.linesize[0], out.data[0] + qsizetype(y + 1) * out.linesize[0]};
+        uint8_t* cb = out.data[1] + qsizetype(y / 2) * out.linesize[1];
+        uint8_t* cr = out.data[2] + qsizetype(y / 2) * out.linesize[2];
+        for (int x = area.left(); x < area.left() + area.width(); x += 2) {
+            int sumA = 0, sumR = 0, sumG = 0, sumB = 0;
+            for (int i = 0; i < 4; ++i) {
+                const QRgb c = rows[i / 2][x + i % 2];
+                const int a = qAlpha(c);
+                if (a == 0) continue;
+                sumA += a, sumR += qRed(c), sumG += qGreen(c), sumB += qBlue(c);
+                uint8_t& l = luma[i / 2][x + i % 2];
+                l = sample((l * (255 - a) + blackLuma * a) * per255 + yR * qRed(c) + yG * qGreen(c) + yB * qBlue(c), 16);
+            }
+            if (sumA == 0) continue;
+            // The block shares its chroma: its mean coverage and mean colour (sums of four, so in 262144ths).
+            uint8_t& u = cb[x / 2];
+            uint8_t& v = cr[x / 2];
+            u = sample((u * (1020 - sumA) + blackChroma * sumA) * per255 + cbR * sumR + cbG * sumG + cbB * sumB, 18);
+            v = sample((v * (1020 - sumA) + blackChroma * sumA) * per255 + crR * sumR + crG * sumG + crB * sumB, 18);
+        }
+    }
+}
+
+QRect InkLayer::bounds(const QList<InkShape>& shapes, int width, int height) {
+    QRectF all;
+    for (const InkShape& s : shapes) all |= shapeBounds(s);
+    if (all.isNull()) return {};
+    // Antialiasing reaches a pixel beyond the outline. Clipped before it is made whole: ink may lie far outside.
+    const QRectF frame(0, 0, width & ~1, height & ~1);
+    const QRectF inside = all.adjusted(-2, -2, 2, 2) & frame;
+    if (inside.isEmpty()) return {};
+    const QRect touched = inside.toAlignedRect();
+    const int x0 = touched.left() & ~1, y0 = touched.top() & ~1;
+    const int x1 = std::min((touched.left() + touched.width() + 1) & ~1, width & ~1);
+    const int y1 = std::min((touched.top() + touched.height() + 1) & ~1, height & ~1);
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void InkLayer::apply(const QList<InkShape>& shapes, AVFrame& out) {
+    const QRect area = bounds(shapes, out.width, out.height);
+    if (area.isEmpty()) return;
+    if (m_layer.width() != out.width || m_layer.height() != out.height) m_layer = exportCanvas(out.width, out.height);
+    QPainter painter(&m_layer);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRect(area);
+    ExportInk::draw(painter, shapes);
+    painter.end();
+    layOver(m_layer, area, out);
+}
+
+void composeFrame(const AVFrame& source, const ExportPlan& plan, double t, InkLayer& ink, AVFrame& out) {
+    const ExportView view = ExportView::make(source.width, source.height, cameraRect(plan, t), out.width, out.height);
+    cameraPicture(source, view, out);
+    ink.apply(ExportInk::shapes(plan.ink, t, view), out);
+}
+
+} // namespace pennet
