@@ -314,6 +314,12 @@ QStringList pinned(const QStringList& command) {
     return cpus.isEmpty() ? command : QStringList{"taskset", "-c", QString::fromLocal8Bit(cpus)} + command;
 }
 
+// PENNET_BENCH_HELPER names another build of the helper to time instead (an earlier one, say).
+QString exportingHelper() {
+    const QString other = qEnvironmentVariable("PENNET_BENCH_HELPER");
+    return other.isEmpty() ? QStringLiteral(PENNET_HELPER_PATH) : other;
+}
+
 // The annotated minute side by side with ffmpeg doing the same camera and encoding: runs interleaved (the order
 // alternating), medians of wall and CPU time, the load before each run.
 void benchExportSideBySide(const QDir& work, bool untagged, int rounds) {
@@ -325,8 +331,8 @@ void benchExportSideBySide(const QDir& work, bool untagged, int rounds) {
     writeAll(work.filePath("export-plan.json"), QJsonDocument(plan).toJson(QJsonDocument::Compact));
     plan.insert("ink", emptyInk());
     writeAll(work.filePath("export-plan-bare.json"), QJsonDocument(plan).toJson(QJsonDocument::Compact));
-    const QStringList helper = pinned({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan.json")});
-    const QStringList bare = pinned({QStringLiteral(PENNET_HELPER_PATH), "export", work.filePath("export-plan-bare.json")});
+    const QStringList helper = pinned({exportingHelper(), "export", work.filePath("export-plan.json")});
+    const QStringList bare = pinned({exportingHelper(), "export", work.filePath("export-plan-bare.json")});
     const QStringList reference = pinned(ffmpegExport(movie, work.filePath("ffmpeg-export.mp4"), untagged));
 
     std::vector<double> hWall, hCpu, bWall, bCpu, fWall, fCpu, wallRatios, cpuRatios, rss, ffmpegRss, loads;
@@ -339,6 +345,7 @@ void benchExportSideBySide(const QDir& work, bool untagged, int rounds) {
         cpu.push_back(t.cpuSeconds);
         if (peak) peak->push_back(t.peakMB);
     };
+    std::printf("%s_helper=%s\n", name, qPrintable(exportingHelper()));
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             one(helper, hWall, hCpu, &rss);
