@@ -13,12 +13,18 @@ namespace {
 constexpr uint8_t blackLuma = 16;
 constexpr uint8_t blackChroma = 128;
 
-// Where the samples of one axis of an output plane read: source samples `at` and `at` + 1 and the weight of
-// the second, in 256ths (so up to 256: the last sample is read as the second of a pair). Only samples in
-// [begin, end) lie on the source (a camera is a scale and a shift, so they are contiguous); the others are black.
+// Where one sample of an output plane reads along an axis: source samples `at` and `at` + 1 with their weights
+// in 256ths (the second weight is 256 at the source's last sample, which is read as the second of a pair).
+struct Tap {
+    int at = 0;
+    uint16_t w0 = 256, w1 = 0;
+    int read() const { return at + w1 / 256; } // the one sample read when the weights are whole
+};
+
+// The taps of one axis. Only samples in [begin, end) lie on the source (a camera is a scale and a shift, so
+// they are contiguous); the others are black.
 struct Taps {
-    std::vector<int> at;
-    std::vector<uint16_t> next;
+    std::vector<Tap> tap;
     int begin = 0, end = 0;
     bool straight = false; // one source sample each, in order, all on the source
 };
@@ -26,8 +32,7 @@ struct Taps {
 // `sub` is the plane's subsampling (1 for luma, 2 for chroma); positions are sample centres, as in RGB painting.
 Taps taps(int outCount, int sourceCount, int lumaCount, double origin, double scale, int sub) {
     Taps t;
-    t.at.assign(size_t(outCount), 0);
-    t.next.assign(size_t(outCount), 0);
+    t.tap.assign(size_t(outCount), Tap{});
     t.begin = outCount;
     for (int i = 0; i < outCount; ++i) {
         const double luma = (i + 0.5) * sub / scale + origin;
@@ -37,16 +42,15 @@ Taps taps(int outCount, int sourceCount, int lumaCount, double origin, double sc
         const double pos = std::clamp(luma / sub - 0.5, 0.0, double(sourceCount - 1));
         int i0 = int(pos);
         int weight = int((pos - i0) * 256 + 0.5);
-        if (i0 >= sourceCount - 1 && sourceCount > 1) i0 = sourceCount - 2, weight = 256;
-        t.at[size_t(i)] = i0;
-        t.next[size_t(i)] = uint16_t(sourceCount > 1 ? weight : 0);
+        if (sourceCount < 2) weight = 0;
+        else if (i0 >= sourceCount - 1) i0 = sourceCount - 2, weight = 256;
+        t.tap[size_t(i)] = {i0, uint16_t(256 - weight), uint16_t(weight)};
     }
     if (t.begin >= t.end) t.begin = t.end = 0;
     t.straight = t.begin == 0 && t.end == outCount;
-    const auto sampleRead = [&](int i) { return t.at[size_t(i)] + t.next[size_t(i)] / 256; };
     for (int i = 0; t.straight && i < outCount; ++i) {
-        const uint16_t w = t.next[size_t(i)];
-        t.straight = (w == 0 || w == 256) && sampleRead(i) == sampleRead(0) + i;
+        const Tap& tap = t.tap[size_t(i)];
+        t.straight = (tap.w1 == 0 || tap.w1 == 256) && tap.read() == t.tap[0].read() + i;
     }
     return t;
 }
@@ -59,15 +63,22 @@ struct Plane {
 // One source row scaled horizontally, in 256ths; black off the source.
 void scaleRow(const uint8_t* src, int srcWidth, const Taps& xs, int dstW, uint16_t black, uint16_t* out) {
     std::fill(out, out + xs.begin, black);
-    const int* at = xs.at.data();
-    const uint16_t* next = xs.next.data();
+    const Tap* tap = xs.tap.data();
+    const auto one = [&](int x) {
+        const uint8_t* s = src + tap[x].at;
+        return uint16_t(s[0] * tap[x].w0 + s[1] * tap[x].w1);
+    };
     if (srcWidth < 2) std::fill(out + xs.begin, out + xs.end, uint16_t(src[0] << 8));
-    else
-        for (int x = xs.begin; x < xs.end; ++x) {
-            const uint8_t* s = src + at[x];
-            const uint32_t w = next[x];
-            out[x] = uint16_t(s[0] * (256 - w) + s[1] * w);
+    else {
+        // Two at a time: the loads of one overlap the arithmetic of the other.
+        int x = xs.begin;
+        for (; x + 1 < xs.end; x += 2) {
+            const uint16_t a = one(x), b = one(x + 1);
+            out[x] = a;
+            out[x + 1] = b;
         }
+        if (x < xs.end) out[x] = one(x);
+    }
     std::fill(out + xs.end, out + dstW, black);
 }
 
@@ -92,11 +103,12 @@ void scalePlane(const Plane& src, uint8_t* dst, int dstStride, int dstW, int dst
             std::memset(d, black, size_t(dstW));
             continue;
         }
-        int sy = ys.at[size_t(y)];
-        uint32_t wy = ys.next[size_t(y)];
+        const Tap& tap = ys.tap[size_t(y)];
+        int sy = tap.at;
+        uint32_t wy = tap.w1;
         if (wy == 256) ++sy, wy = 0;
         if (xs.straight && wy == 0) {
-            std::memcpy(d, src.data + qsizetype(sy) * src.stride + xs.at[0] + xs.next[0] / 256, size_t(dstW));
+            std::memcpy(d, src.data + qsizetype(sy) * src.stride + xs.tap[0].read(), size_t(dstW));
             continue;
         }
         const uint16_t* r0 = row(sy);
