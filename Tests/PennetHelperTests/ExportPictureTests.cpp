@@ -145,14 +145,17 @@ TEST(HelperExportFrames, MatchTheRGBCompositionAtTheInkAndAround) {
         composeFrame(*source, plan, t, ink, *now);
 
         const ExportView view = ExportView::make(640, 360, cameraRect(plan, t), c.width, c.height);
+        int inView = 0;
         for (const QPointF& place : inkPlaces) {
             const QPointF at = view.point(place.x(), place.y());
             const int x = int(at.x()), y = int(at.y());
             if (x < 0 || y < 0 || x >= c.width || y >= c.height) continue;
+            ++inView;
             for (int plane = 0; plane < 3; ++plane)
                 EXPECT_NEAR(sampleAt(*now, plane, x, y), sampleAt(*before, plane, x, y), 3)
                     << c.name << ", plane " << plane << " at " << x << "," << y;
         }
+        EXPECT_GE(inView, 2) << c.name;
         // Everywhere: the same picture but for the rounding of the conversions through RGB (about one step of
         // luma on average) and the filters' edges; half a pixel of camera off doubles it.
         for (int plane = 0; plane < 3; ++plane) {
@@ -160,7 +163,8 @@ TEST(HelperExportFrames, MatchTheRGBCompositionAtTheInkAndAround) {
             int count = 0;
             const int sub = plane == 0 ? 1 : 2;
             for (int y = 0; y < c.height; y += sub)
-                for (int x = 0; x < c.width; x += sub, ++count) sum += std::abs(sampleAt(*now, plane, x, y) - sampleAt(*before, plane, x, y));
+                for (int x = 0; x < c.width; x += sub, ++count)
+                    sum += std::abs(sampleAt(*now, plane, x, y) - sampleAt(*before, plane, x, y));
             EXPECT_LT(sum / count, plane == 0 ? 1.25 : 0.5) << c.name << ", plane " << plane;
         }
     }
