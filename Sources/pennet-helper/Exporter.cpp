@@ -302,8 +302,9 @@ Result<> run(const QString& planPath, const Options& options) {
         return failure(QStringLiteral("export needs an output file other than its video and audio"));
     QFile::remove(plan.out);
 
-    // One decoding thread: decoding is far from the slowest step, and every further thread holds its own pictures.
-    auto opened = MovieReader::open(plan.video, 1);
+    // Two decoding threads: the next picture is decoded while the encoder takes the last one, so decoding stays
+    // off the path between two frames; every further thread would hold pictures of its own.
+    auto opened = MovieReader::open(plan.video, 2);
     if (!opened) {
         if (opened.error().errorDescription == u"Movie has no video") return failure(QStringLiteral("The recording has no video"));
         return std::unexpected(opened.error());
