@@ -108,9 +108,10 @@ struct FrameSlot {
 // thread pool while the next source frame is decoded, and handed to the encoder in order.
 class ExportFrames {
 public:
-    // Each frame in flight holds its picture, an ink layer and a source picture (about 14 MB at 1080p); one is
-    // enough to keep the encoder busy.
-    static constexpr int inFlight = 1;
+    // Each frame in flight holds its picture, an ink layer (only once there is ink) and a source picture (about
+    // 14 MB at 1080p). With two, a composed frame is waiting whenever the encoder takes one, so the export runs at
+    // the encoder's pace; with one, the encoder waited for the composition of every frame.
+    static constexpr int inFlight = 2;
 
     ExportFrames(const ExportPlan& plan, MovieReader& reader, AVCodecContext* encoder, AVStream* stream, Muxer& muxer)
         : m_plan(plan), m_reader(reader), m_encoder(encoder), m_stream(stream), m_muxer(muxer),
