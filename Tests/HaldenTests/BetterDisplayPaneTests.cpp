@@ -281,7 +281,7 @@ TEST(BetterDisplayPane, TheProfileEditorKeepsAStoredOffAndNotesProOnlyForTheOuts
     EXPECT_TRUE(sheet->isValueShown("Dark Mode"));
     EXPECT_EQ(sheet->choice("Dark Mode")->selection(), false);
     EXPECT_FALSE(sheet->isValueShown("True Tone"));
-    EXPECT_EQ(sheet->toggle("Color Temperature")->label()->subtitleLabel()->text(), "Needs BetterDisplay Pro");
+    EXPECT_EQ(sheet->toggle("Color Temperature")->label()->subtitleLabel()->text(), "Needs the display tool's Pro edition");
     EXPECT_EQ(sheet->toggle("Brightness")->label()->subtitleLabel(), nullptr);
     const BetterDisplayConfig before = f.stored();
     sheet->save();

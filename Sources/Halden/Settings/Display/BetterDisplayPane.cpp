@@ -98,7 +98,7 @@ BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplay
     // Advanced: the palette prefix.
     auto* triggerCard = new QNSettingsCard;
     m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(configManager.config().search.betterDisplayTrigger, QStringLiteral("bd"),
-                                                             QStringLiteral("Type this prefix in the palette to filter BetterDisplay items.")));
+                                                             QStringLiteral("Type this prefix in the palette to filter display control items.")));
     m_pane->addContent(new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("betterDisplay"), triggerCard));
     m_pane->contentLayout()->addStretch(1);
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString proNote = QStringLiteral("Needs BetterDisplay Pro");
+const QString proNote = QStringLiteral("Needs the display tool's Pro edition");
 constexpr qreal inset = 48;
 
 QWidget* stack(std::initializer_list<QWidget*> widgets) {

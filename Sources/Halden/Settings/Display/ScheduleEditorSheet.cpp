@@ -72,7 +72,7 @@ ScheduleEditorSheet::ScheduleEditorSheet(std::optional<DisplayScheduleEntry> ent
     column->setSpacing(0);
     column->addWidget(card);
     column->addWidget(new QNSettingsFooterText(
-        QStringLiteral("Leave empty to apply to all displays. Use the display name as shown in BetterDisplay.")));
+        QStringLiteral("Leave empty to apply to all displays. Use the monitor's model name or its output name (as xrandr lists it, e.g. HDMI-1), or \"Built-in Display\" for a laptop panel.")));
     addContent(block);
     contentLayout()->addStretch(1);
 
