@@ -69,8 +69,8 @@ void TaskIntegrationModule::activate() {
         m_loadFailureShown = true;
         m_hud->showError(*failure);
     }
-    ensureAPIToken();
-    restartAPI();
+    restartAPI(); // refuses every guarded request until the token is read
+    readAPIToken(true);
     configureSync();
     m_varnelSync->start();
     if (m_config.showOverlay) showOverlay();
@@ -94,8 +94,8 @@ void TaskIntegrationModule::restartAPI() {
         m_apiServer->onStateChange = nullptr; // the old server's last reports must not reach apiState
         m_apiServer->stop();
     }
-    // The server reads the token when it starts and again when the module makes a new one.
-    auto tokenProvider = [keychain = m_keychain] { return keychain.getKey(apiTokenAccount); };
+    // The server takes the token read last when it starts and again whenever a read or a new token arrives.
+    auto tokenProvider = [this] { return m_apiToken; };
     m_apiServer = std::make_unique<TaskAPIServer>(m_store.get(), m_keepaliveInterval, std::move(tokenProvider), m_apiLimits);
     m_apiServer->onStateChange = [self = QPointer<TaskIntegrationModule>(this)](const TaskAPIState& state) {
         if (self) self->setAPIState(state);
@@ -217,48 +217,82 @@ bool TaskIntegrationModule::createFromDictationNow(const QString& text) {
     return true;
 }
 
-std::optional<QString> TaskIntegrationModule::apiToken() const { return m_keychain.getKey(apiTokenAccount); }
+void TaskIntegrationModule::readAPIToken() { readAPIToken(false); }
 
-// A new token only when none is stored: a keyring that is locked or silent keeps the token it holds, and the
-// user is told why the API refuses every request meanwhile.
-void TaskIntegrationModule::ensureAPIToken() {
-    const auto stored = m_keychain.readKey(apiTokenAccount);
-    if (stored && *stored) return;
-    if (!stored && (stored.error().kind == PlatformError::Kind::timedOut ||
-                    stored.error().kind == PlatformError::Kind::permissionDenied)) {
-        qCWarning(lcTaskModule).noquote() << "The task API token could not be read:" << stored.error().description();
-        m_hud->showError(QStringLiteral("Unlock the keyring to use the task API."));
-        return;
-    }
-    generateAPIToken();
+// At activation a token is made when none is stored; a keyring that is locked or silent keeps the token it holds,
+// and the user is told why the API refuses every request meanwhile.
+void TaskIntegrationModule::readAPIToken(bool makeWhenMissing) {
+    KeychainManager::onKeyringWorker<SecretRead>(
+        this,
+        [keychain = m_keychain, makeWhenMissing]() -> SecretRead {
+            const SecretRead stored = keychain.readKey(apiTokenAccount);
+            if (!makeWhenMissing || (stored && *stored) || KeyringRead::isLocked(stored)) return stored;
+            const QString token = newAPIToken();
+            if (const SecretWrite written = keychain.writeKey(token, apiTokenAccount); !written) {
+                qCWarning(lcTaskModule, "The task API token could not be stored in the secret store");
+                return std::unexpected(written.error());
+            }
+            return std::optional<QString>(token);
+        },
+        [this, makeWhenMissing](SecretRead read) { tokenRead(read, makeWhenMissing); });
 }
 
-std::optional<QString> TaskIntegrationModule::generateAPIToken() {
+void TaskIntegrationModule::tokenRead(const SecretRead& read, bool atActivation) {
+    if (KeyringRead::isLocked(read)) {
+        qCWarning(lcTaskModule).noquote() << "The task API token could not be read:" << read.error().description();
+        if (atActivation) m_hud->showError(KeyringRead::unlockMessage(QStringLiteral("the task API")));
+        m_apiTokenState = KeyringRead::State::locked; // the token read before stays in use
+    } else {
+        m_apiTokenState = KeyringRead::State::answered;
+        m_apiToken = KeyringRead::secret(read);
+    }
+    if (m_apiServer) m_apiServer->reloadToken();
+    Q_EMIT apiTokenChanged();
+}
+
+QString TaskIntegrationModule::newAPIToken() {
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / int(sizeof(quint32)));
-    const QString token = QString::fromLatin1(bytes.toHex());
-    if (!m_keychain.saveKey(token, apiTokenAccount)) {
-        qCWarning(lcTaskModule, "The task API token could not be stored in the secret store");
-        return std::nullopt; // never shown: it would not open the API
-    }
-    if (m_apiServer) m_apiServer->reloadToken(); // the old token is refused from the next request on
-    return token;
+    return QString::fromLatin1(bytes.toHex());
+}
+
+void TaskIntegrationModule::generateAPIToken(std::function<void(std::optional<QString>)> done) {
+    const QString token = newAPIToken();
+    KeychainManager::onKeyringWorker<SecretWrite>(
+        this, [keychain = m_keychain, token] { return keychain.writeKey(token, apiTokenAccount); },
+        [this, token, done = std::move(done)](SecretWrite written) {
+            if (!written) {
+                qCWarning(lcTaskModule, "The task API token could not be stored in the secret store");
+                if (KeyringRead::isLocked(written)) m_apiTokenState = KeyringRead::State::locked;
+                Q_EMIT apiTokenChanged();
+                if (done) done(std::nullopt); // never shown: it would not open the API
+                return;
+            }
+            // The old token is refused from the next request on.
+            tokenRead(std::optional<QString>(token), false);
+            if (done) done(token);
+        });
 }
 
 void TaskIntegrationModule::readVarnelToken(QObject* context, std::function<void(SecretRead)> done) const {
     m_keychain.readKeyLater(varnelTokenAccount, context, std::move(done));
 }
 
-bool TaskIntegrationModule::saveVarnelToken(const QString& token) {
-    const bool saved = m_keychain.saveKey(token, varnelTokenAccount);
-    configureSync(); // with the token read back, so a failed store keeps the old one in use
-    return saved;
+void TaskIntegrationModule::saveVarnelToken(const QString& token, QObject* context, std::function<void(SecretWrite)> done) {
+    writeVarnelToken(token, context, std::move(done));
 }
 
-bool TaskIntegrationModule::removeVarnelToken() {
-    const bool removed = m_keychain.deleteKey(varnelTokenAccount);
-    configureSync();
-    return removed;
+void TaskIntegrationModule::removeVarnelToken(QObject* context, std::function<void(SecretWrite)> done) {
+    writeVarnelToken(std::nullopt, context, std::move(done));
+}
+
+void TaskIntegrationModule::writeVarnelToken(const std::optional<QString>& token, QObject* context,
+                                             std::function<void(SecretWrite)> done) {
+    QPointer<QObject> caller = context;
+    m_keychain.writeKeyLater(token, varnelTokenAccount, this, [caller, hasCaller = context != nullptr, done = std::move(done)](SecretWrite written) {
+        if (done && (!hasCaller || caller)) done(written);
+    });
+    configureSync(); // read after the write, so a failed one keeps the old token in use
 }
 
 void TaskIntegrationModule::syncVarnelNow() { m_varnelSync->syncNow(); }

@@ -80,14 +80,24 @@ public:
     void createFromDictation(const QString& text, std::function<void(bool)> done);
     void showTodayTasks();
 
-    std::optional<QString> apiToken() const;
-    // A new random token, once it is stored; none when the secret store refused it.
-    std::optional<QString> generateAPIToken();
-    // The stored Varnel token, read off the main thread (a locked keyring may block); `done` runs on `context`'s
-    // thread.
+    // The keyring may block while it is locked, so its secrets are read and written on the keyring worker: the
+    // calls below return at once and report on the main thread.
+
+    // The API token as last read from the keyring (none while it is read, when it is locked, when none is stored);
+    // the API serves it, and refuses every guarded request while there is none.
+    std::optional<QString> apiToken() const { return m_apiToken; }
+    KeyringRead::State apiTokenState() const { return m_apiTokenState; }
+    // Reads the API token again; apiTokenChanged follows.
+    void readAPIToken();
+    // Stores a new random token; `done` gets it once it is stored, none when the keyring refused it (the token in
+    // use stays).
+    void generateAPIToken(std::function<void(std::optional<QString>)> done = {});
+    // The stored Varnel token; `done` runs on `context`'s thread.
     void readVarnelToken(QObject* context, std::function<void(SecretRead)> done) const;
-    bool saveVarnelToken(const QString& token);
-    bool removeVarnelToken();
+    // Store or delete the Varnel token, then configure the sync with the token read back; `done` (on `context`'s
+    // thread, while it lives) gets the keyring's answer.
+    void saveVarnelToken(const QString& token, QObject* context = nullptr, std::function<void(SecretWrite)> done = {});
+    void removeVarnelToken(QObject* context = nullptr, std::function<void(SecretWrite)> done = {});
     void syncVarnelNow();
 
     const TaskAPIState& apiState() const { return m_apiState; }
@@ -103,10 +113,15 @@ public:
 
 Q_SIGNALS:
     void apiStateChanged(const TaskAPIState& state);
+    // apiToken() or apiTokenState() changed.
+    void apiTokenChanged();
     void varnelStatusChanged(const VarnelSyncStatus& status);
 
 private:
-    void ensureAPIToken();
+    static QString newAPIToken();
+    void readAPIToken(bool makeWhenMissing);
+    void tokenRead(const SecretRead& read, bool atActivation);
+    void writeVarnelToken(const std::optional<QString>& token, QObject* context, std::function<void(SecretWrite)> done);
     void restartAPI();
     void configureSync();
     void showOverlay();
@@ -132,4 +147,6 @@ private:
     VarnelSyncStatus m_varnelStatus = VarnelSyncStatus::off();
     bool m_active = false;
     bool m_loadFailureShown = false;
+    std::optional<QString> m_apiToken;
+    KeyringRead::State m_apiTokenState = KeyringRead::State::reading;
 };

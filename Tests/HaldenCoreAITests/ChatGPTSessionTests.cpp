@@ -10,6 +10,7 @@
 #include "Support/AITestSupport.h"
 #include "Support/FakeAIServer.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/SecretWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,8 +113,14 @@ protected:
         c.expiresAt = QDateTime::currentDateTimeUtc().addSecs(secondsLeft);
         keychain.saveKey(QString::fromUtf8(Json::compact(c.toJson())), ChatGPTSession::keychainAccount);
     }
+    // What the keyring holds once the session's writes are done.
     ChatGPTCredentials stored() {
+        EXPECT_TRUE(awaitKeyringWorker());
         return *Json::decode<ChatGPTCredentials>(keychain.getKey(ChatGPTSession::keychainAccount)->toUtf8());
+    }
+    static ChatGPTCredentials record(ChatGPTSession& s) {
+        const auto r = awaitResult<std::expected<ChatGPTCredentials, AIFailure>>([&](auto done) { s.load(done); });
+        return r && *r ? **r : ChatGPTCredentials();
     }
 
     FakeAIServer server;
@@ -223,6 +230,7 @@ TEST_F(ChatGPTSessionTest, CallbackChecksInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(awaitKeyringWorker()); // the last case's writes are done
         store->items.clear();
         ChatGPTSession fresh(&keychain);
         fresh.openBrowser = session.openBrowser;
@@ -234,6 +242,7 @@ TEST_F(ChatGPTSessionTest, CallbackChecksInOrder) {
         EXPECT_EQ(describe(r->error()), c.expected);
         EXPECT_TRUE(server.requests("/api/accounts/oauth/token").isEmpty());
         // The attempt saved its record (host id) before the browser opened.
+        EXPECT_TRUE(awaitKeyringWorker());
         EXPECT_TRUE(store->items.contains({KeychainManager::serviceName, ChatGPTSession::keychainAccount}));
     }
 }
@@ -259,6 +268,7 @@ TEST_F(ChatGPTSessionTest, TokenAnswersThatFailTheSignIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(awaitKeyringWorker()); // the last case's writes are done
         store->items.clear();
         ChatGPTSession fresh(&keychain);
         fresh.openBrowser = session.openBrowser;
@@ -266,8 +276,8 @@ TEST_F(ChatGPTSessionTest, TokenAnswersThatFailTheSignIn) {
         auto r = awaitResult<std::expected<QString, AIFailure>>([&](auto done) { fresh.signIn(done); });
         ASSERT_TRUE(r && !*r);
         EXPECT_EQ(describe(r->error()), c.expected);
-        EXPECT_FALSE(fresh.load().accessToken);
-        EXPECT_EQ(fresh.load().clientId, "client-7"); // stored before the exchange
+        EXPECT_FALSE(record(fresh).accessToken);
+        EXPECT_EQ(stored().clientId, "client-7"); // stored before the exchange
     }
 }
 
@@ -278,7 +288,7 @@ TEST_F(ChatGPTSessionTest, SignInWithoutEmailClaimAndWithoutExpiry) {
         return json(200, o);
     };
     EXPECT_EQ(signIn(), "ChatGPT account");
-    EXPECT_NEAR(QDateTime::currentDateTimeUtc().secsTo(*session.load().expiresAt), 3600, 5);
+    EXPECT_NEAR(QDateTime::currentDateTimeUtc().secsTo(*record(session).expiresAt), 3600, 5);
 }
 
 TEST_F(ChatGPTSessionTest, PlainHttpAuthorizationServerIsRefusedUnlessLoopback) {
@@ -355,6 +365,7 @@ TEST_F(ChatGPTSessionTest, RefreshRefusals) {
 TEST_F(ChatGPTSessionTest, SignOutAndRevocation) {
     std::optional<bool> result;
     session.signOut([&](bool ok) { result = ok; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result, true); // nothing to revoke
     EXPECT_TRUE(server.requests().isEmpty());
 
@@ -398,12 +409,48 @@ TEST_F(ChatGPTSessionTest, ModelsOfTheAccount) {
 TEST_F(ChatGPTSessionTest, KeyringWriteFailureIsToldOnceAndTheSessionKeepsTheRecord) {
     store->unavailable = true;
     ASSERT_TRUE(signIn());
+    ASSERT_TRUE(awaitKeyringWorker());
     EXPECT_EQ(HaldenHUD::shared().hudState().message(), "Could not save ChatGPT credentials to the keyring.");
     HaldenHUD::shared().dismiss();
     HaldenHUD::shared().show("other");
     EXPECT_EQ(accessToken(), "AT1");
     ASSERT_TRUE(signIn());
+    ASSERT_TRUE(awaitKeyringWorker());
     EXPECT_EQ(HaldenHUD::shared().hudState().message(), "other");
+}
+
+// A locked keyring leaves the record unknown: nothing is refreshed, signed in or cleared, the account reads as
+// locked rather than signed out, and the keyring is asked again at the next call.
+TEST_F(ChatGPTSessionTest, ALockedKeyringKeepsTheAccountUnknownAndIsAskedAgain) {
+    storeSignedIn(3600);
+    store->readError = PlatformError{PlatformError::Kind::timedOut, "The secret store", "The keyring does not answer."};
+    QTemporaryDir dir;
+    ConfigManager config(dir.path());
+    ChatGPTAccount account(session, config);
+    EXPECT_EQ(account.keyringState(), KeyringRead::State::reading);
+    ASSERT_TRUE(waitUntil([&] { return account.keyringState() == KeyringRead::State::locked; }));
+    EXPECT_FALSE(account.email());
+
+    const auto token = accessToken();
+    ASSERT_FALSE(token);
+    EXPECT_EQ(describe(token.error()), "Unlock the keyring to use ChatGPT.");
+    const auto signedIn = awaitResult<std::expected<QString, AIFailure>>([&](auto done) { session.signIn(done); });
+    ASSERT_TRUE(signedIn && !*signedIn);
+    EXPECT_EQ(describe(signedIn->error()), "Unlock the keyring to use ChatGPT.");
+    EXPECT_TRUE(opened.isEmpty());
+    std::optional<bool> revoked;
+    session.signOut([&](bool ok) { revoked = ok; });
+    ASSERT_TRUE(waitUntil([&] { return revoked.has_value(); }));
+    EXPECT_EQ(revoked, false);
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_TRUE(awaitKeyringWorker());
+    EXPECT_EQ(store->writes, 1) << "only the record stored by the test";
+
+    store->readError.reset();
+    account.readKeyring();
+    ASSERT_TRUE(waitUntil([&] { return account.keyringState() == KeyringRead::State::answered; }));
+    EXPECT_EQ(account.email(), "ann@example.com");
+    EXPECT_EQ(accessToken(), "AT0");
 }
 
 TEST(ChatGPTSessionCoding, FormEncodingAndTokens) {

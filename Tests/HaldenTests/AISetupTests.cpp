@@ -156,7 +156,9 @@ TEST(AISetupGrid, TileStatusTable) {
     EXPECT_TRUE(f.model.tileIsConnected(tile("off")));
     EXPECT_EQ(f.model.tileStatus(tile("nm")), (TileStatus{C::detail, "No Model"}));
     EXPECT_EQ(f.model.tileStatus(tile("gq")), (TileStatus{C::detail, "llama-x"}));
-    // ChatGPT configured while no account is signed in: signed out, never "ACTIVE" even as the default.
+    // ChatGPT configured while no account is signed in: signed out (once the keyring has said so), never "ACTIVE"
+    // even as the default.
+    ASSERT_TRUE(waitUntil([&] { return f.account.keyringState() == KeyringRead::State::answered; }));
     EXPECT_EQ(f.model.tileStatus(tile("chatgpt")), (TileStatus{C::detail, "Signed Out"}));
     EXPECT_FALSE(f.model.tileIsConnected(tile("chatgpt")));
     EXPECT_FALSE(f.model.tileIsActiveModel(tile("chatgpt")));
@@ -503,7 +505,7 @@ TEST(AISetupProbes, FastCheckRunsOncePerSignInAndModel) {
     f.storeSignedInAccount();
     ChatGPTSession session(&f.keychain);
     ChatGPTAccount account(session, f.config);
-    ASSERT_TRUE(account.email());
+    ASSERT_TRUE(waitUntil([&] { return account.email().has_value(); }));
     EXPECT_TRUE(FastCheck::runIfUnknown("gpt-fast-probe", account));
     EXPECT_FALSE(FastCheck::runIfUnknown("gpt-fast-probe", account)); // tried already, even though it learnt nothing
     EXPECT_FALSE(FastCheck::runIfUnknown("", account));

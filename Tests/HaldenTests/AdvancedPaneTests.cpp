@@ -47,7 +47,7 @@ class FakeFeedback : public FeedbackConnection {
 public:
     std::optional<QString> tokenOrigin() const override { return origin; }
     bool isAvailable() const override { return available; }
-    bool isKeyringAvailable() const override { return keyring; }
+    KeyringRead::State keyringState() const override { return keyring; }
     void saveToken(const QString& token, std::function<void(SaveResult)> done) override {
         saved << token;
         pendingSave = std::move(done);
@@ -66,7 +66,7 @@ public:
 
     std::optional<QString> origin;
     bool available = true;
-    bool keyring = true;
+    KeyringRead::State keyring = KeyringRead::State::answered;
     QStringList saved;
     int applies = 0;
     int checks = 0;
@@ -257,18 +257,17 @@ TEST(AdvancedPane, ATokenOfSpacesOnlyTestsAndAnUnavailableServiceAsksNobody) {
 TEST(AdvancedPane, TokenSaveFailuresKeepTheTokenAndSayWhy) {
     const struct {
         Save result;
-        bool keyring;
         const char* text;
     } cases[] = {
-        {Save::noHost, true, "Enter the feedback host first."},
-        {Save::insecureHost, true, "Use an https address for the feedback host."},
-        {Save::keyringFailed, true, "Couldn't save the token in the keyring."},
-        {Save::keyringFailed, false, "The keyring is not available on this system."},
+        {Save::noHost, "Enter the feedback host first."},
+        {Save::insecureHost, "Use an https address for the feedback host."},
+        {Save::keyringFailed, "Couldn't save the token in the keyring."},
+        {Save::keyringLocked, "Unlock the keyring to save the token."},
+        {Save::keyringUnavailable, "The keyring is not available on this system."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         AdvancedFixture f;
-        f.feedback->keyring = c.keyring;
         f.typeToken(QStringLiteral("secret"));
         f.pane->feedbackCard()->saveAndTestFeedback();
         f.feedback->finishSave(c.result);
@@ -310,7 +309,7 @@ TEST(AdvancedPane, SaveAndTestAgainstTheFeedbackServer) {
         environment.config = &config;
         environment.keychain = &keychain;
         service = std::make_unique<FeedbackService>(environment); // with the real kit
-        return FeedbackConnection::over(*service, &keychain);
+        return FeedbackConnection::over(*service);
     });
     QTest::keyClicks(f.card()->hostField()->field(), server.host().toString());
     EXPECT_EQ(f.config.config().feedback.baseURL, server.host().toString());

@@ -213,12 +213,16 @@ TEST_F(FeedbackServiceTest, ASlowStartOvertakenByASavePublishesNothing) {
     store->holdReads = true;
     service->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->readList().isEmpty(); }, 10'000));
-    ASSERT_EQ(save(QStringLiteral("new")), Save::saved);
+    // The save is asked while the start's read waits; the keyring answers both in turn.
+    std::optional<Save> saved;
+    service->saveToken(QStringLiteral("new"), [&](Save r) { saved = r; });
     const qsizetype calls = configured.size();
     store->holdReads = false;
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 10'000));
+    EXPECT_EQ(*saved, Save::saved);
     EXPECT_EQ(service->tokenOrigin(), QStringLiteral("https://new.example.com:443"));
-    EXPECT_EQ(configured.size(), calls) << "the start's answer came after the save and was dropped";
+    ASSERT_EQ(configured.size(), calls + 1) << "the start's answer came before the save's and was dropped";
+    EXPECT_EQ(configured.last(), QUrl(QStringLiteral("https://new.example.com/api/feedback")));
     EXPECT_TRUE(service->isAvailable());
 }
 

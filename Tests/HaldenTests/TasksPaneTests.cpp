@@ -52,6 +52,14 @@ struct PaneFixture {
 
 QString subtitle(QNSettingsRow* row) { return row->label()->subtitleLabel()->text(); }
 
+// Stores the Varnel token and waits for the keyring's answer.
+bool saveVarnelToken(TaskIntegrationModule& module, const QString& token) {
+    QObject context;
+    std::optional<SecretWrite> written;
+    module.saveVarnelToken(token, &context, [&](const SecretWrite& w) { written = w; });
+    return waitUntil([&] { return written.has_value(); }) && written->has_value();
+}
+
 } // namespace
 
 TEST(TasksPaneModel, PortTextIsAWholeNumberFromOneTo65535) {
@@ -180,6 +188,7 @@ TEST(TasksPane, TokenIsHiddenRevealedCopiedAndRenewed) {
     auto module = f.makeModule();
     module->apply([] { TaskIntegrationConfig c; c.enabled = true; c.apiPort = 0; return c; }());
     module->activate(); // stores a first token and starts the API
+    ASSERT_TRUE(awaitKeyringWorker());
     const QString first = f.storedToken();
     ASSERT_EQ(first.size(), 64);
 
@@ -198,6 +207,9 @@ TEST(TasksPane, TokenIsHiddenRevealedCopiedAndRenewed) {
     EXPECT_EQ(pane.tokenText()->text(), QString(20, QChar(0x2022)));
 
     pane.regenerateToken();
+    EXPECT_EQ(pane.tokenState(), TasksPane::TokenState::saving);
+    EXPECT_EQ(pane.tokenText()->text(), "Saving in the keyring…");
+    ASSERT_TRUE(waitUntil([&] { return pane.tokenState() == TasksPane::TokenState::answered; }));
     EXPECT_NE(f.storedToken(), first);
     EXPECT_EQ(pane.token(), f.storedToken());
     EXPECT_TRUE(pane.isTokenRevealed());
@@ -271,6 +283,9 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     QTest::keyClicks(section.tokenField()->field(), "   ");
     EXPECT_TRUE(section.saveButton()->isEnabled());
     QTest::mouseClick(section.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(section.isWritingKeyring());
+    EXPECT_EQ(subtitle(section.connectionRow()), "Saving in the keyring…");
+    ASSERT_TRUE(waitUntil([&] { return !section.isWritingKeyring(); }));
     EXPECT_EQ(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }), QString());
     EXPECT_TRUE(section.hasToken());
     EXPECT_EQ(section.tokenField()->text(), "");
@@ -285,6 +300,7 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
     EXPECT_TRUE(section.syncNowButton()->isEnabled());
 
     section.removeToken();
+    ASSERT_TRUE(waitUntil([&] { return !section.isWritingKeyring(); }));
     EXPECT_FALSE(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }));
     EXPECT_FALSE(section.hasToken());
     EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
@@ -299,7 +315,7 @@ TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
         if (*online) done(VarnelHTTPResponse{true, 200, R"({"tasks":[],"nextSince":0,"more":false})"});
         else done(failure(QStringLiteral("Connection refused")));
     });
-    ASSERT_TRUE(module->saveVarnelToken("tok"));
+    ASSERT_TRUE(saveVarnelToken(*module, "tok"));
     module->apply([] {
         TaskIntegrationConfig c;
         c.enabled = true;
@@ -337,25 +353,37 @@ TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
 TEST(VarnelSyncSection, KeyringRefusalsAreShownAndKeepTheState) {
     PaneFixture f;
     auto module = f.makeModule();
-    ASSERT_TRUE(module->saveVarnelToken("old"));
+    ASSERT_TRUE(saveVarnelToken(*module, "old"));
     VarnelSyncSection section(f.config, module);
     ASSERT_TRUE(waitUntil([&] { return !section.isReadingKeyring(); }));
     ASSERT_TRUE(section.hasToken());
     f.secrets->unavailable = true;
     QTest::keyClicks(section.tokenField()->field(), "new-token");
+    const auto written = [&] { return waitUntil([&] { return !section.isWritingKeyring(); }); };
     section.save();
+    ASSERT_TRUE(written());
     EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused the token");
     EXPECT_EQ(section.tokenField()->text(), "new-token");
     EXPECT_TRUE(section.hasToken());
     section.removeToken();
+    ASSERT_TRUE(written());
     EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused to remove the token");
     EXPECT_TRUE(section.hasToken());
     // Saving only the URL leaves the message.
     section.tokenField()->setText(QString());
     section.save();
+    ASSERT_TRUE(written());
     EXPECT_EQ(subtitle(section.connectionRow()), "The keyring refused to remove the token");
+    // A locked keyring says how to get past it.
     f.secrets->unavailable = false;
+    f.secrets->writeError = PlatformError{PlatformError::Kind::timedOut, "The secret store", "The keyring does not answer."};
     section.removeToken();
+    ASSERT_TRUE(written());
+    EXPECT_EQ(subtitle(section.connectionRow()), "Unlock the keyring to use Varnel sync.");
+    EXPECT_TRUE(section.hasToken());
+    f.secrets->writeError.reset();
+    section.removeToken();
+    ASSERT_TRUE(written());
     EXPECT_EQ(subtitle(section.connectionRow()), "No token saved.");
 }
 

@@ -17,6 +17,7 @@ Result<std::optional<QString>, PlatformError> FakeSecretStore::read(const QStrin
 
 Result<void, PlatformError> FakeSecretStore::write(const QString& service, const QString& account, const QString& secret) {
     if (unavailable) return std::unexpected(unavailableError());
+    if (writeError) return std::unexpected(*writeError);
     items.insert({service, account}, secret);
     ++writes;
     return {};
@@ -24,6 +25,7 @@ Result<void, PlatformError> FakeSecretStore::write(const QString& service, const
 
 Result<void, PlatformError> FakeSecretStore::remove(const QString& service, const QString& account) {
     if (unavailable) return std::unexpected(unavailableError());
+    if (writeError) return std::unexpected(*writeError);
     items.remove({service, account});
     return {};
 }
@@ -36,33 +38,41 @@ Result<QStringList, PlatformError> FakeSecretStore::accounts(const QString& serv
     return out;
 }
 
-PlatformError BlockingSecretStore::answer(const QString& account) {
-    const PlatformError locked{PlatformError::Kind::timedOut, QStringLiteral("The secret store"),
-                               QStringLiteral("The keyring does not answer.")};
+static PlatformError lockedError() {
+    return {PlatformError::Kind::timedOut, QStringLiteral("The secret store"), QStringLiteral("The keyring does not answer.")};
+}
+
+bool BlockingSecretStore::waitForRelease(const QString& account) {
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         ++mainThreadCalls;
-        return locked;
+        return false;
     }
     std::unique_lock lock(m_mutex);
     m_accountsAsked.append(account);
     ++waitingCalls;
     m_released.wait(lock, [this] { return m_open; });
-    return locked;
+    return afterRelease != nullptr;
 }
 
-Result<std::optional<QString>, PlatformError> BlockingSecretStore::read(const QString&, const QString& account) {
-    return std::unexpected(answer(account));
+Result<std::optional<QString>, PlatformError> BlockingSecretStore::read(const QString& service, const QString& account) {
+    if (!waitForRelease(account)) return std::unexpected(lockedError());
+    return afterRelease->read(service, account);
 }
 
-Result<void, PlatformError> BlockingSecretStore::write(const QString&, const QString& account, const QString&) {
-    return std::unexpected(answer(account));
+Result<void, PlatformError> BlockingSecretStore::write(const QString& service, const QString& account, const QString& secret) {
+    if (!waitForRelease(account)) return std::unexpected(lockedError());
+    return afterRelease->write(service, account, secret);
 }
 
-Result<void, PlatformError> BlockingSecretStore::remove(const QString&, const QString& account) {
-    return std::unexpected(answer(account));
+Result<void, PlatformError> BlockingSecretStore::remove(const QString& service, const QString& account) {
+    if (!waitForRelease(account)) return std::unexpected(lockedError());
+    return afterRelease->remove(service, account);
 }
 
-Result<QStringList, PlatformError> BlockingSecretStore::accounts(const QString&) { return std::unexpected(answer(QString())); }
+Result<QStringList, PlatformError> BlockingSecretStore::accounts(const QString& service) {
+    if (!waitForRelease(QString())) return std::unexpected(lockedError());
+    return afterRelease->accounts(service);
+}
 
 void BlockingSecretStore::release() {
     {

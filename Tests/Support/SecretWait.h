@@ -23,3 +23,11 @@ inline std::optional<QString> awaitSecret(const std::function<void(QObject*, std
     const auto result = awaitSecretRead(read);
     return result ? KeyringRead::secret(*result) : std::nullopt;
 }
+
+// Waits on the event loop until every keyring call asked so far has run and handed over its answer.
+inline bool awaitKeyringWorker(int timeoutMs = 10000) {
+    QObject context;
+    bool done = false;
+    KeychainManager::onKeyringWorker<bool>(&context, [] { return true; }, [&](bool) { done = true; });
+    return waitUntil([&] { return done; }, timeoutMs);
+}

@@ -31,6 +31,7 @@ class TaskIntegrationModuleTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
+    std::shared_ptr<SecretStore> keyring; // none: `secrets`
     HaldenHUD hud;
     RecordingHUDPresenter presenter{hud};
     TaskTest::ManualClock time;
@@ -45,7 +46,7 @@ protected:
     void makeModule() {
         TaskIntegrationModule::Environment environment;
         environment.directory = dir.path();
-        environment.keychain = KeychainManager(secrets);
+        environment.keychain = KeychainManager(keyring ? keyring : secrets);
         environment.hud = &hud;
         environment.clock = time.clock();
         environment.calendar = TaskTest::calendar();
@@ -76,6 +77,22 @@ protected:
     }
     bool waitForRunning() {
         return waitUntil([&] { return module->apiState().kind == TaskAPIState::Kind::running; });
+    }
+    std::optional<QString> regenerate() {
+        std::optional<std::optional<QString>> token;
+        module->generateAPIToken([&](const std::optional<QString>& t) { token = t; });
+        EXPECT_TRUE(waitUntil([&] { return token.has_value(); }));
+        return token.value_or(std::nullopt);
+    }
+    // The keyring's answer to a save (a token) or a removal (none) of the Varnel token.
+    SecretWrite writeVarnelToken(const std::optional<QString>& token) {
+        QObject context;
+        std::optional<SecretWrite> written;
+        auto done = [&](const SecretWrite& w) { written = w; };
+        if (token) module->saveVarnelToken(*token, &context, done);
+        else module->removeVarnelToken(&context, done);
+        EXPECT_TRUE(waitUntil([&] { return written.has_value(); }));
+        return written.value_or(std::unexpected(PlatformError::notAvailable("no answer")));
     }
     QuorlinTask add(const QString& title) { return *module->store().create(TaskTest::titled(title)); }
 };
@@ -199,6 +216,7 @@ TEST_F(TaskIntegrationModuleTest, ActivationMakesATokenOnceAndServesTheConfigure
     EXPECT_FALSE(storedToken());
 
     module->activate();
+    ASSERT_TRUE(awaitKeyringWorker());
     const auto token = storedToken();
     ASSERT_TRUE(token);
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(*token).hasMatch());
@@ -215,9 +233,10 @@ TEST_F(TaskIntegrationModuleTest, ActivationMakesATokenOnceAndServesTheConfigure
     EXPECT_EQ(module->apiState(), TaskAPIState::stopped());
     EXPECT_FALSE(module->apiServer());
     module->activate();
+    ASSERT_TRUE(awaitKeyringWorker());
     EXPECT_EQ(storedToken(), token);
     ASSERT_TRUE(waitForRunning());
-    const auto fresh = module->generateAPIToken();
+    const auto fresh = regenerate();
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh, token);
     const quint16 newPort = module->apiState().port;
@@ -231,6 +250,7 @@ TEST_F(TaskIntegrationModuleTest, RequestsNeverReadTheSecretStore) {
     module->apply(config());
     module->activate();
     ASSERT_TRUE(waitForRunning());
+    ASSERT_TRUE(awaitKeyringWorker());
     const QByteArray token = storedToken()->toLatin1();
     const int readsBefore = secrets->reads;
     const struct {
@@ -269,6 +289,8 @@ TEST_F(TaskIntegrationModuleTest, ALockedKeyringKeepsTheTokenAndSaysSo) {
     module->setEnabled(true);
     module->apply(config());
     module->activate();
+    ASSERT_TRUE(awaitKeyringWorker());
+    EXPECT_EQ(module->apiTokenState(), KeyringRead::State::locked);
     EXPECT_EQ(storedToken(), "kept-token");
     EXPECT_EQ(secrets->writes, 0);
     ASSERT_FALSE(presenter.messages.isEmpty());
@@ -281,17 +303,50 @@ TEST_F(TaskIntegrationModuleTest, ALockedKeyringKeepsTheTokenAndSaysSo) {
     secrets->readError.reset();
     module->activate();
     ASSERT_TRUE(waitForRunning());
+    ASSERT_TRUE(awaitKeyringWorker());
     EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(module->apiState().port, TaskTest::request("GET", "/v1/tasks", "kept-token")))->status, 200);
+    module->deactivate();
+}
+
+// The API listens at once and answers as it does without a token until the keyring has given it one: nothing waits
+// for the keyring on the main thread.
+TEST_F(TaskIntegrationModuleTest, TheAPIServesOnceItsTokenIsRead) {
+    auto slow = std::make_shared<BlockingSecretStore>();
+    slow->afterRelease = secrets;
+    secrets->items.insert({KeychainManager::serviceName, "tasks.apiToken"}, "kept-token");
+    keyring = slow;
+    makeModule();
+    module->setEnabled(true);
+    module->apply(config());
+    module->activate();
+    ASSERT_TRUE(waitForRunning());
+    ASSERT_TRUE(slow->waitForWaitingCalls(1));
+    EXPECT_EQ(module->apiTokenState(), KeyringRead::State::reading);
+    const quint16 port = module->apiState().port;
+    EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(port, TaskTest::request("GET", "/health", {})))->status, 200);
+    const auto refused = TaskTest::parseReply(TaskTest::exchange(port, TaskTest::request("GET", "/v1/tasks", "kept-token")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_TRUE(refused->body.contains("Missing or invalid bearer token."));
+
+    slow->release();
+    ASSERT_TRUE(waitUntil([&] { return module->apiTokenState() == KeyringRead::State::answered; }));
+    EXPECT_EQ(module->apiToken(), "kept-token");
+    EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(port, TaskTest::request("GET", "/v1/tasks", "kept-token")))->status, 200);
+    EXPECT_EQ(secrets->writes, 0) << "a stored token is kept";
+    EXPECT_EQ(slow->mainThreadCalls, 0);
     module->deactivate();
 }
 
 TEST_F(TaskIntegrationModuleTest, TokenIsShownOnlyOnceStored) {
     secrets->unavailable = true;
-    EXPECT_FALSE(module->generateAPIToken());
+    EXPECT_FALSE(regenerate());
     module->setEnabled(true);
     module->apply(config());
     module->activate();
     ASSERT_TRUE(waitForRunning());
+    ASSERT_TRUE(awaitKeyringWorker());
+    EXPECT_EQ(module->apiTokenState(), KeyringRead::State::answered);
     EXPECT_FALSE(module->apiToken());
     EXPECT_EQ(TaskTest::parseReply(TaskTest::exchange(module->apiState().port, TaskTest::request("GET", "/v1/tasks", "anything")))->status, 401);
     module->deactivate();
@@ -302,6 +357,7 @@ TEST_F(TaskIntegrationModuleTest, ApplyWhileActiveRestartsTheServerAndClosesItsS
     module->apply(config());
     module->activate();
     ASSERT_TRUE(waitForRunning());
+    ASSERT_TRUE(awaitKeyringWorker());
     const quint16 firstPort = module->apiState().port;
     TaskTest::RawConnection stream(firstPort);
     stream.send(TaskTest::request("GET", "/v1/tasks/events", module->apiToken()->toLatin1()));
@@ -346,16 +402,16 @@ TEST_F(TaskIntegrationModuleTest, PanelFollowsShowOverlayAndIsMadeOnce) {
 }
 
 TEST_F(TaskIntegrationModuleTest, VarnelTokenOperationsConfigureTheSync) {
-    EXPECT_TRUE(module->removeVarnelToken()); // nothing stored counts as removed
+    EXPECT_TRUE(writeVarnelToken(std::nullopt)); // nothing stored counts as removed
     TaskIntegrationConfig c = config();
     c.varnelServerURL = "https://varnel.example";
     module->apply(c); // inactive: remembered only
     EXPECT_EQ(module->varnelStatus(), VarnelSyncStatus::off());
-    EXPECT_TRUE(module->saveVarnelToken("device-token"));
+    EXPECT_TRUE(writeVarnelToken("device-token"));
     EXPECT_EQ(awaitSecret([&](QObject* c, auto done) { module->readVarnelToken(c, done); }), "device-token");
     EXPECT_TRUE(waitUntil([&] { return module->varnelStatus() == VarnelSyncStatus::idle(); }));
     EXPECT_TRUE(varnelRequests.isEmpty()); // not started: no pass
-    EXPECT_TRUE(module->removeVarnelToken());
+    EXPECT_TRUE(writeVarnelToken(std::nullopt));
     // The sync takes the token read back off the main thread.
     EXPECT_TRUE(waitUntil([&] { return module->varnelStatus() == VarnelSyncStatus::off(); }));
 

@@ -1,7 +1,6 @@
 #include "Halden/Feedback/FeedbackService.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
-#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Sections/FeedbackConfig.h"
 #include "HaldenCore/Services/KeychainManager.h"
 #include "VododoziZer/VododoziZer.h"
@@ -44,22 +43,23 @@ void FeedbackService::setHandlerURL(const std::optional<QUrl>& url) {
     if (wasAvailable != isAvailable()) Q_EMIT availabilityChanged(isAvailable());
 }
 
+void FeedbackService::setKeyringState(KeyringRead::State state) {
+    if (state == m_keyring) return;
+    m_keyring = state;
+    Q_EMIT keyringStateChanged();
+}
+
 void FeedbackService::start() {
     const qint64 generation = m_tokenGeneration;
-    KeychainManager* store = &keychain();
+    setKeyringState(KeyringRead::State::reading);
     QPointer<FeedbackService> self(this);
-    runOnWorker<std::optional<QString>>(
-        this,
-        [store]() -> std::optional<QString> {
-            const auto credential = FeedbackConfig::Credential::fromKeychainValue(store->getKey(FeedbackConfig::credentialKey()));
-            if (!credential) return std::nullopt;
-            return credential->origin;
-        },
-        [self, generation](std::optional<QString> origin) {
-            if (!self || self->m_tokenGeneration != generation) return; // a save began meanwhile
-            self->setTokenOrigin(origin);
-            self->apply(true);
-        });
+    keychain().readKeyLater(FeedbackConfig::credentialKey(), this, [self, generation](const SecretRead& read) {
+        if (!self || self->m_tokenGeneration != generation) return; // a save began meanwhile
+        self->setKeyringState(KeyringRead::stateOf(read));
+        const auto credential = FeedbackConfig::Credential::fromKeychainValue(KeyringRead::secret(read));
+        self->setTokenOrigin(credential ? std::optional<QString>(credential->origin) : std::nullopt);
+        self->apply(true);
+    });
 }
 
 void FeedbackService::saveToken(const QString& token, std::function<void(SaveResult)> done) {
@@ -72,22 +72,26 @@ void FeedbackService::saveToken(const QString& token, std::function<void(SaveRes
     if (!FeedbackConfig::canCarryToken(QUrl(section.baseURL.trimmed()))) return report(SaveResult::insecureHost);
 
     const qint64 generation = ++m_tokenGeneration;
-    KeychainManager* store = &keychain();
     const QString value = FeedbackConfig::Credential{*origin, token}.keychainValue();
     QPointer<FeedbackService> self(this);
-    runOnWorker<bool>(
+    KeychainManager::onKeyringWorker<SaveResult>(
         this,
-        [store, value]() {
-            for (const QString& legacy : FeedbackConfig::legacyKeys()) store->deleteKey(legacy);
-            if (!store->deleteKey(FeedbackConfig::credentialKey())) return false;
-            return store->saveKey(value, FeedbackConfig::credentialKey());
+        [store = keychain(), value] {
+            for (const QString& legacy : FeedbackConfig::legacyKeys()) store.deleteKey(legacy);
+            SecretWrite written = store.removeKey(FeedbackConfig::credentialKey());
+            if (written) written = store.writeKey(value, FeedbackConfig::credentialKey());
+            if (written) return SaveResult::saved;
+            if (KeyringRead::isLocked(written)) return SaveResult::keyringLocked;
+            return store.isAvailable() ? SaveResult::keyringFailed : SaveResult::keyringUnavailable;
         },
-        [self, generation, origin, report](bool stored) {
+        [self, generation, origin, report](SaveResult result) {
+            const bool stored = result == SaveResult::saved;
             if (self && self->m_tokenGeneration == generation) {
+                self->setKeyringState(result == SaveResult::keyringLocked ? KeyringRead::State::locked : KeyringRead::State::answered);
                 self->setTokenOrigin(stored ? origin : std::nullopt);
                 self->apply(true);
             }
-            report(stored ? SaveResult::saved : SaveResult::keyringFailed);
+            report(result);
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Services/KeychainManager.h"
 #include "VododoziZer/Client.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class ConfigManager;
-class KeychainManager;
 
 // Connects the feedback kit to the configured feedback host and the token in the keyring. The token is saved
 // together with the origin of the host it was entered for and is sent only to that origin, over https or to this
@@ -32,7 +32,9 @@ public:
         saved,
         noHost,       // no http(s) host is configured: nothing was touched
         insecureHost, // a plain-http host on another machine: nothing was touched
-        keyringFailed // the keyring refused; the tool is unavailable
+        keyringFailed,     // the keyring refused; the tool is unavailable
+        keyringLocked,     // the keyring is locked or does not answer
+        keyringUnavailable // this system has no keyring
     };
 
     static FeedbackService& shared();
@@ -42,8 +44,10 @@ public:
     std::optional<QString> tokenOrigin() const { return m_tokenOrigin; }
     std::optional<QUrl> handlerURL() const { return m_handlerURL; }
     bool isAvailable() const { return m_handlerURL.has_value(); }
+    // What the service knows of the stored credential: read at start, or the keyring is locked.
+    KeyringRead::State keyringState() const { return m_keyring; }
 
-    // Reads the stored credential's origin in the background, then applies the configuration (forced).
+    // Reads the stored credential's origin on the keyring worker, then applies the configuration (forced).
     void start();
     // Stores `token` (already trimmed, not empty) for the configured host's origin.
     void saveToken(const QString& token, std::function<void(SaveResult)> done = {});
@@ -61,6 +65,7 @@ public:
 
 Q_SIGNALS:
     void tokenOriginChanged();
+    void keyringStateChanged();
     void handlerURLChanged();
     void availabilityChanged(bool available);
 
@@ -69,9 +74,11 @@ private:
     KeychainManager& keychain() const;
     void setTokenOrigin(const std::optional<QString>& origin);
     void setHandlerURL(const std::optional<QUrl>& url);
+    void setKeyringState(KeyringRead::State state);
 
     Environment m_environment;
     std::optional<QString> m_tokenOrigin;
+    KeyringRead::State m_keyring = KeyringRead::State::answered;
     std::optional<QUrl> m_handlerURL;
     qint64 m_tokenGeneration = 0;
 };

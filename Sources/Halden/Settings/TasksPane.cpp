@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,8 +55,16 @@ TasksPane::TasksPane(ConfigManager& configManager, std::shared_ptr<TaskIntegrati
     : QWidget(parent), m_configManager(configManager), m_taskModule(std::move(taskModule)),
       m_pasteboard(pasteboard ? std::move(pasteboard) : PlatformRegistry::shared().get<Pasteboard>()) {
     build();
-    // On appear: the stored token and port.
-    if (m_taskModule) m_token = m_taskModule->apiToken().value_or(QString());
+    // On appear: the stored token, read off the main thread (the keyring may be locked; the pane says so
+    // meanwhile), and the port.
+    if (m_taskModule) {
+        connect(m_taskModule.get(), &TaskIntegrationModule::apiTokenChanged, this, [this] {
+            if (!m_regenerating) m_token = m_taskModule->apiToken().value_or(QString());
+            refreshToken();
+        });
+        m_token = m_taskModule->apiToken().value_or(QString());
+        m_taskModule->readAPIToken();
+    }
     m_port->setText(QString::number(m_configManager.config().tasks.apiPort));
     m_apiFooter->setText(TasksPaneModel::apiFooter(m_port->text()));
     NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) { refresh(); });
@@ -121,8 +130,8 @@ void TasksPane::build() {
     copyButton->setToolTip(QStringLiteral("Copy token"));
     copyButton->setAccessibleName(copyButton->toolTip());
     connect(copyButton, &QAbstractButton::clicked, this, &TasksPane::copyToken);
-    api->addRow(new QNSettingsRow(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("Bearer Token"),
-                                  QStringLiteral("Stored in the keyring."), row({m_tokenText, m_reveal, copyButton}, 8)));
+    m_tokenRow = api->addRow(new QNSettingsRow(QStringLiteral("key.fill"), std::nullopt, QStringLiteral("Bearer Token"),
+                                               QStringLiteral("Stored in the keyring."), row({m_tokenText, m_reveal, copyButton}, 8)));
     auto* apiFooter = new QNSettingsFooterText(QString());
     m_apiFooter = apiFooter->label();
     advancedColumn->addWidget(withFooter(api, apiFooter));
@@ -156,8 +165,29 @@ void TasksPane::refresh() {
     if (QNLabel* subtitle = m_server->label()->subtitleLabel()) subtitle->setText(TasksPaneModel::statusText(state));
 }
 
+TasksPane::TokenState TasksPane::tokenState() const {
+    if (m_regenerating) return TokenState::saving;
+    if (!m_taskModule) return TokenState::answered;
+    switch (m_taskModule->apiTokenState()) {
+    case KeyringRead::State::reading: return TokenState::reading;
+    case KeyringRead::State::locked: return TokenState::locked;
+    case KeyringRead::State::answered: break;
+    }
+    return TokenState::answered;
+}
+
 void TasksPane::refreshToken() {
-    m_tokenText->setText(m_revealToken ? m_token : TasksPaneModel::maskedToken(m_token));
+    const TokenState state = tokenState();
+    const QString keyringText = state == TokenState::reading  ? QStringLiteral("Reading the keyring…")
+                                : state == TokenState::saving ? QStringLiteral("Saving in the keyring…")
+                                : state == TokenState::locked ? QStringLiteral("The keyring is locked")
+                                                              : QString();
+    // A token read before the keyring locked is still the one in use.
+    const bool showsToken = state == TokenState::answered || (state == TokenState::locked && !m_token.isEmpty());
+    m_tokenText->setText(!showsToken ? keyringText : m_revealToken ? m_token : TasksPaneModel::maskedToken(m_token));
+    if (QNLabel* subtitle = m_tokenRow->label()->subtitleLabel())
+        subtitle->setText(state == TokenState::locked ? KeyringRead::unlockMessage(QStringLiteral("the task API"))
+                                                      : QStringLiteral("Stored in the keyring."));
     m_reveal->setSymbol(m_revealToken ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     m_reveal->setToolTip(m_revealToken ? QStringLiteral("Hide token") : QStringLiteral("Show token"));
     m_reveal->setAccessibleName(m_reveal->toolTip());
@@ -184,15 +214,33 @@ void TasksPane::copy(const QString& text) {
         QGuiApplication::clipboard()->setText(text);
 }
 
-void TasksPane::copyToken() { copy(m_token); }
+void TasksPane::copyToken() {
+    // Nothing is known to copy while the keyring is asked or locked: the clipboard keeps what it holds.
+    const TokenState state = tokenState();
+    if (state == TokenState::reading || state == TokenState::saving || (state == TokenState::locked && m_token.isEmpty())) return;
+    copy(m_token);
+}
 
 void TasksPane::copyMCPConfig() {
     copy(TasksPaneModel::mcpConfig(TasksPaneModel::tasksMCPPath(QCoreApplication::applicationDirPath())));
 }
 
 void TasksPane::regenerateToken() {
-    m_token = m_taskModule ? m_taskModule->generateAPIToken().value_or(QString()) : QString();
-    setTokenRevealed(true);
+    if (!m_taskModule) {
+        m_token.clear();
+        setTokenRevealed(true);
+        return;
+    }
+    m_regenerating = true;
+    refreshToken();
+    QPointer<TasksPane> self = this;
+    m_taskModule->generateAPIToken([self](const std::optional<QString>& token) {
+        if (!self) return;
+        self->m_regenerating = false;
+        // A token the keyring refused is not shown: it would not open the API.
+        self->m_token = token ? *token : QString();
+        self->setTokenRevealed(true);
+    });
 }
 
 void TasksPane::confirmRegenerate() {

@@ -43,14 +43,21 @@ public:
     QNSettingsAdvanced* advancedSection() const { return m_advanced; }
     QWidget* regenerateCard() const { return m_regenerateCard; }
 
+    QNSettingsRow* tokenRow() const { return m_tokenRow; }
+
     QString token() const { return m_token; }
     bool isTokenRevealed() const { return m_revealToken; }
+    // What the pane knows of the token: the keyring is read or written (the pane says so meanwhile), it
+    // answered, or it is locked.
+    enum class TokenState { reading, saving, answered, locked };
+    TokenState tokenState() const;
 
     // Stores the typed port when it is one; otherwise the field shows the stored port again.
     void savePort();
+    // The token known to the pane; nothing while the keyring is asked.
     void copyToken();
     void copyMCPConfig();
-    // What the confirmation's "Regenerate" does: a new token, shown at once.
+    // What the confirmation's "Regenerate" does: a new token, shown once the keyring has stored it.
     void regenerateToken();
     void setTokenRevealed(bool revealed);
 
@@ -66,6 +73,7 @@ private:
     std::shared_ptr<Pasteboard> m_pasteboard;
     QString m_token;
     bool m_revealToken = false;
+    bool m_regenerating = false;
 
     QNSettingsToggle* m_overlay = nullptr;
     QNSettingsToggle* m_dictation = nullptr;
@@ -74,6 +82,7 @@ private:
     QNLineEdit* m_port = nullptr;
     QNLabel* m_apiFooter = nullptr;
     QNLabel* m_tokenText = nullptr;
+    QNSettingsRow* m_tokenRow = nullptr;
     QNSymbolButton* m_reveal = nullptr;
     QNSettingsAdvanced* m_advanced = nullptr;
     QWidget* m_regenerateCard = nullptr;

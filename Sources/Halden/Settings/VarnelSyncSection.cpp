@@ -102,28 +102,42 @@ void VarnelSyncSection::save() {
         refresh();
         return;
     }
-    ++m_tokenGeneration;
-    m_keyring = Keyring::answered;
-    if (m_module->saveVarnelToken(m_token->text().trimmed())) {
-        m_token->setText(QString());
-        m_hasToken = true;
-        m_keychainError.reset();
-    } else {
-        m_keychainError = QStringLiteral("The keyring refused the token");
-    }
+    const int generation = ++m_tokenGeneration;
+    m_keyring = Keyring::writing;
+    QPointer<VarnelSyncSection> self = this;
+    m_module->saveVarnelToken(m_token->text().trimmed(), this, [self, generation](const SecretWrite& written) {
+        if (!self || generation != self->m_tokenGeneration) return;
+        self->m_keyring = Keyring::answered;
+        if (written) {
+            self->m_token->setText(QString());
+            self->m_hasToken = true;
+            self->m_keychainError.reset();
+        } else {
+            self->m_keychainError = KeyringRead::isLocked(written) ? KeyringRead::unlockMessage(QStringLiteral("Varnel sync"))
+                                                                   : QStringLiteral("The keyring refused the token");
+        }
+        self->refresh();
+    });
     refresh();
 }
 
 void VarnelSyncSection::removeToken() {
     if (!m_module) return;
-    ++m_tokenGeneration;
-    m_keyring = Keyring::answered;
-    if (m_module->removeVarnelToken()) {
-        m_hasToken = false;
-        m_keychainError.reset();
-    } else {
-        m_keychainError = QStringLiteral("The keyring refused to remove the token");
-    }
+    const int generation = ++m_tokenGeneration;
+    m_keyring = Keyring::writing;
+    QPointer<VarnelSyncSection> self = this;
+    m_module->removeVarnelToken(this, [self, generation](const SecretWrite& removed) {
+        if (!self || generation != self->m_tokenGeneration) return;
+        self->m_keyring = Keyring::answered;
+        if (removed) {
+            self->m_hasToken = false;
+            self->m_keychainError.reset();
+        } else {
+            self->m_keychainError = KeyringRead::isLocked(removed) ? KeyringRead::unlockMessage(QStringLiteral("Varnel sync"))
+                                                                   : QStringLiteral("The keyring refused to remove the token");
+        }
+        self->refresh();
+    });
     refresh();
 }
 
@@ -140,6 +154,7 @@ void VarnelSyncSection::confirmRemove() {
 
 void VarnelSyncSection::refresh() {
     m_token->field()->setPlaceholder(m_keyring == Keyring::reading  ? QStringLiteral("Reading the keyring…")
+                                     : m_keyring == Keyring::writing ? QStringLiteral("Saving in the keyring…")
                                      : m_keyring == Keyring::locked ? QStringLiteral("The keyring is locked")
                                      : m_hasToken                   ? QStringLiteral("Saved in the keyring")
                                                                     : QStringLiteral("Varnel device token"));
@@ -154,6 +169,7 @@ void VarnelSyncSection::refresh() {
     if (QNLabel* subtitle = m_connection->label()->subtitleLabel())
         subtitle->setText(m_keychainError                ? *m_keychainError
                           : m_keyring == Keyring::reading ? QStringLiteral("Reading the keyring…")
+                          : m_keyring == Keyring::writing ? QStringLiteral("Saving in the keyring…")
                           : m_keyring == Keyring::locked  ? KeyringRead::unlockMessage(QStringLiteral("Varnel sync"))
                           : m_hasToken                    ? QStringLiteral("Token saved in the keyring.")
                                                           : QStringLiteral("No token saved."));

@@ -33,11 +33,13 @@ public:
     QNSettingsAccentButton* removeButton() const { return m_remove; }
     QNSettingsAccentButton* syncNowButton() const { return m_syncNow; }
     bool hasToken() const { return m_hasToken; }
-    // The section waits for the keyring's answer about the stored token.
+    // The section waits for the keyring's answer about the stored token, or for a save or removal.
     bool isReadingKeyring() const { return m_keyring == Keyring::reading; }
+    bool isWritingKeyring() const { return m_keyring == Keyring::writing; }
     std::optional<QString> keychainError() const { return m_keychainError; }
 
     bool canSave() const;
+    // Stores the URL, and the typed token in the keyring (the section says so until the keyring answers).
     void save();
     // What the confirmation's "Remove" does.
     void removeToken();
@@ -49,7 +51,7 @@ private:
     ConfigManager& m_configManager;
     std::shared_ptr<TaskIntegrationModule> m_module;
     bool m_hasToken = false;
-    enum class Keyring { reading, answered, locked };
+    enum class Keyring { reading, writing, answered, locked };
     Keyring m_keyring = Keyring::answered;
     int m_tokenGeneration = 0; // a read that began before the last save or removal is stale
     std::optional<QString> m_keychainError;

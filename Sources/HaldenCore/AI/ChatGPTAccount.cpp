@@ -41,9 +41,29 @@ ChatGPTAccount& ChatGPTAccount::shared() {
 
 ChatGPTAccount::ChatGPTAccount(ChatGPTSession& session, ConfigManager& configManager, QObject* parent)
     : QObject(parent), m_session(session), m_configManager(configManager), m_fastSupport(storedFastSupport()) {
-    m_email = m_session.email();
     connect(&FastSupportSignal::shared(), &FastSupportSignal::changed, this, &ChatGPTAccount::storedFastSupportChanged);
     connect(&m_session, &ChatGPTSession::refreshTokenRejected, this, [this] { setEmail(std::nullopt); });
+    // Whatever read the record first (this account, an AI request) tells the account.
+    connect(&m_session, &ChatGPTSession::loaded, this, [this] {
+        setEmail(m_session.email());
+        setKeyringState(KeyringRead::State::answered);
+    });
+    readKeyring();
+}
+
+void ChatGPTAccount::readKeyring() {
+    QPointer<ChatGPTAccount> self(this);
+    m_session.load([self](const std::expected<ChatGPTCredentials, AIFailure>& record) {
+        if (!self) return;
+        if (record) self->setEmail(self->m_session.email());
+        self->setKeyringState(record ? KeyringRead::State::answered : KeyringRead::State::locked);
+    });
+}
+
+void ChatGPTAccount::setKeyringState(KeyringRead::State state) {
+    if (m_keyring == state) return;
+    m_keyring = state;
+    Q_EMIT keyringStateChanged();
 }
 
 bool ChatGPTAccount::isFastModeOn() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/AI/AIRequest.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 #include <QMap>
 #include <QObject>
@@ -29,6 +30,11 @@ public:
     ChatGPTAccount(ChatGPTSession& session, ConfigManager& configManager, QObject* parent = nullptr);
 
     std::optional<QString> email() const { return m_email; }
+    // Whether the account is still read from the keyring, was read, or the keyring is locked (the e-mail is then
+    // unknown, not signed out).
+    KeyringRead::State keyringState() const { return m_keyring; }
+    // Asks the keyring again (after it was locked).
+    void readKeyring();
     QString emailText() const { return m_email.value_or(QString()); }
     bool isSigningIn() const { return m_isSigningIn; }
     int signInCount() const { return m_signInCount; }
@@ -47,6 +53,7 @@ public:
 
 Q_SIGNALS:
     void emailChanged();
+    void keyringStateChanged();
     void isSigningInChanged();
     void fastSupportChanged();
 
@@ -54,6 +61,7 @@ private:
     static QMap<QString, bool> storedFastSupport();
     void storedFastSupportChanged();
     void setEmail(const std::optional<QString>& email);
+    void setKeyringState(KeyringRead::State state);
     void setSigningIn(bool on);
     void finishSignIn(const QString& email, const QStringList& models);
     void addProvider(const QStringList& models);
@@ -62,6 +70,7 @@ private:
     ChatGPTSession& m_session;
     ConfigManager& m_configManager;
     std::optional<QString> m_email;
+    KeyringRead::State m_keyring = KeyringRead::State::reading;
     bool m_isSigningIn = false;
     int m_signInCount = 0;
     QMap<QString, bool> m_fastSupport;

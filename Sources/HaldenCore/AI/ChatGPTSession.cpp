@@ -89,30 +89,46 @@ QString ChatGPTSession::discoveryURL() {
     return AIEndpoints::chatGPTAuthHost() + QStringLiteral("/.well-known/openid-configuration");
 }
 
-ChatGPTCredentials ChatGPTSession::load() {
-    if (m_cached) return *m_cached;
-    ChatGPTCredentials record = ChatGPTCredentials::fresh();
-    if (auto text = m_keychain->getKey(keychainAccount))
-        if (auto decoded = Json::decode<ChatGPTCredentials>(text->toUtf8())) record = *decoded;
-    m_cached = record;
-    return record;
+void ChatGPTSession::load(Loaded done) {
+    if (m_cached) return done(*m_cached);
+    m_loadWaiters.append(std::move(done));
+    if (m_loadWaiters.size() > 1) return; // the read is on its way
+    m_keychain->readKeyLater(keychainAccount, this, [this](const SecretRead& read) { finishLoad(read); });
 }
+
+void ChatGPTSession::finishLoad(const SecretRead& read) {
+    std::expected<ChatGPTCredentials, AIFailure> result = std::unexpected(AIFailure(AIProviderError::keyringLocked(QStringLiteral("ChatGPT"))));
+    const bool locked = KeyringRead::isLocked(read);
+    if (!locked && !m_cached) {
+        ChatGPTCredentials record = ChatGPTCredentials::fresh();
+        if (const auto text = KeyringRead::secret(read))
+            if (auto decoded = Json::decode<ChatGPTCredentials>(text->toUtf8())) record = *decoded;
+        m_cached = record;
+    }
+    if (!locked) result = *m_cached;
+    const auto waiters = std::exchange(m_loadWaiters, {});
+    if (!locked) Q_EMIT loaded();
+    for (const Loaded& waiter : waiters) waiter(result);
+}
+
+ChatGPTCredentials ChatGPTSession::record() const { return m_cached.value_or(ChatGPTCredentials::fresh()); }
 
 void ChatGPTSession::save(const ChatGPTCredentials& record) {
     m_cached = record;
     const QString text = QString::fromUtf8(Json::compact(record.toJson()));
-    if (m_keychain->saveKey(text, keychainAccount)) return;
-    qCCritical(lcChatGPTAccount) << "Could not save ChatGPT credentials to the Keychain";
-    if (!m_toldSaveFailure) {
-        m_toldSaveFailure = true;
-        HaldenHUD::shared().showError(QStringLiteral("Could not save ChatGPT credentials to the keyring."));
-    }
+    m_keychain->writeKeyLater(text, keychainAccount, this, [this](const SecretWrite& written) {
+        if (written) return;
+        qCCritical(lcChatGPTAccount) << "Could not save ChatGPT credentials to the Keychain";
+        if (!m_toldSaveFailure) {
+            m_toldSaveFailure = true;
+            HaldenHUD::shared().showError(QStringLiteral("Could not save ChatGPT credentials to the keyring."));
+        }
+    });
 }
 
-std::optional<QString> ChatGPTSession::email() {
-    const ChatGPTCredentials r = load();
-    if (!r.refreshToken) return std::nullopt;
-    return r.email;
+std::optional<QString> ChatGPTSession::email() const {
+    if (!m_cached || !m_cached->refreshToken) return std::nullopt;
+    return m_cached->email;
 }
 
 QString ChatGPTSession::formEncoded(const Fields& fields) {
@@ -148,11 +164,19 @@ void ChatGPTSession::tokenRequest(const Fields& fields, Done<TokenResponse> done
 }
 
 void ChatGPTSession::accessToken(Done<QString> done) {
+    QPointer<ChatGPTSession> self(this);
+    load([self, done = std::move(done)](std::expected<ChatGPTCredentials, AIFailure> record) mutable {
+        if (!self) return;
+        if (!record) return done(std::unexpected(record.error()));
+        self->accessTokenFrom(*record, std::move(done));
+    });
+}
+
+void ChatGPTSession::accessTokenFrom(const ChatGPTCredentials& r, Done<QString> done) {
     if (m_refreshing) {
         m_refreshWaiters.append(std::move(done));
         return;
     }
-    const ChatGPTCredentials r = load();
     if (!r.isSignedIn()) {
         done(std::unexpected(AIFailure(ChatGPTAccountError::of(ChatGPTAccountError::Case::notSignedIn))));
         return;
@@ -175,7 +199,7 @@ void ChatGPTSession::refresh(const QString& refreshToken, const QString& clientI
     tokenRequest(fields, [self](std::expected<TokenResponse, AIFailure> result) {
         if (!self) return;
         if (result) {
-            ChatGPTCredentials r = self->load();
+            ChatGPTCredentials r = self->record();
             r.accessToken = result->accessToken;
             if (result->refreshToken) r.refreshToken = result->refreshToken;
             r.expiresAt = self->now().addSecs(result->expiresIn.value_or(3600));
@@ -186,7 +210,7 @@ void ChatGPTSession::refresh(const QString& refreshToken, const QString& clientI
         const auto* token = std::get_if<TokenError>(&result.error());
         if (token && terminalRefreshErrors.contains(token->code)) {
             qCInfo(lcChatGPTAccount, "ChatGPT refresh token rejected (%s), signing out", qUtf8Printable(token->code));
-            ChatGPTCredentials r = self->load();
+            ChatGPTCredentials r = self->record();
             r.accessToken.reset();
             r.refreshToken.reset();
             r.expiresAt.reset();
@@ -227,17 +251,30 @@ AIRequest ChatGPTSession::signIn(Done<QString> done) {
     auto attempt = std::make_shared<SignInAttempt>();
     attempt->request = makeAIRequest();
     attempt->done = std::move(done);
-    attempt->record = load();
+    attempt->request->setCanceller([attempt] {
+        attempt->end(std::unexpected(AIFailure(TransportError{QStringLiteral("Operation canceled"), true})));
+    });
+    QPointer<ChatGPTSession> self(this);
+    load([self, attempt](std::expected<ChatGPTCredentials, AIFailure> record) {
+        if (!self || !attempt->done) return; // cancelled while the keyring was read
+        if (!record) return attempt->end(std::unexpected(record.error()));
+        attempt->record = *record;
+        self->beginSignIn(attempt);
+    });
+    return attempt->request;
+}
+
+void ChatGPTSession::beginSignIn(const std::shared_ptr<SignInAttempt>& attempt) {
     // Without a client id of its own nothing can register this installation: no browser is opened.
     if (!attempt->record.clientId && !AIEndpoints::chatGPTSignInConfigured()) {
         attempt->end(std::unexpected(signInFailed(noClientIdMessage)));
-        return attempt->request;
+        return;
     }
     attempt->server = std::make_unique<LoopbackServer>(callbackPath);
     auto port = attempt->server->start();
     if (!port) {
         attempt->end(std::unexpected(AIFailure(port.error())));
-        return attempt->request;
+        return;
     }
     attempt->redirectURI = QStringLiteral("http://127.0.0.1:%1/auth/callback").arg(*port);
     attempt->verifier = OAuthPKCE::randomToken();
@@ -260,7 +297,7 @@ AIRequest ChatGPTSession::signIn(Done<QString> done) {
     const QUrl url(authorizeURL() + QLatin1Char('?') + formEncoded(query), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !AIEndpoints::isSecureOrLoopback(url)) {
         attempt->end(std::unexpected(signInFailed(QStringLiteral("Invalid authorization URL."))));
-        return attempt->request;
+        return;
     }
     save(r);
     QPointer<LoopbackServer> server = attempt->server.get();
@@ -273,7 +310,6 @@ AIRequest ChatGPTSession::signIn(Done<QString> done) {
                                      [self, attempt](const LoopbackServer::Outcome& outcome) {
                                          if (self) self->continueSignIn(attempt, outcome);
                                      });
-    return attempt->request;
 }
 
 void ChatGPTSession::continueSignIn(const std::shared_ptr<SignInAttempt>& attempt,
@@ -304,7 +340,7 @@ void ChatGPTSession::continueSignIn(const std::shared_ptr<SignInAttempt>& attemp
             return attempt->end(std::unexpected(signInFailed(QStringLiteral("Registration did not return a client ID."))));
         clientId = returnedClient;
     }
-    ChatGPTCredentials r = load();
+    ChatGPTCredentials r = record();
     r.clientId = clientId;
     save(r);
 
@@ -329,7 +365,7 @@ void ChatGPTSession::continueSignIn(const std::shared_ptr<SignInAttempt>& attemp
         if (!result->grantsPlanUsage())
             return attempt->end(std::unexpected(
                 AIFailure(ChatGPTAccountError::of(ChatGPTAccountError::Case::planUsageNotGranted))));
-        ChatGPTCredentials r = self->load();
+        ChatGPTCredentials r = self->record();
         r.email = claims->email;
         r.idToken = result->idToken;
         r.accessToken = result->accessToken;
@@ -341,7 +377,15 @@ void ChatGPTSession::continueSignIn(const std::shared_ptr<SignInAttempt>& attemp
 }
 
 void ChatGPTSession::signOut(std::function<void(bool)> done) {
-    ChatGPTCredentials r = load();
+    QPointer<ChatGPTSession> self(this);
+    load([self, done = std::move(done)](std::expected<ChatGPTCredentials, AIFailure> record) mutable {
+        if (!self) return;
+        if (!record) return done(false); // a locked keyring: nothing could be cleared or revoked
+        self->signOutFrom(*record, std::move(done));
+    });
+}
+
+void ChatGPTSession::signOutFrom(ChatGPTCredentials r, std::function<void(bool)> done) {
     const auto refreshToken = r.refreshToken;
     const auto clientId = r.clientId;
     r.idToken.reset();

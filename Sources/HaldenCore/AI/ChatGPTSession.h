@@ -4,6 +4,7 @@
 #include "HaldenCore/AI/AIRequest.h"
 #include "HaldenCore/AI/ChatGPTCredentials.h"
 #include "HaldenCore/AI/LoopbackServer.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,12 +17,11 @@
 #include <functional>
 #include <optional>
 
-class KeychainManager;
-
 
 // The credentials of the user's ChatGPT account and the only code that talks to its authorization server:
 // browser sign-in (authorization code with PKCE, state and nonce, loopback redirect), token exchange and refresh,
-// revocation at sign-out and the account's model list. The record lives in the keyring item "chatgpt.account".
+// revocation at sign-out and the account's model list. The record lives in the keyring item "chatgpt.account":
+// read on the keyring worker the first time it is needed, then kept; every change is written there in order.
 // Main thread; every wait is asynchronous.
 class ChatGPTSession : public QObject {
     Q_OBJECT
@@ -42,8 +42,12 @@ public:
     explicit ChatGPTSession(KeychainManager* keychain = nullptr, QObject* parent = nullptr);
     ~ChatGPTSession() override;
 
-    // The stored e-mail while a refresh token is stored.
-    std::optional<QString> email();
+    using Loaded = std::function<void(std::expected<ChatGPTCredentials, AIFailure>)>;
+    // The record, read from the keyring once; a locked keyring fails with keyringLocked (and is asked again at
+    // the next call). `done` runs at once when the record is known.
+    void load(Loaded done);
+    // The e-mail of the record while it holds a refresh token; none until the record is read.
+    std::optional<QString> email() const;
     // An access token valid for more than 120 s, refreshing first when needed; concurrent callers share one
     // refresh.
     void accessToken(Done<QString> done);
@@ -67,21 +71,28 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     int callbackTimeoutMs = 300'000;
 
-    ChatGPTCredentials load();
-
 Q_SIGNALS:
+    // The record came from the keyring.
+    void loaded();
     // The refresh token was refused for good; the account shows signed out.
     void refreshTokenRejected();
 
 private:
+    void finishLoad(const SecretRead& read);
+    // The record known (fresh before the first read).
+    ChatGPTCredentials record() const;
     void save(const ChatGPTCredentials& record);
+    void accessTokenFrom(const ChatGPTCredentials& record, Done<QString> done);
+    void signOutFrom(ChatGPTCredentials record, std::function<void(bool)> done);
     void refresh(const QString& refreshToken, const QString& clientId);
     void finishRefresh(const std::expected<QString, AIFailure>& result);
     struct SignInAttempt;
+    void beginSignIn(const std::shared_ptr<SignInAttempt>& attempt);
     void continueSignIn(const std::shared_ptr<SignInAttempt>& attempt, const LoopbackServer::Outcome& outcome);
 
     KeychainManager* m_keychain;
     std::optional<ChatGPTCredentials> m_cached;
+    QList<Loaded> m_loadWaiters;
     bool m_refreshing = false;
     QList<Done<QString>> m_refreshWaiters;
     bool m_toldSaveFailure = false;

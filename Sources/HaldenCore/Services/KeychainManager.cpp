@@ -6,9 +6,15 @@
 
 namespace KeyringRead {
 
-bool isLocked(const SecretRead& read) {
-    return !read && (read.error().kind == PlatformError::Kind::timedOut || read.error().kind == PlatformError::Kind::permissionDenied);
+bool isLocked(const PlatformError& error) {
+    return error.kind == PlatformError::Kind::timedOut || error.kind == PlatformError::Kind::permissionDenied;
 }
+
+bool isLocked(const SecretRead& read) { return !read && isLocked(read.error()); }
+
+bool isLocked(const SecretWrite& write) { return !write && isLocked(write.error()); }
+
+State stateOf(const SecretRead& read) { return isLocked(read) ? State::locked : State::answered; }
 
 std::optional<QString> secret(const SecretRead& read) { return read.value_or(std::nullopt); }
 
@@ -38,13 +44,23 @@ Result<std::optional<QString>, PlatformError> KeychainManager::readKey(const QSt
 }
 
 bool KeychainManager::saveKey(const QString& secret, const QString& account) const {
-    auto s = store();
-    return s && s->write(serviceName, account, secret).has_value();
+    return writeKey(secret, account).has_value();
 }
 
-bool KeychainManager::deleteKey(const QString& account) const {
+bool KeychainManager::deleteKey(const QString& account) const { return removeKey(account).has_value(); }
+
+static PlatformError noStore() { return PlatformError::notAvailable(QStringLiteral("The secret store")); }
+
+SecretWrite KeychainManager::writeKey(const QString& secret, const QString& account) const {
     auto s = store();
-    return s && s->remove(serviceName, account).has_value();
+    if (!s) return std::unexpected(noStore());
+    return s->write(serviceName, account, secret);
+}
+
+SecretWrite KeychainManager::removeKey(const QString& account) const {
+    auto s = store();
+    if (!s) return std::unexpected(noStore());
+    return s->remove(serviceName, account);
 }
 
 QStringList KeychainManager::allProviderIds() const {
@@ -70,4 +86,11 @@ QThreadPool& KeychainManager::keyringWorker() {
 
 void KeychainManager::readKeyLater(const QString& account, QObject* context, std::function<void(SecretRead)> done) const {
     onKeyringWorker<SecretRead>(context, [manager = *this, account] { return manager.readKey(account); }, std::move(done));
+}
+
+void KeychainManager::writeKeyLater(const std::optional<QString>& secret, const QString& account, QObject* context,
+                                    std::function<void(SecretWrite)> done) const {
+    onKeyringWorker<SecretWrite>(
+        context, [manager = *this, secret, account] { return secret ? manager.writeKey(*secret, account) : manager.removeKey(account); },
+        std::move(done));
 }

@@ -16,8 +16,7 @@ namespace AIProviderConnection {
 
 void saveKey(KeychainManager& keychain, const QString& key, const QString& id, QObject* context,
              std::function<void(bool)> done) {
-    KeychainManager* store = &keychain;
-    runOnWorker<bool>(context, [store, key, id] { return store->saveKey(key, id); }, std::move(done));
+    KeychainManager::onKeyringWorker<bool>(context, [store = keychain, key, id] { return store.saveKey(key, id); }, std::move(done));
 }
 
 void add(ConfigManager& config, const AIProviderEntry& entry) {
@@ -33,15 +32,7 @@ void add(ConfigManager& config, const AIProviderEntry& entry) {
 
 namespace AIProviderKeyWrites {
 
-QThreadPool& queue() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("com.quorlin.ai-provider-keys"));
-        p->setMaxThreadCount(1); // serial: writes run in submission order
-        return p;
-    }();
-    return *pool;
-}
+QThreadPool& queue() { return KeychainManager::keyringWorker(); }
 
 void submit(QObject* context, std::function<bool()> work, std::function<void(bool)> done) {
     QPointer<QObject> guard(context);

@@ -20,7 +20,7 @@ class QThreadPool;
 // configuration.
 namespace AIProviderConnection {
 
-// Stores the key off the main thread; `done` runs on `context`'s thread with whether it was stored.
+// Stores the key on the keyring worker; `done` runs on `context`'s thread with whether it was stored.
 void saveKey(KeychainManager& keychain, const QString& key, const QString& id, QObject* context,
              std::function<void(bool)> done);
 // Appends the entry and keeps the current provider, or makes the entry current when there is none.
@@ -28,8 +28,8 @@ void add(ConfigManager& config, const AIProviderEntry& entry);
 
 } // namespace AIProviderConnection
 
-// The serial queue of the AI set-up view's own keyring writes and deletes ("com.quorlin.ai-provider-keys"):
-// they run one after another in the order submitted; the main thread never waits for them.
+// The AI set-up view's own keyring writes and deletes, on the keyring worker: they run one after another in the
+// order submitted, with every other keyring call; the main thread never waits for them.
 namespace AIProviderKeyWrites {
 QThreadPool& queue();
 // Runs `work` on the queue and hands its result to `done` on `context`'s thread (unless `context` is gone).

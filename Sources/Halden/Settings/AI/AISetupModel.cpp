@@ -33,6 +33,7 @@ AISetupModel::AISetupModel(ConfigManager& config, KeychainManager& keychain, Cha
         Q_EMIT changed();
     });
     QObject::connect(&m_account, &ChatGPTAccount::isSigningInChanged, this, &AISetupModel::changed);
+    QObject::connect(&m_account, &ChatGPTAccount::keyringStateChanged, this, &AISetupModel::changed);
     QObject::connect(&m_account, &ChatGPTAccount::fastSupportChanged, this, &AISetupModel::changed);
     QObject::connect(&m_openRouter, &OpenRouterSignIn::isSigningInChanged, this, &AISetupModel::changed);
 }
@@ -45,6 +46,7 @@ AISetupModel::~AISetupModel() {
 
 void AISetupModel::appear() {
     loadAPIKeys();
+    if (m_account.keyringState() == KeyringRead::State::locked) m_account.readKeyring();
     if (m_ollamaProbe) m_ollamaProbe->cancel();
     QPointer<AISetupModel> self(this);
     m_ollamaProbe = isOllamaRunning([self](bool running) {
@@ -190,19 +192,26 @@ void AISetupModel::removeProvider(const QString& id) {
 
 void AISetupModel::loadAPIKeys() {
     const QList<AIProviderEntry> entries = m_config.config().aiProcessing.providers;
-    KeychainManager* keychain = &m_keychain;
-    runOnWorker<QMap<QString, QString>>(
+    struct KeysRead {
+        QMap<QString, QString> keys;
+        bool locked = false;
+    };
+    KeychainManager::onKeyringWorker<KeysRead>(
         this,
-        [keychain, entries] {
-            QMap<QString, QString> keys;
-            for (const AIProviderEntry& e : entries)
-                if (const auto key = keychain->getKey(e.id)) keys.insert(e.id, *key);
-            return keys;
+        [keychain = m_keychain, entries] {
+            KeysRead read;
+            for (const AIProviderEntry& e : entries) {
+                const SecretRead key = keychain.readKey(e.id);
+                read.locked = read.locked || KeyringRead::isLocked(key);
+                if (const auto secret = KeyringRead::secret(key)) read.keys.insert(e.id, *secret);
+            }
+            return read;
         },
-        [this](QMap<QString, QString> keys) {
+        [this](KeysRead read) {
             for (auto it = m_apiKeys.cbegin(); it != m_apiKeys.cend(); ++it)
-                if (m_editedKeyIds.contains(it.key())) keys.insert(it.key(), it.value());
-            m_apiKeys = keys;
+                if (m_editedKeyIds.contains(it.key())) read.keys.insert(it.key(), it.value());
+            m_apiKeys = read.keys;
+            m_keysState = read.locked ? KeyringRead::State::locked : KeyringRead::State::answered;
             Q_EMIT changed();
         });
 }
@@ -306,12 +315,16 @@ QList<GridTile> AISetupModel::gridTiles() const {
 }
 
 bool AISetupModel::isSignedOut(const GridTile& tile) const {
-    return tile.kind == AIProviderKind::chatGPT && tile.entry && !m_account.email();
+    return tile.kind == AIProviderKind::chatGPT && tile.entry && m_account.keyringState() == KeyringRead::State::answered &&
+           !m_account.email();
 }
 
 TileStatus AISetupModel::tileStatus(const GridTile& tile) const {
     using C = TileStatus::Case;
     if (tile.kind == AIProviderKind::chatGPT && m_account.isSigningIn()) return {C::signingIn, {}};
+    if (tile.kind == AIProviderKind::chatGPT && tile.entry && m_account.keyringState() != KeyringRead::State::answered)
+        return {C::detail, m_account.keyringState() == KeyringRead::State::reading ? QStringLiteral("Reading the keyring…")
+                                                                                   : QStringLiteral("Keyring Locked")};
     if (isSignedOut(tile)) return {C::detail, QStringLiteral("Signed Out")};
     if (tile.entry) {
         if (!tile.entry->isActive) return {C::detail, QStringLiteral("Off")};

@@ -4,6 +4,7 @@
 #include "HaldenCore/AI/AIProviderKind.h"
 #include "HaldenCore/AI/AIRequest.h"
 #include "HaldenCore/Sections/AIProcessingConfig.h"
+#include "HaldenCore/Services/KeychainManager.h"
 
 #include <QMap>
 #include <QObject>
@@ -14,7 +15,6 @@
 
 class ChatGPTAccount;
 class ConfigManager;
-class KeychainManager;
 class OpenRouterSignIn;
 
 // A request to open the connect page of one kind; a fresh id for each, so two requests are two pages.
@@ -41,7 +41,7 @@ struct TileStatus {
 
 // The logic of the "AI Setup" tab: the keys of the configured providers, the connect and edit requests, the
 // provider grid, the pasted-key field and the active model. Every configuration write assigns the whole value;
-// keyring reads run on a worker and the view's own writes on the serial key queue. Main thread.
+// keyring reads and the view's own writes run on the keyring worker. Main thread.
 class AISetupModel : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +58,8 @@ public:
 
     // State.
     const QMap<QString, QString>& apiKeys() const { return m_apiKeys; }
+    // Whether the keys are still read from the keyring, were read, or the keyring is locked.
+    KeyringRead::State keysState() const { return m_keysState; }
     const QSet<QString>& editedKeyIds() const { return m_editedKeyIds; }
     const std::optional<ConnectRequest>& connecting() const { return m_connecting; }
     void setConnecting(const std::optional<ConnectRequest>& request);
@@ -147,6 +149,7 @@ private:
     OpenRouterSignIn& m_openRouter;
 
     QMap<QString, QString> m_apiKeys;
+    KeyringRead::State m_keysState = KeyringRead::State::reading;
     QSet<QString> m_editedKeyIds;
     std::optional<ConnectRequest> m_connecting;
     std::optional<QString> m_editingProviderId;

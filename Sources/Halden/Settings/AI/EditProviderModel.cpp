@@ -29,6 +29,7 @@ EditProviderModel::EditProviderModel(ConfigManager& config, ChatGPTAccount& acco
     });
     QObject::connect(&m_account, &ChatGPTAccount::fastSupportChanged, this, &EditProviderModel::changed);
     QObject::connect(&m_account, &ChatGPTAccount::emailChanged, this, &EditProviderModel::changed);
+    QObject::connect(&m_account, &ChatGPTAccount::keyringStateChanged, this, &EditProviderModel::changed);
 }
 
 EditProviderModel::~EditProviderModel() {
@@ -47,7 +48,11 @@ bool EditProviderModel::autoFetchModels() const {
 QString EditProviderModel::title() const { return AIProcessingPaneModel::providerName(provider()); }
 
 QString EditProviderModel::subtitle() const {
-    if (kind() == AIProviderKind::chatGPT) return m_account.email().value_or(QStringLiteral("Not signed in"));
+    if (kind() == AIProviderKind::chatGPT) {
+        if (m_account.keyringState() == KeyringRead::State::reading) return QStringLiteral("Reading the keyring…");
+        if (m_account.keyringState() == KeyringRead::State::locked) return KeyringRead::unlockMessage(QStringLiteral("ChatGPT"));
+        return m_account.email().value_or(QStringLiteral("Not signed in"));
+    }
     return kind().tagline();
 }
 

@@ -118,7 +118,10 @@ EditProviderSheet::EditProviderSheet(AISetupModel& setup, const AIProviderEntry&
         m_key->setEchoMode(QLineEdit::Password);
         feedbackPrivate(m_key, true);
         m_key->setAccessibleName(QStringLiteral("API Key"));
-        m_key->setPlaceholder(kind == AIProviderKind::ollama ? QStringLiteral("Not required") : QStringLiteral("sk-…"));
+        m_key->setPlaceholder(kind == AIProviderKind::ollama                            ? QStringLiteral("Not required")
+                              : setup.keysState() == KeyringRead::State::reading ? QStringLiteral("Reading the keyring…")
+                              : setup.keysState() == KeyringRead::State::locked  ? QStringLiteral("The keyring is locked")
+                                                                                 : QStringLiteral("sk-…"));
         m_key->setText(setup.apiKey(id));
         connect(m_key, &QLineEdit::textEdited, m_model, &EditProviderModel::saveDraftKey);
         keyColumn->addWidget(m_key);

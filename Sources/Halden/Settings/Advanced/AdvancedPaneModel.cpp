@@ -11,7 +11,9 @@ bool hasTokenForHost(const std::optional<QString>& tokenOrigin, const QString& b
     return tokenOrigin && hostOrigin && *tokenOrigin == *hostOrigin;
 }
 
-QString tokenPlaceholder(const std::optional<QString>& tokenOrigin, bool hasTokenForHost) {
+QString tokenPlaceholder(const std::optional<QString>& tokenOrigin, bool hasTokenForHost, KeyringRead::State keyring) {
+    if (keyring == KeyringRead::State::reading) return QStringLiteral("Reading the keyring…");
+    if (keyring == KeyringRead::State::locked) return QStringLiteral("The keyring is locked");
     if (hasTokenForHost) return QStringLiteral("Saved in the keyring");
     if (tokenOrigin) return QStringLiteral("Enter it again for this host");
     return QStringLiteral("Paste your token");
@@ -31,14 +33,14 @@ bool canTest(const QString& tokenField, bool hasTokenForHost, bool isTesting) {
     return !isTesting && (!tokenField.isEmpty() || hasTokenForHost);
 }
 
-QString saveFailure(FeedbackService::SaveResult result, bool keyringAvailable) {
+QString saveFailure(FeedbackService::SaveResult result) {
     using R = FeedbackService::SaveResult;
     switch (result) {
     case R::noHost: return QStringLiteral("Enter the feedback host first.");
     case R::insecureHost: return QStringLiteral("Use an https address for the feedback host.");
-    case R::keyringFailed:
-        return keyringAvailable ? QStringLiteral("Couldn't save the token in the keyring.")
-                                : QStringLiteral("The keyring is not available on this system.");
+    case R::keyringFailed: return QStringLiteral("Couldn't save the token in the keyring.");
+    case R::keyringLocked: return QStringLiteral("Unlock the keyring to save the token.");
+    case R::keyringUnavailable: return QStringLiteral("The keyring is not available on this system.");
     case R::saved: return {};
     }
     return {};

@@ -22,7 +22,8 @@ inline const QString feedbackFooter = QStringLiteral(
 
 // The saved token's origin is the configured host's origin (trimmed, parsed as a URL).
 bool hasTokenForHost(const std::optional<QString>& tokenOrigin, const QString& baseURL);
-QString tokenPlaceholder(const std::optional<QString>& tokenOrigin, bool hasTokenForHost);
+// The keyring's state first (still read at start, locked), then whether a token is saved for the host.
+QString tokenPlaceholder(const std::optional<QString>& tokenOrigin, bool hasTokenForHost, KeyringRead::State keyring);
 // The Connection row's subtitle.
 QString connectionText(const std::optional<QString>& tokenOrigin, bool hasTokenForHost, const QString& tokenField,
                        bool isTesting, const std::optional<QString>& status);
@@ -30,7 +31,7 @@ QString connectionText(const std::optional<QString>& tokenOrigin, bool hasTokenF
 QString testButtonLabel(const QString& tokenField);
 bool canTest(const QString& tokenField, bool hasTokenForHost, bool isTesting);
 // Why a token was not saved, in the user's words.
-QString saveFailure(FeedbackService::SaveResult result, bool keyringAvailable);
+QString saveFailure(FeedbackService::SaveResult result);
 // "<version> (<build>)", each "—" when missing.
 QString versionString(const QString& version, const std::optional<QString>& build);
 // "Couldn't read the log: <reason>"

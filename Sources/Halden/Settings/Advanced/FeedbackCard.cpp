@@ -79,7 +79,7 @@ void FeedbackCard::saveAndTestFeedback() {
             if (!self) return;
             // The token stays in the field for another try.
             self->m_isTesting = false;
-            self->m_status = APM::saveFailure(result, feedback->isKeyringAvailable());
+            self->m_status = APM::saveFailure(result);
             self->refresh();
             return;
         }
@@ -102,7 +102,7 @@ void FeedbackCard::refresh() {
     const std::optional<QString> origin = m_feedback->tokenOrigin();
     const bool hasToken = APM::hasTokenForHost(origin, m_configManager.config().feedback.baseURL);
     const QString field = m_token->text();
-    m_token->field()->setPlaceholder(APM::tokenPlaceholder(origin, hasToken));
+    m_token->field()->setPlaceholder(APM::tokenPlaceholder(origin, hasToken, m_feedback->keyringState()));
     m_connection->setLook({QStringLiteral("exclamationmark.bubble"), std::nullopt,
                            APM::connectionText(origin, hasToken, field, m_isTesting, m_status)});
     m_connection->setTesting(m_isTesting);
