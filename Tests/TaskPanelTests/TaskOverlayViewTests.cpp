@@ -186,6 +186,93 @@ TEST_F(ExpandedView, RowsStayWhenAChangeLeavesThemAsTheyAre) {
     EXPECT_TRUE(rowTitles().contains("renamed on screen"));
 }
 
+// What the list shows, row by row in the column's order: the task, the revision it shows, its texts and where it
+// sits once laid out.
+std::vector<std::string> shownRows(TaskOverlayView& view) {
+    QCoreApplication::processEvents();
+    QLayout* column = nullptr;
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (auto* row = dynamic_cast<TaskOverlayRow*>(child)) column = row->parentWidget()->layout();
+    if (!column) return {};
+    column->activate();
+    std::vector<std::string> out;
+    for (int i = 0; i < column->count(); ++i) {
+        auto* row = dynamic_cast<TaskOverlayRow*>(column->itemAt(i)->widget());
+        if (!row) continue;
+        QStringList texts;
+        for (const QLabel* label : row->findChildren<QLabel*>()) texts.append(label->text() + QLatin1Char('|') + label->toolTip());
+        for (const QWidget* part : row->findChildren<QWidget*>()) texts.append(part->toolTip());
+        const QRect at = row->geometry();
+        out.push_back(QStringLiteral("%1 r%2 %3 @%4,%5 %6x%7 [%8]")
+                          .arg(row->task().title, QString::number(row->task().revision), row->taskId().toString())
+                          .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(texts.join(QLatin1Char(';')))
+                          .toStdString());
+    }
+    return out;
+}
+
+// A panel that follows changes one by one shows the same rows, in the same places, as a panel built afresh from
+// the store after each change: inserts, edits, deletes and moves near the top and near the end of the rows made.
+TEST_F(ExpandedView, RowsAfterChangesEqualAFreshBuild) {
+    QList<QUuid> ids;
+    for (int i = 0; i < 40; ++i) {
+        TaskInput input = titled(QStringLiteral("task %1").arg(i, 2, 10, QChar('0')));
+        if (i % 5 == 1) input.priority = TaskPriority::normal;
+        if (i % 9 == 4) input.estimatedMinutes = 15;
+        ids.append(store.create(input)->id);
+    }
+    TaskInput waiting = titled("waits for task 03");
+    waiting.blockedByTaskId = ids[3];
+    ids.append(store.create(waiting)->id);
+    view->show();
+    QCoreApplication::processEvents();
+    auto at = [&](qsizetype position) { return view->state().listTasks().at(position).id; };
+    auto patch = [&](const QUuid& id, auto change) {
+        TaskPatch p;
+        change(p);
+        return store.update(id, p).has_value();
+    };
+    const struct Step {
+        const char* what;
+        std::function<bool()> change;
+    } steps[] = {
+        {"rename the first", [&] { return patch(at(0), [](TaskPatch& p) { p.title = QStringLiteral("first, renamed"); }); }},
+        {"raise the fifth to the top", [&] { return patch(at(4), [](TaskPatch& p) { p.priority = TaskPriority::high; }); }},
+        {"lower the top one far down", [&] { return patch(at(0), [](TaskPatch& p) { p.priority = TaskPriority::low; }); }},
+        {"move the second a few rows down", [&] { return patch(at(1), [](TaskPatch& p) { p.priority = TaskPriority::low; }); }},
+        {"insert at the top", [&] {
+             TaskInput input = titled("new on top");
+             input.priority = TaskPriority::high;
+             return store.create(input).has_value();
+         }},
+        {"insert at the end", [&] { return store.create(titled("new at the end")).has_value(); }},
+        {"a longer title in the third", [&] {
+             return patch(at(2), [](TaskPatch& p) { p.title = QStringLiteral("a title long enough to wrap onto a second line of its row"); });
+         }},
+        {"delete the second", [&] { return store.deleteTask(at(1)).has_value(); }},
+        {"rename the last row made", [&] { return patch(at(24), [](TaskPatch& p) { p.title = QStringLiteral("last made, renamed"); }); }},
+        {"raise the last row made", [&] { return patch(at(24), [](TaskPatch& p) { p.priority = TaskPriority::high; }); }},
+        {"raise a task below the rows made", [&] { return patch(at(30), [](TaskPatch& p) { p.priority = TaskPriority::high; }); }},
+        {"delete the last row made", [&] { return store.deleteTask(at(24)).has_value(); }},
+        {"complete the blocker of a waiting task", [&] { return patch(ids[3], [](TaskPatch& p) { p.completed = true; }); }},
+        {"two changes in one turn", [&] {
+             return store.deleteTask(at(0)).has_value() && patch(at(3), [](TaskPatch& p) { p.priority = TaskPriority::high; });
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.change());
+        const std::vector<std::string> followed = shownRows(*view);
+        TaskOverlayView fresh(store, presentation, TaskOverlayMode::expanded, [] {}, {});
+        fresh.state().selectScope(TaskOverlayScope::all);
+        fresh.resize(view->size());
+        fresh.show();
+        const std::vector<std::string> built = shownRows(fresh);
+        ASSERT_FALSE(built.empty());
+        EXPECT_EQ(followed, built);
+    }
+}
+
 // A row's title keeps the heights it measured for a width, until its font changes.
 TEST_F(ExpandedView, AWrappedTitleMeasuresAgainAfterAFontChange) {
     ASSERT_TRUE(store.create(titled("a title long enough to wrap onto a second line in a narrow row")));

@@ -4,6 +4,7 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "TaskIntegration/Panel/TaskOverlayShape.h"
 #include "TaskIntegration/Panel/TaskPanelControls.h"
+#include "TaskIntegration/Panel/TaskRowPaintCache.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +57,18 @@ public:
 protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_measured.fill({-1, 0});
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+            m_drawn.clear();
         QLabel::changeEvent(event);
+    }
+    // As QLabel draws plain wrapped text, from the pixmap of the last paint at this size.
+    void paintEvent(QPaintEvent*) override {
+        m_drawn.paint(this, [this](QPainter& painter) {
+            painter.setFont(font());
+            const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap;
+            style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+        });
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -65,6 +79,7 @@ private:
     std::function<void()> m_onClick;
     mutable std::array<std::pair<int, int>, 4> m_measured{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}}; // width, height
     mutable size_t m_nextMeasured = 0;
+    TaskRowPaintCache m_drawn;
 };
 
 } // namespace
@@ -166,20 +181,39 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
     row->addLayout(column, 1);
 }
 
-void TaskOverlayRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+// The rounded card behind a row, drawn once per size and look: filling an antialiased path spreads its spans over
+// worker threads, which costs more than the fill itself, and a change repaints every row it moves.
+static QPixmap rowCard(QSize size, qreal ratio, bool blocked, const QColor& fill, const QColor* outline) {
+    const QString key = QStringLiteral("taskRowCard/%1x%2@%3/%4/%5/%6")
+                            .arg(size.width()).arg(size.height()).arg(ratio).arg(int(blocked))
+                            .arg(fill.name(QColor::HexArgb), outline ? outline->name(QColor::HexArgb) : QString());
+    QPixmap card;
+    if (QPixmapCache::find(key, &card)) return card;
+    card = QPixmap(size * ratio);
+    card.setDevicePixelRatio(ratio);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool target = m_state.dependencyDropTargetID == m_task.id;
-    const QRectF box = QRectF(rect()).adjusted(m_blocked ? 10.75 : 0.75, 0.75, -0.75, -0.75);
-    QColor fill = QNColors::surface(this);
-    if (target) {
-        fill = QNColors::accent(this);
-        fill.setAlphaF(0.2);
-    }
-    if (m_blocked) painter.setOpacity(0.58);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(blocked ? 10.75 : 0.75, 0.75, -0.75, -0.75);
+    if (blocked) painter.setOpacity(0.58);
     const QPainterPath path = roundedPath(box, 10, 10, 10, 10);
     painter.fillPath(path, fill);
-    if (target) painter.strokePath(path, QPen(QNColors::accent(this), 1.5));
+    if (outline) painter.strokePath(path, QPen(*outline, 1.5));
+    painter.end();
+    QPixmapCache::insert(key, card);
+    return card;
+}
+
+void TaskOverlayRow::paintEvent(QPaintEvent*) {
+    const bool target = m_state.dependencyDropTargetID == m_task.id;
+    QColor fill = QNColors::surface(this);
+    const QColor accent = QNColors::accent(this);
+    if (target) {
+        fill = accent;
+        fill.setAlphaF(0.2);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, rowCard(size(), devicePixelRatioF(), m_blocked, fill, target ? &accent : nullptr));
 }
 
 void TaskOverlayRow::contextMenuEvent(QContextMenuEvent* event) {

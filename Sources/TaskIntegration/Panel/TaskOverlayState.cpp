@@ -131,10 +131,14 @@ std::optional<QuorlinTask> TaskOverlayState::selectedTask() const {
 }
 
 double TaskOverlayState::preferredHeight() const {
+    if (selectedTaskID) return TaskOverlayMetrics::detailHeight;
+    return preferredHeight(listTasks().size());
+}
+
+double TaskOverlayState::preferredHeight(qsizetype listSize) const {
     using namespace TaskOverlayMetrics;
     if (selectedTaskID) return detailHeight;
-    const qsizetype n = listMode == TaskOverlayListMode::completed ? m_store.completedTasks().size() : scopeTasks().size();
-    const double height = rowHeight * double(n) + chromeHeight + (addingTask ? quickAddHeight : 0);
+    const double height = rowHeight * double(listSize) + chromeHeight + (addingTask ? quickAddHeight : 0);
     return std::max(height, minimumExpandedHeight);
 }
 

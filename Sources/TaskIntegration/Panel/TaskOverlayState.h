@@ -53,6 +53,8 @@ public:
     // The opened task; a deleted task counts as absent, like an unknown id, so its page closes.
     std::optional<QuorlinTask> selectedTask() const;
     double preferredHeight() const;
+    // The same for a list of `listSize` tasks the caller already has.
+    double preferredHeight(qsizetype listSize) const;
 
     static QString tabCountText(qsizetype actionable); // "99+" from 100 on
     static QString attentionText(qsizetype actionable);

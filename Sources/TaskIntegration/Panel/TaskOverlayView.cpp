@@ -9,12 +9,15 @@
 #include "TaskIntegration/Panel/TaskOverlayRow.h"
 #include "TaskIntegration/Panel/TaskOverlayShape.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -104,36 +107,49 @@ bool TaskOverlayView::refreshListInPlace() {
         // The change is below the rows made so far: they and the layout stay as they are.
         m_listRevision = m_state.store().currentRevision();
         if (*m_listBuilt < std::min(tasks.size(), initialRows)) m_buildMoreRows();
-        reportHeight();
+        reportHeight(tasks.size());
         if (m_state.actionableCount() != m_headerCount) update(headerRect());
         return true;
     }
-    // The rows' layout items are taken out and put back in the new order: each keeps its cached heights, which
-    // word-wrapped rows are slow to measure again.
-    QHash<QUuid, QLayoutItem*> made;
-    while (m_listColumn->count() > 1) { // the stretch stays last
-        QLayoutItem* item = m_listColumn->takeAt(0);
-        if (auto* row = dynamic_cast<TaskOverlayRow*>(item->widget())) made.insert(row->taskId(), item);
-    }
+    // Rows that no longer show their task as it is go; the rest stay in the column, and only where the order
+    // differs is a row moved or made, so the rows around a change keep their places and cached heights.
     const qsizetype keep = std::min(tasks.size(), *m_listBuilt);
-    for (qsizetype i = 0; i < keep; ++i) {
-        QLayoutItem* item = made.take(tasks[i].id);
-        if (item && !rowStillShows(*static_cast<TaskOverlayRow*>(item->widget()), tasks[i])) {
-            made.insert(tasks[i].id, item); // goes with the rows no longer shown
-            item = nullptr;
-        }
-        if (item) m_listColumn->insertItem(int(i), item);
-        else m_listColumn->insertWidget(int(i), makeRow(tasks[i]));
-    }
-    for (QLayoutItem* item : std::as_const(made)) {
+    QHash<QUuid, qsizetype> wanted;
+    wanted.reserve(keep);
+    for (qsizetype i = 0; i < keep; ++i) wanted.insert(tasks[i].id, i);
+    auto rowAt = [this](int index) { return static_cast<TaskOverlayRow*>(m_listColumn->itemAt(index)->widget()); };
+    auto rowCount = [this] { return m_listColumn->count() - 1; }; // the stretch stays last
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        const auto it = wanted.constFind(rowAt(i)->taskId());
+        if (it != wanted.cend() && rowStillShows(*rowAt(i), tasks[*it])) continue;
+        QLayoutItem* item = m_listColumn->takeAt(i);
         delete item->widget();
         delete item;
+    }
+    QHash<QUuid, TaskOverlayRow*> made;
+    for (int i = 0; i < rowCount(); ++i) made.insert(rowAt(i)->taskId(), rowAt(i));
+    for (int i = 0; i < int(keep);) {
+        TaskOverlayRow* at = i < rowCount() ? rowAt(i) : nullptr;
+        if (at && at->taskId() == tasks[i].id) {
+            ++i;
+            continue;
+        }
+        // A row that moved down: it goes to its place and the rows after it close up.
+        if (at && i + 1 < rowCount() && rowAt(i + 1)->taskId() == tasks[i].id) {
+            QLayoutItem* item = m_listColumn->takeAt(i);
+            m_listColumn->insertItem(std::min(int(wanted.value(at->taskId())), rowCount()), item);
+            continue;
+        }
+        if (TaskOverlayRow* row = made.value(tasks[i].id)) m_listColumn->insertItem(i, m_listColumn->takeAt(m_listColumn->indexOf(row)));
+        else insertRow(i, tasks[i]);
+        ++i;
     }
     *m_listBuilt = keep;
     m_listRevision = m_state.store().currentRevision();
     if (keep < std::min(tasks.size(), initialRows)) m_buildMoreRows();
-    reportHeight();
-    layoutHeader();
+    // The new rows measure themselves, then the list takes their heights: in this turn, not in two more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    reportHeight(tasks.size());
     if (m_state.actionableCount() != m_headerCount) update(headerRect());
     return true;
 }
@@ -155,6 +171,14 @@ bool TaskOverlayView::rowStillShows(const TaskOverlayRow& row, const QuorlinTask
         if (blocker && blocker->revision > m_listRevision) return false;
     }
     return true;
+}
+
+void TaskOverlayView::insertRow(int index, const QuorlinTask& task) {
+    TaskOverlayRow* row = makeRow(task);
+    m_listColumn->insertWidget(index, row);
+    // Shown now: a layout shows a widget added to a shown parent only on a later turn, and the list would be laid
+    // out and painted once without the row and again with it.
+    row->show();
 }
 
 TaskOverlayRow* TaskOverlayView::makeRow(const QuorlinTask& task) {
@@ -181,8 +205,8 @@ void TaskOverlayView::rebuild() {
     update();
 }
 
-void TaskOverlayView::reportHeight() {
-    const double height = m_state.preferredHeight();
+void TaskOverlayView::reportHeight(std::optional<qsizetype> listSize) {
+    const double height = listSize ? m_state.preferredHeight(*listSize) : m_state.preferredHeight();
     if (m_reportedHeight == height) return;
     m_reportedHeight = height;
     if (m_callbacks.onPreferredHeightChange) m_callbacks.onPreferredHeightChange(height);
@@ -376,7 +400,7 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
     m_listColumn = column;
     m_listCompleted = completed;
     m_listBuilt = built;
-    for (; *built < std::min(tasks.size(), initialRows); ++*built) column->insertWidget(int(*built), makeRow(tasks[*built]));
+    for (; *built < std::min(tasks.size(), initialRows); ++*built) insertRow(int(*built), tasks[*built]);
     // The rows made so far follow the list as it was at the last change; when it has changed since (a change
     // still queued), the rows are brought up to date first, which makes the rows still missing.
     auto more = [this, column, built] {
@@ -386,7 +410,7 @@ QWidget* TaskOverlayView::makeList(const QList<QuorlinTask>& tasks) {
             return;
         }
         const qsizetype end = std::min(list.size(), *built + initialRows);
-        for (; *built < end; ++*built) column->insertWidget(int(*built), makeRow(list[*built]));
+        for (; *built < end; ++*built) insertRow(int(*built), list[*built]);
     };
     m_buildMoreRows = more;
     m_listRevision = m_state.store().currentRevision();
@@ -541,21 +565,52 @@ void TaskOverlayView::paintHeader(QPainter& painter) {
     painter.drawText(QRectF(x, 28, 200, 14), Qt::AlignLeft | Qt::AlignVCenter, TaskOverlayState::attentionText(count));
 }
 
-void TaskOverlayView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+void TaskOverlayView::paintEvent(QPaintEvent* event) {
     const QPainterPath outline = TaskOverlayShape{expanded(), m_presentation.edge()}.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     QColor background = QNColors::bg(this);
     background.setAlphaF(0.98);
-    painter.fillRect(rect(), background);
-    painter.save();
-    painter.setClipPath(outline);
-    if (expanded())
-        paintHeader(painter);
-    else
+    auto paintFrame = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), background);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QNColors::glassBorder(this), 1));
+        painter.drawPath(outline);
+    };
+    if (!expanded()) {
+        // The tab's header fills it edge to edge, under the outline.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), background);
+        painter.save();
+        painter.setClipPath(outline);
         paintTab(painter);
-    painter.restore();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QNColors::glassBorder(this), 1));
-    painter.drawPath(outline);
+        painter.restore();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QNColors::glassBorder(this), 1));
+        painter.drawPath(outline);
+        return;
+    }
+    // The rows show through to this background: a change repaints the part behind the rows it moves, so the
+    // background and outline come from a pixmap, and the header is drawn only when it is part of the repaint.
+    const QString key = QStringLiteral("taskPanelFrame/%1x%2@%3/%4/%5/%6")
+                            .arg(width()).arg(height()).arg(devicePixelRatioF()).arg(int(m_presentation.edge()))
+                            .arg(background.name(QColor::HexArgb), QNColors::glassBorder(this).name(QColor::HexArgb));
+    QPixmap frame;
+    if (!QPixmapCache::find(key, &frame)) {
+        frame = QPixmap(size() * devicePixelRatioF());
+        frame.setDevicePixelRatio(devicePixelRatioF());
+        frame.fill(Qt::transparent);
+        QPainter framePainter(&frame);
+        paintFrame(framePainter);
+        framePainter.end();
+        QPixmapCache::insert(key, frame);
+    }
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    for (const QRect& r : event->region())
+        painter.drawPixmap(QRectF(r), frame, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    if (!event->region().intersects(headerRect())) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(outline);
+    paintHeader(painter);
 }

@@ -59,7 +59,7 @@ private:
     void layoutHeader();
     void paintTab(QPainter& painter);
     void paintHeader(QPainter& painter);
-    void reportHeight();
+    void reportHeight(std::optional<qsizetype> listSize = std::nullopt);
     QRect headerRect() const;
     // A rebuild on the next turn: scheduleRebuild() for view-state changes, queueRebuild() for store changes.
     void scheduleRebuild();
@@ -69,6 +69,7 @@ private:
     // Whether the rows made so far show the first tasks of `tasks`, in order.
     bool rowsLead(const QList<QuorlinTask>& tasks) const;
     TaskOverlayRow* makeRow(const QuorlinTask& task);
+    void insertRow(int index, const QuorlinTask& task);
 
     static constexpr qsizetype initialRows = 25;
 

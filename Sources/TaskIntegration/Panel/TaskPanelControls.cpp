@@ -325,19 +325,25 @@ QSize TaskMetaLine::sizeHint() const {
     return {width, std::max(fm.height(), metaGlyph)};
 }
 
+void TaskMetaLine::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_drawn.clear();
+    QWidget::changeEvent(event);
+}
+
 void TaskMetaLine::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QFontMetrics fm(font());
-    p.setFont(font());
-    p.setPen(m_color);
-    int x = 0;
-    for (const Item& item : m_items) {
-        if (x >= width()) break;
-        item.glyph.paint(&p, QRect(x, (height() - metaGlyph) / 2, metaGlyph, metaGlyph));
-        x += metaGlyph + metaGap;
-        const int room = width() - x;
-        const QString text = fm.elidedText(item.text, Qt::ElideRight, room);
-        p.drawText(QRect(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        x += fm.horizontalAdvance(text) + metaSpacing;
-    }
+    m_drawn.paint(this, [this](QPainter& p) {
+        const QFontMetrics fm(font());
+        p.setFont(font());
+        p.setPen(m_color);
+        int x = 0;
+        for (const Item& item : m_items) {
+            if (x >= width()) break;
+            item.glyph.paint(&p, QRect(x, (height() - metaGlyph) / 2, metaGlyph, metaGlyph));
+            x += metaGlyph + metaGap;
+            const int room = width() - x;
+            const QString text = fm.elidedText(item.text, Qt::ElideRight, room);
+            p.drawText(QRect(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            x += fm.horizontalAdvance(text) + metaSpacing;
+        }
+    });
 }

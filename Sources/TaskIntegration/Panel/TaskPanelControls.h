@@ -2,6 +2,7 @@
 
 #include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "TaskIntegration/Panel/TaskRowPaintCache.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -143,9 +144,11 @@ public:
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<Item> m_items;
     QColor m_color;
+    TaskRowPaintCache m_drawn;
 };
