@@ -133,13 +133,14 @@ void Dictation::transcribed(quint64, const QString& text) {
     }
     const QString finalText = m_current.raw ? text : Vocabulary::apply(text, m_services.vocabulary->terms());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    m_services.history->append({now, text, finalText, m_application, m_recordedBytes / (Capture::sampleRate * 2 / 1000)},
-                               m_services.settings->historyRetention(), now);
+    const HistoryEntry entry{now, text, finalText, m_application, m_recordedBytes / (Capture::sampleRate * 2 / 1000)};
     m_lastText = finalText;
     QList<qint64>& waits = m_waits[m_model.id];
     waits.append(m_stoppedAt.elapsed());
     while (waits.size() > keptWaits) waits.removeFirst();
     finishWith(EngineReplies::with(QStringLiteral("transcript"), {{QStringLiteral("text"), finalText}}));
+    // The history file is rewritten and synced to disk after the answer has gone: the text does not wait for it.
+    m_services.history->append(entry, m_services.settings->historyRetention(), now);
 }
 
 void Dictation::finishWith(QJsonObject reply) {

@@ -90,28 +90,46 @@ Result<QList<HeardWord>> SpeechDecoder::endUtterance() {
 
 Result<QList<QList<HeardWord>>> SpeechDecoder::feed(const int16_t* samples, size_t count) {
     QList<QList<HeardWord>> ended;
-    // Small steps, so that an utterance ends where its speech ends rather than at the end of a long buffer.
-    constexpr size_t step = 1600;
-    for (size_t at = 0; at < count; at += step) {
-        if (!m_inUtterance) {
-            if (ps_start_utt(m_decoder) < 0) return failure(QStringLiteral("The speech decoder failed"));
-            m_inUtterance = true;
-            m_inSpeech = false;
-        }
-        if (ps_process_raw(m_decoder, samples + at, std::min(step, count - at), FALSE, FALSE) < 0)
-            return failure(QStringLiteral("The speech decoder failed"));
-        const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
-        if (m_inSpeech && !inSpeech) {
-            auto words = endUtterance();
-            if (!words) return std::unexpected(words.error());
-            ended.append(*words);
-        }
-        m_inSpeech = inSpeech;
+    // The stream goes to the decoder in steps of a fixed size counted from its first sample, however it is cut
+    // into reads: where an utterance ends then depends on the audio alone.
+    while (count > 0) {
+        const size_t taken = std::min(count, stepSamples - m_partial.size());
+        m_partial.insert(m_partial.end(), samples, samples + taken);
+        samples += taken;
+        count -= taken;
+        if (m_partial.size() < stepSamples) break;
+        auto words = step();
+        m_partial.clear();
+        if (!words) return std::unexpected(words.error());
+        if (*words) ended.append(**words);
     }
     return ended;
 }
 
+Result<std::optional<QList<HeardWord>>> SpeechDecoder::step() {
+    if (!m_inUtterance) {
+        if (ps_start_utt(m_decoder) < 0) return failure(QStringLiteral("The speech decoder failed"));
+        m_inUtterance = true;
+        m_inSpeech = false;
+    }
+    if (ps_process_raw(m_decoder, m_partial.data(), m_partial.size(), FALSE, FALSE) < 0)
+        return failure(QStringLiteral("The speech decoder failed"));
+    const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+    const bool speechEnded = m_inSpeech && !inSpeech;
+    m_inSpeech = inSpeech;
+    if (!speechEnded) return std::optional<QList<HeardWord>>();
+    auto words = endUtterance();
+    if (!words) return std::unexpected(words.error());
+    return std::optional<QList<HeardWord>>(*words);
+}
+
 Result<QList<HeardWord>> SpeechDecoder::finish() {
+    if (!m_partial.empty()) {
+        auto words = step();
+        m_partial.clear();
+        if (!words) return std::unexpected(words.error());
+        if (*words) return **words;
+    }
     if (!m_inUtterance) return QList<HeardWord>{};
     return endUtterance();
 }

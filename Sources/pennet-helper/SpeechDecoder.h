@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
@@ -37,11 +39,17 @@ private:
     SpeechDecoder(ps_decoder_s* decoder, cmd_ln_s* config) : m_decoder(decoder), m_config(config) {}
     QList<HeardWord> words() const;
     Result<QList<HeardWord>> endUtterance();
+    // Decodes the samples in `m_partial`; the words of the utterance that ended with them, if one did.
+    Result<std::optional<QList<HeardWord>>> step();
+
+    // pocketsphinx's own command-line reader hands the decoder 2,048 samples at a time.
+    static constexpr size_t stepSamples = 2048;
 
     ps_decoder_s* m_decoder;
     cmd_ln_s* m_config;
     bool m_inUtterance = false;
     bool m_inSpeech = false;
+    std::vector<int16_t> m_partial; // samples of the step not yet decoded
 };
 
 // A word of the decoder's vocabulary as it should read: fillers and silences are no words, and alternative

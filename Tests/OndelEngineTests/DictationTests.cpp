@@ -2,12 +2,16 @@
 
 #include "VoiceTranscriptionTests/OndelTestSupport.h"
 
+#include "Support/SpokenSpeech.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QTest>
+
+#include <future>
 
 namespace {
 
@@ -33,7 +37,10 @@ OndelResult<QString> dictateGoForward(EngineProcess& engine, bool raw = false, i
     return stopDictation(engine);
 }
 
-QJsonArray historyEntries(const EngineProcess& engine) {
+// The engine answers commands one after another on one thread and stores a dictation right after answering its
+// stop: once a later command is answered, the history holds the dictation.
+QJsonArray historyEntries(EngineProcess& engine) {
+    EXPECT_TRUE(engine.command({{"command", "vocabulary-list"}}).has_value());
     return QJsonDocument::fromJson(readFileBytes(engine.file("history.json"))).object().value("entries").toArray();
 }
 
@@ -85,6 +92,45 @@ TEST(OndelDictation, TheVocabularyRewritesTheTranscriptUnlessTheStartAskedForRaw
     EXPECT_EQ(entries[0].toObject().value("raw_text"), "go forward ten meters");
     EXPECT_EQ(entries[0].toObject().value("final_text"), "GoForward ten meters");
     EXPECT_EQ(entries[1].toObject().value("final_text"), "go forward ten meters");
+}
+
+// Recorded sentences with pauses, written into the microphone faster than they are decoded: utterances are still
+// being decoded at the stop, which waits for them. The transcript has the words pocketsphinx hears in the same
+// audio as a file.
+TEST(OndelDictation, ATranscriptDecodedWhileRecordingHasTheWordsOfTheWholeRecording) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is needed";
+    const QByteArray speech = SpokenSpeech::joined(SpokenSpeech::recordings(), {600, 800, 1000, 700, 900}, 30000);
+    auto reference = std::async(std::launch::async, [&] {
+        return SpokenSpeech::pocketsphinxWords(speech + SpokenSpeech::silence(1000), QStringLiteral(ONDEL_TEST_MODELDIR "/en-us"));
+    });
+
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(engine.speak(speech));
+    const auto text = stopDictation(engine);
+    ASSERT_TRUE(text.has_value()) << text.error().description().toStdString();
+    const auto expected = reference.get();
+    ASSERT_TRUE(expected.has_value()) << "pocketsphinx_continuous failed";
+    ASSERT_GT(expected->size(), 50);
+    EXPECT_EQ(text->toStdString(), expected->join(u' ').toStdString());
+}
+
+// Utterances decoded while a dictation was recorded go with it when it is cancelled.
+TEST(OndelDictation, ACancelledDictationLeavesNoWordsForTheNext) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is needed";
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(engine.speak(SpokenSpeech::joined(SpokenSpeech::recordings(), {800}, 10000)));
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { engine.client().cancelDictation(done); }));
+
+    const auto next = dictateGoForward(engine);
+    ASSERT_TRUE(next.has_value()) << next.error().description().toStdString();
+    EXPECT_EQ(*next, "go forward ten meters");
+    const QJsonArray entries = historyEntries(engine);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].toObject().value("raw_text"), "go forward ten meters");
 }
 
 TEST(OndelDictation, SilenceIsNoSpeechAndACancelledDictationHasNothingToStopButFreesTheMicrophone) {

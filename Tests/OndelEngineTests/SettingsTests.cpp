@@ -200,6 +200,8 @@ TEST(OndelHistory, RetentionOffStoresNoDictation) {
     const auto text = awaitResult<QString>([&](auto done) { engine.client().stopDictation(done); }, 75000);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "go forward ten meters");
+    // Answered after the history step of the stop.
+    ASSERT_TRUE(engine.command({{"command", "vocabulary-list"}}).has_value());
     EXPECT_FALSE(QFileInfo::exists(engine.file("history.json")));
 }
 

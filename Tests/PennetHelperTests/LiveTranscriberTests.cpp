@@ -3,11 +3,18 @@
 
 #include "pennet-helper/LiveTranscriber.h"
 
+#include "Support/SpokenSpeech.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <future>
 
 using namespace pennet;
 
@@ -155,6 +162,61 @@ TEST(HelperLiveTranscription, WritesASegmentWhileSpeechArrivesAtItsOwnPace) {
     }
     EXPECT_LE(previousEnd, speech.size() / 32);
     EXPECT_EQ(lines[2], "{\"done\":true,\"samples\":" + QByteArray::number(written / 2) + "}");
+}
+
+// The words of the segment lines the helper writes for the speech, written in pieces of the sizes in turn.
+std::optional<QStringList> streamed(const QByteArray& speech, const QList<qsizetype>& pieces) {
+    QProcess helper;
+    helper.start(QStringLiteral(PENNET_HELPER_PATH), {"transcribe-stream", "--locale", "en-US"});
+    if (!helper.waitForStarted(10000)) return std::nullopt;
+    for (qsizetype at = 0, k = 0; at < speech.size(); at += pieces[k++ % pieces.size()]) {
+        helper.write(speech.mid(at, pieces[k % pieces.size()]));
+        if (!helper.waitForBytesWritten(60000)) return std::nullopt;
+    }
+    // The input ends while the helper is still decoding what came before.
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(300000) || helper.exitCode() != 0) return std::nullopt;
+    QStringList heard;
+    for (const QByteArray& line : helper.readAllStandardOutput().split('\n')) {
+        const QString text = QJsonDocument::fromJson(line).object().value("segment").toObject().value("text").toString();
+        heard += text.split(u' ', Qt::SkipEmptyParts);
+    }
+    return heard;
+}
+
+// Recorded sentences with pauses, decoded utterance by utterance as they arrive, however the stream is cut into
+// reads and wherever it ends: the words are pocketsphinx's own for the same audio as a file.
+TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIsCut) {
+    if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+    const QList<QByteArray>& recorded = SpokenSpeech::recordings();
+    const QList<int> pauses{600, 800, 1000, 700, 900};
+    struct Case {
+        const char* label;
+        QByteArray speech;
+        QList<qsizetype> pieces;
+    };
+    const Case cases[] = {
+        {"reads of every size, ending in silence", SpokenSpeech::joined(recorded, pauses, 30000) + SpokenSpeech::silence(1000),
+         {1, 4095, 333, 7001, 2048, 10, 3200, 64999}},
+        {"ending in the middle of an utterance",
+         SpokenSpeech::joined(recorded, pauses, 10000) + SpokenSpeech::silence(700) + recorded[0].left(recorded[0].size() / 4 * 2),
+         {3200}},
+        {"one write of everything", SpokenSpeech::joined(recorded, pauses, 15000), {1 << 30}},
+    };
+    std::vector<std::future<std::optional<QStringList>>> references;
+    for (const Case& c : cases)
+        references.push_back(std::async(std::launch::async, [speech = c.speech] {
+            return SpokenSpeech::pocketsphinxWords(speech, QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us"));
+        }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto heard = streamed(cases[i].speech, cases[i].pieces);
+        ASSERT_TRUE(heard.has_value()) << cases[i].label;
+        const auto expected = references[i].get();
+        ASSERT_TRUE(expected.has_value()) << cases[i].label << ": pocketsphinx_continuous failed";
+        ASSERT_GT(expected->size(), 10) << cases[i].label;
+        EXPECT_EQ(heard->join(u' ').toStdString(), expected->join(u' ').toStdString()) << cases[i].label;
+    }
 }
 
 } // namespace

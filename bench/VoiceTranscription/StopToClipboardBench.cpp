@@ -4,9 +4,14 @@
 // notes when the engine's answer to the stop arrives, and another X client notes when the clipboard changes owner.
 // Per dictation of goforward.raw: stop to the engine's answer, the answer to the clipboard, stop to the clipboard.
 //   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench [ROUNDS]
+// With --lengths, dictations of about that many seconds of recorded sentences with pauses of 600 to 1,000 ms
+// between them (spoken at their own pace, then half a second of silence); the clipboard must hold the words
+// pocketsphinx_continuous hears in the same audio as a file, whose time for it is shown beside. Medians and p95
+// per length:
+//   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench --lengths 5,60,300 --rounds 20,8,3
 // The running application instead (its engine on a sound server whose microphone is the pipe given; the shortcut
 // pressed through XTest):
-//   StopToClipboardBench --app ~/.local/share/Quorlin/Ondel MICROPHONE_PIPE super+alt+d [ROUNDS]
+//   StopToClipboardBench --app ~/.local/share/Quorlin/Ondel MICROPHONE_PIPE super+alt+d [ROUNDS] [--lengths ...]
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
 #include "VoiceTranscription/TranscriptionDelivery.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
@@ -17,6 +22,7 @@
 #include "Platform/X11/X11Platform.h"
 
 #include "Support/PrivateSoundServer.h"
+#include "Support/SpokenSpeech.h"
 #include "Support/TestFolders.h"
 
 #include <QApplication>
@@ -55,10 +61,13 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double median(std::vector<double> values) {
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // A loopback relay in front of the engine: each connection is passed on to the engine's port, and the moment the
 // first byte of the answer to a dictation stop comes back is kept.
@@ -218,9 +227,15 @@ struct Figures {
     std::vector<double> toAnswer, answerToClipboard, toClipboard;
 };
 
+// What is said in one dictation, and the text it must give.
+struct Speech {
+    QByteArray pcm;
+    QString text;
+};
+
 // One dictation: a tap starts it, the speech goes into the microphone, a tap stops it; the text must reach the
 // clipboard.
-bool dictate(int round, const QString& microphone, const QByteArray& speech, Relay& relay, ClipboardWatch& clipboard,
+bool dictate(int round, const QString& microphone, const Speech& speech, Relay& relay, ClipboardWatch& clipboard,
              const std::function<void()>& tap, const std::function<bool()>& finished, Figures& figures) {
     QApplication::clipboard()->setText(QStringLiteral("before"));
     waitUntil([&] { return clipboard.takeChange().has_value(); }, 2000);
@@ -233,10 +248,10 @@ bool dictate(int round, const QString& microphone, const QByteArray& speech, Rel
     }
     std::atomic<bool> spoken{false};
     std::thread speaker([&] {
-        speak(microphone, speech + QByteArray(16000, '\0'));
+        speak(microphone, speech.pcm + QByteArray(16000, '\0'));
         spoken = true;
     });
-    waitUntil([&] { return spoken.load(); }, 30000);
+    waitUntil([&] { return spoken.load(); }, int(speech.pcm.size() / 32) + 30000);
     speaker.join();
     (void)relay.takeStopAnswer();
     (void)clipboard.takeChange();
@@ -244,8 +259,9 @@ bool dictate(int round, const QString& microphone, const QByteArray& speech, Rel
     tap();
     std::optional<Clock::time_point> changed;
     if (!waitUntil([&] { return (changed = changed ? changed : clipboard.takeChange()).has_value() && finished(); }, 20000)
-        || QApplication::clipboard()->text() != u"go forward ten meters") {
-        std::fprintf(stderr, "round %d: the clipboard holds \"%s\"\n", round, qPrintable(QApplication::clipboard()->text()));
+        || QApplication::clipboard()->text() != speech.text) {
+        std::fprintf(stderr, "round %d: the clipboard holds \"%s\"\n  expected \"%s\"\n", round,
+                     qPrintable(QApplication::clipboard()->text()), qPrintable(speech.text));
         return false;
     }
     const auto answered = relay.takeStopAnswer();
@@ -261,15 +277,66 @@ bool dictate(int round, const QString& microphone, const QByteArray& speech, Rel
     return true;
 }
 
-void report(const Figures& f) {
-    std::printf("medians over %zu dictations: stop to the engine's answer %.0f ms, answer to the clipboard %.1f ms (limit 50 ms), "
-                "stop to the clipboard %.0f ms\n",
-                f.toClipboard.size(), median(f.toAnswer), median(f.answerToClipboard), median(f.toClipboard));
+QString load() { return QString::fromLatin1(readFileBytes(QStringLiteral("/proc/loadavg"))).section(u' ', 0, 2); }
+
+void report(const QString& what, const Figures& f) {
+    std::printf("%s: medians over %zu dictations: stop to the engine's answer %.0f ms, answer to the clipboard %.1f ms (limit 50 ms), "
+                "stop to the clipboard %.0f ms (p95 %.0f ms, max %.0f ms); load %s\n",
+                qPrintable(what), f.toClipboard.size(), median(f.toAnswer), median(f.answerToClipboard), median(f.toClipboard),
+                percentile(f.toClipboard, 0.95), percentile(f.toClipboard, 1.0), qPrintable(load()));
+    std::fflush(stdout);
+}
+
+// A set of dictations of one kind, each measured the same way.
+struct Series {
+    QString label;
+    Speech speech;
+    int rounds = 0;
+};
+
+// goforward.raw, or with --lengths sentences of about each length.
+std::optional<QList<Series>> seriesFrom(const QStringList& arguments, int defaultRounds) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--lengths"));
+    if (at < 0) {
+        const QByteArray goForward = readFileBytes(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+        if (goForward.isEmpty()) return std::nullopt;
+        return QList<Series>{{QStringLiteral("goforward.raw"), {goForward, QStringLiteral("go forward ten meters")}, defaultRounds}};
+    }
+    const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+    const QStringList lengths = arguments.value(at + 1).split(u',', Qt::SkipEmptyParts);
+    const QStringList rounds = roundsAt >= 0 ? arguments.value(roundsAt + 1).split(u',') : QStringList();
+    if (SpokenSpeech::recordings().isEmpty()) return std::nullopt;
+    QList<Series> all;
+    for (qsizetype k = 0; k < lengths.size(); ++k) {
+        const qint64 length = lengths[k].toLongLong() * 1000;
+        // The half second of silence that `speak` adds before the stop is part of the length.
+        const QByteArray pcm = SpokenSpeech::joined(SpokenSpeech::recordings(), {600, 800, 1000, 700, 900}, length - 500);
+        const auto batchStarted = Clock::now();
+        const auto words = SpokenSpeech::pocketsphinxWords(pcm + SpokenSpeech::silence(500),
+                                                           QStringLiteral("/usr/share/pocketsphinx/model/en-us"));
+        if (!words) return std::nullopt;
+        const QString label = QStringLiteral("%1 s of sentences (%2 words; pocketsphinx_continuous takes %3 ms for them as a file)")
+                                  .arg(lengths[k]).arg(words->size()).arg(ms(Clock::now() - batchStarted), 0, 'f', 0);
+        all.append({label, {pcm, words->join(u' ')}, std::max(1, rounds.value(k, QStringLiteral("3")).toInt())});
+    }
+    return all;
+}
+
+bool measure(const QList<Series>& series, const QString& microphone, Relay& relay, ClipboardWatch& clipboard,
+             const std::function<void()>& tap, const std::function<bool()>& finished) {
+    std::printf("load %s\n", qPrintable(load()));
+    for (const Series& s : series) {
+        Figures figures;
+        for (int round = 0; round < s.rounds; ++round)
+            if (!dictate(round, microphone, s.speech, relay, clipboard, tap, finished, figures)) return false;
+        report(s.label, figures);
+    }
+    return true;
 }
 
 // The running application: its engine's discovery file is pointed at the relay, the shortcut is pressed as a
 // person does (key down, a pause, key up).
-int measureApplication(const QString& data, const QString& microphone, const QString& keys, int rounds, const QByteArray& speech,
+int measureApplication(const QString& data, const QString& microphone, const QString& keys, const QList<Series>& series,
                        ClipboardWatch& clipboard) {
     const QString engineFile = QDir(data).filePath(QStringLiteral("local-api.json"));
     const QByteArray original = readFileBytes(engineFile);
@@ -287,12 +354,8 @@ int measureApplication(const QString& data, const QString& microphone, const QSt
         QThread::msleep(60);
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), keys});
     };
-    Figures figures;
-    bool fine = true;
-    for (int round = 0; round < rounds && fine; ++round)
-        fine = dictate(round, microphone, speech, relay, clipboard, tap, [] { return true; }, figures);
+    const bool fine = measure(series, microphone, relay, clipboard, tap, [] { return true; });
     writeFileBytes(engineFile, original);
-    if (fine) report(figures);
     return fine ? 0 : 1;
 }
 
@@ -301,21 +364,22 @@ int measureApplication(const QString& data, const QString& microphone, const QSt
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QByteArray speech = readFileBytes(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+    const bool running = arguments.value(0) == u"--app";
+    const int rounds = std::max(1, arguments.value(running ? 4 : 0, running ? "5" : "8").toInt());
+    const auto series = seriesFrom(arguments, rounds);
     ClipboardWatch clipboard;
-    if (speech.isEmpty() || !clipboard.ready()) {
-        std::fprintf(stderr, "needs pocketsphinx-testdata and an X display with XFIXES\n");
+    if (!series || !clipboard.ready()) {
+        std::fprintf(stderr, "needs pocketsphinx-testdata (with --lengths pocketsphinx and pocketsphinx-en-us) and an X display "
+                             "with XFIXES\n");
         return 1;
     }
-    if (arguments.value(0) == u"--app") {
+    if (running) {
         if (arguments.size() < 4) {
-            std::fprintf(stderr, "usage: StopToClipboardBench --app ENGINE_FOLDER MICROPHONE_PIPE XDOTOOL_KEYS [ROUNDS]\n");
+            std::fprintf(stderr, "usage: StopToClipboardBench --app ENGINE_FOLDER MICROPHONE_PIPE XDOTOOL_KEYS [ROUNDS] [--lengths ...]\n");
             return 64;
         }
-        return measureApplication(arguments[1], arguments[2], arguments[3], std::max(1, arguments.value(4, "5").toInt()), speech,
-                                  clipboard);
+        return measureApplication(arguments[1], arguments[2], arguments[3], *series, clipboard);
     }
-    const int rounds = std::max(1, arguments.value(0, "8").toInt());
     QTemporaryDir folder;
     const QString microphone = folder.filePath(QStringLiteral("microphone"));
     PrivateSoundServer sound({QStringLiteral("module-null-sink sink_name=speakers channels=2"),
@@ -373,10 +437,7 @@ int main(int argc, char** argv) {
         module.handleShortcutKeyUp(profile.shortcutId());
     };
     const auto idle = [&] { return module.phase() == VoiceTranscriptionModule::Phase::idle; };
-    Figures figures;
-    bool fine = true;
-    for (int round = 0; round < rounds && fine; ++round) fine = dictate(round, microphone, speech, relay, clipboard, tap, idle, figures);
-    if (fine) report(figures);
+    const bool fine = measure(*series, microphone, relay, clipboard, tap, idle);
     module.deactivate();
     waitUntil([&] { return !QFile::exists(engineFile); }, 5000);
     return fine ? 0 : 1;
