@@ -1,5 +1,6 @@
 #include "ondel/Engine.h"
 
+#include "ondel/Annotate/AnnotateCapture.h"
 #include "ondel/Capture.h"
 #include "ondel/Dictation.h"
 #include "ondel/EngineSettings.h"
@@ -79,6 +80,13 @@ Engine::Engine(Options options, QObject* parent)
     meetings.model = [this] { return modelInUse(); };
     m_meetings = new Meetings(std::move(meetings), this);
 
+    AnnotateCapture::Services annotate;
+    annotate.settings = m_settings.get();
+    annotate.helper = m_options.helper;
+    annotate.soundServer = m_options.soundServer;
+    annotate.microphone = [this] { return m_settings->microphone(); };
+    m_annotate = new AnnotateCapture(std::move(annotate), this);
+
     // Pasting needs a display: the clipboard is the engine's own while it runs.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         m_pasteboard = std::make_unique<QtPasteboard>();
@@ -88,7 +96,8 @@ Engine::Engine(Options options, QObject* parent)
     m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
 }
 
-Engine::~Engine() = default;
+// The capture finishes its recording while the settings it was started with are still there.
+Engine::~Engine() { delete m_annotate; }
 
 void Engine::dictationPhase(int value) {
     const auto phase = Dictation::Phase(value);
@@ -162,8 +171,7 @@ void Engine::handle(const QJsonObject& command, Reply reply) {
     if (name == u"paste-last") return pasteLast(std::move(reply));
     if (name == u"meeting-record") return m_meetings->record(optionalText(command, "title"), std::move(reply));
     if (name == u"meeting-stop") return m_meetings->stop(std::move(reply));
-    if (name == u"pennet-capture")
-        return reply(EngineReplies::error(refusal("unavailable", QStringLiteral("Annotated capture is not available on this system."))));
+    if (name == u"pennet-capture") return m_annotate->command(command.value(QStringLiteral("action")).toString(), std::move(reply));
     reply(EngineReplies::error(refusal("unknown-command", QStringLiteral("The voice engine doesn't know the command \"%1\".").arg(name))));
 }
 
@@ -203,7 +211,7 @@ void Engine::status(Reply reply) {
         const auto word = [](bool ready) { return ready ? QStringLiteral("ready") : QStringLiteral("unavailable"); };
         QJsonObject status{
             {QStringLiteral("app_version"), QStringLiteral(QUORLIN_VERSION)},
-            {QStringLiteral("capture"), QJsonObject{{QStringLiteral("state"), QStringLiteral("unavailable")}}},
+            {QStringLiteral("capture"), QJsonObject{{QStringLiteral("state"), m_annotate->state()}}},
             {QStringLiteral("meeting"), QJsonObject{{QStringLiteral("state"), m_meetings->state()}}},
             {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("ready"), checks.microphone && model.has_value()},
                                                         {QStringLiteral("microphone"), word(checks.microphone)},

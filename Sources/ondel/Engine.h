@@ -19,6 +19,7 @@ class QtPasteboard;
 
 namespace ondel {
 
+class AnnotateCapture;
 class Capture;
 class Dictation;
 class EngineSettings;
@@ -29,7 +30,7 @@ class RecordingPill;
 class Vocabulary;
 
 // The engine behind the control protocol: settings, models, vocabulary, status, dictation with its pill and
-// sounds, the last dictation pasted again, and meetings. Main thread; blocking questions to the sound server and
+// sounds, the last dictation pasted again, meetings and the annotated screen capture. Main thread; blocking questions to the sound server and
 // the display run on worker threads.
 class Engine : public QObject {
     Q_OBJECT
@@ -82,6 +83,7 @@ private:
     Capture* m_capture;
     Dictation* m_dictation;
     Meetings* m_meetings;
+    AnnotateCapture* m_annotate;
     RecordingPill* m_pill;
     std::unique_ptr<RecordingFeedback> m_feedback;
     std::unique_ptr<QtPasteboard> m_pasteboard; // with a display only

@@ -1,6 +1,7 @@
 #include "ondel/EngineSettings.h"
 
 #include "ondel/EngineFiles.h"
+#include "ondel/Annotate/CaptureKeys.h"
 
 #include <QLocale>
 
@@ -44,6 +45,14 @@ const QList<EngineSettings::Definition>& EngineSettings::definitions() {
         {QString::fromLatin1(recordingAudioBehaviorKey), QStringLiteral("choice"), QStringLiteral("do_nothing"),
          QStringLiteral("What other audio does while dictation records: mute silences the sound output until the "
                         "recording ends.")},
+        {CaptureKeys::settingKey(CaptureKeys::Tool::pen), QStringLiteral("text"), CaptureKeys::defaultKeys(CaptureKeys::Tool::pen),
+         QStringLiteral("Hold these keys during an annotated capture and move the pointer to draw.")},
+        {CaptureKeys::settingKey(CaptureKeys::Tool::pin), QStringLiteral("text"), CaptureKeys::defaultKeys(CaptureKeys::Tool::pin),
+         QStringLiteral("Press these keys during an annotated capture to drop a numbered pin at the pointer.")},
+        {CaptureKeys::settingKey(CaptureKeys::Tool::laser), QStringLiteral("text"), CaptureKeys::defaultKeys(CaptureKeys::Tool::laser),
+         QStringLiteral("Hold these keys during an annotated capture to show the laser pointer.")},
+        {QString::fromLatin1(captureFollowKey), QStringLiteral("bool"), true,
+         QStringLiteral("The exported capture zooms in on clicks and drawings and eases back after a pause.")},
     };
     return all;
 }
@@ -95,6 +104,9 @@ std::optional<Refusal> EngineSettings::set(const QString& key, const QString& wi
         const auto flag = readFlag(wireValue);
         if (!flag) return invalid;
         accepted = *flag;
+    } else if (d->kind == u"text") {
+        if (const auto why = textRefusal(key, wireValue)) return Refusal{QStringLiteral("invalid-value"), *why};
+        accepted = wireValue.trimmed();
     } else if (d->kind == u"number") {
         bool ok = false;
         const double number = QLocale::c().toDouble(wireValue, &ok);
@@ -164,6 +176,19 @@ std::optional<qint64> EngineSettings::windowMs(HistoryRetention retention) {
     }
     return std::nullopt;
 }
+
+std::optional<QString> EngineSettings::textRefusal(const QString& key, const QString& text) const {
+    for (const CaptureKeys::Tool tool : CaptureKeys::tools)
+        if (CaptureKeys::settingKey(tool) == key)
+            return CaptureKeys::refusal(tool, text, [this](CaptureKeys::Tool other) { return captureKeys(int(other)); });
+    return std::nullopt;
+}
+
+QString EngineSettings::captureKeys(int tool) const {
+    return value(CaptureKeys::settingKey(CaptureKeys::Tool(tool))).toString();
+}
+
+bool EngineSettings::followsWithCamera() const { return value(QString::fromLatin1(captureFollowKey)).toBool(); }
 
 bool EngineSettings::save() { return EngineFiles::writePrivateJson(m_file, m_values); }
 

@@ -15,7 +15,7 @@ namespace ondel {
 // How long the dictation history keeps its entries.
 enum class HistoryRetention { off, day, week, month, unlimited }; // "unlimited" is stored as "forever"
 
-// The engine's settings, kept in "settings.json". Each has a kind ("choice", "bool", "number"), a default and a
+// The engine's settings, kept in "settings.json". Each has a kind ("choice", "bool", "number", "text"), a default and a
 // rule for its values; "settings-set" sends values as text ("on"/"off" for flags, decimal numbers).
 class EngineSettings {
 public:
@@ -25,6 +25,7 @@ public:
     static constexpr auto soundEffectVolumeKey = "sound_effect_volume";
     static constexpr auto soundThemeKey = "sound_theme";
     static constexpr auto recordingAudioBehaviorKey = "recording_audio_behavior";
+    static constexpr auto captureFollowKey = "capture.follow_camera";
     // The sound sets, as their folders in the core resources are named.
     static const QStringList& soundThemes();
     static inline const QString systemDefaultMicrophone = QStringLiteral("system-default");
@@ -43,6 +44,10 @@ public:
     QString soundTheme() const;
     // Whether other audio falls silent while a dictation records.
     bool mutesOutputWhileRecording() const;
+    // The annotated capture: a tool's key combination as text (`tool` a CaptureKeys::Tool), and whether the export's
+    // camera follows clicks and drawings.
+    QString captureKeys(int tool) const;
+    bool followsWithCamera() const;
     // The chosen speech model; none until one is chosen.
     std::optional<QString> selectedModel() const;
     bool setSelectedModel(const QString& id);
@@ -63,6 +68,7 @@ private:
     static const Definition* definition(const QString& key);
     QStringList choicesOf(const Definition& d, const QStringList& microphones) const;
     QJsonValue value(const QString& key) const;
+    std::optional<QString> textRefusal(const QString& key, const QString& text) const;
     bool save();
 
     QString m_file;

@@ -172,11 +172,11 @@ TEST(OndelCommands, AnnotatedCaptureIsRefusedAndThePillCommandsAnswerWithoutADis
     EngineProcess engine{EngineProcess::Options{.soundServer = false, .microphone = false}};
     ASSERT_TRUE(engine.start());
     auto& client = engine.client();
-    for (const auto& annotate : {&OndelClient::annotateStart, &OndelClient::annotateStop, &OndelClient::annotateToggle}) {
-        const auto refused = awaitResult<void>([&](auto done) { (client.*annotate)(done); });
-        EXPECT_EQ(refused, OndelResult<void>(std::unexpected(
-                               OndelClientError::refused("unavailable", "Annotated capture is not available on this system."))));
-    }
+    const auto noDisplay = OndelResult<void>(std::unexpected(OndelClientError::refused("no-display", "There is no X display to capture.")));
+    EXPECT_EQ(awaitResult<void>([&](auto done) { client.annotateStart(done); }), noDisplay);
+    EXPECT_EQ(awaitResult<void>([&](auto done) { client.annotateToggle(done); }), noDisplay);
+    EXPECT_EQ(awaitResult<void>([&](auto done) { client.annotateStop(done); }),
+              OndelResult<void>(std::unexpected(OndelClientError::refused("not-recording", "No capture is running."))));
     EXPECT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(0.5, done); }));
     for (HUDOutcome outcome : {HUDOutcome::done, HUDOutcome::failed, HUDOutcome::cancel})
         EXPECT_TRUE(awaitResult<void>([&](auto done) { client.releaseHUD(outcome, done); })) << rawValue(outcome).toStdString();

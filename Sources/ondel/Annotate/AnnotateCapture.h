@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ondel/Annotate/CapturePlan.h"
+#include "ondel/EngineReplies.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QProcess;
+class X11GlobalHotKeys;
+
+namespace ondel {
+
+class CaptureOverlay;
+class CapturePill;
+class EngineSettings;
+class PointerWatch;
+class ScreenRecorder;
+
+// The annotated screen capture ("pennet-capture" start, stop, toggle): the screen under the pointer with the
+// microphone into a raw recording in the Videos folder's "Quorlin" folder, the pointer and the held ink keys
+// noted on the recording's timeline; at stop the export plan beside it and `pennet-helper export` on it, which
+// makes "<name>.mp4". The raw recording and the plan go once the movie is made; a failed export keeps them.
+class AnnotateCapture : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        const EngineSettings* settings = nullptr;
+        QString helper;
+        QByteArray soundServer;
+        std::function<QString()> microphone; // a source name or "system-default"
+    };
+
+    explicit AnnotateCapture(Services services, QObject* parent = nullptr);
+    // A capture still running is finished and kept, with its plan, for a later export.
+    ~AnnotateCapture() override;
+
+    void command(const QString& action, Reply reply);
+    // "unavailable" (no display), "idle", "starting", "recording" or "exporting".
+    QString state() const;
+
+    // The folder movies go to: the user's Videos folder (XDG_VIDEOS_DIR) and "Quorlin" in it.
+    static QString moviesFolder();
+    // "Capture 2026-12-19 14.03.07" in `folder`, numbered when that is taken.
+    static QString newBaseName(const QString& folder, const QDateTime& now);
+
+private:
+    struct Recording;
+    struct Export;
+
+    void start(Reply reply);
+    void stop(Reply reply);
+    void started(std::unique_ptr<Recording> recording, Reply reply);
+    void installKeys();
+    void removeKeys();
+    void key(quint32 id, bool pressed);
+    // Ends the recording and writes its plan; the plan's path, or none when it could not be written.
+    std::optional<QString> finish();
+    void stoppedByItself(const QString& why);
+    void exportMovie(const QString& plan, const QString& raw, const QString& movie);
+    void exported(Export* job, bool succeeded, const QString& message);
+    static void revealFile(const QString& file);
+
+    Services m_services;
+    bool m_starting = false;
+    std::unique_ptr<Recording> m_recording;
+    QList<Export*> m_exports;
+    std::unique_ptr<X11GlobalHotKeys> m_keys;
+    CapturePill* m_pill = nullptr;
+    CaptureOverlay* m_overlay = nullptr;
+};
+
+} // namespace ondel

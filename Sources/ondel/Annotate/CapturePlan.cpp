@@ -1,0 +1,289 @@
+#include "ondel/Annotate/CapturePlan.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ondel::CapturePlan {
+
+namespace {
+
+constexpr qint64 snapEveryMs = 33;
+constexpr double strokeStepPx = 3;
+constexpr qint64 laserFrameMs = 33;
+constexpr qint64 laserMemoryMs = 500;
+constexpr qint64 trailLeadMs = 600;
+constexpr double trailShortestPx = 24;
+constexpr int capPoints = 6;
+constexpr int laserMostPoints = 40;
+
+struct Frame {
+    QRectF area;
+    QPointF norm(QPointF p) const { return {(p.x() - area.x()) / area.width(), (p.y() - area.y()) / area.height()}; }
+};
+
+// The pointer's path during [from, to]: where it was at `from`, then every sample up to `to`.
+QList<PointerWatch::Sample> pathDuring(const CaptureLog& log, qint64 from, qint64 to, QPointF start) {
+    QList<PointerWatch::Sample> path{{from, start}};
+    for (const auto& s : log.trail)
+        if (s.ms > from && s.ms <= to) path.append(s);
+    return path;
+}
+
+// Five decimals are a fiftieth of a pixel on a 4K screen, and keep the plan small.
+double rounded(double v) { return std::round(v * 1e5) / 1e5; }
+
+QJsonArray flat(const QList<QPointF>& points, const Frame& frame) {
+    QJsonArray out;
+    for (const QPointF& p : points) {
+        const QPointF n = frame.norm(p);
+        out.append(rounded(n.x()));
+        out.append(rounded(n.y()));
+    }
+    return out;
+}
+
+QJsonArray strokes(const CaptureLog& log, const Frame& frame, double radius) {
+    QJsonArray out;
+    for (const auto& hold : log.strokes) {
+        const auto path = pathDuring(log, hold.startMs, hold.endMs, hold.at);
+        QJsonArray snaps;
+        QList<QPointF> points;
+        qint64 lastSnap = -snapEveryMs;
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            const bool last = i + 1 == path.size();
+            if (points.isEmpty() || last || QLineF(points.constLast(), path[i].at).length() >= strokeStepPx)
+                points.append(path[i].at);
+            // Each snapshot holds the whole outline: a long stroke is snapped less often, so the plan stays small.
+            const qint64 every = std::max<qint64>(snapEveryMs, snapEveryMs * points.size() / 100);
+            if (!last && path[i].ms - lastSnap < every) continue;
+            lastSnap = path[i].ms;
+            snaps.append(QJsonObject{{QStringLiteral("t"), double(path[i].ms)},
+                                     {QStringLiteral("poly"), flat(outline(points, radius), frame)}});
+        }
+        out.append(QJsonObject{{QStringLiteral("snaps"), snaps},
+                               {QStringLiteral("fadeAt"), double(hold.endMs + strokeStaysMs)},
+                               {QStringLiteral("fadeMs"), 700.0}});
+    }
+    return out;
+}
+
+QJsonArray pins(const CaptureLog& log, const Frame& frame) {
+    QJsonArray out;
+    qint64 n = 0;
+    for (const auto& pin : log.pins) {
+        const QPointF p = frame.norm(pin.at);
+        out.append(QJsonObject{{QStringLiteral("x"), rounded(p.x())}, {QStringLiteral("y"), rounded(p.y())}, {QStringLiteral("n"), ++n},
+                               {QStringLiteral("t"), double(pin.ms)}, {QStringLiteral("fadeAt"), double(pin.ms + pinStaysMs)},
+                               {QStringLiteral("fadeMs"), 500.0}});
+    }
+    return out;
+}
+
+QJsonArray lasers(const CaptureLog& log, const Frame& frame) {
+    QJsonArray out;
+    for (const auto& hold : log.lasers) {
+        const auto path = pathDuring(log, hold.startMs, hold.endMs, hold.at);
+        QJsonArray frames;
+        for (qint64 t = hold.startMs; t <= hold.endMs + laserTailMs; t += laserFrameMs) {
+            QList<std::pair<QPointF, double>> visible;
+            QPointF current = path.first().at;
+            for (const auto& s : path) {
+                if (s.ms > t) break;
+                current = s.at;
+                const qint64 age = t - s.ms;
+                if (age < laserMemoryMs) visible.append({s.at, 1.0 - double(age) / laserMemoryMs});
+            }
+            // A pointer held still while the keys are down keeps its glowing head.
+            if (t <= hold.endMs) visible.append({current, 1.0});
+            const qsizetype step = std::max<qsizetype>(1, (visible.size() + laserMostPoints - 1) / laserMostPoints);
+            QJsonArray pts;
+            for (qsizetype i = 0; i < visible.size(); ++i) {
+                if (i % step != 0 && i + 1 != visible.size()) continue;
+                const QPointF n = frame.norm(visible[i].first);
+                pts.append(rounded(n.x()));
+                pts.append(rounded(n.y()));
+                pts.append(rounded(visible[i].second));
+            }
+            frames.append(QJsonObject{{QStringLiteral("t"), double(t)}, {QStringLiteral("pts"), pts}});
+        }
+        out.append(QJsonObject{{QStringLiteral("frames"), frames}});
+    }
+    return out;
+}
+
+QJsonArray ripples(const CaptureLog& log, const Frame& frame) {
+    QJsonArray out;
+    for (const auto& click : log.clicks) {
+        const QPointF p = frame.norm(click.at);
+        out.append(QJsonObject{{QStringLiteral("x"), rounded(p.x())}, {QStringLiteral("y"), rounded(p.y())}, {QStringLiteral("t"), double(click.ms)}});
+    }
+    return out;
+}
+
+QJsonArray trails(const CaptureLog& log, const Frame& frame) {
+    QJsonArray out;
+    for (const auto& click : log.clicks) {
+        QList<QPointF> points;
+        qint64 first = click.ms;
+        for (const auto& s : log.trail) {
+            if (s.ms < click.ms - trailLeadMs || s.ms > click.ms) continue;
+            if (points.isEmpty()) first = s.ms;
+            points.append(s.at);
+        }
+        if (points.isEmpty() || points.constLast() != click.at) points.append(click.at);
+        double length = 0;
+        for (qsizetype i = 1; i < points.size(); ++i) length += QLineF(points[i - 1], points[i]).length();
+        if (length < trailShortestPx) continue;
+        out.append(QJsonObject{{QStringLiteral("pts"), flat(points, frame)},
+                               {QStringLiteral("t"), double(first)},
+                               {QStringLiteral("t1"), double(click.ms)}});
+    }
+    return out;
+}
+
+double smoothstep(double p) { return p * p * (3 - 2 * p); }
+
+QJsonArray key(double t, const QRectF& r) {
+    return QJsonArray{t, rounded(r.left()), rounded(r.top()), rounded(r.right()), rounded(r.bottom())};
+}
+
+QRectF lerp(const QRectF& a, const QRectF& b, double f) {
+    return QRectF(QPointF(a.left() + f * (b.left() - a.left()), a.top() + f * (b.top() - a.top())),
+                  QPointF(a.right() + f * (b.right() - a.right()), a.bottom() + f * (b.bottom() - a.bottom())));
+}
+
+// Eases from `from` to `to` over [start, end] in keyframes 50 ms apart.
+void ease(QJsonArray& keys, const QRectF& from, const QRectF& to, qint64 start, qint64 end) {
+    constexpr qint64 stepMs = 50;
+    keys.append(key(double(start), from));
+    for (qint64 t = start + stepMs; t < end; t += stepMs)
+        keys.append(key(double(t), lerp(from, to, smoothstep(double(t - start) / double(end - start)))));
+    keys.append(key(double(end), to));
+}
+
+struct Moment {
+    qint64 startMs;
+    qint64 endMs;
+    QRectF interest;
+};
+
+} // namespace
+
+QList<QPointF> outline(const QList<QPointF>& given, double radius) {
+    QList<QPointF> points;
+    for (const QPointF& p : given)
+        if (points.isEmpty() || QLineF(points.constLast(), p).length() >= 0.5) points.append(p);
+    QList<QPointF> out;
+    if (points.isEmpty()) return out;
+    const double pi = std::numbers::pi;
+    if (points.size() == 1) {
+        for (int k = 0; k < 12; ++k)
+            out.append(points[0] + radius * QPointF(std::cos(2 * pi * k / 12), std::sin(2 * pi * k / 12)));
+        return out;
+    }
+    const qsizetype n = points.size();
+    QList<QPointF> tangents;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = points[std::min(i + 1, n - 1)] - points[std::max<qsizetype>(i - 1, 0)];
+        const double length = std::hypot(d.x(), d.y());
+        tangents.append(length > 0 ? d / length : QPointF(1, 0));
+    }
+    const auto normal = [&](qsizetype i) { return QPointF(-tangents[i].y(), tangents[i].x()); };
+    // Round start: from the right side around the back to the left side.
+    for (int k = 0; k <= capPoints; ++k) {
+        const double a = pi * k / capPoints;
+        out.append(points[0] + radius * (-std::cos(a) * normal(0) - std::sin(a) * tangents[0]));
+    }
+    for (qsizetype i = 1; i < n - 1; ++i) out.append(points[i] + radius * normal(i));
+    // Round end: from the left side around the front to the right side.
+    for (int k = 0; k <= capPoints; ++k) {
+        const double a = pi * k / capPoints;
+        out.append(points[n - 1] + radius * (std::cos(a) * normal(n - 1) + std::sin(a) * tangents[n - 1]));
+    }
+    for (qsizetype i = n - 2; i >= 1; --i) out.append(points[i] - radius * normal(i));
+    return out;
+}
+
+QRectF viewAround(const QRectF& interest) {
+    const double size = std::min(1.0, std::max({zoomedSize, interest.width() + 0.1, interest.height() + 0.1}));
+    const QPointF centre = interest.center();
+    const double x0 = std::clamp(centre.x() - size / 2, 0.0, 1.0 - size);
+    const double y0 = std::clamp(centre.y() - size / 2, 0.0, 1.0 - size);
+    return QRectF(x0, y0, size, size);
+}
+
+QJsonArray camera(const CaptureLog& log) {
+    if (!log.followCamera) return {};
+    const Frame frame{QRectF(log.area)};
+    QList<Moment> moments;
+    for (const auto& c : log.clicks) moments.append({c.ms, c.ms, QRectF(frame.norm(c.at), QSizeF(0, 0))});
+    for (const auto& p : log.pins) moments.append({p.ms, p.ms, QRectF(frame.norm(p.at), QSizeF(0, 0))});
+    for (const auto& s : log.strokes) {
+        QRectF box(frame.norm(s.at), QSizeF(0, 0));
+        for (const auto& point : pathDuring(log, s.startMs, s.endMs, s.at)) box = box.united(QRectF(frame.norm(point.at), QSizeF(0, 0)));
+        moments.append({s.startMs, s.endMs, box});
+    }
+    if (moments.isEmpty()) return {};
+    std::sort(moments.begin(), moments.end(), [](const Moment& a, const Moment& b) { return a.startMs < b.startMs; });
+
+    const QRectF full(0, 0, 1, 1);
+    QJsonArray keys{key(0, full)};
+    QRectF shown = full;
+    qint64 last = 0;        // time of the newest keyframe
+    qint64 busyUntil = -1;  // end of the latest moment
+    for (const Moment& m : moments) {
+        const QRectF target = viewAround(m.interest);
+        const qint64 arrive = std::max(m.startMs, last);
+        if (shown != full && busyUntil >= 0 && arrive - easeMs > busyUntil + pauseMs) {
+            const qint64 back = busyUntil + pauseMs;
+            ease(keys, shown, full, back, back + easeBackMs);
+            shown = full;
+            last = back + easeBackMs;
+        }
+        if (target != shown) {
+            const qint64 start = std::max(last, m.startMs - easeMs);
+            const qint64 end = std::max(start + 1, m.startMs);
+            ease(keys, shown, target, start, end);
+            shown = target;
+            last = end;
+        }
+        busyUntil = std::max(busyUntil, m.endMs);
+    }
+    if (shown != full) {
+        const qint64 back = std::max(last, busyUntil + pauseMs);
+        ease(keys, shown, full, back, back + easeBackMs);
+    }
+    return keys;
+}
+
+QJsonObject build(const CaptureLog& log) {
+    const Frame frame{QRectF(log.area)};
+    const double h = log.area.height();
+    QJsonObject ink{{QStringLiteral("k"), h / 540.0},
+                    {QStringLiteral("pinScale"), h / 720.0},
+                    {QStringLiteral("strokes"), strokes(log, frame, std::max(2.0, h / 270.0))},
+                    {QStringLiteral("pins"), pins(log, frame)},
+                    {QStringLiteral("lasers"), lasers(log, frame)},
+                    {QStringLiteral("ripples"), ripples(log, frame)},
+                    {QStringLiteral("trails"), trails(log, frame)}};
+    QJsonObject plan{{QStringLiteral("video"), log.video},
+                     {QStringLiteral("out"), log.out},
+                     {QStringLiteral("audioStartMs"), 0},
+                     {QStringLiteral("audioLengthMs"), log.sound ? log.durationMs : 0},
+                     {QStringLiteral("width"), log.area.width()},
+                     {QStringLiteral("height"), log.area.height()},
+                     {QStringLiteral("fps"), log.fps},
+                     {QStringLiteral("codec"), QStringLiteral("h264")},
+                     {QStringLiteral("durationMs"), log.durationMs},
+                     {QStringLiteral("crop"), QJsonArray{0, 0, 1, 1}},
+                     {QStringLiteral("ink"), ink}};
+    if (log.sound) plan.insert(QStringLiteral("audio"), log.video);
+    const QJsonArray keys = camera(log);
+    if (!keys.isEmpty()) plan.insert(QStringLiteral("camera"), keys);
+    return plan;
+}
+
+} // namespace ondel::CapturePlan

@@ -1,0 +1,240 @@
+#include "ondel/Annotate/CapturePlan.h"
+
+#include "pennet-helper/ExportPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QPolygonF>
+
+namespace {
+
+using ondel::CaptureLog;
+using Sample = ondel::PointerWatch::Sample;
+namespace CapturePlan = ondel::CapturePlan;
+
+// A capture of the right-hand monitor of two (1920 x 1080 at x = 1920), five seconds long.
+CaptureLog rightMonitor() {
+    CaptureLog log;
+    log.video = QStringLiteral("/v/Capture.recording.mkv");
+    log.out = QStringLiteral("/v/Capture.mp4");
+    log.area = QRect(1920, 0, 1920, 1080);
+    log.durationMs = 5000;
+    log.sound = true;
+    return log;
+}
+
+// The helper's own reader and its checks take the plan.
+pennet::ExportPlan readBack(const QJsonObject& plan) {
+    const auto decoded = pennet::ExportPlan::decode(QJsonDocument(plan).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(decoded.has_value()) << (decoded ? "" : decoded.error().errorDescription.toStdString());
+    if (!decoded) return {};
+    const auto checked = decoded->check();
+    EXPECT_TRUE(checked.has_value()) << (checked ? "" : checked.error().errorDescription.toStdString());
+    return *decoded;
+}
+
+QPointF pixel(const QList<double>& flat, qsizetype i, const QRect& area) {
+    return {flat[2 * i] * area.width() + area.x(), flat[2 * i + 1] * area.height() + area.y()};
+}
+
+TEST(CapturePlan, ThePlanIsOnTheRecordingsTimelineInPositionsOfTheRecordedScreen) {
+    CaptureLog log = rightMonitor();
+    log.clicks = {{1200, QPointF(1920 + 960, 540)}, {3000, QPointF(3840 - 192, 108)}};
+    log.pins = {{800, QPointF(1920 + 480, 270)}, {900, QPointF(1920, 1080)}};
+    const auto plan = readBack(CapturePlan::build(log));
+
+    EXPECT_EQ(plan.video, log.video);
+    EXPECT_EQ(plan.out, log.out);
+    EXPECT_EQ(plan.audio, log.video); // the recording's own microphone
+    EXPECT_EQ(plan.audioStartMs, 0);
+    EXPECT_EQ(plan.audioLengthMs, 5000);
+    EXPECT_EQ(plan.width, 1920);
+    EXPECT_EQ(plan.height, 1080);
+    EXPECT_EQ(plan.fps, 30);
+    EXPECT_EQ(plan.durationMs, 5000);
+    EXPECT_EQ(plan.crop, (QList<double>{0, 0, 1, 1}));
+    ASSERT_EQ(plan.ink.ripples.size(), 2);
+    EXPECT_DOUBLE_EQ(plan.ink.ripples[0].x, 0.5);
+    EXPECT_DOUBLE_EQ(plan.ink.ripples[0].y, 0.5);
+    EXPECT_DOUBLE_EQ(plan.ink.ripples[0].t, 1200);
+    EXPECT_DOUBLE_EQ(plan.ink.ripples[1].x, 0.9);
+    EXPECT_DOUBLE_EQ(plan.ink.ripples[1].y, 0.1);
+    ASSERT_EQ(plan.ink.pins.size(), 2);
+    EXPECT_EQ(plan.ink.pins[0].n, 1);
+    EXPECT_EQ(plan.ink.pins[1].n, 2);
+    EXPECT_DOUBLE_EQ(plan.ink.pins[0].x, 0.25);
+    EXPECT_DOUBLE_EQ(plan.ink.pins[1].y, 1.0);
+    EXPECT_DOUBLE_EQ(plan.ink.pins[0].t, 800);
+    EXPECT_GT(plan.ink.pins[0].fadeAt, 800);
+    // Sizes follow the screen: at 1080 lines the ink unit is 2 pixels.
+    EXPECT_DOUBLE_EQ(plan.ink.k, 2);
+}
+
+TEST(CapturePlan, WithoutSoundTheMovieIsSilentAndWithoutTheCameraItStaysOnTheWholeScreen) {
+    CaptureLog log = rightMonitor();
+    log.sound = false;
+    log.followCamera = false;
+    log.clicks = {{1200, QPointF(2000, 500)}};
+    const QJsonObject json = CapturePlan::build(log);
+    EXPECT_FALSE(json.contains("audio"));
+    EXPECT_EQ(json.value("audioLengthMs").toInteger(), 0);
+    EXPECT_FALSE(json.contains("camera"));
+    readBack(json);
+}
+
+TEST(CapturePlan, AStrokeGrowsInSnapshotsWhoseOutlineCoversThePenPathAndStaysAfterThePenIsLifted) {
+    CaptureLog log = rightMonitor();
+    log.followCamera = false;
+    // The pen keys go down at (2000, 300); the pointer moves right, then down.
+    for (int i = 1; i <= 60; ++i) log.trail.append({1000 + 10 * i, QPointF(2000 + std::min(i, 30) * 10, 300 + std::max(0, i - 30) * 10)});
+    log.trail.append({2000, QPointF(3000, 900)}); // after the keys came up: not part of the stroke
+    log.strokes = {{1000, 1600, QPointF(2000, 300)}};
+    const auto plan = readBack(CapturePlan::build(log));
+
+    ASSERT_EQ(plan.ink.strokes.size(), 1);
+    const auto& stroke = plan.ink.strokes[0];
+    ASSERT_GE(stroke.snaps.size(), 10);
+    EXPECT_DOUBLE_EQ(stroke.snaps.first().t, 1000);
+    EXPECT_DOUBLE_EQ(stroke.snaps.last().t, 1600);
+    for (qsizetype i = 1; i < stroke.snaps.size(); ++i) {
+        EXPECT_LT(stroke.snaps[i - 1].t, stroke.snaps[i].t);
+        EXPECT_GE(stroke.snaps[i].poly.size(), stroke.snaps[i - 1].poly.size());
+    }
+    EXPECT_DOUBLE_EQ(stroke.fadeAt, 1600 + CapturePlan::strokeStaysMs);
+
+    QPolygonF outline;
+    for (qsizetype i = 0; i < stroke.snaps.last().poly.size() / 2; ++i) outline.append(pixel(stroke.snaps.last().poly, i, log.area));
+    const QRectF box = outline.boundingRect();
+    const double r = 1080 / 270.0;
+    EXPECT_NEAR(box.left(), 2000 - r, 0.1);
+    EXPECT_NEAR(box.top(), 300 - r, 0.1);
+    EXPECT_NEAR(box.right(), 2300 + r, 0.1);
+    EXPECT_NEAR(box.bottom(), 600 + r, 0.1);
+    for (const QPointF& on : {QPointF(2000, 300), QPointF(2150, 300), QPointF(2300, 300), QPointF(2300, 450), QPointF(2300, 600)})
+        EXPECT_TRUE(outline.containsPoint(on, Qt::WindingFill)) << on.x() << "," << on.y();
+    for (const QPointF& off : {QPointF(2150, 310), QPointF(2150, 450), QPointF(3000, 900)})
+        EXPECT_FALSE(outline.containsPoint(off, Qt::WindingFill)) << off.x() << "," << off.y();
+}
+
+TEST(CapturePlan, TheOutlineOfOnePointIsACircleAndOfALineARoundedBand) {
+    const QPolygonF dot(CapturePlan::outline({QPointF(10, 10)}, 3));
+    for (const QPointF& p : dot) EXPECT_NEAR(std::hypot(p.x() - 10, p.y() - 10), 3, 1e-9);
+    EXPECT_GE(dot.size(), 8);
+
+    const QPolygonF band(CapturePlan::outline({QPointF(0, 0), QPointF(0.2, 0), QPointF(50, 0), QPointF(100, 0)}, 5));
+    EXPECT_EQ(band.boundingRect(), QRectF(-5, -5, 110, 10));
+    EXPECT_TRUE(band.containsPoint(QPointF(-4, 0), Qt::WindingFill));   // the round start
+    EXPECT_FALSE(band.containsPoint(QPointF(-4, 4), Qt::WindingFill));  // ... is round, not square
+    EXPECT_TRUE(CapturePlan::outline({}, 5).isEmpty());
+}
+
+TEST(CapturePlan, TheLaserGlowsAtThePointerWhileHeldAndItsTraceFadesAfter) {
+    CaptureLog log = rightMonitor();
+    log.followCamera = false;
+    log.trail = {{1100, QPointF(2100, 500)}, {1200, QPointF(2200, 500)}};
+    log.lasers = {{1000, 1500, QPointF(2000, 500)}};
+    const auto plan = readBack(CapturePlan::build(log));
+    ASSERT_EQ(plan.ink.lasers.size(), 1);
+    const auto& frames = plan.ink.lasers[0].frames;
+    EXPECT_DOUBLE_EQ(frames.first().t, 1000);
+    EXPECT_GE(frames.last().t, 1500 + CapturePlan::laserTailMs - 33);
+    for (const auto& frame : frames) {
+        const auto& pts = frame.pts;
+        if (frame.t <= 1500) {
+            // The newest point is where the pointer is, at full strength: the head shows.
+            ASSERT_GE(pts.size(), 3);
+            const double x = frame.t < 1100 ? 0.04167 : frame.t < 1200 ? 0.09375 : 0.14583;
+            EXPECT_NEAR(pts[pts.size() - 3], x, 1e-4) << frame.t;
+            EXPECT_DOUBLE_EQ(pts.last(), 1.0);
+        } else {
+            for (qsizetype i = 2; i < pts.size(); i += 3) EXPECT_LT(pts[i], 1.0) << frame.t;
+        }
+        for (qsizetype i = 2; i + 3 < pts.size(); i += 3) EXPECT_LE(pts[i], pts[i + 3]) << "oldest first";
+    }
+    EXPECT_TRUE(frames.last().pts.isEmpty() || frames.last().pts.last() <= 0.2) << "no head at the end";
+}
+
+TEST(CapturePlan, AClickAfterAMoveGetsTheTrailLeadingToItAndAClickInPlaceNone) {
+    CaptureLog log = rightMonitor();
+    log.followCamera = false;
+    log.trail = {{100, QPointF(2000, 100)}, {700, QPointF(2000, 100)}, {800, QPointF(2100, 100)}, {900, QPointF(2200, 200)}};
+    log.clicks = {{1000, QPointF(2200, 200)}, {3000, QPointF(2200, 200)}};
+    const auto plan = readBack(CapturePlan::build(log));
+    ASSERT_EQ(plan.ink.trails.size(), 1);
+    EXPECT_DOUBLE_EQ(plan.ink.trails[0].t, 700); // the 600 ms before the click
+    EXPECT_DOUBLE_EQ(plan.ink.trails[0].t1, 1000);
+    EXPECT_EQ(plan.ink.trails[0].pts.size(), 6);
+    EXPECT_EQ(plan.ink.ripples.size(), 2);
+}
+
+QRectF cameraAt(const pennet::ExportPlan& plan, double t) {
+    const auto& keys = plan.camera;
+    if (t <= keys.first()[0]) return QRectF(QPointF(keys.first()[1], keys.first()[2]), QPointF(keys.first()[3], keys.first()[4]));
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        if (keys[i][0] >= t) {
+            const double f = (t - keys[i - 1][0]) / std::max(keys[i][0] - keys[i - 1][0], 1e-6);
+            const auto edge = [&](int e) { return keys[i - 1][e] + f * (keys[i][e] - keys[i - 1][e]); };
+            return QRectF(QPointF(edge(1), edge(2)), QPointF(edge(3), edge(4)));
+        }
+    return QRectF(QPointF(keys.last()[1], keys.last()[2]), QPointF(keys.last()[3], keys.last()[4]));
+}
+
+bool near(const QRectF& a, const QRectF& b) {
+    return std::abs(a.left() - b.left()) < 1e-4 && std::abs(a.top() - b.top()) < 1e-4 && std::abs(a.right() - b.right()) < 1e-4
+           && std::abs(a.bottom() - b.bottom()) < 1e-4;
+}
+
+TEST(CapturePlan, TheCameraSnapsToAClickStaysThroughTheNextAndEasesBackAfterAPause) {
+    CaptureLog log = rightMonitor();
+    log.durationMs = 20000;
+    log.clicks = {{2000, QPointF(1920 + 1728, 972)}, {3000, QPointF(1920 + 960, 540)}};
+    const auto plan = readBack(CapturePlan::build(log));
+    ASSERT_FALSE(plan.camera.isEmpty());
+    for (qsizetype i = 1; i < plan.camera.size(); ++i) EXPECT_LE(plan.camera[i - 1][0], plan.camera[i][0]);
+
+    const QRectF full(0, 0, 1, 1);
+    const QRectF corner(0.4, 0.4, 0.6, 0.6); // (0.9, 0.9) zoomed, kept inside the frame
+    const QRectF middle(0.2, 0.2, 0.6, 0.6);
+    EXPECT_TRUE(near(cameraAt(plan, 0), full));
+    EXPECT_TRUE(near(cameraAt(plan, 2000 - CapturePlan::easeMs), full));
+    EXPECT_TRUE(near(cameraAt(plan, 2000), corner));
+    EXPECT_TRUE(near(cameraAt(plan, 2500), corner)) << "no easing back between clicks a second apart";
+    EXPECT_TRUE(near(cameraAt(plan, 3000), middle));
+    EXPECT_TRUE(near(cameraAt(plan, 3000 + CapturePlan::pauseMs), middle));
+    EXPECT_TRUE(near(cameraAt(plan, 3000 + CapturePlan::pauseMs + CapturePlan::easeBackMs), full));
+    EXPECT_TRUE(near(cameraAt(plan, 19000), full));
+}
+
+TEST(CapturePlan, TheViewAroundAStrokeHoldsAllOfIt) {
+    struct Case {
+        QRectF interest;
+        QRectF view;
+    } cases[] = {
+        {QRectF(0.5, 0.5, 0, 0), QRectF(0.2, 0.2, 0.6, 0.6)},
+        {QRectF(0.0, 0.0, 0, 0), QRectF(0.0, 0.0, 0.6, 0.6)},
+        {QRectF(0.1, 0.3, 0.7, 0.2), QRectF(0.05, 0.0, 0.8, 0.8)},
+        {QRectF(0.0, 0.0, 1.0, 0.5), QRectF(0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        const QRectF view = CapturePlan::viewAround(c.interest);
+        EXPECT_TRUE(near(view, c.view)) << view.x() << " " << view.y() << " " << view.width() << " " << view.height();
+        if (c.interest.width() + 0.1 <= 1) {
+            EXPECT_TRUE(view.contains(c.interest.topLeft()) && view.contains(c.interest.bottomRight()));
+        }
+    }
+}
+
+TEST(CapturePlan, ALongScribbleStaysWellWithinThePlanSizeTheHelperReads) {
+    CaptureLog log = rightMonitor();
+    log.durationMs = 60000;
+    // Twenty seconds of drawing circles, a sample every 8 ms.
+    for (qint64 t = 0; t <= 20000; t += 8)
+        log.trail.append({t, QPointF(2880 + 400 * std::cos(t / 300.0), 540 + 400 * std::sin(t / 300.0))});
+    log.strokes = {{0, 20000, log.trail.first().at}};
+    const QByteArray json = QJsonDocument(CapturePlan::build(log)).toJson(QJsonDocument::Compact);
+    EXPECT_LT(json.size(), pennet::ExportPlan::largestFile / 2);
+    readBack(QJsonDocument::fromJson(json).object());
+}
+
+} // namespace
