@@ -39,6 +39,8 @@ CommandPaletteModule::CommandPaletteModule() : CommandPaletteModule(std::make_un
 CommandPaletteModule::CommandPaletteModule(std::unique_ptr<PaletteViewModel> viewModel, Services services)
     : m_viewModel(std::move(viewModel)), m_services(std::move(services)),
       m_appEnumerator(std::make_unique<AppEnumerator>(m_services.catalogue, m_services.windows)) {
+    m_renewTimer.setInterval(renewCheckMs);
+    connect(&m_renewTimer, &QTimer::timeout, this, &CommandPaletteModule::renewClosedPanel);
     if (!m_services.openURL) m_services.openURL = [](const QUrl& url) { openWithDesktop(url); };
     QPointer<CommandPaletteModule> self = this;
     m_viewModel->onRefreshItems = [self] { if (self) self->gatherItems(); };
@@ -132,6 +134,10 @@ void CommandPaletteModule::activate() {
     m_contentEnvironment = std::move(content);
     m_keyEnvironment = std::move(keys);
     makePanel();
+    // Once start-up's own work is done, the panel loads what its first opening would.
+    QTimer::singleShot(prepareDelayMs, this, [this] {
+        if (m_panel) m_panel->prepare();
+    });
     m_executionObserver = NotificationCenter::shared().observe(Notifications::paletteItemExecuted, this,
                                                                [this](const QVariantMap& info) { handlePaletteExecution(info); });
     m_appEnumerator->items(); // the first scan starts now, so the first opening has applications
@@ -141,16 +147,29 @@ void CommandPaletteModule::makePanel() {
     auto panel = std::make_unique<PalettePanel>(*m_viewModel, m_services.windowing, m_contentEnvironment, m_keyEnvironment);
     if (m_panel) panel->carryOver(*m_panel);
     m_panel = std::move(panel);
+    connect(m_panel.get(), &PalettePanel::dismissed, this, [this] {
+        if (AIOutputView::isPreparedHostWindow(m_panel.get())) m_renewTimer.start();
+    });
 }
 
 // A panel that composed through OpenGL for an answer is made anew once the answer engine has stopped: Qt keeps a
-// window on OpenGL for good, and drawing through it costs every opening.
+// window on OpenGL for good, and drawing through it costs every opening. While such a panel is closed, the module
+// looks now and then whether the engine has stopped, so the new panel is made and prepared before the next opening.
 void CommandPaletteModule::renewPanelAfterAnswers() {
     if (m_panel && !m_panel->isVisible() && AIOutputView::isPreparedHostWindow(m_panel.get()) && !AIOutputView::webEngineRunning())
         makePanel();
 }
 
+void CommandPaletteModule::renewClosedPanel() {
+    if (!m_panel || m_panel->isVisible() || !AIOutputView::isPreparedHostWindow(m_panel.get())) return m_renewTimer.stop();
+    if (AIOutputView::webEngineRunning()) return;
+    m_renewTimer.stop();
+    makePanel();
+    m_panel->prepare();
+}
+
 void CommandPaletteModule::deactivate() {
+    m_renewTimer.stop();
     if (m_panel) m_panel->orderOut();
     m_panel.reset();
     disconnect(m_executionObserver);

@@ -6,6 +6,7 @@
 #include "HaldenCore/Palette/HaldenModule.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ class CommandPaletteModule : public QObject, public HaldenModule {
     Q_OBJECT
 public:
     static inline const QString moduleId = QStringLiteral("commandPalette");
+    // After activation, the panel is made ready for its first opening (PalettePanel::prepare).
+    static constexpr int prepareDelayMs = 1500;
+    // How often a closed panel that drew an answer looks whether the answer engine has stopped.
+    static constexpr int renewCheckMs = 5000;
 
     struct Services {
         std::shared_ptr<ApplicationCatalogue> catalogue;
@@ -68,6 +73,7 @@ public:
 private:
     void makePanel();
     void renewPanelAfterAnswers();
+    void renewClosedPanel();
     void gatherItems();
     void handlePaletteExecution(const QVariantMap& userInfo);
 
@@ -79,4 +85,5 @@ private:
     PaletteContentView::Environment m_contentEnvironment;
     PaletteKeyCommands::Environment m_keyEnvironment;
     QMetaObject::Connection m_executionObserver;
+    QTimer m_renewTimer;
 };

@@ -1,6 +1,7 @@
 #include "CommandPalette/PaletteContentView.h"
 
 #include "CommandPalette/PaletteAIChatView.h"
+#include "CommandPalette/PaletteCard.h"
 #include "CommandPalette/PaletteDetailPane.h"
 #include "CommandPalette/PaletteHints.h"
 #include "CommandPalette/PaletteSubViews.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -214,8 +214,10 @@ void PaletteContentView::syncSearchView() {
     colours.setColor(QPalette::PlaceholderText, QNColors::textMuted.resolve(this));
     colours.setColor(QPalette::Highlight, QNColors::accent.resolve(this));
     m_field->setPalette(colours);
-    m_modeChip->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 8px; }")
-                                  .arg(QNColors::accent.resolve(this).name()));
+    // Setting a style sheet restyles the widget even when it is the same: only a new accent colour does.
+    const QString chipStyle = QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 8px; }")
+                                  .arg(QNColors::accent.resolve(this).name());
+    if (m_modeChip->styleSheet() != chipStyle) m_modeChip->setStyleSheet(chipStyle);
     m_field->setPlaceholderText(m_model.searchPlaceholder());
     m_field->setCompletion(m_model.autocompleteText());
     if (const auto mode = m_model.activeFilterMode()) {
@@ -307,14 +309,10 @@ void PaletteContentView::rebuildRows() {
 
 void PaletteContentView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    QNPaint::opaqueUnderShape(p, this, QNColors::bg.resolve(this));
+    PaletteCard::paint(p, cardRect(), QNColors::bg.resolve(this), QNColors::glassBorder.resolve(this));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(card, 30, 30);
-    QNPaint::opaqueUnderShape(p, this, QNColors::bg.resolve(this));
-    p.fillPath(path, QNColors::bg.resolve(this));
-    p.setPen(QPen(QNColors::glassBorder.resolve(this), 1));
-    p.drawPath(path);
     if (m_view != View::search) return;
     if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_timerCards->isVisible()) {
         p.setPen(QPen(QNColors::panelBorder.resolve(this), 1));

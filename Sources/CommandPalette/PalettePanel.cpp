@@ -1,5 +1,6 @@
 #include "CommandPalette/PalettePanel.h"
 
+#include "CommandPalette/PaletteCard.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -50,6 +50,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_clock.start();
     m_keys = std::make_unique<PaletteKeyCommands>(model, std::move(keyEnvironment));
     for (QWidget* field : m_content->keyFields()) field->installEventFilter(this);
+    connect(&model, &PaletteViewModel::changed, this, [this] { m_snapshotStale = true; });
     connect(m_content, &PaletteContentView::preferredSizeChanged, this, [this](QSize size) {
         if (m_anchorTopY > 0 && !m_isDismissing) applySize(size);
     });
@@ -90,7 +91,10 @@ void PalettePanel::applySize(QSize size) {
     applyShape();
 }
 
-bool PalettePanel::hasCompositor() const { return !m_windowing || m_windowing->hasCompositor(); }
+// Asked of the window system once per opening (a round trip), not on every frame of the motion.
+bool PalettePanel::hasCompositor() const { return m_composited; }
+
+void PalettePanel::lookForCompositor() { m_composited = !m_windowing || m_windowing->hasCompositor(); }
 
 void PalettePanel::applyShape() {
     // Without a compositing manager the transparent corners would be black: cut the card's outline out.
@@ -103,13 +107,17 @@ void PalettePanel::applyShape() {
     maskToCard(QRectF(rect().adjusted(pad, pad, -pad, -pad)));
 }
 
-void PalettePanel::maskToCard(const QRectF& card) {
-    QPainterPath path;
-    path.addRoundedRect(card, 30, 30);
-    setMask(QNPaint::shapeMask(path, size()));
+void PalettePanel::maskToCard(const QRectF& card) { setMask(PaletteCard::shape(card)); }
+
+void PalettePanel::prepare() {
+    if (isVisible() || m_prepared) return;
+    m_prepared = true;
+    winId();
+    m_content->grab();
 }
 
 void PalettePanel::showCentered() {
+    m_prepared = true; // whatever it needs is loaded now
     m_previousWindow.reset();
     if (m_windowing) {
         const auto active = m_windowing->activeWindow();
@@ -132,6 +140,7 @@ void PalettePanel::showCentered() {
     }
     ++m_session;
     m_isDismissing = false;
+    lookForCompositor();
     m_fadeTimer.stop();
     setWindowOpacity(1.0);
     setGeometry(placedGeometry(m_content->preferredSize()));
@@ -203,7 +212,7 @@ void PalettePanel::animateDismiss() {
     NotificationCenter::shared().post(Notifications::paletteDidHide);
     m_quickLook->hide();
     returnFocus(); // before delayed window and AI actions run
-    if (m_windowing && m_windowing->hasCompositor()) {
+    if (m_windowing && hasCompositor()) {
         startTransition(PaletteTransition::Kind::dismiss);
         m_fadeTimer.start();
     } else {
@@ -242,6 +251,7 @@ void PalettePanel::orderOut() {
 // The first answer view of an open panel makes Qt create the panel's window anew: the new one gets the panel's
 // properties, shape and focus again.
 void PalettePanel::windowRecreated() {
+    lookForCompositor();
     applyShape();
     raise();
     if (m_windowing) m_windowing->preparePanel(this);
@@ -382,6 +392,7 @@ void PalettePanel::mouseReleaseEvent(QMouseEvent* event) {
 void PalettePanel::startTransition(PaletteTransition::Kind kind) {
     m_transition.start(kind, m_clock.elapsed() / 1000.0);
     m_overlay->setGeometry(rect());
+    m_snapshotStale = true;
     m_overlay->raise();
     m_overlay->show();
     drawTransitionFrame();
@@ -398,8 +409,16 @@ void PalettePanel::drawTransitionFrame() {
     }
     const PaletteTransition::Frame frame = m_transition.frame(m_clock.elapsed() / 1000.0);
     if (!m_transition.isRunning() && !keepLastFrame) return endTransition();
-    m_overlay->setGeometry(rect());
-    m_overlay->setFrame(m_content->grab(), frame);
+    if (m_overlay->geometry() != rect()) {
+        m_overlay->setGeometry(rect());
+        m_snapshotStale = true;
+    }
+    // The content is drawn again only when it changed; each frame scales the same picture.
+    if (m_snapshotStale) {
+        m_overlay->setSnapshot(m_content->grab());
+        m_snapshotStale = false;
+    }
+    m_overlay->setFrame(frame);
     // The outline follows the scaled card, so nothing outside it shows as black.
     if (!hasCompositor()) maskToCard(PaletteTransitionOverlay::scaledCard(QRectF(m_content->cardRect()), frame));
 }
@@ -408,6 +427,7 @@ void PalettePanel::endTransition() {
     m_transition.stop();
     m_frameTimer.stop();
     m_overlay->hide();
-    m_overlay->setFrame(QPixmap(), {});
+    m_overlay->setSnapshot(QPixmap());
+    m_overlay->setFrame({});
     applyShape();
 }

@@ -42,6 +42,10 @@ public:
                  PaletteKeyCommands::Environment keyEnvironment);
     ~PalettePanel() override;
 
+    // Makes the window and draws the content once off screen, so that the first opening finds the fonts, styles
+    // and icons loaded. Does nothing while the panel shows.
+    void prepare();
+    bool isPrepared() const { return m_prepared; }
     void showCentered();
     // Posts "com.quorlin.paletteDidHide", fades out, hides, gives the focus back and resets the view model.
     void animateDismiss();
@@ -93,6 +97,7 @@ private:
     void drawTransitionFrame();
     void endTransition();
     bool hasCompositor() const;
+    void lookForCompositor();
     // Cuts the window to the rounded card (without a compositor the transparent corners would be black).
     void maskToCard(const QRectF& card);
 
@@ -121,6 +126,9 @@ private:
     int m_session = 0;
     PaletteTransition m_transition;
     PaletteTransitionOverlay* m_overlay;
+    bool m_snapshotStale = true; // the content changed since the motion took its picture
+    bool m_composited = true;    // a compositing manager runs (looked up when the panel opens)
+    bool m_prepared = false;
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
 };

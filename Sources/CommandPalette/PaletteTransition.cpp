@@ -54,12 +54,18 @@ PaletteTransition::Frame PaletteTransition::frame(qreal now) {
 
 PaletteTransitionOverlay::PaletteTransitionOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paints every pixel it covers (transparent ones included)
     setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
-void PaletteTransitionOverlay::setFrame(const QPixmap& snapshot, const PaletteTransition::Frame& frame) {
+void PaletteTransitionOverlay::setSnapshot(const QPixmap& snapshot) {
     m_snapshot = snapshot;
+    update();
+}
+
+void PaletteTransitionOverlay::setFrame(const PaletteTransition::Frame& frame) {
+    if (frame == m_frame) return;
     m_frame = frame;
     update();
 }

@@ -42,12 +42,16 @@ private:
     qreal m_start = 0;
 };
 
-// Draws a snapshot of the panel's card scaled about its centre, over the card while a motion runs.
+// Draws a snapshot of the panel's card scaled about its centre, over the card while a motion runs. It covers the
+// card entirely (opaque to Qt), so the card underneath is not drawn again for each frame.
 class PaletteTransitionOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit PaletteTransitionOverlay(QWidget* parent);
-    void setFrame(const QPixmap& snapshot, const PaletteTransition::Frame& frame);
+    void setSnapshot(const QPixmap& snapshot);
+    // Redraws only when the frame differs from the one shown.
+    void setFrame(const PaletteTransition::Frame& frame);
+    PaletteTransition::Frame frame() const { return m_frame; }
     // Where the card appears at `frame`, for the card rectangle `card`.
     static QRectF scaledCard(const QRectF& card, const PaletteTransition::Frame& frame);
 

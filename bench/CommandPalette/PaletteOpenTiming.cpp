@@ -1,9 +1,11 @@
-// Opening the palette to its first paint under X (median and p95 of 50), the scan of 300 desktop entries, the
-// main thread's stalls over 16 ms (a 1 ms ping's gaps) over 20 openings and closings, before any AI answer and
-// after one once the answer engine has stopped again, against the same ping while nothing happens; and, with a
-// folder argument, screenshots of the open palette in the dark and light appearances.
+// Opening the palette to its first picture in its window under X (median and p95 of 50), the scan of 300 desktop
+// entries, the main thread's stalls over 16 ms (a 1 ms ping's gaps) and its processor time over 20 openings and
+// closings, before any AI answer and after one once the answer engine has stopped again, against the same ping
+// while nothing happens; and, with a folder argument, screenshots of the open palette in the dark and light
+// appearances.
 // Run under a virtual display with a window manager: scripts/with-xvfb build/bench/CommandPalette/PaletteOpenTiming
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/PaletteTransition.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
@@ -33,20 +35,31 @@ double monotonicMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Gaps of a 1 ms main-thread timer: how many exceed 16 ms (a frame), and the longest.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Gaps of a 1 ms main-thread timer: how many exceed 16 ms (a frame), the longest, and how many of them the main
+// thread spent over 16 ms working in (the rest of such a gap it waited: for the X server, or for a processor on a
+// busy machine).
 struct Ping {
     QTimer timer;
-    double last = monotonicMs(), worst = 0;
-    int stalls = 0;
+    double last = monotonicMs(), lastCpu = threadCpuMs(), worst = 0, worstWork = 0;
+    int stalls = 0, busyStalls = 0;
     int phase = 0;             // which opening and closing runs
     QList<int> stallPhases;    // the phase of each stall
     Ping() {
         timer.setInterval(1);
+        timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            const double now = monotonicMs();
+            const double now = monotonicMs(), cpu = threadCpuMs();
             worst = std::max(worst, now - last);
+            worstWork = std::max(worstWork, cpu - lastCpu);
             if (now - last > 16) {
                 ++stalls;
+                if (cpu - lastCpu > 16) ++busyStalls;
                 stallPhases.append(phase);
                 // With PALETTE_STALL_TIMES set, each stall's CLOCK_MONOTONIC window, to find it in a profile
                 // recorded with `perf record -k CLOCK_MONOTONIC`.
@@ -54,28 +67,43 @@ struct Ping {
                     std::printf("stall %.3f-%.3f s (opening %d)\n", last / 1e3, now / 1e3, phase);
             }
             last = now;
+            lastCpu = cpu;
         });
         timer.start();
     }
     void reset() {
         last = monotonicMs();
-        worst = 0;
-        stalls = 0;
+        lastCpu = threadCpuMs();
+        worst = worstWork = 0;
+        stalls = busyStalls = 0;
         stallPhases.clear();
     }
 };
 
+// Runs the event loop until `done` or the time is over, looking every millisecond; the thread sleeps between
+// events, so its processor time is the work the events cost.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(1);
+    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
+// The first picture of the panel drawn into its window: the opening motion's frame, or the content when no motion
+// runs (while one runs, the content paints only for the motion's pictures). The time is read once the event loop
+// has handled the paint and its flush.
 struct FirstPaint : QObject {
+    QWidget* panel = nullptr;
     bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!panel || e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() != panel || w == panel) return false;
+        auto* overlay = panel->findChild<PaletteTransitionOverlay*>();
+        if (w == overlay || !overlay || !overlay->isVisible()) painted = true;
         return false;
     }
 };
@@ -129,23 +157,34 @@ int main(int argc, char** argv) {
     CommandPaletteModule module(std::move(model), {catalogue, x11, x11, [](const QUrl&) {}});
     module.activate();
     spinUntil([&] { return !module.appEnumerator().isScanning(); }, 5000);
+    spinUntil([&] { return module.panel()->isPrepared(); }, 5000); // as it is a little while after start-up
 
     FirstPaint probe;
-    module.panel()->contentView()->installEventFilter(&probe);
-    std::vector<double> ms;
+    app.installEventFilter(&probe);
+    std::vector<double> ms, inShow;
+    double firstCpu = 0;
     for (int i = 0; i < 50; ++i) {
+        probe.panel = module.panel();
         probe.painted = false;
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         module.show();
+        inShow.push_back(t.nsecsElapsed() / 1e6);
         spinUntil([&] { return probe.painted; }, 2000);
         ms.push_back(t.nsecsElapsed() / 1e6);
+        if (i == 0) firstCpu = threadCpuMs() - cpu;
         module.panel()->animateDismiss();
         spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
         spinUntil([&] { return other.isActiveWindow(); }, 500);
     }
-    std::printf("Opening to first paint (50 openings): median %.2f ms, p95 %.2f ms, max %.2f ms\n", percentile(ms, 0.5),
-                percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+    probe.panel = nullptr;
+    std::printf("Opening to first paint (50 openings): median %.2f ms, p95 %.2f ms, max %.2f ms; of which in show(): median %.2f ms, "
+                "p95 %.2f ms\n",
+                percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), percentile(inShow, 0.5),
+                percentile(inShow, 0.95));
+    std::printf("The first opening: %.2f ms to first paint, %.2f ms in show(), %.2f ms main-thread processor time\n", ms.front(),
+                inShow.front(), firstCpu);
 
     Ping ping;
     auto openAndClose = [&](const char* label) {
@@ -153,6 +192,7 @@ int main(int argc, char** argv) {
         QSurface::SurfaceType surface = QSurface::RasterSurface;
         ping.reset();
         const double started = monotonicMs();
+        const double cpuStarted = threadCpuMs();
         for (int i = 0; i < 20; ++i) {
             ping.phase = i + 1;
             module.show();
@@ -164,18 +204,24 @@ int main(int argc, char** argv) {
             spinUntil([&] { return other.isActiveWindow(); }, 500);
         }
         idleMs = monotonicMs() - started;
-        const int stalls = ping.stalls;
-        const double worst = ping.worst;
+        const double cpuMs = threadCpuMs() - cpuStarted;
+        const int stalls = ping.stalls, busyStalls = ping.busyStalls;
+        const double worst = ping.worst, worstWork = ping.worstWork;
         QStringList where;
         for (int phase : std::as_const(ping.stallPhases)) where.append(QString::number(phase));
         ping.phase = 0;
         ping.reset();
+        const double idleCpuStarted = threadCpuMs();
         spinUntil([] { return false; }, int(idleMs)); // the machine's own noise over as long
+        const double idleCpuMs = threadCpuMs() - idleCpuStarted;
         double load[3] = {};
         ::getloadavg(load, 3);
-        std::printf("20 openings and closings %s: %d main-thread stalls over 16 ms, longest %.1f ms; idle over as long: %d, "
-                    "longest %.1f ms (load %.1f); stalls in openings %s; drawn through %s\n",
-                    label, stalls, worst, ping.stalls, ping.worst, load[0], qPrintable(where.join(QLatin1Char(','))),
+        std::printf("20 openings and closings %s: %d main-thread stalls over 16 ms, longest %.1f ms, %d with over 16 ms of its "
+                    "own work (most work between two pings %.1f ms); idle over as long: %d, longest %.1f ms (load %.1f); stalls "
+                    "in openings %s; main-thread processor time per opening and closing %.1f ms (idle %.1f ms over as long); "
+                    "drawn through %s\n",
+                    label, stalls, worst, busyStalls, worstWork, ping.stalls, ping.worst, load[0],
+                    qPrintable(where.join(QLatin1Char(','))), (cpuMs - idleCpuMs) / 20, idleCpuMs / 20,
                     surface == QSurface::OpenGLSurface ? "OpenGL" : "raster");
     };
     openAndClose("before any AI answer");
@@ -191,6 +237,8 @@ int main(int argc, char** argv) {
         module.panel()->animateDismiss();
         spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
         spinUntil([] { return !AIOutputView::webEngineRunning(); }, 10000);
+        // The closed panel is made anew for drawing without OpenGL and prepared (a few seconds later).
+        spinUntil([&] { return !AIOutputView::isPreparedHostWindow(module.panel()) && module.panel()->isPrepared(); }, 15000);
         openAndClose("after an AI answer, the engine stopped");
     }
 
