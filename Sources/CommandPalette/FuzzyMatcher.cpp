@@ -3,27 +3,15 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace FuzzyMatcher {
 namespace {
 
 // --- character views: ASCII bytes or grapheme clusters -------------------------------------------------------------
-
-struct AsciiChars {
-    const char* data;
-    int size;
-    bool equal(int i, char q) const { return data[i] == q; }
-    bool isWord(int i) const {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    }
-    bool isSeparator(int i) const {
-        const char c = data[i];
-        return c == ' ' || c == '-' || c == '_' || c == '.';
-    }
-};
 
 bool isWordCluster(const QString& cluster) {
     for (auto it = cluster.cbegin(); it != cluster.cend(); ++it) {
@@ -239,16 +227,162 @@ std::optional<int> score(const PreparedQuery& query, const QString& candidate, b
     return scoreClusters(query, alreadyLowercased ? candidate : candidate.toLower());
 }
 
+namespace {
+
+// Byte classes of ASCII text: word characters (letters, digits) and the separators of the word-start count.
+constexpr unsigned char wordByte = 1, separatorByte = 2;
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = t[size_t(c - 32)] = wordByte;
+    for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = wordByte;
+    for (char c : {' ', '-', '_', '.'}) t[static_cast<unsigned char>(c)] = separatorByte;
+    return t;
+}();
+bool isWordByte(char c) { return byteClasses[static_cast<unsigned char>(c)] & wordByte; }
+bool isSeparatorByte(char c) { return byteClasses[static_cast<unsigned char>(c)] & separatorByte; }
+
+// A short stretch is walked byte by byte (cheaper than the call); a long one through memchr.
+const char* findByte(const char* from, const char* end, char c) {
+    if (end - from <= 24) {
+        for (; from < end; ++from)
+            if (*from == c) return from;
+        return nullptr;
+    }
+    return static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
+}
+
+// The kind of match and its start, as scoreCore decides them, jumping between occurrences of the first byte.
+struct AsciiKind {
+    Kind kind = Kind::subsequence;
+    int start = -1;
+};
+
+bool restEquals(const char* p, const char* q, int n) {
+    for (int k = 1; k < n; ++k)
+        if (p[k] != q[k]) return false;
+    return true;
+}
+
+// `from`: the first occurrence of the query's first byte.
+AsciiKind asciiKind(const char* q, int n, const char* c, int m, const char* from) {
+    int prefixStart = -1, contiguousStart = -1;
+    const char* lastStart = c + (m - n) + 1;
+    for (const char* p = from < lastStart ? from : nullptr; p; p = findByte(p + 1, lastStart, q[0])) {
+        if (!restEquals(p, q, n)) continue;
+        const int i = int(p - c);
+        if (contiguousStart < 0) contiguousStart = i;
+        if (i > 0 && isWordByte(c[i - 1])) continue;
+        if (i + n == m || !isWordByte(c[i + n])) return {Kind::wholeWord, i};
+        if (prefixStart < 0) prefixStart = i;
+    }
+    if (prefixStart >= 0) return {Kind::wordPrefix, prefixStart};
+    if (contiguousStart >= 0) return {Kind::contiguous, contiguousStart};
+    return {};
+}
+
+std::optional<int> finalScore(std::int64_t s, int n) {
+    if (s < 3LL * n) return std::nullopt;
+    return int(s);
+}
+
+// scoreCore for lower-cased ASCII text: the same rules, with byte searches instead of character loops, and the
+// greedy pass only where its positions or word starts are used.
+// `inOrder`, when given, tells whether the candidate holds the query's bytes in order (what the byte check asks).
+std::optional<int> scoreAscii(const char* q, int n, const char* c, int m, bool* inOrder = nullptr) {
+    if (inOrder) *inOrder = n == 0;
+    if (n == 0) return 0;
+    if (m < n) return std::nullopt;
+    // The greedy pass first: without it there is no match of any kind.
+    int positionsBuffer[64];
+    std::vector<int> heap;
+    int* positions = positionsBuffer;
+    if (n > 64) {
+        heap.resize(size_t(n));
+        positions = heap.data();
+    }
+    int g = 0;
+    const char* end = c + m;
+    const char* from = c;
+    for (int k = 0; k < n; ++k) {
+        const char* p = findByte(from, end, q[k]);
+        if (!p) return std::nullopt;
+        positions[k] = int(p - c);
+        if (p > c && isSeparatorByte(p[-1])) ++g;
+        from = p + 1;
+    }
+    if (inOrder) *inOrder = true;
+    const AsciiKind found = asciiKind(q, n, c, m, c + positions[0]);
+    const std::int64_t tail = (m - n) / 8;
+    if (found.kind == Kind::contiguous) {
+        // One run: adjacent n - 1, no gaps or breaks, no word starts.
+        const std::int64_t first = found.start;
+        std::int64_t s = 12LL * n + 10LL * (n - 1) + (first == 0 ? 10 : 0) + 5 + std::min<std::int64_t>(first, 20);
+        if (n <= 3 && (first == 0 ? 1 : 0) >= n) s += 8;
+        s -= first * (n < 3 ? 1 : 3) + tail;
+        return finalScore(s, n);
+    }
+    if (found.kind != Kind::subsequence) {
+        const std::int64_t first = found.start;
+        const bool whole = found.kind == Kind::wholeWord;
+        g = std::max(g, whole ? 2 : 1);
+        std::int64_t s = 12LL * n + 10LL * (n - 1) + 20LL * g + (first == 0 ? 10 : 0);
+        if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
+        s += whole ? 80 + std::min<std::int64_t>(2 * first, 80) : 40 + std::min<std::int64_t>(2 * first, 60);
+        s -= first * (n < 3 ? 1 : 3) + tail;
+        return finalScore(s, n);
+    }
+    const std::int64_t first = positions[0];
+    const std::int64_t span = positions[n - 1] - first + 1;
+    std::int64_t adjacent = 0, gapSum = 0;
+    for (int k = 1; k < n; ++k) {
+        const int d = positions[k] - positions[k - 1];
+        if (d == 1) ++adjacent;
+        else gapSum += d - 1;
+    }
+    const std::int64_t breaks = (n - 1) - adjacent;
+    const double density = double(n) / double(std::max<std::int64_t>(span, 1));
+    if (n >= 4 && g == 0 && breaks > 0 && density < 0.6) return std::nullopt;
+    if (n >= 5 && density < 0.45 && adjacent < 2) return std::nullopt;
+    if (n >= 5 && m >= 80 && density < 0.5 && adjacent < 2) return std::nullopt;
+    if (n >= 5 && adjacent == 0 && first > 12) return std::nullopt;
+    std::int64_t s = 12LL * n + 10 * adjacent + 20LL * g + (first == 0 ? 10 : 0);
+    if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
+    s -= 3 * gapSum + 5 * breaks + first * (n < 3 ? 1 : 3) + std::max<std::int64_t>(span - n, 0) + tail;
+    return finalScore(s, n);
+}
+
+bool hasHighByte(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate) {
+    return scoreAscii(query.asciiBytes.data(), int(query.asciiBytes.size()), candidate.data(), int(candidate.size()));
+}
+
+std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate, bool& inOrder) {
+    return scoreAscii(query.asciiBytes.data(), int(query.asciiBytes.size()), candidate.data(), int(candidate.size()), &inOrder);
+}
+
+std::optional<int> scoreGraphemes(const PreparedQuery& query, const QString& lowercasedCandidate) {
+    return scoreClusters(query, lowercasedCandidate);
+}
+
 bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candidate) {
     if (!query.isAscii || query.asciiBytes.empty()) return true;
-    const char* q = query.asciiBytes.data();
-    const size_t n = query.asciiBytes.size();
-    size_t k = 0;
-    for (char c : candidate) {
-        if (static_cast<unsigned char>(c) >= 0x80) return true; // non-ASCII text goes on to full scoring
-        if (c == q[k] && ++k == n) return true;
+    // The byte walk passes a candidate once it holds the query's bytes in order or meets a non-ASCII byte first;
+    // the bytes in order pass it anyway, so a non-ASCII byte only matters when they are missing.
+    const char* from = candidate.data();
+    const char* end = from + candidate.size();
+    for (char q : query.asciiBytes) {
+        const char* p = findByte(from, end, q);
+        if (!p) return hasHighByte(candidate);
+        from = p + 1;
     }
-    return false;
+    return true;
 }
 
 std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate) {
@@ -257,47 +391,6 @@ std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_v
     for (size_t i = 0; ascii && i < candidate.size(); ++i) ascii = static_cast<unsigned char>(candidate[i]) < 0x80;
     if (ascii) return scoreLowercasedAscii(query, candidate);
     return scoreClusters(query, QString::fromUtf8(candidate.data(), qsizetype(candidate.size())));
-}
-
-namespace {
-
-// scoreCore for a one-character query, without the passes that only matter for longer ones: the best
-// occurrence is the first whole word, else the first word prefix, else the first occurrence.
-std::optional<int> scoreOneAscii(char q, const AsciiChars& c) {
-    const int m = c.size;
-    int contiguousStart = -1, prefixStart = -1, wholeStart = -1;
-    for (int i = 0; i < m; ++i) {
-        if (c.data[i] != q) continue;
-        if (contiguousStart < 0) contiguousStart = i;
-        if (i > 0 && c.isWord(i - 1)) continue;
-        if (i + 1 == m || !c.isWord(i + 1)) {
-            wholeStart = i;
-            break;
-        }
-        if (prefixStart < 0) prefixStart = i;
-    }
-    if (contiguousStart < 0) return std::nullopt;
-    const int first = wholeStart >= 0 ? wholeStart : prefixStart >= 0 ? prefixStart : contiguousStart;
-    const int g = wholeStart >= 0 ? 2 : prefixStart >= 0 ? 1 : 0;
-    std::int64_t s = 12 + 20LL * g;
-    if (first == 0) s += 10;
-    if (g + (first == 0 ? 1 : 0) >= 1) s += 8;
-    if (wholeStart >= 0) s += 80 + std::min<std::int64_t>(2 * first, 80);
-    else if (prefixStart >= 0) s += 40 + std::min<std::int64_t>(2 * first, 60);
-    else s += 5 + std::min<std::int64_t>(first, 20);
-    s -= first + (m - 1) / 8;
-    if (s < 3) return std::nullopt;
-    return int(s);
-}
-
-} // namespace
-
-std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate) {
-    const int n = int(query.asciiBytes.size());
-    const AsciiChars c{candidate.data(), int(candidate.size())};
-    if (n == 0) return 0;
-    if (n == 1) return scoreOneAscii(query.asciiBytes[0], c);
-    return scoreCore(query.asciiBytes.data(), n, c);
 }
 
 int scoreBoundWithoutWordStart(const PreparedQuery& query) {

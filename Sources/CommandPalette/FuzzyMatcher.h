@@ -40,6 +40,11 @@ bool canMatchLowercasedUtf8(const PreparedQuery& query, std::string_view candida
 std::optional<int> scoreLowercasedUtf8(const PreparedQuery& query, std::string_view candidate);
 // The same for a candidate the caller knows to be ASCII, with an ASCII query.
 std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate);
+// The same, also telling whether the candidate holds the query's bytes in order (`canMatchLowercasedUtf8`).
+std::optional<int> scoreLowercasedAscii(const PreparedQuery& query, std::string_view candidate, bool& inOrder);
+
+// The general path over grapheme clusters, which every fast path above agrees with.
+std::optional<int> scoreGraphemes(const PreparedQuery& query, const QString& lowercasedCandidate);
 
 // The highest score a candidate can reach when the query's first character starts no word in it (it occurs neither
 // first nor after a character other than an ASCII letter or digit): such a match is never a whole word or word prefix. Lets a caller that only wants

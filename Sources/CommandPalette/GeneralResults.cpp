@@ -9,7 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <thread>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -182,18 +183,21 @@ int PaletteViewModel::itemFrecency(int index) const {
 }
 
 void PaletteViewModel::prepareFrecencies() const {
+    if (m_frecenciesPrepared) return;
     for (int i = 0; i < m_allItems.size(); ++i) itemFrecency(i);
+    m_frecenciesPrepared = true;
 }
 
-std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
-                                                             const QString& normalisedQuery, const PaletteItemText* text) const {
+std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, std::optional<int> fuzzy, const QString& normalisedQuery,
+                                                             const PaletteItemText* text) const {
     const CommandItem& item = m_allItems[index];
-    const auto fuzzy = text ? PaletteItemTexts::score(query, *text) : matchScore(query, item);
     if (!fuzzy) return std::nullopt;
     ScoreTuple s;
     s.fuzzy = *fuzzy;
     s.frecency = s.fuzzy < 0 ? 0 : std::clamp(itemFrecency(index), 0, s.fuzzy);
-    const int aliasBonus = item.alias && FuzzyMatcher::normalised(*item.alias) == normalisedQuery ? 100 : 0;
+    const bool aliasMatches = item.alias && (text ? QLatin1StringView(text->normalisedAlias.data(), qsizetype(text->normalisedAlias.size())) == normalisedQuery
+                                                  : FuzzyMatcher::normalised(*item.alias) == normalisedQuery);
+    const int aliasBonus = aliasMatches ? 100 : 0;
     const int agePenalty = std::min(clipboardAgePenalty(item), 0);
     const int correction = item.category == CommandItem::Category::clipboard &&
                                    FuzzyMatcher::normalised(item.title) == normalisedQuery
@@ -202,6 +206,98 @@ std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, const Fu
     s.bonus = aliasBonus + agePenalty + correction;
     s.total = s.fuzzy + s.frecency + s.bonus;
     return s;
+}
+
+namespace {
+
+bool hasNonAsciiText(const CommandItem& item) {
+    auto outside = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; });
+    };
+    return outside(item.title) || (item.alias && outside(*item.alias)) || std::any_of(item.keywords.cbegin(), item.keywords.cend(), outside);
+}
+
+double secondsNow() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// When a clipboard row's age penalty next grows (every 12 hours, up to 30); never for other rows.
+double agePenaltyChangesAt(const CommandItem& item) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (item.category != CommandItem::Category::clipboard || !item.detailMetadata) return never;
+    bool ok = false;
+    const double copiedAt = item.detailMetadata->value(QStringLiteral("copiedAtEpoch")).toDouble(&ok);
+    if (!ok) return never;
+    const double period = 12 * 3600;
+    const double periods = std::max(std::floor((secondsNow() - copiedAt) / period), 0.0);
+    return periods >= 30 ? never : copiedAt + (periods + 1) * period;
+}
+
+} // namespace
+
+std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(const FuzzyMatcher::PreparedQuery& prepared,
+                                                                            const QString& normalisedQuery) {
+    const SearchConfig& search = m_config.search;
+    GeneralScanMemory& memory = m_generalScans;
+    memory.useState(m_itemsGeneration, search.disabledGeneralSources);
+    if (const auto* kept = memory.ranked(prepared.chars, normalisedQuery, m_frecencyGeneration, secondsNow())) return kept->best;
+
+    using Ranked = GeneralScanMemory::Ranked;
+    const QList<CommandItem>& items = m_allItems; // read-only below: the chunks share it across threads
+    const bool everySource = search.disabledGeneralSources.isEmpty();
+    const bool ascii = prepared.isAscii;
+    // A query that extends a kept one looks only at the items that could match that one: characters in order only
+    // narrow as the query grows, and text outside ASCII only matches where an item has such text.
+    const GeneralScanMemory::Scan* narrowed = memory.narrowest(prepared.chars);
+    const std::size_t count = narrowed ? narrowed->candidates.size() : std::size_t(items.size());
+    const std::shared_ptr<const std::vector<PaletteItemText>> texts = readyItemTexts();
+    const quint64 queryMask = ascii ? PaletteItemTexts::mask(prepared.asciiBytes) : 0;
+    struct Chunk {
+        std::vector<int> candidates;
+        std::vector<Ranked> scored;
+    };
+    auto scanChunk = [&](std::size_t begin, std::size_t end, Chunk& out) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const int i = narrowed ? narrowed->candidates[k] : int(k);
+            const CommandItem& item = items[i];
+            if (!narrowed && !everySource && !search.allowsInGeneralSearch(item)) continue;
+            const PaletteItemText* text = texts && (*texts)[size_t(i)].ascii ? &(*texts)[size_t(i)] : nullptr;
+            std::optional<int> fuzzy;
+            if (ascii && text) {
+                const PaletteItemTexts::Match m = PaletteItemTexts::match(prepared, queryMask, *text);
+                if (!m.possible) continue;
+                fuzzy = m.score;
+            } else {
+                if (ascii ? !canMatchItem(prepared, item) : texts ? text != nullptr : !hasNonAsciiText(item)) continue;
+                fuzzy = matchScore(prepared, item);
+            }
+            out.candidates.push_back(i);
+            if (auto s = scoreGeneralItem(i, fuzzy, normalisedQuery, text)) out.scored.push_back({i, *s});
+        }
+    };
+    // Long lists are scanned in chunks on the kept workers; the uses are looked up first, so the chunks only read.
+    constexpr std::size_t chunkSize = 4096;
+    const std::size_t chunks = std::max<std::size_t>((count + chunkSize - 1) / chunkSize, 1);
+    std::vector<Chunk> parts(chunks);
+    if (chunks > 1) prepareFrecencies(); // once per list and uses
+    ScanWorkers::shared().run(chunks, [&](std::size_t c) { scanChunk(c * chunkSize, std::min(count, (c + 1) * chunkSize), parts[c]); });
+
+    GeneralScanMemory::Scan scan{prepared.chars, {}, normalisedQuery, m_frecencyGeneration, std::numeric_limits<double>::infinity(), {}, true};
+    std::vector<Ranked> scored;
+    for (Chunk& part : parts) {
+        scan.candidates.insert(scan.candidates.end(), part.candidates.begin(), part.candidates.end());
+        scored.insert(scored.end(), part.scored.begin(), part.scored.end());
+    }
+    const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
+    std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Ranked& a, const Ranked& b) {
+        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
+    });
+    // Clipboard rows lose a point every 12 hours: the ranking holds until the next such change of any of them.
+    for (const Ranked& r : scored)
+        if (m_allItems[r.index].category == CommandItem::Category::clipboard)
+            scan.validUntil = std::min(scan.validUntil, agePenaltyChangesAt(m_allItems[r.index]));
+    scored.resize(keep);
+    scan.best = scored;
+    memory.remember(std::move(scan));
+    return scored;
 }
 
 void PaletteViewModel::buildGeneralResults(const QString& q) {
@@ -224,63 +320,9 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
 
     // Module items are ranked by index, and only the few that can be shown are copied: the general file search
     // adds at most 3 rows later, so the best cap + 3 items are all it can ever need.
-    struct Scored {
-        int index;
-        ScoreTuple score;
-    };
-    const QList<CommandItem>& items = m_allItems; // read-only below: the slices share it across threads
-    const bool everySource = search.disabledGeneralSources.isEmpty();
-    const bool narrowing = prepared.isAscii;
-    GeneralScan& scan = m_generalScan;
-    const bool extendsLast = narrowing && scan.valid && scan.itemsGeneration == m_itemsGeneration &&
-                             scan.disabledSources == search.disabledGeneralSources &&
-                             prepared.asciiBytes.starts_with(scan.query);
-    const std::size_t count = extendsLast ? scan.candidates.size() : std::size_t(items.size());
-    const std::shared_ptr<const std::vector<PaletteItemText>> texts = narrowing ? readyItemTexts() : nullptr;
-    const quint64 queryMask = PaletteItemTexts::mask(prepared.asciiBytes);
-    struct Slice {
-        std::vector<int> candidates;
-        std::vector<Scored> scored;
-    };
-    auto scanSlice = [&](std::size_t begin, std::size_t end, Slice& out) {
-        for (std::size_t k = begin; k < end; ++k) {
-            const int i = extendsLast ? scan.candidates[k] : int(k);
-            const CommandItem& item = items[i];
-            if (!extendsLast && !everySource && !search.allowsInGeneralSearch(item)) continue;
-            const PaletteItemText* text = texts && (*texts)[size_t(i)].ascii ? &(*texts)[size_t(i)] : nullptr;
-            if (narrowing) {
-                if (!(text ? PaletteItemTexts::canMatch(prepared, queryMask, *text) : canMatchItem(prepared, item))) continue;
-                out.candidates.push_back(i);
-            }
-            if (auto s = scoreGeneralItem(i, prepared, normalisedQuery, text)) out.scored.push_back({i, *s});
-        }
-    };
-    // Large lists are scanned in slices on several threads; the uses are looked up first, so the slices only read.
-    constexpr std::size_t sliceSize = 8192;
-    const std::size_t slices = std::clamp<std::size_t>(count / sliceSize, 1, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<Slice> parts(slices);
-    if (slices > 1) prepareFrecencies();
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t p = 1; p < slices; ++p)
-            workers.emplace_back([&, p] { scanSlice(count * p / slices, count * (p + 1) / slices, parts[p]); });
-        scanSlice(0, count / slices, parts[0]);
-    }
-    std::vector<Scored> scored = std::move(parts[0].scored);
-    std::vector<int> candidates = std::move(parts[0].candidates);
-    for (std::size_t p = 1; p < slices; ++p) {
-        scored.insert(scored.end(), parts[p].scored.begin(), parts[p].scored.end());
-        candidates.insert(candidates.end(), parts[p].candidates.begin(), parts[p].candidates.end());
-    }
-    scan = GeneralScan{};
-    if (narrowing)
-        scan = GeneralScan{prepared.asciiBytes, m_itemsGeneration, search.disabledGeneralSources, std::move(candidates), true};
-    const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
-    std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Scored& a, const Scored& b) {
-        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
-    });
+    const std::vector<GeneralScanMemory::Ranked> best = rankedGeneralItems(prepared, normalisedQuery);
     QList<RankedEntry> entries;
-    for (size_t k = 0; k < keep; ++k) entries.append({m_allItems[scored[k].index], scored[k].score});
+    for (const GeneralScanMemory::Ranked& r : best) entries.append({m_allItems[r.index], r.score});
 
     if (auto domain = WebURL::bareDomainURLString(t))
         entries.append({makeItem(QStringLiteral("web.openURL.") + *domain, QStringLiteral("Open ") + *domain,

@@ -21,6 +21,7 @@ PaletteItemText makeOne(const CommandItem& item) {
     t.keywords.resize(size_t(item.keywords.size()));
     for (qsizetype k = 0; ascii && k < item.keywords.size(); ++k) ascii = lowerAscii(item.keywords[k], t.keywords[size_t(k)]);
     if (!ascii) return {};
+    if (item.alias) t.normalisedAlias = FuzzyMatcher::normalised(*item.alias).toStdString();
     t.mask = PaletteItemTexts::mask(t.title) | PaletteItemTexts::mask(t.alias);
     for (const std::string& keyword : t.keywords) t.mask |= PaletteItemTexts::mask(keyword);
     t.ascii = true;
@@ -66,4 +67,25 @@ std::optional<int> PaletteItemTexts::score(const FuzzyMatcher::PreparedQuery& qu
         if (auto s = one(keyword); s && (!bestKeyword || *s > *bestKeyword)) bestKeyword = s;
     if (bestKeyword) consider(*bestKeyword - 30);
     return best;
+}
+
+PaletteItemTexts::Match PaletteItemTexts::match(const FuzzyMatcher::PreparedQuery& query, quint64 queryMask, const PaletteItemText& text) {
+    Match out;
+    if (queryMask & ~text.mask) return out;
+    auto one = [&](const std::string& s) {
+        bool inOrder = false;
+        const auto scored = FuzzyMatcher::scoreLowercasedAscii(query, s, inOrder);
+        out.possible = out.possible || inOrder;
+        return scored;
+    };
+    out.score = one(text.title);
+    auto consider = [&](std::optional<int> s) {
+        if (s && (!out.score || *s > *out.score)) out.score = s;
+    };
+    if (!text.alias.empty()) consider(one(text.alias));
+    std::optional<int> bestKeyword;
+    for (const std::string& keyword : text.keywords)
+        if (auto s = one(keyword); s && (!bestKeyword || *s > *bestKeyword)) bestKeyword = s;
+    if (bestKeyword) consider(*bestKeyword - 30);
+    return out;
 }

@@ -14,6 +14,7 @@
 struct PaletteItemText {
     std::string title;
     std::string alias; // empty: none
+    std::string normalisedAlias; // the alias with its runs of whitespace made one space and trimmed
     std::vector<std::string> keywords;
     quint64 mask = 0;
     bool ascii = false; // false: some text is not ASCII and the item is matched through its strings
@@ -27,4 +28,10 @@ quint64 mask(std::string_view lowered);
 bool canMatch(const FuzzyMatcher::PreparedQuery& query, quint64 queryMask, const PaletteItemText& text);
 // The best of the title's and alias's scores and the best keyword's score less 30, as for the item's strings.
 std::optional<int> score(const FuzzyMatcher::PreparedQuery& query, const PaletteItemText& text);
+// `canMatch` and `score` in one pass over the texts.
+struct Match {
+    bool possible = false;
+    std::optional<int> score;
+};
+Match match(const FuzzyMatcher::PreparedQuery& query, quint64 queryMask, const PaletteItemText& text);
 } // namespace PaletteItemTexts

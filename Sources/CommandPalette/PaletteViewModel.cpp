@@ -638,5 +638,6 @@ void PaletteViewModel::refreshClipboardItems() {
 
 void PaletteViewModel::forgetFrecencies() {
     m_itemFrecency.clear();
+    m_frecenciesPrepared = false;
     ++m_frecencyGeneration;
 }

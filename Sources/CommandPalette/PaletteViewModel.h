@@ -3,6 +3,7 @@
 #include "CommandPalette/FilterMode.h"
 #include "CommandPalette/FrecencyTracker.h"
 #include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/GeneralScan.h"
 #include "CommandPalette/PaletteItemTexts.h"
 #include "CommandPalette/PaletteServices.h"
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -185,10 +186,14 @@ private:
     void resetSearchState();
     void emptyPaletteResults();
     void buildGeneralResults(const QString& q);
+    // The best general-search rows among the module items, ranked: from a kept ranking, the kept candidates of a
+    // query this one extends, or a scan of every item.
+    std::vector<GeneralScanMemory::Ranked> rankedGeneralItems(const FuzzyMatcher::PreparedQuery& prepared, const QString& normalisedQuery);
     void buildModeResults(FilterMode mode, const QString& q);
-    // `text`: the item's lower-cased texts for an ASCII query, when they are ready.
-    std::optional<ScoreTuple> scoreGeneralItem(int index, const FuzzyMatcher::PreparedQuery& query,
-                                               const QString& normalisedQuery, const PaletteItemText* text = nullptr) const;
+    // The score tuple of allItems[index] with the fuzzy score `fuzzy` (none: no match); `text`: its lower-cased
+    // texts, when they are ready.
+    std::optional<ScoreTuple> scoreGeneralItem(int index, std::optional<int> fuzzy, const QString& normalisedQuery,
+                                               const PaletteItemText* text = nullptr) const;
     // The items' lower-cased texts once a worker has made them for the current list; null until then.
     std::shared_ptr<const std::vector<PaletteItemText>> readyItemTexts();
     // The frecency score of allItems[index], kept per item until the list or the uses change.
@@ -265,18 +270,10 @@ private:
     QList<CommandItem> m_allItems;
     quint64 m_itemsGeneration = 0; // grows with every new item list
     mutable std::vector<int> m_itemFrecency; // -1: not computed yet
+    mutable bool m_frecenciesPrepared = false; // every entry of m_itemFrecency is computed
     QFuture<std::shared_ptr<const std::vector<PaletteItemText>>> m_itemTextsJob;
     std::shared_ptr<const std::vector<PaletteItemText>> m_itemTexts;
-    // The items whose texts could still match the last ASCII query (character order only, which only narrows
-    // as the query grows): a query that extends it looks at these alone.
-    struct GeneralScan {
-        std::string query;
-        quint64 itemsGeneration = 0;
-        QSet<GeneralSearchSource> disabledSources;
-        std::vector<int> candidates;
-        bool valid = false;
-    };
-    GeneralScan m_generalScan;
+    GeneralScanMemory m_generalScans; // what the general search keeps of the queries typed on this list
     quint64 m_frecencyGeneration = 0; // grows whenever uses change
     // The empty palette's rows (indexes into m_allItems) until items, uses or sources change.
     struct EmptyPalette {

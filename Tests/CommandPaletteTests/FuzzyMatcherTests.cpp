@@ -155,3 +155,56 @@ TEST(FuzzyMatcher, ScoreBoundHoldsWhenTheFirstCharacterStartsNoWord) {
     }
     EXPECT_GT(bounded, 100) << "the sample must hold matches whose first character starts no word";
 }
+
+namespace {
+// Full paths built from the sample names: long candidates, "/" between words, several occurrences of each letter.
+std::vector<std::string> samplePaths() {
+    std::vector<std::string> paths;
+    const auto& names = sampleNames();
+    for (std::size_t i = 0; i + 3 < names.size(); i += 3)
+        paths.push_back("/home/user/" + names[i] + "/" + names[i + 1] + "/" + names[i + 2] + ".txt");
+    paths.push_back(std::string(90, 'r') + "/port"); // past 80 characters: the long-candidate density rule
+    return paths;
+}
+} // namespace
+
+TEST(FuzzyMatcher, ByteFastPathsAgreeWithTheGraphemePath) {
+    std::vector<std::string> candidates = sampleNames();
+    const std::vector<std::string> paths = samplePaths();
+    candidates.insert(candidates.end(), paths.begin(), paths.end());
+    for (const char* q : {"r", "/", "t", "re", "rp", "rep", "port", "home", "user rep", "x-r", "notes", "draft.b", "rrrrr",
+                          "reportdraft", "hurt", "ptxt", "q3 pho", "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789"}) {
+        const FuzzyMatcher::PreparedQuery prepared{QString::fromLatin1(q)};
+        for (const std::string& name : candidates) {
+            const QString text = QString::fromStdString(name);
+            const auto reference = FuzzyMatcher::scoreGraphemes(prepared, text);
+            EXPECT_EQ(FuzzyMatcher::scoreLowercasedAscii(prepared, name), reference) << q << " / " << name;
+            EXPECT_EQ(FuzzyMatcher::scoreLowercasedUtf8(prepared, name), reference) << q << " / " << name;
+            EXPECT_EQ(FuzzyMatcher::canMatchLowercasedUtf8(prepared, name), FuzzyMatcher::canMatch(prepared, text)) << q << " / " << name;
+            // A candidate the pre-check turns away never scores.
+            if (!FuzzyMatcher::canMatchLowercasedUtf8(prepared, name)) {
+                EXPECT_FALSE(reference.has_value()) << q << " / " << name;
+            }
+        }
+    }
+}
+
+TEST(FuzzyMatcher, ByteCheckPassesNonAsciiTextOnlyWhereTheCharacterWalkDoes) {
+    struct Case {
+        const char* query;
+        const char* candidate;
+        bool passes;
+    } cases[] = {
+        {"saf", "ärger", true},        // a non-ASCII byte before the query is used up
+        {"saf", "safari ä", true},     // the query's bytes come first
+        {"saf", "mail", false},
+        {"saf", "mail\xc3\xa4", true}, // non-ASCII at the end: the walk meets it before it runs out
+        {"zz", "pizza", true},
+        {"zzz", "pizza", false},
+    };
+    for (const Case& c : cases) {
+        const FuzzyMatcher::PreparedQuery prepared{QString::fromLatin1(c.query)};
+        EXPECT_EQ(FuzzyMatcher::canMatchLowercasedUtf8(prepared, c.candidate), c.passes) << c.query << " / " << c.candidate;
+        EXPECT_EQ(FuzzyMatcher::canMatch(prepared, QString::fromUtf8(c.candidate)), c.passes) << c.query << " / " << c.candidate;
+    }
+}

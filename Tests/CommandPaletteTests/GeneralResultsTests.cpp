@@ -349,6 +349,9 @@ TEST(GeneralResults, LowerCasedTextsMatchAndScoreAsTheStrings) {
             SCOPED_TRACE(std::string(q) + " / " + items[i].title.toStdString());
             EXPECT_EQ(PaletteItemTexts::canMatch(query, mask, text), PaletteViewModel::canMatchItem(query, items[i]));
             EXPECT_EQ(PaletteItemTexts::score(query, text), f.model->matchScore(query, items[i]));
+            const PaletteItemTexts::Match both = PaletteItemTexts::match(query, mask, text);
+            EXPECT_EQ(both.possible, PaletteViewModel::canMatchItem(query, items[i]));
+            EXPECT_EQ(both.score, f.model->matchScore(query, items[i]));
             ++compared;
         }
     }

@@ -1,10 +1,11 @@
 // Timings of the palette's query path: the fuzzy matcher over 100,000 titles and over 100,000 full file paths
-// (rejected and scored candidates apart) and one keystroke's whole build at 3,000 and 100,000 items with 20 uses each.
+// (rejected and scored candidates apart; the paths also as lower-cased bytes) and one keystroke's whole build at 3,000 and 100,000 items with 20 uses each.
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/PaletteViewModel.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +81,32 @@ void matcherTiming(const QStringList& titles, const char* what = "titles") {
     }
 }
 
+// The same over the texts lower-cased once into bytes, as the palette's item texts and the file index keep them:
+// no conversion per candidate, the byte pre-check and the ASCII scoring path. Best and worst of 5 rounds.
+void byteMatcherTiming(const QStringList& texts, const char* what) {
+    std::vector<std::string> lowered;
+    lowered.reserve(size_t(texts.size()));
+    for (const QString& t : texts) lowered.push_back(t.toLower().toStdString());
+    std::printf("Fuzzy matcher over %zu %s as lower-cased bytes\n", lowered.size(), what);
+    std::printf("  %-6s %10s %10s %20s %20s\n", "query", "rejected", "scored", "best candidates/s", "worst candidates/s");
+    for (const char* q : {"m", "ma", "mai", "x", "zq", "set", "vsc"}) {
+        const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
+        long long scored = 0;
+        for (const std::string& t : lowered) scored += FuzzyMatcher::canMatchLowercasedUtf8(query, t);
+        double best = 0, worst = 1e18;
+        volatile int sink = 0;
+        for (int r = 0; r < 5; ++r) {
+            const auto t0 = Clock::now();
+            for (const std::string& t : lowered)
+                if (FuzzyMatcher::canMatchLowercasedUtf8(query, t)) sink = sink + FuzzyMatcher::scoreLowercasedAscii(query, t).value_or(0);
+            const double perSecond = double(lowered.size()) / std::chrono::duration<double>(Clock::now() - t0).count();
+            best = std::max(best, perSecond);
+            worst = std::min(worst, perSecond);
+        }
+        std::printf("  %-6s %10lld %10lld %20.0f %20.0f\n", q, (long long)lowered.size() - scored, scored, best, worst);
+    }
+}
+
 void keystrokeTiming(int itemCount, QRandomGenerator& random) {
     const QStringList titles = makeTitles(itemCount, random);
     double now = 1'700'000'000.0;
@@ -119,22 +146,33 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
     std::printf("One query's build after a cleared field, %d items with 20 uses each: median %.2f ms, p95 %.2f ms, max %.2f ms (%zu builds)\n",
                 itemCount, percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), ms.size());
 
-    // Words typed a character at a time, as a person types; then the field is cleared.
-    std::vector<double> keys, clears;
-    for (int round = 0; round < (itemCount > 10000 ? 5 : 40); ++round)
-        for (const QString& word : {QStringLiteral("notes 1"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("vsc")}) {
-            for (qsizetype n = 1; n <= word.size(); ++n) {
-                const auto t0 = Clock::now();
-                model.handleSearchInput(word.left(n));
-                keys.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            }
+    // Words typed a character at a time, as a person types, each on a list handed in anew (as every opening of the
+    // palette does; its texts are lower-cased on a worker meanwhile); then the field is cleared and the same words
+    // are typed again on the same list.
+    const QStringList wordsTyped{QStringLiteral("notes 1"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("vsc")};
+    std::vector<double> fresh, again, clears;
+    auto typeWord = [&](const QString& word, std::vector<double>& into) {
+        for (qsizetype n = 1; n <= word.size(); ++n) {
             const auto t0 = Clock::now();
-            model.handleSearchInput(QString());
-            clears.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            model.handleSearchInput(word.left(n));
+            into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
-    std::printf("Typing, %d items: median %.2f ms, p95 %.2f ms, max %.2f ms per keystroke (%zu keys); clearing the field: median %.2f ms\n",
-                itemCount, percentile(keys, 0.5), percentile(keys, 0.95), *std::max_element(keys.begin(), keys.end()),
-                keys.size(), percentile(clears, 0.5));
+        const auto t0 = Clock::now();
+        model.handleSearchInput(QString());
+        clears.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    };
+    for (int round = 0; round < (itemCount > 10000 ? 5 : 40); ++round)
+        for (const QString& word : wordsTyped) {
+            model.setItems(items);
+            QThreadPool::globalInstance()->waitForDone();
+            typeWord(word, fresh);
+            typeWord(word, again);
+        }
+    std::printf("Typing on a list just handed in, %d items: median %.2f ms, p95 %.2f ms, max %.2f ms per keystroke (%zu keys)\n",
+                itemCount, percentile(fresh, 0.5), percentile(fresh, 0.95), *std::max_element(fresh.begin(), fresh.end()), fresh.size());
+    std::printf("Typing the same again after clearing the field: median %.2f ms, p95 %.2f ms, max %.2f ms; clearing the field: median %.2f ms, p95 %.2f ms\n",
+                percentile(again, 0.5), percentile(again, 0.95), *std::max_element(again.begin(), again.end()), percentile(clears, 0.5),
+                percentile(clears, 0.95));
 }
 
 } // namespace
@@ -143,7 +181,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
     matcherTiming(makeTitles(100000, random));
-    matcherTiming(makePaths(100000, random), "full paths");
+    const QStringList paths = makePaths(100000, random);
+    matcherTiming(paths, "full paths");
+    byteMatcherTiming(paths, "full paths");
     keystrokeTiming(3000, random);
     keystrokeTiming(100000, random);
     return 0;
