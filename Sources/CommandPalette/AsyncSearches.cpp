@@ -56,6 +56,8 @@ QHash<QString, ScoreTuple> PaletteViewModel::fileExplorerScores(const QList<Comm
 }
 
 void PaletteViewModel::onFileSearchResults(const QList<CommandItem>& items) {
+    // Only file mode searches files this way; rows of a search from before are no answer to anything shown now.
+    if (m_activeFilterMode != FilterMode::file || m_folderScopePath) return;
     const bool same = resultsMatchById(items);
     m_results = items;
     if (!same && m_selectedIndex != 0) m_selectedIndex = 0;

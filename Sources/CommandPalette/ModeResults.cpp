@@ -418,6 +418,13 @@ void PaletteViewModel::buildFilteredModuleMode(const QString& moduleId, const QS
                                  QStringLiteral("house"))});
         return;
     }
+    // Without anything to apply here the display module offers no rows: say so, and where to look why.
+    if (all.isEmpty() && moduleId == QLatin1String("betterDisplay")) {
+        setResults({settingsHint(QStringLiteral("betterDisplay.nothingToApply"), QStringLiteral("No display profiles to apply here"),
+                                 QStringLiteral("Open Settings → Display to see what can be controlled and to add profiles"),
+                                 QStringLiteral("display"))});
+        return;
+    }
     QList<CommandItem> rows;
     for (const CommandItem& item : all) {
         const QString& text = item.subtitle ? *item.subtitle : item.title;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -341,3 +343,41 @@ TEST(FileSearcher, DesktopEntriesOfTheApplicationsFoldersAreNoFiles) {
 }
 
 } // namespace
+
+namespace {
+// Lets every answer on its way arrive: the workers finish, then their queued deliveries run (twice, for the
+// thumbnails a delivery starts).
+void settle() {
+    for (int pass = 0; pass < 2; ++pass) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+} // namespace
+
+// What a cancelled search still had on its way stays away: the index's answer and the thumbnails of a delivery.
+TEST(FileSearcher, CancelledSearchesDeliverNothingMore) {
+    {
+        Searcher s({"report.txt", "report notes.md"});
+        s.searcher->search(QStringLiteral("report"), std::nullopt, false);
+        s.searcher->cancelAll(); // the index answers after this
+        settle();
+        EXPECT_TRUE(s.deliveries.isEmpty()) << "the index's answer of a cancelled search";
+    }
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        Searcher s({"picture notes.txt"}, true);
+        ASSERT_TRUE(image.save(s.path("pic.png")));
+        s.index->insertEntry(s.path("pic.png"));
+        // The palette closes as the first rows come, before their thumbnails are made.
+        s.searcher->setOnResults([&](QList<CommandItem> items) {
+            s.deliveries.append(items);
+            s.searcher->cancelAll();
+        });
+        s.searcher->search(QStringLiteral("pic"), std::nullopt, false);
+        ASSERT_TRUE(waitUntil([&] { return !s.deliveries.isEmpty(); }));
+        settle();
+        EXPECT_EQ(s.deliveries.size(), 1) << "thumbnails of a cancelled search";
+    }
+}

@@ -101,6 +101,13 @@ void standardSetUp(PaletteFixture& f) {
     f.model->obsidianModule = std::make_shared<FakeVault>();
 }
 
+// What the display module offers where it can change something.
+void withDisplayRows(PaletteFixture& f) {
+    f.model->setItems(everyItem() + QList<CommandItem>{
+        row("bd.warm", "Warm Evening Profile", Category::system, "betterDisplay", "Brightness 40%"),
+        row("bd.pause", "Pause Automations — 1 hour", Category::system, "betterDisplay", "Temporarily stop scheduled profile switching")});
+}
+
 const ModeCase modeCases[] = {
     // GitHub: rows of the trigger's alias first, then repositories (used ones first, then by match).
     {"github, empty", "gh ", {"web.gh", "gh.tools", "gh.app", "gh.docs"}, [](PaletteFixture& f) { f.use("gh.tools", 3); }},
@@ -117,6 +124,13 @@ const ModeCase modeCases[] = {
     {"home assistant, by title", "ha porch", {"ha.porch"}},
     {"home assistant, by entity", "ha light.", {"ha.hall"}},
     {"home assistant, nothing configured", "ha hall", {"homeAssistant.notConfigured"},
+     [](PaletteFixture& f) { f.model->setItems({}); }},
+    // Display profiles: the module's rows, or the hint that says there are none to apply here.
+    {"display, everything", "bd ", {"bd.warm", "bd.pause"}, withDisplayRows},
+    {"display, by title", "bd warm", {"bd.warm"}, withDisplayRows},
+    {"display, by subtitle", "bd brightness", {"bd.warm"}, withDisplayRows},
+    {"display, nothing to control", "bd ", {"betterDisplay.nothingToApply"}, [](PaletteFixture& f) { f.model->setItems({}); }},
+    {"display, nothing to control, typed on", "bd warm", {"betterDisplay.nothingToApply"},
      [](PaletteFixture& f) { f.model->setItems({}); }},
     // Web: the sites' hints, one site chosen, a search through it or through Google.
     {"web, the sites", ".", {"web.hint.dd", "web.hint.docs"}},

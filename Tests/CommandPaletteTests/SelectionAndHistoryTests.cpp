@@ -165,6 +165,38 @@ TEST(DelayedSearches, NoAutomaticDeepSearchWhenAskedForDepth) {
     EXPECT_EQ(search->searches.size(), 1);
 }
 
+// File rows that come after the palette closed, or after file mode was left, are no answer to what it shows.
+TEST(DelayedSearches, FileRowsOfAnEarlierSearchStayOut) {
+    PaletteFixture f;
+    auto search = std::make_shared<FakeFileSearch>();
+    f.model->setFileSearch(search);
+    f.model->setItems({paletteItem(QStringLiteral("notes"), QStringLiteral("Notes"))});
+    f.use(QStringLiteral("notes"), 2);
+    CommandItem late = paletteItem(QStringLiteral("file./tmp/report.txt"), QStringLiteral("report.txt"), CommandItem::Category::file);
+    f.model->handleSearchInput(QStringLiteral("!report"));
+    ASSERT_TRUE(waitUntil([&] { return !search->searches.isEmpty(); }));
+    search->onResults({late}); // while file mode shows: taken
+    EXPECT_EQ(resultIds(*f.model), QStringList{late.id});
+
+    struct Case {
+        const char* label;
+        std::function<void()> leave;
+    } cases[] = {
+        {"closed and opened again", [&] { f.model->reset(); }},
+        {"file mode left for another", [&] { f.model->exitFilterMode(); f.model->handleSearchInput(QStringLiteral(">")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        f.model->reset();
+        f.model->handleSearchInput(QStringLiteral("!report"));
+        c.leave();
+        const QStringList shown = resultIds(*f.model);
+        search->onResults({late});
+        EXPECT_EQ(resultIds(*f.model), shown);
+        EXPECT_FALSE(resultIds(*f.model).contains(late.id));
+    }
+}
+
 TEST(Completion, TabAndGreyText) {
     PaletteFixture f;
     f.model->calculator = std::make_shared<FakeCalculator>();

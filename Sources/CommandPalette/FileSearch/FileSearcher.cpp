@@ -104,10 +104,10 @@ QString FileSearcher::fileSearchWildcardPattern(const QString& text) {
 }
 
 void FileSearcher::search(const QString& query, const std::optional<QSet<QString>>& extensions, bool deep) {
+    cancelAll();
     const int generation = ++m_searchGeneration;
     m_currentQuery = query;
     m_isDeepSearchActive = deep;
-    cancelAll();
     m_indexPaths.clear();
     for (QStringList& paths : m_phasePaths) paths.clear();
     if (query.isEmpty()) {
@@ -225,6 +225,9 @@ void FileSearcher::cancelSpotlightOnly() {
 }
 
 void FileSearcher::cancelAll() {
+    // Answers of the index and thumbnails still on their way are dropped when they arrive.
+    ++m_searchGeneration;
+    ++m_thumbnailGeneration;
     m_deliverDebounce.stop();
     for (int p = 0; p < phaseCount; ++p) {
         m_runs[p].reset();
