@@ -13,8 +13,8 @@ namespace PaletteCard {
 
 inline constexpr qreal radius = 30;
 
-// Fills the card `card` (widget coordinates) with `fill` and draws its 1-pixel `border`, exactly as a rounded
-// path half a pixel inside `card` would.
+// Fills the card `card` (widget coordinates) with `fill` and draws its 1-pixel `border`, as a rounded path half a
+// pixel inside `card` would (to a level of a channel's rounding).
 void paint(QPainter& painter, const QRect& card, const QColor& fill, const QColor& border);
 // The same drawn straight from the path, for cards too short or screens too fractional for the pieces.
 void paintDirectly(QPainter& painter, const QRect& card, const QColor& fill, const QColor& border);
