@@ -1,6 +1,9 @@
-// Usage: FileIndexBench [folder | --generate names | --memory names]
-// Walk, memory, query, cache and update figures of the file-name index, with plocate's updatedb on the same tree
-// as the reference for the walk.
+// Usage: FileIndexBench [folder | --generate names | --tree names folder | --memory names]
+// (generated trees of 100k, 500k and 1M names by default)
+// Walk, memory, query, cache and update figures of the file-name index, with plocate on the same tree as the
+// reference: updatedb for the walk, plocate for the queries (wall and processor time, and instruction counts under
+// callgrind when valgrind is installed). The resident figures come from a fresh process that does what the
+// application does (walk, publish, write the cache), so that nothing an earlier size left behind counts.
 
 #include "CommandPalette/FileSearch/FileIndex.h"
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
@@ -25,6 +28,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -113,14 +117,113 @@ std::pair<double, double> plocateQuery(const QString& db, const QString& query) 
     return {t.nsecsElapsed() / 1e6, (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1e3};
 }
 
-void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix, const QString& plocateDb = {}) {
+// The queries of the run, by kind, made from 200 names of the index (the same names for every kind).
+struct QueryKind {
+    const char* label;
+    QStringList queries;
+};
+
+std::vector<QueryKind> queryKinds(const EntryStore& store) {
     std::vector<FileIndexEntry> sample;
     QRandomGenerator rng(7);
     for (int i = 0; i < 200 && store.size() > 0; ++i) sample.push_back(store.entry(rng.bounded(int(store.size()))));
-    auto run = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
+    auto kind = [&](const char* label, const std::function<QString(const FileIndexEntry&)>& make) {
+        QueryKind k{label, {}};
+        for (const FileIndexEntry& e : sample) k.queries.append(make(e));
+        return k;
+    };
+    return {kind("1char", [](const FileIndexEntry& e) { return e.nameNoExt.left(1); }),
+            kind("3char", [](const FileIndexEntry& e) { return e.nameNoExt.mid(2, 3); }),
+            kind("5char", [](const FileIndexEntry& e) { return e.nameNoExt.left(5); }),
+            kind("8char", [](const FileIndexEntry& e) { return e.nameNoExt.left(8); }),
+            kind("nomatch", [](const FileIndexEntry&) { return QStringLiteral("zqxjvkw"); })};
+}
+
+// Instructions counted by callgrind: in total over the file, or none.
+std::optional<double> callgrindTotal(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("totals:") || line.startsWith("summary:")) return line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+    return std::nullopt;
+}
+
+QString valgrind() { return QStandardPaths::findExecutable(QStringLiteral("valgrind")); }
+
+// How many queries of each kind are counted under callgrind (each runs some fifty times slower there).
+constexpr int countedQueries = 40;
+
+// Instructions of each query of `kind`, counted in a process of their own under callgrind that loads `cache` as the
+// application does at start (every thread of the query counted, nothing of the load).
+std::vector<double> indexInstructions(const QString& cache, const QString& folder, const QueryKind& kind, const QTemporaryDir& scratch) {
+    const QString list = scratch.filePath(QStringLiteral("queries-%1").arg(kind.label));
+    {
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        for (qsizetype i = 0; i < std::min<qsizetype>(countedQueries, kind.queries.size()); ++i) f.write(kind.queries[i].toUtf8() + '\n');
+    }
+    const QString out = scratch.filePath(QStringLiteral("index-%1.cg").arg(kind.label));
+    QProcess p;
+    p.start(valgrind(), {QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=") + out,
+                         QCoreApplication::applicationFilePath(), QStringLiteral("--count-queries"), cache, folder, list});
+    p.waitForFinished(-1);
+    std::vector<double> counts;
+    for (int i = 1;; ++i) {
+        const auto n = callgrindTotal(out + QLatin1Char('.') + QString::number(i));
+        if (!n) break;
+        counts.push_back(*n);
+    }
+    return counts;
+}
+
+// The same for plocate: each query a process of its own under callgrind, everything it runs counted. Valgrind runs
+// no set-group-id program, so a plain copy of plocate is counted (the database is our own).
+std::vector<double> plocateInstructions(const QString& db, const QueryKind& kind, const QTemporaryDir& scratch) {
+    std::vector<double> counts;
+    const QString out = scratch.filePath(QStringLiteral("plocate.cg"));
+    const QString plocate = scratch.filePath(QStringLiteral("plocate"));
+    if (!QFileInfo::exists(plocate)) QFile::copy(QStandardPaths::findExecutable(QStringLiteral("plocate")), plocate);
+    for (qsizetype i = 0; i < std::min<qsizetype>(countedQueries, kind.queries.size()); ++i) {
+        QProcess p;
+        p.start(valgrind(), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out, plocate,
+                             QStringLiteral("-d"), db, QStringLiteral("-l"), QStringLiteral("50"), QStringLiteral("-i"), QStringLiteral("--"), kind.queries[i]});
+        p.waitForFinished(-1);
+        if (const auto n = callgrindTotal(out)) counts.push_back(*n);
+    }
+    return counts;
+}
+
+// The child of indexInstructions: queries one per line, a callgrind dump after each.
+int countQueries(const QString& cache, const QString& folder, const QString& list) {
+    FileIndex::Options o;
+    o.cachePath = cache;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(o);
+    if (!index->loadMatchingCache({folder}, FileSearcher::excludedPathComponents(), {}, {})) return 1;
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    (void)index->search(QStringLiteral("warm"), std::nullopt, 50); // the query threads start here, uncounted
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty()) continue;
+        const auto hits = index->search(QString::fromUtf8(line), std::nullopt, 50);
+        CALLGRIND_DUMP_STATS;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return 0;
+}
+
+void runQueries(const FileIndex& index, const EntryStore& store, const char* prefix, const QString& plocateDb = {},
+                const QString& cache = {}, const QString& folder = {}) {
+    const bool countInstructions = !plocateDb.isEmpty() && !cache.isEmpty() && !valgrind().isEmpty();
+    QTemporaryDir scratch;
+    double worst = 0;
+    for (const QueryKind& kind : queryKinds(store)) {
+        const char* label = kind.label;
         std::vector<double> ms, cpu;
-        for (const FileIndexEntry& e : sample) {
-            const QString q = make(e);
+        for (const QString& q : kind.queries) {
             const double cpuBefore = processCpuMs();
             QElapsedTimer t;
             t.start();
@@ -128,30 +231,37 @@ void runQueries(const FileIndex& index, const EntryStore& store, const char* pre
             ms.push_back(t.nsecsElapsed() / 1e6);
             cpu.push_back(processCpuMs() - cpuBefore);
         }
-        // Wall time depends on how busy the machine is; the processor time summed over the scan's threads does not.
+        // Wall time depends on how busy the machine is; the processor time summed over the scan's threads less so,
+        // and the instruction counts not at all.
         std::printf("%squery_p95_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.95));
         std::printf("%squery_median_ms_%s=%.3f\n", prefix, label, percentile(ms, 0.5));
         std::printf("%squery_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(cpu, 0.95));
-        if (!plocateDb.isEmpty()) {
-            // The same queries, a process each, as plocate is used.
-            std::vector<double> pms, pcpu;
-            for (const FileIndexEntry& e : sample) {
-                const auto [wall, processor] = plocateQuery(plocateDb, make(e));
-                pms.push_back(wall);
-                pcpu.push_back(processor);
-            }
-            std::printf("%splocate_query_p95_ms_%s=%.3f\n", prefix, label, percentile(pms, 0.95));
-            std::printf("%splocate_query_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(pcpu, 0.95));
-            std::printf("%squery_cpu_p95_over_plocate_%s=%.2f\n", prefix, label,
-                        percentile(cpu, 0.95) / std::max(percentile(pcpu, 0.95), 1e-3));
+        worst = std::max(worst, percentile(ms, 0.95));
+        if (plocateDb.isEmpty()) continue;
+        // The same queries, a process each, as plocate is used.
+        std::vector<double> pms, pcpu;
+        for (const QString& q : kind.queries) {
+            const auto [wall, processor] = plocateQuery(plocateDb, q);
+            pms.push_back(wall);
+            pcpu.push_back(processor);
         }
-        return percentile(ms, 0.95);
-    };
-    double worst = 0;
-    worst = std::max(worst, run("1char", [](const FileIndexEntry& e) { return e.nameNoExt.left(1); }));
-    worst = std::max(worst, run("3char", [](const FileIndexEntry& e) { return e.nameNoExt.mid(2, 3); }));
-    worst = std::max(worst, run("8char", [](const FileIndexEntry& e) { return e.nameNoExt.left(8); }));
-    worst = std::max(worst, run("nomatch", [](const FileIndexEntry&) { return QStringLiteral("zqxjvkw"); }));
+        std::printf("%splocate_query_p95_ms_%s=%.3f\n", prefix, label, percentile(pms, 0.95));
+        std::printf("%splocate_query_cpu_p95_ms_%s=%.3f\n", prefix, label, percentile(pcpu, 0.95));
+        std::printf("%squery_cpu_p95_over_plocate_%s=%.2f\n", prefix, label,
+                    percentile(cpu, 0.95) / std::max(percentile(pcpu, 0.95), 1e-3));
+        if (!countInstructions) continue;
+        const std::vector<double> ours = indexInstructions(cache, folder, kind, scratch);
+        const std::vector<double> theirs = plocateInstructions(plocateDb, kind, scratch);
+        if (ours.empty() || theirs.empty()) {
+            std::fprintf(stderr, "callgrind counted %zu of our queries and %zu of plocate's (%s)\n", ours.size(), theirs.size(), label);
+            continue;
+        }
+        std::printf("%squery_minstr_p95_%s=%.2f\n", prefix, label, percentile(ours, 0.95) / 1e6);
+        std::printf("%squery_minstr_median_%s=%.2f\n", prefix, label, percentile(ours, 0.5) / 1e6);
+        std::printf("%splocate_query_minstr_p95_%s=%.2f\n", prefix, label, percentile(theirs, 0.95) / 1e6);
+        std::printf("%splocate_query_minstr_median_%s=%.2f\n", prefix, label, percentile(theirs, 0.5) / 1e6);
+        std::printf("%squery_instr_p95_over_plocate_%s=%.2f\n", prefix, label, percentile(ours, 0.95) / percentile(theirs, 0.95));
+    }
     print("query_p95_ms", worst, prefix);
 }
 
@@ -171,12 +281,48 @@ void measureInMemory(int names) {
     runQueries(index, *index.snapshot(), "memory.");
 }
 
+// The child of residentFigures: what a fresh process holds per entry once the index is in place. "walk": a first
+// start, the index walked, published and its cache written; "load": the cache applied; "start": a later start,
+// the cache applied, then walked over again and written.
+int residentChild(const QString& mode, const QString& folder, const QString& cache) {
+    const long before = residentKiB();
+    FileIndex::Options o;
+    o.cachePath = cache;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(o);
+    const QSet<QString> excluded = FileSearcher::excludedPathComponents();
+    if (mode == QLatin1String("walk")) index->rebuild({folder}, excluded, {}, {});
+    else if (mode == QLatin1String("load")) index->loadMatchingCache({folder}, excluded, {}, {});
+    else index->bootstrap({folder}, excluded, {}, {});
+    const double n = double(std::max<qsizetype>(index->count(), 1));
+    std::printf("resident_bytes_per_entry=%.1f\n", double(residentKiB() - before) * 1024.0 / n);
+    std::printf("store_bytes_per_entry=%.1f\n", double(index->snapshot()->memoryBytes()) / n);
+    return 0;
+}
+
+void residentFigures(const QString& folder, const QString& cache, const char* prefix) {
+    QTemporaryDir scratch;
+    auto run = [&](const char* mode, const QString& cachePath) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--resident"), QString::fromLatin1(mode), folder, cachePath});
+        p.waitForFinished(-1);
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0) std::printf("%s%s_after_%s=%s\n", prefix, line.left(eq).constData(), mode, line.mid(eq + 1).constData());
+        }
+    };
+    run("walk", scratch.filePath(QStringLiteral("new.cache")));
+    run("load", cache);
+    const QString copy = scratch.filePath(QStringLiteral("start.cache"));
+    QFile::copy(cache, copy);
+    run("start", copy);
+}
+
 void measure(const QString& folder, const char* prefix) {
     const QSet<QString> excluded = FileSearcher::excludedPathComponents();
     // Walk: warm once, best of three.
     double walkSeconds = 1e9, walkCpuSeconds = 1e9;
     FileIndexWalk::Result walk;
-    const long residentBeforeWalk = residentKiB();
     for (int i = 0; i < 3; ++i) {
         walk = {};
         const double cpuBefore = processCpuMs();
@@ -197,32 +343,26 @@ void measure(const QString& folder, const char* prefix) {
         print("updatedb_cpu_seconds", reference->second, prefix);
     }
     print("bytes_per_entry", double(walk.entries->memoryBytes()) / double(std::max<std::size_t>(entries, 1)), prefix);
-    print("resident_bytes_per_entry_after_walk", double(residentKiB() - residentBeforeWalk) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
 
-    // Queries against a loaded index.
-    auto index = std::make_shared<FileIndex>(FileIndex::Options{});
+    // The cache, as the application writes it after this walk.
+    QTemporaryDir cacheFolder;
+    const QString cache = cacheFolder.filePath("file-index.cache");
     {
-        QTemporaryDir dir;
         FileIndexCachePayload payload;
         payload.entries = walk.entries;
         payload.dirPaths = {folder};
         payload.excludedComponents = QStringList(excluded.cbegin(), excluded.cend());
         payload.fileCounts = {qint64(entries)};
-        const QString cache = dir.filePath("file-index.cache");
         QElapsedTimer t;
         t.start();
         FileIndexCacheCodec::writeFile(cache, payload);
         print("cache_save_seconds", t.nsecsElapsed() / 1e9, prefix);
         std::printf("%scache_bytes=%lld\n", prefix, QFileInfo(cache).size());
-        const long before = residentKiB();
-        // Best of three, as the walk; the first load also gives the resident figure.
         double loadSeconds = 1e9;
         for (int i = 0; i < 3; ++i) {
             t.restart();
             const auto loaded = FileIndexCacheCodec::readFile(cache);
             loadSeconds = std::min(loadSeconds, t.nsecsElapsed() / 1e9);
-            if (loaded && i == 0)
-                print("resident_bytes_per_entry_after_load", double(residentKiB() - before) * 1024.0 / double(std::max<std::size_t>(entries, 1)), prefix);
         }
         print("cache_load_seconds", loadSeconds, prefix);
         print("cache_bytes_per_entry", double(QFileInfo(cache).size()) / double(std::max<std::size_t>(entries, 1)), prefix);
@@ -242,8 +382,9 @@ void measure(const QString& folder, const char* prefix) {
             path.clear();
             walk.entries->appendPath(i, path);
             pathBytes += stringBytes(path.size());
-            nameBytes += stringBytes(walk.entries->name(i).size());
-            const bool ownNoExt = walk.entries->nameNoExt(i) != walk.entries->name(i);
+            const std::string name(walk.entries->name(i));
+            nameBytes += stringBytes(name.size());
+            const bool ownNoExt = walk.entries->nameNoExt(i) != name;
             if (ownNoExt) noExtBytes += stringBytes(walk.entries->nameNoExt(i).size());
             ownObjects += ownNoExt ? 4 : 3;
         }
@@ -252,21 +393,16 @@ void measure(const QString& folder, const char* prefix) {
         print("cache_format_floor_bytes_per_entry",
               (pathBytes + nameBytes + noExtBytes) / n + 1 + 12 * refSize + ownObjects / n * offsetSize, prefix);
     }
+    residentFigures(folder, cache, prefix);
+
+    // Queries against the index as the application has it after loading the cache.
     const auto store = walk.entries;
-    {
-        // Put the walked store in place without copying it through entries.
-        FileIndexCachePayload payload;
-        payload.entries = store;
-        payload.dirPaths = {folder};
-        payload.excludedComponents = QStringList(excluded.cbegin(), excluded.cend());
-        QTemporaryDir dir;
-        FileIndex::Options o;
-        o.cachePath = dir.filePath("c");
-        FileIndexCacheCodec::writeFile(*o.cachePath, payload);
-        index = std::make_shared<FileIndex>(o);
-        index->loadMatchingCache({folder}, excluded, {}, {});
-    }
-    runQueries(*index, *store, prefix, reference ? plocateFolder.filePath(QStringLiteral("db")) : QString());
+    FileIndex::Options o;
+    o.cachePath = cache;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(o);
+    index->loadMatchingCache({folder}, excluded, {}, {});
+    runQueries(*index, *store, prefix, reference ? plocateFolder.filePath(QStringLiteral("db")) : QString(), cache, folder);
 
     // A batch of 1,000 changes: the longest wait of a reader for the index lock while it is applied.
     {
@@ -312,12 +448,23 @@ void measure(const QString& folder, const char* prefix) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 4 && QByteArray(argv[1]) == "--resident")
+        return residentChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc > 4 && QByteArray(argv[1]) == "--count-queries")
+        return countQueries(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     std::printf("cores=%d\n", QThread::idealThreadCount());
     double load[3] = {};
     if (::getloadavg(load, 3) > 0) std::printf("load_average_1min=%.1f\n", load[0]);
     QList<int> sizes = {100000, 500000, 1000000};
     if (argc > 2 && QByteArray(argv[1]) == "--memory") {
         measureInMemory(QByteArray(argv[2]).toInt());
+        return 0;
+    }
+    if (argc > 3 && QByteArray(argv[1]) == "--tree") {
+        // The generated tree kept in a folder of the caller's, made once, so that runs can be compared on it.
+        const QString folder = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
+        if (!QFileInfo::exists(folder)) generateTree(folder, QByteArray(argv[2]).toInt());
+        measure(folder, "");
         return 0;
     }
     if (argc > 2 && QByteArray(argv[1]) == "--generate") {

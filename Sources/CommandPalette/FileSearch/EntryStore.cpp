@@ -1,19 +1,28 @@
 #include "CommandPalette/FileSearch/EntryStore.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <stdexcept>
 
 namespace {
-constexpr std::size_t blockSize = 1 << 20;
-// A block starts small and grows up to `blockSize`: a walk gathers many short runs of entries, one builder each.
+// A block starts small and grows up to `maxBlockBytes`: a walk gathers many short runs of entries, one builder
+// each, before they are joined.
 constexpr std::size_t firstBlockSize = 1 << 14;
 
-std::uint16_t readLength(const char* p) {
-    std::uint16_t n;
-    std::memcpy(&n, p, sizeof n);
-    return n;
+// Texts in the blocks: the length as LEB128, then the bytes.
+std::size_t lengthBytes(std::size_t n) {
+    std::size_t k = 1;
+    while (n >= 0x80) {
+        n >>= 7;
+        ++k;
+    }
+    return k;
 }
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 } // namespace
+
+// --- EntryText ------------------------------------------------------------------------------------------------------
 
 std::string_view EntryText::lower(std::string_view text, char (&buffer)[512], std::string& heap) {
     bool ascii = text.size() <= sizeof buffer;
@@ -37,10 +46,9 @@ std::string EntryText::lower(std::string_view text) {
     return out;
 }
 
-std::uint32_t EntryText::characterBit(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return std::uint32_t(1) << (c - 'a');
-    return std::uint32_t(1) << (26 + c % 6);
-}
+int EntryText::characterClass(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' : 26 + c % 6; }
+
+std::uint32_t EntryText::characterBit(unsigned char c) { return std::uint32_t(1) << characterClass(c); }
 
 std::uint32_t EntryText::characterMask(std::string_view text) {
     std::uint32_t mask = 0;
@@ -68,35 +76,58 @@ std::uint64_t EntryText::masks(std::string_view lowerNameNoExt) {
     return (std::uint64_t(wordStartMask(lowerNameNoExt)) << 32) | characterMask(lowerNameNoExt);
 }
 
-std::uint16_t EntryText::extensionLength(std::string_view lowerName) {
+int EntryText::pairBucket(unsigned char first, unsigned char second) {
+    const std::uint32_t pair = std::uint32_t(characterClass(first) * 32 + characterClass(second));
+    return int((pair * 2654435761u) >> 26);
+}
+
+std::uint64_t EntryText::pairMask(std::string_view text) {
+    std::uint64_t mask = 0;
+    for (std::size_t j = 0; j < text.size(); ++j) {
+        const unsigned char u = static_cast<unsigned char>(text[j]);
+        if (u >= 0x80) return ~std::uint64_t(0);
+        if (j + 1 < text.size()) mask |= std::uint64_t(1) << pairBucket(u, static_cast<unsigned char>(text[j + 1]));
+    }
+    return mask;
+}
+
+bool EntryText::isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::size_t EntryText::extensionLength(std::string_view lowerName) {
     const std::size_t dot = lowerName.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == lowerName.size()) return 0;
-    return std::uint16_t(lowerName.size() - dot - 1);
+    return lowerName.size() - dot - 1;
 }
 
-// --- EntryStore ---------------------------------------------------------------------------------------------------
+// --- EntryStore -----------------------------------------------------------------------------------------------------
 
 std::string_view EntryStore::text(Ref ref) const {
-    const char* p = m_blocks[ref.block]->data() + ref.offset;
-    return {p + 2, readLength(p)};
+    const Block& block = *m_blocks[ref >> offsetBits];
+    const char* p = block.data() + (ref & (maxBlockBytes - 1));
+    std::size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = static_cast<unsigned char>(*p++);
+        n |= std::size_t(b & 0x7F) << shift;
+        if (b < 0x80) break;
+    }
+    return {p, n};
 }
 
-std::string_view EntryStore::lowerNameNoExt(std::size_t i, std::string_view lower) const {
-    if (isDir(i)) return lower;
-    const std::uint16_t e = EntryText::extensionLength(lower);
-    return e == 0 ? lower : lower.substr(0, lower.size() - e - 1);
+std::uint32_t EntryStore::longDottedExtLength(std::size_t i) const {
+    return std::uint32_t(EntryText::extensionLength(lowerName(i)) + 1);
 }
 
 std::string_view EntryStore::nameNoExt(std::size_t i) const {
     const std::string_view lower = lowerName(i);
-    const std::uint16_t e = m_records[i].extLen;
-    return e == 0 ? lower : lower.substr(0, lower.size() - e - 1);
+    return lower.substr(0, lower.size() - dottedExtLength(i));
 }
 
 std::string_view EntryStore::ext(std::size_t i) const {
     const std::string_view lower = lowerName(i);
-    const std::uint16_t e = m_records[i].extLen;
-    return lower.substr(lower.size() - e);
+    const std::uint32_t dotted = dottedExtLength(i);
+    return dotted == 0 ? std::string_view() : lower.substr(lower.size() - dotted + 1);
 }
 
 void EntryStore::appendPath(std::size_t i, std::string& out) const {
@@ -112,15 +143,10 @@ std::string EntryStore::path(std::size_t i) const {
     return out;
 }
 
-QString EntryStore::qPath(std::size_t i) const {
-    const std::string p = path(i);
-    return QString::fromUtf8(p.data(), qsizetype(p.size()));
-}
-
-static QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString EntryStore::qPath(std::size_t i) const { return q(path(i)); }
 
 FileIndexEntry EntryStore::entry(std::size_t i) const {
-    return FileIndexEntry{qPath(i), q(name(i)), q(nameNoExt(i)), q(ext(i)), m_records[i].modDate, m_records[i].isDir};
+    return FileIndexEntry{qPath(i), q(name(i)), q(nameNoExt(i)), q(ext(i)), m_mod[i], isDir(i)};
 }
 
 std::vector<FileIndexEntry> EntryStore::entries() const {
@@ -131,60 +157,54 @@ std::vector<FileIndexEntry> EntryStore::entries() const {
 }
 
 std::size_t EntryStore::memoryBytes() const {
-    std::size_t bytes = m_records.capacity() * sizeof(Record) + m_blocks.capacity() * sizeof(m_blocks[0]) +
-                        m_lower.capacity() + m_lowerEnd.capacity() * sizeof(std::uint32_t) +
-                        m_letters.capacity() * sizeof(std::uint64_t);
+    std::size_t bytes = m_blocks.capacity() * sizeof(m_blocks[0]) + m_parent.capacity() * sizeof(Ref) +
+                        m_name.capacity() * sizeof(Ref) + m_mod.capacity() * sizeof(double) +
+                        m_lowerEnd.capacity() * sizeof(std::uint32_t) + m_extLen.capacity() + m_lower.capacity() +
+                        m_bits.capacity() * sizeof(std::uint64_t);
     for (const auto& b : m_blocks) bytes += b->capacity() + sizeof(Block);
     return bytes;
 }
 
-std::shared_ptr<const EntryStore> EntryStore::compactCopy() const {
-    auto copy = std::make_shared<EntryStore>();
-    copy->m_blocks.reserve(m_blocks.size());
-    for (const auto& block : m_blocks) copy->m_blocks.push_back(std::make_shared<const Block>(*block));
-    copy->m_records = m_records; // a copied vector holds just its elements
-    copy->m_lower = m_lower;
-    copy->m_lowerEnd = m_lowerEnd;
-    copy->m_letters = m_letters;
-    return copy;
-}
-
-// --- EntryStoreBuilder ------------------------------------------------------------------------------------------------
+// --- EntryStoreBuilder ----------------------------------------------------------------------------------------------
 
 EntryStoreBuilder::EntryStoreBuilder() : m_store(std::make_shared<EntryStore>()) {}
 
-void EntryStoreBuilder::sealBlock() {
+void EntryStoreBuilder::sealBlock(std::size_t atLeast) {
     if (m_current) m_current->shrink_to_fit();
-    m_current = std::make_shared<EntryStore::Block>();
-    m_current->reserve(firstBlockSize);
-    m_store->m_blocks.push_back(m_current);
+    if (m_store->m_blocks.size() >= EntryStore::maxBlocks) throw std::length_error("file index text exceeds its blocks");
+    auto block = std::make_shared<EntryStore::Block>();
+    block->reserve(std::max(firstBlockSize, atLeast));
+    m_current = block.get();
+    m_store->m_blocks.push_back(std::move(block));
 }
 
 EntryStore::Ref EntryStoreBuilder::put(std::string_view text) {
-    const std::size_t need = 2 + text.size();
-    if (m_current && m_current->size() + need > m_current->capacity() && m_current->capacity() < blockSize)
-        m_current->reserve(std::max(std::min(blockSize, 2 * m_current->capacity()), m_current->size() + need));
-    if (!m_current || m_current->size() + need > m_current->capacity()) sealBlock();
+    const std::size_t need = lengthBytes(text.size()) + text.size();
+    if (m_current && m_current->size() + need > m_current->capacity() && m_current->capacity() < EntryStore::maxBlockBytes &&
+        m_current->size() + need <= EntryStore::maxBlockBytes)
+        m_current->reserve(std::max(std::min(EntryStore::maxBlockBytes, 2 * m_current->capacity()), m_current->size() + need));
+    // A text starts below the offset limit; only a text longer than a whole block runs past it, alone in its own.
+    if (!m_current || m_current->size() + need > m_current->capacity()) sealBlock(need);
     EntryStore::Block& block = *m_current;
-    const EntryStore::Ref ref{std::uint32_t(m_store->m_blocks.size() - 1), std::uint32_t(block.size())};
-    const std::uint16_t n = std::uint16_t(text.size());
-    const char* len = reinterpret_cast<const char*>(&n);
-    block.insert(block.end(), len, len + 2);
+    const EntryStore::Ref ref = EntryStore::Ref((m_store->m_blocks.size() - 1) << EntryStore::offsetBits) | EntryStore::Ref(block.size());
+    for (std::size_t n = text.size();; n >>= 7) {
+        block.push_back(char(n >= 0x80 ? (n & 0x7F) | 0x80 : n));
+        if (n < 0x80) break;
+    }
     block.insert(block.end(), text.begin(), text.end());
+    if (block.size() >= EntryStore::maxBlockBytes) m_current = nullptr; // full: the next text starts a new block
     return ref;
 }
 
-void EntryStoreBuilder::pushLower(std::string_view lower, std::uint64_t letters, bool isDir) {
-    EntryStore& s = *m_store;
-    s.m_lower.insert(s.m_lower.end(), lower.begin(), lower.end());
-    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()) | (isDir ? EntryStore::folderBit : 0));
-    s.m_letters.push_back(letters);
-}
-
 void EntryStoreBuilder::reserve(std::size_t n) {
-    m_store->m_records.reserve(n);
-    m_store->m_lowerEnd.reserve(n);
-    m_store->m_letters.reserve(n);
+    EntryStore& s = *m_store;
+    s.m_parent.reserve(n);
+    s.m_name.reserve(n);
+    s.m_mod.reserve(n);
+    s.m_lowerEnd.reserve(n);
+    s.m_extLen.reserve(n);
+    m_masks.reserve(n);
+    m_pairs.reserve(n);
 }
 
 EntryStore::Ref EntryStoreBuilder::putParent(std::string_view folderPath) {
@@ -199,14 +219,17 @@ void EntryStoreBuilder::add(EntryStore::Ref parent, std::string_view name, doubl
     char buffer[512];
     std::string heap;
     const std::string_view lower = EntryText::lower(name, buffer, heap);
-    EntryStore::Record r;
-    r.parent = parent;
-    r.name = put(name);
-    r.modDate = modDate;
-    r.isDir = isDir;
-    r.extLen = isDir ? 0 : EntryText::extensionLength(lower);
-    m_store->m_records.push_back(r);
-    pushLower(lower, EntryText::masks(r.extLen == 0 ? lower : lower.substr(0, lower.size() - r.extLen - 1)), isDir);
+    EntryStore& s = *m_store;
+    const std::size_t ext = isDir ? 0 : EntryText::extensionLength(lower);
+    s.m_parent.push_back(parent);
+    s.m_name.push_back(lower == name ? EntryStore::sameAsLower : put(name));
+    s.m_mod.push_back(modDate);
+    s.m_lower.insert(s.m_lower.end(), lower.begin(), lower.end());
+    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()) | (isDir ? EntryStore::folderBit : 0));
+    s.m_extLen.push_back(std::uint8_t(std::min<std::size_t>(ext, EntryStore::longExtension)));
+    const std::string_view noExt = ext == 0 ? lower : lower.substr(0, lower.size() - ext - 1);
+    m_masks.push_back(EntryText::masks(noExt));
+    m_pairs.push_back(EntryText::pairMask(noExt));
 }
 
 void EntryStoreBuilder::addPath(std::string_view path, double modDate, bool isDir) {
@@ -221,80 +244,111 @@ void EntryStoreBuilder::addEntry(const FileIndexEntry& entry) {
     addPath(std::string_view(path.constData(), std::size_t(path.size())), entry.modDate, entry.isDir);
 }
 
-void EntryStoreBuilder::shareBlocksOf(const EntryStore& source) {
-    // Shared blocks go first; the builder's own blocks follow and their references move up.
-    const std::uint32_t shift = std::uint32_t(source.m_blocks.size());
-    std::vector<std::shared_ptr<const EntryStore::Block>> blocks = source.m_blocks;
-    blocks.insert(blocks.end(), m_store->m_blocks.begin(), m_store->m_blocks.end());
-    m_store->m_blocks = std::move(blocks);
-    for (EntryStore::Record& r : m_store->m_records) {
-        r.parent.block += shift;
-        r.name.block += shift;
-    }
-    if (m_hasLastParent) m_lastParent.block += shift;
-    m_sharedBlocks += shift;
+std::uint32_t EntryStoreBuilder::placeBlocks(const EntryStore& source, bool& shared) {
+    // Shared blocks go after this builder's own; new text then starts a block of its own after them.
+    std::vector<std::shared_ptr<const EntryStore::Block>>& blocks = m_store->m_blocks;
+    shared = blocks.size() + source.m_blocks.size() < EntryStore::maxBlocks;
+    if (!shared) return 0;
+    const std::uint32_t shift = std::uint32_t(blocks.size());
+    blocks.insert(blocks.end(), source.m_blocks.begin(), source.m_blocks.end());
+    m_current = nullptr;
+    m_hasLastParent = false;
+    return shift;
 }
 
-void EntryStoreBuilder::appendRecord(const EntryStore& source, std::size_t i) {
-    // Valid only after shareBlocksOf(source) as the first sharing: its blocks sit at the front.
-    m_store->m_records.push_back(source.m_records[i]);
-    pushLower(source.lowerName(i), source.m_letters[i], source.isDir(i));
+void EntryStoreBuilder::shareBlocksOf(const EntryStore& source) {
+    // Each update adds a block; past this many the kept text is copied once into a few large ones.
+    constexpr std::size_t copyAbove = 128;
+    m_sharesSource = false;
+    if (source.m_blocks.size() <= copyAbove) m_sourceShift = placeBlocks(source, m_sharesSource);
+}
+
+void EntryStoreBuilder::appendFrom(const EntryStore& source, std::size_t i, std::uint64_t masks, std::uint64_t pairs,
+                                   std::optional<std::uint32_t> shift) {
+    EntryStore& s = *m_store;
+    const EntryStore::Ref parent = source.m_parent[i], name = source.m_name[i];
+    if (shift) {
+        const EntryStore::Ref up = *shift << EntryStore::offsetBits;
+        s.m_parent.push_back(parent + up);
+        s.m_name.push_back(name == EntryStore::sameAsLower ? name : name + up);
+    } else {
+        // A folder's items come in runs, between those of its subfolders: its text is copied once.
+        const auto [known, isNew] = m_copiedSources.try_emplace(&source, m_nextSourceId);
+        if (isNew) ++m_nextSourceId;
+        const std::uint32_t sourceId = known->second;
+        const auto [at, fresh] = m_copiedParents.try_emplace((std::uint64_t(sourceId) << 32) | parent, 0);
+        if (fresh) at->second = put(source.text(parent));
+        s.m_parent.push_back(at->second);
+        s.m_name.push_back(name == EntryStore::sameAsLower ? name : put(source.text(name)));
+    }
+    s.m_mod.push_back(source.m_mod[i]);
+    const std::string_view lower = source.lowerName(i);
+    s.m_lower.insert(s.m_lower.end(), lower.begin(), lower.end());
+    s.m_lowerEnd.push_back(std::uint32_t(s.m_lower.size()) | (source.m_lowerEnd[i] & EntryStore::folderBit));
+    s.m_extLen.push_back(source.m_extLen[i]);
+    m_masks.push_back(masks);
+    m_pairs.push_back(pairs);
 }
 
 void EntryStoreBuilder::keepFrom(const EntryStore& source, const std::vector<std::uint32_t>& indices) {
-    m_store->m_records.reserve(m_store->m_records.size() + indices.size());
-    m_store->m_lowerEnd.reserve(m_store->m_lowerEnd.size() + indices.size());
-    m_store->m_letters.reserve(m_store->m_letters.size() + indices.size());
-    for (std::uint32_t i : indices) appendRecord(source, i);
-}
-
-void EntryStoreBuilder::appendAll(const EntryStore& other, std::uint32_t shift) {
-    // No exact reserve here: a walk appends thousands of short runs, and growing to the exact size each time
-    // would copy everything gathered so far again and again.
-    EntryStore& s = *m_store;
-    for (EntryStore::Record r : other.m_records) {
-        r.parent.block += shift;
-        r.name.block += shift;
-        s.m_records.push_back(r);
+    reserve(size() + indices.size());
+    const std::optional<std::uint32_t> shift = m_sharesSource ? std::optional(m_sourceShift) : std::nullopt;
+    for (std::uint32_t i : indices) {
+        const std::string_view noExt = source.nameNoExt(i);
+        appendFrom(source, i, EntryText::masks(noExt), EntryText::pairMask(noExt), shift);
     }
-    const std::uint32_t base = std::uint32_t(s.m_lower.size());
-    s.m_lower.insert(s.m_lower.end(), other.m_lower.begin(), other.m_lower.end());
-    for (std::uint32_t end : other.m_lowerEnd)
-        s.m_lowerEnd.push_back((base + (end & EntryStore::offsetBits)) | (end & EntryStore::folderBit));
-    s.m_letters.insert(s.m_letters.end(), other.m_letters.begin(), other.m_letters.end());
-}
-
-void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
-    if (other.m_current) other.m_current->shrink_to_fit(); // its spare room would stay reserved for good
-    const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
-    for (auto& b : other.m_store->m_blocks) m_store->m_blocks.push_back(b);
-    appendAll(*other.m_store, shift);
-    // New text goes into a fresh block; the last block of `other` may be shared now.
-    m_current.reset();
-    m_hasLastParent = false;
-    other.m_store = std::make_shared<EntryStore>();
-    other.m_current.reset();
-    other.m_hasLastParent = false;
 }
 
 void EntryStoreBuilder::appendStore(const EntryStore& other) {
-    const std::uint32_t shift = std::uint32_t(m_store->m_blocks.size());
-    m_store->m_blocks.insert(m_store->m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
-    appendAll(other, shift);
-    m_current.reset();
-    m_hasLastParent = false;
+    bool shared = false;
+    const std::uint32_t shift = placeBlocks(other, shared);
+    const std::optional<std::uint32_t> s = shared ? std::optional(shift) : std::nullopt;
+    for (std::size_t i = 0; i < other.size(); ++i) {
+        const std::string_view noExt = other.nameNoExt(i);
+        appendFrom(other, i, EntryText::masks(noExt), EntryText::pairMask(noExt), s);
+    }
+}
+
+void EntryStoreBuilder::appendRun(const EntryStoreBuilder& other, std::size_t begin, std::size_t end) {
+    // No exact reserve here: a walk appends thousands of short runs, and growing to the exact size each time
+    // would copy everything gathered so far again and again.
+    for (std::size_t i = begin; i < end; ++i) appendFrom(*other.m_store, i, other.m_masks[i], other.m_pairs[i], std::nullopt);
+}
+
+void EntryStoreBuilder::append(EntryStoreBuilder&& other) {
+    appendRun(other, 0, other.size());
+    m_copiedSources.erase(other.m_store.get());
+    other = EntryStoreBuilder();
 }
 
 std::shared_ptr<const EntryStore> EntryStoreBuilder::finish() {
     if (m_current) m_current->shrink_to_fit();
-    m_current.reset();
-    m_store->m_records.shrink_to_fit();
-    m_store->m_lower.shrink_to_fit();
-    m_store->m_lowerEnd.shrink_to_fit();
-    m_store->m_letters.shrink_to_fit();
+    m_current = nullptr;
+    EntryStore& s = *m_store;
+    s.m_parent.shrink_to_fit();
+    s.m_name.shrink_to_fit();
+    s.m_mod.shrink_to_fit();
+    s.m_lowerEnd.shrink_to_fit();
+    s.m_extLen.shrink_to_fit();
+    s.m_lower.resize(s.m_lower.size() + EntryStore::lowerTablePadding, '\0');
+    s.m_lower.shrink_to_fit();
+    // The bit table: one row per letter class.
+    const std::size_t words = s.bitWords();
+    s.m_bits.assign(std::size_t(EntryStore::rowCount) * words, 0);
+    auto set = [&](std::uint64_t m, int firstRow, std::size_t i) {
+        for (; m; m &= m - 1) s.m_bits[std::size_t(firstRow + std::countr_zero(m)) * words + i / 64] |= std::uint64_t(1) << (i % 64);
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::uint64_t m = m_masks[i];
+        if (m == ~std::uint64_t(0) && !EntryText::isAscii(s.nameNoExt(i))) set(1, EntryStore::notAscii, i);
+        set(m, 0, i);
+        set(m_pairs[i], EntryStore::holdsPair(0), i);
+    }
+    m_masks = {};
+    m_pairs = {};
+    m_copiedParents = {};
+    m_copiedSources = {};
     auto done = std::move(m_store);
-    m_store = std::make_shared<EntryStore>();
-    m_hasLastParent = false;
-    m_sharedBlocks = 0;
+    *this = EntryStoreBuilder();
     return done;
 }

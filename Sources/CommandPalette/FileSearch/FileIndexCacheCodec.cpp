@@ -470,11 +470,11 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
         const Id c = noExt == name ? b : w.string(noExt);
         auto known = extensions.find(ext);
         if (known == extensions.end()) known = extensions.emplace(ext, w.string(ext)).first;
-        const double modDate = entries.record(i).modDate;
+        const double modDate = entries.modDate(i);
         auto date = dates.find(std::bit_cast<std::uint64_t>(modDate));
         if (date == dates.end()) date = dates.emplace(std::bit_cast<std::uint64_t>(modDate), w.real(modDate)).first;
         const Id e = date->second;
-        items.push_back(w.dict(entryKeys, {a, b, c, known->second, e, entries.record(i).isDir ? yes : no}));
+        items.push_back(w.dict(entryKeys, {a, b, c, known->second, e, entries.isDir(i) ? yes : no}));
     }
     values.push_back(w.array(items));
     auto strings = [&w](const QStringList& list) {

@@ -172,10 +172,9 @@ bool FileIndex::applyIncrementalChanges(const QList<FileIndexChange>& changes) {
     };
     QSet<QString> keptParents;
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) keptParents.insert(parentOf(it.key()));
-    std::unordered_map<std::uint64_t, ParentResult> byParent;
+    std::unordered_map<EntryStore::Ref, ParentResult> byParent;
     for (std::size_t i = 0; i < store->size(); ++i) {
-        const EntryStore::Ref parentRef = store->record(i).parent;
-        const std::uint64_t key = (std::uint64_t(parentRef.block) << 32) | parentRef.offset;
+        const EntryStore::Ref key = store->parentRef(i);
         auto cached = byParent.find(key);
         if (cached == byParent.end()) {
             const std::string_view parentText = store->parent(i);

@@ -1,11 +1,13 @@
 #include "CommandPalette/FileSearch/FileIndex.h"
 
 #include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/FileSearch/ShortNameScorer.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <limits>
 #include <unordered_set>
@@ -41,15 +43,18 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// Walks sorted rows and keeps the first row of each path, up to `limit`.
-template <class Rows> QList<FileIndexHit> distinctPaths(const EntryStore& store, const Rows& rows, int limit, bool withScore) {
+// Walks sorted rows and keeps the first row of each path, up to `limit`; `lastUsed` is the position of the row that
+// gave the last hit.
+QList<FileIndexHit> distinctPaths(const EntryStore& store, const std::vector<Row>& rows, int limit, bool withScore,
+                                  std::size_t* lastUsed = nullptr) {
     QList<FileIndexHit> out;
     std::unordered_set<std::string> seen;
-    for (const Row& r : rows) {
-        if (out.size() >= limit) break;
+    for (std::size_t k = 0; k < rows.size() && out.size() < limit; ++k) {
+        const Row& r = rows[k];
         std::string path = store.path(r.index);
         if (!seen.insert(path).second) continue;
-        out.append(FileIndexHit{QString::fromStdString(path), withScore ? r.score : 0, store.record(r.index).isDir});
+        out.append(FileIndexHit{QString::fromStdString(path), withScore ? r.score : 0, store.isDir(r.index)});
+        if (lastUsed) *lastUsed = k;
     }
     return out;
 }
@@ -57,7 +62,7 @@ template <class Rows> QList<FileIndexHit> distinctPaths(const EntryStore& store,
 // The bounded min-heap of the newest entries, in index order.
 QList<FileIndexHit> topRecent(const EntryStore& store, const std::vector<std::uint32_t>& candidates, int limit) {
     if (candidates.empty() || limit < 1) return {};
-    auto mod = [&store](std::uint32_t i) { return store.record(i).modDate; };
+    auto mod = [&store](std::uint32_t i) { return store.modDate(i); };
     std::vector<std::uint32_t> heap(candidates.begin(), candidates.begin() + std::min<std::size_t>(candidates.size(), std::size_t(limit)));
     const std::size_t n = heap.size();
     auto siftDown = [&](std::size_t i) {
@@ -86,103 +91,155 @@ QList<FileIndexHit> topRecent(const EntryStore& store, const std::vector<std::ui
 
 } // namespace
 
+namespace {
+
+// The query made ready for the scan.
+struct Plan {
+    std::vector<FuzzyMatcher::PreparedQuery> tokens;
+    std::vector<int> rows;   // letter classes every candidate holds (the characters of ASCII tokens, or notAscii)
+    bool canBound = false;   // one ASCII token: names where its first character starts no word score at most `bound`
+    int bound = 0;
+    int firstStartsWord = 0; // the letter class of that character starting a word
+};
+
+Plan plan(const QStringList& pieces) {
+    Plan p;
+    bool nonAsciiToken = false;
+    for (const QString& piece : pieces) {
+        p.tokens.emplace_back(piece);
+        const FuzzyMatcher::PreparedQuery& t = p.tokens.back();
+        if (!t.isAscii) {
+            nonAsciiToken = true; // a character beyond ASCII is found in no ASCII name
+            continue;
+        }
+        for (char c : t.asciiBytes) p.rows.push_back(EntryStore::holds(EntryText::characterClass(static_cast<unsigned char>(c))));
+    }
+    if (nonAsciiToken) p.rows.push_back(EntryStore::notAscii);
+    std::sort(p.rows.begin(), p.rows.end());
+    p.rows.erase(std::unique(p.rows.begin(), p.rows.end()), p.rows.end());
+    const FuzzyMatcher::PreparedQuery& first = p.tokens.front();
+    p.canBound = p.tokens.size() == 1 && first.isAscii && !first.asciiBytes.empty();
+    if (p.canBound) {
+        p.bound = FuzzyMatcher::scoreBoundWithoutWordStart(first);
+        p.firstStartsWord = EntryStore::startsWord(EntryText::characterClass(static_cast<unsigned char>(first.asciiBytes.front())));
+    }
+    return p;
+}
+
+std::optional<int> scoreTokens(const Plan& plan, std::string_view candidate, bool ascii) {
+    int sum = 0;
+    for (const auto& t : plan.tokens) {
+        std::optional<int> s;
+        if (ascii && t.isAscii) {
+            // The table pads the names, so a short one may be read past its end.
+            if (candidate.size() <= ShortNameScorer::maxLength) s = ShortNameScorer::score(t.asciiBytes, candidate);
+            else if (FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) s = FuzzyMatcher::scoreLowercasedAscii(t, candidate);
+        } else if (FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) {
+            s = FuzzyMatcher::scoreLowercasedUtf8(t, candidate);
+        }
+        if (!s) return std::nullopt;
+        sum += *s;
+    }
+    return sum;
+}
+
+constexpr Row noRow{std::numeric_limits<std::uint32_t>::max(), std::numeric_limits<int>::min(), 0};
+
+// What one chunk of the scan kept, and the best of what it let go: its best rows, the best row it dropped, and the
+// highest score an entry passed over unread could have had.
+struct ChunkRows {
+    std::vector<Row> kept;
+    Row bestDropped = noRow;
+    int droppedCeiling = std::numeric_limits<int>::min();
+    bool dropped() const { return bestDropped.score != noRow.score || droppedCeiling != std::numeric_limits<int>::min(); }
+};
+
+} // namespace
+
 QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<QSet<QString>>& allowedExtensions,
                                       int limit) const {
     const QStringList pieces = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || limit < 1) return {};
-    std::vector<FuzzyMatcher::PreparedQuery> tokens;
-    std::uint32_t needed = 0; // characters every matching name holds (ASCII tokens only)
-    bool asciiQuery = true;
-    for (const QString& p : pieces) {
-        tokens.emplace_back(p);
-        if (tokens.back().isAscii) needed |= EntryText::characterMask(tokens.back().asciiBytes);
-        else asciiQuery = false;
-    }
-    // One ASCII word: names where its first character starts no word can score at most `bound`.
-    const bool canBound = asciiQuery && tokens.size() == 1 && !tokens.front().asciiBytes.empty();
-    const int bound = canBound ? FuzzyMatcher::scoreBoundWithoutWordStart(tokens.front()) : 0;
-    const std::uint64_t firstStartsAWord =
-        canBound ? std::uint64_t(EntryText::characterBit(static_cast<unsigned char>(tokens.front().asciiBytes.front()))) << 32 : 0;
-
+    const Plan p = plan(pieces);
     std::unordered_set<std::string, TextHash, std::equal_to<>> extensions;
     if (allowedExtensions)
         for (const QString& e : *allowedExtensions) extensions.insert(e.toStdString());
     const std::shared_ptr<const EntryStore> store = snapshot();
     if (allowedExtensions && allowedExtensions->isEmpty()) return {};
 
-    const std::size_t total = store->size();
-    const std::size_t chunks = (total + chunkSize - 1) / chunkSize;
-    std::vector<std::vector<Row>> found(chunks);
+    const EntryStore& s = *store;
+    const std::size_t total = s.size();
+    const std::size_t words = s.bitWords();
+    constexpr std::size_t chunkWords = chunkSize / 64;
+    const std::size_t chunks = (words + chunkWords - 1) / chunkWords;
+    std::vector<const std::uint64_t*> rows;
+    for (int r : p.rows) rows.push_back(s.bits(r));
+    const std::uint64_t* firstStarts = p.canBound ? s.bits(p.firstStartsWord) : nullptr;
+    const std::uint64_t* notAscii = s.bits(EntryStore::notAscii);
+    const char* lowerTable = s.lowerTable();
+    std::vector<ChunkRows> found(chunks);
     std::size_t keepPerChunk = std::size_t(limit) * 2;
-    std::atomic<bool> truncated{false};
+    // The lowest score a row needs: a chunk that holds `keepPerChunk` rows scoring at least this much raises it
+    // for every chunk.
+    std::atomic<int> floor{std::numeric_limits<int>::min()};
+
     auto scan = [&](std::size_t c) {
-        // The chunk's best rows as a heap with the worst kept row on top; local, since neighbouring vectors of
-        // `found` share cache lines.
-        std::vector<Row> kept;
-        bool dropped = false;
-        const std::size_t end = std::min(total, (c + 1) * chunkSize);
-        for (std::size_t i = c * chunkSize; i < end; ++i) {
-            const std::uint64_t masks = store->letters(i);
-            const std::uint32_t letters = std::uint32_t(masks);
-            if ((needed & ~letters) != 0) continue;
-            const bool ascii = letters != EntryText::nonAsciiMask;
+        // Local, since neighbouring elements of `found` share cache lines.
+        ChunkRows out;
+        std::vector<Row>& kept = out.kept; // a heap with the worst kept row on top
+        auto drop = [&](const Row& r) {
+            if (better(r, out.bestDropped)) out.bestDropped = r;
+        };
+        auto raiseFloor = [&](int score) {
+            int was = floor.load(std::memory_order_relaxed);
+            while (score > was && !floor.compare_exchange_weak(was, score, std::memory_order_relaxed)) {}
+        };
+        const std::size_t endWord = std::min(words, (c + 1) * chunkWords);
+        for (std::size_t w = c * chunkWords; w < endWord; ++w) {
+            std::uint64_t candidates = w + 1 == words && total % 64 ? (std::uint64_t(1) << (total % 64)) - 1 : ~std::uint64_t(0);
+            for (const std::uint64_t* row : rows) candidates &= row[w];
+            if (!candidates) continue;
             const bool full = kept.size() >= keepPerChunk;
-            // Once the kept rows all score above what a name can reach without the first character starting one
-            // of its words, such names are passed over unread.
-            const bool beyondReach = full && canBound && ascii && bound < kept.front().score && (masks & firstStartsAWord) == 0;
-            if (beyondReach && !allowedExtensions) {
-                dropped = true;
-                continue;
+            const int threshold = std::max(full ? kept.front().score : std::numeric_limits<int>::min(), floor.load(std::memory_order_relaxed));
+            // Once every kept row scores above what a name can reach without the first character starting one of
+            // its words, such names are passed over unread (names beyond ASCII are always read).
+            if (p.canBound && p.bound < threshold) {
+                const std::uint64_t reach = firstStarts[w] | notAscii[w];
+                if (candidates & ~reach) out.droppedCeiling = std::max(out.droppedCeiling, p.bound);
+                candidates &= reach;
             }
-            // The record is read only for rows that may be kept (their date); names come from the dense table.
-            const std::string_view lower = store->lowerName(i);
-            const std::string_view candidate = store->lowerNameNoExt(i, lower);
-            if (allowedExtensions) {
-                const std::string_view ext = candidate.size() == lower.size() ? std::string_view() : lower.substr(candidate.size() + 1);
-                if (store->isDir(i) || extensions.find(ext) == extensions.end()) continue;
-                if (beyondReach) {
-                    dropped = true;
-                    continue;
+            for (; candidates; candidates &= candidates - 1) {
+                const std::size_t i = w * 64 + std::size_t(std::countr_zero(candidates));
+                const std::uint32_t start = s.lowerStart(i), length = s.lowerLength(i), dotted = s.dottedExtLength(i);
+                const std::string_view candidate(lowerTable + start, length - dotted);
+                if (allowedExtensions) {
+                    const std::string_view ext = dotted == 0 ? std::string_view() : std::string_view(lowerTable + start + length - dotted + 1, dotted - 1);
+                    if (s.isDir(i) || extensions.find(ext) == extensions.end()) continue;
                 }
-            }
-            int sum = 0;
-            bool ok = true;
-            for (const auto& t : tokens) {
-                std::optional<int> s;
-                if (ascii && t.isAscii) {
-                    // One character is already known to be present (the mask); longer tokens are rejected cheaply.
-                    if (t.asciiBytes.size() < 2 || FuzzyMatcher::canMatchLowercasedUtf8(t, candidate))
-                        s = FuzzyMatcher::scoreLowercasedAscii(t, candidate);
+                const bool ascii = (notAscii[w] >> (i % 64) & 1) == 0;
+                const std::optional<int> sum = scoreTokens(p, candidate, ascii);
+                if (!sum) continue;
+                const bool isFull = kept.size() >= keepPerChunk;
+                const int worst = isFull ? kept.front().score : std::numeric_limits<int>::min();
+                const Row row{std::uint32_t(i), *sum, s.modDate(i)};
+                if (*sum < worst || *sum < floor.load(std::memory_order_relaxed)) {
+                    drop(row);
+                } else if (!isFull) {
+                    kept.push_back(row);
+                    std::push_heap(kept.begin(), kept.end(), better);
+                    if (kept.size() == keepPerChunk) raiseFloor(kept.front().score);
+                } else if (better(row, kept.front())) {
+                    std::pop_heap(kept.begin(), kept.end(), better);
+                    drop(kept.back());
+                    kept.back() = row;
+                    std::push_heap(kept.begin(), kept.end(), better);
+                    raiseFloor(kept.front().score);
+                } else {
+                    drop(row);
                 }
-                else if (FuzzyMatcher::canMatchLowercasedUtf8(t, candidate)) s = FuzzyMatcher::scoreLowercasedUtf8(t, candidate);
-                if (!s) {
-                    ok = false;
-                    break;
-                }
-                sum += *s;
-            }
-            if (!ok) continue;
-            if (full && sum < kept.front().score) {
-                dropped = true;
-                continue;
-            }
-            const Row row{std::uint32_t(i), sum, store->record(i).modDate};
-            if (!full) {
-                kept.push_back(row);
-                std::push_heap(kept.begin(), kept.end(), better);
-            } else if (better(row, kept.front())) {
-                std::pop_heap(kept.begin(), kept.end(), better);
-                kept.back() = row;
-                std::push_heap(kept.begin(), kept.end(), better);
-                dropped = true;
-            } else {
-                dropped = true;
             }
         }
-        // Repeated paths are rare (direct insertions), so a chunk that dropped rows is marked and the full list is
-        // made again when too few distinct paths remain.
-        if (dropped) truncated = true;
-        found[c] = std::move(kept);
+        found[c] = std::move(out);
     };
     auto scanAll = [&] {
         std::vector<QFuture<void>> running;
@@ -190,16 +247,28 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
         if (chunks > 0) scan(0);
         for (auto& f : running) f.waitForFinished();
         std::vector<Row> rows;
-        for (auto& f : found) rows.insert(rows.end(), f.begin(), f.end());
+        for (auto& f : found) rows.insert(rows.end(), f.kept.begin(), f.kept.end());
         std::sort(rows.begin(), rows.end(), better);
         return rows;
     };
-    std::vector<Row> rows = scanAll();
-    QList<FileIndexHit> hits = distinctPaths(*store, rows, limit, true);
-    if (hits.size() < limit && truncated) {
+    std::vector<Row> sorted = scanAll();
+    std::size_t lastUsed = 0;
+    QList<FileIndexHit> hits = distinctPaths(s, sorted, limit, true, &lastUsed);
+    // The kept rows decide the answer unless a row let go would have come before the last row used: possible only
+    // when a path is held more than once (direct insertions), since each chunk keeps twice the rows asked for.
+    Row bestDropped = noRow;
+    int droppedCeiling = std::numeric_limits<int>::min();
+    bool anyDropped = false;
+    for (const ChunkRows& f : found) {
+        if (better(f.bestDropped, bestDropped)) bestDropped = f.bestDropped;
+        droppedCeiling = std::max(droppedCeiling, f.droppedCeiling);
+        anyDropped = anyDropped || f.dropped();
+    }
+    const bool settled = !anyDropped || (hits.size() >= limit && !better(bestDropped, sorted[lastUsed]) && droppedCeiling < sorted[lastUsed].score);
+    if (!settled) {
         keepPerChunk = std::numeric_limits<std::size_t>::max();
-        for (auto& f : found) f.clear();
-        hits = distinctPaths(*store, scanAll(), limit, true);
+        floor = std::numeric_limits<int>::min();
+        hits = distinctPaths(s, scanAll(), limit, true);
     }
     return hits;
 }
@@ -210,7 +279,7 @@ QList<FileIndexHit> FileIndex::recentItems(const QSet<QString>& allowedExtension
     for (const QString& e : allowedExtensions) extensions.insert(e.toStdString());
     std::vector<std::uint32_t> kept;
     for (std::size_t i = 0; i < store->size(); ++i)
-        if (!store->record(i).isDir && extensions.count(std::string(store->ext(i)))) kept.push_back(std::uint32_t(i));
+        if (!store->isDir(i) && extensions.count(std::string(store->ext(i)))) kept.push_back(std::uint32_t(i));
     return topRecent(*store, kept, limit);
 }
 

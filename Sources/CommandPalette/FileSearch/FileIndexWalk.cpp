@@ -61,8 +61,9 @@ struct Rules {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// Entries and tree records gathered in enumeration order by one task.
-struct Walker {
+// Entries and tree records gathered, one task after another, by the tasks that ran on one thread. One large
+// builder per thread instead of one per task: the short runs would otherwise leave the workers' heaps in pieces.
+struct ThreadOutput {
     EntryStoreBuilder builder;
     QList<FileIndexSubdirectory> tree;
 };
@@ -80,29 +81,47 @@ QThreadPool& walkPool() {
 // the pool is short of work, so a few large folders still spread over every core.
 std::atomic<int> tasksInFlight{0};
 
-// What one task produced, in enumeration order: runs of items it walked itself and the output of each folder it
-// handed to another task at that point.
+// What one task produced, in enumeration order: runs of items it walked itself (ranges of its thread's output) and
+// the output of each folder it handed to another task at that point.
 struct Output {
     struct Piece {
-        std::unique_ptr<Walker> walker;
+        const ThreadOutput* from = nullptr;
+        std::size_t begin = 0, end = 0;
+        qsizetype treeBegin = 0, treeEnd = 0;
         std::unique_ptr<Output> handedOver;
     };
     std::vector<Piece> pieces;
 
-    Walker& current() {
-        if (pieces.empty() || !pieces.back().walker) pieces.push_back(Piece{std::make_unique<Walker>(), nullptr});
-        return *pieces.back().walker;
-    }
-    // Joins every piece, handed-over folders in their place.
-    void collect(EntryStoreBuilder& entries, QList<FileIndexSubdirectory>& tree) {
-        for (Piece& p : pieces) {
-            if (p.walker) {
-                entries.append(std::move(p.walker->builder));
-                tree += p.walker->tree;
-            } else {
+    // Joins every piece, handed-over folders in their place. The texts are copied by the joining thread: one of
+    // them left where a worker made it would keep that worker's heap from going back.
+    void collect(EntryStoreBuilder& entries, QList<FileIndexSubdirectory>& tree) const {
+        for (const Piece& p : pieces) {
+            if (p.handedOver) {
                 p.handedOver->collect(entries, tree);
+                continue;
+            }
+            entries.appendRun(p.from->builder, p.begin, p.end);
+            for (qsizetype k = p.treeBegin; k < p.treeEnd; ++k) {
+                tree.append(p.from->tree[k]);
+                tree.back().url = QString(p.from->tree[k].url.constData(), p.from->tree[k].url.size());
             }
         }
+    }
+};
+
+// One task: where it writes, and where its current run began.
+struct Task {
+    Output& out;
+    ThreadOutput& to;
+    std::size_t runBegin;
+    qsizetype treeBegin;
+
+    Task(Output& o, ThreadOutput& t) : out(o), to(t), runBegin(t.builder.size()), treeBegin(t.tree.size()) {}
+    void endRun() {
+        if (to.builder.size() == runBegin && to.tree.size() == treeBegin) return;
+        out.pieces.push_back(Output::Piece{&to, runBegin, to.builder.size(), treeBegin, to.tree.size(), nullptr});
+        runBegin = to.builder.size();
+        treeBegin = to.tree.size();
     }
 };
 
@@ -115,13 +134,25 @@ struct Pending {
 };
 
 struct Walk {
+    explicit Walk(const Rules& r) : rules(r) {}
     const Rules& rules;
     std::shared_ptr<Pending> pending = std::make_shared<Pending>();
+    std::mutex outputsLock;
+    std::vector<std::pair<std::thread::id, std::unique_ptr<ThreadOutput>>> outputs;
+
+    ThreadOutput& outputOfThisThread() {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard lock(outputsLock);
+        for (auto& [id, output] : outputs)
+            if (id == self) return *output;
+        outputs.emplace_back(self, std::make_unique<ThreadOutput>());
+        return *outputs.back().second;
+    }
 
     // One item inside the folder `dirFd` at `depth`, of directory-entry type `type`; true when the walk should
     // descend into it. Only items that get an entry are stat'ed (for their modification time): excluded names,
     // symbolic links and special files are told apart by the directory entry's type alone.
-    bool visit(Walker& w, int dirFd, const std::string& path, const char* cname, unsigned char type, int depth,
+    bool visit(ThreadOutput& w, int dirFd, const std::string& path, const char* cname, unsigned char type, int depth,
                EntryStore::Ref parent) const {
         const std::string_view name(cname);
         const bool manual = rules.manuallyExcluded(path);
@@ -158,9 +189,10 @@ struct Walk {
         return tasksInFlight.load(std::memory_order_relaxed) < 4 * walkPool().maxThreadCount();
     }
 
-    void handOver(int fd, const std::string& path, int depth, Output& out) {
-        out.pieces.push_back(Output::Piece{nullptr, std::make_unique<Output>()});
-        Output* target = out.pieces.back().handedOver.get();
+    void handOver(int fd, const std::string& path, int depth, Task& task) {
+        task.endRun();
+        task.out.pieces.push_back(Output::Piece{nullptr, 0, 0, 0, 0, std::make_unique<Output>()});
+        Output* target = task.out.pieces.back().handedOver.get();
         {
             std::lock_guard lock(pending->mutex);
             ++pending->count;
@@ -168,39 +200,41 @@ struct Walk {
         ++tasksInFlight;
         walkPool().start([this, fd, path, depth, target, sync = pending] {
             std::string p = path;
-            walkFolder(fd, p, depth, *target);
+            run(fd, p, depth, *target);
             --tasksInFlight;
             std::lock_guard lock(sync->mutex);
             if (--sync->count == 0) sync->finished.notify_all();
         });
     }
 
+    // A task: the folder `fd` walked into `out`, with this thread's output.
+    void run(int fd, std::string& path, int depth, Output& out) {
+        Task task(out, outputOfThisThread());
+        walkFolder(fd, path, depth, task);
+        task.endRun();
+    }
+
     // Walks the contents of the open folder `fd` (its path `path`), whose items lie at `depth`.
-    void walkFolder(int fd, std::string& path, int depth, Output& out) {
+    void walkFolder(int fd, std::string& path, int depth, Task& task) {
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
             ::close(fd);
             return;
         }
         const std::size_t base = path.size();
-        Walker* w = &out.current();
-        EntryStore::Ref parent = w->builder.putParent(path);
+        ThreadOutput& w = task.to;
+        EntryStore::Ref parent = w.builder.putParent(path);
         while (const dirent* d = ::readdir(dir)) {
             const std::string_view name(d->d_name);
             if (name.empty() || name[0] == '.') continue;
-            if (Walker* now = &out.current(); now != w) { // a folder before this item was handed over
-                w = now;
-                path.resize(base);
-                parent = w->builder.putParent(path);
-            }
             path.resize(base);
             if (path.empty() || path.back() != '/') path.push_back('/');
             path.append(name);
-            if (!visit(*w, ::dirfd(dir), path, d->d_name, d->d_type, depth, parent)) continue;
+            if (!visit(w, ::dirfd(dir), path, d->d_name, d->d_type, depth, parent)) continue;
             const int child = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) continue;
-            if (depth + 1 <= rules.maxDepth && shouldHandOver()) handOver(child, path, depth + 1, out);
-            else walkFolder(child, path, depth + 1, out);
+            if (depth + 1 <= rules.maxDepth && shouldHandOver()) handOver(child, path, depth + 1, task);
+            else walkFolder(child, path, depth + 1, task);
         }
         path.resize(base);
         ::closedir(dir);
@@ -267,18 +301,18 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
     merged.reserve(10000);
     const int fd = maxDepth < 1 ? -1 : ::open(rules.rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        Walk walk{rules};
+        Walk walk(rules);
         Output out;
         std::string path = rules.rootPath;
-        walk.walkFolder(fd, path, 1, out);
+        walk.run(fd, path, 1, out);
         walk.waitForTasks();
         out.collect(merged, result.tree);
     }
     std::sort(result.tree.begin(), result.tree.end(),
               [](const FileIndexSubdirectory& a, const FileIndexSubdirectory& b) { return a.url < b.url; });
-    // The names were written by the workers, between their scratch (folder listings, short runs merged above):
-    // kept in a copy of their own, the workers' heaps hold nothing any more and are given back whole.
-    result.entries = merged.finish()->compactCopy();
+    // The workers' runs were copied into the joined store, whose arrays and text sit in pages of their own; what
+    // the workers' heaps still hold (folder listings, short runs) is given back.
+    result.entries = merged.finish();
     malloc_trim(0);
     return result;
 }

@@ -91,7 +91,7 @@ void FileIndex::startWatching() {
         request.folders.append(r);
     }
     for (std::size_t i = 0; i < store->size(); ++i) {
-        if (!store->record(i).isDir) continue;
+        if (!store->isDir(i)) continue;
         const QString path = store->qPath(i);
         const auto match = matchingRoot(path, roots, depths);
         if (match && match->remainingDepth > 0) request.folders.append(path);
