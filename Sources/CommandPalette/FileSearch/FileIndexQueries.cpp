@@ -1,6 +1,7 @@
 #include "CommandPalette/FileSearch/FileIndex.h"
 
 #include "CommandPalette/FuzzyMatcher.h"
+#include "CommandPalette/FileSearch/ScoreCeiling.h"
 #include "CommandPalette/FileSearch/ShortNameScorer.h"
 
 #include <QThreadPool>
@@ -100,6 +101,81 @@ struct Plan {
     bool canBound = false;   // one ASCII token: names where its first character starts no word score at most `bound`
     int bound = 0;
     int firstStartsWord = 0; // the letter class of that character starting a word
+    bool canCeil = false;    // ... and of 2 to 16 characters: CeilingFilter applies
+};
+
+int classOf(char c) { return EntryText::characterClass(static_cast<unsigned char>(c)); }
+
+// For one lower-cased ASCII token of 2 to 16 characters: the names of 64 entries whose score ceiling reaches the
+// score a row needs, worked out from the bit table alone (ScoreCeiling), so that the others are passed over unread.
+class CeilingFilter {
+public:
+    static constexpr std::size_t maxLength = 16; // starts counted in four bit planes
+
+    CeilingFilter(const EntryStore& s, std::string_view token) : m_ceiling(token) {
+        m_firstStarts = s.bits(EntryStore::startsWord(classOf(token[0])));
+        std::vector<int> buckets;
+        for (std::size_t k = 0; k + 1 < token.size(); ++k)
+            buckets.push_back(EntryText::pairBucket(static_cast<unsigned char>(token[k]), static_cast<unsigned char>(token[k + 1])));
+        std::sort(buckets.begin(), buckets.end());
+        buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+        for (int b : buckets) m_pairs.push_back(s.bits(EntryStore::holdsPair(b)));
+        for (std::size_t k = 1; k < token.size(); ++k) m_starts.push_back(s.bits(EntryStore::startsWord(classOf(token[k]))));
+    }
+
+    // The `candidates` of word `w` that may score at least `threshold`; `droppedCeiling` rises to the highest
+    // ceiling of those left out.
+    std::uint64_t keep(std::size_t w, std::uint64_t candidates, int threshold, int& droppedCeiling) {
+        if (threshold != m_threshold) {
+            m_threshold = threshold;
+            for (int g = 0; g < 4; ++g) m_need[g] = m_ceiling.startsNeeded(g & 2, g & 1, threshold);
+        }
+        const std::uint64_t first = m_firstStarts[w];
+        std::uint64_t pairs = ~std::uint64_t(0);
+        for (const std::uint64_t* row : m_pairs) pairs &= row[w];
+        // Per entry, how many of the token's other characters start one of its words: a 4-bit count per bit.
+        std::uint64_t plane[4] = {};
+        for (const std::uint64_t* row : m_starts) {
+            std::uint64_t carry = row[w];
+            for (std::uint64_t& bit : plane) {
+                const std::uint64_t next = bit & carry;
+                bit ^= carry;
+                carry = next;
+            }
+        }
+        std::uint64_t kept = 0;
+        for (int g = 0; g < 4; ++g) {
+            const std::uint64_t group = candidates & ((g & 2) ? first : ~first) & ((g & 1) ? pairs : ~pairs);
+            if (!group) continue;
+            const std::uint64_t reach = group & atLeast(plane, m_need[g]);
+            kept |= reach;
+            if (group != reach) droppedCeiling = std::max(droppedCeiling, m_ceiling.at(g & 2, g & 1, m_need[g] - 1));
+        }
+        return kept;
+    }
+
+private:
+    // The entries whose bit-sliced count is at least `k`.
+    static std::uint64_t atLeast(const std::uint64_t (&plane)[4], int k) {
+        if (k <= 0) return ~std::uint64_t(0);
+        if (k > 15) return 0;
+        std::uint64_t greater = 0, equal = ~std::uint64_t(0);
+        for (int b = 3; b >= 0; --b) {
+            if ((k >> b) & 1) {
+                equal &= plane[b];
+            } else {
+                greater |= equal & plane[b];
+                equal &= ~plane[b];
+            }
+        }
+        return greater | equal;
+    }
+
+    ScoreCeiling m_ceiling;
+    const std::uint64_t* m_firstStarts = nullptr;
+    std::vector<const std::uint64_t*> m_pairs, m_starts;
+    int m_threshold = std::numeric_limits<int>::min();
+    int m_need[4] = {}; // by [first character starts a word][all pairs held]
 };
 
 Plan plan(const QStringList& pieces) {
@@ -122,6 +198,7 @@ Plan plan(const QStringList& pieces) {
     if (p.canBound) {
         p.bound = FuzzyMatcher::scoreBoundWithoutWordStart(first);
         p.firstStartsWord = EntryStore::startsWord(EntryText::characterClass(static_cast<unsigned char>(first.asciiBytes.front())));
+        p.canCeil = first.asciiBytes.size() >= 2 && first.asciiBytes.size() <= CeilingFilter::maxLength;
     }
     return p;
 }
@@ -187,6 +264,8 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
         // Local, since neighbouring elements of `found` share cache lines.
         ChunkRows out;
         std::vector<Row>& kept = out.kept; // a heap with the worst kept row on top
+        std::optional<CeilingFilter> ceiling;
+        if (p.canCeil) ceiling.emplace(s, p.tokens.front().asciiBytes);
         auto drop = [&](const Row& r) {
             if (better(r, out.bestDropped)) out.bestDropped = r;
         };
@@ -201,9 +280,13 @@ QList<FileIndexHit> FileIndex::search(const QString& query, const std::optional<
             if (!candidates) continue;
             const bool full = kept.size() >= keepPerChunk;
             const int threshold = std::max(full ? kept.front().score : std::numeric_limits<int>::min(), floor.load(std::memory_order_relaxed));
-            // Once every kept row scores above what a name can reach without the first character starting one of
-            // its words, such names are passed over unread (names beyond ASCII are always read).
-            if (p.canBound && p.bound < threshold) {
+            // Names whose bits show they cannot reach the score a row needs are passed over unread (names beyond
+            // ASCII are always read): by their ceiling, or without one, once the first character starts none of
+            // their words.
+            if (ceiling && threshold != std::numeric_limits<int>::min()) {
+                candidates = ceiling->keep(w, candidates, threshold, out.droppedCeiling) | (candidates & notAscii[w]);
+                if (!candidates) continue;
+            } else if (p.canBound && p.bound < threshold) {
                 const std::uint64_t reach = firstStarts[w] | notAscii[w];
                 if (candidates & ~reach) out.droppedCeiling = std::max(out.droppedCeiling, p.bound);
                 candidates &= reach;
