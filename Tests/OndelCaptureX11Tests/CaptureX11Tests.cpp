@@ -49,6 +49,44 @@ public:
         sync();
         return w;
     }
+    void click() {
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    // The window's button presses reach this connection.
+    void listenForClicks(xcb_window_t w) {
+        const quint32 mask = XCB_EVENT_MASK_BUTTON_PRESS;
+        xcb_change_window_attributes(m_c, w, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+    int clicksOn(xcb_window_t w) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS && reinterpret_cast<xcb_button_press_event_t*>(event)->event == w)
+                ++m_clicks;
+            std::free(event);
+        }
+        return m_clicks;
+    }
+    // A mapped top-level window of that name.
+    bool shows(const QByteArray& title) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_screen->root), nullptr), &std::free);
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
+                xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr),
+                &std::free);
+            if (!name || QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                    xcb_get_property_value_length(name.get())) != title)
+                continue;
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr), &std::free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) return true;
+        }
+        return false;
+    }
     void moveWindow(xcb_window_t w, QPoint to) {
         const quint32 values[] = {quint32(to.x()), quint32(to.y())};
         xcb_configure_window(m_c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
@@ -72,6 +110,7 @@ private:
 
     xcb_connection_t* m_c;
     xcb_screen_t* m_screen;
+    int m_clicks = 0;
 };
 
 constexpr quint32 controlKey = 0xffe3, altKey = 0xffe9, shiftKey = 0xffe1;
@@ -204,6 +243,28 @@ TEST_F(OndelCaptureX11, AStrokeAPinAndAMovedWindowEndUpInTheAnnotatedMovieWithSo
     EXPECT_EQ(picture.count({160, 775}, 20, windowGreen), 0) << "the window where it was";
 }
 
+TEST_F(OndelCaptureX11, TheInkShowsOnlyWhileDrawingAndClicksOnItReachTheWindowUnder) {
+    const xcb_window_t window = desk.colouredWindow(QRect(300, 300, 400, 200), 0x00c800);
+    desk.listenForClicks(window);
+    desk.moveTo(350, 400);
+    ASSERT_TRUE(capture("start")) << engine.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return desk.shows("Annotate Capture"); })) << "the pill";
+    EXPECT_FALSE(desk.shows("Annotate Ink"));
+
+    desk.keys(penKeys, true);
+    for (int x = 350; x <= 650; x += 30) {
+        desk.moveTo(x, 400);
+        QThread::msleep(15);
+    }
+    ASSERT_TRUE(waitUntil([&] { return desk.shows("Annotate Ink"); }));
+    desk.moveTo(500, 400); // on the ink
+    desk.click();
+    EXPECT_TRUE(waitUntil([&] { return desk.clicksOn(window) == 1; })) << "the click went to the ink";
+    desk.keys(penKeys, false);
+    EXPECT_TRUE(waitUntil([&] { return !desk.shows("Annotate Ink"); }));
+    ASSERT_TRUE(capture("stop"));
+}
+
 TEST_F(OndelCaptureX11, TheEngineQuittingMidCaptureKeepsTheRecordingAndItsPlan) {
     ASSERT_TRUE(capture("start")) << engine.log().toStdString();
     ASSERT_TRUE(recordingGrows());
@@ -219,6 +280,28 @@ TEST_F(OndelCaptureX11, TheEngineQuittingMidCaptureKeepsTheRecordingAndItsPlan) 
     const QJsonObject planned = QJsonDocument::fromJson(readFileBytes(plan)).object();
     EXPECT_EQ(planned.value("video").toString(), raw);
     EXPECT_EQ(planned.value("fps").toInt(), 30);
+}
+
+TEST_F(OndelCaptureX11, AFailedExportKeepsTheRecordingWithItsPlanAndSaysWhy) {
+    ASSERT_TRUE(capture("start")) << engine.log().toStdString();
+    ASSERT_TRUE(recordingGrows());
+    // Something in the movie's place that cannot be replaced by a file.
+    const QString raw = rawRecording();
+    const QString base = raw.chopped(int(QStringLiteral(".recording.mkv").size()));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral(".mp4/inside")));
+    ASSERT_TRUE(capture("stop"));
+
+    ASSERT_TRUE(waitUntil([&] {
+        return awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); })->captureState == u"idle";
+    }, 180000));
+    EXPECT_TRUE(QFileInfo::exists(raw));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".plan.json")));
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral(".mp4")).isDir());
+    QString log;
+    EXPECT_TRUE(waitUntil([&] {
+        log += engine.log();
+        return log.contains(QStringLiteral("The export failed:"));
+    })) << log.toStdString();
 }
 
 TEST_F(OndelCaptureX11, StopAndToggleWithoutACaptureSayWhatIsGoingOn) {

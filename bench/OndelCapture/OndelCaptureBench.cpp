@@ -139,19 +139,17 @@ public:
         return run;
     }
 
-    // ffmpeg's grabber with the engine's settings: libx264 ultrafast at CRF 20 in 4:2:0, the microphone as 16-bit PCM.
+    // ffmpeg's grabber with the engine's settings: libx264 ultrafast at CRF 20 in 4:2:0. Without the microphone: with
+    // a PulseAudio input beside it, ffmpeg 5.1 reads the grabber between sound reads and keeps a few frames a second,
+    // so the reference would do less work than the engine. The engine's figure includes its microphone.
     std::optional<Run> ffmpeg() {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("ffmpeg.mkv"));
         QProcess ffmpeg;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(m_tone.server()));
-        ffmpeg.setProcessEnvironment(env);
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-nostdin", "-loglevel", "error", "-f", "x11grab", "-framerate", "30", "-video_size", "1920x1080",
-                      "-draw_mouse", "1", "-i", qEnvironmentVariable("DISPLAY"), "-f", "pulse", "-sample_rate", "48000",
-                      "-channels", "1", "-i", "tone", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-bf", "0",
-                      "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", file});
+                      "-draw_mouse", "1", "-i", qEnvironmentVariable("DISPLAY"), "-c:v", "libx264", "-preset", "ultrafast",
+                      "-crf", "20", "-bf", "0", "-g", "60", "-pix_fmt", "yuv420p", file});
         if (!ffmpeg.waitForStarted(10000)) return std::nullopt;
         waitMs(1000);
         const double before = cpuSeconds(ffmpeg.processId());
@@ -202,9 +200,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("round %d: engine %.3f CPU s per s (%.0f frames in %.2f s, %.1f fps); ffmpeg x11grab %.3f CPU s per s "
-                    "(%.0f frames in %.2f s, %.1f fps); ratio %.2f\n",
+                    "(%.0f frames in %.2f s, %.1f fps); ratio %.2f, per frame kept %.2f\n",
                     round, ours->cpuPerSecond, ours->frames, ours->seconds, ours->frames / ours->seconds, theirs->cpuPerSecond,
-                    theirs->frames, theirs->seconds, theirs->frames / theirs->seconds, ours->cpuPerSecond / theirs->cpuPerSecond);
+                    theirs->frames, theirs->seconds, theirs->frames / theirs->seconds, ours->cpuPerSecond / theirs->cpuPerSecond,
+                    (ours->cpuPerSecond * ours->seconds / ours->frames) / (theirs->cpuPerSecond * theirs->seconds / theirs->frames));
         ratios.append(ours->cpuPerSecond / theirs->cpuPerSecond);
     }
     double exportPerSecond = 0;
