@@ -23,11 +23,12 @@ protected:
         return OpenAICompatibleProvider(
             AIProviderConfig{"Test", QUrl(server.baseURL() + endpointSuffix), key, "model-a"});
     }
+    // The answer is awaited as long as a loaded machine may need to move the largest test answers (tens of MiB).
     Result run(OpenAICompatibleProvider p, bool stream, QList<qint64>* progress = nullptr) {
         auto r = awaitResult<Result>([&](auto done) {
             if (stream) p.complete("Sys", "User text", [progress](qint64 n) { if (progress) progress->append(n); }, done);
             else p.complete("Sys", "User text", done);
-        });
+        }, 60000);
         EXPECT_TRUE(r.has_value()) << "no answer";
         return r.value_or(std::unexpected(AIFailure(TransportError{"no answer"})));
     }

@@ -129,8 +129,11 @@ TEST_F(LaunchToggleX11, closeActionsAskTheWindowManagerToCloseWindows) {
                            [this] { return std::static_pointer_cast<ApplicationWindows>(windows); },
                            [] { return FinderConfig{}; },
                            {}});
+    // Windows that openbox does not focus as they appear: its focus of a new window, late on a busy machine,
+    // would otherwise move the focus after the test has put it on the second one.
     QList<xcb_window_t> opened;
-    for (const char* title : {"One", "Two", "Three"}) opened.append(desk.openWindow({QStringLiteral("--title"), QString::fromLatin1(title)}));
+    for (const char* title : {"One", "Two", "Three"})
+        opened.append(desk.openWindow({QStringLiteral("--title"), QString::fromLatin1(title), QStringLiteral("--no-focus")}));
     ASSERT_FALSE(opened.contains(0u));
     ASSERT_TRUE(desk.activate(opened[1]));
     auto listed = [&] { return workspace->windows(entryId); };

@@ -12,6 +12,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QByteArray twoLightsAndASelect = R"([
@@ -29,8 +33,9 @@ struct HomeAssistantFixture {
     QList<HomeAssistantModule::FetchOutcome> outcomes;
     std::unique_ptr<HomeAssistantModule> module;
 
-    // An endless answer needs a longer idle time-out than a busy machine may leave between two reads.
-    explicit HomeAssistantFixture(int timeoutMs = 300) {
+    // The requests' time-out: roomy, so that a loaded machine's slow answers are no time-outs; short only where
+    // a time-out is what is tested.
+    explicit HomeAssistantFixture(int timeoutMs = 10000) {
         config.enabled = true;
         config.baseURL = server.url().toString();
         config.enabledEntityIds = QStringList{"light.hall", "light.desk", "input_select.mode"};
@@ -109,6 +114,7 @@ TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
         const char* label;
         FakeHTTPServer::Reply reply;
         HomeAssistantError::Kind kind;
+        int timeoutMs = 10000;
     };
     const Case cases[] = {
         {"unauthorised", {401, "{}"}, HomeAssistantError::Kind::userAuthenticationRequired},
@@ -116,11 +122,11 @@ TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
         {"server error", {502, "<html>"}, HomeAssistantError::Kind::badServerResponse},
         {"one bad element", {200, R"([{"entity_id":"light.a","state":"on","attributes":{"brightness":"x"}}])"},
          HomeAssistantError::Kind::decoding},
-        {"stalled", {200, "[]", "application/json; charset=utf-8", 2000}, HomeAssistantError::Kind::transport},
+        {"stalled", {200, "[]", "application/json; charset=utf-8", 30000}, HomeAssistantError::Kind::transport, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        HomeAssistantFixture f;
+        HomeAssistantFixture f(c.timeoutMs);
         f.server.script("GET", "/api/states", {{200, twoLightsAndASelect}, c.reply});
         ASSERT_TRUE(f.refreshAndWait());
         ASSERT_TRUE(f.refreshAndWait());
@@ -158,14 +164,20 @@ TEST(HomeAssistantModule, RefreshesDuringAFetchCoalesceIntoOne) {
 TEST(HomeAssistantModule, SettingsChangedDuringAFetchDiscardItAndFetchAgain) {
     for (const bool changeToken : {false, true}) {
         SCOPED_TRACE(changeToken ? "token" : "base URL");
+        // The first fetch is answered only once the settings have changed, so it is stale whatever the load.
+        std::atomic<bool> changed = false;
         HomeAssistantFixture f;
         FakeHTTPServer second;
-        f.server.script("GET", "/api/states", {{200, twoLightsAndASelect, "application/json; charset=utf-8", 150}});
+        f.server.setHandler([&changed](const FakeHTTPServer::Request&) {
+            for (int waited = 0; !changed && waited < 30000; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return FakeHTTPServer::Reply{200, twoLightsAndASelect};
+        });
         second.script("GET", "/api/states", {{200, R"([{"entity_id":"light.hall","state":"off","attributes":{}}])"}});
         f.module->refreshEntities();
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return f.server.requestCount() == 1; }));
         if (changeToken) f.token = QStringLiteral("new-token");
         else f.config.baseURL = second.url().toString();
+        changed = true;
         ASSERT_TRUE(waitUntil([&] { return !f.outcomes.isEmpty() && !f.module->isFetching(); }, 10000));
         EXPECT_EQ(f.outcomes.size(), 1); // the stale fetch reported nothing
         EXPECT_TRUE(f.outcomes.first().has_value());

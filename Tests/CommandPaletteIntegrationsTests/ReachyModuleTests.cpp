@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using Reply = FakeHTTPServer::Reply;
@@ -20,6 +22,7 @@ struct ReachyFixture {
     std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
     ReachyConfig config;
     QList<QPair<bool, QString>> feedback;
+    std::function<void()> afterFeedback; // called as each message arrives
     QList<QUrl> opened;
     std::shared_ptr<double> clock = std::make_shared<double>(1000);
     std::unique_ptr<ReachyModule> module;
@@ -31,7 +34,10 @@ struct ReachyFixture {
         config.duckVolumePercent = 20;
         ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
         d.configProvider = [this] { return config; };
-        d.feedback = [this](bool ok, const QString& m) { feedback.append({ok, m}); };
+        d.feedback = [this](bool ok, const QString& m) {
+            feedback.append({ok, m});
+            if (afterFeedback) afterFeedback();
+        };
         d.openURL = [this](const QUrl& u) { opened.append(u); };
         d.audio = [this] { return output; };
         d.listenTimeoutMs = 300;
@@ -308,9 +314,11 @@ TEST(ReachyMonitor, DuckingFollowsTheSettingsAndTheUser) {
         // Listening for two polls, then the user's change, then the conversation ends.
         f.voice({voiceBody(R"({"phase":"listening","diagnostics":{"recording_audio":true}})"),
                  voiceBody(R"({"phase":"speaking"})"), voiceBody(R"({"phase":"idle"})")});
+        // The user acts as "listening" is told, before the next poll: the conversation cannot end first.
+        f.afterFeedback = [&] {
+            if (f.feedback.size() == 2) c.duringConversation(*f.output);
+        };
         f.module->handleShortcut(QStringLiteral("hey"));
-        ASSERT_TRUE(waitUntil([&] { return f.feedback.size() >= 2; }));
-        c.duringConversation(*f.output);
         ASSERT_TRUE(f.settle(3));
         EXPECT_EQ(f.messages(), (QStringList{"ok: Reachy is starting, waiting for listening", "ok: Reachy is listening",
                                              "error: Reachy session is no longer active; restored the volume"}));

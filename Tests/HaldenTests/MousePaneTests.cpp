@@ -136,7 +136,9 @@ TEST(MousePane, WhileAProfileIsWrittenNothingCanChangeIt) {
         if (b->isEnabled()) enabled << b->text();
     EXPECT_TRUE(enabled.isEmpty()) << enabled.join(", ").toStdString();
     EXPECT_FALSE(rig.pane->findChildren<MouseButtonRow*>().first()->isEnabled()) << "the editor is off while busy";
-    EXPECT_TRUE(texts(rig.pane.get()).contains("Applying Profile 1\u2026"));
+    // The rebuilt status card shows a turn of the event loop after the change (as every widget added to a shown
+    // layout), and the write may already be waiting before that turn.
+    EXPECT_TRUE(waitUntil([&] { return texts(rig.pane.get()).contains("Applying Profile 1\u2026"); }));
 
     rig.mouse->releaseAll();
     ASSERT_TRUE(rig.loaded());
@@ -190,11 +192,14 @@ TEST(MousePane, ABurstOfTypingLeavesTheWholeListInTheFile) {
     rig.pane->activateWindow();
     rig.pane->nameField()->field()->setFocus();
     QTest::keyClicks(rig.pane->nameField()->field(), QStringLiteral("Sniper mode"));
-    QTest::qWait(ConfigManager::saveDelayMs + 100);
-    rig.config.waitForBackgroundWrites();
-    const QJsonObject stored = QJsonDocument::fromJson(readFileBytes(rig.folder.file(QStringLiteral("config.json")))).object();
-    EXPECT_EQ(stored["mouse"]["profileNames"]["redragon-m801"].toArray(),
-              (QJsonArray{"", "", "Sniper mode", "", ""}));
+    // The configuration is written once the typing has paused: waited for as the file's change.
+    const auto storedNames = [&] {
+        const QJsonObject stored = QJsonDocument::fromJson(readFileBytes(rig.folder.file(QStringLiteral("config.json")))).object();
+        return stored["mouse"]["profileNames"]["redragon-m801"].toArray();
+    };
+    const QJsonArray expected{"", "", "Sniper mode", "", ""};
+    waitUntil([&] { return storedNames() == expected; }, 30000);
+    EXPECT_EQ(storedNames(), expected);
     EXPECT_EQ(rig.pane->nameField()->text(), "Sniper mode") << "the field kept every keystroke";
 }
 

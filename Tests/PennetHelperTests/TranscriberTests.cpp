@@ -20,10 +20,12 @@ protected:
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // Runs the helper with its temporary folder in a folder of the test's own.
+    // Runs the helper with its temporary folder in a folder of the test's own. A minute of speech takes the
+    // recognizer a minute of processor time or more, which a loaded machine stretches: its end is awaited up to
+    // just below the test's own time-out.
     HelperOutcome transcribe(const QStringList& arguments) {
         return runPennetHelper(QStringList{"transcribe"} + arguments,
-                               [&](QProcessEnvironment& env) { env.insert("TMPDIR", m_temp.path()); });
+                               [&](QProcessEnvironment& env) { env.insert("TMPDIR", m_temp.path()); }, {}, 280000);
     }
 
     // The librivox clips with a second of silence after each, repeated to `ms`.

@@ -65,14 +65,13 @@ protected:
     // Waits until a page is on top, has come to rest (its slide-in ends by taking its fading effect off) and holds
     // the keyboard.
     QWidget* openedPage() {
-        if (!waitUntil([&] { return settings.navigation.currentPage().has_value(); })) return nullptr;
+        if (!waitUntil([&] { return settings.navigation.currentPage().has_value(); }) || !settings.pageAtRest()) return nullptr;
         QWidget* frame = settings.host->topFrame();
-        QWidget* page = settings.navigation.currentPage()->content;
-        const bool rested = waitUntil([&] {
+        const bool focused = waitUntil([&] {
             QWidget* focus = QApplication::focusWidget();
-            return frame && !frame->graphicsEffect() && focus && (focus == frame || frame->isAncestorOf(focus));
-        }, 10000);
-        return rested ? page : nullptr;
+            return focus && (focus == frame || frame->isAncestorOf(focus));
+        });
+        return focused ? settings.navigation.currentPage()->content.data() : nullptr;
     }
     // The text of every text input of `page`, in order.
     static QStringList texts(const QWidget* page) {

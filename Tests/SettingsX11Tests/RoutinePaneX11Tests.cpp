@@ -35,6 +35,20 @@ void expectInside(const QWidget& window, const QWidget* root) {
     }
 }
 
+// Opens an Advanced group by a click on its header unless it is open already (the group remembers its state), and
+// waits until it has opened all the way (its reveal ends by lifting its height limit and its fading) and the window
+// has laid it out, so that what is below it has come to its place.
+bool open(SettingsHost& host, QNSettingsAdvanced* group) {
+    if (!group->isExpanded()) host.click(group->header());
+    const bool done = waitUntil([&] {
+        QWidget* content = group->contentArea();
+        return group->isExpanded() && content->isVisible() && content->maximumHeight() == QWIDGETSIZE_MAX &&
+               !content->graphicsEffect();
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return done;
+}
+
 double textContrast(const QWidget& window, const QWidget* widget) {
     const QImage image = const_cast<QWidget&>(window).grab().toImage();
     return Contrast::ofRenderedText(image, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()));
@@ -74,8 +88,7 @@ TEST(RoutinePaneX11, BothTabsAndTheCalendarsPageInBothAppearances) {
         ASSERT_TRUE(host.show(pane));
         QTest::qWait(100);
         ASSERT_EQ(pane->tab(), RoutineSettingsTab::breaks);
-        host.click(pane->breaksAdvanced()->header());
-        QTest::qWait(350);
+        ASSERT_TRUE(open(host, pane->breaksAdvanced()));
         keep(host.window.grab().toImage(), QStringLiteral("routine-breaks-%1").arg(look));
         expectInside(host.window, pane->breaksTab());
         EXPECT_GE(textContrast(host.window, pane->statusRow()->label()->titleLabel()), 4.5);
@@ -84,8 +97,8 @@ TEST(RoutinePaneX11, BothTabsAndTheCalendarsPageInBothAppearances) {
         const QRectF setupSegment = pane->tabs()->segmentRect(0);
         host.desktop.click(pane->tabs()->mapToGlobal(setupSegment.center().toPoint()));
         ASSERT_TRUE(waitUntil([&] { return pane->tab() == RoutineSettingsTab::setup; }));
-        host.click(pane->setupAdvanced()->header());
-        QTest::qWait(350);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the shown tab laid out before the click
+        ASSERT_TRUE(open(host, pane->setupAdvanced()));
         keep(host.window.grab().toImage(), QStringLiteral("routine-setup-%1").arg(look));
         expectInside(host.window, pane->setupTab());
         EXPECT_EQ(pane->calendarsRow()->value(), QStringLiteral("4 of 5"));
@@ -93,7 +106,7 @@ TEST(RoutinePaneX11, BothTabsAndTheCalendarsPageInBothAppearances) {
 
         host.click(pane->calendarsRow());
         ASSERT_TRUE(waitUntil([&] { return host.topPage<QNSheetView>() != nullptr; }));
-        QTest::qWait(350);
+        ASSERT_TRUE(host.pageAtRest());
         QNSheetView* page = host.topPage<QNSheetView>();
         keep(host.window.grab().toImage(), QStringLiteral("routine-calendars-%1").arg(look));
         expectInside(host.window, page);

@@ -65,6 +65,13 @@ public:
         desktop.tap(keysym);
         return waitUntil([&] { return counter.count >= 1; }, 5000);
     }
+    // Waits until the page on top has come to rest: its slide-in ends by taking its fading effect off.
+    bool pageAtRest() {
+        return waitUntil([&] {
+            QWidget* frame = host->topFrame();
+            return frame && !frame->graphicsEffect();
+        }, 10000);
+    }
     template <class Page> Page* topPage() const {
         const auto page = navigation.currentPage();
         return page ? qobject_cast<Page*>(page->content.data()) : nullptr;

@@ -137,7 +137,9 @@ TEST_F(EngineFixture, QuickExitsAreRestartedWithGrowingDelaysThenGivenUp) {
         EngineEnvironment env;
         env.set(c.variable, c.value);
         OndelEngine::Timing timing = quickTiming();
-        timing.readinessTimeout = 0.15;
+        // Short, yet long enough for a loaded machine to start the fake: one ended before it runs exits by the
+        // signal instead of its own status, and records no launch.
+        timing.readinessTimeout = 1;
         make(timing);
         engine->start();
         ASSERT_TRUE(waitForState(OndelEngine::State::Kind::failed, 20000));

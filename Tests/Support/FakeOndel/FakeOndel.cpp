@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
         }
         response.set_content(R"({"status":"ok"})", "application/json");
     });
+    // One request per connection: stopping never waits out a client's idle kept-alive connection (5 s), which
+    // made the terminated fake end seconds late.
+    server.set_keep_alive_max_count(1);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
 

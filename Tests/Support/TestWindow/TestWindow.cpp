@@ -4,9 +4,9 @@
 //
 //   quorlin-test-window --title T [--geometry WxH+X+Y] [--size-increment N] [--maximized]
 //                       [--panel-top HEIGHT --panel-span X1-X2] [--wm-class INSTANCE,CLASS] [--skip-taskbar]
-//                       [--icon RRGGBB] [--no-pid]
+//                       [--icon RRGGBB] [--no-pid] [--no-focus]
 // --icon gives the window a 16 x 16 _NET_WM_ICON of one opaque colour; --no-pid leaves _NET_WM_PID out, as Tk and
-// Xt programs do.
+// Xt programs do; --no-focus asks the window manager not to focus the window when it appears (_NET_WM_USER_TIME 0).
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -34,7 +34,7 @@ void setCardinals(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_ato
 int main(int argc, char** argv) {
     std::string title = "Test Window";
     int width = 400, height = 300, x = 100, y = 100, increment = 0, panelTop = 0, spanStart = 0, spanEnd = 0;
-    bool maximized = false, skipTaskbar = false, namesPid = true;
+    bool maximized = false, skipTaskbar = false, namesPid = true, takesFocus = true;
     std::string wmClass = "quorlin-test-window,QuorlinTestWindow";
     long iconColour = -1;
     for (int i = 1; i < argc; ++i) {
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         else if (arg == "--maximized") maximized = true;
         else if (arg == "--skip-taskbar") skipTaskbar = true;
         else if (arg == "--no-pid") namesPid = false;
+        else if (arg == "--no-focus") takesFocus = false;
         else if (arg == "--wm-class") wmClass = argv[++i];
         else if (arg == "--icon") iconColour = std::strtol(argv[++i], nullptr, 16);
         else if (arg == "--panel-top") panelTop = std::atoi(argv[++i]);
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         setCardinals(c, w, "_NET_WM_ICON", XCB_ATOM_CARDINAL, icon);
     }
     if (namesPid) setCardinals(c, w, "_NET_WM_PID", XCB_ATOM_CARDINAL, {uint32_t(getpid())});
+    if (!takesFocus) setCardinals(c, w, "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL, {0});
 
     // WM_NORMAL_HINTS: flags, x, y, width, height, min, max, increments, aspects, base size, gravity.
     enum : uint32_t { userPosition = 1, userSize = 2, resizeIncrements = 64, baseSize = 256 };
