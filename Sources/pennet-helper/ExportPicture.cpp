@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define PENNET_ROW_VECTORS 1
+#endif
+
 namespace pennet {
 
 namespace {
@@ -21,13 +26,52 @@ struct Tap {
     int read() const { return at + w1 / 256; } // the one sample read when the weights are whole
 };
 
+// Eight neighbouring samples of a row whose source pairs all lie in one 16-byte load from `at`: the shuffles
+// that spread the first and second source sample of each pair to 16-bit lanes, and their weights.
+struct Block {
+    int at = -1; // -1: the pairs lie further apart (or past the row's end), scaled one by one
+    alignas(16) uint8_t first[16], second[16];
+    alignas(16) uint16_t w0[8], w1[8];
+};
+
 // The taps of one axis. Only samples in [begin, end) lie on the source (a camera is a scale and a shift, so
 // they are contiguous); the others are black.
 struct Taps {
     std::vector<Tap> tap;
     int begin = 0, end = 0;
     bool straight = false; // one source sample each, in order, all on the source
+    std::vector<Block> blocks; // [begin, begin + 8 × size) in eights, when rows are scaled eight at a time
 };
+
+bool rowVectors(RowScaling scaling) {
+#ifdef PENNET_ROW_VECTORS
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return scaling == RowScaling::fastest && ssse3;
+#else
+    (void)scaling;
+    return false;
+#endif
+}
+
+// The eights of a row of `sourceCount` samples.
+std::vector<Block> blocks(const Taps& t, int sourceCount) {
+    std::vector<Block> out(size_t((t.end - t.begin) / 8));
+    for (size_t b = 0; b < out.size(); ++b) {
+        const Tap* tap = t.tap.data() + t.begin + 8 * b;
+        const int at = tap[0].at;
+        if (at + 16 > sourceCount || tap[7].at + 1 - at > 15) continue;
+        Block& block = out[b];
+        block.at = at;
+        for (int k = 0; k < 8; ++k) {
+            block.first[2 * k] = uint8_t(tap[k].at - at);
+            block.second[2 * k] = uint8_t(tap[k].at + 1 - at);
+            block.first[2 * k + 1] = block.second[2 * k + 1] = 0x80; // a zero high byte
+            block.w0[k] = tap[k].w0;
+            block.w1[k] = tap[k].w1;
+        }
+    }
+    return out;
+}
 
 // `sub` is the plane's subsampling (1 for luma, 2 for chroma); positions are sample centres, as in RGB painting.
 Taps taps(int outCount, int sourceCount, int lumaCount, double origin, double scale, int sub) {
@@ -60,24 +104,56 @@ struct Plane {
     int stride, width;
 };
 
+inline uint16_t scaledSample(const uint8_t* src, const Tap& tap) {
+    const uint8_t* s = src + tap.at;
+    return uint16_t(s[0] * tap.w0 + s[1] * tap.w1);
+}
+
+// Samples [from, to) of a row one by one.
+void scaleSamples(const uint8_t* src, const Tap* tap, int from, int to, uint16_t* out) {
+    // Two at a time: the loads of one overlap the arithmetic of the other.
+    int x = from;
+    for (; x + 1 < to; x += 2) {
+        const uint16_t a = scaledSample(src, tap[x]), b = scaledSample(src, tap[x + 1]);
+        out[x] = a;
+        out[x + 1] = b;
+    }
+    if (x < to) out[x] = scaledSample(src, tap[x]);
+}
+
+#ifdef PENNET_ROW_VECTORS
+// The row's eights: one load, two shuffles and two multiplies for eight samples, the same sums as one by one.
+__attribute__((target("ssse3"))) void scaleBlocks(const uint8_t* src, const Taps& xs, uint16_t* out) {
+    for (size_t b = 0; b < xs.blocks.size(); ++b) {
+        const Block& block = xs.blocks[b];
+        const int x = xs.begin + int(8 * b);
+        if (block.at < 0) {
+            scaleSamples(src, xs.tap.data(), x, x + 8, out);
+            continue;
+        }
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + block.at));
+        const __m128i first = _mm_shuffle_epi8(s, _mm_load_si128(reinterpret_cast<const __m128i*>(block.first)));
+        const __m128i second = _mm_shuffle_epi8(s, _mm_load_si128(reinterpret_cast<const __m128i*>(block.second)));
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(first, _mm_load_si128(reinterpret_cast<const __m128i*>(block.w0))),
+                                          _mm_mullo_epi16(second, _mm_load_si128(reinterpret_cast<const __m128i*>(block.w1))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+}
+#endif
+
 // One source row scaled horizontally, in 256ths; black off the source.
 void scaleRow(const uint8_t* src, int srcWidth, const Taps& xs, int dstW, uint16_t black, uint16_t* out) {
     std::fill(out, out + xs.begin, black);
-    const Tap* tap = xs.tap.data();
-    const auto one = [&](int x) {
-        const uint8_t* s = src + tap[x].at;
-        return uint16_t(s[0] * tap[x].w0 + s[1] * tap[x].w1);
-    };
     if (srcWidth < 2) std::fill(out + xs.begin, out + xs.end, uint16_t(src[0] << 8));
     else {
-        // Two at a time: the loads of one overlap the arithmetic of the other.
         int x = xs.begin;
-        for (; x + 1 < xs.end; x += 2) {
-            const uint16_t a = one(x), b = one(x + 1);
-            out[x] = a;
-            out[x + 1] = b;
+#ifdef PENNET_ROW_VECTORS
+        if (!xs.blocks.empty()) {
+            scaleBlocks(src, xs, out);
+            x += int(8 * xs.blocks.size());
         }
-        if (x < xs.end) out[x] = one(x);
+#endif
+        scaleSamples(src, xs.tap.data(), x, xs.end, out);
     }
     std::fill(out + xs.end, out + dstW, black);
 }
@@ -163,7 +239,7 @@ bool isExportPicture(const AVFrame& frame) {
     return frame.format == AV_PIX_FMT_YUV420P && frame.colorspace == AVCOL_SPC_BT709 && frame.color_range != AVCOL_RANGE_JPEG;
 }
 
-void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out) {
+void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out, RowScaling scaling) {
     Taps xs, ys;
     for (int p = 0; p < 3; ++p) {
         const int sub = p == 0 ? 1 : 2;
@@ -172,6 +248,7 @@ void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out) 
         if (p < 2) { // the two chroma planes share their taps
             xs = taps(dstW, srcW, source.width, view.originX, view.scaleX, sub);
             ys = taps(dstH, srcH, source.height, view.originY, view.scaleY, sub);
+            if (rowVectors(scaling)) xs.blocks = blocks(xs, srcW);
         }
         scalePlane({source.data[p], source.linesize[p], srcW}, out.data[p], out.linesize[p], dstW, dstH, xs, ys,
                    p == 0 ? blackLuma : blackChroma);

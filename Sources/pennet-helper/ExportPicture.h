@@ -11,9 +11,13 @@ namespace pennet {
 // The export composes in the encoder's own pictures: YUV 4:2:0, BT.709 matrix, limited range.
 bool isExportPicture(const AVFrame& frame);
 
+// How the camera scales its rows: eight samples a step where the processor can, or one by one. Both give the
+// same samples.
+enum class RowScaling { fastest, oneByOne };
+
 // The part of `source` that the view shows, stretched over `out` with bilinear filtering; black outside the
 // source. Both are export pictures.
-void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out);
+void cameraPicture(const AVFrame& source, const ExportView& view, AVFrame& out, RowScaling scaling = RowScaling::fastest);
 
 // Premultiplied ARGB laid over an export picture within `area` (whole 2 × 2 blocks inside both): the same
 // colours as painting them over the picture in RGB.

@@ -170,6 +170,46 @@ TEST(HelperExportFrames, MatchTheRGBCompositionAtTheInkAndAround) {
     }
 }
 
+// Rows scaled eight samples a step give the samples that scaling one by one gives, whatever the camera: zooms
+// in and out (down to pairs too far apart for one load), between pixels, partly off the source, odd sizes.
+TEST(HelperExportFrames, RowsScaledEightAtATimeMatchOneByOne) {
+    Frame source = yuvFrame(301, 173);
+    uint32_t seed = 12345;
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < (plane ? 87 : 173); ++y)
+            for (int x = 0; x < (plane ? 151 : 301); ++x) {
+                seed = seed * 1664525 + 1013904223;
+                source->data[plane][y * source->linesize[plane] + x] = uint8_t(seed >> 24);
+            }
+    struct Case {
+        const char* name;
+        CameraRect rect;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"the whole source", {0, 0, 1, 1}, 301, 173},
+        {"a zoom in between pixels", {0.2131, 0.1717, 0.6013, 0.5211}, 640, 360},
+        {"a small zoom in", {0.1, 0.1, 0.9, 0.9}, 302, 174},
+        {"a zoom out to two thirds", {0, 0, 1, 1}, 200, 116},
+        {"a zoom out to half", {0, 0, 1, 1}, 150, 86},
+        {"a zoom out to a third", {0, 0, 1, 1}, 100, 58},
+        {"partly off the source", {-0.3, 0.4, 0.5, 1.2}, 333, 191},
+        {"a sliver at the right edge", {0.97, 0, 1.0, 1}, 64, 40},
+    };
+    for (const Case& c : cases) {
+        const ExportView view = ExportView::make(301, 173, c.rect, c.width, c.height);
+        Frame vectors = yuvFrame(c.width, c.height), single = yuvFrame(c.width, c.height);
+        cameraPicture(*source, view, *vectors, RowScaling::fastest);
+        cameraPicture(*source, view, *single, RowScaling::oneByOne);
+        int differing = 0;
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < c.height; y += plane ? 2 : 1)
+                for (int x = 0; x < c.width; x += plane ? 2 : 1)
+                    differing += sampleAt(*vectors, plane, x, y) != sampleAt(*single, plane, x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
 TEST(HelperExportFrames, InkFarOutsideTheFrameLeavesThePictureAlone) {
     const Frame source = fromRGB(recordingFrame(64, 36));
     ExportPlan::Ink ink;
