@@ -297,18 +297,27 @@ QRect InkLayer::bounds(const QList<InkShape>& shapes, int width, int height) {
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
+QRegion InkLayer::area(const QList<InkShape>& shapes, int width, int height) {
+    QRegion area;
+    for (const InkShape& s : shapes) area += bounds({s}, width, height);
+    return area;
+}
+
 void InkLayer::apply(const QList<InkShape>& shapes, AVFrame& out) {
-    const QRect area = bounds(shapes, out.width, out.height);
+    // Ink lies in a few places (a stroke here, a pin and a click there): only those are cleared, drawn and laid
+    // over, not the whole rectangle around them.
+    const QRegion area = InkLayer::area(shapes, out.width, out.height);
     if (area.isEmpty()) return;
     if (m_layer.width() != out.width || m_layer.height() != out.height) m_layer = exportCanvas(out.width, out.height);
     QPainter painter(&m_layer);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, Qt::transparent);
+    for (const QRect& r : area) painter.fillRect(r, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setClipRect(area);
+    // What is drawn outside the area is never laid over: each frame clears all it lays over.
+    painter.setClipRect(area.boundingRect());
     ExportInk::draw(painter, shapes);
     painter.end();
-    layOver(m_layer, area, out);
+    for (const QRect& r : area) layOver(m_layer, r, out);
 }
 
 void composeFrame(const AVFrame& source, const ExportPlan& plan, double t, InkLayer& ink, AVFrame& out) {

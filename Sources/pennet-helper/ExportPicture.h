@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 namespace pennet {
 
@@ -31,6 +32,8 @@ public:
 
     // The pixels the shapes can touch, widened to whole 2 × 2 blocks, within width × height.
     static QRect bounds(const QList<InkShape>& shapes, int width, int height);
+    // The same for each shape on its own, together: the space between shapes left out.
+    static QRegion area(const QList<InkShape>& shapes, int width, int height);
 
 private:
     QImage m_layer;

@@ -239,4 +239,64 @@ TEST(HelperExportFrames, InkBoundsAreWholeBlocksInsideTheFrame) {
     EXPECT_TRUE(InkLayer::bounds({}, 100, 50).isEmpty());
 }
 
+// One layer serves every frame: what an earlier frame drew never shows through a later one's ink.
+TEST(HelperExportFrames, ALaterFrameShowsNoneOfAnEarlierFramesInk) {
+    const Frame source = fromRGB(recordingFrame(200, 100));
+    InkShape pin;
+    pin.kind = InkShape::Kind::disc;
+    pin.color = QColor(255, 59, 48);
+    pin.center = QPointF(50, 50);
+    pin.radius = 8;
+    InkShape far = pin;
+    far.center = QPointF(170, 20);
+    InkShape ring = pin; // around where the pin was, its inside not drawn
+    ring.kind = InkShape::Kind::ring;
+    ring.color = QColor(255, 255, 255, 200);
+    ring.radius = 20;
+    ring.lineWidth = 3;
+    InkShape label;
+    label.kind = InkShape::Kind::label;
+    label.color = Qt::white;
+    label.center = QPointF(160, 70);
+    label.text = QStringLiteral("12");
+    label.fontSize = 14;
+
+    const auto composed = [&](InkLayer& layer, const QList<InkShape>& shapes) {
+        Frame out = yuvFrame(200, 100);
+        cameraPicture(*source, ExportView::make(200, 100, {0, 0, 1, 1}, 200, 100), *out);
+        layer.apply(shapes, *out);
+        return out;
+    };
+    InkLayer reused;
+    composed(reused, {pin, far});
+    const Frame later = composed(reused, {ring, label});
+    InkLayer fresh;
+    const Frame alone = composed(fresh, {ring, label});
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(sampleAt(*later, plane, x, y), sampleAt(*alone, plane, x, y)) << plane << " " << x << "," << y;
+}
+
+TEST(HelperExportFrames, InkAreaIsEachShapesBlocksWithoutTheSpaceBetween) {
+    InkShape pin;
+    pin.kind = InkShape::Kind::disc;
+    pin.center = QPointF(20.5, 20.5);
+    pin.radius = 5;
+    InkShape click = pin;
+    click.kind = InkShape::Kind::ring;
+    click.center = QPointF(171.2, 83.7);
+    click.lineWidth = 3;
+    InkShape outside = pin;
+    outside.center = QPointF(-500, 40);
+    const QRegion area = InkLayer::area({pin, click, outside}, 200, 100);
+    EXPECT_EQ(area, QRegion(InkLayer::bounds({pin}, 200, 100)) + InkLayer::bounds({click}, 200, 100));
+    EXPECT_TRUE(area.contains(QPoint(20, 20)));
+    EXPECT_TRUE(area.contains(QPoint(171, 83)));
+    EXPECT_FALSE(area.contains(QPoint(95, 50))); // between the two
+    for (const QRect& r : area) // each piece whole 2 × 2 blocks, as the chroma is laid over
+        EXPECT_TRUE(r.left() % 2 == 0 && r.top() % 2 == 0 && r.width() % 2 == 0 && r.height() % 2 == 0)
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
 } // namespace

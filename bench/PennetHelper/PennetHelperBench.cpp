@@ -510,6 +510,30 @@ void benchCamera() {
             times.push_back(threadCpuMs() - start);
         }
         report("compose_1080p_crop_two_pins_and_a_stroke_frame_cpu_median_ms", median(times));
+
+        // The side by side run's minute of ink, every fifth frame: the camera and the ink as the export makes them.
+        QJsonObject minute{{"video", "/dev/null"}, {"out", "/dev/null/out.mp4"}, {"audioStartMs", 0}, {"audioLengthMs", 0},
+                           {"width", 1920}, {"height", 1080}, {"fps", 30}, {"codec", "h264"}, {"durationMs", 60000},
+                           {"crop", QJsonArray{0.1, 0.1, 0.9, 0.9}}, {"ink", minuteOfInk()}};
+        const auto decoded = ExportPlan::decode(QJsonDocument(minute).toJson(QJsonDocument::Compact));
+        if (!decoded) {
+            std::printf("compose_minute_failed=%s\n", qPrintable(decoded.error().errorDescription));
+            return;
+        }
+        double total = 0, camera = 0;
+        int frames = 0;
+        InkLayer minuteInk;
+        for (int tick = 0; tick < 1800; tick += 5, ++frames) {
+            const double t = tick * 1000.0 / 30;
+            double start = threadCpuMs();
+            cameraPicture(*source, ExportView::make(1920, 1080, cameraRect(*decoded, t), 1920, 1080), *out);
+            camera += threadCpuMs() - start;
+            start = threadCpuMs();
+            composeFrame(*source, *decoded, t, minuteInk, *out);
+            total += threadCpuMs() - start;
+        }
+        report("compose_1080p_minute_of_ink_frame_cpu_mean_ms", total / frames);
+        report("compose_1080p_minute_of_ink_ink_only_frame_cpu_mean_ms", (total - camera) / frames);
     }).waitForFinished();
 }
 
