@@ -33,7 +33,7 @@ TEST(CaptureKeys, TheDefaultsAreFreeOnTheDesktopsAndReadBackAsTheirCombinations)
 TEST(CaptureKeys, TheEngineSettingsOfferTheKeysAndTakeOnlyCombinationsThatCanServe) {
     EngineProcess engine{EngineProcess::Options{.soundServer = false}};
     ASSERT_TRUE(engine.start());
-    const auto pen = setting(engine, "capture.pen_keys");
+    const auto pen = setting(engine, "capture.draw_keys");
     ASSERT_TRUE(pen.has_value());
     EXPECT_EQ(pen->value, OndelSettingValue::string("Ctrl+Alt+Shift+D"));
     EXPECT_TRUE(pen->choices.isEmpty()); // a text field
@@ -45,8 +45,8 @@ TEST(CaptureKeys, TheEngineSettingsOfferTheKeysAndTakeOnlyCombinationsThatCanSer
         const char* text;
         const char* message;
     } refused[] = {
-        {"capture.pen_keys", "Wobble", "\"Wobble\" names no key combination."},
-        {"capture.pen_keys", "D", "D needs Ctrl, Alt, Shift or Super with it."},
+        {"capture.draw_keys", "Wobble", "\"Wobble\" names no key combination."},
+        {"capture.draw_keys", "D", "D needs Ctrl, Alt, Shift or Super with it."},
         {"capture.pin_keys", "Ctrl+Alt+Shift+D", "Ctrl+Alt+Shift+D already serves draw."},
         {"capture.laser_keys", "Ctrl+Alt+T", "Ctrl+Alt+T is taken: the desktop uses it for opening a terminal."},
     };

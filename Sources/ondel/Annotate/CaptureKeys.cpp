@@ -9,7 +9,7 @@ namespace ondel::CaptureKeys {
 
 QString settingKey(Tool tool) {
     switch (tool) {
-    case Tool::pen: return QStringLiteral("capture.pen_keys");
+    case Tool::pen: return QStringLiteral("capture.draw_keys");
     case Tool::pin: return QStringLiteral("capture.pin_keys");
     case Tool::laser: return QStringLiteral("capture.laser_keys");
     }

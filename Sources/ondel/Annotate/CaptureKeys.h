@@ -8,7 +8,7 @@
 namespace ondel {
 
 // The key combinations held for ink while a capture runs: pen strokes, numbered pins, the laser pointer. They are
-// engine settings ("capture.pen_keys" ...) stored as the text a person reads ("Ctrl+Alt+Shift+D").
+// engine settings ("capture.draw_keys" ...) stored as the text a person reads ("Ctrl+Alt+Shift+D").
 namespace CaptureKeys {
 
 enum class Tool { pen, pin, laser };
