@@ -68,6 +68,7 @@ void CapturePill::showRecording(const QRect& screen, const QString& hint) {
     m_linger.stop();
     m_elapsed.start();
     m_clock.start();
+    m_hinting = true;
     m_dot->show();
     m_progress->hide();
     m_show->hide();
@@ -108,7 +109,13 @@ void CapturePill::close() {
 
 void CapturePill::tick() {
     if (m_mode != Mode::recording) return;
-    m_text->setText(clockText(m_elapsed.elapsed()) + QStringLiteral("   ") + m_hint);
+    // The keys are shown for the first seconds; then the pill shrinks to the time, since it is in the recording too.
+    const bool hinting = m_elapsed.elapsed() < hintMs;
+    m_text->setText(hinting ? clockText(m_elapsed.elapsed()) + QStringLiteral("   ") + m_hint : clockText(m_elapsed.elapsed()));
+    if (hinting != m_hinting) {
+        m_hinting = hinting;
+        place();
+    }
 }
 
 void CapturePill::place() {

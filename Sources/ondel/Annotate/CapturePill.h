@@ -12,8 +12,8 @@ class QPushButton;
 
 namespace ondel {
 
-// The capture's own pill at the bottom of the captured screen: while recording a red dot, the time and the keys
-// that draw; while the movie is made its progress; then where the movie went (or why it failed) with a button
+// The capture's own pill at the bottom of the captured screen: while recording a red dot, the time and (for the
+// first seconds) the keys that draw; while the movie is made its progress; then where the movie went (or why it failed) with a button
 // that shows the file in the file manager.
 class CapturePill : public QWidget {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
     std::function<void(const QString& file)> reveal;
 
     static constexpr int resultMs = 12000;
+    static constexpr int hintMs = 6000;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -48,6 +49,7 @@ private:
     QTimer m_linger;
     QElapsedTimer m_elapsed;
     QString m_hint;
+    bool m_hinting = true;
 };
 
 } // namespace ondel
