@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace VododoziZer::WindowCapture {
@@ -14,14 +15,22 @@ bool isShownIn(const QWidget* view, const QWidget* window) {
     return view->isVisibleTo(window) && view->width() > 0 && view->height() > 0;
 }
 
-// The web views under `root` in child order; nothing below a web view is searched.
+// The web views under `root` in child order, and the windows of other programs embedded there (the answer
+// engine's pages); nothing below one is searched.
 void webViews(QWidget* root, QList<QWidget*>& out) {
     for (QObject* child : root->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow()) continue;
-        if (w->inherits("QWebEngineView")) out.append(w);
+        if (w->inherits("QWebEngineView") || w->inherits("QWindowContainer")) out.append(w);
         else webViews(w, out);
     }
+}
+
+// What a view shows: its own grab, or for an embedded window what the screen shows of it.
+QPixmap viewPixels(QWidget* view) {
+    if (!view->inherits("QWindowContainer")) return view->grab();
+    QScreen* screen = view->screen();
+    return screen ? screen->grabWindow(view->winId()) : QPixmap();
 }
 
 // One colour all over `rect` of `image` (in device pixels): the view drew nothing there.
@@ -68,7 +77,7 @@ std::optional<Shot> capture(QWidget* window, bool withImage) {
         const QRect area(view->mapTo(window, QPoint(0, 0)), view->size());
         const QRect pixels(QPoint(qRound(area.x() * ratio), qRound(area.y() * ratio)), area.size() * ratio);
         if (!isBlank(baseImage, pixels)) continue;
-        const QPixmap own = view->grab();
+        const QPixmap own = viewPixels(view);
         if (!own.isNull()) painter.drawPixmap(area, own);
     }
     for (const QRect& r : shot.privateRects) painter.fillRect(r, Qt::black);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
@@ -28,14 +29,25 @@ qint64 parentOf(const QString& pid) {
     return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-// The engine's page processes: forked by its zygotes (children of this process), so this process's grandchildren.
-int pageProcesses() {
-    int count = 0;
+// Every process this one started, and theirs: the engine program and its page processes.
+QList<qint64> descendants() {
+    QHash<qint64, qint64> parents;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 parent = parentOf(pid);
-        if (parent > 0 && parent != getpid() && parentOf(QString::number(parent)) == getpid()) ++count;
+        bool numeric = false;
+        const qint64 id = pid.toLongLong(&numeric);
+        if (numeric) parents.insert(id, parentOf(pid));
     }
-    return count;
+    QList<qint64> family{qint64(getpid())}, out;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (family.contains(it.value()) && !family.contains(it.key())) {
+                family.append(it.key());
+                out.append(it.key());
+                grew = true;
+            }
+    }
+    return out;
 }
 
 // An answer view in a window of its own on the test display, waiting for the page to draw.
@@ -78,38 +90,45 @@ TEST(AIOutputPage, RendersMathTablesAndRawHtmlAsText) {
     EXPECT_GT(a.view->height(), AIOutputView::initialHeight);
 }
 
-// The engine is mapped only for the first answer shown, and lets its pages go once no answer has been shown for
-// the idle time, also while a hidden view lives on; the next answer starts it again.
-TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndItsPagesGoWhenIdle) {
-    if (AIOutputView::webEngineRunning() || engineMapped()) GTEST_SKIP() << "an earlier test in this process started the engine";
+// The engine is a program of its own, started for the first answer shown: this process never maps it. Once no
+// answer has been shown for the idle time, also while a hidden view lives on, the program and every process it
+// started end; the next answer starts it again.
+TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndAllItsProcessesEndWhenIdle) {
+    if (AIOutputView::webEngineRunning()) GTEST_SKIP() << "an earlier test in this process started the engine";
     AIOutputView::setEngineIdleTime(std::chrono::milliseconds(300));
     QWidget idleWindow;
     auto* unshown = new AIOutputView(QStringLiteral("not shown"), 200, 15, false, false, &idleWindow);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(engineMapped()) << "a view that was never shown loads nothing";
+    EXPECT_EQ(AIOutputView::webEngineProcessId(), 0) << "a view that was never shown starts nothing";
     EXPECT_FALSE(unshown->usesWebEngine());
 
+    qint64 engine = 0;
     {
         ShownAnswer a(QStringLiteral("First **answer**"), 200);
         QSignalSpy rendered(a.view, &AIOutputView::rendered);
         ASSERT_TRUE(a.waitRendered(rendered));
-        EXPECT_TRUE(engineMapped());
         EXPECT_TRUE(AIOutputView::webEngineRunning());
-        EXPECT_GE(pageProcesses(), 1);
+        engine = AIOutputView::webEngineProcessId();
+        EXPECT_GT(engine, 0);
+        EXPECT_TRUE(descendants().contains(engine));
+        EXPECT_GE(descendants().size(), 2) << "the program and its page processes";
+        EXPECT_FALSE(engineMapped()) << "the engine runs in this process";
     }
     EXPECT_TRUE(AIOutputView::webEngineRunning()) << "the idle time has not passed yet";
     ASSERT_TRUE(waitUntil([] { return !AIOutputView::webEngineRunning(); }, 5000));
-    EXPECT_TRUE(waitUntil([] { return pageProcesses() == 0; }, 15000)) << pageProcesses() << " page processes left";
+    EXPECT_TRUE(waitUntil([] { return descendants().isEmpty(); }, 15000)) << descendants().size() << " engine processes left";
 
     ShownAnswer again(QStringLiteral("Second **answer**"), 200);
     QSignalSpy rendered(again.view, &AIOutputView::rendered);
     ASSERT_TRUE(again.waitRendered(rendered)) << "the engine did not start again";
     EXPECT_TRUE(AIOutputView::webEngineRunning());
+    EXPECT_NE(AIOutputView::webEngineProcessId(), engine);
 
     // A view kept in a hidden window (the closed palette keeps its last answer) holds no page, and draws again
     // when its window comes back.
     again.window.hide();
     ASSERT_TRUE(waitUntil([] { return !AIOutputView::webEngineRunning(); }, 5000)) << "a hidden answer kept the engine";
+    EXPECT_TRUE(waitUntil([] { return descendants().isEmpty(); }, 15000)) << descendants().size() << " engine processes left";
     EXPECT_FALSE(again.view->usesWebEngine());
     rendered.clear();
     again.window.show();

@@ -125,10 +125,9 @@ TEST_F(PaletteOnX11, AnotherWindowTakingTheFocusClosesThePalette) {
     EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
 }
 
-// The palette draws without OpenGL until an answer needs it. The first answer in the open palette makes Qt create
-// the panel's window anew: the palette stays open, focused and typed into. Once the engine has stopped, the next
-// opening draws without OpenGL again.
-TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndLaterOpeningsDrawWithoutOpenGL) {
+// The answer engine draws in a window of its own inside the palette: the palette keeps drawing without OpenGL,
+// stays open, focused and typed into while the answer shows, and after the engine has stopped.
+TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndDrawingWithoutOpenGL) {
     if (AIOutputView::webEngineRunning()) GTEST_SKIP() << "an earlier test in this process started the engine";
     AIOutputView::setEngineIdleTime(std::chrono::milliseconds(300));
     makeModule(std::make_shared<FakeApplicationCatalogue>());
@@ -142,7 +141,7 @@ TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndLaterOpeningsDrawW
     answer->setGeometry(20, 20, 400, answer->height());
     answer->show();
     ASSERT_TRUE(!rendered.isEmpty() || rendered.wait(30000)) << "the answer never drew";
-    EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+    EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::RasterSurface);
     waitUntil([] { return false; }, 3 * PalettePanel::focusSettleMs); // long enough for a lost focus to close it
     ASSERT_TRUE(panel->isVisible()) << "the new window's lost focus closed the palette";
     EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));

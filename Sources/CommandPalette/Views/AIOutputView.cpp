@@ -2,6 +2,8 @@
 
 #include "CommandPalette/Views/AIAnswerWebEngine.h"
 #include "CommandPalette/Views/AIMarkup.h"
+#include "CommandPalette/Views/AnswerEngineLifetime.h"
+#include "CommandPalette/Views/AnswerEngineProcess.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QLoggingCategory>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -20,13 +20,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <thread>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcAIOutput, "com.quorlin.CommandPalette.AIOutputView")
 
 namespace {
-
-const QString hostMarkerName = QStringLiteral("AIOutputHostMarker");
 
 std::function<void(const QUrl&)>& linkOpener() {
     static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -38,100 +36,48 @@ bool isWebLink(const QUrl& url) {
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-// The engine library and who uses it. The library is mapped on a worker thread (it is large); the engine is made
-// on the main thread once it is there. Views that show a page count as users; after the last one goes the engine
-// waits `idle` before it lets go of its pages and profile.
+// The engine and who uses it. It runs as a program of its own (AnswerEngineProcess), started for the first
+// answer; views that show a page count as users, and after the last one goes the engine waits the idle time before
+// it is shut down, which ends all its processes.
 struct EngineState {
-    enum class Load { notStarted, loading, loaded, failed } load = Load::notStarted;
-    AIAnswerWebEngine* engine = nullptr;
-    QList<QPointer<AIOutputView>> waiting; // shown before the library was there
-    int views = 0;
-    bool running = false;
-    std::chrono::milliseconds idle = AIOutputView::defaultEngineIdleTime;
+    bool looked = false; // for the engine's program
+    std::unique_ptr<AnswerEngineProcess> engine;
     QTimer* idleTimer = nullptr;
+    AnswerEngineLifetime lifetime{AIOutputView::defaultEngineIdleTime,
+                                  {[this](std::chrono::milliseconds idle) { timer()->start(idle); },
+                                   [this] { if (idleTimer) idleTimer->stop(); }},
+                                  [this] {
+                                      if (engine) engine->shutDown();
+                                      qCDebug(lcAIOutput) << "answer engine idle: shut down";
+                                  }};
+
+    QTimer* timer() {
+        if (!idleTimer) {
+            idleTimer = new QTimer(qApp);
+            idleTimer->setSingleShot(true);
+            QObject::connect(idleTimer, &QTimer::timeout, qApp, [this] { lifetime.timerFired(); });
+        }
+        return idleTimer;
+    }
+    // The engine, or none when its program is missing (answers then use the plain layout).
+    AnswerEngineProcess* get() {
+        if (!looked) {
+            looked = true;
+            const QString program = AnswerEngineProcess::findProgram();
+            if (program.isEmpty()) {
+                qCWarning(lcAIOutput) << "the answer engine program was not found; answers use the plain layout";
+            } else {
+                engine = std::make_unique<AnswerEngineProcess>(program);
+                engine->setLinkOpener([](const QUrl& url) { linkOpener()(url); });
+            }
+        }
+        return engine.get();
+    }
 };
 
 EngineState& engineState() {
     static EngineState state;
     return state;
-}
-
-AIAnswerWebEngineEntry loadLibrary() {
-    const QString name = QStringLiteral("QuorlinAnswerEngine.so");
-    for (const QString& path : {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/") + name),
-                                QStringLiteral(QUORLIN_ANSWER_ENGINE_BUILD_PATH)}) {
-        if (!QFile::exists(path)) continue;
-        QLibrary library(path);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (auto entry = reinterpret_cast<AIAnswerWebEngineEntry>(library.resolve(aiAnswerWebEngineEntryName))) return entry;
-        qCWarning(lcAIOutput).noquote() << QStringLiteral("answer engine %1: %2").arg(path, library.errorString());
-    }
-    return nullptr;
-}
-
-// Loaded after the application object exists, the engine warns that it was not set up before; it is, right after
-// (the engine's own OpenGL set-up when it is made). That one warning is left out while the library loads.
-QtMessageHandler& previousHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void withoutLateStartWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))) return;
-    if (QtMessageHandler previous = previousHandler()) previous(type, context, message);
-}
-
-void scheduleShutDown();
-
-void libraryLoaded(AIAnswerWebEngineEntry entry) {
-    qInstallMessageHandler(previousHandler());
-    EngineState& state = engineState();
-    if (entry) {
-        state.engine = entry();
-        state.engine->setLinkOpener([](const QUrl& url) { linkOpener()(url); });
-        state.load = EngineState::Load::loaded;
-    } else {
-        qCWarning(lcAIOutput) << "the answer engine library was not found; answers use the plain layout";
-        state.load = EngineState::Load::failed;
-    }
-    const auto waiting = std::exchange(state.waiting, {});
-    bool started = false;
-    for (const QPointer<AIOutputView>& view : waiting)
-        if (view) started = QMetaObject::invokeMethod(view, "startWebEngine");
-    if (started || !state.engine) return;
-    // Loaded ahead of an answer: the page starts now, and is let go again if no answer comes.
-    state.engine->prepare();
-    state.running = true;
-    scheduleShutDown();
-}
-
-void startLoading() {
-    EngineState& state = engineState();
-    if (state.load != EngineState::Load::notStarted) return;
-    state.load = EngineState::Load::loading;
-    previousHandler() = qInstallMessageHandler(withoutLateStartWarning);
-    std::thread([] {
-        const AIAnswerWebEngineEntry entry = loadLibrary();
-        QMetaObject::invokeMethod(qApp, [entry] { libraryLoaded(entry); }, Qt::QueuedConnection);
-    }).detach();
-}
-
-void engineIdle() {
-    EngineState& state = engineState();
-    if (state.views > 0 || !state.running) return;
-    if (state.engine) state.engine->shutDown();
-    state.running = false;
-    qCDebug(lcAIOutput) << "answer engine idle: pages and profile let go";
-}
-
-void scheduleShutDown() {
-    EngineState& state = engineState();
-    if (!state.idleTimer) {
-        state.idleTimer = new QTimer(qApp);
-        state.idleTimer->setSingleShot(true);
-        QObject::connect(state.idleTimer, &QTimer::timeout, engineIdle);
-    }
-    state.idleTimer->start(state.idle);
 }
 
 } // namespace
@@ -173,7 +119,7 @@ AIOutputView::~AIOutputView() { releasePage(); }
 void AIOutputView::releasePage() {
     if (!m_page) return;
     m_page.reset();
-    if (--engineState().views == 0) scheduleShutDown();
+    engineState().lifetime.viewClosed();
 }
 
 bool AIOutputView::webEngineAvailable() {
@@ -182,24 +128,27 @@ bool AIOutputView::webEngineAvailable() {
 }
 
 void AIOutputView::prepareWebEngine() {
-    if (webEngineAvailable()) startLoading();
+    if (!webEngineAvailable()) return;
+    EngineState& state = engineState();
+    if (AnswerEngineProcess* engine = state.get()) {
+        engine->prepare();
+        state.lifetime.prepared();
+    }
 }
 
-bool AIOutputView::webEngineRunning() { return engineState().running; }
+bool AIOutputView::webEngineRunning() { return engineState().lifetime.running(); }
 
-void AIOutputView::setEngineIdleTime(std::chrono::milliseconds idle) { engineState().idle = idle; }
-
-bool AIOutputView::isPreparedHostWindow(const QWidget* window) {
-    return window && window->findChild<QOpenGLWidget*>(hostMarkerName, Qt::FindDirectChildrenOnly);
+qint64 AIOutputView::webEngineProcessId() {
+    const EngineState& state = engineState();
+    return state.engine ? state.engine->processId() : 0;
 }
 
-void AIOutputView::prepareHostWindow(QWidget* window) {
-    if (!webEngineAvailable() || isPreparedHostWindow(window)) return;
-    auto* marker = new QOpenGLWidget(window); // never shown: it only makes the window compose through OpenGL
-    marker->setObjectName(hostMarkerName);
-    marker->setFixedSize(0, 0);
-    marker->hide();
-}
+void AIOutputView::setEngineIdleTime(std::chrono::milliseconds idle) { engineState().lifetime.setIdleTime(idle); }
+
+// The engine draws in windows of its own: the host window composes as it always does.
+bool AIOutputView::isPreparedHostWindow(const QWidget*) { return false; }
+
+void AIOutputView::prepareHostWindow(QWidget*) {}
 
 void AIOutputView::setLinkOpener(std::function<void(const QUrl&)> opener) { linkOpener() = std::move(opener); }
 
@@ -261,25 +210,18 @@ bool AIOutputView::eventFilter(QObject* watched, QEvent* event) {
 
 void AIOutputView::startWebEngine() {
     if (m_page || m_fallback) return;
+    if (!isVisible()) return; // the page comes when the view shows
     EngineState& state = engineState();
-    if (state.load == EngineState::Load::failed) return makeFallback();
-    if (!isVisible()) return; // hidden while the library loaded: the page comes when it shows again
-    // Now, while the window is being shown, rather than when the library is there and the window has the focus.
-    prepareHostWindow(window());
-    if (state.load != EngineState::Load::loaded) {
-        if (!state.waiting.contains(this)) state.waiting.append(this);
-        return startLoading();
-    }
+    AnswerEngineProcess* engine = state.get();
+    if (!engine) return makeFallback();
     AIAnswerWebPage::Callbacks callbacks;
     callbacks.ready = [this] { sendContent(); };
     callbacks.height = [this](int h, int serial, bool complete) {
         if (serial == m_serial) applyHeight(h, complete); // reports of content since replaced are dropped
     };
     callbacks.pressed = [this] { Q_EMIT pressed(); };
-    m_page = state.engine->createPage(this, std::move(callbacks));
-    ++state.views;
-    state.running = true;
-    if (state.idleTimer) state.idleTimer->stop();
+    m_page = engine->createPage(this, std::move(callbacks));
+    state.lifetime.viewOpened();
     layout()->addWidget(m_page->widget());
     if (m_page->isReady()) sendContent();
 }

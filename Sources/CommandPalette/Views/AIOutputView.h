@@ -13,9 +13,9 @@ class QTextBrowser;
 // An AI answer rendered as Markdown (CommonMark with tables and fenced code) with TeX math, in a web view of the
 // palette's page "MathRenderer/index.html". The answer is data: raw HTML shows as text, the page loads nothing
 // but its own files, links open in the default browser (http and https only). The view is 24 high until the
-// page reports the content's height, then follows it up to `maxHeight` and scrolls beyond. The web engine is
-// loaded the first time an answer is shown, and its pages and profile are let go once no answer view has been
-// shown for `engineIdleTime`. Without a display (offscreen tests) Qt's own Markdown layout stands in.
+// page reports the content's height, then follows it up to `maxHeight` and scrolls beyond. The web engine is a
+// program of its own, started the first time an answer is shown and shut down (all its processes) once no answer
+// view has been shown for `engineIdleTime`. Without a display (offscreen tests) Qt's own Markdown layout stands in.
 class AIOutputView : public QWidget {
     Q_OBJECT
 public:
@@ -36,16 +36,17 @@ public:
     bool usesWebEngine() const { return m_page != nullptr; }
     // Whether this process can show the web page (a real display).
     static bool webEngineAvailable();
-    // Whether the engine's profile is up: from the first answer view shown until the views have been gone for
+    // Whether the engine is up: from the first answer view shown until the views have been gone for
     // `engineIdleTime`.
     static bool webEngineRunning();
-    // Starts mapping the engine's library in the background (an answer is on its way); shown views wait for it.
+    // The engine program's process id; 0 when it does not run.
+    static qint64 webEngineProcessId();
+    // Starts the engine and a page ahead of the answer (an answer is on its way).
     static void prepareWebEngine();
     static void setEngineIdleTime(std::chrono::milliseconds idle);
     static constexpr std::chrono::milliseconds defaultEngineIdleTime{60000};
-    // The web view composes through OpenGL, and a window that learns of that while shown is created anew by Qt
-    // (a new native window: QEvent::WinIdChange, without the old one's focus and properties). A window that is
-    // about to show answers calls this before it is shown; until then it draws without OpenGL.
+    // A window that is about to show answers calls this before it is shown. The engine draws in windows of its
+    // own, so the host needs nothing now and is never marked.
     static void prepareHostWindow(QWidget* window);
     static bool isPreparedHostWindow(const QWidget* window);
     // Where links go (the default browser unless replaced, e.g. by tests).
@@ -69,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Q_INVOKABLE void startWebEngine();
+    void startWebEngine();
     void releasePage();
     void sendContent();
     void makeFallback();

@@ -1,9 +1,17 @@
-// The answer view's web engine: a profile that loads nothing but the page's own files, one page per view, and a
-// spare page kept loading so that the next view skips the page's start. Built as a library of its own.
+// The answer view's web engine, a program of its own: a profile that loads nothing but the page's own files, one
+// page per answer view, and a spare page kept loading so that the next view skips the page's start. The
+// application starts it for its answers and ends it when none has been shown for a while; its pages are windows
+// that the application embeds in its answer views. It reads commands and writes events as JSON lines on its
+// standard input and output (AnswerEngineProtocol.h); it quits when its input closes.
 #include "CommandPalette/Views/AIAnswerWebEngine.h"
+#include "CommandPalette/Views/AnswerEngineProtocol.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QPointer>
 #include <QTimer>
 #include <QWebChannel>
@@ -16,14 +24,6 @@
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAnswerEngine, "com.quorlin.CommandPalette.AIOutputView")
-
-static void initRendererResources() { Q_INIT_RESOURCE(MathRenderer); }
-
-// Qt WebEngine's own set-up of the OpenGL context it shares with the windows; it runs by itself only when the
-// engine is linked into the executable, before the application object exists.
-namespace QtWebEngineCore {
-void initialize();
-}
 
 namespace {
 
@@ -172,6 +172,11 @@ class WebAnswerPage : public AIAnswerWebPage {
 public:
     WebAnswerPage(QWidget* parent, Callbacks callbacks) {
         m_view = new QWebEngineView(parent);
+        // A window the application embeds: it never takes the keyboard focus from the application's window, and
+        // until it is embedded it is out of sight and out of the window manager's hands.
+        m_view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                               Qt::X11BypassWindowManagerHint);
+        m_view->setAttribute(Qt::WA_ShowWithoutActivating);
         liveWebViews().removeAll(nullptr);
         liveWebViews().append(m_view);
         PreparedPage prepared = std::exchange(sparePage(), PreparedPage{});
@@ -181,10 +186,6 @@ public:
         m_bridge->callbacks = std::move(callbacks);
         m_view->setPage(prepared.page);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        // The next view's page starts loading once this one is on its way.
-        QTimer::singleShot(0, qApp, [] {
-            if (!sparePage().page && profileSlot()) sparePage() = newPage();
-        });
     }
     ~WebAnswerPage() override {
         if (!m_view) return;
@@ -193,6 +194,12 @@ public:
         delete m_view;
     }
     QWidget* widget() const override { return m_view; }
+    void setCallbacks(Callbacks callbacks) {
+        if (m_bridge) m_bridge->callbacks = std::move(callbacks);
+    }
+    void setBackground(const QColor& colour) {
+        if (m_view && m_view->page()) m_view->page()->setBackgroundColor(colour);
+    }
     bool isReady() const override { return m_bridge && m_bridge->isReady(); }
     void setContent(const QString& markdown, const QVariantList& spans, const QVariantMap& style, int serial) override {
         if (m_bridge) Q_EMIT m_bridge->contentChanged(markdown, spans, style, serial);
@@ -216,9 +223,6 @@ public:
         // Chromium's sandbox cannot run as root (CI): switched off for this process only.
         if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        initRendererResources();
-        QtWebEngineCore::initialize();
-        qAddPostRoutine(releaseEverything); // runs before the engine's own clean-up, which was added earlier
     }
     void setLinkOpener(std::function<void(const QUrl&)> opener) override { linkOpener() = std::move(opener); }
     std::unique_ptr<AIAnswerWebPage> createPage(QWidget* parent, AIAnswerWebPage::Callbacks callbacks) override {
@@ -237,11 +241,136 @@ public:
     }
 };
 
+
+// The application's end: commands in on standard input, events out on standard output.
+class EngineHost : public QObject {
+public:
+    EngineHost() : m_input(0, QSocketNotifier::Read) {
+        m_spareTimer.setSingleShot(true);
+        m_spareTimer.setInterval(250);
+        connect(&m_spareTimer, &QTimer::timeout, this, [this] { prepareSpare(); });
+        m_engine.setLinkOpener([this](const QUrl& url) { send({{QLatin1String(AnswerEngineProtocol::event), QStringLiteral("link")}, {QStringLiteral("url"), url.toString()}}); });
+        connect(&m_input, &QSocketNotifier::activated, this, [this] { readInput(); });
+    }
+    ~EngineHost() override {
+        m_pages.clear();
+        m_spare.reset();
+        releaseEverything();
+    }
+
+private:
+    void readInput() {
+        char chunk[65536];
+        const ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n <= 0) { // the application let go of the engine (or is gone)
+            m_input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        m_buffer.append(chunk, qsizetype(n));
+        qsizetype end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QJsonObject command = QJsonDocument::fromJson(m_buffer.left(end)).object();
+            m_buffer.remove(0, end + 1);
+            handle(command);
+        }
+    }
+    void send(const QJsonObject& event) {
+        const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+        for (qsizetype at = 0; at < line.size();) {
+            const ssize_t n = ::write(1, line.constData() + at, size_t(line.size() - at));
+            if (n <= 0) return;
+            at += n;
+        }
+    }
+    QJsonObject pageEvent(const char* name, int id) const {
+        return {{QLatin1String(AnswerEngineProtocol::event), QLatin1String(name)}, {QStringLiteral("id"), id}};
+    }
+    void handle(const QJsonObject& c) {
+        using namespace AnswerEngineProtocol;
+        const QString op = c.value(QLatin1String(command)).toString();
+        const int id = c.value(QStringLiteral("id")).toInt();
+        if (op == QLatin1String("prepare")) return prepareSpare();
+        if (op == QLatin1String("page")) return makePage(id, c);
+        const auto it = m_pages.find(id);
+        if (it == m_pages.end()) return;
+        WebAnswerPage& page = *it->second;
+        if (op == QLatin1String("show") || op == QLatin1String("resize")) {
+            page.widget()->setGeometry(0, 0, c.value(QStringLiteral("width")).toInt(), c.value(QStringLiteral("height")).toInt());
+        } else if (op == QLatin1String("content")) {
+            page.setContent(c.value(QStringLiteral("markdown")).toString(), c.value(QStringLiteral("spans")).toArray().toVariantList(),
+                            c.value(QStringLiteral("style")).toObject().toVariantMap(), c.value(QStringLiteral("serial")).toInt());
+        } else if (op == QLatin1String("scrolling")) {
+            page.setScrolling(c.value(QStringLiteral("on")).toBool());
+        } else if (op == QLatin1String("background")) {
+            page.setBackground(QColor::fromString(c.value(QStringLiteral("colour")).toString()));
+        } else if (op == QLatin1String("js")) {
+            const int request = c.value(QStringLiteral("request")).toInt();
+            page.runJavaScript(c.value(QStringLiteral("script")).toString(), [this, id, request](const QVariant& value) {
+                QJsonObject e = pageEvent("js", id);
+                e.insert(QStringLiteral("request"), request);
+                e.insert(QStringLiteral("value"), QJsonValue::fromVariant(value));
+                send(e);
+            });
+        } else if (op == QLatin1String("close")) {
+            m_pages.erase(it);
+        }
+    }
+    // The next view, made and drawing out of sight, so that an answer view only embeds it.
+    void prepareSpare() {
+        if (m_spare) return;
+        m_spare = std::make_unique<WebAnswerPage>(nullptr, AIAnswerWebPage::Callbacks{});
+        m_spare->widget()->setGeometry(-20000, -20000, m_lastSize.width(), m_lastSize.height());
+        m_spare->widget()->show();
+    }
+    void makePage(int id, const QJsonObject& c) {
+        AIAnswerWebPage::Callbacks callbacks;
+        callbacks.ready = [this, id] { send(pageEvent("ready", id)); };
+        callbacks.height = [this, id](int height, int serial, bool complete) {
+            QJsonObject e = pageEvent("height", id);
+            e.insert(QStringLiteral("height"), height);
+            e.insert(QStringLiteral("serial"), serial);
+            e.insert(QStringLiteral("complete"), complete);
+            send(e);
+        };
+        callbacks.pressed = [this, id] { send(pageEvent("pressed", id)); };
+        m_lastSize = QSize(std::max(1, c.value(QStringLiteral("width")).toInt()), std::max(1, c.value(QStringLiteral("height")).toInt()));
+        prepareSpare();
+        std::unique_ptr<WebAnswerPage> page = std::move(m_spare);
+        page->setCallbacks(std::move(callbacks));
+        page->setBackground(QColor::fromString(c.value(QStringLiteral("background")).toString()));
+        page->widget()->resize(m_lastSize);
+        QJsonObject e = pageEvent("window", id);
+        e.insert(QStringLiteral("window"), QString::number(quint64(page->widget()->winId())));
+        const bool ready = page->isReady();
+        m_pages[id] = std::move(page);
+        send(e);
+        if (ready) send(pageEvent("ready", id));
+        // The next view once this one has drawn its answer: made at once, it would hold this one's content up.
+        m_spareTimer.start();
+    }
+
+    WebEngine m_engine;
+    std::unique_ptr<WebAnswerPage> m_spare;
+    QSize m_lastSize{600, 24};
+    QTimer m_spareTimer;
+    QSocketNotifier m_input;
+    QByteArray m_buffer;
+    std::map<int, std::unique_ptr<WebAnswerPage>> m_pages;
+};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT AIAnswerWebEngine* quorlinAnswerWebEngine() {
-    static WebEngine engine;
-    return &engine;
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        EngineHost host;
+        status = app.exec();
+    }
+    return status;
 }
 
 #include "AnswerWebEngine.moc"

@@ -1,0 +1,269 @@
+#include "CommandPalette/Views/AnswerEngineProcess.h"
+
+#include "CommandPalette/Views/AnswerEngineProtocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcAnswerProcess, "com.quorlin.CommandPalette.AIOutputView")
+
+namespace {
+
+bool isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QJsonObject pageCommand(const char* op, int id) {
+    return {{QLatin1String(AnswerEngineProtocol::command), QLatin1String(op)}, {QStringLiteral("id"), id}};
+}
+
+// The answer view's child that holds the engine's window and keeps it at its own size.
+class PageHolder : public QWidget {
+public:
+    PageHolder(AnswerEngineProcess& engine, int id, QWidget* parent) : QWidget(parent), m_engine(engine), m_id(id) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (m_container) m_container->setGeometry(rect());
+        QJsonObject c = pageCommand("resize", m_id);
+        c.insert(QStringLiteral("width"), width());
+        c.insert(QStringLiteral("height"), height());
+        m_engine.send(c);
+    }
+
+public:
+    QPointer<QWidget> m_container;
+
+private:
+    AnswerEngineProcess& m_engine;
+    int m_id;
+};
+
+} // namespace
+
+// One page of the engine, shown in the answer view through the engine's embedded window.
+class RemoteAnswerPage : public AIAnswerWebPage {
+public:
+    RemoteAnswerPage(AnswerEngineProcess& engine, int id, QWidget* parent, Callbacks callbacks)
+        : m_engine(&engine), m_id(id), m_callbacks(std::move(callbacks)) {
+        m_holder = new PageHolder(engine, id, parent);
+    }
+    ~RemoteAnswerPage() override {
+        for (auto& [request, done] : std::exchange(m_requests, {})) done(QVariant());
+        if (m_window) {
+            // Out of the view before the view goes: a window destroyed with its parent would be lost to the engine.
+            m_window->hide();
+            m_window->setParent(nullptr);
+        }
+        delete m_holder;
+        if (m_engine) {
+            m_engine->forget(m_id);
+            m_engine->send(pageCommand("close", m_id));
+        }
+    }
+    QWidget* widget() const override { return m_holder; }
+    bool isReady() const override { return m_ready; }
+    void setContent(const QString& markdown, const QVariantList& spans, const QVariantMap& style, int serial) override {
+        QJsonObject c = pageCommand("content", m_id);
+        c.insert(QStringLiteral("markdown"), markdown);
+        c.insert(QStringLiteral("spans"), QJsonArray::fromVariantList(spans));
+        c.insert(QStringLiteral("style"), QJsonObject::fromVariantMap(style));
+        c.insert(QStringLiteral("serial"), serial);
+        send(c);
+    }
+    void setScrolling(bool scrolls) override {
+        QJsonObject c = pageCommand("scrolling", m_id);
+        c.insert(QStringLiteral("on"), scrolls);
+        send(c);
+    }
+    void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override {
+        if (!m_engine) return done(QVariant());
+        const int request = ++m_lastRequest;
+        m_requests[request] = std::move(done);
+        QJsonObject c = pageCommand("js", m_id);
+        c.insert(QStringLiteral("request"), request);
+        c.insert(QStringLiteral("script"), script);
+        send(c);
+    }
+    void setBackground(const QColor& colour) {
+        QJsonObject c = pageCommand("background", m_id);
+        c.insert(QStringLiteral("colour"), colour.name(QColor::HexArgb));
+        send(c);
+    }
+
+    // From the engine.
+    void embed(WId id) {
+        if (m_window || !m_holder) return;
+        m_window = QWindow::fromWinId(id);
+        auto* container = QWidget::createWindowContainer(m_window, m_holder);
+        container->setFocusPolicy(Qt::NoFocus);
+        container->setGeometry(m_holder->rect());
+        container->show();
+        static_cast<PageHolder*>(m_holder.data())->m_container = container;
+        QJsonObject c = pageCommand("show", m_id);
+        c.insert(QStringLiteral("width"), m_holder->width());
+        c.insert(QStringLiteral("height"), m_holder->height());
+        send(c);
+    }
+    void handle(const QString& name, const QJsonObject& e) {
+        if (name == QLatin1String("ready")) {
+            m_ready = true;
+            if (m_callbacks.ready) m_callbacks.ready();
+        } else if (name == QLatin1String("height")) {
+            if (m_callbacks.height)
+                m_callbacks.height(e.value(QStringLiteral("height")).toInt(), e.value(QStringLiteral("serial")).toInt(),
+                                   e.value(QStringLiteral("complete")).toBool());
+        } else if (name == QLatin1String("pressed")) {
+            if (m_callbacks.pressed) m_callbacks.pressed();
+        } else if (name == QLatin1String("js")) {
+            const auto it = m_requests.find(e.value(QStringLiteral("request")).toInt());
+            if (it == m_requests.end()) return;
+            auto done = std::move(it->second);
+            m_requests.erase(it);
+            done(e.value(QStringLiteral("value")).toVariant());
+        }
+    }
+    // The program ended under the page: it shows nothing more and answers nothing.
+    void engineGone() {
+        m_engine = nullptr;
+        m_ready = false;
+        for (auto& [request, done] : std::exchange(m_requests, {})) done(QVariant());
+    }
+
+private:
+    void send(const QJsonObject& c) {
+        if (m_engine) m_engine->send(c);
+    }
+
+    AnswerEngineProcess* m_engine;
+    int m_id;
+    Callbacks m_callbacks;
+    QPointer<QWidget> m_holder;
+    QPointer<QWindow> m_window;
+    bool m_ready = false;
+    int m_lastRequest = 0;
+    std::map<int, std::function<void(const QVariant&)>> m_requests;
+};
+
+AnswerEngineProcess::AnswerEngineProcess(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {
+    // At the application's end the program is asked to quit and given a moment, so its page processes end too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_process) return;
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(3000)) m_process->kill();
+    });
+}
+
+AnswerEngineProcess::~AnswerEngineProcess() {
+    for (auto& [id, page] : m_pages) page->engineGone();
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(3000)) m_process->kill();
+    }
+}
+
+QString AnswerEngineProcess::findProgram() {
+    const QString name = QStringLiteral("QuorlinAnswerEngine");
+    for (const QString& path : {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/") + name),
+                                QStringLiteral(QUORLIN_ANSWER_ENGINE_BUILD_PATH)})
+        if (QFileInfo(path).isExecutable()) return QFileInfo(path).absoluteFilePath();
+    return {};
+}
+
+qint64 AnswerEngineProcess::processId() const {
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
+}
+
+void AnswerEngineProcess::start() {
+    if (m_process) return;
+    auto* process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        if (process == m_process) readEvents();
+    });
+    connect(process, &QProcess::finished, this, [this, process] { ended(process); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            qCWarning(lcAnswerProcess).noquote() << QStringLiteral("the answer engine did not start: %1").arg(process->errorString());
+            ended(process);
+        }
+    });
+    m_process = process;
+    m_buffer.clear();
+    process->start(m_program, {});
+}
+
+void AnswerEngineProcess::ended(QProcess* process) {
+    if (process == m_process) {
+        m_process = nullptr;
+        for (auto& [id, page] : std::exchange(m_pages, {})) page->engineGone();
+    }
+    process->deleteLater();
+}
+
+void AnswerEngineProcess::send(QJsonObject command) {
+    if (!m_process) return;
+    m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+std::unique_ptr<AIAnswerWebPage> AnswerEngineProcess::createPage(QWidget* parent, AIAnswerWebPage::Callbacks callbacks) {
+    start();
+    const int id = ++m_lastId;
+    auto page = std::make_unique<RemoteAnswerPage>(*this, id, parent, std::move(callbacks));
+    m_pages[id] = page.get();
+    QJsonObject c = pageCommand("page", id);
+    c.insert(QStringLiteral("width"), std::max(1, parent ? parent->width() : 1));
+    c.insert(QStringLiteral("height"), std::max(1, parent ? parent->height() : 1));
+    c.insert(QStringLiteral("background"), parent ? parent->palette().color(QPalette::Window).name(QColor::HexArgb) : QString());
+    send(c);
+    return page;
+}
+
+void AnswerEngineProcess::prepare() {
+    start();
+    send({{QLatin1String(AnswerEngineProtocol::command), QStringLiteral("prepare")}});
+}
+
+void AnswerEngineProcess::shutDown() {
+    if (!m_pages.empty() || !m_process) return;
+    QProcess* process = m_process;
+    m_process = nullptr;
+    process->closeWriteChannel(); // the program quits; a program that does not is ended
+    QTimer::singleShot(10000, process, [process] {
+        if (process->state() != QProcess::NotRunning) process->kill();
+    });
+}
+
+void AnswerEngineProcess::readEvents() {
+    m_buffer.append(m_process->readAllStandardOutput());
+    qsizetype end;
+    while ((end = m_buffer.indexOf('\n')) >= 0) {
+        const QJsonObject event = QJsonDocument::fromJson(m_buffer.left(end)).object();
+        m_buffer.remove(0, end + 1);
+        handle(event);
+    }
+}
+
+void AnswerEngineProcess::handle(const QJsonObject& event) {
+    const QString name = event.value(QLatin1String(AnswerEngineProtocol::event)).toString();
+    if (name == QLatin1String("link")) {
+        const QUrl url(event.value(QStringLiteral("url")).toString());
+        if (isWebLink(url) && m_opener) m_opener(url);
+        return;
+    }
+    const auto it = m_pages.find(event.value(QStringLiteral("id")).toInt());
+    if (it == m_pages.end()) return;
+    if (name == QLatin1String("window")) it->second->embed(WId(event.value(QStringLiteral("window")).toString().toULongLong()));
+    else it->second->handle(name, event);
+}
