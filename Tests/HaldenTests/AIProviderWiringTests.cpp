@@ -18,6 +18,7 @@
 #include "Support/FakeAIServer.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/SecretWait.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -205,6 +206,7 @@ TEST(AIProviderWiring, ChatGPTEntryUsesTheStoredAccountAndRefreshesItsToken) {
     EXPECT_EQ(f.complete(f.coordinator->aiProviders.provider), Result("hi"));
     EXPECT_EQ(peer.requests("/v1/responses").value(0).header("Authorization"), "Bearer fresh");
     EXPECT_EQ(peer.requests("/api/accounts/oauth/token").size(), 1);
+    ASSERT_TRUE(awaitKeyringWorker()); // the refreshed record is written there
     const auto stored = Json::decode<ChatGPTCredentials>(
         f.store->items.value({KeychainManager::serviceName, ChatGPTSession::keychainAccount}).toUtf8());
     ASSERT_TRUE(stored);

@@ -5,6 +5,7 @@
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ChildTestRun.h"
 #include "Support/TestFolders.h"
 
 #include <QAbstractButton>
@@ -12,34 +13,40 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Desktop entries in a private XDG tree, read through the desktop's own catalogue and workspace.
-struct DesktopEntries {
+// A private XDG tree for desktop entries. GLib reads the XDG folders once per process, so a test that uses one
+// runs in a child process started with the tree in its environment.
+struct DesktopTree {
     QTemporaryDir dir;
-    QString applications = dir.filePath("data/applications");
-    QList<QByteArray> saved;
-    static constexpr const char* variables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env;
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_DATA_DIRS", dir.filePath("none"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_CONFIG_DIRS", dir.filePath("none"));
+        return env;
+    }
+};
+
+// In that child: the tree's entries, read through the desktop's own catalogue and workspace.
+struct DesktopEntries {
+    QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
 
     DesktopEntries() {
         QDir().mkpath(applications);
-        QDir().mkpath(dir.filePath("config"));
-        for (const char* v : variables) saved.append(qgetenv(v));
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-        qputenv("XDG_DATA_DIRS", dir.filePath("none").toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", dir.filePath("none").toUtf8());
+        QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
         PlatformRegistry::shared().set<ApplicationCatalogue>(std::make_shared<GioApplicationCatalogue>());
         PlatformRegistry::shared().set<Workspace>(std::make_shared<GioWorkspace>(nullptr));
     }
     ~DesktopEntries() {
         PlatformRegistry::shared().reset<ApplicationCatalogue>();
         PlatformRegistry::shared().reset<Workspace>();
-        for (int i = 0; i < 4; ++i) qputenv(variables[i], saved[i]);
     }
     QString add(const QString& id, const QString& name, const QString& extra = {}) {
         const QString file = applications + u'/' + id + QStringLiteral(".desktop");
@@ -77,6 +84,8 @@ CommandItem item(const QString& title, std::optional<QString> bundleId, std::opt
 } // namespace
 
 TEST(AppPicker, SearchesTitlesDesktopIdsAndInitialsOfAFreshScan) {
+    DesktopTree tree;
+    if (!ChildTestRun::runsInOwnProcess(tree.environment())) return;
     DesktopEntries entries;
     entries.add("org.example.Safari", "Safari", "Icon=example-safari\n");
     entries.add("code", "Visual Studio Code");
@@ -184,6 +193,8 @@ TEST(AppPicker, ChoosingARowHandsBackTheIdentifierOnceThenCloses) {
 }
 
 TEST(AppPicker, ADesktopFileCountsOnlyWhenItIsTheInstalledEntryOfItsId) {
+    DesktopTree tree;
+    if (!ChildTestRun::runsInOwnProcess(tree.environment())) return;
     DesktopEntries entries;
     const QString installed = entries.add("org.example.Pad", "Scratch Pad");
     QTemporaryDir elsewhere;

@@ -4,12 +4,14 @@
 #include "HaldenCore/Sections/FeedbackConfig.h"
 #include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/Linux/KeychainSecretStore.h"
+#include "Support/ChildTestRun.h"
 #include "Support/FakeFeedbackServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/SecretServiceSession.h"
 #include "VododoziZer/Controller.h"
 
 #include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,7 +276,21 @@ TEST_F(FeedbackServiceTest, TheKitAsksOnlyTheTokensOrigin) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests("config").size() == 2; }, 20'000)) << "back at the token's host";
 }
 
+// The private Secret Service must be this process's first D-Bus peer (a widget's colours ask the desktop portal
+// once, and that connection stays), so the keyring test runs in a fresh child process of its own.
 TEST(FeedbackServiceSecretService, TheCredentialLivesInTheKeyring) {
+    if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    QProcess child;
+    ChildTestRun::start(child, QStringLiteral("FeedbackServiceSecretServiceChild.*"), QStringLiteral("secret-service"));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (output.contains(QStringLiteral("no private Secret Service"))) GTEST_SKIP() << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(FeedbackServiceSecretServiceChild, TheCredentialLivesInTheKeyring) {
+    if (ChildTestRun::role() != QStringLiteral("secret-service")) GTEST_SKIP() << "runs as a child process";
     SecretServiceSession& session = SecretServiceSession::shared();
     if (!session.isRunning()) GTEST_SKIP() << "no private Secret Service: " << session.problem().toStdString();
     QTemporaryDir folder;

@@ -2,11 +2,13 @@
 
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ChildTestRun.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 using namespace GeneralPaneModel;
@@ -63,24 +65,23 @@ TEST(GeneralPaneModel, AppNamesAndVersionText) {
     EXPECT_EQ(appVersionString("", ""), "\u2014 (\u2014)");
 }
 
+// GLib reads the XDG folders once per process: the entries are made here, and read in a child process started
+// with them in its environment (its configuration folder is the test process's own).
 TEST(GeneralPaneModel, DesktopEntriesAreFoundThroughTheLaunchersWorkspace) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("applications"));
-    QDir().mkpath(dir.filePath("config"));
     writeFileBytes(dir.filePath("applications/firefox-esr.desktop"),
                    "[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=true %u\n"
                    "MimeType=x-scheme-handler/https;\n[Desktop Action new]\nName=New Window\n");
     writeFileBytes(dir.filePath("applications/org.gnome.Terminal.desktop"),
                    "[Desktop Entry]\nType=Application\nName=Terminal\nExec=true\n");
-    const char* variables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
-    QList<QByteArray> saved;
-    for (const char* v : variables) saved.append(qgetenv(v));
-    qputenv("XDG_DATA_HOME", dir.filePath("nothing").toUtf8());
-    qputenv("XDG_DATA_DIRS", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", dir.filePath("nothing").toUtf8());
-
-    writeFileBytes(dir.filePath("config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=firefox-esr.desktop\n");
+    QProcessEnvironment env;
+    env.insert("XDG_DATA_HOME", dir.filePath("nothing"));
+    env.insert("XDG_DATA_DIRS", dir.path());
+    env.insert("XDG_CONFIG_DIRS", dir.filePath("nothing"));
+    if (!ChildTestRun::runsInOwnProcess(env)) return;
+    writeFileBytes(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"),
+                   "[Default Applications]\nx-scheme-handler/https=firefox-esr.desktop\n");
 
     const ApplicationLookup lookup = ApplicationLookup::desktop(std::make_shared<GioWorkspace>(nullptr));
     EXPECT_EQ(lookup.find("org.mozilla.firefox")->name, "Firefox ESR") << "a known browser by its entry here";
@@ -91,7 +92,6 @@ TEST(GeneralPaneModel, DesktopEntriesAreFoundThroughTheLaunchersWorkspace) {
     ASSERT_TRUE(lookup.defaultWebBrowser().has_value());
     EXPECT_EQ(lookup.defaultWebBrowser()->name, "Firefox ESR");
     EXPECT_EQ(labels(browserOptions(lookup, std::nullopt)), (QStringList{"System Default (Firefox ESR)", "Firefox ESR"}));
-    for (int i = 0; i < 4; ++i) qputenv(variables[i], saved[i]);
 }
 
 TEST(GeneralPaneModel, WithoutAWorkspaceNothingIsFound) {

@@ -245,9 +245,16 @@ TEST(IndexStatusSection, SubfoldersOfARealIndexOnlyWhileOpen) {
     EXPECT_EQ(reads, 0) << "closed rows read nothing";
 
     IndexRootRow* row = section->rootRow(t.root());
+    // Every control of a root row says what it does to a screen reader; the folder picture takes no focus.
+    const QString name = row->nameLabel()->text();
+    QStringList controls;
+    for (const QWidget* w : row->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) controls << w->accessibleName();
+    EXPECT_EQ(controls, (QStringList{"Show subfolders of " + name, "Index fewer levels of " + name, "Index more levels of " + name}));
     QTest::mouseClick(row->chevron(), Qt::LeftButton);
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(row->chevron()->symbol(), "chevron.down");
+    EXPECT_EQ(row->chevron()->accessibleName(), "Hide subfolders of " + name);
     ASSERT_NE(row->subdirList(), nullptr);
     QStringList lines;
     const SubdirListModel* model = row->subdirList()->listModel();

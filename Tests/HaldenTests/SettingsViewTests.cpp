@@ -298,8 +298,8 @@ TEST(SettingsView, NavigationEndsTheSearchAndMarksOnlyWithAnIdentifier) {
 
     view.navigate(S::applications, QStringLiteral("app.x"));
     EXPECT_EQ(view.highlightState()->targetId(), std::nullopt); // 0.15 s later
-    QTest::qWait(SettingsView::navigateHighlightDelayMs + 50);
-    EXPECT_EQ(view.highlightState()->targetId(), QStringLiteral("app.x"));
+    // Waited for as it comes: a fixed wait on a loaded machine can end after the mark has already gone again.
+    EXPECT_TRUE(waitUntil([&] { return view.highlightState()->targetId() == QStringLiteral("app.x"); }));
 }
 
 // Two timelines side by side: jumps to different rows (the second stays its full time) and to the same row

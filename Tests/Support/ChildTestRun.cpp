@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <gtest/gtest.h>
+
 namespace ChildTestRun {
 
 namespace {
@@ -19,6 +21,22 @@ void start(QProcess& process, const QString& testName, const QString& role, cons
     process.setProcessEnvironment(all);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+}
+
+bool runsInOwnProcess(const QProcessEnvironment& env) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
+    const QString ownRole = QStringLiteral("own-process ") + name;
+    if (role() == ownRole) return true;
+    QProcess child;
+    start(child, name, ownRole, env);
+    const bool finished = child.waitForFinished(240000);
+    if (!finished) child.kill();
+    const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
+    EXPECT_TRUE(finished) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    return false;
 }
 
 } // namespace ChildTestRun

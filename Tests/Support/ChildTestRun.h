@@ -17,4 +17,10 @@ QString role();
 void start(QProcess& process, const QString& testName, const QString& role,
            const QProcessEnvironment& env = QProcessEnvironment());
 
+// For a test that must set the environment before anything in the process reads it (GLib and Qt's icon themes
+// read the XDG folders once per process): in the test's own process it runs the same test again in a child
+// process with `env` added, checks that it passed and returns false; in that child it returns true, and the test
+// goes on there.
+bool runsInOwnProcess(const QProcessEnvironment& env);
+
 } // namespace ChildTestRun

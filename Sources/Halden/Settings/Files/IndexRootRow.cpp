@@ -111,6 +111,9 @@ DepthStepper::DepthStepper(ConfigManager& configManager, const QString& folderPa
     row->setSpacing(0);
     m_minus = squareButton(QStringLiteral("minus"), QNColors::text);
     m_plus = squareButton(QStringLiteral("plus"), QNColors::text);
+    const QString name = IndexStatusText::folderName(folderPath);
+    m_minus->setAccessibleName(QStringLiteral("Index fewer levels of %1").arg(name));
+    m_plus->setAccessibleName(QStringLiteral("Index more levels of %1").arg(name));
     m_value = new QNLabel(QString(), QNFonts::monospaced(11), QNColors::textMuted);
     m_value->setFixedWidth(20);
     m_value->setAlignment(Qt::AlignCenter);
@@ -150,6 +153,7 @@ IndexRootRow::IndexRootRow(ConfigManager& configManager, const FileIndexDirector
     m_chevron = squareButton(QStringLiteral("chevron.right"), QNColors::textMuted);
     auto* folder = new QNSymbolButton(QStringLiteral("folder.fill"), 13, QNColors::textMuted);
     folder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    folder->setFocusPolicy(Qt::NoFocus); // a picture, not a control
     m_name = new QNLabel(IndexStatusText::folderName(stat.url), QNFonts::system(13), QNColors::text);
     m_name->setToolTip(stat.url);
     m_count = new QNLabel(QString(), QNFonts::system(13), QNColors::textMuted);
@@ -163,6 +167,13 @@ IndexRootRow::IndexRootRow(ConfigManager& configManager, const FileIndexDirector
     column->addWidget(header);
     connect(m_chevron, &QAbstractButton::clicked, this, &IndexRootRow::toggled);
     setCount(stat.fileCount, false);
+    nameChevron();
+}
+
+void IndexRootRow::nameChevron() {
+    const QString name = IndexStatusText::folderName(m_path);
+    m_chevron->setAccessibleName(m_expanded ? QStringLiteral("Hide subfolders of %1").arg(name)
+                                            : QStringLiteral("Show subfolders of %1").arg(name));
 }
 
 void IndexRootRow::setCount(qint64 fileCount, bool scanning) { m_count->setText(IndexStatusText::count(fileCount, scanning)); }
@@ -170,6 +181,7 @@ void IndexRootRow::setCount(qint64 fileCount, bool scanning) { m_count->setText(
 void IndexRootRow::setExpanded(bool expanded, const QList<FileIndexSubdirectory>& items) {
     m_expanded = expanded;
     m_chevron->setSymbol(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+    nameChevron();
     auto* column = static_cast<QVBoxLayout*>(layout());
     const bool wantsList = expanded && !items.isEmpty();
     const bool wantsEmpty = expanded && items.isEmpty();

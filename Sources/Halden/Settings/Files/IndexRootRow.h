@@ -94,6 +94,9 @@ Q_SIGNALS:
     void toggled();
 
 private:
+    // "Show subfolders of <name>" while closed, "Hide …" while open.
+    void nameChevron();
+
     QString m_path;
     bool m_expanded = false;
     QNSymbolButton* m_chevron;
