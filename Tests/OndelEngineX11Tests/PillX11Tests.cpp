@@ -98,20 +98,23 @@ TEST_F(OndelPillX11, ThePillShowsTheRecordingThenTheSpinnerAndClosesOnDone) {
 
 TEST_F(OndelPillX11, AHoldThatRunsOutClosesThePill) {
     auto& client = engine.client();
-    ASSERT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(0.5, done); }));
+    // Timed from before the request: the engine cannot begin the hold earlier, however slow its answer.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitForPill(true));
-    ASSERT_TRUE(waitForPill(false, 5000));
-    EXPECT_GE(clock.elapsed(), 400);
-    // A renewed hold keeps it longer than the first alone would have.
     ASSERT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(0.5, done); }));
     ASSERT_TRUE(waitForPill(true));
-    waitUntil([] { return false; }, 300);
-    ASSERT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(1.5, done); }));
-    waitUntil([] { return false; }, 700);
+    ASSERT_TRUE(waitForPill(false, 10000));
+    EXPECT_GE(clock.elapsed(), 450) << "the hold's half second (a coarse timer may end it a little early)";
+    // A renewed hold keeps it past the end of the first: once the first hold's answer is in, its end is at most
+    // half a second away; the second hold lasts far beyond that.
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(0.5, done); }));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { client.holdHUD(4, done); }));
+    ASSERT_TRUE(waitForPill(true));
+    waitUntil([&] { return sinceFirst.elapsed() > 800; }, 10000); // past the first hold's end
     EXPECT_TRUE(pillOnScreen(desk.connection()).has_value()) << "past the first hold's end";
-    EXPECT_TRUE(waitForPill(false, 5000));
+    EXPECT_TRUE(waitForPill(false, 15000));
 }
 
 } // namespace

@@ -29,10 +29,11 @@ TEST(HelperOnADisplay, ProbesTheScreenAt64By40) {
     EXPECT_FALSE(line.contains("error"));
 }
 
-// Each line is read as it arrives: the probes are a second and a probe apart.
+// Each line is read as it arrives: the probes are a second and a probe apart, so how many fit in the watch
+// depends on how long a probe takes on this machine (at most one a second).
 TEST(HelperOnADisplay, WatchingWritesALineEverySecondUntilTheTimeIsUp) {
     QProcess helper;
-    helper.start(QStringLiteral(PENNET_HELPER_PATH), {"sck-probe", "--watch", "2.5"});
+    helper.start(QStringLiteral(PENNET_HELPER_PATH), {"sck-probe", "--watch", "3.5"});
     ASSERT_TRUE(helper.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
@@ -52,7 +53,8 @@ TEST(HelperOnADisplay, WatchingWritesALineEverySecondUntilTheTimeIsUp) {
     }
     helper.waitForFinished(5000);
     EXPECT_EQ(helper.exitCode(), 0);
-    ASSERT_EQ(arrivals.size(), 3);
+    ASSERT_GE(arrivals.size(), 2);
+    ASSERT_LE(arrivals.size(), 4);
     for (int i = 1; i < arrivals.size(); ++i) {
         EXPECT_GE(arrivals[i] - arrivals[i - 1], 900) << i;
         EXPECT_LE(arrivals[i] - arrivals[i - 1], 5000) << i;

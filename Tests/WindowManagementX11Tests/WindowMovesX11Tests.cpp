@@ -9,10 +9,14 @@
 #include "WindowManagement/WindowManagementModule.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,6 +122,7 @@ TEST_F(WindowMovesX11, ActionsReachTheirTargetsAndRestoreWalksBack) {
     // The extents are honoured exactly: the client sits inside the frame by the frame's own borders.
     EXPECT_EQ(desk.clientRect(w), QRect(e.left, 25 + e.top, 1440 - e.left - e.right, 875 - e.top - e.bottom));
 
+    const QList<QRect> held = frames; // every frame the window was moved to
     // The history keeps the last ten frames: restore walks back through them, then stops.
     frames.removeLast();
     const QList<QRect> kept = frames.mid(frames.size() - WindowHistoryManager::maxDepth);
@@ -131,7 +136,24 @@ TEST_F(WindowMovesX11, ActionsReachTheirTargetsAndRestoreWalksBack) {
     QTest::qWait(200);
     EXPECT_EQ(desk.outerFrame(w), kept.first());
     QTest::qWait(200);
-    EXPECT_FALSE(log.messages().join('\n').contains("frame mismatch")) << log.messages().join('\n').toStdString();
+    // Every move converged. A check that came before a busy window manager had moved the window finds it where it
+    // was (or half-way: moved, not yet resized) and writes again; a frame the window never held is a wrong
+    // placement.
+    const QString messages = log.messages().join('\n');
+    EXPECT_FALSE(messages.contains("did not converge")) << messages.toStdString();
+    EXPECT_FALSE(messages.contains("could not re-read")) << messages.toStdString();
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+    const QRegularExpression mismatch(QStringLiteral("frame mismatch .* actual=\\(([-\\d.]+), ([-\\d.]+), ([-\\d.]+), ([-\\d.]+)\\)"));
+    for (auto it = mismatch.globalMatch(messages); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double x = m.captured(1).toDouble(), y = m.captured(2).toDouble();
+        const double width = m.captured(3).toDouble(), height = m.captured(4).toDouble();
+        const bool heldPosition = std::any_of(held.begin(), held.end(), [&](const QRect& f) { return near(f.x(), x) && near(f.y(), y); });
+        const bool heldSize = std::any_of(held.begin(), held.end(), [&](const QRect& f) {
+            return near(f.width(), width) && near(f.height(), height);
+        });
+        EXPECT_TRUE(heldPosition && heldSize) << m.captured(0).toStdString();
+    }
 }
 
 TEST_F(WindowMovesX11, LeftmostScreenFlashesAndTheWindowStays) {
