@@ -18,6 +18,7 @@
 #include "X11Person.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -136,6 +137,10 @@ TEST_F(TextCleanupX11, InXtermTheSelectionIsThePrimaryOneAndGoesBackByShiftInser
     const QString typed = dir.filePath("typed");
     const QString interrupted = dir.filePath("interrupted");
     pasteboard->setPlainText("the user's clipboard");
+    // The application held the primary selection before (as after an earlier clean-up): the terminal's newer one
+    // is what counts, also before the application has heard it lost its own.
+    pasteboard->setPrimaryText("held before");
+    ASSERT_TRUE(QGuiApplication::clipboard()->ownsSelection());
     // The first line is selected below; the job records an interrupt and the line it reads.
     terminal.start("xterm", {"-geometry", "60x8+40+40", "-e", "sh", "-c",
                              QStringLiteral("trap 'echo INT > %1' INT; echo 'a  b'; read line; printf '%s' \"$line\" > %2; sleep 5")

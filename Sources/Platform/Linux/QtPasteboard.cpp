@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 QtPasteboard::QtPasteboard() {
     if (auto* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
@@ -98,14 +103,34 @@ QString QtPasteboard::plainText() { return QGuiApplication::clipboard()->text(QC
 
 void QtPasteboard::setPlainText(const QString& text) { write({{QStringLiteral("text/plain"), text.toUtf8()}}); }
 
+namespace {
+
+// Whether the X server names one of this application's windows as the primary selection's owner. Qt's own
+// belief (QClipboard::ownsSelection) lags until it has handled the SelectionClear of a program that took the
+// selection a moment ago, and would answer with the text it held before.
+bool ownsPrimaryOnTheServer() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return QGuiApplication::clipboard()->ownsSelection();
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr), &std::free);
+    if (!reply || reply->owner == XCB_NONE) return false;
+    // Every window this connection made has an id inside its own resource range.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return (reply->owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+} // namespace
+
 QString QtPasteboard::primaryText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return {};
     // Qt asks with the time of the last event its own connection saw, and owners such as xterm refuse a request
     // older than their selection: another program's selection is asked for with the current time instead.
-    if (!clipboard->ownsSelection() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        if (auto text = XcbSelectionReader::readOnce(qgetenv("DISPLAY"), QStringLiteral("PRIMARY"), QStringLiteral("text/plain"), 1000))
-            return QString::fromUtf8(*text);
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !ownsPrimaryOnTheServer())
+        return QString::fromUtf8(
+            XcbSelectionReader::readOnce(qgetenv("DISPLAY"), QStringLiteral("PRIMARY"), QStringLiteral("text/plain"), 1000)
+                .value_or(QByteArray()));
     return clipboard->text(QClipboard::Selection);
 }
 
