@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <malloc.h>
 #include <thread>
 
 Q_LOGGING_CATEGORY(fileIndexLog, "com.quorlin.FileIndex")
@@ -239,6 +240,8 @@ void FileIndex::runRebuildLoop() {
         postStatusChange();
         saveToDisk();
         startWatching();
+        // The merge, the cache's encoding and the watch set-up left their scratch in this thread's heap.
+        malloc_trim(0);
         return;
     }
 }

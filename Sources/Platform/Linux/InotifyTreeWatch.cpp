@@ -26,6 +26,7 @@ InotifyTreeWatch::InotifyTreeWatch(int fd, const TreeWatchRequest& request, File
     for (const QString& folder : request.folders)
         if (!addWatch(QFile::encodeName(folder).toStdString()) && m_limitReached) ++unwatched;
     if (unwatched > 0) reportUnwatched(unwatched);
+    m_request.folders = {}; // placed: the list (one path per folder of the tree) is not needed again
     m_thread = std::thread([this] { run(); });
 }
 
