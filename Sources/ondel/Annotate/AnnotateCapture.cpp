@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -34,6 +35,8 @@ namespace ondel {
 namespace {
 
 constexpr int fps = 30;
+constexpr qint64 exportLeastMs = 10 * 60 * 1000;
+constexpr const char* timedOutProperty = "timedOut";
 
 Refusal refusal(const char* code, const QString& message) { return {QString::fromLatin1(code), message}; }
 
@@ -81,7 +84,7 @@ AnnotateCapture::AnnotateCapture(Services services, QObject* parent) : QObject(p
 AnnotateCapture::~AnnotateCapture() {
     if (m_recording) {
         const auto plan = finish();
-        qCInfo(lcAnnotate) << "The engine stops during a capture; the recording is kept" << (plan ? *plan : QString());
+        qCInfo(lcAnnotate) << "The engine stops during a capture; the recording is kept" << (plan ? plan->plan : QString());
     }
     for (Export* job : std::as_const(m_exports)) {
         job->process->disconnect(this);
@@ -253,7 +256,7 @@ void AnnotateCapture::key(quint32 id, bool pressed) {
     }
 }
 
-std::optional<QString> AnnotateCapture::finish() {
+std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
     std::unique_ptr<Recording> r = std::move(m_recording);
     removeKeys();
     if (m_overlay) m_overlay->end();
@@ -285,7 +288,7 @@ std::optional<QString> AnnotateCapture::finish() {
         qCWarning(lcAnnotate) << "The export plan could not be written beside" << r->raw();
         return std::nullopt;
     }
-    return r->plan();
+    return Finished{r->plan(), facts.durationMs};
 }
 
 void AnnotateCapture::stop(Reply reply) {
@@ -302,7 +305,7 @@ void AnnotateCapture::stop(Reply reply) {
                                        QFileInfo::exists(raw) ? raw : QString(), true);
         return;
     }
-    exportMovie(*plan, raw, movie);
+    exportMovie(plan->plan, raw, movie, plan->durationMs);
 }
 
 void AnnotateCapture::stoppedByItself(const QString& why) {
@@ -315,7 +318,7 @@ void AnnotateCapture::stoppedByItself(const QString& why) {
                            QFileInfo::exists(raw) ? raw : QString(), true);
 }
 
-void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const QString& movie) {
+void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs) {
     auto* job = new Export;
     job->plan = plan;
     job->raw = raw;
@@ -338,6 +341,7 @@ void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const
         QString message = QString::fromUtf8(job->process->readAllStandardError()).trimmed();
         if (const qsizetype last = message.lastIndexOf(u'\n'); last >= 0) message = message.mid(last + 1);
         message.remove(QRegularExpression(QStringLiteral("^pennet-helper: ")));
+        if (job->process->property(timedOutProperty).toBool()) message = QStringLiteral("The export took too long and was stopped.");
         if (message.isEmpty()) message = QStringLiteral("The capture helper stopped without saying why.");
         exported(job, status == QProcess::NormalExit && code == 0 && job->done && QFileInfo::exists(job->movie), message);
     });
@@ -345,6 +349,12 @@ void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const
         if (error == QProcess::FailedToStart)
             exported(job, false, QStringLiteral("The capture helper %1 could not be started.").arg(m_services.helper));
     });
+    // A helper that hangs does not keep the capture busy for ever; the recording stays for another try.
+    QTimer::singleShot(int(std::clamp<qint64>(recordedMs * 20, exportLeastMs, std::numeric_limits<int>::max())), job->process,
+                       [process = job->process] {
+                           process->setProperty(timedOutProperty, true);
+                           process->kill();
+                       });
     job->process->start(m_services.helper, {QStringLiteral("export"), plan});
 }
 

@@ -60,10 +60,14 @@ private:
     void installKeys();
     void removeKeys();
     void key(quint32 id, bool pressed);
-    // Ends the recording and writes its plan; the plan's path, or none when it could not be written.
-    std::optional<QString> finish();
+    struct Finished {
+        QString plan;
+        qint64 durationMs = 0;
+    };
+    // Ends the recording and writes its plan; none when nothing was recorded or the plan could not be written.
+    std::optional<Finished> finish();
     void stoppedByItself(const QString& why);
-    void exportMovie(const QString& plan, const QString& raw, const QString& movie);
+    void exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs);
     void exported(Export* job, bool succeeded, const QString& message);
     static void revealFile(const QString& file);
 
