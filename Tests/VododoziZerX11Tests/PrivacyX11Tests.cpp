@@ -14,6 +14,7 @@
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
+#include "Support/AITestSupport.h"
 #include "Support/FakePasteboard.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskStore.h"
@@ -30,6 +31,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The settings' disclosure state goes to the shared user defaults, whose folder Qt fixes at their first use: a
+// private one for this program from its start, never the user's own.
+const bool isolated = (isolateUserDefaults(), true);
 
 QWidget* child(QWidget* parent, QRect geometry, bool marked = false) {
     auto* w = new QWidget(parent);
@@ -151,8 +156,7 @@ TEST(FeedbackPrivacyX11, QuorlinPanelsAndViewsThatMarkThemselves) {
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    // The settings' disclosure state and user defaults go to this folder, never to the user's own.
-    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("xdg-config")).toUtf8());
+    (void)isolated;
     qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("xdg-data")).toUtf8());
     TaskStore store(folder.filePath(QStringLiteral("tasks")));
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
@@ -187,6 +191,18 @@ TEST(FeedbackPrivacyX11, QuorlinPanelsAndViewsThatMarkThemselves) {
     window.resize(640, 900);
     ASSERT_TRUE(showAndWait(window));
 
+    // The Advanced section remembers whether it was open: closed at the start, whatever ran before in this program.
+    auto* advanced = pane->findChild<QNSettingsAdvanced*>();
+    ASSERT_TRUE(advanced);
+    const auto atRest = [&](bool open) {
+        return QTest::qWaitFor([&] {
+            QWidget* content = advanced->contentArea();
+            return advanced->isExpanded() == open && content->isVisible() == open && !content->graphicsEffect() &&
+                   (!open || content->maximumHeight() == QWIDGETSIZE_MAX);
+        }, 10000);
+    };
+    if (advanced->isExpanded()) advanced->toggle();
+    ASSERT_TRUE(atRest(false));
     QList<QWidget*> token;
     for (QWidget* w : pane->findChildren<QWidget*>())
         if (isViewFeedbackPrivate(w)) token.append(w);
@@ -196,11 +212,9 @@ TEST(FeedbackPrivacyX11, QuorlinPanelsAndViewsThatMarkThemselves) {
         EXPECT_TRUE(Privacy::isPrivate(w));
         EXPECT_FALSE(Privacy::rects(&window).contains(rectOf(w))) << "inside the closed Advanced section: not on screen";
     }
-    auto* advanced = pane->findChild<QNSettingsAdvanced*>();
-    ASSERT_TRUE(advanced);
     advanced->toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return token.first()->isVisible(); }, 5000));
-    QTest::qWait(500); // the disclosure's animation settles
+    ASSERT_TRUE(atRest(true)); // the disclosure's animation has ended
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<QRect> rects = Privacy::rects(&window);
     EXPECT_TRUE(rects.contains(rectOf(chat)));
     EXPECT_TRUE(rects.contains(rectOf(secret->field())));

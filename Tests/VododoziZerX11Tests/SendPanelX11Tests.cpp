@@ -17,6 +17,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace VododoziZer;
@@ -40,8 +45,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel && panel->isVisible() && panel->window()->isActiveWindow(); }, 5000));
     }
     FeedbackSession& session() { return desk.controller.session(); }
-    // A left click at the middle of a widget, on the screen.
+    // Whether the X server has the widget's window where Qt places it: Qt learns of the window manager's moves
+    // only from its events, and a click aimed before that misses.
+    bool placed(const QWidget* widget) {
+        xcb_connection_t* c = person.connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const QWidget* window = widget->window();
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr),
+            &std::free);
+        return origin && QPoint(origin->dst_x, origin->dst_y) == window->mapToGlobal(QPoint(0, 0));
+    }
+    // A left click at the middle of a widget, on the screen, once its window is where Qt thinks.
     void click(const QWidget* widget, QRect area = {}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed(widget); }, 10'000)) << "the window came to rest";
         if (area.isNull()) area = widget->rect();
         const QPoint at = widget->mapToGlobal(area.center());
         person.click(at.x(), at.y());
