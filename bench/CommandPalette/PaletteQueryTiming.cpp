@@ -82,28 +82,41 @@ void matcherTiming(const QStringList& titles, const char* what = "titles") {
 }
 
 // The same over the texts lower-cased once into bytes, as the palette's item texts and the file index keep them:
-// no conversion per candidate, the byte pre-check and the ASCII scoring path. Best and worst of 5 rounds.
+// no conversion per candidate and the ASCII scoring path. Candidates per second, best and worst of 5 rounds.
 void byteMatcherTiming(const QStringList& texts, const char* what) {
     std::vector<std::string> lowered;
     lowered.reserve(size_t(texts.size()));
     for (const QString& t : texts) lowered.push_back(t.toLower().toStdString());
     std::printf("Fuzzy matcher over %zu %s as lower-cased bytes\n", lowered.size(), what);
-    std::printf("  %-6s %10s %10s %20s %20s\n", "query", "rejected", "scored", "best candidates/s", "worst candidates/s");
+    // Two ways of calling it: the byte check, then scoring what passes (as the file index does), and one pass that
+    // scores and tells whether the candidate held the query in order (as the palette's item texts do).
+    std::printf("  %-6s %10s %10s %16s %16s %16s %16s\n", "query", "rejected", "scored", "check+score best", "worst",
+                "one pass best", "worst");
     for (const char* q : {"m", "ma", "mai", "x", "zq", "set", "vsc"}) {
         const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
         long long scored = 0;
         for (const std::string& t : lowered) scored += FuzzyMatcher::canMatchLowercasedUtf8(query, t);
-        double best = 0, worst = 1e18;
         volatile int sink = 0;
-        for (int r = 0; r < 5; ++r) {
-            const auto t0 = Clock::now();
-            for (const std::string& t : lowered)
-                if (FuzzyMatcher::canMatchLowercasedUtf8(query, t)) sink = sink + FuzzyMatcher::scoreLowercasedAscii(query, t).value_or(0);
-            const double perSecond = double(lowered.size()) / std::chrono::duration<double>(Clock::now() - t0).count();
-            best = std::max(best, perSecond);
-            worst = std::min(worst, perSecond);
-        }
-        std::printf("  %-6s %10lld %10lld %20.0f %20.0f\n", q, (long long)lowered.size() - scored, scored, best, worst);
+        auto rate = [&](auto&& one) {
+            double best = 0, worst = 1e18;
+            for (int r = 0; r < 5; ++r) {
+                const auto t0 = Clock::now();
+                for (const std::string& t : lowered) one(t);
+                const double perSecond = double(lowered.size()) / std::chrono::duration<double>(Clock::now() - t0).count();
+                best = std::max(best, perSecond);
+                worst = std::min(worst, perSecond);
+            }
+            return std::pair{best, worst};
+        };
+        const auto [checkBest, checkWorst] = rate([&](const std::string& t) {
+            if (FuzzyMatcher::canMatchLowercasedUtf8(query, t)) sink = sink + FuzzyMatcher::scoreLowercasedAscii(query, t).value_or(0);
+        });
+        const auto [oneBest, oneWorst] = rate([&](const std::string& t) {
+            bool inOrder = false;
+            sink = sink + FuzzyMatcher::scoreLowercasedAscii(query, t, inOrder).value_or(0) + inOrder;
+        });
+        std::printf("  %-6s %10lld %10lld %16.0f %16.0f %16.0f %16.0f\n", q, (long long)lowered.size() - scored, scored, checkBest,
+                    checkWorst, oneBest, oneWorst);
     }
 }
 
