@@ -36,6 +36,9 @@ bool isWebLink(const QUrl& url) {
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+struct EngineState;
+EngineState& engineState();
+
 // The engine and who uses it. It runs as a program of its own (AnswerEngineProcess), started for the first
 // answer; views that show a page count as users, and after the last one goes the engine waits the idle time before
 // it is shut down, which ends all its processes.
@@ -69,6 +72,8 @@ struct EngineState {
             } else {
                 engine = std::make_unique<AnswerEngineProcess>(program);
                 engine->setLinkOpener([](const QUrl& url) { linkOpener()(url); });
+                // Ended with the application object, while it can still wait for the program to quit.
+                qAddPostRoutine([] { engineState().engine.reset(); });
             }
         }
         return engine.get();

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <map>
+
 Q_LOGGING_CATEGORY(lcAnswerProcess, "com.quorlin.CommandPalette.AIOutputView")
 
 namespace {
@@ -27,27 +29,18 @@ QJsonObject pageCommand(const char* op, int id) {
     return {{QLatin1String(AnswerEngineProtocol::command), QLatin1String(op)}, {QStringLiteral("id"), id}};
 }
 
-// The answer view's child that holds the engine's window and keeps it at its own size.
+// The answer view's child that holds the engine's window and keeps it at its own size; the window follows what
+// the container gives it (the engine never places it).
 class PageHolder : public QWidget {
 public:
-    PageHolder(AnswerEngineProcess& engine, int id, QWidget* parent) : QWidget(parent), m_engine(engine), m_id(id) {}
+    using QWidget::QWidget;
+    QPointer<QWidget> container;
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (m_container) m_container->setGeometry(rect());
-        QJsonObject c = pageCommand("resize", m_id);
-        c.insert(QStringLiteral("width"), width());
-        c.insert(QStringLiteral("height"), height());
-        m_engine.send(c);
+        if (container) container->setGeometry(rect());
     }
-
-public:
-    QPointer<QWidget> m_container;
-
-private:
-    AnswerEngineProcess& m_engine;
-    int m_id;
 };
 
 } // namespace
@@ -57,7 +50,7 @@ class RemoteAnswerPage : public AIAnswerWebPage {
 public:
     RemoteAnswerPage(AnswerEngineProcess& engine, int id, QWidget* parent, Callbacks callbacks)
         : m_engine(&engine), m_id(id), m_callbacks(std::move(callbacks)) {
-        m_holder = new PageHolder(engine, id, parent);
+        m_holder = new PageHolder(parent);
     }
     ~RemoteAnswerPage() override {
         for (auto& [request, done] : std::exchange(m_requests, {})) done(QVariant());
@@ -110,11 +103,7 @@ public:
         container->setFocusPolicy(Qt::NoFocus);
         container->setGeometry(m_holder->rect());
         container->show();
-        static_cast<PageHolder*>(m_holder.data())->m_container = container;
-        QJsonObject c = pageCommand("show", m_id);
-        c.insert(QStringLiteral("width"), m_holder->width());
-        c.insert(QStringLiteral("height"), m_holder->height());
-        send(c);
+        static_cast<PageHolder*>(m_holder.data())->container = container;
     }
     void handle(const QString& name, const QJsonObject& e) {
         if (name == QLatin1String("ready")) {
@@ -159,17 +148,24 @@ private:
 AnswerEngineProcess::AnswerEngineProcess(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {
     // At the application's end the program is asked to quit and given a moment, so its page processes end too.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!m_process) return;
-        m_process->closeWriteChannel();
-        if (!m_process->waitForFinished(3000)) m_process->kill();
+        for (QProcess* process : findChildren<QProcess*>()) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->closeWriteChannel();
+            if (!process->waitForFinished(3000)) process->kill();
+        }
     });
 }
 
 AnswerEngineProcess::~AnswerEngineProcess() {
     for (auto& [id, page] : m_pages) page->engineGone();
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->closeWriteChannel();
-        if (!m_process->waitForFinished(3000)) m_process->kill();
+    // The running program and any still ending after a shut-down.
+    for (QProcess* process : findChildren<QProcess*>()) {
+        if (process->state() == QProcess::NotRunning) continue;
+        process->closeWriteChannel();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
     }
 }
 

@@ -4,9 +4,8 @@
 //
 // Commands (application → engine), "op":
 //   prepare                                      start the profile and a spare page
-//   page {id, width, height, background}        make a page; answered by "window"
-//   show {id, width, height}                     the page's window is embedded: draw in it
-//   resize {id, width, height}
+//   page {id, width, height, background}        make a page; answered by "window", which the application
+//                                                embeds, placing and sizing it from then on
 //   content {id, markdown, spans, style, serial}
 //   scrolling {id, on}
 //   background {id, colour}

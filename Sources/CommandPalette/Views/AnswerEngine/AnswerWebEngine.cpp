@@ -21,6 +21,10 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAnswerEngine, "com.quorlin.CommandPalette.AIOutputView")
@@ -249,11 +253,15 @@ public:
         m_spareTimer.setSingleShot(true);
         m_spareTimer.setInterval(250);
         connect(&m_spareTimer, &QTimer::timeout, this, [this] { prepareSpare(); });
+        m_closedTimer.setSingleShot(true);
+        m_closedTimer.setInterval(500);
+        connect(&m_closedTimer, &QTimer::timeout, this, [this] { m_closed.clear(); });
         m_engine.setLinkOpener([this](const QUrl& url) { send({{QLatin1String(AnswerEngineProtocol::event), QStringLiteral("link")}, {QStringLiteral("url"), url.toString()}}); });
         connect(&m_input, &QSocketNotifier::activated, this, [this] { readInput(); });
     }
     ~EngineHost() override {
         m_pages.clear();
+        m_closed.clear();
         m_spare.reset();
         releaseEverything();
     }
@@ -295,9 +303,7 @@ private:
         const auto it = m_pages.find(id);
         if (it == m_pages.end()) return;
         WebAnswerPage& page = *it->second;
-        if (op == QLatin1String("show") || op == QLatin1String("resize")) {
-            page.widget()->setGeometry(0, 0, c.value(QStringLiteral("width")).toInt(), c.value(QStringLiteral("height")).toInt());
-        } else if (op == QLatin1String("content")) {
+        if (op == QLatin1String("content")) {
             page.setContent(c.value(QStringLiteral("markdown")).toString(), c.value(QStringLiteral("spans")).toArray().toVariantList(),
                             c.value(QStringLiteral("style")).toObject().toVariantMap(), c.value(QStringLiteral("serial")).toInt());
         } else if (op == QLatin1String("scrolling")) {
@@ -313,7 +319,11 @@ private:
                 send(e);
             });
         } else if (op == QLatin1String("close")) {
+            // Out of sight now, destroyed a moment later: the application often opens the next view at once.
+            it->second->widget()->hide();
+            m_closed.push_back(std::move(it->second));
             m_pages.erase(it);
+            m_closedTimer.start();
         }
     }
     // The next view, made and drawing out of sight, so that an answer view only embeds it.
@@ -354,6 +364,8 @@ private:
     std::unique_ptr<WebAnswerPage> m_spare;
     QSize m_lastSize{600, 24};
     QTimer m_spareTimer;
+    std::vector<std::unique_ptr<WebAnswerPage>> m_closed;
+    QTimer m_closedTimer;
     QSocketNotifier m_input;
     QByteArray m_buffer;
     std::map<int, std::unique_ptr<WebAnswerPage>> m_pages;
