@@ -1,6 +1,6 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"

@@ -2,7 +2,7 @@
 
 #include "ClipboardManager/ClipboardMonitor.h"
 #include "ClipboardManager/ClipboardStore.h"
-#include "ClipboardManager/PasteSimulator.h"
+#include "Paste/PasteSimulator.h"
 #include "ClipboardManager/ThumbnailCache.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Sections/ClipboardConfig.h"

@@ -1,6 +1,6 @@
 #include "ClipboardManager/ThumbnailCache.h"
 
-#include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/UI/Thumbnails/FileThumbnails.h"
 #include "HaldenCore/Core/WorkerTask.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "VoiceTranscription/TranscriptionDelivery.h"
 
 #include "ClipboardManager/ClipboardMonitor.h"
-#include "ClipboardManager/PasteKeystroke.h"
-#include "ClipboardManager/PasteSimulator.h"
+#include "Paste/PasteKeystroke.h"
+#include "Paste/PasteSimulator.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/PlatformRegistry.h"

@@ -10,7 +10,7 @@
 #include "ondel/RecordingPill.h"
 #include "ondel/Vocabulary.h"
 
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
 #include "Platform/Pulse/PulseMicrophone.h"

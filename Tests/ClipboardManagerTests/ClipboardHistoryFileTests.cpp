@@ -1,7 +1,7 @@
 #include "ClipboardManager/ClipboardHistoryFile.h"
 #include "ClipboardManager/ClipboardStore.h"
 
-#include "ClipboardFixtures.h"
+#include "Support/ClipboardFixtures.h"
 #include "HaldenCore/Json/JsonCoding.h"
 #include "Support/ChildTestRun.h"
 #include "Support/LogCapture.h"

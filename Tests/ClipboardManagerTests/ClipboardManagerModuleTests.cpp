@@ -1,6 +1,6 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 
-#include "ClipboardFixtures.h"
+#include "Support/ClipboardFixtures.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeWorkspace.h"

@@ -1,7 +1,7 @@
 #include "ClipboardManager/ClipboardMonitor.h"
 #include "ClipboardManager/ClipboardStore.h"
 
-#include "ClipboardFixtures.h"
+#include "Support/ClipboardFixtures.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeWorkspace.h"

@@ -1,6 +1,6 @@
 #include "ClipboardManager/ClipboardStore.h"
 
-#include "ClipboardFixtures.h"
+#include "Support/ClipboardFixtures.h"
 #include "Support/TestFolders.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,5 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"

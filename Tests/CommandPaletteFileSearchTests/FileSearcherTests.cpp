@@ -1,5 +1,5 @@
 #include "CommandPalette/FileSearch/FileSearcher.h"
-#include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/UI/Thumbnails/FileThumbnails.h"
 #include "FileTree.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Support/FakeDesktopSearch.h"

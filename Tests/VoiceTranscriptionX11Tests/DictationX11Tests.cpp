@@ -2,7 +2,7 @@
 #include "VoiceTranscription/TranscriptionDelivery.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/Linux/ProcProcessTable.h"

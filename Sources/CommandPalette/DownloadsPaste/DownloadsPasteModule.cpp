@@ -1,7 +1,7 @@
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 
-#include "ClipboardManager/PasteKeystroke.h"
-#include "ClipboardManager/PasteSimulator.h"
+#include "Paste/PasteKeystroke.h"
+#include "Paste/PasteSimulator.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Core/WorkerTask.h"

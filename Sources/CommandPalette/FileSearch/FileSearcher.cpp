@@ -1,6 +1,6 @@
 #include "CommandPalette/FileSearch/FileSearcher.h"
 
-#include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/UI/Thumbnails/FileThumbnails.h"
 #include "CommandPalette/FuzzyMatcher.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"

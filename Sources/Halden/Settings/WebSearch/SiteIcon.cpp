@@ -1,6 +1,6 @@
 #include "Halden/Settings/WebSearch/SiteIcon.h"
 
-#include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/UI/Thumbnails/FileThumbnails.h"
 #include "CommandPalette/PaletteResources.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClipboardManager/ClipboardEntry.h"
+#include "Paste/ClipboardEntry.h"
 #include "Platform/Pasteboard.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ClipboardManager/ClipboardEntry.h"
+#include "Paste/ClipboardEntry.h"
 
 #include "HaldenCore/Json/JsonCoding.h"
 

@@ -1,4 +1,4 @@
-#include "CommandPalette/FileSearch/Pdf/PdfFirstPage.h"
+#include "HaldenCore/UI/Thumbnails/Pdf/PdfFirstPage.h"
 
 #include <poppler-qt6.h>
 

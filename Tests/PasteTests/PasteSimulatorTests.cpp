@@ -1,6 +1,6 @@
-#include "ClipboardManager/PasteSimulator.h"
+#include "Paste/PasteSimulator.h"
 
-#include "ClipboardFixtures.h"
+#include "Support/ClipboardFixtures.h"
 #include "Support/FakePasteboard.h"
 #include "Support/TestFolders.h"
 

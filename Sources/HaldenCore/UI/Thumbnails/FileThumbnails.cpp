@@ -1,4 +1,4 @@
-#include "CommandPalette/FileSearch/FileThumbnails.h"
+#include "HaldenCore/UI/Thumbnails/FileThumbnails.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

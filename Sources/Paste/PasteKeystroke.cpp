@@ -1,4 +1,4 @@
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/ActiveWindowInfo.h"

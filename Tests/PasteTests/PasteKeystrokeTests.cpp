@@ -1,4 +1,4 @@
-#include "ClipboardManager/PasteKeystroke.h"
+#include "Paste/PasteKeystroke.h"
 
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/PlatformRegistry.h"

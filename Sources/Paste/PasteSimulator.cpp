@@ -1,4 +1,4 @@
-#include "ClipboardManager/PasteSimulator.h"
+#include "Paste/PasteSimulator.h"
 
 #include "HaldenCore/Core/RTFText.h"
 
