@@ -72,8 +72,8 @@ std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& ti
 TEST(DisplayControlWiring, TheCoordinatorRunsTheModuleFromItsSectionAndRoutesThePalette) {
     DisplayFixture f;
     f.coordinator->start();
-    ASSERT_TRUE(f.coordinator->betterDisplayModule);
-    BetterDisplayModule& module = *f.coordinator->betterDisplayModule;
+    ASSERT_TRUE(f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId));
+    BetterDisplayModule& module = *f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId);
     EXPECT_TRUE(module.isEnabled());
     EXPECT_TRUE(module.scheduler().isRunning());
     // Activation applied the active entry.
@@ -110,7 +110,7 @@ TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
     EXPECT_FALSE(find(menu.menuEntries(), "Displays")); // no module handed over yet
-    menu.betterDisplayModule = f.coordinator->betterDisplayModule;
+    menu.moduleShell = f.coordinator.get();
 
     const std::optional<MenuEntry> displays = find(menu.menuEntries(), "Displays");
     ASSERT_TRUE(displays);
@@ -130,14 +130,14 @@ TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
     ASSERT_TRUE(pause);
     menu.perform(*pause);
     EXPECT_EQ(f.hud.messages.last(), "Paused for 2h");
-    EXPECT_TRUE(f.coordinator->betterDisplayModule->isPaused());
+    EXPECT_TRUE(f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId)->isPaused());
     const auto paused = find(menu.menuEntries(), "Displays")->submenu;
     EXPECT_TRUE(find(paused, "Scheduled Profile Changes: Paused"));
     const std::optional<MenuEntry> resume = find(paused, "Resume Scheduled Changes");
     ASSERT_TRUE(resume);
     menu.perform(*resume);
     EXPECT_EQ(f.hud.messages.last(), "Automations resumed");
-    EXPECT_FALSE(f.coordinator->betterDisplayModule->isPaused());
+    EXPECT_FALSE(f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId)->isPaused());
 
     // The section switched off hides the submenu, even before the module hears of it.
     f.config.updateConfig([](HaldenConfig& c) { c.betterDisplay.enabled = false; });
@@ -150,7 +150,7 @@ TEST(DisplayControlWiring, WithoutDisplayControlMenuAppliesSayItIsNotAvailable) 
     f.coordinator->start();
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
-    menu.betterDisplayModule = f.coordinator->betterDisplayModule;
+    menu.moduleShell = f.coordinator.get();
     EXPECT_TRUE(f.itemTitles().isEmpty());
     const std::optional<MenuEntry> apply = find(find(menu.menuEntries(), "Displays")->submenu, "Apply Profile");
     ASSERT_TRUE(apply);

@@ -1,4 +1,6 @@
+#include "BetterDisplayIntegration/BetterDisplayTray.h"
 #include "Halden/Menu/MenuModel.h"
+#include "RazidodOruzuvudi/RoutineTray.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,8 @@ TEST(MenuModel, ConditionalBlocksComeInOrderWithTheirSeparators) {
     state.timer = MenuState::Timer{true, QStringLiteral("01:30"), std::nullopt};
     state.dictationRecording = true;
     state.accessibilityGranted = false;
-    state.displays = MenuState::Displays{};
-    state.tasks = MenuState::Tasks{true};
-    state.routine = MenuState::Routine{"Next break in 20 min", false, "2 breaks today"};
+    state.modules = {BetterDisplayTray::item({}), MenuModel::tasksItem(MenuState::Tasks{true}),
+                     RoutineTray::item({"Next break in 20 min", false, "2 breaks today"})};
     state.keyboard = MenuState::Keyboard{QStringLiteral("base"), {"base"}};
     const QList<MenuEntry> menu = MenuModel::build(state);
     EXPECT_EQ(titles(menu),
@@ -70,7 +71,7 @@ TEST(MenuModel, StopwatchAndUnknownTimes) {
 
 TEST(MenuModel, DisplaysSubmenuFollowsPauseState) {
     MenuState state;
-    state.displays = MenuState::Displays{{{"p1", "Desk"}, {"p2", "Couch"}}, true, false};
+    state.modules = {BetterDisplayTray::item({{{"p1", "Desk"}, {"p2", "Couch"}}, true, false})};
     const QList<MenuEntry> menu = MenuModel::build(state);
     const MenuEntry* displays = find(menu, "Displays");
     ASSERT_NE(displays, nullptr);
@@ -84,7 +85,7 @@ TEST(MenuModel, DisplaysSubmenuFollowsPauseState) {
     EXPECT_EQ(displays->submenu[6].tag, 0);
     EXPECT_EQ(displays->submenu[5].tag, 120);
 
-    state.displays = MenuState::Displays{{}, true, true};
+    state.modules = {BetterDisplayTray::item({{}, true, true})};
     const QList<MenuEntry> pausedMenu = MenuModel::build(state);
     const MenuEntry* paused = find(pausedMenu, "Displays");
     EXPECT_EQ(titles(paused->submenu), (QStringList{"---", "Scheduled Profile Changes: Paused",
@@ -94,7 +95,8 @@ TEST(MenuModel, DisplaysSubmenuFollowsPauseState) {
 
 TEST(MenuModel, RoutineSubmenuOffersPauseOrResume) {
     MenuState state;
-    state.routine = MenuState::Routine{"On", false, "Today: 3"};
+    RoutineTray::State routineState{"On", false, "Today: 3"};
+    state.modules = {RoutineTray::item(routineState)};
     const QList<MenuEntry> menu = MenuModel::build(state);
     const MenuEntry* routine = find(menu, "Routine");
     ASSERT_NE(routine, nullptr);
@@ -102,7 +104,8 @@ TEST(MenuModel, RoutineSubmenuOffersPauseOrResume) {
                                                      "Routine Settings..."}));
     EXPECT_EQ(titles(routine->submenu[3].submenu), (QStringList{"1 Hour", "3 Hours", "Rest of Today"}));
     EXPECT_EQ(routine->submenu[3].submenu[2].tag, 2);
-    state.routine->isPaused = true;
+    routineState.isPaused = true;
+    state.modules = {RoutineTray::item(routineState)};
     EXPECT_EQ(MenuModel::build(state)[2].submenu[3].title, "Resume");
 }
 
@@ -117,10 +120,10 @@ TEST(MenuModel, KeyboardLayerItemNeedsTwoLayersAndACurrentOne) {
 }
 
 TEST(MenuModel, PauseConfirmationTexts) {
-    EXPECT_EQ(MenuModel::pauseConfirmation(30), "Paused for 30min");
-    EXPECT_EQ(MenuModel::pauseConfirmation(60), "Paused for 1h");
-    EXPECT_EQ(MenuModel::pauseConfirmation(120), "Paused for 2h");
-    EXPECT_EQ(MenuModel::pauseConfirmation(90), "Paused for 1h");
-    EXPECT_EQ(MenuModel::pauseConfirmation(0), "Paused until resumed");
-    EXPECT_EQ(MenuModel::pauseConfirmation(-3), "Paused until resumed");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(30), "Paused for 30min");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(60), "Paused for 1h");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(120), "Paused for 2h");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(90), "Paused for 1h");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(0), "Paused until resumed");
+    EXPECT_EQ(BetterDisplayTray::pauseConfirmation(-3), "Paused until resumed");
 }

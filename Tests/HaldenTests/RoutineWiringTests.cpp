@@ -6,6 +6,7 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
+#include "RazidodOruzuvudi/RoutineTray.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeRoutineParts.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -71,6 +72,19 @@ struct RoutineFixture {
     }
 };
 
+std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& title);
+
+// The menu's routine block read back as its state: the status line first, today's summary last but one, Resume
+// while paused.
+std::optional<RoutineTray::State> routineState(const MenuBarManager& menu) {
+    for (const MenuEntry& e : menu.menuEntries()) {
+        if (e.title != QLatin1String("Routine") || e.submenu.size() < 2) continue;
+        return RoutineTray::State{e.submenu.first().title, find(e.submenu, QStringLiteral("Resume")).has_value(),
+                                  e.submenu[e.submenu.size() - 2].title};
+    }
+    return std::nullopt;
+}
+
 std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& title) {
     for (const MenuEntry& e : entries) {
         if (e.title == title) return e;
@@ -116,9 +130,9 @@ TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
     f.coordinator->start();
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
-    EXPECT_FALSE(menu.menuState().routine); // not handed the module yet
-    menu.routineModule = f.module;
-    const auto state = menu.menuState().routine;
+    EXPECT_FALSE(routineState(menu)); // not handed the modules yet
+    menu.moduleShell = f.coordinator.get();
+    const auto state = routineState(menu);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->statusLine, f.module->statusLine());
     EXPECT_EQ(state->todaySummary, QStringLiteral("Today: 0 breaks taken, 0 skipped"));
@@ -128,7 +142,7 @@ TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
     ASSERT_TRUE(take);
     menu.perform(*take);
     EXPECT_TRUE(f.overlay->shown);
-    EXPECT_EQ(menu.menuState().routine->statusLine, QStringLiteral("On a break"));
+    EXPECT_EQ(routineState(menu)->statusLine, QStringLiteral("On a break"));
 
     auto threeHours = find(menu.menuEntries(), QStringLiteral("3 Hours"));
     ASSERT_TRUE(threeHours);
@@ -136,7 +150,7 @@ TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
     EXPECT_EQ(f.prompt->title, QStringLiteral("Pause Routine for 3 Hours"));
     ASSERT_TRUE(f.prompt->onConfirm);
     f.prompt->onConfirm();
-    EXPECT_TRUE(menu.menuState().routine->isPaused);
+    EXPECT_TRUE(routineState(menu)->isPaused);
     EXPECT_FALSE(find(menu.menuEntries(), QStringLiteral("3 Hours")));
     auto resume = find(menu.menuEntries(), QStringLiteral("Resume"));
     ASSERT_TRUE(resume);
@@ -144,5 +158,5 @@ TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
     EXPECT_FALSE(f.module->isPaused());
 
     f.setEnabled(false);
-    EXPECT_FALSE(menu.menuState().routine);
+    EXPECT_FALSE(routineState(menu));
 }

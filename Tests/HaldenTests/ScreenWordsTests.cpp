@@ -1,5 +1,7 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
+#include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "RazidodOruzuvudi/RoutineTray.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "CommandPalette/FilterMode.h"
@@ -148,7 +150,8 @@ TEST(ScreenWords, TrayMenuInEveryState) {
     state.accessibilityGranted = false; // the grant entry and its tooltip show too
     state.timer = MenuState::Timer{};
     state.dictationRecording = true;
-    state.tasks = MenuState::Tasks{};
+    state.modules = {BetterDisplayTray::item({{{"p", "Desk"}}, true, false}), MenuModel::tasksItem(MenuState::Tasks{}),
+                     RoutineTray::item({"Next break in 20 min", false, "Today: 2 breaks"})};
     QStringList texts;
     std::function<void(const QList<MenuEntry>&)> walk = [&](const QList<MenuEntry>& entries) {
         for (const MenuEntry& e : entries) {

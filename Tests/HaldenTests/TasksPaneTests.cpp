@@ -233,9 +233,11 @@ TEST(TasksPane, AgentEntryGoesToTheClipboardAndRegenerateStaysOutsideAdvanced) {
 TEST(TasksPane, IsTheTasksSection) {
     PaneFixture f;
     auto module = f.makeModule();
-    SettingsModules::shared().tasks = module;
+    SettingsModules::shared().find = [module](const QString& id) -> std::shared_ptr<HaldenModule> {
+        return id == QLatin1String("tasks") ? module : nullptr;
+    };
     std::unique_ptr<QWidget> pane(SettingsPanes::detailPane(SettingsSection::tasks, {f.config, {}}));
-    SettingsModules::shared().tasks.reset();
+    SettingsModules::shared().find = nullptr;
     EXPECT_NE(qobject_cast<TasksPane*>(pane.get()), nullptr);
 }
 

@@ -14,10 +14,7 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
-#include "RazidodOruzuvudi/RoutineModule.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
-#include "WritingTools/TextCleanupModule.h"
-#include "WritingTools/TypingSimulatorModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,25 +85,13 @@ void AppDelegate::startModules() {
     m_moduleCoordinator->start();
     qCInfo(lcAppDelegate).noquote()
         << QStringLiteral("Coordinator started %1 ms after process start").arg(millisecondsSinceProcessStart());
-    SettingsModules::shared().tasks = m_moduleCoordinator->taskIntegrationModule;
-    SettingsModules::shared().appleShortcuts = m_moduleCoordinator->shortcutsModule;
-    SettingsModules::shared().yourls = m_moduleCoordinator->yourlsModule;
-    SettingsModules::shared().timeTracking = m_moduleCoordinator->timeTrackingModule;
-    SettingsModules::shared().reachy = m_moduleCoordinator->reachyModule;
-    SettingsModules::shared().github = m_moduleCoordinator->githubModule;
-    SettingsModules::shared().homeAssistant = m_moduleCoordinator->homeAssistantModule;
-    SettingsModules::shared().clipboard = m_moduleCoordinator->clipboardManagerModule;
+    SettingsModules::shared().find = [self](const QString& id) -> std::shared_ptr<HaldenModule> {
+        return self && self->m_moduleCoordinator ? self->m_moduleCoordinator->module(id) : nullptr;
+    };
     wireDictation();
-    SettingsModules::shared().textCleanup =
-        std::dynamic_pointer_cast<TextCleanupModule>(m_moduleCoordinator->module(TextCleanupModule::moduleId));
-    SettingsModules::shared().typingSimulator =
-        std::dynamic_pointer_cast<TypingSimulatorModule>(m_moduleCoordinator->module(TypingSimulatorModule::moduleId));
-    const auto routine = std::dynamic_pointer_cast<RoutineModule>(m_moduleCoordinator->module(RoutineModule::moduleId));
-    SettingsModules::shared().routine = routine;
     if (m_menuBarManager) {
-        m_menuBarManager->routineModule = routine;
+        m_menuBarManager->moduleShell = m_moduleCoordinator.get();
         m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
-        m_menuBarManager->betterDisplayModule = m_moduleCoordinator->betterDisplayModule;
         m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
         m_menuBarManager->openCommandPalette = [self] {
             if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
@@ -121,7 +106,6 @@ void AppDelegate::wireDictation() {
     const auto dictation = std::dynamic_pointer_cast<VoiceTranscriptionModule>(
         m_moduleCoordinator->module(VoiceTranscriptionModule::moduleId));
     if (!dictation) return;
-    SettingsModules::shared().voiceTranscription = dictation;
     QPointer<AppDelegate> self = this;
     dictation->onRecordingStateChanged = [self](bool recording) {
         if (self && self->m_menuBarManager) self->m_menuBarManager->setRecordingIndicator(recording);

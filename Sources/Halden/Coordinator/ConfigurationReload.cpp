@@ -1,6 +1,5 @@
 // The coordinator's reaction to configuration and override changes.
 #include "Halden/Coordinator/ModuleCoordinator.h"
-#include "Halden/Coordinator/ModuleHooks.h"
 
 #include "Halden/App/AppearanceManager.h"
 #include "HaldenCore/Core/Logging.h"
@@ -48,9 +47,8 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadTimeTrackingModule();
     reloadShortcutsModule();
     reloadTaskIntegrationModule();
-    reloadWritingTools();
     applyKeyboardTools(currentConfig().keyboard);
-    runModuleHooks(&ModuleHooks::reload);
+    runModuleSteps(&ModuleRow::reload);
     refreshPalette();
     if (m_environment.applyFeedback) m_environment.applyFeedback();
 }
@@ -181,13 +179,7 @@ void ModuleCoordinator::reloadShortcutsModule() {
     if (was && !now) m->deactivate();
 }
 
-void ModuleCoordinator::reloadWritingTools() {
-    const HaldenConfig config = currentConfig();
-    if (auto m = module(QStringLiteral("typingSimulator"))) reload(m, config.typingSimulator.enabled);
-    if (auto m = module(QStringLiteral("textCleanup"))) reload(m, config.textCleanup.enabled);
-}
-
-bool ModuleCoordinator::reload(const std::shared_ptr<HaldenModule>& m, bool enabled) {
+bool ModuleCoordinator::followEnabledFlag(const std::shared_ptr<HaldenModule>& m, bool enabled) {
     if (m->isEnabled() == enabled) return false;
     m->setEnabled(enabled);
     m_shortcutRegistry->unregisterAll(m->id());

@@ -1,7 +1,7 @@
 #include "Halden/Coordinator/DictationWiring.h"
 
 #include "Halden/Coordinator/AIWiring.h"
-#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
@@ -17,7 +17,7 @@ std::shared_ptr<VoiceTranscriptionModule> dictation(const std::shared_ptr<Halden
 }
 
 // A key-release handler for every binding the module declares.
-void registerKeyUpHandlers(ModuleCoordinator& coordinator, const std::shared_ptr<VoiceTranscriptionModule>& module) {
+void registerKeyUpHandlers(ModuleShell& coordinator, const std::shared_ptr<VoiceTranscriptionModule>& module) {
     std::weak_ptr<VoiceTranscriptionModule> weak = module;
     for (const ShortcutBinding& binding : module->registerShortcuts())
         coordinator.shortcutRegistry().registerKeyUpHandler(binding.id, [weak, id = binding.id] {
@@ -25,39 +25,40 @@ void registerKeyUpHandlers(ModuleCoordinator& coordinator, const std::shared_ptr
         });
 }
 
-void connect(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void connect(ModuleShell& coordinator, const std::shared_ptr<HaldenModule>& m) {
     const auto module = dictation(m);
     if (!module) return;
-    QPointer<ModuleCoordinator> owner(&coordinator);
-    module->aiProviderEntryResolver = [owner]() -> std::optional<AIProviderEntry> {
-        if (!owner) return std::nullopt;
+    QPointer<QObject> alive(coordinator.lifetime());
+    ModuleShell* owner = &coordinator;
+    module->aiProviderEntryResolver = [alive, owner]() -> std::optional<AIProviderEntry> {
+        if (!alive) return std::nullopt;
         const AIProcessingConfig ai = owner->configuration().aiProcessing;
         if (!ai.enabled) return std::nullopt;
         return AIWiring::defaultAIProviderEntry(ai);
     };
-    std::weak_ptr<TaskIntegrationModule> tasks = coordinator.taskIntegrationModule;
+    std::weak_ptr<TaskIntegrationModule> tasks = std::dynamic_pointer_cast<TaskIntegrationModule>(coordinator.module(QStringLiteral("tasks")));
     module->taskIntentHandler = [tasks](const QString& text, std::function<void(bool)> done) {
         const auto taskModule = tasks.lock();
         if (!taskModule) return done(false);
         taskModule->createFromDictation(text, std::move(done));
     };
-    module->registerDynamicBinding = [owner](const ShortcutBinding& binding, std::function<void()> handler) {
-        if (owner) owner->shortcutRegistry().registerBinding(binding, std::move(handler));
+    module->registerDynamicBinding = [alive, owner](const ShortcutBinding& binding, std::function<void()> handler) {
+        if (alive) owner->shortcutRegistry().registerBinding(binding, std::move(handler));
     };
-    module->unregisterDynamicBinding = [owner](const QString& id) {
-        if (owner) owner->shortcutRegistry().unregister(id);
+    module->unregisterDynamicBinding = [alive, owner](const QString& id) {
+        if (alive) owner->shortcutRegistry().unregister(id);
     };
 }
 
-void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void configure(ModuleShell& coordinator, const std::shared_ptr<HaldenModule>& m) {
     if (const auto module = dictation(m)) module->apply(coordinator.configuration().transcription);
 }
 
-void shortcutsRegistered(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void shortcutsRegistered(ModuleShell& coordinator, const std::shared_ptr<HaldenModule>& m) {
     if (const auto module = dictation(m)) registerKeyUpHandlers(coordinator, module);
 }
 
-void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void reload(ModuleShell& coordinator, const std::shared_ptr<HaldenModule>& m) {
     const auto module = dictation(m);
     if (!module) return;
     const TranscriptionConfig section = coordinator.configuration().transcription;
@@ -86,14 +87,15 @@ TranscriptionConfig comparable(TranscriptionConfig section) {
     return section;
 }
 
-ModuleHooks hooks() {
-    ModuleHooks h;
-    h.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<VoiceTranscriptionModule>(OndelEngine::shared()); };
-    h.connect = connect;
-    h.configure = configure;
-    h.shortcutsRegistered = shortcutsRegistered;
-    h.reload = reload;
-    return h;
+ModuleRow row() {
+    ModuleRow r{QStringLiteral("voiceTranscription"), QStringLiteral("Voice Transcription"),
+                ModuleRow::EnabledSource::section, QStringLiteral("transcription")};
+    r.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<VoiceTranscriptionModule>(OndelEngine::shared()); };
+    r.connect = connect;
+    r.configure = configure;
+    r.shortcutsRegistered = shortcutsRegistered;
+    r.reload = reload;
+    return r;
 }
 
 } // namespace DictationWiring

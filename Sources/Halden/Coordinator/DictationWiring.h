@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Halden/Coordinator/ModuleHooks.h"
+#include "HaldenCore/Palette/ModuleRow.h"
 
 #include "HaldenCore/Sections/TranscriptionConfig.h"
 
-// The dictation module in the coordinator: made on the shared engine, given the AI provider resolver, the task
+// The dictation module's row: made on the shared engine, given the AI provider resolver, the task
 // list's dictation handler and the registry for its Escape binding; its section applied at start and on reloads,
 // its bindings and key-release handlers registered again only when the section changed.
 namespace DictationWiring {
 
-ModuleHooks hooks();
+ModuleRow row();
 // The section as a reload compares it: without the pending engine and model imports.
 TranscriptionConfig comparable(TranscriptionConfig section);
 

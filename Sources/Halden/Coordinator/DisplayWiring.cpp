@@ -1,11 +1,12 @@
-#include "Halden/Coordinator/DisplayWiring.h"
+#include "BetterDisplayIntegration/BetterDisplayWiring.h"
 
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
-#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 
 #include <QPointer>
 
-namespace DisplayWiring {
+namespace BetterDisplayWiring {
 
 namespace {
 
@@ -13,42 +14,55 @@ std::shared_ptr<BetterDisplayModule> display(const std::shared_ptr<HaldenModule>
     return std::dynamic_pointer_cast<BetterDisplayModule>(m);
 }
 
-void connect(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
-    coordinator.betterDisplayModule = display(m);
-    if (const auto module = coordinator.betterDisplayModule) {
-        QPointer<ModuleCoordinator> self(&coordinator);
-        module->onItemsChanged = [self] {
-            if (self) Q_EMIT self->paletteItemsChanged();
-        };
-    }
-}
-
-void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
-    if (const auto module = display(m)) module->lastHandedSection = coordinator.configuration().betterDisplay;
-}
-
-void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = display(m);
     if (!module) return;
-    const BetterDisplayConfig section = coordinator.configuration().betterDisplay;
+    QPointer<QObject> alive(shell.lifetime());
+    module->onItemsChanged = [alive, &shell] {
+        if (alive) shell.notifyPaletteItemsChanged();
+    };
+}
+
+void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = display(m)) module->lastHandedSection = shell.configuration().betterDisplay;
+}
+
+void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = display(m);
+    if (!module) return;
+    const BetterDisplayConfig section = shell.configuration().betterDisplay;
     if (module->lastHandedSection == section) return;
     module->lastHandedSection = section;
     const bool was = module->isEnabled();
     module->setEnabled(section.enabled);
     if (section.enabled) module->reloadConfig();
     else if (was) module->deactivate();
-    Q_EMIT coordinator.paletteItemsChanged();
+    shell.notifyPaletteItemsChanged();
 }
 
 } // namespace
 
-ModuleHooks hooks() {
-    ModuleHooks h;
-    h.make = [] { return std::make_shared<BetterDisplayModule>(); };
-    h.connect = connect;
-    h.configure = configure;
-    h.reload = reload;
-    return h;
+ModuleRow row() {
+    ModuleRow r{BetterDisplayModule::moduleId, QStringLiteral("Display"), ModuleRow::EnabledSource::section,
+                QStringLiteral("betterDisplay")};
+    r.make = [] { return std::make_shared<BetterDisplayModule>(); };
+    r.connect = connect;
+    r.configure = configure;
+    r.reload = reload;
+    r.route = [](ModuleShell&, const std::shared_ptr<HaldenModule>& m, const QString& actionId) {
+        m->handleShortcut(BetterDisplayModule::moduleId + QLatin1Char('.') + actionId);
+    };
+    // While the module and its section are on, even before the module hears of a change of the section.
+    r.trayEntries = [](ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) -> QList<MenuEntry> {
+        const auto module = display(m);
+        const BetterDisplayConfig section = shell.configuration().betterDisplay;
+        if (!module || !module->isEnabled() || !section.enabled) return {};
+        QPointer<QObject> alive(shell.lifetime());
+        return {BetterDisplayTray::liveItem(module, section, [alive, &shell] {
+            if (alive) shell.showSettings(QStringLiteral("betterDisplay"));
+        })};
+    };
+    return r;
 }
 
-} // namespace DisplayWiring
+} // namespace BetterDisplayWiring

@@ -1,6 +1,6 @@
-#include "Halden/Coordinator/ModesWiring.h"
+#include "Modes/ModesWiring.h"
 
-#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Modes/ModesModule.h"
 #include "MouseDevices/MouseDeviceRegistry.h"
@@ -11,43 +11,36 @@ namespace {
 
 std::shared_ptr<ModesModule> modes(const std::shared_ptr<HaldenModule>& m) { return std::dynamic_pointer_cast<ModesModule>(m); }
 
-ModesConfig effective(const ModuleCoordinator& coordinator) {
-    const HaldenConfig config = coordinator.configuration();
-    return effectiveModes(config.modes, config.mouse);
-}
-
-void connect(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     std::weak_ptr<ModesModule> weak = modes(m);
-    NotificationCenter::shared().observe(MouseDeviceRegistry::devicesDidChange, &coordinator, [weak](const QVariantMap&) {
+    NotificationCenter::shared().observe(MouseDeviceRegistry::devicesDidChange, shell.lifetime(), [weak](const QVariantMap&) {
         if (const auto module = weak.lock()) module->mouseDevicesDidChange();
     });
 }
 
-void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = modes(m);
     if (!module) return;
-    const ModesConfig section = effective(coordinator);
+    const ModesConfig section = shell.configuration().effectiveModes();
     module->setEnabled(section.enabled);
     module->apply(section); // activated later with the others, last of all
 }
 
-void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
-    const auto module = modes(m);
-    if (!module) return;
-    applyChangedSection(*module, effective(coordinator));
+void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = modes(m)) applyChangedSection(*module, shell.configuration().effectiveModes());
 }
 
 } // namespace
 
-ModuleHooks hooks() {
-    ModuleHooks h;
-    h.make = []() -> std::shared_ptr<HaldenModule> {
+ModuleRow row() {
+    ModuleRow r{QStringLiteral("modes"), QStringLiteral("Modes"), ModuleRow::EnabledSource::section, QStringLiteral("modes")};
+    r.make = []() -> std::shared_ptr<HaldenModule> {
         return std::make_shared<ModesModule>([](const QString& id) { return MouseDeviceRegistry::shared().device(id); });
     };
-    h.connect = connect;
-    h.configure = configure;
-    h.reload = reload;
-    return h;
+    r.connect = connect;
+    r.configure = configure;
+    r.reload = reload;
+    return r;
 }
 
 } // namespace ModesWiring

@@ -57,7 +57,6 @@
 #include "Platform/PanelWindowing.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
-#include "Halden/Coordinator/ModuleHooks.h"
 #include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
@@ -171,7 +170,7 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
             return std::make_shared<ClipboardManagerModule>(ClipboardManagerModule::Services::standard());
         if (id == DownloadsPasteModule::moduleId)
             return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
-        if (const ModuleHooks* hooks = ModuleHooksTable::find(id); hooks && hooks->make) return hooks->make();
+        if (const ModuleTable::Row* row = ModuleTable::row(id); row && row->make) return row->make();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
 }
@@ -316,13 +315,13 @@ void ModuleCoordinator::createModules() {
     m_modules.clear();
     for (const ModuleTable::Row& row : ModuleTable::rows())
         if (created.contains(row.id)) m_modules.append(created.value(row.id));
-    runModuleHooks(&ModuleHooks::connect);
+    runModuleSteps(&ModuleRow::connect);
 }
 
-// One step of the module table's hooks, for every module present that has it, in activation order.
-void ModuleCoordinator::runModuleHooks(ModuleHooks::Step ModuleHooks::*step) {
+// One step of the module table's rows, for every module present whose row has it, in activation order.
+void ModuleCoordinator::runModuleSteps(ModuleRow::Step ModuleRow::*step) {
     for (const auto& m : m_modules)
-        if (const ModuleHooks* hooks = ModuleHooksTable::find(m->id()); hooks && hooks->*step) (hooks->*step)(*this, m);
+        if (const ModuleTable::Row* row = ModuleTable::row(m->id()); row && row->*step) (row->*step)(*this, m);
 }
 
 void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
@@ -353,7 +352,7 @@ void ModuleCoordinator::start() {
     const HaldenConfig config = currentConfig();
     createModules();
     applyEnabledFlags(config);
-    runModuleHooks(&ModuleHooks::configure);
+    runModuleSteps(&ModuleRow::configure);
     applyKeyboardTools(config.keyboard);
     seedBuiltInActionsIfNeeded();
     connectPalette();
@@ -386,8 +385,8 @@ void ModuleCoordinator::activateModules() {
         if (!m->isEnabled()) continue;
         m->activate();
         const qsizetype count = registerModuleShortcuts(m);
-        if (const ModuleHooks* hooks = ModuleHooksTable::find(m->id()); hooks && hooks->shortcutsRegistered)
-            hooks->shortcutsRegistered(*this, m);
+        if (const ModuleTable::Row* row = ModuleTable::row(m->id()); row && row->shortcutsRegistered)
+            row->shortcutsRegistered(*this, m);
         qCInfo(lcCoordinator).noquote()
             << QStringLiteral("Activated module '%1' — registered %2 shortcuts").arg(m->id()).arg(count);
     }
@@ -504,6 +503,10 @@ void ModuleCoordinator::refreshPalette() {
 void ModuleCoordinator::showSettingsSection(SettingsSection section) {
     if (onShowSettingsSection) onShowSettingsSection(section);
     else if (onShowSettings) onShowSettings();
+}
+
+void ModuleCoordinator::showSettings(const QString& section) {
+    if (const auto known = SettingsSections::fromRawValue(section)) showSettingsSection(*known);
 }
 
 void ModuleCoordinator::showCommandPalette() {

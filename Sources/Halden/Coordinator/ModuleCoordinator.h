@@ -2,7 +2,7 @@
 
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/GitRunner.h"
-#include "Halden/Coordinator/ModuleHooks.h"
+#include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Coordinator/ShortcutProblemText.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -33,7 +33,6 @@ class EventTapManager;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
 class AITextProcessingModule;
-class BetterDisplayModule;
 class ApplicationLauncherModule;
 class ClipboardManagerModule;
 class DownloadsPasteModule;
@@ -44,7 +43,7 @@ class TimerModule;
 // switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
 // routes executed palette items, and reloads modules when the configuration or the overrides change.
 // Main thread only.
-class ModuleCoordinator : public QObject {
+class ModuleCoordinator : public QObject, public ModuleShell {
     Q_OBJECT
 public:
     // Makes the module with a given id; nullptr for a module this build does not have.
@@ -85,8 +84,12 @@ public:
     std::function<QList<AIWiring::BuiltInTemplate>()> builtInAIActions;
 
     const QList<std::shared_ptr<HaldenModule>>& modules() const { return m_modules; }
-    std::shared_ptr<HaldenModule> module(const QString& id) const;
-    ShortcutRegistry& shortcutRegistry() { return *m_shortcutRegistry; }
+    std::shared_ptr<HaldenModule> module(const QString& id) const override;
+    // The module with that id as its own type; nullptr when absent or of another type.
+    template <class Module> std::shared_ptr<Module> moduleAs(const QString& id) const {
+        return std::dynamic_pointer_cast<Module>(module(id));
+    }
+    ShortcutRegistry& shortcutRegistry() override { return *m_shortcutRegistry; }
     CarbonHotkeyManager* carbonHotkeyManager() const { return m_carbonHotkeyManager.get(); }
     EventTapManager* eventTapManager() const { return m_eventTapManager.get(); }
     CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
@@ -114,12 +117,14 @@ public:
     std::shared_ptr<ShortcutsModule> shortcutsModule;
     std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
     std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
-    std::shared_ptr<BetterDisplayModule> betterDisplayModule;
 
-    // The configuration as it is now (for the module table's hooks).
-    HaldenConfig configuration() const { return currentConfig(); }
-    // Registers a module's bindings as activation does; gives their number.
-    qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) { return registerModuleShortcuts(module); }
+    // ModuleShell, for the rows of the module table.
+    HaldenConfig configuration() const override { return currentConfig(); }
+    void notifyPaletteItemsChanged() override { Q_EMIT paletteItemsChanged(); }
+    QObject* lifetime() override { return this; }
+    qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) override { return registerModuleShortcuts(module); }
+    bool followEnabledFlag(const std::shared_ptr<HaldenModule>& module, bool enabled) override;
+    void showSettings(const QString& section) override;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -138,7 +143,7 @@ public:
     void shortcutsDidChange();
     static constexpr int reloadDebounceMs = 400;
     void runConfigReloadPass();
-    void runOverridesPass();
+    void runOverridesPass() override;
 
     // The binding of the open-settings shortcut from the general section.
     static ShortcutBinding openSettingsBinding(const GeneralConfig& general);
@@ -152,7 +157,7 @@ private:
     void createModules();
     void applyEnabledFlags(const HaldenConfig& config);
     void applyKeyboardTools(const KeyboardIntegrationConfig& keyboard);
-    void runModuleHooks(ModuleHooks::Step ModuleHooks::*step);
+    void runModuleSteps(ModuleRow::Step ModuleRow::*step);
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
@@ -183,8 +188,6 @@ private:
     void reloadTimeTrackingModule();
     void reloadShortcutsModule();
     void reloadTaskIntegrationModule();
-    void reloadWritingTools();
-    bool reload(const std::shared_ptr<HaldenModule>& module, bool enabled);
 
     // Palette routes.
     void openWebURL(const QString& text);

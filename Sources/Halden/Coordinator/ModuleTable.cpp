@@ -1,5 +1,11 @@
 #include "Halden/Coordinator/ModuleTable.h"
 
+#include "BetterDisplayIntegration/BetterDisplayWiring.h"
+#include "Halden/Coordinator/DictationWiring.h"
+#include "Modes/ModesWiring.h"
+#include "RazidodOruzuvudi/RoutineWiring.h"
+#include "WritingTools/WritingToolsWiring.h"
+
 namespace ModuleTable {
 
 const QList<Row>& rows() {
@@ -16,18 +22,18 @@ const QList<Row>& rows() {
         {QStringLiteral("timer"), QStringLiteral("Timer"), E::always, {}},
         {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
         {QStringLiteral("obsidian"), QStringLiteral("Obsidian"), E::section, QStringLiteral("obsidian")},
-        {QStringLiteral("betterDisplay"), QStringLiteral("Display"), E::section, QStringLiteral("betterDisplay")},
+        BetterDisplayWiring::row(),
         {QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), E::section, QStringLiteral("homeAssistant")},
         {QStringLiteral("reachy"), QStringLiteral("Reachy"), E::section, QStringLiteral("reachy")},
         {QStringLiteral("yourls"), QStringLiteral("YOURLS"), E::section, QStringLiteral("yourls")},
         {QStringLiteral("timeTracking"), QStringLiteral("Time Tracking"), E::section, QStringLiteral("timeTracking")},
         {QStringLiteral("shortcuts"), QStringLiteral("Shortcuts"), E::section, QStringLiteral("shortcuts")},
         {QStringLiteral("tasks"), QStringLiteral("Tasks"), E::section, QStringLiteral("tasks")},
-        {QStringLiteral("voiceTranscription"), QStringLiteral("Voice Transcription"), E::section, QStringLiteral("transcription")},
-        {QStringLiteral("typingSimulator"), QStringLiteral("Typing Simulator"), E::section, QStringLiteral("typingSimulator")},
-        {QStringLiteral("textCleanup"), QStringLiteral("Text Cleanup"), E::section, QStringLiteral("textCleanup")},
-        {QStringLiteral("routine"), QStringLiteral("Routine"), E::section, QStringLiteral("routine")},
-        {QStringLiteral("modes"), QStringLiteral("Modes"), E::section, QStringLiteral("modes")},
+        DictationWiring::row(),
+        WritingToolsWiring::typingSimulatorRow(),
+        WritingToolsWiring::textCleanupRow(),
+        RoutineWiring::row(),
+        ModesWiring::row(),
     };
     return table;
 }

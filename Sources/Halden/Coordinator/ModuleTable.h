@@ -1,23 +1,15 @@
 #pragma once
 
+#include "HaldenCore/Palette/ModuleRow.h"
+
 #include <QList>
 #include <QString>
 
-// The feature modules the coordinator runs, in activation order.
+// The feature modules the coordinator runs, one row each, in activation order.
 namespace ModuleTable {
 
-enum class EnabledSource {
-    section,  // the `enabled` flag of `section` in the configuration
-    keepsOwn, // not set by the coordinator: the module's own construction (enabled) holds
-    always,   // switched on whatever the configuration says
-};
-
-struct Row {
-    QString id;
-    QString displayName;
-    EnabledSource enabledSource = EnabledSource::section;
-    QString section; // configuration key of the module's section when enabledSource is section
-};
+using Row = ModuleRow;
+using EnabledSource = ModuleRow::EnabledSource;
 
 // The 23 modules in activation order (the coordinator's `modules` order).
 const QList<Row>& rows();

@@ -4,7 +4,6 @@
 #include "Halden/Coordinator/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
-#include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
@@ -110,10 +109,6 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         return;
     }
     if (moduleId == DownloadsPasteModule::moduleId) return routeDownloadsPaste(actionId);
-    if (moduleId == BetterDisplayModule::moduleId) {
-        if (betterDisplayModule) betterDisplayModule->handleShortcut(BetterDisplayModule::moduleId + QLatin1Char('.') + actionId);
-        return;
-    }
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
@@ -121,7 +116,10 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     // Entries whose modules this build lacks do nothing; everything else goes to the module with that id.
     static const QStringList routedElsewhere{QStringLiteral("fileSearch")};
     if (routedElsewhere.contains(moduleId)) return;
-    if (auto m = module(moduleId)) m->handleShortcut(actionId);
+    const auto m = module(moduleId);
+    if (!m) return;
+    if (const ModuleTable::Row* row = ModuleTable::row(moduleId); row && row->route) row->route(*this, m, actionId);
+    else m->handleShortcut(actionId);
 }
 
 void ModuleCoordinator::routeGitHub(const QString& actionId) {

@@ -1,7 +1,10 @@
-#include "Halden/Coordinator/RoutineWiring.h"
+#include "RazidodOruzuvudi/RoutineWiring.h"
 
-#include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
+#include "RazidodOruzuvudi/RoutineTray.h"
+
+#include <QPointer>
 
 namespace RoutineWiring {
 
@@ -11,28 +14,35 @@ std::shared_ptr<RoutineModule> routine(const std::shared_ptr<HaldenModule>& m) {
     return std::dynamic_pointer_cast<RoutineModule>(m);
 }
 
-void configure(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
+void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = routine(m);
     if (!module) return;
-    const RoutineConfig section = coordinator.configuration().routine;
+    const RoutineConfig section = shell.configuration().routine;
     module->setEnabled(section.enabled);
     module->apply(section); // activated later with the others
 }
 
-void reload(ModuleCoordinator& coordinator, const std::shared_ptr<HaldenModule>& m) {
-    const auto module = routine(m);
-    if (!module) return;
-    applyChangedSection(*module, coordinator.configuration().routine);
+void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = routine(m)) applyChangedSection(*module, shell.configuration().routine);
 }
 
 } // namespace
 
-ModuleHooks hooks() {
-    ModuleHooks h;
-    h.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<RoutineModule>(); };
-    h.configure = configure;
-    h.reload = reload;
-    return h;
+ModuleRow row() {
+    ModuleRow r{QStringLiteral("routine"), QStringLiteral("Routine"), ModuleRow::EnabledSource::section,
+                QStringLiteral("routine")};
+    r.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<RoutineModule>(); };
+    r.configure = configure;
+    r.reload = reload;
+    r.trayEntries = [](ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) -> QList<MenuEntry> {
+        const auto module = routine(m);
+        if (!module || !module->isEnabled() || !shell.configuration().routine.enabled) return {};
+        QPointer<QObject> alive(shell.lifetime());
+        return {RoutineTray::liveItem(module, [alive, &shell] {
+            if (alive) shell.showSettings(QStringLiteral("routine"));
+        })};
+    };
+    return r;
 }
 
 } // namespace RoutineWiring

@@ -1,7 +1,7 @@
 #include "Halden/Menu/MenuBarManager.h"
 
-#include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "Halden/App/HaldenApp.h"
+#include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Feedback/FeedbackService.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 
@@ -19,7 +19,6 @@
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "RazidodOruzuvudi/RoutineModule.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
@@ -113,17 +112,14 @@ MenuState MenuBarManager::menuState() const {
         if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
         state.timer = timer;
     }
-    if (betterDisplayModule && betterDisplayModule->isEnabled() && config.betterDisplay.enabled) {
-        MenuState::Displays displays;
-        for (const DisplayProfile& profile : config.betterDisplay.profiles) displays.profiles.append({profile.id, profile.name});
-        displays.schedulingEnabled = config.betterDisplay.schedulingEnabled;
-        displays.isPaused = betterDisplayModule->isPaused();
-        state.displays = displays;
+    for (const ModuleTable::Row& row : ModuleTable::rows()) {
+        if (row.id == QLatin1String("tasks")) {
+            if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
+                state.modules.append(MenuModel::tasksItem(MenuState::Tasks{config.tasks.showOverlay}));
+        } else if (row.trayEntries && moduleShell) {
+            if (const auto module = moduleShell->module(row.id)) state.modules += row.trayEntries(*moduleShell, module);
+        }
     }
-    if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
-        state.tasks = MenuState::Tasks{config.tasks.showOverlay};
-    if (routineModule && routineModule->isEnabled() && config.routine.enabled)
-        state.routine = MenuState::Routine{routineModule->statusLine(), routineModule->isPaused(), routineModule->todaySummary()};
     if (config.keyboard.enabled)
         state.keyboard = MenuState::Keyboard{KanataRuntime::shared().layer(), KanataRuntime::shared().layerNames()};
     const GeneralConfig& general = config.general;
@@ -157,7 +153,7 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
             // Text after a tab is drawn in the menu's shortcut column without binding the keys.
             action = menu->addAction(entry.shortcutText.isEmpty() ? entry.title
                                                                   : entry.title + u'\t' + entry.shortcutText);
-            if (!entry.action.isEmpty())
+            if (!entry.action.isEmpty() || entry.perform)
                 connect(action, &QAction::triggered, this, [this, entry] { perform(entry); });
         }
         action->setEnabled(entry.enabled);
@@ -171,6 +167,7 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
 }
 
 void MenuBarManager::perform(const MenuEntry& entry) {
+    if (entry.perform) return entry.perform();
     const QString& a = entry.action;
     if (a == QLatin1String("openCommandPalette")) {
         if (openCommandPalette) openCommandPalette();
@@ -196,26 +193,6 @@ void MenuBarManager::perform(const MenuEntry& entry) {
         if (taskIntegrationModule) taskIntegrationModule->showTodayTasks();
     } else if (a == QLatin1String("showTaskSettings")) {
         showSettings(SettingsSection::tasks);
-    } else if (a == QLatin1String("applyDisplayProfile")) {
-        if (entry.representedObject.typeId() == QMetaType::QString && betterDisplayModule)
-            betterDisplayModule->handleShortcut(QStringLiteral("betterDisplay.apply.") + entry.representedObject.toString());
-    } else if (a == QLatin1String("pauseBetterDisplay")) {
-        if (betterDisplayModule) betterDisplayModule->pauseAutomations(entry.tag);
-        HaldenHUD::shared().showSuccess(MenuModel::pauseConfirmation(entry.tag));
-    } else if (a == QLatin1String("resumeBetterDisplay")) {
-        if (betterDisplayModule) betterDisplayModule->resumeAutomations();
-        HaldenHUD::shared().showSuccess(QStringLiteral("Automations resumed"));
-    } else if (a == QLatin1String("showDisplaySettings")) {
-        showSettings(SettingsSection::betterDisplay);
-    } else if (a == QLatin1String("takeRoutineBreak")) {
-        if (routineModule) routineModule->takeBreakNow();
-    } else if (a == QLatin1String("pauseRoutine")) {
-        const QList<RoutinePause>& pauses = RoutinePauses::allCases();
-        if (routineModule && entry.tag >= 0 && entry.tag < pauses.size()) routineModule->requestPause(pauses[entry.tag]);
-    } else if (a == QLatin1String("resumeRoutine")) {
-        if (routineModule) routineModule->resume();
-    } else if (a == QLatin1String("showRoutineSettings")) {
-        showSettings(SettingsSection::routine);
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
     } else if (a == QLatin1String("cancelTimerFromMenu")) {

@@ -13,11 +13,10 @@
 #include <memory>
 #include <optional>
 
-class BetterDisplayModule;
 class ConfigManager;
+class ModuleShell;
 class QMenu;
 class QSystemTrayIcon;
-class RoutineModule;
 class TaskIntegrationModule;
 class TimerModule;
 class UpdateManager;
@@ -45,8 +44,8 @@ public:
     // Modules the menu and the settings window reach; absent ones leave their parts out.
     std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
     std::shared_ptr<TimerModule> timerModule;
-    std::shared_ptr<BetterDisplayModule> betterDisplayModule;
-    std::shared_ptr<RoutineModule> routineModule;
+    // The running modules, whose rows of the module table add their blocks; none: only the shell's own parts.
+    ModuleShell* moduleShell = nullptr;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
     // The dictation module's recording state and its stop, read each time the menu opens; installed with it.
@@ -56,7 +55,7 @@ public:
     // What the menu shows right now, and the entries built from it.
     MenuState menuState() const;
     QList<MenuEntry> menuEntries() const { return MenuModel::build(menuState()); }
-    // Runs a menu action by name, as a click on an entry with that action does.
+    // Runs an entry as a click on it does: a module's entry does its own part, the shell's go by action name.
     void perform(const MenuEntry& entry);
 
     void updateTimerDisplay();

@@ -38,6 +38,17 @@
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "HaldenCore/Services/KeychainManager.h"
+#include "ClipboardManager/ClipboardManagerModule.h"
+#include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
+#include "CommandPalette/Integrations/ReachyModule.h"
+#include "CommandPalette/Integrations/TimeTrackingModule.h"
+#include "CommandPalette/Integrations/YourlsModule.h"
+#include "CommandPalette/Tools/ShortcutsModule.h"
+#include "RazidodOruzuvudi/RoutineModule.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
+#include "WritingTools/TextCleanupModule.h"
+#include "WritingTools/TypingSimulatorModule.h"
 
 SettingsModules& SettingsModules::shared() {
     static SettingsModules modules;
@@ -48,7 +59,7 @@ namespace {
 
 using S = SettingsSection;
 using Context = SettingsPaneContext;
-SettingsModules& modules() { return SettingsModules::shared(); }
+const SettingsModules& modules() { return SettingsModules::shared(); }
 
 QList<SettingsPaneEntry> makeEntries() {
     return {
@@ -59,7 +70,7 @@ QList<SettingsPaneEntry> makeEntries() {
          KeyboardPane::searchRows},
         {S::advanced, [](const Context& c) { return new AdvancedPane(c.configManager); }, AdvancedPane::searchRows},
         {S::windowManagement, [](const Context& c) { return new WindowManagementPane(c.configManager); }, WindowManagementPane::searchRows},
-        {S::clipboard, [](const Context& c) { return new ClipboardPane(c.configManager, modules().clipboard.lock()); },
+        {S::clipboard, [](const Context& c) { return new ClipboardPane(c.configManager, modules().get<ClipboardManagerModule>(QStringLiteral("clipboardManager"))); },
          ClipboardPane::searchRows},
         {S::finder, [](const Context& c) { return new FinderPane(c.configManager); }, FinderPane::searchRows},
         {S::mouse, [](const Context& c) { return new MousePane(c.configManager); }, MousePane::searchRows},
@@ -77,32 +88,32 @@ QList<SettingsPaneEntry> makeEntries() {
          AIProcessingPane::searchRows},
         {S::voiceTranscription, [](const Context& c) { return new VoiceTranscriptionPane(c.configManager); },
          VoiceTranscriptionPane::searchRows},
-        {S::github, [](const Context& c) { return new GitHubPane(c.configManager, modules().github.lock()); }, GitHubPane::searchRows},
+        {S::github, [](const Context& c) { return new GitHubPane(c.configManager, modules().get<GitHubModule>(QStringLiteral("github"))); }, GitHubPane::searchRows},
         {S::obsidian,
          [](const Context& c) { return new ObsidianPane(c.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared()); },
          ObsidianPane::searchRows},
         {S::whatsapp, [](const Context& c) { return new WhatsAppPane(c.configManager); }, WhatsAppPane::searchRows},
         {S::betterDisplay, [](const Context& c) { return new BetterDisplayPane(c.configManager, BetterDisplayClient::shared()); },
          BetterDisplayPane::searchRows},
-        {S::homeAssistant, [](const Context& c) { return new HomeAssistantPane(c.configManager, modules().homeAssistant.lock()); },
+        {S::homeAssistant, [](const Context& c) { return new HomeAssistantPane(c.configManager, modules().get<HomeAssistantModule>(QStringLiteral("homeAssistant"))); },
          HomeAssistantPane::searchRows},
-        {S::reachy, [](const Context& c) { return new ReachyPane(c.configManager, modules().reachy.lock()); }, ReachyPane::searchRows},
-        {S::yourls, [](const Context& c) { return new YourlsPane(c.configManager, modules().yourls.lock()); }, YourlsPane::searchRows},
-        {S::timeTracking, [](const Context& c) { return new TimeTrackingPane(c.configManager, modules().timeTracking.lock()); },
+        {S::reachy, [](const Context& c) { return new ReachyPane(c.configManager, modules().get<ReachyModule>(QStringLiteral("reachy"))); }, ReachyPane::searchRows},
+        {S::yourls, [](const Context& c) { return new YourlsPane(c.configManager, modules().get<YourlsModule>(QStringLiteral("yourls"))); }, YourlsPane::searchRows},
+        {S::timeTracking, [](const Context& c) { return new TimeTrackingPane(c.configManager, modules().get<TimeTrackingModule>(QStringLiteral("timeTracking"))); },
          TimeTrackingPane::searchRows},
         // Its one row is the index's own (the Apple Shortcuts row).
-        {S::appleShortcuts, [](const Context&) { return new AppleShortcutsPane(modules().appleShortcuts.lock()); }, nullptr},
-        {S::tasks, [](const Context& c) { return new TasksPane(c.configManager, modules().tasks.lock()); }, TasksPane::searchRows},
+        {S::appleShortcuts, [](const Context&) { return new AppleShortcutsPane(modules().get<ShortcutsModule>(QStringLiteral("shortcuts"))); }, nullptr},
+        {S::tasks, [](const Context& c) { return new TasksPane(c.configManager, modules().get<TaskIntegrationModule>(QStringLiteral("tasks"))); }, TasksPane::searchRows},
         {S::routine,
          [](const Context& c) -> QWidget* {
-             if (auto routine = modules().routine.lock()) return new RoutinePane(c.configManager, routine);
+             if (auto routine = modules().get<RoutineModule>(QStringLiteral("routine"))) return new RoutinePane(c.configManager, routine);
              return nullptr;
          },
          RoutinePane::searchRows},
-        {S::textCleanup, [](const Context& c) { return new TextCleanupPane(c.configManager, modules().textCleanup.lock()); },
+        {S::textCleanup, [](const Context& c) { return new TextCleanupPane(c.configManager, modules().get<TextCleanupModule>(QStringLiteral("textCleanup"))); },
          TextCleanupPane::searchRows},
         {S::typingSimulator,
-         [](const Context& c) { return new TypingSimulatorPane(c.configManager, modules().typingSimulator.lock()); },
+         [](const Context& c) { return new TypingSimulatorPane(c.configManager, modules().get<TypingSimulatorModule>(QStringLiteral("typingSimulator"))); },
          TypingSimulatorPane::searchRows},
     };
 }

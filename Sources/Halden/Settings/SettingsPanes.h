@@ -7,39 +7,22 @@
 #include <functional>
 #include <memory>
 
-class ClipboardManagerModule;
+#include "HaldenCore/Palette/HaldenModule.h"
+
 class ConfigManager;
 class HaldenConfig;
 struct SettingsSearchResult;
 struct ShortcutBinding;
-class GitHubModule;
-class HomeAssistantModule;
 class QWidget;
-class ReachyModule;
-class RoutineModule;
-class ShortcutsModule;
-class TaskIntegrationModule;
-class TextCleanupModule;
-class TimeTrackingModule;
-class TypingSimulatorModule;
-class VoiceTranscriptionModule;
-class YourlsModule;
 
-// Modules whose panes need them, set by the application once its modules exist; an absent one gives its pane's
-// no-module state.
+// The running modules the panes reach by id, set by the application once its modules exist; an absent one gives
+// its pane's no-module state.
 struct SettingsModules {
-    std::weak_ptr<TaskIntegrationModule> tasks;
-    std::weak_ptr<ShortcutsModule> appleShortcuts;
-    std::weak_ptr<YourlsModule> yourls;
-    std::weak_ptr<TimeTrackingModule> timeTracking;
-    std::weak_ptr<ReachyModule> reachy;
-    std::weak_ptr<GitHubModule> github;
-    std::weak_ptr<HomeAssistantModule> homeAssistant;
-    std::weak_ptr<ClipboardManagerModule> clipboard;
-    std::weak_ptr<VoiceTranscriptionModule> voiceTranscription;
-    std::weak_ptr<TextCleanupModule> textCleanup;
-    std::weak_ptr<TypingSimulatorModule> typingSimulator;
-    std::weak_ptr<RoutineModule> routine;
+    std::function<std::shared_ptr<HaldenModule>(const QString& id)> find;
+    // The module with that id as its own type; nullptr when absent.
+    template <class Module> std::shared_ptr<Module> get(const QString& id) const {
+        return find ? std::dynamic_pointer_cast<Module>(find(id)) : nullptr;
+    }
     static SettingsModules& shared();
 };
 

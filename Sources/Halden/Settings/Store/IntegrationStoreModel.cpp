@@ -67,19 +67,7 @@ void IntegrationStoreModel::configure(const IntegrationDescriptor& descriptor) {
 }
 
 std::optional<SettingsSection> IntegrationStoreModel::settingsSection(const QString& integrationId) {
-    using S = SettingsSection;
-    static const QHash<QString, SettingsSection> sections{
-        {QStringLiteral("keyboard"), S::keyboard},           {QStringLiteral("mouse"), S::mouse},
-        {QStringLiteral("modes"), S::modes},                 {QStringLiteral("aiProcessing"), S::aiProcessing},
-        {QStringLiteral("github"), S::github},               {QStringLiteral("whatsapp"), S::whatsapp},
-        {QStringLiteral("obsidian"), S::obsidian},           {QStringLiteral("betterDisplay"), S::betterDisplay},
-        {QStringLiteral("homeAssistant"), S::homeAssistant}, {QStringLiteral("reachy"), S::reachy},
-        {QStringLiteral("yourls"), S::yourls},               {QStringLiteral("timeTracking"), S::timeTracking},
-        {QStringLiteral("shortcuts"), S::appleShortcuts},    {QStringLiteral("tasks"), S::tasks},
-        {QStringLiteral("routine"), S::routine},             {QStringLiteral("textCleanup"), S::textCleanup},
-        {QStringLiteral("typingSimulator"), S::typingSimulator},
-    };
-    const auto found = sections.constFind(integrationId);
-    if (found == sections.cend()) return std::nullopt;
-    return *found;
+    for (const SettingsSection section : SettingsSections::allCases())
+        if (!integrationId.isEmpty() && SettingsSections::integrationId(section) == integrationId) return section;
+    return std::nullopt;
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Palette/MenuEntry.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct HaldenConfig;
+class QObject;
+class ShortcutRegistry;
+
+// What the shell offers the rows of the module table.
+class ModuleShell {
+public:
+    virtual ~ModuleShell() = default;
+
+    // The configuration as it is now.
+    virtual HaldenConfig configuration() const = 0;
+    // A module's palette items changed; the palette gathers its items again.
+    virtual void notifyPaletteItemsChanged() = 0;
+    // Connections and observations made for a module end with this object.
+    virtual QObject* lifetime() = 0;
+    virtual std::shared_ptr<HaldenModule> module(const QString& id) const = 0;
+    virtual ShortcutRegistry& shortcutRegistry() = 0;
+    // Registers a module's bindings as activation does; gives their number.
+    virtual qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) = 0;
+    // The stored overrides laid over the bindings again.
+    virtual void runOverridesPass() = 0;
+    // Switches a module on or off with its bindings, when its flag changed; true when it did.
+    virtual bool followEnabledFlag(const std::shared_ptr<HaldenModule>& module, bool enabled) = 0;
+    // Opens the settings window at a section, named by its raw value.
+    virtual void showSettings(const QString& section) = 0;
+};
+
+// One feature module as the shell knows it: its id and name, where its enabled flag comes from, how it is made and
+// what the shell does with it at each step. The shell calls the steps of every module present, so a module joins
+// with its row alone. Every callable may be missing.
+struct ModuleRow {
+    enum class EnabledSource {
+        section,  // the `enabled` flag of `section` in the configuration
+        keepsOwn, // not set by the coordinator: the module's own construction (enabled) holds
+        always,   // switched on whatever the configuration says
+    };
+    using Step = std::function<void(ModuleShell&, const std::shared_ptr<HaldenModule>&)>;
+
+    ModuleRow() = default;
+    ModuleRow(QString id, QString displayName, EnabledSource enabledSource, QString section = {})
+        : id(std::move(id)), displayName(std::move(displayName)), enabledSource(enabledSource), section(std::move(section)) {}
+
+    QString id;
+    QString displayName;
+    EnabledSource enabledSource = EnabledSource::section;
+    QString section; // configuration key of the module's section when enabledSource is section
+
+    std::function<std::shared_ptr<HaldenModule>()> make;
+    Step connect;             // once created, before any module is activated
+    Step configure;           // at start, after the enabled flags, before activation
+    Step shortcutsRegistered; // after an enabled module's bindings were registered at start
+    Step reload;              // in every configuration reload pass
+    // An executed palette item of the module; without one the action goes to the module's handleShortcut.
+    std::function<void(ModuleShell&, const std::shared_ptr<HaldenModule>&, const QString& actionId)> route;
+    // The module's block in the tray menu as it is now, each entry carrying what it does; none while it has none.
+    std::function<QList<MenuEntry>(ModuleShell&, const std::shared_ptr<HaldenModule>&)> trayEntries;
+};
+
+// A reload pass for a module that takes its whole section: a changed section is applied, then the module is
+// activated or deactivated when its enabled flag flipped.
+template <typename Module, typename Section>
+void applyChangedSection(Module& module, const Section& section) {
+    if (section == module.config()) return;
+    const bool was = module.isEnabled();
+    module.setEnabled(section.enabled);
+    module.apply(section);
+    if (!was && section.enabled) module.activate();
+    if (was && !section.enabled) module.deactivate();
+}
