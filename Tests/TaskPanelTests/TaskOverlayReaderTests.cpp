@@ -85,14 +85,17 @@ TEST(TaskReaderNoteFile, resolvesOnlyExistingFilesInsideTheirVault) {
     list.write(QJsonDocument(QJsonObject{{"vaults", QJsonObject{{"a1", QJsonObject{{"path", vault}}}}}}).toJson());
     list.close();
     ObsidianVaultDetector vaults(home.filePath(QStringLiteral(".config")), home.path());
+    const VaultLookup lookup{[&vaults] { vaults.scanIfNeeded(); },
+                             [&vaults](const QString& name) { return vaults.vaultRoot(name); },
+                             [&vaults] { return vaults.vaultRoots(); }};
 
-    const auto plan = noteFile(QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan")), vaults);
+    const auto plan = noteFile(QUrl(QStringLiteral("obsidian://open?vault=Work&file=Plan")), lookup);
     ASSERT_TRUE(plan);
     EXPECT_EQ(QFileInfo(plan->toLocalFile()).canonicalFilePath(), QFileInfo(vault + "/Plan.md").canonicalFilePath());
     EXPECT_EQ(vaults.vaultRoot(QStringLiteral("Work")), vault);
     for (const char* link : {"obsidian://open?vault=Work&file=../secret.txt", "obsidian://open?vault=Work&file=Missing",
                              "obsidian://open?vault=Other&file=Plan", "https://example.com/Plan.md"})
-        EXPECT_FALSE(noteFile(QUrl(QString::fromLatin1(link)), vaults)) << link;
+        EXPECT_FALSE(noteFile(QUrl(QString::fromLatin1(link)), lookup)) << link;
 }
 
 TEST(TaskReaderNoteFile, findsVaultsByTheirFolderWithoutObsidiansList) {

@@ -145,6 +145,10 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
             environment.overlayFactory = [](TaskStore& store) -> std::unique_ptr<TaskOverlayPresenter> {
                 TaskOverlayController::Environment panel;
                 panel.windowing = PlatformRegistry::shared().get<PanelWindowing>();
+                ObsidianVaultDetector& vaults = ObsidianVaultDetector::shared();
+                panel.vaults = {[&vaults] { vaults.scanIfNeeded(); },
+                                [&vaults](const QString& name) { return vaults.vaultRoot(name); },
+                                [&vaults] { return vaults.vaultRoots(); }};
                 return std::make_unique<TaskOverlayController>(store, std::move(panel));
             };
             return std::make_shared<TaskIntegrationModule>(std::move(environment));

@@ -105,6 +105,7 @@ std::unique_ptr<QWidget> TaskOverlayController::makePanel(QSizeF size, TaskOverl
     callbacks.onDragEnded = [self] {
         if (self) self->saveAndSnapPlacement();
     };
+    callbacks.vaults = m_environment.vaults;
     view = new TaskOverlayView(m_store, m_presentation, mode, m_environment.beep, std::move(callbacks), panel.get());
     layout->addWidget(view);
     return panel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskIntegration/Panel/VaultLookup.h"
 #include "TaskIntegration/Panel/TaskOverlayGeometry.h"
 #include "TaskIntegration/Panel/TaskOverlayPresentation.h"
 #include "TaskIntegration/Panel/TaskOverlayState.h"
@@ -30,6 +31,7 @@ public:
         UserDefaults* defaults = nullptr;               // none: the shared user defaults
         std::shared_ptr<PanelWindowing> windowing;      // none: no window-manager hints
         TaskOverlayState::Beeper beep;                  // empty: the system beep
+        VaultLookup vaults;                             // empty: note links have no folder button
     };
 
     explicit TaskOverlayController(TaskStore& store);

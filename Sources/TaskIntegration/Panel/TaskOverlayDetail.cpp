@@ -8,7 +8,6 @@
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "CommandPalette/Tools/ObsidianVaultDetector.h"
 #include "TaskIntegration/Panel/TaskNotesMarkdown.h"
 #include "TaskIntegration/Panel/TaskPanelControls.h"
 #include "TaskIntegration/TaskDetailSupport.h"
@@ -72,11 +71,10 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
 
 } // namespace
 
-std::optional<QUrl> noteFile(const QUrl& url, ObsidianVaultDetector& vaults) {
-    if (url.scheme() != QLatin1String("obsidian")) return std::nullopt;
-    vaults.scanIfNeeded();
-    const auto file = TaskLinks::localFile(
-        url, [&vaults](const QString& name) { return vaults.vaultRoot(name); }, vaults.vaultRoots());
+std::optional<QUrl> noteFile(const QUrl& url, const VaultLookup& vaults) {
+    if (url.scheme() != QLatin1String("obsidian") || !vaults.vaultRoot || !vaults.vaultRoots) return std::nullopt;
+    if (vaults.scanIfNeeded) vaults.scanIfNeeded();
+    const auto file = TaskLinks::localFile(url, vaults.vaultRoot, vaults.vaultRoots());
     if (!file || !QFileInfo::exists(file->toLocalFile())) return std::nullopt;
     return file;
 }
@@ -107,7 +105,7 @@ QString sourceFactText(const QString& source) {
 }
 
 QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::function<void()> changed,
-                        std::function<void()> beginTextEntry, QWidget* parent) {
+                        std::function<void()> beginTextEntry, const VaultLookup& vaults, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +206,7 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
             linkRow->setToolTip(url.toString());
             QObject::connect(linkRow, &QAbstractButton::clicked, page, [url] { QDesktopServices::openUrl(url); });
             // The folder button only for a note file that lies inside its vault and exists.
-            if (const auto file = noteFile(url, ObsidianVaultDetector::shared())) {
+            if (const auto file = noteFile(url, vaults)) {
                 auto* folder = new QNSymbolButton(QStringLiteral("folder"), 12, QNColors::textMuted, linkRow);
                 folder->setToolTip(QStringLiteral("Open file: ") + file->toLocalFile());
                 folder->setAccessibleName(folder->toolTip());

@@ -497,7 +497,7 @@ QWidget* TaskOverlayView::makeDetail(const QuorlinTask& task) {
     if (m_state.editingTask)
         column->addWidget(makeTaskEditor(m_state, task, changed, holder));
     else
-        column->addWidget(makeTaskReader(m_state, task, changed, m_callbacks.onBeginTextEntry, holder));
+        column->addWidget(makeTaskReader(m_state, task, changed, m_callbacks.onBeginTextEntry, m_callbacks.vaults, holder));
     return holder;
 }
 

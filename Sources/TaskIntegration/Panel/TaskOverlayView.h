@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskIntegration/Panel/VaultLookup.h"
 #include "TaskIntegration/Panel/TaskOverlayState.h"
 
 #include <QLineEdit>
@@ -26,6 +27,7 @@ public:
         std::function<void(double)> onPreferredHeightChange;
         std::function<void()> onBeginTextEntry;
         std::function<void()> onHeaderClick;
+        VaultLookup vaults; // the note links' vaults
         std::function<void()> onDragEnded;
     };
 
