@@ -68,6 +68,7 @@ void StreamRecognizer::readLines() {
         if (const QJsonValue segment = line.value(QStringLiteral("segment")); segment.isObject()) {
             const QString text = segment.toObject().value(QStringLiteral("text")).toString().trimmed();
             if (!text.isEmpty()) m_segments.append(text);
+            if (m_deadline.isActive()) m_deadline.start(); // counted from the last progress
         } else if (line.value(QStringLiteral("done")).toBool()) {
             m_done = true;
         }

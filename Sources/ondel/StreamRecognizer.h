@@ -33,7 +33,8 @@ public:
     // Starts the helper; input written before it has loaded its model waits in its queue.
     bool start(const Launch& launch);
     void feed(const QByteArray& pcm);
-    // Ends the input and waits for the helper's last line, at most `timeoutMs`.
+    // Ends the input and waits for the helper's last line, at most `timeoutMs` after the last line before it: a
+    // recognizer still decoding a long backlog on a busy machine is not given up on while it makes progress.
     void finish(int timeoutMs, std::function<void(Outcome)> done);
     // Ends the helper at once; nothing is reported.
     void cancel();

@@ -104,7 +104,9 @@ protected:
     std::expected<QString, AIFailure> accessToken() {
         return *awaitResult<std::expected<QString, AIFailure>>([this](auto done) { session.accessToken(done); });
     }
+    // Stored after the sessions' own writes still on their way, which would otherwise land over it.
     void storeSignedIn(qint64 secondsLeft, const QString& refreshToken = "RT0") {
+        ASSERT_TRUE(awaitKeyringWorker());
         ChatGPTCredentials c = ChatGPTCredentials::fresh();
         c.clientId = "client-7";
         c.email = "ann@example.com";
