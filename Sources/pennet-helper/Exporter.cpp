@@ -109,9 +109,10 @@ struct FrameSlot {
 class ExportFrames {
 public:
     // Each frame in flight holds its picture, an ink layer (only once there is ink) and a source picture (about
-    // 14 MB at 1080p). With two, a composed frame is waiting whenever the encoder takes one, so the export runs at
-    // the encoder's pace; with one, the encoder waited for the composition of every frame.
-    static constexpr int inFlight = 2;
+    // 14 MB at 1080p). With three, a composed frame is waiting whenever the encoder takes one, even when a busy
+    // machine holds back a composition, so the export runs at the encoder's pace; with one, the encoder waited
+    // for the composition of every frame.
+    static constexpr int inFlight = 3;
 
     ExportFrames(const ExportPlan& plan, MovieReader& reader, AVCodecContext* encoder, AVStream* stream, Muxer& muxer)
         : m_plan(plan), m_reader(reader), m_encoder(encoder), m_stream(stream), m_muxer(muxer),
@@ -303,9 +304,10 @@ Result<> run(const QString& planPath, const Options& options) {
         return failure(QStringLiteral("export needs an output file other than its video and audio"));
     QFile::remove(plan.out);
 
-    // Two decoding threads: the next picture is decoded while the encoder takes the last one, so decoding stays
-    // off the path between two frames; every further thread would hold pictures of its own.
-    auto opened = MovieReader::open(plan.video, 2);
+    // Four decoding threads: the next pictures are decoded while the encoder takes the last one, so decoding
+    // stays off the path between two frames even when a busy machine holds one thread back; every further thread
+    // would hold pictures of its own.
+    auto opened = MovieReader::open(plan.video, 4);
     if (!opened) {
         if (opened.error().errorDescription == u"Movie has no video") return failure(QStringLiteral("The recording has no video"));
         return std::unexpected(opened.error());
