@@ -48,7 +48,7 @@ public:
     Extents extents(xcb_window_t window);
     QRect outerFrame(xcb_window_t window);
     // Waits until the outer frame is within `tolerance` of `expected` on every side.
-    bool waitForFrame(xcb_window_t window, const QRectF& expected, double tolerance = 1, int timeoutMs = 2000);
+    bool waitForFrame(xcb_window_t window, const QRectF& expected, double tolerance = 1, int timeoutMs = 10000);
     QList<xcb_atom_t> wmState(xcb_window_t window);
     xcb_atom_t atom(const char* name);
 

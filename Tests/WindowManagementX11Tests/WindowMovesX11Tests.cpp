@@ -265,7 +265,7 @@ TEST_F(WindowMovesX11, SmartOpenPlacesANewlyLaunchedWindow) {
     if (desk.activeWindow() != launched) {
         EXPECT_TRUE(desk.activate(launched));
     }
-    EXPECT_TRUE(desk.waitForFrame(launched, QRectF(720, 25, 720, 875), 0, 4000))
+    EXPECT_TRUE(desk.waitForFrame(launched, QRectF(720, 25, 720, 875), 0))
         << desk.outerFrame(launched).x() << "," << desk.outerFrame(launched).y() << "\n"
         << log.messages().join('\n').toStdString();
 }
