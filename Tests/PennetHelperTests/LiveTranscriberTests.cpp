@@ -200,7 +200,7 @@ TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIs
         {"reads of every size, ending in silence", SpokenSpeech::joined(recorded, pauses, 30000) + SpokenSpeech::silence(1000),
          {1, 4095, 333, 7001, 2048, 10, 3200, 64999}},
         {"ending in the middle of an utterance",
-         SpokenSpeech::joined(recorded, pauses, 10000) + SpokenSpeech::silence(700) + recorded[0].left(recorded[0].size() / 4 * 2),
+         SpokenSpeech::joined(recorded, pauses, 10000) + SpokenSpeech::silence(700) + recorded[3].left(recorded[3].size() / 4 * 2),
          {3200}},
         {"one write of everything", SpokenSpeech::joined(recorded, pauses, 15000), {1 << 30}},
     };

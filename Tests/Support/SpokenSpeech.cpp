@@ -14,14 +14,14 @@ namespace {
 const QString testData = QStringLiteral("/usr/share/pocketsphinx/test/data/");
 
 const char* const files[] = {
-    "librivox/sense_and_sensibility_01_austen_64kb-0870.wav",
     "goforward.raw",
     "librivox/sense_and_sensibility_01_austen_64kb-0880.wav",
     "numbers.raw",
-    "librivox/sense_and_sensibility_01_austen_64kb-0890.wav",
+    "librivox/sense_and_sensibility_01_austen_64kb-0870.wav",
     "something.raw",
-    "librivox/sense_and_sensibility_01_austen_64kb-0920.wav",
+    "librivox/sense_and_sensibility_01_austen_64kb-0890.wav",
     "librivox/sense_and_sensibility_01_austen_64kb-0930.wav",
+    "librivox/sense_and_sensibility_01_austen_64kb-0920.wav",
 };
 
 // The samples of a RIFF WAVE file's "data" chunk (the files are 16 kHz 16-bit mono already).

@@ -316,7 +316,8 @@ std::optional<QList<Series>> seriesFrom(const QStringList& arguments, int defaul
                                                            QStringLiteral("/usr/share/pocketsphinx/model/en-us"));
         if (!words) return std::nullopt;
         const QString label = QStringLiteral("%1 s of sentences (%2 words; pocketsphinx_continuous takes %3 ms for them as a file)")
-                                  .arg(lengths[k]).arg(words->size()).arg(ms(Clock::now() - batchStarted), 0, 'f', 0);
+                                  .arg(double(pcm.size()) / 32000 + 0.5, 0, 'f', 1).arg(words->size())
+                                  .arg(ms(Clock::now() - batchStarted), 0, 'f', 0);
         all.append({label, {pcm, words->join(u' ')}, std::max(1, rounds.value(k, QStringLiteral("3")).toInt())});
     }
     return all;
@@ -422,6 +423,7 @@ int main(int argc, char** argv) {
     const DictationProfile profile = DictationProfile::defaultDictate();
     TranscriptionConfig config;
     config.enabled = true;
+    config.maxRecordingDuration = 600; // the longest a user can choose; 5-minute dictations fit
     config.profiles = {profile};
     module.setEnabled(true);
     module.apply(config);
