@@ -5,13 +5,13 @@
 # does it), a question asked ("/" then the text, Enter), and the palette closed once the answer shows. Prints the
 # resident memory of the application and every process it started before the question, with the answer shown,
 # and 1 s and 70 s after the palette closed (AnswerEngineMemoryBench --watch does the sums), and the load. With
-# ANSWER_SHOT=file.png the screen with the answer shown is saved there.
+# ANSWER_SHOT=file.png the screen with the answer shown is saved there; ANSWER_APPEARANCE=dark or light forces one.
 #   bench/CommandPalette/answer-memory.sh [build folder]
 set -euo pipefail
 build=${1:-build}
 build="$(cd "$build" && pwd)"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-export ANSWER_SHOT="${ANSWER_SHOT:+$(realpath -m "$ANSWER_SHOT")}"
+export ANSWER_SHOT="${ANSWER_SHOT:+$(realpath -m "$ANSWER_SHOT")}" ANSWER_APPEARANCE="${ANSWER_APPEARANCE:-automatic}"
 export QUORLIN="$build/Sources/Quorlin/Quorlin" WATCH="$build/bench/CommandPalette/AnswerEngineMemoryBench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,7 +58,8 @@ provider=$!
 for _ in $(seq 1 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 port=$(head -n1 "$WORK/port")
 cat > "$home/data/Quorlin/config.json" <<JSON
-{"aiProcessing": {"enabled": true, "enableAIChatInPalette": true, "defaultProviderId": "LOCAL",
+{"general": {"appearance": "${ANSWER_APPEARANCE:-automatic}"},
+ "aiProcessing": {"enabled": true, "enableAIChatInPalette": true, "defaultProviderId": "LOCAL",
   "providers": [{"id": "LOCAL", "name": "Local", "endpointURL": "http://127.0.0.1:$port/v1", "models": ["m"],
                  "defaultModel": "m", "isActive": true}]}}
 JSON
