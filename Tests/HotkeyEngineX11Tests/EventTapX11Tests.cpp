@@ -4,7 +4,9 @@
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/KeyTranslation.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11KeyEventTap.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Support/TestFolders.h"
 #include "X11TestClient.h"
@@ -15,6 +17,9 @@
 #include <QPointer>
 #include <QWindow>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -203,6 +208,36 @@ TEST_F(EventTapX11Test, HyperKeyOnTab) {
     user.pump();
     EXPECT_EQ(user.modifierState() & hyperMask, 0);
     EXPECT_EQ(user.pressedKeysyms().count(tab), 0);
+}
+
+// The platform tap alone, on this thread, so that the test can keep it busy while the user types.
+TEST(X11KeyEventTapBusy, KeysTypedWhileTheTapIsBusyReachTheWindow) {
+    X11TestClient user;
+    const quint16 tabCode = *KeyTranslation::keyCodeForKeysym(tab);
+    auto tap = X11KeyEventTap::create(KeyEventTaps::Mode::filter, tabCode, [&](const KeyTapEvent& e) {
+        return e.keyCode == tabCode ? KeyTapVerdict::swallow() : KeyTapVerdict::pass();
+    });
+    ASSERT_TRUE(tap);
+    user.createFocusWindow();
+    // A few times over, as the freeze the user types into comes at any moment of a repeat.
+    for (int round = 0; round < 4; ++round) {
+        user.keys.clear();
+        user.press(tab);
+        QTest::qWait(800); // past the auto-repeat delay
+        // The tap does not read its events for a while: auto-repeat meanwhile takes the grab again and the
+        // keyboard waits for the tap, so what the user types now queues behind that freeze.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        user.tap(letterH);
+        user.release(tab);
+        ASSERT_TRUE(waitUntil([&] {
+            user.pump();
+            return std::any_of(user.keys.cbegin(), user.keys.cend(), [](const X11TestClient::Key& k) {
+                return !k.press && k.keysym == letterH;
+            });
+        }, 2000)) << "round " << round;
+        EXPECT_EQ(user.pressedKeysyms().count(letterH), 1);
+        EXPECT_EQ(user.pressedKeysyms().count(tab), 0);
+    }
 }
 
 TEST_F(EventTapX11Test, TriggerPassesUntouchedWhileThePaletteIsFocused) {

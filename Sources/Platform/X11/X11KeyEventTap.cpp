@@ -155,8 +155,7 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
     if (m_filteredDown) {
         // A repeat takes the grab again: it goes where its press went.
         if (m_filteredSwallowed) {
-            xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, event->time);
-            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            endGrab();
         } else {
             xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, event->time);
         }
@@ -178,14 +177,17 @@ void X11KeyEventTap::handleGrabbedPress(const xcb_key_press_event_t* event) {
     }
     // Consumed; ending the grab at once lets the keys typed while it is held reach the focused window (which
     // then sees the trigger's release alone).
-    xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, event->time);
-    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    endGrab();
     undoLock();
     flushDeferred();
     // Events that queued up behind the freeze come without raw events: a quick release would go unseen.
     XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (keymap && !XcbConnection::isKeyDown(keymap.get(), code)) releaseFilteredKey(code);
 }
+
+// Ungrabbing (rather than thawing first) sends the keys queued behind the freeze to the focused window: thawed
+// while the grab still held, they would be reported to this tap as grabbed presses and lost.
+void X11KeyEventTap::endGrab() { xcb_ungrab_keyboard(m_connection.get(), XCB_CURRENT_TIME); }
 
 void X11KeyEventTap::flushDeferred() {
     const QList<std::function<void()>> deferred = std::exchange(m_deferred, {});

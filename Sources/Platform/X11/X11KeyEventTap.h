@@ -34,6 +34,7 @@ private:
     void handleRawKey(const xcb_input_raw_key_press_event_t* event, bool pressed);
     void handleGrabbedPress(const xcb_key_press_event_t* event);
     void releaseFilteredKey(xcb_keycode_t code);
+    void endGrab();
     void flushDeferred();
     // Notes a key going down or up; true when it is a modifier or Caps Lock (a flags change).
     bool track(xcb_keycode_t code, bool pressed);
