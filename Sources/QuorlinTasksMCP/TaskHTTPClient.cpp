@@ -50,9 +50,12 @@ Exchange send(const QUrl& url, std::string method, httplib::Headers headers, std
                                .toString(QUrl::FullyEncoded);
     auto client = std::make_shared<httplib::Client>(origin.toStdString());
     const auto limit = std::chrono::milliseconds(timeoutMs);
-    client->set_connection_timeout(limit);
-    client->set_read_timeout(limit);
-    client->set_write_timeout(limit);
+    // The wait below decides the time-out; cpp-httplib's own come a second later, only as a backstop: its read
+    // time-out reads as a failed read, and a slow reply must be reported as timed out, not as "Invalid Tasks response".
+    const auto backstop = limit + std::chrono::seconds(1);
+    client->set_connection_timeout(backstop);
+    client->set_read_timeout(backstop);
+    client->set_write_timeout(backstop);
 
     struct Shared {
         std::mutex mutex;

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include <future>
 
 namespace {
 
@@ -102,15 +101,16 @@ TEST(OndelDictation, ATranscriptDecodedWhileRecordingHasTheWordsOfTheWholeRecord
     REQUIRE_ENGINE(engine);
     if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is needed";
     const QByteArray speech = SpokenSpeech::joined(SpokenSpeech::recordings(), {600, 800, 1000, 700, 900}, 30000);
-    auto reference = std::async(std::launch::async, [&] {
-        return SpokenSpeech::pocketsphinxWords(speech + SpokenSpeech::silence(1000), QStringLiteral(ONDEL_TEST_MODELDIR "/en-us"));
-    });
 
     ASSERT_TRUE(startDictation(engine));
     ASSERT_TRUE(engine.speak(speech));
-    const auto text = stopDictation(engine);
+    // The whole half minute is decoded after the stop, which takes a loaded machine longer than the client's usual
+    // wait: the engine keeps waiting while the recognizer gives lines, and so does this client.
+    engine.client().timeouts.stop = 240;
+    const auto text = awaitResult<QString>([&](auto done) { engine.client().stopDictation(done); }, 250000);
     ASSERT_TRUE(text.has_value()) << text.error().description().toStdString();
-    const auto expected = reference.get();
+    // The reference decoding runs afterwards, so that it takes no processor from the engine's.
+    const auto expected = SpokenSpeech::pocketsphinxWords(speech + SpokenSpeech::silence(1000), QStringLiteral(ONDEL_TEST_MODELDIR "/en-us"));
     ASSERT_TRUE(expected.has_value()) << "pocketsphinx_continuous failed";
     ASSERT_GT(expected->size(), 50);
     EXPECT_EQ(text->toStdString(), expected->join(u' ').toStdString());
