@@ -95,11 +95,27 @@ void CarbonHotkeyManager::unregisterAll(const QString& moduleId, const QList<Sho
 }
 
 void CarbonHotkeyManager::installHotKey(const QString& bindingId, quint16 keyCode, ModifierSet modifiers) {
-    const quint32 hotKeyId = m_nextId++;
-    Result<void, HotKeyRefusal> installed =
-        m_hotKeys ? m_hotKeys->registerHotKey(hotKeyId, keyCode, modifiers.rawValue)
-                  : failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
-                                          PlatformError::notAvailable(globalHotKeysFeature)});
+    installHotKeys({Registration{bindingId, keyCode, modifiers}});
+}
+
+void CarbonHotkeyManager::installHotKeys(const QList<Registration>& registrations) {
+    QList<GlobalHotKeys::Request> requests;
+    for (const Registration& r : registrations) requests.append({m_nextId++, r.keyCode, quint16(r.modifiers.rawValue)});
+    QList<Result<void, HotKeyRefusal>> answers;
+    if (m_hotKeys) {
+        answers = m_hotKeys->registerHotKeys(requests);
+    } else {
+        for (qsizetype i = 0; i < requests.size(); ++i)
+            answers.append(failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
+                                                 PlatformError::notAvailable(globalHotKeysFeature)}));
+    }
+    for (qsizetype i = 0; i < registrations.size(); ++i)
+        noteInstalled(registrations[i].bindingId, requests[i].hotKeyId, registrations[i].keyCode,
+                      registrations[i].modifiers, answers[i]);
+}
+
+void CarbonHotkeyManager::noteInstalled(const QString& bindingId, quint32 hotKeyId, quint16 keyCode,
+                                        ModifierSet modifiers, const Result<void, HotKeyRefusal>& installed) {
     if (!installed) {
         qCCritical(lcCarbonHotkeyManager).noquote()
             << QStringLiteral("RegisterEventHotKey failed for '%1': %2").arg(bindingId).arg(installed.error().status);
@@ -127,8 +143,7 @@ void CarbonHotkeyManager::removeHotKey(const QString& bindingId) {
 }
 
 void CarbonHotkeyManager::removeAllHotKeys() {
-    if (m_hotKeys)
-        for (quint32 hotKeyId : std::as_const(m_hotkeyRefs)) m_hotKeys->unregisterHotKey(hotKeyId);
+    if (m_hotKeys) m_hotKeys->unregisterHotKeys(m_hotkeyRefs.values());
     m_hotkeyRefs.clear();
     m_idMapping.clear();
 }
@@ -155,7 +170,7 @@ void CarbonHotkeyManager::resume(SuspensionReason reason) {
     if (m_suspensions.active.isEmpty()) return;
     m_suspensions.active.remove(reason);
     if (!m_suspensions.active.isEmpty()) return;
-    for (const Registration& r : std::as_const(m_registrations)) installHotKey(r.bindingId, r.keyCode, r.modifiers);
+    installHotKeys(m_registrations.values());
     qCDebug(lcCarbonHotkeyManager).noquote()
         << QStringLiteral("Carbon hot keys resumed (%1 bindings)").arg(m_registrations.size());
 }

@@ -76,6 +76,10 @@ private:
 
     void handleHotKeyEvent(quint32 hotKeyId, GlobalHotKeys::Event event);
     void installHotKey(const QString& bindingId, quint16 keyCode, ModifierSet modifiers);
+    // All at once: the platform answers the whole list in one round trip.
+    void installHotKeys(const QList<Registration>& registrations);
+    void noteInstalled(const QString& bindingId, quint32 hotKeyId, quint16 keyCode, ModifierSet modifiers,
+                       const Result<void, HotKeyRefusal>& installed);
     void removeHotKey(const QString& bindingId);
     void removeAllHotKeys();
     void report(const Problem& problem, const QString& bindingId);

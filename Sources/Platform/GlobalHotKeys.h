@@ -3,6 +3,7 @@
 #include "Platform/PlatformError.h"
 #include "Platform/Result.h"
 
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -36,6 +37,21 @@ public:
     virtual Result<void, HotKeyRefusal> registerHotKey(quint32 hotKeyId, quint16 keyCode, quint16 modifierBits) = 0;
     // Gives the combination back; when this returns, the next press reaches the focused application.
     virtual void unregisterHotKey(quint32 hotKeyId) = 0;
+
+    // The same for many at once (all of them suspended or resumed): one answer per request, in order.
+    struct Request {
+        quint32 hotKeyId = 0;
+        quint16 keyCode = 0;
+        quint16 modifierBits = 0;
+    };
+    virtual QList<Result<void, HotKeyRefusal>> registerHotKeys(const QList<Request>& requests) {
+        QList<Result<void, HotKeyRefusal>> answers;
+        for (const Request& r : requests) answers.append(registerHotKey(r.hotKeyId, r.keyCode, r.modifierBits));
+        return answers;
+    }
+    virtual void unregisterHotKeys(const QList<quint32>& hotKeyIds) {
+        for (quint32 id : hotKeyIds) unregisterHotKey(id);
+    }
 
     // Whether the system itself uses the combination for one of its own shortcuts.
     virtual bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) = 0;

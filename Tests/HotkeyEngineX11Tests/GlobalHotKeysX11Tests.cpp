@@ -103,6 +103,31 @@ TEST_F(GlobalHotKeysX11Test, CombinationHeldByAnotherClientIsReportedOnce) {
     EXPECT_EQ(problems.size(), 1);
 }
 
+// A resume takes every combination back in one go: one that another client grabbed meanwhile is refused alone,
+// with every variant of it given back, and the others work.
+TEST_F(GlobalHotKeysX11Test, ResumeRefusesOnlyWhatAnotherClientTookMeanwhile) {
+    registerPalette();
+    int kPresses = 0;
+    registry.registerBinding({"tasks.new", "tasks", "New Task", kKey, ModifierSet::leftOption, ModifierMatchStrategy::exact},
+                             [&] { ++kPresses; });
+    user.sync();
+    manager.suspend(SuspensionReason::palette);
+    X11TestClient other;
+    ASSERT_TRUE(other.grab(space, mod1));
+    manager.resume(SuspensionReason::palette);
+
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].first, "palette.toggle");
+    EXPECT_EQ(problems[0].second, Problem::registrationFailed(HotKeyRefusal::badAccessStatus));
+    EXPECT_FALSE(manager.isInstalled("palette.toggle"));
+    EXPECT_TRUE(manager.isInstalled("tasks.new"));
+    EXPECT_TRUE(other.grab(space, mod1 | lock));
+    user.press(altL);
+    user.tap(letterK);
+    user.release(altL);
+    EXPECT_TRUE(settle([&] { return kPresses == 1; }));
+}
+
 TEST_F(GlobalHotKeysX11Test, SuspendedOrUnregisteredCombinationsReachTheFocusedWindow) {
     user.createFocusWindow();
     registerPalette();

@@ -1,5 +1,6 @@
 // Times, on the X server named by DISPLAY:
 // - grabbing 150 bindings at start (the registry's bindings handed to the hot-key manager);
+// - giving them all back and taking them again, as each opening and closing of the palette does;
 // - an XTEST key press until the registered handler runs, over 300 presses.
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
@@ -103,6 +104,21 @@ int main(int argc, char** argv) {
     const Stats grab = stats(grabTimes);
     std::printf("grab %lld bindings: median %.2f ms, p95 %.2f ms, max %.2f ms (20 runs)\n",
                 qint64(all.size()), grab.median, grab.p95, grab.max);
+
+    // The palette's open and close: every hot key given back, then taken again.
+    std::vector<double> suspendTimes, resumeTimes;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer step;
+        step.start();
+        manager.suspend(SuspensionReason::palette);
+        suspendTimes.push_back(step.nsecsElapsed() / 1e6);
+        step.restart();
+        manager.resume(SuspensionReason::palette);
+        resumeTimes.push_back(step.nsecsElapsed() / 1e6);
+    }
+    const Stats suspended = stats(suspendTimes), resumed = stats(resumeTimes);
+    std::printf("suspend %lld hot keys: median %.2f ms, p95 %.2f ms; resume: median %.2f ms, p95 %.2f ms (20 runs)\n",
+                qint64(all.size()), suspended.median, suspended.p95, resumed.median, resumed.p95);
 
     // Control+Option+K, pressed 300 times.
     XTestSender sender;

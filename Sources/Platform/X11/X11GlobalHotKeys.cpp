@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include "Platform/X11/XcbXkb.h"
 
 namespace {
@@ -58,50 +60,99 @@ void X11GlobalHotKeys::dropNotifier() {
 
 Result<void, HotKeyRefusal> X11GlobalHotKeys::registerHotKey(quint32 hotKeyId, quint16 keyCode,
                                                              quint16 modifierBits) {
-    if (!connect())
-        return failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
-                                     PlatformError::notAvailable(feature, m_connection.failure())});
-    unregisterHotKey(hotKeyId);
+    return registerHotKeys({Request{hotKeyId, keyCode, modifierBits}}).first();
+}
 
-    Grab grab{m_connection.keycodesForKeyCode(keyCode), KeyTranslation::x11MaskForModifiers(modifierBits)};
-    if (grab.keycodes.isEmpty())
-        return failure(HotKeyRefusal{HotKeyRefusal::noSuchKeyStatus,
-                                     PlatformError::failed(feature, QStringLiteral("no key for key code %1").arg(keyCode))});
-    for (xcb_keycode_t code : grab.keycodes)
-        if (m_combos.contains(comboKey(code, grab.mask)))
-            return failure(HotKeyRefusal{HotKeyRefusal::badAccessStatus,
-                                         PlatformError::failed(feature, QStringLiteral("combination already taken"))});
-
-    QList<xcb_void_cookie_t> cookies;
-    for (xcb_keycode_t code : grab.keycodes)
-        for (quint16 variant : m_connection.lockVariants())
-            cookies.append(xcb_grab_key_checked(m_connection.get(), 0, m_connection.root(), grab.mask | variant, code,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    qint32 status = 0;
-    for (xcb_void_cookie_t cookie : cookies)
-        if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(m_connection.get(), cookie)}; error && !status)
-            status = error->error_code;
-    scheduleRead();
-    if (status) {
-        // Another client holds some variant: give back the ones that were taken.
-        ungrab(grab, true);
-        return failure(HotKeyRefusal{status, PlatformError::failed(feature, QStringLiteral("X error %1").arg(status))});
+QList<Result<void, HotKeyRefusal>> X11GlobalHotKeys::registerHotKeys(const QList<Request>& requests) {
+    QList<Result<void, HotKeyRefusal>> answers;
+    if (!connect()) {
+        for (qsizetype i = 0; i < requests.size(); ++i)
+            answers.append(failure(HotKeyRefusal{HotKeyRefusal::notAvailableStatus,
+                                                 PlatformError::notAvailable(feature, m_connection.failure())}));
+        return answers;
     }
-    for (xcb_keycode_t code : grab.keycodes) m_combos.insert(comboKey(code, grab.mask), hotKeyId);
-    m_grabs.insert(hotKeyId, grab);
-    return {};
+    struct Sent {
+        qsizetype answer;
+        quint32 hotKeyId;
+        Grab grab;
+        QList<xcb_void_cookie_t> cookies;
+    };
+    QList<Sent> sent;
+    for (const Request& r : requests) {
+        unregisterHotKey(r.hotKeyId);
+        answers.append(Result<void, HotKeyRefusal>{});
+        Grab grab{m_connection.keycodesForKeyCode(r.keyCode), KeyTranslation::x11MaskForModifiers(r.modifierBits)};
+        if (grab.keycodes.isEmpty()) {
+            answers.last() = failure(HotKeyRefusal{HotKeyRefusal::noSuchKeyStatus,
+                                                   PlatformError::failed(feature, QStringLiteral("no key for key code %1").arg(r.keyCode))});
+            continue;
+        }
+        if (std::any_of(grab.keycodes.cbegin(), grab.keycodes.cend(),
+                        [&](xcb_keycode_t code) { return m_combos.contains(comboKey(code, grab.mask)); })) {
+            answers.last() = failure(HotKeyRefusal{HotKeyRefusal::badAccessStatus,
+                                                   PlatformError::failed(feature, QStringLiteral("combination already taken"))});
+            continue;
+        }
+        Sent s{answers.size() - 1, r.hotKeyId, grab, {}};
+        for (xcb_keycode_t code : grab.keycodes)
+            for (quint16 variant : m_connection.lockVariants())
+                s.cookies.append(xcb_grab_key_checked(m_connection.get(), 0, m_connection.root(), grab.mask | variant,
+                                                      code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        // Held for this list's later requests too; given back below when the server refuses it.
+        for (xcb_keycode_t code : grab.keycodes) m_combos.insert(comboKey(code, grab.mask), r.hotKeyId);
+        m_grabs.insert(r.hotKeyId, grab);
+        sent.append(std::move(s));
+    }
+    bool refused = false;
+    for (const Sent& s : std::as_const(sent)) {
+        qint32 status = 0;
+        for (xcb_void_cookie_t cookie : s.cookies)
+            if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(m_connection.get(), cookie)}; error && !status)
+                status = error->error_code;
+        if (!status) continue;
+        // Another client holds some variant: give back the ones that were taken.
+        Grab grab;
+        forget(s.hotKeyId, &grab);
+        ungrab(grab, false);
+        refused = true;
+        answers[s.answer] = failure(HotKeyRefusal{status, PlatformError::failed(feature, QStringLiteral("X error %1").arg(status))});
+    }
+    if (refused) waitForServer();
+    scheduleRead();
+    return answers;
 }
 
 void X11GlobalHotKeys::unregisterHotKey(quint32 hotKeyId) {
+    Grab grab;
+    if (forget(hotKeyId, &grab)) ungrab(grab, true);
+}
+
+void X11GlobalHotKeys::unregisterHotKeys(const QList<quint32>& hotKeyIds) {
+    bool any = false;
+    for (quint32 id : hotKeyIds) {
+        Grab grab;
+        if (!forget(id, &grab)) continue;
+        ungrab(grab, false);
+        any = true;
+    }
+    if (any) waitForServer();
+}
+
+void X11GlobalHotKeys::waitForServer() {
+    xcb_connection_t* c = m_connection.get();
+    XcbPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool X11GlobalHotKeys::forget(quint32 hotKeyId, Grab* grab) {
     const auto it = m_grabs.constFind(hotKeyId);
-    if (it == m_grabs.constEnd()) return;
-    const Grab grab = *it;
+    if (it == m_grabs.constEnd()) return false;
+    *grab = *it;
     m_grabs.erase(it);
-    for (xcb_keycode_t code : grab.keycodes) {
-        m_combos.remove(comboKey(code, grab.mask));
+    for (xcb_keycode_t code : grab->keycodes) {
+        m_combos.remove(comboKey(code, grab->mask));
         if (m_pressed.value(code) == hotKeyId) m_pressed.remove(code);
     }
-    ungrab(grab, true);
+    return true;
 }
 
 void X11GlobalHotKeys::ungrab(const Grab& grab, bool waitForServer) {

@@ -22,6 +22,9 @@ public:
     void removeHandler() override;
     Result<void, HotKeyRefusal> registerHotKey(quint32 hotKeyId, quint16 keyCode, quint16 modifierBits) override;
     void unregisterHotKey(quint32 hotKeyId) override;
+    // Every grab is sent before any answer is awaited: one round trip for the whole list.
+    QList<Result<void, HotKeyRefusal>> registerHotKeys(const QList<Request>& requests) override;
+    void unregisterHotKeys(const QList<quint32>& hotKeyIds) override;
     bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
 
 private:
@@ -31,6 +34,8 @@ private:
     };
 
     bool connect();
+    bool forget(quint32 hotKeyId, Grab* grab);
+    void waitForServer(); // one round trip: every request sent before it has been carried out
     void ungrab(const Grab& grab, bool waitForServer);
     void scheduleRead();
     void dropNotifier();
