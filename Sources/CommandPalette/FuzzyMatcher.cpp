@@ -70,6 +70,30 @@ template <class C, class Q> bool sliceEquals(const C& c, int i, const Q& q, int 
 
 enum class Kind { wholeWord, wordPrefix, contiguous, subsequence };
 
+// The score of letters matched at `positions` (n of them, in a candidate of m) with g word starts, before the
+// bonus of the match's kind; none when the letters lie too far apart.
+std::optional<std::int64_t> spreadScore(const int* positions, int n, int m, int g) {
+    const std::int64_t first = positions[0];
+    const std::int64_t span = positions[n - 1] - first + 1;
+    std::int64_t adjacent = 0, gapSum = 0;
+    for (int k = 1; k < n; ++k) {
+        const int d = positions[k] - positions[k - 1];
+        if (d == 1) ++adjacent;
+        else gapSum += d - 1;
+    }
+    const std::int64_t breaks = (n - 1) - adjacent;
+    const double density = double(n) / double(std::max<std::int64_t>(span, 1));
+
+    if (n >= 4 && g == 0 && breaks > 0 && density < 0.6) return std::nullopt;
+    if (n >= 5 && density < 0.45 && adjacent < 2) return std::nullopt;
+    if (n >= 5 && m >= 80 && density < 0.5 && adjacent < 2) return std::nullopt;
+    if (n >= 5 && adjacent == 0 && first > 12) return std::nullopt;
+
+    std::int64_t s = 12LL * n + 10 * adjacent + 20LL * g + (first == 0 ? 10 : 0);
+    if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
+    return s - (3 * gapSum + 5 * breaks + first * (n < 3 ? 1 : 3) + std::max<std::int64_t>(span - n, 0) + (m - n) / 8);
+}
+
 template <class C, class Q> std::optional<int> scoreCore(const Q& q, int n, const C& c) {
     const int m = c.size;
     if (n == 0) return 0;
@@ -127,34 +151,17 @@ template <class C, class Q> std::optional<int> scoreCore(const Q& q, int n, cons
         g = kind == Kind::wholeWord ? std::max(g, 2) : kind == Kind::wordPrefix ? std::max(g, 1) : 0;
     }
 
+    std::optional<std::int64_t> s = spreadScore(positions, n, m, g);
+    if (!s) return std::nullopt;
     const std::int64_t first = positions[0];
-    const std::int64_t span = positions[n - 1] - first + 1;
-    std::int64_t adjacent = 0, gapSum = 0;
-    for (int k = 1; k < n; ++k) {
-        const int d = positions[k] - positions[k - 1];
-        if (d == 1) ++adjacent;
-        else gapSum += d - 1;
-    }
-    const std::int64_t breaks = (n - 1) - adjacent;
-    const double density = double(n) / double(std::max<std::int64_t>(span, 1));
-
-    if (n >= 4 && g == 0 && breaks > 0 && density < 0.6) return std::nullopt;
-    if (n >= 5 && density < 0.45 && adjacent < 2) return std::nullopt;
-    if (n >= 5 && m >= 80 && density < 0.5 && adjacent < 2) return std::nullopt;
-    if (n >= 5 && adjacent == 0 && first > 12) return std::nullopt;
-
-    std::int64_t s = 12LL * n + 10 * adjacent + 20LL * g;
-    if (first == 0) s += 10;
-    if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
     switch (kind) {
-    case Kind::wholeWord: s += 80 + std::min<std::int64_t>(2 * first, 80); break;
-    case Kind::wordPrefix: s += 40 + std::min<std::int64_t>(2 * first, 60); break;
-    case Kind::contiguous: s += 5 + std::min<std::int64_t>(first, 20); break;
+    case Kind::wholeWord: *s += 80 + std::min<std::int64_t>(2 * first, 80); break;
+    case Kind::wordPrefix: *s += 40 + std::min<std::int64_t>(2 * first, 60); break;
+    case Kind::contiguous: *s += 5 + std::min<std::int64_t>(first, 20); break;
     case Kind::subsequence: break;
     }
-    s -= 3 * gapSum + 5 * breaks + first * (n < 3 ? 1 : 3) + std::max<std::int64_t>(span - n, 0) + (m - n) / 8;
-    if (s < 3LL * n) return std::nullopt;
-    return int(s);
+    if (*s < 3LL * n) return std::nullopt;
+    return int(*s);
 }
 
 // ASCII candidate lower-cased into a small stack buffer; false when the candidate is not ASCII.
@@ -331,24 +338,8 @@ std::optional<int> scoreAscii(const char* q, int n, const char* c, int m, bool* 
         s -= first * (n < 3 ? 1 : 3) + tail;
         return finalScore(s, n);
     }
-    const std::int64_t first = positions[0];
-    const std::int64_t span = positions[n - 1] - first + 1;
-    std::int64_t adjacent = 0, gapSum = 0;
-    for (int k = 1; k < n; ++k) {
-        const int d = positions[k] - positions[k - 1];
-        if (d == 1) ++adjacent;
-        else gapSum += d - 1;
-    }
-    const std::int64_t breaks = (n - 1) - adjacent;
-    const double density = double(n) / double(std::max<std::int64_t>(span, 1));
-    if (n >= 4 && g == 0 && breaks > 0 && density < 0.6) return std::nullopt;
-    if (n >= 5 && density < 0.45 && adjacent < 2) return std::nullopt;
-    if (n >= 5 && m >= 80 && density < 0.5 && adjacent < 2) return std::nullopt;
-    if (n >= 5 && adjacent == 0 && first > 12) return std::nullopt;
-    std::int64_t s = 12LL * n + 10 * adjacent + 20LL * g + (first == 0 ? 10 : 0);
-    if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
-    s -= 3 * gapSum + 5 * breaks + first * (n < 3 ? 1 : 3) + std::max<std::int64_t>(span - n, 0) + tail;
-    return finalScore(s, n);
+    const std::optional<std::int64_t> s = spreadScore(positions, n, m, g);
+    return s ? finalScore(*s, n) : std::nullopt;
 }
 
 bool hasHighByte(std::string_view text) {
