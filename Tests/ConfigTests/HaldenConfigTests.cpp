@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSet>
 #include <QJsonDocument>
 
 namespace {
@@ -118,6 +120,74 @@ TEST(HaldenConfig, IntegrationFlagsByIdentifier) {
     EXPECT_EQ(config, before);
     config.setIntegrationEnabled("tasks", true);
     EXPECT_TRUE(config.tasks.enabled);
+}
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(QUORLIN_TEST_SOURCE_DIR "/Tests/ConfigTests/Fixtures/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every "id" emptied, at any depth.
+QJsonValue withoutIds(const QJsonValue& v) {
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& e : v.toArray()) out.append(withoutIds(e));
+        return out;
+    }
+    if (!v.isObject()) return v;
+    QJsonObject out = v.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it)
+        it.value() = it.key() == QLatin1String("id") ? QJsonValue(QString()) : withoutIds(it.value());
+    return out;
+}
+
+// Files written by earlier builds: the defaults, and a record in which every section holds other values than its
+// defaults (lists with entries, optional keys present). Reading and writing them gives the same bytes.
+TEST(HaldenConfig, StoredFilesReadAndWriteByteForByte) {
+    const QByteArray defaults = fixture("default-config.json");
+    ASSERT_FALSE(defaults.isEmpty());
+    // Fresh defaults carry new random ids; everything else is the same.
+    EXPECT_EQ(withoutIds(HaldenConfig().toJson()), withoutIds(QJsonDocument::fromJson(defaults).object()));
+
+    for (const char* name : {"default-config.json", "stored-config.json"}) {
+        const QByteArray bytes = fixture(name);
+        const auto decoded = Json::decode<HaldenConfig>(bytes);
+        ASSERT_TRUE(decoded.has_value()) << name << ": " << decoded.error().description().toStdString();
+        EXPECT_EQ(Json::prettyPrinted(decoded->toJson()), bytes) << name;
+    }
+
+    const QByteArray stored = fixture("stored-config.json");
+    const auto decoded = Json::decode<HaldenConfig>(stored);
+
+    // Each section was read from the file, none left at its default.
+    const QJsonObject root = QJsonDocument::fromJson(stored).object();
+    const HaldenConfig fresh;
+    HaldenConfig::forEachMember([&](const HaldenConfig::SectionInfo& info, auto member) {
+        EXPECT_TRUE((*decoded).*member != fresh.*member) << info.key.data();
+        EXPECT_TRUE(root.contains(info.key)) << info.key.data();
+    });
+}
+
+TEST(HaldenConfig, WalkVisitsEveryRootKeyOnceAndFindsEnabledFlags) {
+    QStringList walked;
+    HaldenConfig config;
+    config.forEachSection([&](const HaldenConfig::SectionInfo& info, const auto&) { walked << info.key; });
+    EXPECT_EQ(walked, HaldenConfig::memberKeys);
+    EXPECT_EQ(QSet<QString>(walked.begin(), walked.end()).size(), 28);
+
+    config.forEachSection([&](const HaldenConfig::SectionInfo& info, auto& section) {
+        if constexpr (requires { section.enabled; }) {
+            for (const bool on : {true, false}) {
+                section.enabled = on;
+                EXPECT_EQ(config.sectionEnabled(info.key), on) << info.key.data();
+            }
+        } else {
+            EXPECT_FALSE(config.sectionEnabled(info.key)) << info.key.data();
+        }
+    });
+    EXPECT_FALSE(config.sectionEnabled("nope"));
+    config.clipboard.enabled = true;
+    EXPECT_FALSE(config.isIntegrationEnabled("clipboard")); // a section flag, not an integration
 }
 
 TEST(ConfigExportEnvelope, BothKeysAreRequired) {

@@ -1,4 +1,5 @@
 #include "Halden/Coordinator/ModuleTable.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,23 @@ TEST(ModuleTable, EnabledSources) {
     EXPECT_EQ(ModuleTable::row("voiceTranscription")->section, "transcription");
     EXPECT_EQ(ModuleTable::row("aiTextProcessing")->section, "aiProcessing");
     EXPECT_EQ(ModuleTable::row("nope"), nullptr);
+}
+
+// Every row that takes its flag from a section names a section of the configuration that has one: switching that
+// section on, and only that one, switches the row's module on.
+TEST(ModuleTable, SectionRowsNameSectionsWithAnEnabledFlag) {
+    for (const ModuleTable::Row& row : ModuleTable::rows()) {
+        if (row.enabledSource != ModuleTable::EnabledSource::section) continue;
+        ASSERT_TRUE(HaldenConfig::memberKeys.contains(row.section)) << row.id.toStdString();
+        HaldenConfig config;
+        config.forEachSection([&](const HaldenConfig::SectionInfo& info, auto& section) {
+            if constexpr (requires { section.enabled; }) section.enabled = info.key == row.section;
+        });
+        EXPECT_TRUE(config.sectionEnabled(row.section)) << row.id.toStdString();
+        for (const ModuleTable::Row& other : ModuleTable::rows()) {
+            if (other.enabledSource == ModuleTable::EnabledSource::section && other.section != row.section) {
+                EXPECT_FALSE(config.sectionEnabled(other.section)) << row.id.toStdString() << " " << other.id.toStdString();
+            }
+        }
+    }
 }

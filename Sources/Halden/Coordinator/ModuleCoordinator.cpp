@@ -71,33 +71,6 @@ Q_LOGGING_CATEGORY(lcCoordinator, "com.quorlin.app.ModuleCoordinator")
 
 namespace {
 
-// The `enabled` flag of a module's section; false for an unknown section key.
-bool sectionEnabled(const HaldenConfig& c, const QString& section) {
-    static const QHash<QString, std::function<bool(const HaldenConfig&)>> flags{
-        {QStringLiteral("windowManagement"), [](const HaldenConfig& c) { return c.windowManagement.enabled; }},
-        {QStringLiteral("clipboard"), [](const HaldenConfig& c) { return c.clipboard.enabled; }},
-        {QStringLiteral("applicationLauncher"), [](const HaldenConfig& c) { return c.applicationLauncher.enabled; }},
-        {QStringLiteral("aiProcessing"), [](const HaldenConfig& c) { return c.aiProcessing.enabled; }},
-        {QStringLiteral("github"), [](const HaldenConfig& c) { return c.github.enabled; }},
-        {QStringLiteral("whatsapp"), [](const HaldenConfig& c) { return c.whatsapp.enabled; }},
-        {QStringLiteral("obsidian"), [](const HaldenConfig& c) { return c.obsidian.enabled; }},
-        {QStringLiteral("betterDisplay"), [](const HaldenConfig& c) { return c.betterDisplay.enabled; }},
-        {QStringLiteral("homeAssistant"), [](const HaldenConfig& c) { return c.homeAssistant.enabled; }},
-        {QStringLiteral("reachy"), [](const HaldenConfig& c) { return c.reachy.enabled; }},
-        {QStringLiteral("yourls"), [](const HaldenConfig& c) { return c.yourls.enabled; }},
-        {QStringLiteral("timeTracking"), [](const HaldenConfig& c) { return c.timeTracking.enabled; }},
-        {QStringLiteral("shortcuts"), [](const HaldenConfig& c) { return c.shortcuts.enabled; }},
-        {QStringLiteral("tasks"), [](const HaldenConfig& c) { return c.tasks.enabled; }},
-        {QStringLiteral("transcription"), [](const HaldenConfig& c) { return c.transcription.enabled; }},
-        {QStringLiteral("typingSimulator"), [](const HaldenConfig& c) { return c.typingSimulator.enabled; }},
-        {QStringLiteral("textCleanup"), [](const HaldenConfig& c) { return c.textCleanup.enabled; }},
-        {QStringLiteral("routine"), [](const HaldenConfig& c) { return c.routine.enabled; }},
-        {QStringLiteral("modes"), [](const HaldenConfig& c) { return c.modes.enabled; }},
-    };
-    const auto flag = flags.find(section);
-    return flag != flags.end() && (*flag)(c);
-}
-
 // The AI text actions on the shared services and the shared panel windows, which call back into the module.
 std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     AITextProcessingModule::Services services;
@@ -333,7 +306,7 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         const ModuleTable::Row* row = ModuleTable::row(m->id());
         if (!row) continue;
         switch (row->enabledSource) {
-        case ModuleTable::EnabledSource::section: m->setEnabled(sectionEnabled(config, row->section)); break;
+        case ModuleTable::EnabledSource::section: m->setEnabled(config.sectionEnabled(row->section)); break;
         case ModuleTable::EnabledSource::always: m->setEnabled(true); break;
         case ModuleTable::EnabledSource::keepsOwn: break;
         }

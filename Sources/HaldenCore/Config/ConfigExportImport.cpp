@@ -6,40 +6,12 @@ namespace {
 
 ConfigStoreError decodeError(const Json::CodingError& error) { return {ConfigStoreError::Kind::decode, error.description()}; }
 
-// The sections that merging may take from an imported file, in this order. The home automation, robot,
-// link shortener and task sections always keep their current values.
-template <class Section> auto take(Section HaldenConfig::*member) {
-    return [member](HaldenConfig& into, const HaldenConfig& from) { into.*member = from.*member; };
-}
-
-const QList<std::pair<QString, std::function<void(HaldenConfig&, const HaldenConfig&)>>>& mergeSections() {
-    static const QList<std::pair<QString, std::function<void(HaldenConfig&, const HaldenConfig&)>>> sections = {
-        {QStringLiteral("general"), take(&HaldenConfig::general)},
-        {QStringLiteral("windowManagement"), take(&HaldenConfig::windowManagement)},
-        {QStringLiteral("clipboard"), take(&HaldenConfig::clipboard)},
-        {QStringLiteral("aiProcessing"), take(&HaldenConfig::aiProcessing)},
-        {QStringLiteral("applicationLauncher"), take(&HaldenConfig::applicationLauncher)},
-        {QStringLiteral("finder"), take(&HaldenConfig::finder)},
-        {QStringLiteral("webSearch"), take(&HaldenConfig::webSearch)},
-        {QStringLiteral("search"), take(&HaldenConfig::search)},
-        {QStringLiteral("github"), take(&HaldenConfig::github)},
-        {QStringLiteral("whatsapp"), take(&HaldenConfig::whatsapp)},
-        {QStringLiteral("obsidian"), take(&HaldenConfig::obsidian)},
-        {QStringLiteral("calculator"), take(&HaldenConfig::calculator)},
-        {QStringLiteral("hyperKey"), take(&HaldenConfig::hyperKey)},
-        {QStringLiteral("betterDisplay"), take(&HaldenConfig::betterDisplay)},
-        {QStringLiteral("transcription"), take(&HaldenConfig::transcription)},
-        {QStringLiteral("keyboard"), take(&HaldenConfig::keyboard)},
-        {QStringLiteral("textCleanup"), take(&HaldenConfig::textCleanup)},
-        {QStringLiteral("typingSimulator"), take(&HaldenConfig::typingSimulator)},
-        {QStringLiteral("shortcuts"), take(&HaldenConfig::shortcuts)},
-        {QStringLiteral("timeTracking"), take(&HaldenConfig::timeTracking)},
-        {QStringLiteral("routine"), take(&HaldenConfig::routine)},
-        {QStringLiteral("modes"), take(&HaldenConfig::modes)},
-        {QStringLiteral("mouse"), take(&HaldenConfig::mouse)},
-        {QStringLiteral("feedback"), take(&HaldenConfig::feedback)},
-    };
-    return sections;
+// Takes the sections present in `source` from `from`; the home automation, robot, link shortener and task
+// sections always keep their current values.
+void mergeSections(HaldenConfig& into, const HaldenConfig& from, const QJsonObject& source) {
+    HaldenConfig::forEachMember([&](const HaldenConfig::SectionInfo& info, auto member) {
+        if (!info.is(HaldenConfig::SectionInfo::keptOnImport) && source.contains(info.key)) into.*member = from.*member;
+    });
 }
 
 } // namespace
@@ -73,8 +45,7 @@ Result<void, ConfigStoreError> ConfigManager::importConfig(const QString& file, 
     if (merge) {
         const QJsonObject source = isEnvelope ? root.value(QStringLiteral("config")).toObject() : root;
         HaldenConfig merged = m_config;
-        for (const auto& [key, takeSection] : mergeSections())
-            if (source.contains(key)) takeSection(merged, *imported);
+        mergeSections(merged, *imported, source);
         setConfig(merged);
         if (importedOverrides) {
             QList<ShortcutBinding> overrides = m_shortcutOverrides;

@@ -19,38 +19,24 @@ struct LegacyOndelConfig {
     }
 };
 
-// The sections that an integration id switches on and off, in catalogue order.
-template <class Config> auto integrationFlag(Config& c, const QString& id) -> decltype(&c.keyboard.enabled) {
-    const std::pair<const char*, decltype(&c.keyboard.enabled)> table[] = {
-        {"keyboard", &c.keyboard.enabled},       {"mouse", &c.mouse.enabled},
-        {"modes", &c.modes.enabled},             {"aiProcessing", &c.aiProcessing.enabled},
-        {"github", &c.github.enabled},           {"whatsapp", &c.whatsapp.enabled},
-        {"obsidian", &c.obsidian.enabled},       {"betterDisplay", &c.betterDisplay.enabled},
-        {"homeAssistant", &c.homeAssistant.enabled}, {"reachy", &c.reachy.enabled},
-        {"yourls", &c.yourls.enabled},           {"timeTracking", &c.timeTracking.enabled},
-        {"shortcuts", &c.shortcuts.enabled},     {"tasks", &c.tasks.enabled},
-        {"routine", &c.routine.enabled},         {"textCleanup", &c.textCleanup.enabled},
-        {"typingSimulator", &c.typingSimulator.enabled},
-    };
-    for (const auto& [key, flag] : table)
-        if (id == QLatin1String(key)) return flag;
-    return nullptr;
+// The `enabled` flag of the section a root key names, when `wanted` allows it; nullptr otherwise.
+template <class Config> auto enabledFlag(Config& c, const QString& key, int wanted) {
+    std::conditional_t<std::is_const_v<Config>, const bool*, bool*> flag = nullptr;
+    c.forEachSection([&](const HaldenConfig::SectionInfo& info, auto& section) {
+        if constexpr (requires { section.enabled; })
+            if (!flag && key == info.key && (wanted == 0 || info.is(HaldenConfig::SectionInfo::Trait(wanted))))
+                flag = &section.enabled;
+    });
+    return flag;
 }
 
 } // namespace
 
-const QStringList HaldenConfig::memberKeys = {
-    QStringLiteral("general"),       QStringLiteral("windowManagement"), QStringLiteral("clipboard"),
-    QStringLiteral("aiProcessing"),  QStringLiteral("applicationLauncher"), QStringLiteral("finder"),
-    QStringLiteral("webSearch"),     QStringLiteral("search"),           QStringLiteral("github"),
-    QStringLiteral("whatsapp"),      QStringLiteral("obsidian"),         QStringLiteral("calculator"),
-    QStringLiteral("hyperKey"),      QStringLiteral("betterDisplay"),    QStringLiteral("transcription"),
-    QStringLiteral("homeAssistant"), QStringLiteral("reachy"),           QStringLiteral("yourls"),
-    QStringLiteral("timeTracking"),  QStringLiteral("shortcuts"),        QStringLiteral("tasks"),
-    QStringLiteral("keyboard"),      QStringLiteral("textCleanup"),      QStringLiteral("typingSimulator"),
-    QStringLiteral("routine"),       QStringLiteral("modes"),            QStringLiteral("mouse"),
-    QStringLiteral("feedback"),
-};
+const QStringList HaldenConfig::memberKeys = [] {
+    QStringList keys;
+    forEachMember([&](const SectionInfo& info, auto) { keys << info.key; });
+    return keys;
+}();
 
 HaldenConfig HaldenConfig::defaultConfig() {
     static const HaldenConfig defaults;
@@ -60,34 +46,7 @@ HaldenConfig HaldenConfig::defaultConfig() {
 HaldenConfig HaldenConfig::fromJson(const Json::Value& v) {
     const Json::Object o = v.object();
     HaldenConfig c = defaultConfig();
-    readSection(o, QStringLiteral("general"), c.general);
-    readSection(o, QStringLiteral("windowManagement"), c.windowManagement);
-    readSection(o, QStringLiteral("clipboard"), c.clipboard);
-    readSection(o, QStringLiteral("aiProcessing"), c.aiProcessing);
-    readSection(o, QStringLiteral("applicationLauncher"), c.applicationLauncher);
-    readSection(o, QStringLiteral("finder"), c.finder);
-    readSection(o, QStringLiteral("webSearch"), c.webSearch);
-    readSection(o, QStringLiteral("search"), c.search);
-    readSection(o, QStringLiteral("github"), c.github);
-    readSection(o, QStringLiteral("whatsapp"), c.whatsapp);
-    readSection(o, QStringLiteral("obsidian"), c.obsidian);
-    readSection(o, QStringLiteral("calculator"), c.calculator);
-    readSection(o, QStringLiteral("hyperKey"), c.hyperKey);
-    readSection(o, QStringLiteral("betterDisplay"), c.betterDisplay);
-    readSection(o, QStringLiteral("transcription"), c.transcription);
-    readSection(o, QStringLiteral("homeAssistant"), c.homeAssistant);
-    readSection(o, QStringLiteral("reachy"), c.reachy);
-    readSection(o, QStringLiteral("yourls"), c.yourls);
-    readSection(o, QStringLiteral("timeTracking"), c.timeTracking);
-    readSection(o, QStringLiteral("shortcuts"), c.shortcuts);
-    readSection(o, QStringLiteral("tasks"), c.tasks);
-    readSection(o, QStringLiteral("keyboard"), c.keyboard);
-    readSection(o, QStringLiteral("textCleanup"), c.textCleanup);
-    readSection(o, QStringLiteral("typingSimulator"), c.typingSimulator);
-    readSection(o, QStringLiteral("routine"), c.routine);
-    readSection(o, QStringLiteral("modes"), c.modes);
-    readSection(o, QStringLiteral("mouse"), c.mouse);
-    readSection(o, QStringLiteral("feedback"), c.feedback);
+    c.forEachSection([&](const SectionInfo& info, auto& section) { readSection(o, info.key, section); });
 
     // "ondel" is read only while the transcription section has no "profiles" key (null counts as present).
     const QJsonValue transcription = o.raw().value(QStringLiteral("transcription"));
@@ -100,44 +59,23 @@ HaldenConfig HaldenConfig::fromJson(const Json::Value& v) {
 }
 
 QJsonValue HaldenConfig::toJson() const {
-    return Json::Writer()
-        .set("general", general)
-        .set("windowManagement", windowManagement)
-        .set("clipboard", clipboard)
-        .set("aiProcessing", aiProcessing)
-        .set("applicationLauncher", applicationLauncher)
-        .set("finder", finder)
-        .set("webSearch", webSearch)
-        .set("search", search)
-        .set("github", github)
-        .set("whatsapp", whatsapp)
-        .set("obsidian", obsidian)
-        .set("calculator", calculator)
-        .set("hyperKey", hyperKey)
-        .set("betterDisplay", betterDisplay)
-        .set("transcription", transcription)
-        .set("homeAssistant", homeAssistant)
-        .set("reachy", reachy)
-        .set("yourls", yourls)
-        .set("timeTracking", timeTracking)
-        .set("shortcuts", shortcuts)
-        .set("tasks", tasks)
-        .set("keyboard", keyboard)
-        .set("textCleanup", textCleanup)
-        .set("typingSimulator", typingSimulator)
-        .set("routine", routine)
-        .set("modes", modes)
-        .set("mouse", mouse)
-        .set("feedback", feedback);
+    Json::Writer writer;
+    forEachSection([&](const SectionInfo& info, const auto& section) { writer.set(info.key, section); });
+    return writer;
 }
 
 bool HaldenConfig::isIntegrationEnabled(const QString& integrationId) const {
-    const bool* flag = integrationFlag(*this, integrationId);
+    const bool* flag = enabledFlag(*this, integrationId, SectionInfo::integration);
     return flag && *flag;
 }
 
 void HaldenConfig::setIntegrationEnabled(const QString& integrationId, bool enabled) {
-    if (bool* flag = integrationFlag(*this, integrationId)) *flag = enabled;
+    if (bool* flag = enabledFlag(*this, integrationId, SectionInfo::integration)) *flag = enabled;
+}
+
+bool HaldenConfig::sectionEnabled(const QString& key) const {
+    const bool* flag = enabledFlag(*this, key, SectionInfo::plain);
+    return flag && *flag;
 }
 
 ModesConfig HaldenConfig::effectiveModes() const { return ::effectiveModes(modes, mouse); }

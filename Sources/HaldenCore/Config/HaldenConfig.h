@@ -66,6 +66,25 @@ struct HaldenConfig {
     MouseConfig mouse;
     FeedbackConfig feedback;
 
+    // What the walk tells of a section besides its value.
+    struct SectionInfo {
+        enum Trait { plain = 0, integration = 1, keptOnImport = 2 };
+        QLatin1String key; // its root key
+        int traits = plain; // integration: its `enabled` flag is switched by the integration id `key`;
+                            // keptOnImport: a merging import leaves it as it is
+        bool is(Trait t) const { return traits & t; }
+    };
+
+    // Calls f(const SectionInfo&, Section HaldenConfig::*) for every section, in member order.
+    template <class F> static void forEachMember(F&& f);
+    // Calls f(const SectionInfo&, Section&) for every section, in member order.
+    template <class F> void forEachSection(F&& f) {
+        forEachMember([&](const SectionInfo& info, auto member) { f(info, this->*member); });
+    }
+    template <class F> void forEachSection(F&& f) const {
+        forEachMember([&](const SectionInfo& info, auto member) { f(info, this->*member); });
+    }
+
     // The 28 root keys in member order.
     static const QStringList memberKeys;
 
@@ -85,7 +104,43 @@ struct HaldenConfig {
     void setIntegrationEnabled(const QString& integrationId, bool enabled);
     // The modes section as the modes module sees it: without mouse profiles while the mouse section is off.
     ModesConfig effectiveModes() const;
+
+    // The `enabled` flag of the section a root key names; false for a key without one.
+    bool sectionEnabled(const QString& key) const;
 };
+
+template <class F> void HaldenConfig::forEachMember(F&& f) {
+    using S = SectionInfo;
+    constexpr int P = S::plain, I = S::integration, K = S::keptOnImport;
+    f(S{QLatin1String("general"), P}, &HaldenConfig::general);
+    f(S{QLatin1String("windowManagement"), P}, &HaldenConfig::windowManagement);
+    f(S{QLatin1String("clipboard"), P}, &HaldenConfig::clipboard);
+    f(S{QLatin1String("aiProcessing"), I}, &HaldenConfig::aiProcessing);
+    f(S{QLatin1String("applicationLauncher"), P}, &HaldenConfig::applicationLauncher);
+    f(S{QLatin1String("finder"), P}, &HaldenConfig::finder);
+    f(S{QLatin1String("webSearch"), P}, &HaldenConfig::webSearch);
+    f(S{QLatin1String("search"), P}, &HaldenConfig::search);
+    f(S{QLatin1String("github"), I}, &HaldenConfig::github);
+    f(S{QLatin1String("whatsapp"), I}, &HaldenConfig::whatsapp);
+    f(S{QLatin1String("obsidian"), I}, &HaldenConfig::obsidian);
+    f(S{QLatin1String("calculator"), P}, &HaldenConfig::calculator);
+    f(S{QLatin1String("hyperKey"), P}, &HaldenConfig::hyperKey);
+    f(S{QLatin1String("betterDisplay"), I}, &HaldenConfig::betterDisplay);
+    f(S{QLatin1String("transcription"), P}, &HaldenConfig::transcription);
+    f(S{QLatin1String("homeAssistant"), I | K}, &HaldenConfig::homeAssistant);
+    f(S{QLatin1String("reachy"), I | K}, &HaldenConfig::reachy);
+    f(S{QLatin1String("yourls"), I | K}, &HaldenConfig::yourls);
+    f(S{QLatin1String("timeTracking"), I}, &HaldenConfig::timeTracking);
+    f(S{QLatin1String("shortcuts"), I}, &HaldenConfig::shortcuts);
+    f(S{QLatin1String("tasks"), I | K}, &HaldenConfig::tasks);
+    f(S{QLatin1String("keyboard"), I}, &HaldenConfig::keyboard);
+    f(S{QLatin1String("textCleanup"), I}, &HaldenConfig::textCleanup);
+    f(S{QLatin1String("typingSimulator"), I}, &HaldenConfig::typingSimulator);
+    f(S{QLatin1String("routine"), I}, &HaldenConfig::routine);
+    f(S{QLatin1String("modes"), I}, &HaldenConfig::modes);
+    f(S{QLatin1String("mouse"), I}, &HaldenConfig::mouse);
+    f(S{QLatin1String("feedback"), P}, &HaldenConfig::feedback);
+}
 
 // The content of a configuration export file; both keys are required.
 struct ConfigExportEnvelope {

@@ -308,6 +308,40 @@ private:
     QJsonObject m_object;
 };
 
+// --- field lists --------------------------------------------------------------------------------
+
+// A key of a field list; a required key fails the record when absent or null.
+struct Key {
+    Key(QString n) : name(std::move(n)) {}
+    QString name;
+    bool isRequired = false;
+};
+inline Key required(QString name) {
+    Key key(std::move(name));
+    key.isRequired = true;
+    return key;
+}
+
+// A record that spells each key once provides
+//   template <class Self, class F> static void fields(Self& self, F&& f) { f(u"key"_s, self.member); ... }
+// and reads and writes itself with readFields / writeFields: optional keys keep the member's default when absent
+// or null, members that are optionals holding nothing are left out.
+template <class T> void readFieldsInto(const Object& o, T& t) {
+    T::fields(t, [&](const Key& key, auto& field) {
+        if (key.isRequired) field = o.required<std::remove_cvref_t<decltype(field)>>(key.name);
+        else o.read(key.name, field);
+    });
+}
+template <class T> T readFields(const Value& v) {
+    T t;
+    readFieldsInto(v.object(), t);
+    return t;
+}
+template <class T> Writer writeFields(const T& t, Writer w = {}) {
+    T::fields(t, [&](const Key& key, const auto& field) { w.set(key.name, field); });
+    return w;
+}
+
 // --- tagged unions ------------------------------------------------------------------------------
 
 inline const QString invalidNumberOfKeysMessage = QStringLiteral("Invalid number of keys found, expected one.");

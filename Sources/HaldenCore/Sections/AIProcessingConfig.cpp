@@ -49,56 +49,15 @@ QJsonValue AIProviderEntry::toJson() const {
 
 // --- action -------------------------------------------------------------------------------------
 
-CustomAIAction CustomAIAction::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    CustomAIAction a;
-    a.id = o.required<QString>(u"id"_s);
-    a.displayName = o.required<QString>(u"displayName"_s);
-    o.read(u"actionDescription"_s, a.actionDescription);
-    a.systemPrompt = o.required<QString>(u"systemPrompt"_s);
-    o.read(u"outputMode"_s, a.outputMode);
-    a.keyCode = o.optional<quint16>(u"keyCode"_s);
-    a.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
-    a.providerOverrideId = o.optional<QString>(u"providerOverrideId"_s);
-    a.modelOverride = o.optional<QString>(u"modelOverride"_s);
-    o.read(u"promptForInput"_s, a.promptForInput);
-    o.read(u"askQuestions"_s, a.askQuestions);
-    o.read(u"numberOfVersions"_s, a.numberOfVersions);
-    a.constantIds = o.optional<QStringList>(u"constantIds"_s);
-    return a;
-}
+CustomAIAction CustomAIAction::fromJson(const Json::Value& v) { return Json::readFields<CustomAIAction>(v); }
 
-QJsonValue CustomAIAction::toJson() const {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"displayName"_s, displayName)
-        .set(u"actionDescription"_s, actionDescription)
-        .set(u"systemPrompt"_s, systemPrompt)
-        .set(u"outputMode"_s, outputMode)
-        .set(u"keyCode"_s, keyCode)
-        .set(u"modifiers"_s, modifiers)
-        .set(u"providerOverrideId"_s, providerOverrideId)
-        .set(u"modelOverride"_s, modelOverride)
-        .set(u"promptForInput"_s, promptForInput)
-        .set(u"askQuestions"_s, askQuestions)
-        .set(u"numberOfVersions"_s, numberOfVersions)
-        .set(u"constantIds"_s, constantIds);
-}
+QJsonValue CustomAIAction::toJson() const { return Json::writeFields(*this); }
 
 // --- user constant ------------------------------------------------------------------------------
 
-UserConstant UserConstant::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    UserConstant c;
-    c.id = o.required<QString>(u"id"_s);
-    c.key = o.required<QString>(u"key"_s);
-    c.value = o.required<QString>(u"value"_s);
-    return c;
-}
+UserConstant UserConstant::fromJson(const Json::Value& v) { return Json::readFields<UserConstant>(v); }
 
-QJsonValue UserConstant::toJson() const {
-    return Json::Writer().set(u"id"_s, id).set(u"key"_s, key).set(u"value"_s, value);
-}
+QJsonValue UserConstant::toJson() const { return Json::writeFields(*this); }
 
 // --- built-in constants -------------------------------------------------------------------------
 

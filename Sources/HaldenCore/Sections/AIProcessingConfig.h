@@ -46,8 +46,27 @@ struct CustomAIAction {
 
     static CustomAIAction fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const CustomAIAction&) const = default;
 };
+
+template <class Self, class F> void CustomAIAction::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"displayName"_s), self.displayName);
+    f(u"actionDescription"_s, self.actionDescription);
+    f(Json::required(u"systemPrompt"_s), self.systemPrompt);
+    f(u"outputMode"_s, self.outputMode);
+    f(u"keyCode"_s, self.keyCode);
+    f(u"modifiers"_s, self.modifiers);
+    f(u"providerOverrideId"_s, self.providerOverrideId);
+    f(u"modelOverride"_s, self.modelOverride);
+    f(u"promptForInput"_s, self.promptForInput);
+    f(u"askQuestions"_s, self.askQuestions);
+    f(u"numberOfVersions"_s, self.numberOfVersions);
+    f(u"constantIds"_s, self.constantIds);
+}
 
 // A key-value pair handed to AI actions as context.
 struct UserConstant {
@@ -57,8 +76,17 @@ struct UserConstant {
 
     static UserConstant fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const UserConstant&) const = default;
 };
+
+template <class Self, class F> void UserConstant::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"key"_s), self.key);
+    f(Json::required(u"value"_s), self.value);
+}
 
 // Constants the application computes itself.
 enum class BuiltInConstantKey { date, time, home };

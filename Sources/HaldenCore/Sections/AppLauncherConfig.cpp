@@ -26,33 +26,9 @@ ModifierSet AppLauncherBinding::effectiveModifiers() const {
     return ModifierSet::control | ModifierSet::option | ModifierSet::command;
 }
 
-AppLauncherBinding AppLauncherBinding::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    AppLauncherBinding b;
-    b.id = o.required<QString>(u"id"_s);
-    b.keyCode = o.optional<quint16>(u"keyCode"_s);
-    b.modifiers = o.optional<ModifierSet>(u"modifiers"_s);
-    b.bundleId = o.required<QString>(u"bundleId"_s);
-    b.folderPath = o.optional<QString>(u"folderPath"_s);
-    b.websiteURL = o.optional<QString>(u"websiteURL"_s);
-    b.logoData = o.optional<QByteArray>(u"logoData"_s);
-    b.displayName = o.required<QString>(u"displayName"_s);
-    b.alias = o.optional<QString>(u"alias"_s);
-    return b;
-}
+AppLauncherBinding AppLauncherBinding::fromJson(const Json::Value& v) { return Json::readFields<AppLauncherBinding>(v); }
 
-QJsonValue AppLauncherBinding::toJson() const {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"keyCode"_s, keyCode)
-        .set(u"modifiers"_s, modifiers)
-        .set(u"bundleId"_s, bundleId)
-        .set(u"folderPath"_s, folderPath)
-        .set(u"websiteURL"_s, websiteURL)
-        .set(u"logoData"_s, logoData)
-        .set(u"displayName"_s, displayName)
-        .set(u"alias"_s, alias);
-}
+QJsonValue AppLauncherBinding::toJson() const { return Json::writeFields(*this); }
 
 QList<AppLauncherBinding> AppLauncherConfig::defaultBindings() {
     static const QList<AppLauncherBinding> bindings = [] {
@@ -73,14 +49,6 @@ QList<AppLauncherBinding> AppLauncherConfig::defaultBindings() {
     return bindings;
 }
 
-AppLauncherConfig AppLauncherConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    AppLauncherConfig c;
-    c.enabled = o.required<bool>(u"enabled"_s);
-    c.bindings = o.required<QList<AppLauncherBinding>>(u"bindings"_s);
-    return c;
-}
+AppLauncherConfig AppLauncherConfig::fromJson(const Json::Value& v) { return Json::readFields<AppLauncherConfig>(v); }
 
-QJsonValue AppLauncherConfig::toJson() const {
-    return Json::Writer().set(u"enabled"_s, enabled).set(u"bindings"_s, bindings);
-}
+QJsonValue AppLauncherConfig::toJson() const { return Json::writeFields(*this); }

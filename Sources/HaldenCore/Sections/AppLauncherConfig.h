@@ -39,8 +39,23 @@ struct AppLauncherBinding {
 
     static AppLauncherBinding fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const AppLauncherBinding&) const = default;
 };
+
+template <class Self, class F> void AppLauncherBinding::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(u"keyCode"_s, self.keyCode);
+    f(u"modifiers"_s, self.modifiers);
+    f(Json::required(u"bundleId"_s), self.bundleId);
+    f(u"folderPath"_s, self.folderPath);
+    f(u"websiteURL"_s, self.websiteURL);
+    f(u"logoData"_s, self.logoData);
+    f(Json::required(u"displayName"_s), self.displayName);
+    f(u"alias"_s, self.alias);
+}
 
 // The "applicationLauncher" section; both keys are required.
 struct AppLauncherConfig {
@@ -51,5 +66,13 @@ struct AppLauncherConfig {
 
     static AppLauncherConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const AppLauncherConfig&) const = default;
 };
+
+template <class Self, class F> void AppLauncherConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"enabled"_s), self.enabled);
+    f(Json::required(u"bindings"_s), self.bindings);
+}

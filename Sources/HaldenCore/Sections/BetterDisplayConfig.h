@@ -29,8 +29,26 @@ struct DisplayProfile {
 
     static DisplayProfile fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const DisplayProfile&) const = default;
 };
+
+template <class Self, class F> void DisplayProfile::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"name"_s), self.name);
+    f(Json::required(u"iconName"_s), self.iconName);
+    f(u"brightness"_s, self.brightness);
+    f(u"temperature"_s, self.temperature);
+    f(u"contrast"_s, self.contrast);
+    f(u"gain"_s, self.gain);
+    f(u"gamma"_s, self.gamma);
+    f(u"nightShift"_s, self.nightShift);
+    f(u"nightShiftValue"_s, self.nightShiftValue);
+    f(u"darkMode"_s, self.darkMode);
+    f(u"trueTone"_s, self.trueTone);
+}
 
 // One time-of-day switch to a profile; every key is required.
 struct DisplayScheduleEntry {
@@ -47,8 +65,20 @@ struct DisplayScheduleEntry {
 
     static DisplayScheduleEntry fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const DisplayScheduleEntry&) const = default;
 };
+
+template <class Self, class F> void DisplayScheduleEntry::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"profileId"_s), self.profileId);
+    f(Json::required(u"hour"_s), self.hour);
+    f(Json::required(u"minute"_s), self.minute);
+    f(Json::required(u"displayName"_s), self.displayName);
+    f(Json::required(u"isEnabled"_s), self.isEnabled);
+}
 
 // The "betterDisplay" section.
 struct BetterDisplayConfig {
@@ -59,5 +89,15 @@ struct BetterDisplayConfig {
 
     static BetterDisplayConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const BetterDisplayConfig&) const = default;
 };
+
+template <class Self, class F> void BetterDisplayConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"profiles"_s, self.profiles);
+    f(u"schedules"_s, self.schedules);
+    f(u"schedulingEnabled"_s, self.schedulingEnabled);
+}

@@ -16,5 +16,14 @@ struct CalculatorConfig {
 
     static CalculatorConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const CalculatorConfig&) const = default;
 };
+
+template <class Self, class F> void CalculatorConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"decimalSeparator"_s, self.decimalSeparator);
+    f(u"autoConvert"_s, self.autoConvert);
+}

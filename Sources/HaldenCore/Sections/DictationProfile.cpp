@@ -41,48 +41,6 @@ QString DictationProfile::shortcutId() const {
     return QStringLiteral("voiceTranscription.profile.") + Json::uuidText(id);
 }
 
-DictationProfile DictationProfile::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    DictationProfile p;
-    o.read("id", p.id); // absent: the fresh random id
-    o.read("name", p.name);
-    p.keyCode = o.optional<quint16>("keyCode");
-    p.modifiers = o.optional<ModifierSet>("modifiers");
-    o.read("shortcutMode", p.shortcutMode);
-    p.ondelModel = o.optional<QString>("ondelModel");
-    p.ondelLanguage = o.optional<QString>("ondelLanguage");
-    o.read("useOndelProcessing", p.useOndelProcessing);
-    o.read("intent", p.intent);
-    o.read("postProcessingMode", p.postProcessingMode);
-    o.read("customPrompt", p.customPrompt);
-    o.read("contextWindowInfo", p.contextWindowInfo);
-    o.read("contextSelectedText", p.contextSelectedText);
-    o.read("contextClipboard", p.contextClipboard);
-    o.read("contextScreenOCR", p.contextScreenOCR);
-    o.read("deliveryMode", p.deliveryMode);
-    o.read("keepInClipboard", p.keepInClipboard);
-    p.legacyShortcutId = o.optional<QString>("legacyShortcutId");
-    return p;
-}
+DictationProfile DictationProfile::fromJson(const Json::Value& v) { return Json::readFields<DictationProfile>(v); }
 
-QJsonValue DictationProfile::toJson() const {
-    return Json::Writer()
-        .set("id", id)
-        .set("name", name)
-        .set("keyCode", keyCode)
-        .set("modifiers", modifiers)
-        .set("shortcutMode", shortcutMode)
-        .set("ondelModel", ondelModel)
-        .set("ondelLanguage", ondelLanguage)
-        .set("useOndelProcessing", useOndelProcessing)
-        .set("intent", intent)
-        .set("postProcessingMode", postProcessingMode)
-        .set("customPrompt", customPrompt)
-        .set("contextWindowInfo", contextWindowInfo)
-        .set("contextSelectedText", contextSelectedText)
-        .set("contextClipboard", contextClipboard)
-        .set("contextScreenOCR", contextScreenOCR)
-        .set("deliveryMode", deliveryMode)
-        .set("keepInClipboard", keepInClipboard)
-        .set("legacyShortcutId", legacyShortcutId);
-}
+QJsonValue DictationProfile::toJson() const { return Json::writeFields(*this); }

@@ -57,5 +57,29 @@ struct DictationProfile {
 
     static DictationProfile fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const DictationProfile&) const = default;
 };
+
+template <class Self, class F> void DictationProfile::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"id"_s, self.id);
+    f(u"name"_s, self.name);
+    f(u"keyCode"_s, self.keyCode);
+    f(u"modifiers"_s, self.modifiers);
+    f(u"shortcutMode"_s, self.shortcutMode);
+    f(u"ondelModel"_s, self.ondelModel);
+    f(u"ondelLanguage"_s, self.ondelLanguage);
+    f(u"useOndelProcessing"_s, self.useOndelProcessing);
+    f(u"intent"_s, self.intent);
+    f(u"postProcessingMode"_s, self.postProcessingMode);
+    f(u"customPrompt"_s, self.customPrompt);
+    f(u"contextWindowInfo"_s, self.contextWindowInfo);
+    f(u"contextSelectedText"_s, self.contextSelectedText);
+    f(u"contextClipboard"_s, self.contextClipboard);
+    f(u"contextScreenOCR"_s, self.contextScreenOCR);
+    f(u"deliveryMode"_s, self.deliveryMode);
+    f(u"keepInClipboard"_s, self.keepInClipboard);
+    f(u"legacyShortcutId"_s, self.legacyShortcutId);
+}

@@ -50,14 +50,9 @@ std::optional<QUrl> FeedbackConfig::handlerURL(const std::optional<QString>& tok
     return url;
 }
 
-FeedbackConfig FeedbackConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    FeedbackConfig c;
-    o.read(u"baseURL"_s, c.baseURL);
-    return c;
-}
+FeedbackConfig FeedbackConfig::fromJson(const Json::Value& v) { return Json::readFields<FeedbackConfig>(v); }
 
-QJsonValue FeedbackConfig::toJson() const { return Json::Writer().set(u"baseURL"_s, baseURL); }
+QJsonValue FeedbackConfig::toJson() const { return Json::writeFields(*this); }
 
 // --- credential ---------------------------------------------------------------------------------
 

@@ -42,5 +42,12 @@ struct FeedbackConfig {
 
     static FeedbackConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const FeedbackConfig&) const = default;
 };
+
+template <class Self, class F> void FeedbackConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"baseURL"_s, self.baseURL);
+}

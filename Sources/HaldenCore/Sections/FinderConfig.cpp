@@ -21,25 +21,9 @@ QString CustomFileTypeFilter::deriveAlias(const QString& text) {
     return alias;
 }
 
-CustomFileTypeFilter CustomFileTypeFilter::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    CustomFileTypeFilter f;
-    f.id = o.required<QString>(u"id"_s);
-    f.alias = o.required<QString>(u"alias"_s);
-    f.displayName = o.required<QString>(u"displayName"_s);
-    f.extensions = o.required<QStringList>(u"extensions"_s);
-    f.iconName = o.required<QString>(u"iconName"_s);
-    return f;
-}
+CustomFileTypeFilter CustomFileTypeFilter::fromJson(const Json::Value& v) { return Json::readFields<CustomFileTypeFilter>(v); }
 
-QJsonValue CustomFileTypeFilter::toJson() const {
-    return Json::Writer()
-        .set(u"id"_s, id)
-        .set(u"alias"_s, alias)
-        .set(u"displayName"_s, displayName)
-        .set(u"extensions"_s, extensions)
-        .set(u"iconName"_s, iconName);
-}
+QJsonValue CustomFileTypeFilter::toJson() const { return Json::writeFields(*this); }
 
 QList<CustomFileTypeFilter> FinderConfig::defaultFileTypeFilters() {
     static const QList<CustomFileTypeFilter> filters = [] {
@@ -77,24 +61,6 @@ QList<AppLauncherBinding> FinderConfig::defaultFolderShortcuts() {
     return shortcuts;
 }
 
-FinderConfig FinderConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    FinderConfig c;
-    c.fileTypeFilters = o.required<QList<CustomFileTypeFilter>>(u"fileTypeFilters"_s);
-    c.excludedFolders = o.required<QStringList>(u"excludedFolders"_s);
-    c.folderShortcuts = o.required<QList<AppLauncherBinding>>(u"folderShortcuts"_s);
-    c.terminalBundleId = o.required<QString>(u"terminalBundleId"_s);
-    c.editorBundleId = o.required<QString>(u"editorBundleId"_s);
-    c.folderDepths = o.required<QMap<QString, qint64>>(u"folderDepths"_s);
-    return c;
-}
+FinderConfig FinderConfig::fromJson(const Json::Value& v) { return Json::readFields<FinderConfig>(v); }
 
-QJsonValue FinderConfig::toJson() const {
-    return Json::Writer()
-        .set(u"fileTypeFilters"_s, fileTypeFilters)
-        .set(u"excludedFolders"_s, excludedFolders)
-        .set(u"folderShortcuts"_s, folderShortcuts)
-        .set(u"terminalBundleId"_s, terminalBundleId)
-        .set(u"editorBundleId"_s, editorBundleId)
-        .set(u"folderDepths"_s, folderDepths);
-}
+QJsonValue FinderConfig::toJson() const { return Json::writeFields(*this); }

@@ -21,8 +21,19 @@ struct CustomFileTypeFilter {
 
     static CustomFileTypeFilter fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const CustomFileTypeFilter&) const = default;
 };
+
+template <class Self, class F> void CustomFileTypeFilter::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"alias"_s), self.alias);
+    f(Json::required(u"displayName"_s), self.displayName);
+    f(Json::required(u"extensions"_s), self.extensions);
+    f(Json::required(u"iconName"_s), self.iconName);
+}
 
 // The "finder" section; every key is required.
 struct FinderConfig {
@@ -38,5 +49,17 @@ struct FinderConfig {
 
     static FinderConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const FinderConfig&) const = default;
 };
+
+template <class Self, class F> void FinderConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"fileTypeFilters"_s), self.fileTypeFilters);
+    f(Json::required(u"excludedFolders"_s), self.excludedFolders);
+    f(Json::required(u"folderShortcuts"_s), self.folderShortcuts);
+    f(Json::required(u"terminalBundleId"_s), self.terminalBundleId);
+    f(Json::required(u"editorBundleId"_s), self.editorBundleId);
+    f(Json::required(u"folderDepths"_s), self.folderDepths);
+}

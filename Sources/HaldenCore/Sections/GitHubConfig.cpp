@@ -32,20 +32,6 @@ bool matches(GitHubQuickAction action, const CommandItem& item) {
     return item.actionId.startsWith(actionIdPrefix(action), Qt::CaseSensitive);
 }
 
-GitHubConfig GitHubConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    GitHubConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    o.read(u"projectDirectories"_s, c.projectDirectories); // a present empty list stays empty
-    o.read(u"cmdReturnAction"_s, c.cmdReturnAction);
-    o.read(u"shiftReturnAction"_s, c.shiftReturnAction);
-    return c;
-}
+GitHubConfig GitHubConfig::fromJson(const Json::Value& v) { return Json::readFields<GitHubConfig>(v); }
 
-QJsonValue GitHubConfig::toJson() const {
-    return Json::Writer()
-        .set(u"enabled"_s, enabled)
-        .set(u"projectDirectories"_s, projectDirectories)
-        .set(u"cmdReturnAction"_s, cmdReturnAction)
-        .set(u"shiftReturnAction"_s, shiftReturnAction);
-}
+QJsonValue GitHubConfig::toJson() const { return Json::writeFields(*this); }

@@ -34,5 +34,15 @@ struct GitHubConfig {
 
     static GitHubConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const GitHubConfig&) const = default;
 };
+
+template <class Self, class F> void GitHubConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"projectDirectories"_s, self.projectDirectories);
+    f(u"cmdReturnAction"_s, self.cmdReturnAction);
+    f(u"shiftReturnAction"_s, self.shiftReturnAction);
+}

@@ -2,18 +2,6 @@
 
 using namespace Qt::StringLiterals;
 
-HomeAssistantConfig HomeAssistantConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    HomeAssistantConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    o.read(u"baseURL"_s, c.baseURL);
-    c.enabledEntityIds = o.optional<QStringList>(u"enabledEntityIds"_s);
-    return c;
-}
+HomeAssistantConfig HomeAssistantConfig::fromJson(const Json::Value& v) { return Json::readFields<HomeAssistantConfig>(v); }
 
-QJsonValue HomeAssistantConfig::toJson() const {
-    return Json::Writer()
-        .set(u"enabled"_s, enabled)
-        .set(u"baseURL"_s, baseURL)
-        .set(u"enabledEntityIds"_s, enabledEntityIds);
-}
+QJsonValue HomeAssistantConfig::toJson() const { return Json::writeFields(*this); }

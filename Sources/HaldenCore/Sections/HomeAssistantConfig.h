@@ -15,5 +15,14 @@ struct HomeAssistantConfig {
 
     static HomeAssistantConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const HomeAssistantConfig&) const = default;
 };
+
+template <class Self, class F> void HomeAssistantConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"baseURL"_s, self.baseURL);
+    f(u"enabledEntityIds"_s, self.enabledEntityIds);
+}

@@ -31,14 +31,6 @@ QString tapDescription(TriggerKey key) { return info(key).tapDescription; }
 QString systemImage(TriggerKey key) { return info(key).systemImage; }
 quint16 keyCode(TriggerKey key) { return info(key).keyCode; }
 
-HyperKeyConfig HyperKeyConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    HyperKeyConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    o.read(u"triggerKey"_s, c.triggerKey);
-    return c;
-}
+HyperKeyConfig HyperKeyConfig::fromJson(const Json::Value& v) { return Json::readFields<HyperKeyConfig>(v); }
 
-QJsonValue HyperKeyConfig::toJson() const {
-    return Json::Writer().set(u"enabled"_s, enabled).set(u"triggerKey"_s, triggerKey);
-}
+QJsonValue HyperKeyConfig::toJson() const { return Json::writeFields(*this); }

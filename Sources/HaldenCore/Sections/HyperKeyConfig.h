@@ -13,8 +13,16 @@ struct HyperKeyConfig {
 
     static HyperKeyConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const HyperKeyConfig&) const = default;
 };
+
+template <class Self, class F> void HyperKeyConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"triggerKey"_s, self.triggerKey);
+}
 
 template <> struct Json::EnumTraits<HyperKeyConfig::TriggerKey> {
     using K = HyperKeyConfig::TriggerKey;

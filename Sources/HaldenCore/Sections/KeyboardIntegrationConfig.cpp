@@ -2,11 +2,6 @@
 
 using namespace Qt::StringLiterals;
 
-KeyboardIntegrationConfig KeyboardIntegrationConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    KeyboardIntegrationConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    return c;
-}
+KeyboardIntegrationConfig KeyboardIntegrationConfig::fromJson(const Json::Value& v) { return Json::readFields<KeyboardIntegrationConfig>(v); }
 
-QJsonValue KeyboardIntegrationConfig::toJson() const { return Json::Writer().set(u"enabled"_s, enabled); }
+QJsonValue KeyboardIntegrationConfig::toJson() const { return Json::writeFields(*this); }

@@ -7,52 +7,17 @@ bool ModeApp::matches(const std::optional<QString>& frontBundleId, const std::op
     return false;
 }
 
-ModeApp ModeApp::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    ModeApp a;
-    o.read("id", a.id); // absent: the fresh random id
-    o.read("name", a.name);
-    a.bundleId = o.optional<QString>("bundleId");
-    a.pathContains = o.optional<QString>("pathContains");
-    return a;
-}
+ModeApp ModeApp::fromJson(const Json::Value& v) { return Json::readFields<ModeApp>(v); }
 
-QJsonValue ModeApp::toJson() const {
-    return Json::Writer().set("id", id).set("name", name).set("bundleId", bundleId).set("pathContains", pathContains);
-}
+QJsonValue ModeApp::toJson() const { return Json::writeFields(*this); }
 
-AppMode AppMode::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    AppMode m;
-    o.read("id", m.id); // absent: the fresh random id
-    o.read("name", m.name);
-    m.kanataLayer = o.optional<QString>("kanataLayer");
-    m.mouseProfile = o.optional<MouseProfileRef>("mouseProfile");
-    o.read("apps", m.apps);
-    return m;
-}
+AppMode AppMode::fromJson(const Json::Value& v) { return Json::readFields<AppMode>(v); }
 
-QJsonValue AppMode::toJson() const {
-    return Json::Writer()
-        .set("id", id)
-        .set("name", name)
-        .set("kanataLayer", kanataLayer)
-        .set("mouseProfile", mouseProfile)
-        .set("apps", apps);
-}
+QJsonValue AppMode::toJson() const { return Json::writeFields(*this); }
 
-ModesConfig ModesConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    ModesConfig c;
-    o.read("enabled", c.enabled);
-    c.defaultMouseProfile = o.optional<MouseProfileRef>("defaultMouseProfile");
-    o.read("modes", c.modes);
-    return c;
-}
+ModesConfig ModesConfig::fromJson(const Json::Value& v) { return Json::readFields<ModesConfig>(v); }
 
-QJsonValue ModesConfig::toJson() const {
-    return Json::Writer().set("enabled", enabled).set("defaultMouseProfile", defaultMouseProfile).set("modes", modes);
-}
+QJsonValue ModesConfig::toJson() const { return Json::writeFields(*this); }
 
 ModesConfig effectiveModes(const ModesConfig& modes, const MouseConfig& mouse) {
     if (mouse.enabled) return modes;

@@ -21,8 +21,18 @@ struct ModeApp {
 
     static ModeApp fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const ModeApp&) const = default;
 };
+
+template <class Self, class F> void ModeApp::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"id"_s, self.id);
+    f(u"name"_s, self.name);
+    f(u"bundleId"_s, self.bundleId);
+    f(u"pathContains"_s, self.pathContains);
+}
 
 // One mode: a kanata layer and a mouse profile for a set of applications.
 struct AppMode {
@@ -34,8 +44,19 @@ struct AppMode {
 
     static AppMode fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const AppMode&) const = default;
 };
+
+template <class Self, class F> void AppMode::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"id"_s, self.id);
+    f(u"name"_s, self.name);
+    f(u"kanataLayer"_s, self.kanataLayer);
+    f(u"mouseProfile"_s, self.mouseProfile);
+    f(u"apps"_s, self.apps);
+}
 
 // The "modes" section.
 struct ModesConfig {
@@ -45,8 +66,17 @@ struct ModesConfig {
 
     static ModesConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const ModesConfig&) const = default;
 };
+
+template <class Self, class F> void ModesConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"defaultMouseProfile"_s, self.defaultMouseProfile);
+    f(u"modes"_s, self.modes);
+}
 
 // The modes as the modes module sees them: without mouse profiles while the mouse section is off.
 ModesConfig effectiveModes(const ModesConfig& modes, const MouseConfig& mouse);

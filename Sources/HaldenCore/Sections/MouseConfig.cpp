@@ -1,14 +1,8 @@
 #include "HaldenCore/Sections/MouseConfig.h"
 
-MouseProfileRef MouseProfileRef::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    MouseProfileRef r;
-    r.deviceId = o.required<QString>("deviceId");
-    r.profile = o.required<qint64>("profile");
-    return r;
-}
+MouseProfileRef MouseProfileRef::fromJson(const Json::Value& v) { return Json::readFields<MouseProfileRef>(v); }
 
-QJsonValue MouseProfileRef::toJson() const { return Json::Writer().set("deviceId", deviceId).set("profile", profile); }
+QJsonValue MouseProfileRef::toJson() const { return Json::writeFields(*this); }
 
 namespace {
 
@@ -33,12 +27,6 @@ std::optional<QString> MouseConfig::name(const MouseProfileRef& ref) const {
     return trimmed;
 }
 
-MouseConfig MouseConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    MouseConfig c;
-    o.read("enabled", c.enabled);
-    o.read("profileNames", c.profileNames);
-    return c;
-}
+MouseConfig MouseConfig::fromJson(const Json::Value& v) { return Json::readFields<MouseConfig>(v); }
 
-QJsonValue MouseConfig::toJson() const { return Json::Writer().set("enabled", enabled).set("profileNames", profileNames); }
+QJsonValue MouseConfig::toJson() const { return Json::writeFields(*this); }

@@ -16,8 +16,16 @@ struct MouseProfileRef {
 
     static MouseProfileRef fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const MouseProfileRef&) const = default;
 };
+
+template <class Self, class F> void MouseProfileRef::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"deviceId"_s), self.deviceId);
+    f(Json::required(u"profile"_s), self.profile);
+}
 
 inline size_t qHash(const MouseProfileRef& r, size_t seed = 0) { return qHashMulti(seed, r.deviceId, r.profile); }
 
@@ -31,5 +39,13 @@ struct MouseConfig {
 
     static MouseConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const MouseConfig&) const = default;
 };
+
+template <class Self, class F> void MouseConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"profileNames"_s, self.profileNames);
+}

@@ -10,18 +10,6 @@ QString displayName(ObsidianConfig::QuickCaptureMode mode) {
     return {};
 }
 
-ObsidianConfig ObsidianConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    ObsidianConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    c.preferredVault = o.optional<QString>(u"preferredVault"_s);
-    o.read(u"quickCaptureMode"_s, c.quickCaptureMode);
-    return c;
-}
+ObsidianConfig ObsidianConfig::fromJson(const Json::Value& v) { return Json::readFields<ObsidianConfig>(v); }
 
-QJsonValue ObsidianConfig::toJson() const {
-    return Json::Writer()
-        .set(u"enabled"_s, enabled)
-        .set(u"preferredVault"_s, preferredVault)
-        .set(u"quickCaptureMode"_s, quickCaptureMode);
-}
+QJsonValue ObsidianConfig::toJson() const { return Json::writeFields(*this); }

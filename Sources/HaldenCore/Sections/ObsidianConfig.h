@@ -17,8 +17,17 @@ struct ObsidianConfig {
 
     static ObsidianConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const ObsidianConfig&) const = default;
 };
+
+template <class Self, class F> void ObsidianConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"preferredVault"_s, self.preferredVault);
+    f(u"quickCaptureMode"_s, self.quickCaptureMode);
+}
 
 template <> struct Json::EnumTraits<ObsidianConfig::QuickCaptureMode> {
     using M = ObsidianConfig::QuickCaptureMode;

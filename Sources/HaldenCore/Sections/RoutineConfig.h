@@ -21,8 +21,25 @@ struct RoutineConfig {
 
     static RoutineConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const RoutineConfig&) const = default;
 
     // Whether a Home Assistant state is one of the pause states: both trimmed, case ignored.
     bool isPauseState(const QString& state) const;
 };
+
+template <class Self, class F> void RoutineConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"wakeTime"_s, self.wakeTime);
+    f(u"bedTime"_s, self.bedTime);
+    f(u"breakIntervalMinutes"_s, self.breakIntervalMinutes);
+    f(u"breakDurationMinutes"_s, self.breakDurationMinutes);
+    f(u"warningMinutes"_s, self.warningMinutes);
+    f(u"maxPostponesPerDay"_s, self.maxPostponesPerDay);
+    f(u"postponeMinutes"_s, self.postponeMinutes);
+    f(u"excludedCalendarIDs"_s, self.excludedCalendarIDs);
+    f(u"homeAssistantPauseEntity"_s, self.homeAssistantPauseEntity);
+    f(u"homeAssistantPauseStates"_s, self.homeAssistantPauseStates);
+}

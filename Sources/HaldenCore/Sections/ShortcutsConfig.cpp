@@ -2,11 +2,6 @@
 
 using namespace Qt::StringLiterals;
 
-ShortcutsConfig ShortcutsConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    ShortcutsConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    return c;
-}
+ShortcutsConfig ShortcutsConfig::fromJson(const Json::Value& v) { return Json::readFields<ShortcutsConfig>(v); }
 
-QJsonValue ShortcutsConfig::toJson() const { return Json::Writer().set(u"enabled"_s, enabled); }
+QJsonValue ShortcutsConfig::toJson() const { return Json::writeFields(*this); }

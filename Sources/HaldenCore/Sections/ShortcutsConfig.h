@@ -8,5 +8,12 @@ struct ShortcutsConfig {
 
     static ShortcutsConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const ShortcutsConfig&) const = default;
 };
+
+template <class Self, class F> void ShortcutsConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+}

@@ -15,5 +15,17 @@ struct TaskIntegrationConfig {
 
     static TaskIntegrationConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const TaskIntegrationConfig&) const = default;
 };
+
+template <class Self, class F> void TaskIntegrationConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"apiPort"_s, self.apiPort);
+    f(u"allowLocalNetwork"_s, self.allowLocalNetwork);
+    f(u"showOverlay"_s, self.showOverlay);
+    f(u"createTasksFromDictation"_s, self.createTasksFromDictation);
+    f(u"varnelServerURL"_s, self.varnelServerURL);
+}

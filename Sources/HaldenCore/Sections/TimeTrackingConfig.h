@@ -14,5 +14,13 @@ struct TimeTrackingConfig {
 
     static TimeTrackingConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const TimeTrackingConfig&) const = default;
 };
+
+template <class Self, class F> void TimeTrackingConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"baseURL"_s, self.baseURL);
+}

@@ -32,51 +32,17 @@ size_t qHash(const TranscriptionMicrophone& m, size_t seed) {
 
 // --- engine import records ----------------------------------------------------------------------
 
-VocabularyEntry VocabularyEntry::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    VocabularyEntry e;
-    e.id = o.required<QString>("id");
-    e.term = o.required<QString>("term");
-    e.spokenForms = o.required<QStringList>("spokenForms");
-    e.enabled = o.required<bool>("enabled");
-    return e;
-}
+VocabularyEntry VocabularyEntry::fromJson(const Json::Value& v) { return Json::readFields<VocabularyEntry>(v); }
 
-QJsonValue VocabularyEntry::toJson() const {
-    return Json::Writer().set("id", id).set("term", term).set("spokenForms", spokenForms).set("enabled", enabled);
-}
+QJsonValue VocabularyEntry::toJson() const { return Json::writeFields(*this); }
 
-LegacyEngineSettings LegacyEngineSettings::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    LegacyEngineSettings s;
-    s.selectedModelId = o.required<QString>("selectedModelId");
-    s.language = o.required<QString>("language");
-    s.vocabulary = o.required<QList<VocabularyEntry>>("vocabulary");
-    s.microphone = o.required<TranscriptionMicrophone>("microphone");
-    s.playSounds = o.required<bool>("playSounds");
-    s.muteAudioWhenDictating = o.required<bool>("muteAudioWhenDictating");
-    return s;
-}
+LegacyEngineSettings LegacyEngineSettings::fromJson(const Json::Value& v) { return Json::readFields<LegacyEngineSettings>(v); }
 
-QJsonValue LegacyEngineSettings::toJson() const {
-    return Json::Writer()
-        .set("selectedModelId", selectedModelId)
-        .set("language", language)
-        .set("vocabulary", vocabulary)
-        .set("microphone", microphone)
-        .set("playSounds", playSounds)
-        .set("muteAudioWhenDictating", muteAudioWhenDictating);
-}
+QJsonValue LegacyEngineSettings::toJson() const { return Json::writeFields(*this); }
 
-PendingModelImport PendingModelImport::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    PendingModelImport p;
-    p.model = o.required<QString>("model");
-    p.language = o.optional<QString>("language");
-    return p;
-}
+PendingModelImport PendingModelImport::fromJson(const Json::Value& v) { return Json::readFields<PendingModelImport>(v); }
 
-QJsonValue PendingModelImport::toJson() const { return Json::Writer().set("model", model).set("language", language); }
+QJsonValue PendingModelImport::toJson() const { return Json::writeFields(*this); }
 
 // --- the section --------------------------------------------------------------------------------
 

@@ -38,8 +38,18 @@ struct VocabularyEntry {
 
     static VocabularyEntry fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const VocabularyEntry&) const = default;
 };
+
+template <class Self, class F> void VocabularyEntry::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"term"_s), self.term);
+    f(Json::required(u"spokenForms"_s), self.spokenForms);
+    f(Json::required(u"enabled"_s), self.enabled);
+}
 
 // Settings of the earlier built-in dictation engine, waiting to be applied to the engine; every key is required.
 struct LegacyEngineSettings {
@@ -52,8 +62,20 @@ struct LegacyEngineSettings {
 
     static LegacyEngineSettings fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const LegacyEngineSettings&) const = default;
 };
+
+template <class Self, class F> void LegacyEngineSettings::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"selectedModelId"_s), self.selectedModelId);
+    f(Json::required(u"language"_s), self.language);
+    f(Json::required(u"vocabulary"_s), self.vocabulary);
+    f(Json::required(u"microphone"_s), self.microphone);
+    f(Json::required(u"playSounds"_s), self.playSounds);
+    f(Json::required(u"muteAudioWhenDictating"_s), self.muteAudioWhenDictating);
+}
 
 // A speech model whose installation in the dictation engine has still to finish.
 struct PendingModelImport {
@@ -62,8 +84,16 @@ struct PendingModelImport {
 
     static PendingModelImport fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const PendingModelImport&) const = default;
 };
+
+template <class Self, class F> void PendingModelImport::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"model"_s), self.model);
+    f(u"language"_s, self.language);
+}
 
 // The "transcription" section. Files without "profiles" are in the older flat form and are read into this one.
 struct TranscriptionConfig {

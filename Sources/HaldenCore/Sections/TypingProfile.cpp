@@ -85,36 +85,6 @@ std::optional<double> TypingProfile::averageCorrectionLength() const {
     return double(backspaces) / double(corrections);
 }
 
-TypingProfile TypingProfile::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    TypingProfile p;
-    p.digraphs = o.required<QMap<QString, LogDurationStats>>("digraphs");
-    p.allDigraphs = o.required<LogDurationStats>("allDigraphs");
-    p.clausePause = o.required<LogDurationStats>("clausePause");
-    p.sentencePause = o.required<LogDurationStats>("sentencePause");
-    p.paragraphPause = o.required<LogDurationStats>("paragraphPause");
-    p.hesitations = o.required<LogDurationStats>("hesitations");
-    p.correctionReaction = o.required<LogDurationStats>("correctionReaction");
-    p.backspaceInterval = o.required<LogDurationStats>("backspaceInterval");
-    p.characters = o.required<qint64>("characters");
-    p.backspaces = o.required<qint64>("backspaces");
-    p.corrections = o.required<qint64>("corrections");
-    p.wordBoundaries = o.required<qint64>("wordBoundaries");
-    return p;
-}
+TypingProfile TypingProfile::fromJson(const Json::Value& v) { return Json::readFields<TypingProfile>(v); }
 
-QJsonValue TypingProfile::toJson() const {
-    return Json::Writer()
-        .set("digraphs", digraphs)
-        .set("allDigraphs", allDigraphs)
-        .set("clausePause", clausePause)
-        .set("sentencePause", sentencePause)
-        .set("paragraphPause", paragraphPause)
-        .set("hesitations", hesitations)
-        .set("correctionReaction", correctionReaction)
-        .set("backspaceInterval", backspaceInterval)
-        .set("characters", characters)
-        .set("backspaces", backspaces)
-        .set("corrections", corrections)
-        .set("wordBoundaries", wordBoundaries);
-}
+QJsonValue TypingProfile::toJson() const { return Json::writeFields(*this); }

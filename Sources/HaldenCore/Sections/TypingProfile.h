@@ -65,5 +65,23 @@ struct TypingProfile {
 
     static TypingProfile fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const TypingProfile&) const = default;
 };
+
+template <class Self, class F> void TypingProfile::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"digraphs"_s), self.digraphs);
+    f(Json::required(u"allDigraphs"_s), self.allDigraphs);
+    f(Json::required(u"clausePause"_s), self.clausePause);
+    f(Json::required(u"sentencePause"_s), self.sentencePause);
+    f(Json::required(u"paragraphPause"_s), self.paragraphPause);
+    f(Json::required(u"hesitations"_s), self.hesitations);
+    f(Json::required(u"correctionReaction"_s), self.correctionReaction);
+    f(Json::required(u"backspaceInterval"_s), self.backspaceInterval);
+    f(Json::required(u"characters"_s), self.characters);
+    f(Json::required(u"backspaces"_s), self.backspaces);
+    f(Json::required(u"corrections"_s), self.corrections);
+    f(Json::required(u"wordBoundaries"_s), self.wordBoundaries);
+}

@@ -74,35 +74,9 @@ std::optional<QString> WebSearchSite::shortcutHint() const {
     return ShortcutText::combination(*keyCode, effectiveModifiers());
 }
 
-WebSearchSite WebSearchSite::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    WebSearchSite s;
-    s.id = o.required<QString>("id");
-    s.trigger = o.required<QString>("trigger");
-    s.displayName = o.required<QString>("displayName");
-    s.urlTemplate = o.required<QString>("urlTemplate");
-    s.iconName = o.required<QString>("iconName");
-    s.iconImagePath = o.optional<QString>("iconImagePath");
-    s.logoData = o.optional<QByteArray>("logoData");
-    s.alias = o.optional<QString>("alias");
-    s.keyCode = o.optional<quint16>("keyCode");
-    s.modifiers = o.optional<ModifierSet>("modifiers");
-    return s;
-}
+WebSearchSite WebSearchSite::fromJson(const Json::Value& v) { return Json::readFields<WebSearchSite>(v); }
 
-QJsonValue WebSearchSite::toJson() const {
-    return Json::Writer()
-        .set("id", id)
-        .set("trigger", trigger)
-        .set("displayName", displayName)
-        .set("urlTemplate", urlTemplate)
-        .set("iconName", iconName)
-        .set("iconImagePath", iconImagePath)
-        .set("logoData", logoData)
-        .set("alias", alias)
-        .set("keyCode", keyCode)
-        .set("modifiers", modifiers);
-}
+QJsonValue WebSearchSite::toJson() const { return Json::writeFields(*this); }
 
 QList<WebSearchSite> WebSearchConfig::defaultSites() {
     static const QList<WebSearchSite> sites = [] {
@@ -129,11 +103,6 @@ QList<WebSearchSite> WebSearchConfig::defaultSites() {
     return sites;
 }
 
-WebSearchConfig WebSearchConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    WebSearchConfig c;
-    c.sites = o.required<QList<WebSearchSite>>("sites");
-    return c;
-}
+WebSearchConfig WebSearchConfig::fromJson(const Json::Value& v) { return Json::readFields<WebSearchConfig>(v); }
 
-QJsonValue WebSearchConfig::toJson() const { return Json::Writer().set("sites", sites); }
+QJsonValue WebSearchConfig::toJson() const { return Json::writeFields(*this); }

@@ -40,8 +40,24 @@ struct WebSearchSite {
 
     static WebSearchSite fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const WebSearchSite&) const = default;
 };
+
+template <class Self, class F> void WebSearchSite::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"id"_s), self.id);
+    f(Json::required(u"trigger"_s), self.trigger);
+    f(Json::required(u"displayName"_s), self.displayName);
+    f(Json::required(u"urlTemplate"_s), self.urlTemplate);
+    f(Json::required(u"iconName"_s), self.iconName);
+    f(u"iconImagePath"_s, self.iconImagePath);
+    f(u"logoData"_s, self.logoData);
+    f(u"alias"_s, self.alias);
+    f(u"keyCode"_s, self.keyCode);
+    f(u"modifiers"_s, self.modifiers);
+}
 
 // The "webSearch" section: the user's sites in order. "sites" is required.
 struct WebSearchConfig {
@@ -52,5 +68,12 @@ struct WebSearchConfig {
 
     static WebSearchConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const WebSearchConfig&) const = default;
 };
+
+template <class Self, class F> void WebSearchConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(Json::required(u"sites"_s), self.sites);
+}

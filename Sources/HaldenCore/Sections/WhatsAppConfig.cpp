@@ -11,14 +11,6 @@ QJsonValue WhatsAppContact::toJson() const {
     return Json::Writer().set(u"id"_s, id).set(u"name"_s, name).set(u"phone"_s, phone);
 }
 
-WhatsAppConfig WhatsAppConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    WhatsAppConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    o.read(u"contacts"_s, c.contacts);
-    return c;
-}
+WhatsAppConfig WhatsAppConfig::fromJson(const Json::Value& v) { return Json::readFields<WhatsAppConfig>(v); }
 
-QJsonValue WhatsAppConfig::toJson() const {
-    return Json::Writer().set(u"enabled"_s, enabled).set(u"contacts"_s, contacts);
-}
+QJsonValue WhatsAppConfig::toJson() const { return Json::writeFields(*this); }

@@ -23,5 +23,13 @@ struct WhatsAppConfig {
 
     static WhatsAppConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const WhatsAppConfig&) const = default;
 };
+
+template <class Self, class F> void WhatsAppConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"contacts"_s, self.contacts);
+}

@@ -45,8 +45,30 @@ struct TypingSimulatorConfig {
 
     static TypingSimulatorConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const TypingSimulatorConfig&) const = default;
 };
+
+template <class Self, class F> void TypingSimulatorConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"wordsPerMinute"_s, self.wordsPerMinute);
+    f(u"rhythmVariation"_s, self.rhythmVariation);
+    f(u"typoRate"_s, self.typoRate);
+    f(u"correctionDelayMs"_s, self.correctionDelayMs);
+    f(u"clausePauseMs"_s, self.clausePauseMs);
+    f(u"sentencePauseMs"_s, self.sentencePauseMs);
+    f(u"paragraphPauseMs"_s, self.paragraphPauseMs);
+    f(u"thinkingPauseChance"_s, self.thinkingPauseChance);
+    f(u"thinkingPauseMs"_s, self.thinkingPauseMs);
+    f(u"useRecordedRhythm"_s, self.useRecordedRhythm);
+    f(u"recordedProfile"_s, self.recordedProfile);
+    f(u"startCountdownSeconds"_s, self.startCountdownSeconds);
+    f(u"sourceMode"_s, self.sourceMode);
+    f(u"filePath"_s, self.filePath);
+    f(u"cleanTextBeforeTyping"_s, self.cleanTextBeforeTyping);
+}
 
 // The "textCleanup" section: the module switch and one switch per clean-up rule.
 struct TextCleanupConfig {
@@ -62,5 +84,20 @@ struct TextCleanupConfig {
 
     static TextCleanupConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const TextCleanupConfig&) const = default;
 };
+
+template <class Self, class F> void TextCleanupConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"straightenQuotes"_s, self.straightenQuotes);
+    f(u"normalizeDashes"_s, self.normalizeDashes);
+    f(u"expandEllipsis"_s, self.expandEllipsis);
+    f(u"removeZeroWidth"_s, self.removeZeroWidth);
+    f(u"normalizeSpaces"_s, self.normalizeSpaces);
+    f(u"trimLines"_s, self.trimLines);
+    f(u"normalizeLineEndings"_s, self.normalizeLineEndings);
+    f(u"removeControlCharacters"_s, self.removeControlCharacters);
+}

@@ -2,14 +2,6 @@
 
 using namespace Qt::StringLiterals;
 
-YourlsConfig YourlsConfig::fromJson(const Json::Value& v) {
-    const Json::Object o = v.object();
-    YourlsConfig c;
-    o.read(u"enabled"_s, c.enabled);
-    o.read(u"baseURL"_s, c.baseURL); // a present empty text stays empty
-    return c;
-}
+YourlsConfig YourlsConfig::fromJson(const Json::Value& v) { return Json::readFields<YourlsConfig>(v); }
 
-QJsonValue YourlsConfig::toJson() const {
-    return Json::Writer().set(u"enabled"_s, enabled).set(u"baseURL"_s, baseURL);
-}
+QJsonValue YourlsConfig::toJson() const { return Json::writeFields(*this); }

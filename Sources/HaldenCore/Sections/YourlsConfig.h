@@ -14,5 +14,13 @@ struct YourlsConfig {
 
     static YourlsConfig fromJson(const Json::Value& v);
     QJsonValue toJson() const;
+    // Every key, once: read and written by Json::readFields and Json::writeFields.
+    template <class Self, class F> static void fields(Self& self, F&& f);
     bool operator==(const YourlsConfig&) const = default;
 };
+
+template <class Self, class F> void YourlsConfig::fields(Self& self, F&& f) {
+    using namespace Qt::StringLiterals;
+    f(u"enabled"_s, self.enabled);
+    f(u"baseURL"_s, self.baseURL);
+}
