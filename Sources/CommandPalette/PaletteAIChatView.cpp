@@ -10,6 +10,8 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -156,6 +158,8 @@ void PaletteAIChatView::sync() {
             m_answer = new AIOutputView(state.text, answerMaxHeight, 15, false, false, m_exchange);
             m_answer->setObjectName(QStringLiteral("AIChatAnswer"));
             connect(m_answer, &AIOutputView::heightChanged, this, &PaletteAIChatView::answerHeightChanged);
+            // A press in the answer starts a selection there: the field's own ends, as in any window.
+            connect(m_answer, &AIOutputView::pressed, m_field, &QLineEdit::deselect);
             static_cast<QVBoxLayout*>(m_exchange->layout())->addWidget(m_answer);
         } else if (m_answerText != state.text) {
             m_answer->setContent(state.text);
@@ -164,6 +168,14 @@ void PaletteAIChatView::sync() {
     }
     if (m_answer) m_answer->setVisible(state.line == AIChatViewState::Line::answer);
     m_exchange->setVisible(state.question || state.line != AIChatViewState::Line::none);
+}
+
+bool PaletteAIChatView::copyAnswerSelection() {
+    if (m_field->hasSelectedText() || !m_answer || !m_answer->isVisible()) return false;
+    m_answer->selectedText([](const QString& text) {
+        if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    });
+    return true;
 }
 
 QString PaletteAIChatView::questionText() const { return m_question->isVisibleTo(this) ? m_question->text() : QString(); }

@@ -44,6 +44,9 @@ public:
     QAbstractButton* openSettingsButton() const { return m_openSettings; }
     static inline const QString openSettingsTitle = QStringLiteral("Open AI Processing Settings");
     AIOutputView* answerView() const { return m_answer; }
+    // Copy (Ctrl+C): the follow-up field copies its own selection; without one, the text selected in the answer
+    // goes to the clipboard. False when the key is the field's.
+    bool copyAnswerSelection();
 
 Q_SIGNALS:
     // The answer changed its height (the palette follows).

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -336,6 +337,8 @@ bool PaletteContentView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         m_model.moveSelection(key == Qt::Key_Up ? -1 : 1);
         return true;
     }
+    if (m_view == View::aiChat && QKeySequence::keyBindings(QKeySequence::Copy).contains(QKeySequence(QKeyCombination(mods, Qt::Key(key)))))
+        return m_chat->copyAnswerSelection();
     if (m_view == View::githubSubCommands && mods == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
         runGitHubRow(key - Qt::Key_1);
         return true;

@@ -2,6 +2,7 @@
 #include "AITextProcessing/ProcessingHUD.h"
 #include "AITextProcessing/UI/AIActionPanelWindows.h"
 #include "AITextProcessing/UI/AIInputPanelWindow.h"
+#include "CommandPalette/Views/AIOutputView.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11ActiveWindowInfo.h"
@@ -319,6 +320,34 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
         ASSERT_TRUE(waitUntil([&] { return !panels.previewPanel(); }, 2000));
         EXPECT_EQ(pasteIntoTarget(), c.pasted);
     }
+}
+
+// The answer's page never takes the keyboard: Ctrl+C in the preview copies the part of the answer selected in it,
+// not the whole answer.
+TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {
+    pasteboard->setPlainText("user clipboard");
+    ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
+    module->autoCopyPreviewOutput = false;
+    provider->answer = "The answer is **forty-two** in the end.";
+    run("ai.summarize", false, 1, false, "showPreview");
+    ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+    auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
+    ASSERT_TRUE(result->usesWebEngine());
+    auto eval = [&](const QString& script) {
+        QVariant value;
+        bool done = false;
+        result->inspectPage(script, [&](const QVariant& v) { value = v, done = true; });
+        waitUntil([&] { return done; }, 10000);
+        return value.toString();
+    };
+
+    ASSERT_EQ(eval("getSelection().selectAllChildren(document.querySelector('#content strong')); getSelection().toString()"),
+              "forty-two");
+    press({X11Desktop::controlL, X11Desktop::letterC});
+    EXPECT_TRUE(waitUntil([&] { return pasteboard->plainText() == "forty-two"; }, 5000)) << pasteboard->plainText().toStdString();
+    EXPECT_TRUE(panels.previewPanel() && panels.previewPanel()->isActiveWindow());
 }
 
 // A large selection asks first: the warning takes the keyboard from the target, and the target gets it back whichever

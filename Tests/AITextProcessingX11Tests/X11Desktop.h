@@ -8,7 +8,7 @@
 namespace X11Desktop {
 
 constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, escapeKey = 0xff1b, letterR = 0x72,
-                        letterU = 0x75, letterV = 0x76;
+                        letterU = 0x75, letterV = 0x76, letterC = 0x63;
 
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.
 void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down);

@@ -1,6 +1,7 @@
 #include "X11Desktop.h"
 
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/PaletteAIChatView.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
@@ -10,6 +11,7 @@
 #include "Support/TestFolders.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -156,6 +158,54 @@ TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndDrawingWithoutOpen
     openPalette();
     EXPECT_FALSE(AIOutputView::isPreparedHostWindow(module->panel()));
     EXPECT_EQ(module->panel()->windowHandle()->surfaceType(), QSurface::RasterSurface);
+}
+
+// Runs JavaScript in the answer's page and waits for its result.
+QVariant evalInPage(AIOutputView* view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view->inspectPage(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    waitUntil([&] { return done; }, 10000);
+    return result;
+}
+
+// The answer's page never takes the keyboard: Ctrl+C in the chat copies the field's own selection, and once a
+// press in the answer has ended that one, the text selected in the answer.
+TEST_F(PaletteOnX11, CtrlCCopiesTheTextSelectedInAnAnswer) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    module->viewModel().aiChatProvider = [](const QList<AIChatMessage>&, auto done) {
+        done(QStringLiteral("The answer is **forty-two**."), QString());
+    };
+    openPalette();
+    module->viewModel().enterAIChatMode(QStringLiteral("What is it?"));
+    PaletteAIChatView* chat = module->panel()->contentView()->chatView();
+    ASSERT_TRUE(waitUntil([&] { return chat->answerView() && chat->answerView()->isVisible(); }));
+    AIOutputView* answer = chat->answerView();
+    ASSERT_TRUE(waitUntil([&] { return answer->contentHeight() > 0; }, 30000)) << "the answer never drew";
+    ASSERT_TRUE(answer->usesWebEngine());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    chat->field()->setText(QStringLiteral("follow-up"));
+    chat->field()->selectAll();
+    clipboard->setText(QStringLiteral("before"));
+    desktop.tap(XK_c, XK_Control_L);
+    ASSERT_TRUE(waitUntil([&] { return clipboard->text() != QStringLiteral("before"); }));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("follow-up"));
+
+    const QPoint inAnswer = answer->mapToGlobal(QPoint(answer->width() - 10, answer->height() / 2));
+    desktop.click(inAnswer);
+    ASSERT_TRUE(waitUntil([&] { return !chat->field()->hasSelectedText(); })) << "a press in the answer kept the field's selection";
+    ASSERT_EQ(evalInPage(answer, QStringLiteral("getSelection().selectAllChildren(document.getElementById('content'));"
+                                                " getSelection().toString().trim()")).toString(),
+              QStringLiteral("The answer is forty-two."));
+    desktop.tap(XK_c, XK_Control_L);
+    EXPECT_TRUE(waitUntil([&] { return clipboard->text().trimmed() == QStringLiteral("The answer is forty-two."); }))
+        << clipboard->text().toStdString();
+    EXPECT_TRUE(module->panel()->isVisible());
+    EXPECT_TRUE(chat->field()->hasFocus());
 }
 
 TEST_F(PaletteOnX11, LaunchesADesktopEntryPickedInThePalette) {

@@ -172,6 +172,21 @@ private:
     AIOutputView* m_output = nullptr;
 };
 
+// Copy (Ctrl+C) in a panel: the text selected in the answer pressed last (or the last answer) goes to the
+// clipboard. The answers' pages never take the keyboard, so the panel takes the key for them.
+void copySelectionOnCopyKey(QWidget* panel, const QList<AIOutputView*>& outputs, std::function<void(const QString&)> copy) {
+    if (outputs.isEmpty()) return;
+    auto pressedLast = std::make_shared<QPointer<AIOutputView>>(outputs.last());
+    for (AIOutputView* o : outputs)
+        QObject::connect(o, &AIOutputView::pressed, panel, [pressedLast, o] { *pressedLast = o; });
+    QObject::connect(new QShortcut(QKeySequence::Copy, panel), &QShortcut::activated, panel, [pressedLast, copy = std::move(copy)] {
+        if (!*pressedLast) return;
+        (*pressedLast)->selectedText([copy](const QString& text) {
+            if (!text.isEmpty()) copy(text);
+        });
+    });
+}
+
 } // namespace
 
 AIActionPanelWindows::AIActionPanelWindows(QObject* parent) : QObject(parent) {}
@@ -420,6 +435,9 @@ void AIActionPanelWindows::showPreviewPanel(const QString& title, const QString&
     b->addStretch();
     scroll->setWidget(body);
     v->addWidget(scroll, 1);
+    copySelectionOnCopyKey(panel, outputs, [self](const QString& text) {
+        if (self && self->hooks.pasteboard) self->hooks.pasteboard->setPlainText(text);
+    });
 
     if (autoCopied) {
         auto* footer = new QWidget(panel);
@@ -542,6 +560,11 @@ void AIActionPanelWindows::showVersionPicker(const QStringList& versions, bool h
     connect(copy, &QPushButton::clicked, panel, [self, selection, versions, copied] {
         if (!selection->canUse() || !self || !self->hooks.pasteboard) return;
         self->hooks.pasteboard->setPlainText(versions[*selection->selected()]);
+        *copied = true;
+    });
+    copySelectionOnCopyKey(panel, outputs, [self, copied](const QString& text) {
+        if (!self || !self->hooks.pasteboard) return;
+        self->hooks.pasteboard->setPlainText(text);
         *copied = true;
     });
     connect(use, &QPushButton::clicked, panel, [self, selection, versions, finish, hadSelection, savedClipboard,

@@ -26,6 +26,8 @@ public:
     virtual void setContent(const QString& markdown, const QVariantList& spans, const QVariantMap& style, int serial) = 0;
     virtual void setScrolling(bool scrolls) = 0;
     virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
+    // The text selected in the page (empty when none).
+    virtual void selectedText(std::function<void(const QString&)> done) = 0;
 };
 
 class AIAnswerWebEngine {

@@ -279,6 +279,12 @@ void AIOutputView::followFallback() {
     Q_EMIT heightChanged(h);
 }
 
+void AIOutputView::selectedText(std::function<void(const QString&)> done) {
+    if (m_fallback) return done(m_fallback->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    if (!m_page) return done(QString());
+    m_page->selectedText(std::move(done));
+}
+
 void AIOutputView::inspectPage(const QString& script, std::function<void(const QVariant&)> done) {
     if (!m_page) return done(QVariant());
     m_page->runJavaScript(script, std::move(done));

@@ -51,6 +51,9 @@ public:
     static bool isPreparedHostWindow(const QWidget* window);
     // Where links go (the default browser unless replaced, e.g. by tests).
     static void setLinkOpener(std::function<void(const QUrl&)> opener);
+    // The text selected in the answer, empty when none (for Copy). The page's selection lives in the engine
+    // program, so `done` may be called on a later turn of the event loop.
+    void selectedText(std::function<void(const QString&)> done);
     // Runs JavaScript in the page (tests look at the rendered page); `done` gets the result.
     void inspectPage(const QString& script, std::function<void(const QVariant&)> done);
 

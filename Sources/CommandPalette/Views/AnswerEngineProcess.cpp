@@ -53,7 +53,7 @@ public:
         m_holder = new PageHolder(parent);
     }
     ~RemoteAnswerPage() override {
-        for (auto& [request, done] : std::exchange(m_requests, {})) done(QVariant());
+        for (auto& [request, done] : std::exchange(m_requests, {})) done(QJsonObject());
         if (m_window) {
             // Out of the view before the view goes: a window destroyed with its parent would be lost to the engine.
             m_window->hide();
@@ -81,13 +81,12 @@ public:
         send(c);
     }
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override {
-        if (!m_engine) return done(QVariant());
-        const int request = ++m_lastRequest;
-        m_requests[request] = std::move(done);
         QJsonObject c = pageCommand("js", m_id);
-        c.insert(QStringLiteral("request"), request);
         c.insert(QStringLiteral("script"), script);
-        send(c);
+        request(std::move(c), [done = std::move(done)](const QJsonObject& e) { done(e.value(QStringLiteral("value")).toVariant()); });
+    }
+    void selectedText(std::function<void(const QString&)> done) override {
+        request(pageCommand("selection", m_id), [done = std::move(done)](const QJsonObject& e) { done(e.value(QStringLiteral("text")).toString()); });
     }
     void setBackground(const QColor& colour) {
         QJsonObject c = pageCommand("background", m_id);
@@ -115,24 +114,33 @@ public:
                                    e.value(QStringLiteral("complete")).toBool());
         } else if (name == QLatin1String("pressed")) {
             if (m_callbacks.pressed) m_callbacks.pressed();
-        } else if (name == QLatin1String("js")) {
+        } else if (name == QLatin1String("js") || name == QLatin1String("selection")) {
             const auto it = m_requests.find(e.value(QStringLiteral("request")).toInt());
             if (it == m_requests.end()) return;
             auto done = std::move(it->second);
             m_requests.erase(it);
-            done(e.value(QStringLiteral("value")).toVariant());
+            done(e);
         }
     }
     // The program ended under the page: it shows nothing more and answers nothing.
     void engineGone() {
         m_engine = nullptr;
         m_ready = false;
-        for (auto& [request, done] : std::exchange(m_requests, {})) done(QVariant());
+        for (auto& [request, done] : std::exchange(m_requests, {})) done(QJsonObject());
     }
 
 private:
     void send(const QJsonObject& c) {
         if (m_engine) m_engine->send(c);
+    }
+    // A command the engine answers with an event of the same request; without an engine, or when it ends first,
+    // `done` gets an empty event.
+    void request(QJsonObject c, std::function<void(const QJsonObject&)> done) {
+        if (!m_engine) return done(QJsonObject());
+        const int request = ++m_lastRequest;
+        m_requests[request] = std::move(done);
+        c.insert(QStringLiteral("request"), request);
+        send(c);
     }
 
     AnswerEngineProcess* m_engine;
@@ -142,7 +150,7 @@ private:
     QPointer<QWindow> m_window;
     bool m_ready = false;
     int m_lastRequest = 0;
-    std::map<int, std::function<void(const QVariant&)>> m_requests;
+    std::map<int, std::function<void(const QJsonObject&)>> m_requests;
 };
 
 AnswerEngineProcess::AnswerEngineProcess(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {

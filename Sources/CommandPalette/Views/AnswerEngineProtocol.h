@@ -10,11 +10,12 @@
 //   scrolling {id, on}
 //   background {id, colour}
 //   js {id, request, script}                     answered by "js"
+//   selection {id, request}                      answered by "selection" with the page's selected text
 //   close {id}
 // Events (engine → application), "ev":
 //   window {id, window}                          the page's native window, to embed
 //   ready {id}   height {id, height, serial, complete}   pressed {id}
-//   js {id, request, value}   link {url}
+//   js {id, request, value}   selection {id, request, text}   link {url}
 // The engine quits when its standard input closes; its page processes end with it.
 namespace AnswerEngineProtocol {
 inline constexpr const char* command = "op";

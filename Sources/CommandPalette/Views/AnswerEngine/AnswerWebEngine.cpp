@@ -215,6 +215,9 @@ public:
         if (!m_view || !m_view->page()) return done(QVariant());
         m_view->page()->runJavaScript(script, [done = std::move(done)](const QVariant& v) { done(v); });
     }
+    void selectedText(std::function<void(const QString&)> done) override {
+        done(m_view && m_view->page() ? m_view->page()->selectedText() : QString());
+    }
 
 private:
     QPointer<QWebEngineView> m_view;
@@ -316,6 +319,14 @@ private:
                 QJsonObject e = pageEvent("js", id);
                 e.insert(QStringLiteral("request"), request);
                 e.insert(QStringLiteral("value"), QJsonValue::fromVariant(value));
+                send(e);
+            });
+        } else if (op == QLatin1String("selection")) {
+            const int request = c.value(QStringLiteral("request")).toInt();
+            page.selectedText([this, id, request](const QString& text) {
+                QJsonObject e = pageEvent("selection", id);
+                e.insert(QStringLiteral("request"), request);
+                e.insert(QStringLiteral("text"), text);
                 send(e);
             });
         } else if (op == QLatin1String("close")) {
