@@ -7,6 +7,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QRect>
 #include <QTemporaryDir>
@@ -115,11 +116,16 @@ TEST(CaptureRevealX11, TheFinishedMoviesShowInFileManagerAsksTheFileManagerForIt
 
     // The pill now says where the movie went; its button is at its right end.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    // Its layout changes from the progress to the result: click once the window has kept its place a while.
     std::optional<QRect> pill;
+    QElapsedTimer unchanged;
+    unchanged.start();
     ASSERT_TRUE(waitUntil([&] {
-        pill = windowNamed(c, "Annotate Capture");
-        return pill && pill->width() > 300;
-    }));
+        const std::optional<QRect> now = windowNamed(c, "Annotate Capture");
+        if (now != pill) unchanged.restart();
+        pill = now;
+        return pill && pill->width() > 300 && unchanged.elapsed() >= 300;
+    }, 10000));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(pill->right() - 40), qint16(pill->center().y()), 0);
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
