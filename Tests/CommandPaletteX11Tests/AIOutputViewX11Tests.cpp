@@ -8,10 +8,13 @@
 #include <QHash>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -135,6 +138,46 @@ TEST(AIOutputPage, EngineComesWithTheFirstAnswerAndAllItsProcessesEndWhenIdle) {
     ASSERT_TRUE(again.waitRendered(rendered)) << "the answer did not draw again";
     EXPECT_TRUE(again.view->usesWebEngine());
     EXPECT_TRUE(AIOutputView::webEngineRunning());
+}
+
+// The engine program killed under an open answer is started again and the answer drawn anew; killed again right
+// after, the answer shows in the plain layout with a notice instead of starting it over and over. A later answer
+// starts the engine again.
+TEST(AIOutputPage, EngineKilledUnderAnOpenAnswerComesBackOnceThenTheAnswerSaysSo) {
+    ShownAnswer a(QStringLiteral("The **answer** before the crash"), 200);
+    QSignalSpy rendered(a.view, &AIOutputView::rendered);
+    ASSERT_TRUE(a.waitRendered(rendered));
+    const qint64 first = AIOutputView::webEngineProcessId();
+    ASSERT_GT(first, 0);
+
+    // The engine that drew each time the answer was drawn (a late report of the first drawing names the first).
+    QList<qint64> drawnBy;
+    QObject::connect(a.view, &AIOutputView::rendered, &a.window, [&] { drawnBy.append(AIOutputView::webEngineProcessId()); });
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return std::any_of(drawnBy.cbegin(), drawnBy.cend(), [&](qint64 p) { return p != first; }); }, 30000))
+        << "the answer was not drawn again";
+    const qint64 second = AIOutputView::webEngineProcessId();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(a.view->usesWebEngine());
+    EXPECT_TRUE(a.view->notice().isEmpty());
+    EXPECT_EQ(a.eval(QStringLiteral("document.getElementById('content').textContent")).toString().trimmed(), "The answer before the crash");
+
+    ASSERT_EQ(::kill(pid_t(second), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !a.view->usesWebEngine(); }, 10000)) << "the view still holds a page";
+    EXPECT_EQ(a.view->notice(), AIOutputView::engineLostNotice);
+    auto* plain = a.view->findChild<QTextBrowser*>();
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_TRUE(plain->toPlainText().startsWith(AIOutputView::engineLostNotice));
+    EXPECT_TRUE(plain->toPlainText().contains("The answer before the crash"));
+    EXPECT_EQ(a.view->toPlainText().trimmed(), "The answer before the crash");
+    EXPECT_EQ(AIOutputView::webEngineProcessId(), 0) << "the engine was started over again";
+
+    ShownAnswer later(QStringLiteral("A later answer"), 200);
+    QSignalSpy laterRendered(later.view, &AIOutputView::rendered);
+    ASSERT_TRUE(later.waitRendered(laterRendered)) << "the next answer did not start the engine";
+    EXPECT_GT(AIOutputView::webEngineProcessId(), 0);
 }
 
 TEST(AIOutputPage, HeightFollowsTheContentUpToTheMaximumThenScrolls) {

@@ -188,6 +188,7 @@ TEST_F(PaletteOnX11, CtrlCCopiesTheTextSelectedInAnAnswer) {
     ASSERT_TRUE(answer->usesWebEngine());
     QClipboard* clipboard = QGuiApplication::clipboard();
 
+    ASSERT_TRUE(waitUntil([&] { return chat->field()->hasFocus(); })) << "the follow-up field never got the focus";
     chat->field()->setText(QStringLiteral("follow-up"));
     chat->field()->selectAll();
     clipboard->setText(QStringLiteral("before"));

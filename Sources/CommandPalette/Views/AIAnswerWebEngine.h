@@ -19,6 +19,9 @@ public:
         std::function<void()> ready;                                // the page can take content
         std::function<void(int height, int serial, bool complete)> height; // complete: the whole content is drawn
         std::function<void()> pressed;                              // a mouse press inside the page, not on a link
+        // The engine ended under the page again soon after it was started anew for it: the page shows nothing
+        // more (called on a later turn of the event loop; the page may be deleted then).
+        std::function<void()> lost;
     };
     virtual ~AIAnswerWebPage() = default; // deletes the web view
     virtual QWidget* widget() const = 0;

@@ -115,8 +115,22 @@ void AIOutputView::makeFallback() {
     connect(m_fallback, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { if (isWebLink(url)) linkOpener()(url); });
     m_fallback->viewport()->installEventFilter(this);
     layout()->addWidget(m_fallback);
-    m_fallback->setMarkdown(m_content);
+    m_fallback->setMarkdown(fallbackMarkdown());
     followFallback();
+}
+
+QString AIOutputView::fallbackMarkdown() const {
+    return m_notice.isEmpty() ? m_content : QStringLiteral("*%1*\n\n%2").arg(m_notice, m_content);
+}
+
+// The engine kept ending under this view: it shows the answer in the plain layout, saying why.
+void AIOutputView::engineLost() {
+    if (!m_page) return;
+    releasePage();
+    m_contentHeight = 0;
+    m_notice = engineLostNotice;
+    makeFallback();
+    m_fallback->show(); // the view is on screen already
 }
 
 AIOutputView::~AIOutputView() { releasePage(); }
@@ -160,7 +174,7 @@ void AIOutputView::setLinkOpener(std::function<void(const QUrl&)> opener) { link
 void AIOutputView::setContent(const QString& content) {
     m_content = content;
     if (m_fallback) {
-        m_fallback->setMarkdown(content);
+        m_fallback->setMarkdown(fallbackMarkdown());
         return followFallback();
     }
     sendContent();
@@ -180,7 +194,7 @@ int AIOutputView::contentHeight() const {
 }
 
 QString AIOutputView::toPlainText() const {
-    if (m_fallback) return m_fallback->toPlainText();
+    if (m_fallback && m_notice.isEmpty()) return m_fallback->toPlainText();
     QTextDocument doc;
     doc.setMarkdown(m_content);
     return doc.toPlainText();
@@ -225,6 +239,9 @@ void AIOutputView::startWebEngine() {
         if (serial == m_serial) applyHeight(h, complete); // reports of content since replaced are dropped
     };
     callbacks.pressed = [this] { Q_EMIT pressed(); };
+    callbacks.lost = [self = QPointer<AIOutputView>(this)] {
+        if (self) self->engineLost();
+    };
     m_page = engine->createPage(this, std::move(callbacks));
     state.lifetime.viewOpened();
     layout()->addWidget(m_page->widget());

@@ -34,6 +34,10 @@ public:
     // The answer's text without markup.
     QString toPlainText() const;
     bool usesWebEngine() const { return m_page != nullptr; }
+    // Why the answer shows in the plain layout although there is a display (its engine kept ending); else empty.
+    QString notice() const { return m_notice; }
+    static inline const QString engineLostNotice =
+        QStringLiteral("The answer view stopped working, so this answer is shown without formatting.");
     // Whether this process can show the web page (a real display).
     static bool webEngineAvailable();
     // Whether the engine is up: from the first answer view shown until the views have been gone for
@@ -77,6 +81,8 @@ private:
     void releasePage();
     void sendContent();
     void makeFallback();
+    void engineLost();
+    QString fallbackMarkdown() const;
     void applyHeight(int contentHeight, bool complete);
     void followFallback();
     QVariantMap style() const;
@@ -90,4 +96,5 @@ private:
     int m_serial = 0; // of the content sent to the page last
     std::unique_ptr<AIAnswerWebPage> m_page;
     QTextBrowser* m_fallback = nullptr;
+    QString m_notice;
 };

@@ -54,8 +54,9 @@ public:
     }
     ~RemoteAnswerPage() override {
         for (auto& [request, done] : std::exchange(m_requests, {})) done(QJsonObject());
-        if (m_window) {
+        if (m_window && m_engine) {
             // Out of the view before the view goes: a window destroyed with its parent would be lost to the engine.
+            // (The window of an engine that ended goes with its container.)
             m_window->hide();
             m_window->setParent(nullptr);
         }
@@ -95,6 +96,22 @@ public:
     }
 
     // From the engine.
+    QWidget* holder() const { return m_holder; }
+    // The program was started again: the page is made anew there, and is ready (its view sends its content)
+    // once the new page says so.
+    void reload() {
+        m_ready = false;
+        for (auto& [request, done] : std::exchange(m_requests, {})) done(QJsonObject());
+        if (auto* holder = static_cast<PageHolder*>(m_holder.data()); holder && holder->container) {
+            delete holder->container; // and the window of the program that ended
+        }
+        m_window = nullptr;
+    }
+    // The program ended again soon after it was started anew: the view is told, a turn later.
+    void lost() {
+        engineGone();
+        if (m_callbacks.lost) QTimer::singleShot(0, m_holder, m_callbacks.lost);
+    }
     void embed(WId id) {
         if (m_window || !m_holder) return;
         m_window = QWindow::fromWinId(id);
@@ -156,6 +173,7 @@ private:
 AnswerEngineProcess::AnswerEngineProcess(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {
     // At the application's end the program is asked to quit and given a moment, so its page processes end too.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_ending = true;
         for (QProcess* process : findChildren<QProcess*>()) {
             if (process->state() == QProcess::NotRunning) continue;
             process->closeWriteChannel();
@@ -165,6 +183,7 @@ AnswerEngineProcess::AnswerEngineProcess(QString program, QObject* parent) : QOb
 }
 
 AnswerEngineProcess::~AnswerEngineProcess() {
+    m_ending = true;
     for (auto& [id, page] : m_pages) page->engineGone();
     // The running program and any still ending after a shut-down.
     for (QProcess* process : findChildren<QProcess*>()) {
@@ -209,11 +228,38 @@ void AnswerEngineProcess::start() {
 }
 
 void AnswerEngineProcess::ended(QProcess* process) {
-    if (process == m_process) {
-        m_process = nullptr;
-        for (auto& [id, page] : std::exchange(m_pages, {})) page->engineGone();
-    }
     process->deleteLater();
+    if (process != m_process) return; // shut down on purpose
+    m_process = nullptr;
+    if (m_ending || m_pages.empty()) {
+        for (auto& [id, page] : std::exchange(m_pages, {})) page->engineGone();
+        return;
+    }
+    if (m_restarted.isValid() && m_restarted.elapsed() < restartWindowMs) {
+        qCWarning(lcAnswerProcess) << "the answer engine ended again right after it was started anew; its pages are lost";
+        m_restarted.invalidate();
+        for (auto& [id, page] : std::exchange(m_pages, {})) page->lost();
+        return;
+    }
+    qCWarning(lcAnswerProcess) << "the answer engine ended unexpectedly; starting it again for the open answers";
+    restart();
+}
+
+void AnswerEngineProcess::restart() {
+    m_restarted.start();
+    start();
+    for (auto& [id, page] : m_pages) {
+        page->reload();
+        send(pageCommandFor(id, page->holder() ? page->holder()->parentWidget() : nullptr));
+    }
+}
+
+QJsonObject AnswerEngineProcess::pageCommandFor(int id, const QWidget* parent) const {
+    QJsonObject c = pageCommand("page", id);
+    c.insert(QStringLiteral("width"), std::max(1, parent ? parent->width() : 1));
+    c.insert(QStringLiteral("height"), std::max(1, parent ? parent->height() : 1));
+    c.insert(QStringLiteral("background"), parent ? parent->palette().color(QPalette::Window).name(QColor::HexArgb) : QString());
+    return c;
 }
 
 void AnswerEngineProcess::send(QJsonObject command) {
@@ -226,11 +272,7 @@ std::unique_ptr<AIAnswerWebPage> AnswerEngineProcess::createPage(QWidget* parent
     const int id = ++m_lastId;
     auto page = std::make_unique<RemoteAnswerPage>(*this, id, parent, std::move(callbacks));
     m_pages[id] = page.get();
-    QJsonObject c = pageCommand("page", id);
-    c.insert(QStringLiteral("width"), std::max(1, parent ? parent->width() : 1));
-    c.insert(QStringLiteral("height"), std::max(1, parent ? parent->height() : 1));
-    c.insert(QStringLiteral("background"), parent ? parent->palette().color(QPalette::Window).name(QColor::HexArgb) : QString());
-    send(c);
+    send(pageCommandFor(id, parent));
     return page;
 }
 

@@ -3,6 +3,7 @@
 #include "CommandPalette/Views/AIAnswerWebEngine.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -14,9 +15,13 @@ class RemoteAnswerPage;
 
 // The answer engine as a program of its own (QuorlinAnswerEngine), so that shutting it down gives back all its
 // memory: started for the first page or by prepare(), ended by shutDown() (its input closes; the page processes
-// it started end with it). Each page is a window of the program, embedded in the answer view.
+// it started end with it). Each page is a window of the program, embedded in the answer view. When the program
+// ends on its own (a crash) while pages are open, it is started again and each page made anew, whose view then
+// sends its content again; ending again within `restartWindow` of that, its pages are lost instead.
 class AnswerEngineProcess : public QObject, public AIAnswerWebEngine {
 public:
+    static constexpr int restartWindowMs = 30000;
+
     explicit AnswerEngineProcess(QString program, QObject* parent = nullptr);
     ~AnswerEngineProcess() override;
 
@@ -39,6 +44,8 @@ private:
     void readEvents();
     void handle(const QJsonObject& event);
     void ended(QProcess* process);
+    void restart();
+    QJsonObject pageCommandFor(int id, const QWidget* parent) const;
 
     QString m_program;
     QPointer<QProcess> m_process;
@@ -46,4 +53,6 @@ private:
     std::map<int, RemoteAnswerPage*> m_pages;
     int m_lastId = 0;
     std::function<void(const QUrl&)> m_opener;
+    QElapsedTimer m_restarted; // since the last start after a crash
+    bool m_ending = false;     // the application quits: an ending program stays ended
 };
