@@ -155,7 +155,9 @@ TEST_F(BreakOverlayX11, CoversEveryMonitorAboveAFullScreenWindowWithControlsUnde
             return state.contains(desk.atom("_NET_WM_STATE_FULLSCREEN")) && state.contains(desk.atom("_NET_WM_STATE_ABOVE"));
         }, 3000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return X11Desktop::windowDesktop(id) == 0xFFFFFFFFl; }, 3000)); // every desktop
-        EXPECT_GT(stackPosition(c, frameOf(c, id)), stackPosition(c, frameOf(c, other)));
+        // The window manager restacks after it has set the states.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stackPosition(c, frameOf(c, id)) > stackPosition(c, frameOf(c, other)); }, 3000))
+            << stackPosition(c, frameOf(c, id)) << " vs " << stackPosition(c, frameOf(c, other));
     }
 
     // A second show changes nothing.
