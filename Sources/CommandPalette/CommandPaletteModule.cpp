@@ -1,6 +1,5 @@
 #include "CommandPalette/CommandPaletteModule.h"
 
-#include "CommandPalette/Views/AIOutputView.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -39,8 +38,6 @@ CommandPaletteModule::CommandPaletteModule() : CommandPaletteModule(std::make_un
 CommandPaletteModule::CommandPaletteModule(std::unique_ptr<PaletteViewModel> viewModel, Services services)
     : m_viewModel(std::move(viewModel)), m_services(std::move(services)),
       m_appEnumerator(std::make_unique<AppEnumerator>(m_services.catalogue, m_services.windows)) {
-    m_renewTimer.setInterval(renewCheckMs);
-    connect(&m_renewTimer, &QTimer::timeout, this, &CommandPaletteModule::renewClosedPanel);
     if (!m_services.openURL) m_services.openURL = [](const QUrl& url) { openWithDesktop(url); };
     QPointer<CommandPaletteModule> self = this;
     m_viewModel->onRefreshItems = [self] { if (self) self->gatherItems(); };
@@ -144,32 +141,10 @@ void CommandPaletteModule::activate() {
 }
 
 void CommandPaletteModule::makePanel() {
-    auto panel = std::make_unique<PalettePanel>(*m_viewModel, m_services.windowing, m_contentEnvironment, m_keyEnvironment);
-    if (m_panel) panel->carryOver(*m_panel);
-    m_panel = std::move(panel);
-    connect(m_panel.get(), &PalettePanel::dismissed, this, [this] {
-        if (AIOutputView::isPreparedHostWindow(m_panel.get())) m_renewTimer.start();
-    });
-}
-
-// A panel that composed through OpenGL for an answer is made anew once the answer engine has stopped: Qt keeps a
-// window on OpenGL for good, and drawing through it costs every opening. While such a panel is closed, the module
-// looks now and then whether the engine has stopped, so the new panel is made and prepared before the next opening.
-void CommandPaletteModule::renewPanelAfterAnswers() {
-    if (m_panel && !m_panel->isVisible() && AIOutputView::isPreparedHostWindow(m_panel.get()) && !AIOutputView::webEngineRunning())
-        makePanel();
-}
-
-void CommandPaletteModule::renewClosedPanel() {
-    if (!m_panel || m_panel->isVisible() || !AIOutputView::isPreparedHostWindow(m_panel.get())) return m_renewTimer.stop();
-    if (AIOutputView::webEngineRunning()) return;
-    m_renewTimer.stop();
-    makePanel();
-    m_panel->prepare();
+    m_panel = std::make_unique<PalettePanel>(*m_viewModel, m_services.windowing, m_contentEnvironment, m_keyEnvironment);
 }
 
 void CommandPaletteModule::deactivate() {
-    m_renewTimer.stop();
     if (m_panel) m_panel->orderOut();
     m_panel.reset();
     disconnect(m_executionObserver);
@@ -189,7 +164,6 @@ void CommandPaletteModule::handleShortcut(const QString& id) {
 }
 
 void CommandPaletteModule::show() {
-    renewPanelAfterAnswers();
     m_viewModel->refreshConfig();
     m_viewModel->reset();
     ++m_viewModel->focusTrigger;
@@ -199,7 +173,6 @@ void CommandPaletteModule::show() {
 }
 
 void CommandPaletteModule::showFiltered(const QString& prefix) {
-    renewPanelAfterAnswers();
     m_viewModel->refreshConfig();
     gatherItems();
     m_viewModel->reset();

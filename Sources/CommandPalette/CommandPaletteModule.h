@@ -6,7 +6,6 @@
 #include "HaldenCore/Palette/HaldenModule.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -23,7 +22,6 @@ public:
     // After activation, the panel is made ready for its first opening (PalettePanel::prepare).
     static constexpr int prepareDelayMs = 1500;
     // How often a closed panel that drew an answer looks whether the answer engine has stopped.
-    static constexpr int renewCheckMs = 5000;
 
     struct Services {
         std::shared_ptr<ApplicationCatalogue> catalogue;
@@ -72,8 +70,6 @@ public:
 
 private:
     void makePanel();
-    void renewPanelAfterAnswers();
-    void renewClosedPanel();
     void gatherItems();
     void handlePaletteExecution(const QVariantMap& userInfo);
 
@@ -85,5 +81,4 @@ private:
     PaletteContentView::Environment m_contentEnvironment;
     PaletteKeyCommands::Environment m_keyEnvironment;
     QMetaObject::Connection m_executionObserver;
-    QTimer m_renewTimer;
 };

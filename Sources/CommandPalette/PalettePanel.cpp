@@ -3,7 +3,6 @@
 #include "CommandPalette/PaletteCard.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "CommandPalette/QuickLookWindow.h"
-#include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "Platform/KeyTranslation.h"
@@ -65,12 +64,6 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_activationTimer.setInterval(40);
     connect(&m_activationTimer, &QTimer::timeout, this, &PalettePanel::requestFocus);
     resize(PaletteContentView::width, 68 + 2 * animPad);
-}
-
-void PalettePanel::carryOver(const PalettePanel& old) {
-    toggleShortcut = old.toggleShortcut;
-    m_savedAnchorTopY = old.m_savedAnchorTopY;
-    m_savedAnchorCenterX = old.m_savedAnchorCenterX;
 }
 
 PalettePanel::~PalettePanel() {
@@ -146,8 +139,6 @@ void PalettePanel::showCentered() {
     setGeometry(placedGeometry(m_content->preferredSize()));
     applyShape();
     m_wasActive = false;
-    // While the answer engine runs, the panel composes as its answer view needs from the start.
-    if (AIOutputView::webEngineRunning()) AIOutputView::prepareHostWindow(this);
     show();
     startTransition(PaletteTransition::Kind::bounceIn);
     raise();

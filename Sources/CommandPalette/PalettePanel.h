@@ -57,8 +57,6 @@ public:
     PaletteTransition::Kind runningTransition() const { return m_transition.kind(); }
 
     ToggleShortcut toggleShortcut;
-    // What a panel made in this one's place keeps: the toggle and the remembered position.
-    void carryOver(const PalettePanel& old);
     PaletteContentView* contentView() const { return m_content; }
     PaletteKeyCommands& keyCommands() { return *m_keys; }
     QuickLookWindow* quickLook() const { return m_quickLook; }

@@ -135,7 +135,6 @@ TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndDrawingWithoutOpen
     makeModule(std::make_shared<FakeApplicationCatalogue>());
     openPalette();
     PalettePanel* panel = module->panel();
-    EXPECT_FALSE(AIOutputView::isPreparedHostWindow(panel));
     EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::RasterSurface);
 
     auto* answer = new AIOutputView(QStringLiteral("**An answer**"), 200, 15, false, false, panel->contentView());
@@ -156,7 +155,6 @@ TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndDrawingWithoutOpen
     desktop.tap(XK_Escape);
     ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
     openPalette();
-    EXPECT_FALSE(AIOutputView::isPreparedHostWindow(module->panel()));
     EXPECT_EQ(module->panel()->windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 

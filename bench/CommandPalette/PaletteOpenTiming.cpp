@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
         spinUntil([] { return !AIOutputView::webEngineRunning(); }, 10000);
         // The closed panel is made anew for drawing without OpenGL and prepared (a few seconds later).
-        spinUntil([&] { return !AIOutputView::isPreparedHostWindow(module.panel()) && module.panel()->isPrepared(); }, 15000);
+        spinUntil([&] { return module.panel()->isPrepared(); }, 15000);
         openAndClose("after an AI answer, the engine stopped");
     }
 

@@ -164,11 +164,6 @@ qint64 AIOutputView::webEngineProcessId() {
 
 void AIOutputView::setEngineIdleTime(std::chrono::milliseconds idle) { engineState().lifetime.setIdleTime(idle); }
 
-// The engine draws in windows of its own: the host window composes as it always does.
-bool AIOutputView::isPreparedHostWindow(const QWidget*) { return false; }
-
-void AIOutputView::prepareHostWindow(QWidget*) {}
-
 void AIOutputView::setLinkOpener(std::function<void(const QUrl&)> opener) { linkOpener() = std::move(opener); }
 
 void AIOutputView::setContent(const QString& content) {

@@ -49,10 +49,6 @@ public:
     static void prepareWebEngine();
     static void setEngineIdleTime(std::chrono::milliseconds idle);
     static constexpr std::chrono::milliseconds defaultEngineIdleTime{60000};
-    // A window that is about to show answers calls this before it is shown. The engine draws in windows of its
-    // own, so the host needs nothing now and is never marked.
-    static void prepareHostWindow(QWidget* window);
-    static bool isPreparedHostWindow(const QWidget* window);
     // Where links go (the default browser unless replaced, e.g. by tests).
     static void setLinkOpener(std::function<void(const QUrl&)> opener);
     // The text selected in the answer, empty when none (for Copy). The page's selection lives in the engine
