@@ -24,9 +24,7 @@ QRectF rightHalfOf(const QRectF& u) { return targetFrame(WindowAction::rightHalf
 } // namespace
 
 bool WindowManagementModule::smartOpenEnabled() const {
-    if (!isEnabled() || !m_environment.config) return false;
-    const WindowManagementConfig config = m_environment.config();
-    return config.enabled && config.smartOpen;
+    return isEnabled() && m_config.enabled && m_config.smartOpen;
 }
 
 // This desktop gives applications no bundle identifiers of ours: the own application is this process.

@@ -1,6 +1,5 @@
 #include "WindowManagement/WindowManagementModule.h"
 
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/WorkspaceEvents.h"
@@ -40,7 +39,7 @@ QString bindingId(WindowAction action) { return QStringLiteral("window.") + rawV
 } // namespace
 
 WindowManagementModule::Environment WindowManagementModule::Environment::standard() {
-    return {[] { return ConfigManager::shared().config().windowManagement; }, &SnapOverlayWindow::flashBoundary};
+    return {&SnapOverlayWindow::flashBoundary};
 }
 
 WindowManagementModule::WindowManagementModule(Environment environment)

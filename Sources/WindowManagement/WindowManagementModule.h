@@ -27,9 +27,8 @@ public:
     // Ctrl+Alt+Super: the desktops keep Super+arrows (tiling) and Ctrl+Alt+arrows (workspaces) for themselves.
     static constexpr ModifierSet defaultModifiers = ModifierSet::control | ModifierSet::option | ModifierSet::command;
 
-    // What the module reads and shows outside the window-control interfaces; tests replace them.
+    // What the module shows outside the window-control interfaces; tests replace it.
     struct Environment {
-        std::function<WindowManagementConfig()> config;                                  // read at each event
         std::function<void(SnapOverlayWindow::ScreenEdge, const QRectF&)> flashBoundary; // the edge flash
         static Environment standard();
     };
@@ -44,6 +43,10 @@ public:
     QList<ShortcutBinding> registerShortcuts() override;
     QList<CommandItem> commandPaletteItems() override;
     void handleShortcut(const QString& id) override;
+
+    // The "windowManagement" section, handed in at start and on each change; smart open follows it.
+    void apply(const WindowManagementConfig& section) { m_config = section; }
+    const WindowManagementConfig& config() const { return m_config; }
 
     void executeAction(WindowAction action);
 
@@ -84,6 +87,7 @@ private:
     static WindowAction halfClosestToSource(int sourceScreenIndex, int targetScreenIndex);
 
     Environment m_environment;
+    WindowManagementConfig m_config;
     WindowHistoryManager m_historyManager;
     std::unique_ptr<QObject> m_observerContext; // set while the workspace is observed
     std::optional<SmartOpenPlacement> m_armedSmartOpenPlacement;

@@ -42,10 +42,10 @@ struct ScannedModule {
               d.now = [] { return QDateTime::currentDateTimeUtc(); };
               d.tokenProvider = [] { return std::nullopt; };
               d.repoFetcher = [](const QString&, QObject*, std::function<void(GitHubModule::FetchResult)>) {};
-              d.projectDirectoriesProvider = [folders] { return folders; };
               d.cacheFile = cache.filePath(QStringLiteral("github-repos.json"));
               return d;
           }()) {
+        module.apply(GitHubConfig{.projectDirectories = folders});
         bool done = false;
         module.onFetchComplete = [&done](const GitHubModule::FetchOutcome&) { done = true; };
         module.refreshRepos();

@@ -33,22 +33,22 @@ struct GitHubFixture {
     QTemporaryDir folder;
     QDateTime clock = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
     std::optional<QString> token = QStringLiteral("pat-123");
-    QStringList projectFolders;
     QList<GitHubModule::FetchOutcome> outcomes;
     int pageTimeoutMs = 3000;
     std::unique_ptr<GitHubModule> module;
 
     GitHubFixture() {
-        projectFolders = {folder.filePath(QStringLiteral("Projects"))};
         GitHubModule::Dependencies d;
         d.now = [this] { return clock; };
         d.tokenProvider = [this] { return token; };
         d.repoFetcher = [this](const QString& t, QObject* context, std::function<void(GitHubModule::FetchResult)> done) {
             GitHubModule::fetchAllRepos(t, server.url(), pageTimeoutMs, context, std::move(done));
         };
-        d.projectDirectoriesProvider = [this] { return projectFolders; };
         d.cacheFile = cacheFile();
         module = std::make_unique<GitHubModule>(d);
+        GitHubConfig section;
+        section.projectDirectories = {folder.filePath(QStringLiteral("Projects"))};
+        module->apply(section);
         module->onFetchComplete = [this](const GitHubModule::FetchOutcome& o) { outcomes.append(o); };
     }
     QString cacheFile() const { return folder.filePath(QStringLiteral("github-repos.json")); }
@@ -224,9 +224,9 @@ TEST(GitHubRefresh, ACacheKeepsSixtyFourBitIdsAndLeavesOutAbsentFields) {
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     d.tokenProvider = [] { return std::nullopt; };
     d.repoFetcher = [](const QString&, QObject*, std::function<void(GitHubModule::FetchResult)>) {};
-    d.projectDirectoriesProvider = [] { return QStringList(); };
     d.cacheFile = f.cacheFile();
     GitHubModule reader(d);
+    reader.apply(GitHubConfig{.projectDirectories = {}});
     reader.activate();
     ASSERT_EQ(reader.cachedAPIRepos().size(), 1);
     EXPECT_EQ(reader.cachedAPIRepos().first().id, 9007199254740993LL);

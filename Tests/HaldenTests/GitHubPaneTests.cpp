@@ -61,9 +61,9 @@ struct GitHubPaneFixture {
             d.repoFetcher = [this](const QString& token, QObject* context, std::function<void(GitHubModule::FetchResult)> done) {
                 GitHubModule::fetchAllRepos(token, server.url(), 3000, context, std::move(done));
             };
-            d.projectDirectoriesProvider = [] { return QStringList(); };
             d.cacheFile = cache.filePath(QStringLiteral("github-repos.json"));
             module = std::make_shared<GitHubModule>(d);
+            module->apply(GitHubConfig{.projectDirectories = {}});
         }
         FolderChooser chooser = [this](const QString& prompt, const QString& start) -> std::optional<QString> {
             asked.append({prompt, start});

@@ -78,7 +78,6 @@ struct WiredCoordinator {
                 d.repoFetcher = [this](const QString& t, QObject* ctx, std::function<void(GitHubModule::FetchResult)> done) {
                     GitHubModule::fetchAllRepos(t, github.url(), 3000, ctx, std::move(done));
                 };
-                d.projectDirectoriesProvider = [this] { return config.config().github.projectDirectories; };
                 d.cacheFile = folder.file(QStringLiteral("github-repos.json"));
                 return std::make_shared<GitHubModule>(d);
             }

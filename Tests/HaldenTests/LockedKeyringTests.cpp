@@ -64,9 +64,9 @@ TEST(LockedKeyring, IntegrationPanesAndCommandsKeepTheMainThreadAnswering) {
     });
 
     GitHubModule::Dependencies gitHubDeps = GitHubModule::Dependencies::standard();
-    gitHubDeps.projectDirectoriesProvider = [] { return QStringList(); };
     gitHubDeps.cacheFile = data.filePath(QStringLiteral("github-repos.json"));
     auto gitHub = std::make_shared<GitHubModule>(gitHubDeps);
+    gitHub->apply(GitHubConfig{.projectDirectories = {}});
     HomeAssistantModule::Dependencies haDeps = HomeAssistantModule::Dependencies::standard();
     haDeps.config = [&] { return config.config().homeAssistant; };
     auto homeAssistant = std::make_shared<HomeAssistantModule>(haDeps);

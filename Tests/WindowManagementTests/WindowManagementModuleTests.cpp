@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         DeskFixture::SetUp();
         WindowManagementModule::Environment env;
-        env.config = [this] { return config; };
         env.flashBoundary = [this](Edge edge, const QRectF& frame) { flashes.append({edge, frame}); };
         module = std::make_unique<WindowManagementModule>(env);
         module->activate();
@@ -44,7 +43,6 @@ protected:
     // Two 1920 × 1080 screens stacked, the primary below: usable frames (0, -1080, 1920, 1080) and (0, 0, ...).
     void stacked() { screens->screenList = {screenAt({0, 0, 1920, 1080}, 1080), screenAt({0, -1080, 1920, 1080}, 1080)}; }
 
-    WindowManagementConfig config;
     QList<Flash> flashes;
     std::unique_ptr<WindowManagementModule> module;
     LogCapture log{QStringLiteral("com.quorlin.WindowManagement")};

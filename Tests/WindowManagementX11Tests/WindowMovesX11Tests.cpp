@@ -33,7 +33,6 @@ protected:
         registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
         registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>());
         WindowManagementModule::Environment env = WindowManagementModule::Environment::standard();
-        env.config = [this] { return config; };
         module = std::make_unique<WindowManagementModule>(env);
         module->activate();
     }
@@ -236,6 +235,7 @@ TEST_F(WindowMovesX11, StackedScreensUpAndDown) {
 // window system tells that the front window changed, and the front window then, not each one that was in front.
 TEST_F(WindowMovesX11, SmartOpenPlacesANewlyLaunchedWindow) {
     config.smartOpen = true;
+    module->apply(config);
     mainScreenWithPanel();
     QList<qint32> activated;
     QObject listener;

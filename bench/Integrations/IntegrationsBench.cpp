@@ -26,13 +26,13 @@ struct CachedModule {
         d.now = [] { return QDateTime::currentDateTimeUtc(); };
         d.tokenProvider = [] { return std::nullopt; };
         d.repoFetcher = [](const QString&, QObject*, std::function<void(GitHubModule::FetchResult)>) {};
-        d.projectDirectoriesProvider = [] { return QStringList(); };
         d.cacheFile = folder.filePath(QStringLiteral("github-repos.json"));
         QFile file(d.cacheFile);
         file.open(QIODevice::WriteOnly);
         file.write(benchRepos(1000));
         file.close();
         module = std::make_unique<GitHubModule>(d);
+        module->apply(GitHubConfig{.projectDirectories = {}});
         module->activate(); // reads the cache; its refresh would run from an event loop, which never spins here
     }
 };

@@ -63,9 +63,7 @@ int main(int argc, char** argv) {
     auto& registry = PlatformRegistry::shared();
     registry.set<WindowControl>(std::make_shared<X11WindowControl>());
     registry.set<ScreenLayout>(std::make_shared<X11ScreenLayout>());
-    WindowManagementModule::Environment environment = WindowManagementModule::Environment::standard();
-    environment.config = [] { return WindowManagementConfig{}; };
-    WindowManagementModule module(environment);
+    WindowManagementModule module(WindowManagementModule::Environment::standard());
 
     X11GlobalHotKeys hotKeys;
     const quint16 super = ModifierSet::leftCommand.rawValue;

@@ -1,7 +1,6 @@
 #include "CommandPalette/Integrations/GitHubModule.h"
 
 #include "HaldenCore/Core/WorkerTask.h"
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/UserDefaults.h"
@@ -41,7 +40,6 @@ GitHubModule::Dependencies GitHubModule::Dependencies::standard() {
         }
         fetchAllRepos(token, *base, pageTimeoutMs, context, std::move(done));
     };
-    d.projectDirectoriesProvider = [] { return ConfigManager::shared().config().github.projectDirectories; };
     d.cacheFile = AppPaths::file(QStringLiteral("github-repos.json"));
     return d;
 }
@@ -83,6 +81,12 @@ void GitHubModule::deactivate() {
     m_localPaths.clear();
 }
 
+void GitHubModule::apply(const GitHubConfig& section) {
+    const bool foldersChanged = section.projectDirectories != m_config.projectDirectories;
+    m_config = section;
+    if (foldersChanged && isEnabled() && m_paletteShowObserver) startRefreshTask();
+}
+
 void GitHubModule::startRefreshTask() {
     QMetaObject::invokeMethod(this, &GitHubModule::refreshRepos, Qt::QueuedConnection);
 }
@@ -118,7 +122,7 @@ void GitHubModule::refreshRepos() {
     if (m_isFetching) return;
     m_isFetching = true;
     m_lastAttemptStart = m_deps.now();
-    const QStringList folders = m_deps.projectDirectoriesProvider();
+    const QStringList folders = m_config.projectDirectories;
     runOnWorker<QMap<QString, QString>>(
         this, [folders] { return discoverLocalRepos(folders); },
         [this](const QMap<QString, QString>& clones) { continueWithClones(clones); });

@@ -3,6 +3,7 @@
 #include "CommandPalette/Integrations/GitHubAPIRepo.h"
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Sections/GitHubConfig.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QDateTime>
@@ -48,13 +49,12 @@ public:
     using RepoFetcher = std::function<void(const QString& token, QObject* context, std::function<void(FetchResult)> done)>;
     using FetchOutcome = Result<int, GitHubFetchError>;
 
-    // The module's seams: clock, token lookup, network, configuration and cache location. The token lookup may
-    // block (a locked keyring): it runs on the keyring worker, never on the main thread.
+    // The module's seams: clock, token lookup, network and cache location. The token lookup may block (a locked
+    // keyring): it runs on the keyring worker, never on the main thread.
     struct Dependencies {
         std::function<QDateTime()> now;
         std::function<SecretRead()> tokenProvider;
         RepoFetcher repoFetcher;
-        std::function<QStringList()> projectDirectoriesProvider;
         QString cacheFile;
         static Dependencies standard();
     };
@@ -69,6 +69,10 @@ public:
     QList<ShortcutBinding> registerShortcuts() override { return {}; }
     QList<CommandItem> commandPaletteItems() override { return m_cachedRepos; }
     void handleShortcut(const QString&) override {}
+
+    // The "github" section, handed in at start and on each change; new project folders while active refresh.
+    void apply(const GitHubConfig& section);
+    const GitHubConfig& config() const { return m_config; }
 
     void refreshRepos();
     // The stored token, read off the main thread; `done` runs on this module's thread.
@@ -122,6 +126,7 @@ private:
     void finishRefresh(const FetchOutcome& outcome);
 
     Dependencies m_deps;
+    GitHubConfig m_config;
     QList<CommandItem> m_cachedRepos;
     QList<GitHubAPIRepo> m_cachedAPIRepos;
     QMap<QString, QString> m_localPaths;

@@ -5,7 +5,6 @@
 #include "HaldenCore/Core/Logging.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
-#include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/ReachyModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -39,7 +38,6 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadAIActions();
     reloadGeneralSettings();
     runOverridesPass();
-    reloadGitHubModule();
     reloadWhatsAppModule();
     reloadHomeAssistantModule();
     reloadReachyModule();
@@ -92,25 +90,6 @@ void ModuleCoordinator::reloadGeneralSettings() {
     // The palette override is laid again by the overrides pass that follows.
     m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));
     registerOpenSettingsBinding(config.general);
-}
-
-void ModuleCoordinator::reloadGitHubModule() {
-    if (!githubModule) return;
-    const GitHubConfig section = currentConfig().github;
-    if (m_lastAppliedGitHubConfig && *m_lastAppliedGitHubConfig == section) return;
-    const std::optional<GitHubConfig> previous = m_lastAppliedGitHubConfig;
-    m_lastAppliedGitHubConfig = section;
-    const bool was = githubModule->isEnabled();
-    githubModule->setEnabled(section.enabled);
-    if (was && section.enabled) {
-        if (!previous || previous->projectDirectories != section.projectDirectories)
-            QMetaObject::invokeMethod(githubModule.get(), &GitHubModule::refreshRepos, Qt::QueuedConnection);
-    } else if (section.enabled) {
-        githubModule->activate();
-    } else if (was) {
-        githubModule->deactivate();
-    }
-    Q_EMIT paletteItemsChanged();
 }
 
 void ModuleCoordinator::reloadHomeAssistantModule() {

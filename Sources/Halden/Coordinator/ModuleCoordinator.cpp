@@ -57,7 +57,6 @@
 #include "Platform/PanelWindowing.h"
 #include "TaskIntegration/Panel/TaskOverlayController.h"
 #include "TaskIntegration/TaskIntegrationModule.h"
-#include "WindowManagement/WindowManagementModule.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -112,7 +111,6 @@ std::shared_ptr<HaldenModule> makeObsidianModule() {
 
 ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
     return [](const QString& id) -> std::shared_ptr<HaldenModule> {
-        if (id == WindowManagementModule::moduleId) return std::make_shared<WindowManagementModule>();
         if (id == TaskIntegrationModule::moduleId) {
             TaskIntegrationModule::Environment environment;
             environment.overlayFactory = [](TaskStore& store) -> std::unique_ptr<TaskOverlayPresenter> {
@@ -129,7 +127,6 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
-        if (id == GitHubModule::moduleId) return std::make_shared<GitHubModule>();
         if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) {
             YourlsModule::Dependencies d = YourlsModule::Dependencies::standard();
@@ -315,7 +312,6 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         taskIntegrationModule->apply(config.tasks);
         m_lastAppliedTaskConfig = config.tasks;
     }
-    m_lastAppliedGitHubConfig = config.github;
     m_lastAppliedHomeAssistantConfig = config.homeAssistant;
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }

@@ -180,7 +180,6 @@ private:
     void reloadWebSearchSiteBindings();
     void reloadAIActions();
     void reloadGeneralSettings();
-    void reloadGitHubModule();
     void reloadWhatsAppModule();
     void reloadHomeAssistantModule();
     void reloadReachyModule();
@@ -215,7 +214,6 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
-    std::optional<GitHubConfig> m_lastAppliedGitHubConfig;
     std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;

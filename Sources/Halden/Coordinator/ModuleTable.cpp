@@ -1,9 +1,11 @@
 #include "Halden/Coordinator/ModuleTable.h"
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
+#include "CommandPalette/Integrations/GitHubWiring.h"
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Modes/ModesWiring.h"
 #include "RazidodOruzuvudi/RoutineWiring.h"
+#include "WindowManagement/WindowManagementWiring.h"
 #include "WritingTools/WritingToolsWiring.h"
 
 namespace ModuleTable {
@@ -11,13 +13,13 @@ namespace ModuleTable {
 const QList<Row>& rows() {
     using E = EnabledSource;
     static const QList<Row> table{
-        {QStringLiteral("windowManagement"), QStringLiteral("Window Management"), E::section, QStringLiteral("windowManagement")},
+        WindowManagementWiring::row(),
         {QStringLiteral("commandPalette"), QStringLiteral("Command Palette"), E::keepsOwn, {}},
         {QStringLiteral("clipboardManager"), QStringLiteral("Clipboard Manager"), E::section, QStringLiteral("clipboard")},
         {QStringLiteral("applicationLauncher"), QStringLiteral("Application Launcher"), E::section, QStringLiteral("applicationLauncher")},
         {QStringLiteral("aiTextProcessing"), QStringLiteral("AI Text Processing"), E::section, QStringLiteral("aiProcessing")},
         {QStringLiteral("downloadsPaste"), QStringLiteral("Downloads Paste"), E::keepsOwn, {}},
-        {QStringLiteral("github"), QStringLiteral("GitHub Repos"), E::section, QStringLiteral("github")},
+        GitHubWiring::row(),
         {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), E::section, QStringLiteral("whatsapp")},
         {QStringLiteral("timer"), QStringLiteral("Timer"), E::always, {}},
         {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
