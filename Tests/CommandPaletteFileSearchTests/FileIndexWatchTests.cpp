@@ -121,6 +121,54 @@ TEST(FileIndexWatch, InotifyEndToEnd) {
     index->stopWatching();
 }
 
+// Folders renamed or moved under watch: what happens later inside them (several levels down) is reported under
+// their new place, never the old one.
+TEST(FileIndexWatch, ChangesInsideAMovedFolderCarryItsNewPath) {
+    FileTree t;
+    t.addAll({"root/a/b/c/old.txt", "root/a/b/c/gone.txt", "root/other/x.txt"});
+    FileIndex::Options o;
+    o.fileEvents = std::make_shared<InotifyFileEvents>();
+    o.watchLatencyMs = 20;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(std::move(o));
+    index->bootstrap({t.path("root")}, {}, {}, {});
+    ASSERT_EQ(index->count(), 7);
+    const auto paths = [&] { return relativePaths(index->entries(), t.path("root")); };
+
+    struct Step {
+        const char* label;
+        std::function<void()> act;
+        QStringList present, absent;
+    };
+    const auto rename = [&](const char* from, const char* to) {
+        return [&t, from, to] { ASSERT_TRUE(QFile::rename(t.path(QString::fromUtf8(from)), t.path(QString::fromUtf8(to)))); };
+    };
+    const Step steps[] = {
+        {"parent renamed", rename("root/a", "root/z"), {"z/b/c/old.txt"}, {"a/b/c/old.txt"}},
+        {"file made three levels below it", [&] { t.add("root/z/b/c/new.txt"); }, {"z/b/c/new.txt"}, {"a/b/c/new.txt"}},
+        {"file removed below it", [&] { QFile::remove(t.path("root/z/b/c/gone.txt")); }, {}, {"z/b/c/gone.txt"}},
+        {"middle folder renamed", rename("root/z/b", "root/z/m"), {"z/m/c/new.txt"}, {"z/b/c/new.txt"}},
+        {"renamed again and moved into a sibling", rename("root/z", "root/other/y"), {"other/y/m/c/old.txt"}, {"z/m/c/old.txt"}},
+        {"file made after both moves", [&] { t.add("root/other/y/m/c/later.txt"); }, {"other/y/m/c/later.txt"},
+         {"z/m/c/later.txt", "other/y/b/c/later.txt"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const bool settled = waitUntil([&] {
+            const QStringList now = paths();
+            for (const QString& p : step.present)
+                if (!now.contains(p)) return false;
+            for (const QString& p : step.absent)
+                if (now.contains(p)) return false;
+            return true;
+        });
+        EXPECT_TRUE(settled) << step.label << ": " << paths().join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(paths(), (QStringList{"other/", "other/x.txt", "other/y/", "other/y/m/", "other/y/m/c/", "other/y/m/c/later.txt",
+                                    "other/y/m/c/new.txt", "other/y/m/c/old.txt"}));
+    index->stopWatching();
+}
+
 TEST(FileIndexWatch, WatchLimitIsReportedNotMissed) {
     FileTree t;
     t.addAll({"r/a/1.txt", "r/b/2.txt", "r/c/3.txt", "r/d/4.txt"});

@@ -9,6 +9,7 @@
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
 #include "CommandPalette/FileSearch/FileSearcher.h"
+#include "Platform/Linux/InotifyFileEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -281,19 +283,24 @@ void measureInMemory(int names) {
     runQueries(index, *index.snapshot(), "memory.");
 }
 
-// The child of residentFigures: what a fresh process holds per entry once the index is in place. "walk": a first
-// start, the index walked, published and its cache written; "load": the cache applied; "start": a later start,
-// the cache applied, then walked over again and written.
+// The child of residentFigures: what a fresh process holds per entry once the index is in place, its folders
+// watched and the work done on a pool thread as in the application. "walk": a first start, the index walked,
+// published, its cache written and its folders watched; "load": the cache applied; "start": a later start, the
+// cache applied and watched, then walked over again, written and watched anew.
 int residentChild(const QString& mode, const QString& folder, const QString& cache) {
     const long before = residentKiB();
     FileIndex::Options o;
     o.cachePath = cache;
     o.statusChanged = [] {};
+    o.fileEvents = std::make_shared<InotifyFileEvents>();
     auto index = std::make_shared<FileIndex>(o);
     const QSet<QString> excluded = FileSearcher::excludedPathComponents();
-    if (mode == QLatin1String("walk")) index->rebuild({folder}, excluded, {}, {});
-    else if (mode == QLatin1String("load")) index->loadMatchingCache({folder}, excluded, {}, {});
-    else index->bootstrap({folder}, excluded, {}, {});
+    // On a pool thread, as the application's file search starts it.
+    QtConcurrent::run([&] {
+        if (mode == QLatin1String("walk")) index->rebuild({folder}, excluded, {}, {});
+        else if (mode == QLatin1String("load")) index->loadMatchingCache({folder}, excluded, {}, {});
+        else index->bootstrap({folder}, excluded, {}, {});
+    }).waitForFinished();
     const double n = double(std::max<qsizetype>(index->count(), 1));
     std::printf("resident_bytes_per_entry=%.1f\n", double(residentKiB() - before) * 1024.0 / n);
     std::printf("store_bytes_per_entry=%.1f\n", double(index->snapshot()->memoryBytes()) / n);

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,15 +18,60 @@ constexpr quint32 treeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM |
                              IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 QString q(const std::string& s) { return QFile::decodeName(QByteArray::fromRawData(s.data(), qsizetype(s.size()))); }
+
+std::string join(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+// Where the last "/" of a folder directly inside `folder` lies.
+std::size_t parentLength(const std::string& path) { return path == "/" ? 0 : path.size(); }
+
+// True when `path` lies somewhere below `folder`.
+bool inside(const std::string& path, const std::string& folder) {
+    if (folder == "/") return path.size() > 1 && path[0] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
 } // namespace
 
 
 InotifyTreeWatch::InotifyTreeWatch(int fd, const TreeWatchRequest& request, FileEvents::Handler handler)
     : m_fd(fd), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_request(request), m_handler(std::move(handler)) {
-    for (const QString& root : request.roots) m_roots.insert(QFile::encodeName(root).toStdString());
+    std::unordered_map<std::string, int> roots;
+    for (const QString& root : request.roots) roots.emplace(QFile::encodeName(root).toStdString(), -1);
+    // The walk lists a folder after its parent, depth first: the folders open above the one being placed give its
+    // parent's watch. A folder listed elsewhere keeps its whole path.
+    struct Open {
+        std::string path;
+        int wd;
+    };
+    std::vector<Open> open;
     int unwatched = 0;
-    for (const QString& folder : request.folders)
-        if (!addWatch(QFile::encodeName(folder).toStdString()) && m_limitReached) ++unwatched;
+    for (const QString& folder : request.folders) {
+        const std::string path = QFile::encodeName(folder).toStdString();
+        if (const auto root = roots.find(path); root != roots.end()) {
+            if (root->second >= 0) continue;
+            root->second = addWatch(path, -1, path, true);
+            if (root->second < 0 && m_limitReached) ++unwatched;
+            continue;
+        }
+        while (!open.empty() && !inside(path, open.back().path)) open.pop_back();
+        const std::size_t slash = path.rfind('/');
+        if (open.empty() && slash != std::string::npos) {
+            const auto root = roots.find(slash == 0 ? std::string("/") : path.substr(0, slash));
+            if (root != roots.end() && root->second >= 0) open.push_back({root->first, root->second});
+        }
+        const bool child = !open.empty() && slash != std::string::npos && parentLength(open.back().path) == slash;
+        const int wd = child ? addWatch(path, open.back().wd, std::string_view(path).substr(slash + 1))
+                             : addWatch(path, -1, path);
+        if (wd < 0) {
+            if (m_limitReached) ++unwatched;
+            continue;
+        }
+        open.push_back({path, wd});
+    }
     if (unwatched > 0) reportUnwatched(unwatched);
     m_request.folders = {}; // placed: the list (one path per folder of the tree) is not needed again
     m_thread = std::thread([this] { run(); });
@@ -41,41 +88,71 @@ InotifyTreeWatch::~InotifyTreeWatch() {
     ::close(m_fd);
 }
 
-bool InotifyTreeWatch::addWatch(const std::string& path) {
-    if (m_request.maxWatches > 0 && int(m_paths.size()) >= m_request.maxWatches) {
+int InotifyTreeWatch::addWatch(const std::string& path, int parent, std::string_view name, bool root) {
+    if (m_request.maxWatches > 0 && int(m_folders.size()) >= m_request.maxWatches) {
         m_limitReached = true;
-        return false;
+        return -1;
     }
     const int wd = ::inotify_add_watch(m_fd, path.c_str(), treeMask);
     if (wd < 0) {
         if (errno == ENOSPC) m_limitReached = true;
-        return false;
+        return -1;
     }
-    m_paths[wd] = path; // a folder moved inside the tree keeps its descriptor under its new path
-    return true;
+    // A folder moved inside the tree keeps its descriptor, now under its new parent and name.
+    Folder& f = m_folders[wd];
+    if (!f.root) {
+        f.parent = parent;
+        f.name = name;
+        f.root = root;
+    }
+    return wd;
 }
 
 // A new folder and the subfolders it already holds (those the filter admits).
-void InotifyTreeWatch::addTree(const std::string& path) {
+void InotifyTreeWatch::addTree(const std::string& path, int parent, std::string_view name) {
+    struct Pending {
+        std::string path;
+        int parent;
+        std::size_t nameAt;
+    };
     int unwatched = 0;
-    std::vector<std::string> pending{path};
+    std::vector<Pending> pending{{path, parent, path.size() - name.size()}};
     while (!pending.empty()) {
-        const std::string folder = std::move(pending.back());
+        const Pending folder = std::move(pending.back());
         pending.pop_back();
-        if (!addWatch(folder)) {
+        const int wd = addWatch(folder.path, folder.parent, std::string_view(folder.path).substr(folder.nameAt));
+        if (wd < 0) {
             if (m_limitReached) ++unwatched;
             continue;
         }
-        DIR* dir = ::opendir(folder.c_str());
+        DIR* dir = ::opendir(folder.path.c_str());
         if (!dir) continue;
         while (const dirent* d = ::readdir(dir)) {
             if (d->d_type != DT_DIR || d->d_name[0] == '.') continue;
-            const std::string child = folder + "/" + d->d_name;
-            if (!m_request.admit || m_request.admit(q(child))) pending.push_back(child);
+            std::string child = join(folder.path, d->d_name);
+            if (!m_request.admit || m_request.admit(q(child))) {
+                const std::size_t nameAt = child.size() - std::strlen(d->d_name);
+                pending.push_back({std::move(child), wd, nameAt});
+            }
         }
         ::closedir(dir);
     }
     if (unwatched > 0) reportUnwatched(unwatched);
+}
+
+bool InotifyTreeWatch::pathOf(int wd, std::string& out) const {
+    std::vector<const Folder*> chain;
+    for (int w = wd; chain.size() < 4096;) {
+        const auto it = m_folders.find(w);
+        if (it == m_folders.end()) return false; // a parent whose watch went away
+        chain.push_back(&it->second);
+        if (it->second.parent < 0) break;
+        w = it->second.parent;
+    }
+    if (chain.back()->parent >= 0) return false;
+    out = chain.back()->name;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) out = join(out, chain[i]->name);
+    return true;
 }
 
 void InotifyTreeWatch::reportUnwatched(int count) {
@@ -120,13 +197,15 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, const std::string& name) {
         queue(e);
         return;
     }
-    const auto it = m_paths.find(wd);
-    if (it == m_paths.end()) return;
-    const std::string folder = it->second;
+    const auto it = m_folders.find(wd);
+    if (it == m_folders.end()) return;
     if (mask & IN_IGNORED) {
-        m_paths.erase(wd);
+        m_folders.erase(it);
         return;
     }
+    const bool root = it->second.root;
+    std::string folder;
+    if (!pathOf(wd, folder)) return;
     FileEvent e;
     e.isFolder = mask & IN_ISDIR;
     if (mask & IN_UNMOUNT) {
@@ -137,21 +216,22 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, const std::string& name) {
     }
     if (mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         // Only a root reports itself; other folders are reported by their parent.
-        if (m_roots.count(folder)) {
+        if (root) {
             e.path = q(folder);
             e.rootChanged = true;
             queue(e);
         }
         return;
     }
-    const std::string path = name.empty() ? folder : folder + "/" + name;
+    const std::string path = name.empty() ? folder : join(folder, name);
     e.path = q(path);
     e.created = mask & IN_CREATE;
     e.renamed = mask & (IN_MOVED_FROM | IN_MOVED_TO);
     e.removed = mask & (IN_DELETE | IN_MOVED_FROM);
     e.modified = mask & (IN_MODIFY | IN_CLOSE_WRITE);
     e.attributes = mask & IN_ATTRIB;
-    if ((mask & (IN_CREATE | IN_MOVED_TO)) && e.isFolder && (!m_request.admit || m_request.admit(e.path))) addTree(path);
+    if ((mask & (IN_CREATE | IN_MOVED_TO)) && e.isFolder && (!m_request.admit || m_request.admit(e.path)))
+        addTree(path, wd, name);
     queue(e);
 }
 

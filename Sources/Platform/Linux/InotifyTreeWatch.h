@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 // A tree watch on one inotify instance, read and batched on a worker thread of its own.
 class InotifyTreeWatch : public FileEventSubscription {
@@ -15,15 +14,24 @@ public:
     InotifyTreeWatch(int fd, const TreeWatchRequest& request, FileEvents::Handler handler);
     ~InotifyTreeWatch() override;
 
-    int watchCount() const { return int(m_paths.size()); }
+    int watchCount() const { return int(m_folders.size()); }
 
 private:
+    // A watched folder by its parent's watch and its own name, so that a renamed folder is one change and each
+    // folder holds its name only; a root, or a folder whose parent is not watched, holds its whole path.
+    struct Folder {
+        int parent = -1;
+        bool root = false;
+        std::string name;
+    };
+
     void run();
     void readEvents();
     void handle(int wd, quint32 mask, const std::string& name);
-    // False when the watch limit is reached.
-    bool addWatch(const std::string& path);
-    void addTree(const std::string& path);
+    // The watch of `path`, -1 when none could be placed (the limit is noted).
+    int addWatch(const std::string& path, int parent, std::string_view name, bool root = false);
+    void addTree(const std::string& path, int parent, std::string_view name);
+    bool pathOf(int wd, std::string& out) const;
     void reportUnwatched(int count);
     void queue(FileEvent event);
 
@@ -31,8 +39,7 @@ private:
     int m_wake;
     TreeWatchRequest m_request;
     FileEvents::Handler m_handler;
-    std::unordered_map<int, std::string> m_paths;
-    std::unordered_set<std::string> m_roots;
+    std::unordered_map<int, Folder> m_folders;
     QList<FileEvent> m_batch;
     qint64 m_batchStartMs = 0;
     bool m_limitReached = false;
