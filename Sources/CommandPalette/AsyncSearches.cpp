@@ -1,5 +1,5 @@
-// Palette answers that arrive later: file searches, the general search's file hits, Obsidian note contents,
-// currency rates and folder listings. Each is dropped when a newer build has replaced it.
+// Palette answers that arrive later: file searches, the general search's file hits, currency rates and folder
+// listings. Each is dropped when a newer build has replaced it.
 #include "CommandPalette/PaletteViewModel.h"
 
 #include <QCollator>
@@ -106,31 +106,6 @@ void PaletteViewModel::startGeneralFileSearch(const QString& t, const QList<Rank
             self->applyGeneralResults(entries + self->scoredFileItems(hits, tokens), generalResultCap);
             Q_EMIT self->changed();
         }, Qt::QueuedConnection);
-    });
-}
-
-void PaletteViewModel::startObsidianContentSearch(const QString& q) {
-    const quint64 id = ++m_obsidianSearchId;
-    QPointer<PaletteViewModel> self = this;
-    QTimer::singleShot(obsidianContentSearchDelayMs, this, [self, id, q] {
-        if (!self || self->m_obsidianSearchId != id || self->queryText() != q ||
-            self->m_activeFilterMode != FilterMode::obsidian || !self->obsidianModule)
-            return;
-        self->obsidianModule->contentSearch(q, [self, id, q](QList<CommandItem> hits) {
-            if (!self) return;
-            self->m_isObsidianContentSearching = false;
-            if (self->m_obsidianSearchId != id || self->queryText() != q) return Q_EMIT self->changed();
-            QSet<QString> shown;
-            for (const CommandItem& row : std::as_const(self->m_results))
-                if (row.filePath) shown.insert(QFileInfo(*row.filePath).absoluteFilePath());
-            for (const CommandItem& hit : hits) {
-                const QString path = hit.filePath ? QFileInfo(*hit.filePath).absoluteFilePath() : QString();
-                if (!path.isEmpty() && shown.contains(path)) continue;
-                if (!path.isEmpty()) shown.insert(path);
-                self->m_results.append(hit);
-            }
-            Q_EMIT self->changed();
-        });
     });
 }
 

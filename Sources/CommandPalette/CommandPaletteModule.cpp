@@ -124,9 +124,6 @@ void CommandPaletteModule::activate() {
     keys.openFolder = [open = m_services.openURL](const QString& folder) { open(QUrl::fromLocalFile(folder)); };
     keys.isFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
     keys.later = [](int delayMs, std::function<void()> work) { QTimer::singleShot(delayMs, qApp, std::move(work)); };
-    keys.capturesToQuickNote = [this] {
-        return m_viewModel->config().obsidian.quickCaptureMode == ObsidianConfig::QuickCaptureMode::quickNote;
-    };
 
     m_contentEnvironment = std::move(content);
     m_keyEnvironment = std::move(keys);

@@ -43,6 +43,7 @@ QString PaletteViewModel::searchPlaceholder() const {
         break;
     default: break;
     }
+    if (const PaletteModeProvider* provider = modeProvider(*m_activeFilterMode)) return provider->placeholder();
     return FilterModes::placeholder(*m_activeFilterMode);
 }
 
@@ -75,29 +76,28 @@ void PaletteViewModel::tabAutocomplete() {
     const auto item = selectedItem();
     if (!item) return;
     const QString& action = item->actionId;
-    auto enter = [this](FilterMode mode, const QString& text) {
-        setActiveFilterMode(mode);
-        setSearchText(text);
-        ++textFieldRevision;
-        ++focusTrigger;
-        Q_EMIT changed();
-    };
     for (const QString& prefix : {QStringLiteral("web.select."), QStringLiteral("web.hint.")})
-        if (auto rest = after(action, prefix)) return enter(FilterMode::web, *rest + QLatin1Char(' '));
+        if (auto rest = after(action, prefix)) return enterMode(FilterMode::web, *rest + QLatin1Char(' '));
     if (auto rest = after(action, QStringLiteral("web.open."));
         rest && item->category == CommandItem::Category::web && item->webSearchTrigger &&
         !action.contains(QLatin1String(".google.")) && *rest == *item->webSearchTrigger)
-        return enter(FilterMode::web, *item->webSearchTrigger + QLatin1Char(' '));
+        return enterMode(FilterMode::web, *item->webSearchTrigger + QLatin1Char(' '));
     if (auto key = after(action, QStringLiteral("mode.enter."))) {
-        if (const ModeCompletion* m = modeCompletion(*key)) enter(m->mode, QString());
+        if (const ModeCompletion* m = modeCompletion(*key)) enterMode(m->mode, QString());
         return;
     }
-    if (item->moduleId == QLatin1String("github") &&
-        (action.startsWith(QLatin1String("github.open.")) || action.startsWith(QLatin1String("github.repo."))))
-        return enterGitHubSubCommands(item->title);
-    if (item->moduleId == QLatin1String("whatsapp")) return enter(FilterMode::whatsapp, item->title);
+    for (const auto& [mode, provider] : m_modeProviders)
+        if (provider->tabOnRow(*this, *item)) return;
     if (auto path = after(action, QStringLiteral("file.folder."))) return drillIntoFolder(*path);
     setSearchText(item->title);
+}
+
+void PaletteViewModel::enterMode(FilterMode mode, const QString& text) {
+    setActiveFilterMode(mode);
+    setSearchText(text);
+    ++textFieldRevision;
+    ++focusTrigger;
+    Q_EMIT changed();
 }
 
 bool PaletteViewModel::acceptCalculatorAnswer() {

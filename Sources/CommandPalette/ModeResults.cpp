@@ -1,7 +1,7 @@
 // The palette while a filter mode is active: what each mode shows and in which order.
 #include "CommandPalette/PaletteViewModel.h"
 
-#include <QCollator>
+#include <QPointer>
 #include <QUuid>
 
 #include <algorithm>
@@ -9,76 +9,58 @@
 namespace {
 
 using Category = CommandItem::Category;
+using PaletteModes::Scored;
+using PaletteModes::ordered;
+using PaletteModes::settingsHint;
 
 bool isCommandItem(const CommandItem& i) {
     return i.category == Category::command || i.category == Category::window || i.category == Category::ai ||
            i.category == Category::system || i.moduleId == QLatin1String("github");
 }
 
-struct Scored {
-    CommandItem item;
-    ScoreTuple score;
-};
-
-// Highest total first; equal totals keep their order.
-QList<CommandItem> ordered(QList<Scored>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const Scored& a, const Scored& b) { return a.score.total > b.score.total; });
-    QList<CommandItem> out;
-    out.reserve(list.size());
-    for (const Scored& s : list) out.append(s.item);
-    return out;
-}
-
-CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
-    CommandItem item;
-    item.id = id;
-    item.title = title;
-    item.subtitle = subtitle;
-    item.iconSystemName = icon;
-    item.category = Category::system;
-    item.moduleId = QStringLiteral("quorlin");
-    item.actionId = QStringLiteral("settings.open");
-    return item;
-}
-
 const QString googleTemplate = QStringLiteral("https://www.google.com/search?q={query}");
-
-struct SubCommand {
-    const char* word;
-    const char* title;
-    const char* icon;
-};
-const SubCommand subCommands[] = {
-    {"open", "Open in File Manager", "folder"},
-    {"pull", "Git Pull", "arrow.down.circle"},
-    {"push", "Git Push", "arrow.up.circle"},
-    {"commit", "Git Commit & Push", "checkmark.circle"},
-};
 
 } // namespace
 
-int PaletteViewModel::titleScoreOrNone(const QString& q, const CommandItem& item, bool* matched) const {
-    const auto s = FuzzyMatcher::score(q, item.title);
-    *matched = s.has_value();
-    return s.value_or(0);
-}
-
 void PaletteViewModel::buildModeResults(FilterMode mode, const QString& q) {
+    if (PaletteModeProvider* provider = modeProvider(mode)) return buildProviderMode(*provider, q);
     switch (mode) {
     case FilterMode::file: return buildFileMode(q);
     case FilterMode::clipboard: return buildClipboardMode(q);
     case FilterMode::web: return buildWebMode(q);
-    case FilterMode::github: return buildGitHubMode(q);
-    case FilterMode::whatsapp: return buildWhatsAppMode(q);
-    case FilterMode::timer: return buildTimerMode(q);
-    case FilterMode::timeTracking: return buildTimeTrackingMode(q);
-    case FilterMode::obsidian: return buildObsidianMode(q);
     case FilterMode::betterDisplay: return buildFilteredModuleMode(QStringLiteral("betterDisplay"), q);
     case FilterMode::homeAssistant: return buildFilteredModuleMode(QStringLiteral("homeAssistant"), q);
     case FilterMode::command: return buildCommandMode(q);
     case FilterMode::app: return buildAppMode(q);
     case FilterMode::ai: return buildAIMode(q);
+    default: return setResults({}); // a mode whose provider is not installed
     }
+}
+
+// The provider's first answer comes within this call; later ones while the search is still the palette's.
+void PaletteViewModel::buildProviderMode(PaletteModeProvider& provider, const QString& q) {
+    const quint64 id = ++m_modeSearchId;
+    const FilterMode mode = provider.mode();
+    const std::optional<QString> selectedBefore = selectedItem() ? std::optional(selectedItem()->id) : std::nullopt;
+    m_results.clear();
+    QPointer<PaletteViewModel> self = this;
+    auto current = [self, id, mode, q] {
+        return self && self->m_modeSearchId == id && self->m_activeFilterMode == mode && self->queryText() == q;
+    };
+    auto deliver = [self, first = std::make_shared<bool>(true), selectedBefore](const PaletteModeAnswer& answer) {
+        self->applyModeAnswer(answer, std::exchange(*first, false), selectedBefore);
+    };
+    provider.search(PaletteModeSearch(*this, q, current, deliver));
+}
+
+void PaletteViewModel::applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore) {
+    m_results = answer.rows;
+    for (auto it = answer.explorerScores.cbegin(); it != answer.explorerScores.cend(); ++it) m_explorerScoresById.insert(it.key(), it.value());
+    if (!first) return Q_EMIT changed();
+    m_selectedIndex = 0;
+    if (answer.keepSelection && selectedBefore)
+        for (int i = 0; i < m_results.size(); ++i)
+            if (m_results[i].id == *selectedBefore) { m_selectedIndex = i; break; }
 }
 
 void PaletteViewModel::buildCommandMode(const QString& q) {
@@ -119,7 +101,7 @@ void PaletteViewModel::buildAppMode(const QString& q) {
             continue;
         }
         bool matched = false;
-        const int s = titleScoreOrNone(q, item, &matched);
+        const int s = PaletteModes::titleScore(q, item, &matched);
         if (!matched) continue;
         const int frecency = m_frecency->score(item.id);
         scored.append({item, {s, frecency, 0, s + frecency}});
@@ -136,7 +118,7 @@ void PaletteViewModel::buildAIMode(const QString& q) {
             continue;
         }
         bool matched = false;
-        const int s = titleScoreOrNone(q, item, &matched);
+        const int s = PaletteModes::titleScore(q, item, &matched);
         if (matched) scored.append({item, {s, 0, 0, s}});
     }
     setResults(ordered(scored));
@@ -161,7 +143,7 @@ void PaletteViewModel::buildClipboardMode(const QString& q) {
         QList<Scored> scored;
         for (const CommandItem& item : admitted) {
             bool matched = false;
-            const int s = titleScoreOrNone(rest, item, &matched);
+            const int s = PaletteModes::titleScore(rest, item, &matched);
             if (!matched) continue;
             const int frecency = m_frecency->score(item.id);
             const int age = clipboardAgePenalty(item);
@@ -257,155 +239,6 @@ void PaletteViewModel::buildWebMode(const QString& q) {
                              QStringLiteral("web.open.") + chosen.trigger + QLatin1Char('.') + w));
     }
     setResults(rows);
-}
-
-void PaletteViewModel::buildGitHubMode(const QString& q) {
-    if (!m_config.github.enabled) {
-        setResults({settingsHint(QStringLiteral("github.enable.settings"), QStringLiteral("Enable GitHub Integration"),
-                                 QStringLiteral("Open Settings → Advanced and enable GitHub Integration"),
-                                 QStringLiteral("chevron.left.forwardslash.chevron.right"))});
-        return;
-    }
-    QList<CommandItem> repos;
-    for (const CommandItem& item : m_allItems)
-        if (item.moduleId == QLatin1String("github")) repos.append(item);
-
-    const QStringList words = q.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() >= 2) {
-        const QString last = words.last().toLower();
-        const SubCommand* chosen = nullptr;
-        for (const SubCommand& sc : subCommands)
-            if (QString::fromLatin1(sc.word).startsWith(last)) { chosen = &sc; break; }
-        if (chosen) {
-            const QString repoText = words.mid(0, words.size() - 1).join(QLatin1Char(' ')).trimmed().toLower();
-            const QStringList repoWords = repoText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            QList<std::pair<CommandItem, QString>> candidates;
-            for (const CommandItem& repo : repos) {
-                const auto path = githubLocalPathProvider ? githubLocalPathProvider(repo.title) : std::nullopt;
-                if (!path) continue;
-                const QString title = repo.title.toLower();
-                if (std::all_of(repoWords.begin(), repoWords.end(), [&](const QString& w) { return title.contains(w); }))
-                    candidates.append({repo, *path});
-            }
-            if (candidates.isEmpty()) {
-                QList<std::tuple<int, CommandItem, QString>> fuzzy;
-                for (const CommandItem& repo : repos) {
-                    const auto path = githubLocalPathProvider ? githubLocalPathProvider(repo.title) : std::nullopt;
-                    const auto s = FuzzyMatcher::score(repoText, repo.title);
-                    if (path && s && *s > 44) fuzzy.append({*s, repo, *path});
-                }
-                std::stable_sort(fuzzy.begin(), fuzzy.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
-                for (qsizetype i = 0; i < std::min<qsizetype>(fuzzy.size(), 3); ++i)
-                    candidates.append({std::get<1>(fuzzy[i]), std::get<2>(fuzzy[i])});
-            }
-            QList<CommandItem> rows;
-            const QString word = QString::fromLatin1(chosen->word);
-            for (const auto& [repo, path] : candidates) {
-                CommandItem item;
-                item.id = QStringLiteral("github.inline.") + repo.title + QLatin1Char('.') + word;
-                item.title = QString::fromUtf8(chosen->title) + QStringLiteral(" — ") + repo.title;
-                item.subtitle = path;
-                item.iconSystemName = QString::fromLatin1(chosen->icon);
-                item.category = Category::command;
-                item.moduleId = QStringLiteral("github");
-                item.actionId = word == QLatin1String("open") ? QStringLiteral("github.open-local.") + path
-                                                              : QStringLiteral("github.") + word + QLatin1Char('.') + path;
-                rows.append(item);
-            }
-            setResults(rows);
-            return;
-        }
-    }
-    QList<CommandItem> rows;
-    const QString trigger = m_config.search.githubTrigger.trimmed().toLower();
-    for (const CommandItem& item : m_allItems)
-        if (item.moduleId != QLatin1String("github") && item.alias && item.alias->toLower() == trigger) rows.append(item);
-    QList<Scored> scored;
-    const QStringList lowerWords = q.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (q.isEmpty()) {
-        for (const CommandItem& repo : repos) scored.append({repo, {0, m_frecency->score(repo.id), 0, m_frecency->score(repo.id)}});
-    } else {
-        for (const CommandItem& repo : repos) {
-            const QString title = repo.title.toLower();
-            if (std::all_of(lowerWords.begin(), lowerWords.end(), [&](const QString& w) { return title.contains(w); })) {
-                bool matched = false;
-                const int s = titleScoreOrNone(q, repo, &matched);
-                const int f = m_frecency->score(repo.id);
-                scored.append({repo, {s, f, 1000, s + f + 1000}});
-            }
-        }
-        if (scored.isEmpty()) {
-            for (const CommandItem& repo : repos) {
-                bool matched = false;
-                const int s = titleScoreOrNone(q, repo, &matched);
-                if (!matched) continue;
-                const int f = m_frecency->score(repo.id);
-                scored.append({repo, {s, f, 0, s + f}});
-            }
-        }
-    }
-    rows += ordered(scored);
-    for (const Scored& s : scored) m_explorerScoresById.insert(s.item.id, s.score);
-    setResults(rows);
-}
-
-void PaletteViewModel::buildWhatsAppMode(const QString& q) {
-    if (!m_config.whatsapp.enabled) {
-        setResults({settingsHint(QStringLiteral("whatsapp.enable.settings"), QStringLiteral("Enable WhatsApp Integration"),
-                                 QStringLiteral("Open Settings → Advanced and enable WhatsApp Integration"), QStringLiteral("message.fill"))});
-        return;
-    }
-    QList<Scored> scored;
-    QList<CommandItem> contacts;
-    for (const CommandItem& item : m_allItems)
-        if (item.moduleId == QLatin1String("whatsapp")) contacts.append(item);
-    const QString lowered = q.toLower();
-    for (const CommandItem& c : contacts)
-        if (q.isEmpty() || c.title.toLower().contains(lowered)) scored.append({c, {0, 0, 0, m_frecency->score(c.id)}});
-    if (scored.isEmpty() && !q.isEmpty()) {
-        for (const CommandItem& c : contacts) {
-            bool matched = false;
-            const int s = titleScoreOrNone(q, c, &matched);
-            if (matched) scored.append({c, {s, 0, 0, s + m_frecency->score(c.id)}});
-        }
-    }
-    setResults(ordered(scored));
-}
-
-void PaletteViewModel::buildTimerMode(const QString& q) {
-    setResults(timerModule ? timerModule->searchItems(q) : QList<CommandItem>{});
-}
-
-void PaletteViewModel::buildTimeTrackingMode(const QString& q) {
-    const std::optional<QString> remembered = selectedItem() ? std::optional(selectedItem()->id) : std::nullopt;
-    m_results = timeTrackingModule ? timeTrackingModule->searchItems(q) : QList<CommandItem>{};
-    m_selectedIndex = 0;
-    if (remembered)
-        for (int i = 0; i < m_results.size(); ++i)
-            if (m_results[i].id == *remembered) { m_selectedIndex = i; break; }
-}
-
-void PaletteViewModel::buildObsidianMode(const QString& q) {
-    ++m_obsidianSearchId;
-    m_obsidianContentSearchDelay.stop();
-    m_isObsidianContentSearching = false;
-    if (!obsidianModule || !obsidianModule->isEnabled() || !obsidianModule->hasVaultFiles()) return setResults({});
-    QList<Scored> scored;
-    if (!q.isEmpty()) {
-        for (const CommandItem& note : obsidianModule->filenameSearch(q)) {
-            bool matched = false;
-            const int s = titleScoreOrNone(q, note, &matched);
-            scored.append({note, {s, 0, 0, s + m_frecency->score(note.id)}});
-        }
-        setResults(ordered(scored));
-        if (obsidianModule->cliAvailable()) {
-            m_isObsidianContentSearching = true;
-            startObsidianContentSearch(q);
-        }
-        return;
-    }
-    for (const CommandItem& note : obsidianModule->recentFiles(20)) scored.append({note, {0, 0, 0, m_frecency->score(note.id)}});
-    setResults(ordered(scored));
 }
 
 void PaletteViewModel::buildFilteredModuleMode(const QString& moduleId, const QString& q) {

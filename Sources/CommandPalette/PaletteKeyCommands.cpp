@@ -51,22 +51,9 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         Q_EMIT m_model.changed();
         return true;
     }
-    if (m_model.activeFilterMode() == FilterMode::obsidian && isReturn(key) && !trimmed.isEmpty() && m_model.obsidianModule) {
-        auto obsidian = m_model.obsidianModule;
-        if (ctrlAlone) {
-            const bool quickNote = m_env.capturesToQuickNote && m_env.capturesToQuickNote();
-            m_env.dismiss();
-            auto done = [show = m_env.showSuccess](bool ok) { show(ok ? QStringLiteral("Captured") : QStringLiteral("Capture failed")); };
-            if (quickNote) obsidian->quickCapture(trimmed, done);
-            else obsidian->captureToDaily(trimmed, done);
-            return true;
-        }
-        if (shiftAlone) {
-            obsidian->createNewNote(trimmed);
-            m_env.showSuccess(QStringLiteral("Note created: ") + trimmed);
-            m_env.dismiss();
-            return true;
-        }
+    if (const auto mode = m_model.activeFilterMode(); mode && isReturn(key) && !trimmed.isEmpty()) {
+        PaletteModeProvider* provider = m_model.modeProvider(*mode);
+        if (provider && provider->runTypedText(m_model, trimmed, mods, {m_env.dismiss, m_env.showSuccess})) return true;
     }
     bool skipToDelete = false;
     if (isReturn(key) && altAlone) {

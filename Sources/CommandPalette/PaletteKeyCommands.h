@@ -27,8 +27,6 @@ public:
         std::function<bool()> isQuickLookVisible;
         std::function<void()> closeQuickLook;
         std::function<void(int delayMs, std::function<void()> work)> later;
-        // Obsidian capture mode: true for the quick note, false for the daily note.
-        std::function<bool()> capturesToQuickNote;
     };
 
     PaletteKeyCommands(PaletteViewModel& model, Environment environment);

@@ -71,6 +71,8 @@ public:
     virtual bool isStopwatchRunning() const = 0;
     // The running countdown and stopwatch as cards above the results.
     virtual QList<CommandItem> activeItems() const = 0;
+    // Grows with each tick of the running countdown or stopwatch, so that their cards count down.
+    virtual int tickCount() const = 0;
 };
 
 // One hit of the file-name index.
@@ -121,29 +123,6 @@ public:
     virtual void copyTo(const QString& path) = 0;
     virtual void removeFromIndex(const QString& path) = 0;
     virtual void insertIntoIndex(const QString& path) = 0;
-};
-
-// The Obsidian module of the palette tools.
-class PaletteObsidian {
-public:
-    virtual ~PaletteObsidian() = default;
-    virtual bool isEnabled() const = 0;
-    virtual bool cliAvailable() const = 0;
-    virtual bool hasVaultFiles() const = 0;
-    virtual QList<CommandItem> filenameSearch(const QString& query) = 0;
-    virtual QList<CommandItem> recentFiles(int limit) = 0;
-    // Calls `done` on the main thread with the notes whose contents match.
-    virtual void contentSearch(const QString& query, std::function<void(QList<CommandItem>)> done) = 0;
-    virtual void createNewNote(const QString& title) = 0;
-    virtual void quickCapture(const QString& text, std::function<void(bool)> done) = 0;
-    virtual void captureToDaily(const QString& text, std::function<void(bool)> done) = 0;
-};
-
-// The time-tracking integration.
-class PaletteTimeTracking {
-public:
-    virtual ~PaletteTimeTracking() = default;
-    virtual QList<CommandItem> searchItems(const QString& query) = 0;
 };
 
 // One message of the palette's AI chat.

@@ -297,9 +297,10 @@ void PaletteTimerCards::sync() {
     QString signature;
     for (const auto& i : items) signature += i.title + u'|';
     setVisible(!items.isEmpty());
-    if (signature == m_signature && m_tick == m_model.timerTickCount) return;
+    const int tick = m_model.timerModule ? m_model.timerModule->tickCount() : 0;
+    if (signature == m_signature && m_tick == tick) return;
     m_signature = signature;
-    m_tick = m_model.timerTickCount;
+    m_tick = tick;
     auto* h = static_cast<QHBoxLayout*>(layout());
     while (h->count() > 1) {
         QLayoutItem* item = h->takeAt(0);

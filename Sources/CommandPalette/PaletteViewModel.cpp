@@ -32,11 +32,9 @@ PaletteViewModel::PaletteViewModel(ConfigSource config, std::unique_ptr<Frecency
     if (!m_frecency) m_frecency = std::make_unique<FrecencyTracker>(QString(), nullptr);
     connect(m_frecency.get(), &FrecencyTracker::loaded, this, [this] { forgetFrecencies(); });
     refreshConfig();
-    for (QTimer* t : {&m_fileSearchDebounce, &m_autoDeepSearchFallback, &m_obsidianContentSearchDelay, &m_pendingWindowCommand})
-        t->setSingleShot(true);
+    for (QTimer* t : {&m_fileSearchDebounce, &m_autoDeepSearchFallback, &m_pendingWindowCommand}) t->setSingleShot(true);
     m_fileSearchDebounce.setInterval(fileSearchDelayMs);
     m_autoDeepSearchFallback.setInterval(autoDeepSearchDelayMs);
-    m_obsidianContentSearchDelay.setInterval(obsidianContentSearchDelayMs);
     connect(&m_fileSearchDebounce, &QTimer::timeout, this, [this] { if (m_fileSearchWork) m_fileSearchWork(); });
     connect(&m_autoDeepSearchFallback, &QTimer::timeout, this, [this] { if (m_autoDeepWork) m_autoDeepWork(); });
     connect(&m_pendingWindowCommand, &QTimer::timeout, this, [this] {
@@ -58,6 +56,17 @@ void PaletteViewModel::setFileSearch(std::shared_ptr<PaletteFileSearch> fileSear
     if (!m_fileSearch) return;
     QPointer<PaletteViewModel> self = this;
     m_fileSearch->setOnResults([self](QList<CommandItem> items) { if (self) self->onFileSearchResults(items); });
+}
+
+void PaletteViewModel::installModeProvider(std::shared_ptr<PaletteModeProvider> provider) {
+    if (!provider) return;
+    const FilterMode mode = provider->mode();
+    m_modeProviders[mode] = std::move(provider);
+}
+
+PaletteModeProvider* PaletteViewModel::modeProvider(FilterMode mode) const {
+    const auto it = m_modeProviders.find(mode);
+    return it == m_modeProviders.end() ? nullptr : it->second.get();
 }
 
 // --- derived state --------------------------------------------------------------------------------------------------
@@ -479,9 +488,7 @@ void PaletteViewModel::reset() {
     m_pendingWindowWork = nullptr;
     m_autoDeepSearchFallback.stop();
     ++m_currencyConversionId;
-    ++m_obsidianSearchId;
-    m_obsidianContentSearchDelay.stop();
-    m_isObsidianContentSearching = false;
+    ++m_modeSearchId;
     m_activeFilterMode.reset();
     setSearchText(QString());
     m_selectedIndex = 0;

@@ -5,6 +5,7 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/GeneralScan.h"
 #include "CommandPalette/PaletteItemTexts.h"
+#include "CommandPalette/PaletteModeProvider.h"
 #include "CommandPalette/PaletteServices.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Palette/CommandItem.h"
@@ -16,11 +17,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 // The palette's view model: turns typed text into a filter mode and a ranked result list, keeps the selection,
-// the query history and the sub-views (folder explorer, Open With, GitHub sub-commands, AI chat). The views
+// the query history and the sub-views (folder explorer, Open With, GitHub sub-commands, AI chat). Commands, apps,
+// clipboard, files, web and AI are its own modes; the others are filled by the mode providers installed on it. The views
 // redraw on `changed()`. Main thread only; asynchronous answers come back here and are dropped when outdated.
 class PaletteViewModel : public QObject {
     Q_OBJECT
@@ -31,7 +34,6 @@ public:
     static constexpr int generalResultCap = 8;
     static constexpr int fileSearchDelayMs = 150;
     static constexpr int autoDeepSearchDelayMs = 450;
-    static constexpr int obsidianContentSearchDelayMs = 400;
     static constexpr int historyLimit = 100;
 
     // Standard: the shared configuration, the standard frecency and history files.
@@ -80,9 +82,7 @@ public:
     QString openWithSearch;
     QList<PaletteFileActions::App> openWithApps() const { return m_openWithApps; }
     int openWithSelectedIndex = 0;
-    bool isObsidianContentSearching() const { return m_isObsidianContentSearching; }
     std::optional<double> calculatorAnswer;
-    int timerTickCount = 0;
 
     std::optional<CommandItem> selectedItem() const;
     bool isMultiSelectActive() const { return !m_multiSelectedIndices.isEmpty(); }
@@ -93,11 +93,11 @@ public:
     QList<CommandItem> allSelectedItems() const;
     const QList<CommandItem>& allItems() const { return m_allItems; }
     FrecencyTracker& frecencyTracker() { return *m_frecency; }
+    int frecency(const QString& itemId) const { return m_frecency->score(itemId); }
     const HaldenConfig& config() const { return m_config; }
 
     // --- providers installed by the coordinator and the palette module ------------------------------------------
     std::function<QList<CommandItem>(const QString& repository)> githubSubCommandProvider;
-    std::function<std::optional<QString>(const QString& repository)> githubLocalPathProvider;
     std::function<std::optional<CommandItem>(const QString& text)> taskCreationItemProvider;
     std::function<std::optional<QByteArray>(const QString& entryId)> fullImageDataProvider;
     std::function<void()> onRefreshItems;
@@ -106,10 +106,11 @@ public:
     std::shared_ptr<PaletteConverter> converter;
     std::shared_ptr<PaletteCurrency> currency;
     std::shared_ptr<PaletteTimer> timerModule;
-    std::shared_ptr<PaletteTimeTracking> timeTrackingModule;
-    std::shared_ptr<PaletteObsidian> obsidianModule;
     std::shared_ptr<PaletteFileActions> fileActions;
     void setFileSearch(std::shared_ptr<PaletteFileSearch> fileSearch);
+    // The provider of its mode, replacing one installed before.
+    void installModeProvider(std::shared_ptr<PaletteModeProvider> provider);
+    PaletteModeProvider* modeProvider(FilterMode mode) const;
     PaletteFileSearch* fileSearch() const { return m_fileSearch.get(); }
 
     // --- query engine ------------------------------------------------------------------------------------------
@@ -171,6 +172,8 @@ public:
     QString searchPlaceholder() const;
     std::optional<QString> autocompleteText() const;
     void tabAutocomplete();
+    // Enters `mode` with `text` in the field, focused.
+    void enterMode(FilterMode mode, const QString& text);
     bool acceptCalculatorAnswer();
 
     // History file: loaded at construction (in the background), saved after each recorded query.
@@ -206,15 +209,11 @@ private:
     void buildClipboardMode(const QString& q);
     void buildFileMode(const QString& q);
     void buildWebMode(const QString& q);
-    void buildGitHubMode(const QString& q);
-    void buildWhatsAppMode(const QString& q);
-    void buildTimerMode(const QString& q);
-    void buildTimeTrackingMode(const QString& q);
-    void buildObsidianMode(const QString& q);
+    void buildProviderMode(PaletteModeProvider& provider, const QString& q);
+    void applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore);
     void buildFilteredModuleMode(const QString& moduleId, const QString& q);
     void setResults(const QList<CommandItem>& items, bool selectFirst = true);
     void annotateExplorerScores();
-    int titleScoreOrNone(const QString& q, const CommandItem& item, bool* matched) const;
 
     // Asynchronous searches.
     void scheduleFileSearch(const QString& query, const std::optional<QSet<QString>>& extensions, bool deep);
@@ -222,7 +221,6 @@ private:
     void onFileSearchResults(const QList<CommandItem>& items);
     void loadRecentFiles(const std::optional<QSet<QString>>& extensions);
     void startGeneralFileSearch(const QString& t, const QList<RankedEntry>& entries);
-    void startObsidianContentSearch(const QString& q);
     void triggerCurrencyConversion(const QString& t);
     static QList<CommandItem> currencyRows(const PaletteCurrency::Answer& answer, const QString& query, double amount,
                                            const QString& to);
@@ -287,17 +285,16 @@ private:
     void forgetFrecencies();
     QTimer m_fileSearchDebounce;
     QTimer m_autoDeepSearchFallback;
-    QTimer m_obsidianContentSearchDelay;
     QTimer m_pendingWindowCommand;
     std::function<void()> m_fileSearchWork;
     std::function<void()> m_autoDeepWork;
     std::function<void()> m_pendingWindowWork;
-    quint64 m_obsidianSearchId = 0;
+    std::map<FilterMode, std::shared_ptr<PaletteModeProvider>> m_modeProviders;
+    quint64 m_modeSearchId = 0; // grows with every search handed to a provider, and on reset
     quint64 m_currencyConversionId = 0;
     quint64 m_folderListingId = 0;
     quint64 m_generalFileSearchGeneration = 0;
     bool m_userMovedSelection = false;
     std::optional<QString> m_selectionQuery;
-    bool m_isObsidianContentSearching = false;
     bool m_historyLoaded = false;
 };

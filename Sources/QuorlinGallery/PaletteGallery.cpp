@@ -36,6 +36,7 @@ public:
         tea.actionId = QStringLiteral("timer.cancel");
         return {tea};
     }
+    int tickCount() const override { return 0; }
 };
 
 class GalleryFileActions : public PaletteFileActions {

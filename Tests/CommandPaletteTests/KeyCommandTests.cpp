@@ -1,6 +1,7 @@
 #include "PaletteTestSupport.h"
 
 #include "CommandPalette/PaletteKeyCommands.h"
+#include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "Support/FakePaletteServices.h"
 
 #include <QTest>
@@ -13,6 +14,7 @@ namespace {
 struct KeyFixture : PaletteFixture {
     QList<QVariantMap> posted;
     QList<QUrl> opened;
+    QStringList successes;
     int dismissals = 0;
     std::unique_ptr<PaletteKeyCommands> keys;
 
@@ -22,7 +24,7 @@ struct KeyFixture : PaletteFixture {
         env.postExecuted = [this](const QVariantMap& info) { posted.append(info); };
         env.openURL = [this](const QUrl& url) { opened.append(url); };
         env.copyText = [](const QString&) {};
-        env.showSuccess = [](const QString&) {};
+        env.showSuccess = [this](const QString& message) { successes.append(message); };
         keys = std::make_unique<PaletteKeyCommands>(*model, env);
     }
     bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return keys->handleKey(key, mods); }
@@ -49,6 +51,54 @@ TEST(KeyCommands, BackspaceOnAnEmptyQueryUnwindsFolderThenModeThenTimer) {
     EXPECT_EQ(f.dismissals, 0); // the palette stays open
     f.model->handleSearchInput(QStringLiteral("x"));
     EXPECT_FALSE(f.press(Qt::Key_Backspace)); // a character to delete: the field's
+}
+
+// A vault that records what the keys put into it; captures succeed.
+class RecordingVault : public PaletteObsidian {
+public:
+    QStringList calls;
+    bool isEnabled() const override { return true; }
+    bool cliAvailable() const override { return false; }
+    bool hasVaultFiles() const override { return true; }
+    QList<CommandItem> filenameSearch(const QString&) override { return {}; }
+    QList<CommandItem> recentFiles(int) override { return {}; }
+    void contentSearch(const QString&, std::function<void(QList<CommandItem>)> done) override { done({}); }
+    void createNewNote(const QString& title) override { calls.append(QStringLiteral("new:") + title); }
+    void quickCapture(const QString& text, std::function<void(bool)> done) override {
+        calls.append(QStringLiteral("quick:") + text);
+        done(true);
+    }
+    void captureToDaily(const QString& text, std::function<void(bool)> done) override {
+        calls.append(QStringLiteral("daily:") + text);
+        done(false);
+    }
+};
+
+TEST(KeyCommands, ReturnInObsidianModePutsTheTypedTextIntoTheVault) {
+    KeyFixture f;
+    f.config.obsidian.enabled = true;
+    f.reconfigure();
+    auto vault = std::make_shared<RecordingVault>();
+    ObsidianPaletteMode::install(*f.model, vault);
+    f.model->handleSearchInput(QStringLiteral("ob  buy milk "));
+    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::obsidian);
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ControlModifier));
+    ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ShiftModifier));
+    f.config.obsidian.quickCaptureMode = ObsidianConfig::QuickCaptureMode::quickNote;
+    f.reconfigure();
+    ASSERT_TRUE(f.press(Qt::Key_Enter, Qt::ControlModifier));
+    EXPECT_EQ(vault->calls, (QStringList{"daily:buy milk", "new:buy milk", "quick:buy milk"}));
+    EXPECT_EQ(f.successes, (QStringList{"Capture failed", "Note created: buy milk", "Captured"}));
+    EXPECT_EQ(f.dismissals, 3);
+    EXPECT_TRUE(f.posted.isEmpty());
+
+    // Other modifiers, and the same keys in another mode, are not the vault's.
+    f.press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    f.model->exitFilterMode();
+    f.model->handleSearchInput(QStringLiteral("@ buy milk"));
+    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::app);
+    f.press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(vault->calls.size(), 3);
 }
 
 TEST(KeyCommands, ReturnWithModifiers) {

@@ -1,6 +1,10 @@
 // What each filter mode lists, typed through the palette's view model as a person types it.
 #include "PaletteTestSupport.h"
 
+#include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Tools/ObsidianPaletteMode.h"
+#include "CommandPalette/Tools/WhatsAppPaletteMode.h"
+
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +82,8 @@ struct ModeCase {
     const char* firstAction = nullptr;                    // the first row's action, where it matters
 };
 
+std::shared_ptr<FakeVault> vault; // the vault of the case being run
+
 void standardSetUp(PaletteFixture& f) {
     f.config.github.enabled = true;
     f.config.whatsapp.enabled = true;
@@ -93,12 +99,14 @@ void standardSetUp(PaletteFixture& f) {
     docs.displayName = "Docs";
     docs.urlTemplate = "https://docs.example.test/";
     f.config.webSearch.sites = {ddg, docs};
-    f.model->githubLocalPathProvider = [](const QString& repo) -> std::optional<QString> {
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>([](const QString& repo) -> std::optional<QString> {
         if (repo == "me/app") return QStringLiteral("/src/app");
         if (repo == "me/api-docs") return QStringLiteral("/src/api-docs");
         return std::nullopt;
-    };
-    f.model->obsidianModule = std::make_shared<FakeVault>();
+    }));
+    WhatsAppPaletteMode::install(*f.model);
+    vault = std::make_shared<FakeVault>();
+    ObsidianPaletteMode::install(*f.model, vault);
 }
 
 // What the display module offers where it can change something.
@@ -158,7 +166,7 @@ const ModeCase modeCases[] = {
     {"obsidian, recent", "ob ", {"ob.plan", "ob.ideas"}},
     {"obsidian, by name", "ob ide", {"ob.ideas"}},
     {"obsidian switched off", "ob plan", {},
-     [](PaletteFixture& f) { std::static_pointer_cast<FakeVault>(f.model->obsidianModule)->enabled = false; }},
+     [](PaletteFixture&) { vault->enabled = false; }},
 };
 
 } // namespace

@@ -458,12 +458,12 @@ TEST(SubViews, TimerCardsFollowTheTicks) {
                                       QStringLiteral("timer"));
     running.actionId = QStringLiteral("timer.cancel");
     timer->active = {running};
-    ++f.model->timerTickCount;
+    ++timer->ticks;
     Q_EMIT f.model->changed();
     EXPECT_FALSE(f.view->timerCards()->isHidden());
     EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:59 remaining"});
     timer->active[0].title = QStringLiteral("Tea — 4:58 remaining");
-    ++f.model->timerTickCount;
+    ++timer->ticks;
     Q_EMIT f.model->changed();
     EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:58 remaining"});
 }

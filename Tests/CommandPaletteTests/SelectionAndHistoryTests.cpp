@@ -1,4 +1,6 @@
 #include "PaletteTestSupport.h"
+#include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 #include "Support/FakePaletteServices.h"
 #include "Support/TestFolders.h"
 
@@ -215,6 +217,49 @@ TEST(Completion, TabAndGreyText) {
     f.model->tabAutocomplete();
     EXPECT_EQ(f.model->calculatorAnswer, 5.0);
     EXPECT_EQ(f.model->searchText(), QStringLiteral("ANS"));
+}
+
+// Tab on a repository opens its actions, on a contact the contact's mode; other rows of theirs take their title.
+TEST(Completion, TabOnRepositoryAndContactRows) {
+    PaletteFixture f;
+    f.config.whatsapp.enabled = true;
+    f.reconfigure();
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr));
+    WhatsAppPaletteMode::install(*f.model);
+    QStringList askedFor;
+    f.model->githubSubCommandProvider = [&](const QString& repo) {
+        askedFor.append(repo);
+        return QList<CommandItem>{paletteItem(QStringLiteral("pull"), QStringLiteral("Git Pull"), CommandItem::Category::command, QStringLiteral("github"))};
+    };
+    CommandItem repo = paletteItem(QStringLiteral("gh.app"), QStringLiteral("me/app"), CommandItem::Category::command, QStringLiteral("github"));
+    repo.actionId = QStringLiteral("github.open.https://github.com/me/app");
+    CommandItem clone = paletteItem(QStringLiteral("gh.clone"), QStringLiteral("me/clone"), CommandItem::Category::command, QStringLiteral("github"));
+    clone.actionId = QStringLiteral("github.terminal./src/clone");
+    const CommandItem contact = paletteItem(QStringLiteral("wa.anna"), QStringLiteral("Anna Berg"), CommandItem::Category::web, QStringLiteral("whatsapp"));
+    f.model->setItems({repo, clone, contact});
+
+    f.model->handleSearchInput(QStringLiteral("me/app"));
+    ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("gh.app"));
+    f.model->tabAutocomplete();
+    EXPECT_EQ(f.model->githubSubCommandRepo(), QStringLiteral("me/app"));
+    EXPECT_EQ(askedFor, QStringList{"me/app"});
+    EXPECT_EQ(resultIds(*f.model), QStringList{"pull"});
+
+    f.model->reset();
+    f.model->handleSearchInput(QStringLiteral("anna"));
+    ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("wa.anna"));
+    f.model->tabAutocomplete();
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::whatsapp);
+    EXPECT_EQ(f.model->searchText(), QStringLiteral("Anna Berg"));
+    EXPECT_EQ(resultIds(*f.model), QStringList{"wa.anna"});
+
+    f.model->reset();
+    f.model->handleSearchInput(QStringLiteral("me/clone"));
+    ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("gh.clone"));
+    f.model->tabAutocomplete();
+    EXPECT_FALSE(f.model->githubSubCommandRepo());
+    EXPECT_FALSE(f.model->activeFilterMode());
+    EXPECT_EQ(f.model->searchText(), QStringLiteral("me/clone"));
 }
 
 TEST(Completion, CalculatorAnswerIsTakenInExplorerMode) {

@@ -96,7 +96,7 @@ TEST(PaletteTools, TimerSuggestionsModeAndTicks) {
 
     QSignalSpy redraws(f.palette.model.get(), &PaletteViewModel::changed);
     f.timer->startTimer(60, QStringLiteral("Tea"));
-    const int ticksBefore = f.palette.model->timerTickCount;
-    ASSERT_TRUE(waitUntil([&] { return f.palette.model->timerTickCount >= ticksBefore + 2; }));
+    const int ticksBefore = f.palette.model->timerModule->tickCount();
+    ASSERT_TRUE(waitUntil([&] { return f.palette.model->timerModule->tickCount() >= ticksBefore + 2; }));
     EXPECT_GE(redraws.count(), 2);
 }

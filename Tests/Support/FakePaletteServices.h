@@ -62,6 +62,8 @@ public:
     bool isStopwatchRunning() const override { return stopwatch; }
     QList<CommandItem> active;
     QList<CommandItem> activeItems() const override { return active; }
+    int ticks = 0;
+    int tickCount() const override { return ticks; }
 };
 
 // A file searcher whose answers the test delivers by hand.

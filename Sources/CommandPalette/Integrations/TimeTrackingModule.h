@@ -2,7 +2,7 @@
 
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "CommandPalette/Integrations/TimeTrackingParser.h"
-#include "CommandPalette/PaletteServices.h"
+#include "HaldenCore/Palette/CommandItem.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 
 #include <QHash>
@@ -34,7 +34,7 @@ struct TimeEntryRequest {
 };
 
 // Logs worked time to the Brenmark dashboard from the palette's "tt " filter. Main thread only.
-class TimeTrackingModule : public QObject, public HaldenModuleBase, public PaletteTimeTracking {
+class TimeTrackingModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
 public:
     static inline const QString moduleId = QStringLiteral("timeTracking");
@@ -67,7 +67,7 @@ public:
     void handleShortcut(const QString& id) override;
 
     // The rows for the text typed after the trigger; none while the module is off.
-    QList<CommandItem> searchItems(const QString& query) override;
+    QList<CommandItem> searchItems(const QString& query);
     const ProjectsState& projectsState() const { return m_state; }
 
     // Called after every applied project fetch.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandPalette/PaletteServices.h"
+#include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Sections/ObsidianConfig.h"
 

@@ -5,6 +5,7 @@
 #include "CommandPalette/Tools/ConversionEngine.h"
 #include "CommandPalette/Tools/CurrencyService.h"
 #include "CommandPalette/Tools/TimerModule.h"
+#include "CommandPalette/Tools/TimerPaletteMode.h"
 
 #include <QPointer>
 
@@ -57,9 +58,12 @@ public:
     bool isCountdownRunning() const override { return m_module->isTimerRunning(); }
     bool isStopwatchRunning() const override { return m_module->isStopwatchRunning(); }
     QList<CommandItem> activeItems() const override { return m_module->activeItems(); }
+    int tickCount() const override { return m_ticks; }
+    void tick() { ++m_ticks; }
 
 private:
     std::shared_ptr<TimerModule> m_module;
+    int m_ticks = 0;
 };
 
 } // namespace
@@ -77,12 +81,19 @@ void install(PaletteViewModel& model, std::shared_ptr<TimerModule> timerModule, 
     model.calculator = calculator();
     model.converter = converter();
     model.currency = currency(service);
-    model.timerModule = timer(timerModule);
-    if (!timerModule) return;
+    if (!timerModule) {
+        model.timerModule = nullptr;
+        return;
+    }
+    const auto adapter = std::make_shared<ModuleTimer>(timerModule);
+    model.timerModule = adapter;
+    model.installModeProvider(std::make_shared<TimerPaletteMode>(adapter));
     QPointer<PaletteViewModel> view = &model;
-    timerModule->onRefreshPalette = [view] {
-        if (!view) return;
-        ++view->timerTickCount;
+    const std::weak_ptr<ModuleTimer> ticking = adapter;
+    timerModule->onRefreshPalette = [view, ticking] {
+        const auto timer = ticking.lock();
+        if (!view || !timer) return;
+        timer->tick();
         Q_EMIT view->changed();
     };
 }

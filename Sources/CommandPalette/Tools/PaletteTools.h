@@ -16,8 +16,8 @@ std::shared_ptr<PaletteConverter> converter();
 std::shared_ptr<PaletteCurrency> currency(CurrencyService& service);
 std::shared_ptr<PaletteTimer> timer(std::shared_ptr<TimerModule> module);
 
-// Installs all four on the view model; `timer` may be null. The timer's palette refresh bumps the view model's
-// `timerTickCount` and redraws it, so the running-timer rows count down.
+// Installs all four on the view model, with the timer's filter mode; `timer` may be null. Each tick of the timer
+// counts on the installed timer and redraws the palette, so the running-timer rows count down.
 void install(PaletteViewModel& model, std::shared_ptr<TimerModule> timer, CurrencyService& service);
 
 } // namespace PaletteTools

@@ -236,7 +236,6 @@ void ModuleCoordinator::createModules() {
         PaletteTools::install(model, timerModule, CurrencyService::shared());
         FileSearch::install(model, [](const QString& path) { return ObsidianVaultDetector::shared().isInsideVault(path); });
         model.fileActions = m_fileActions;
-        model.obsidianModule = obsidianModule;
     }
     if (obsidianModule) {
         const std::weak_ptr<FileActions> files = m_fileActions;
@@ -245,24 +244,10 @@ void ModuleCoordinator::createModules() {
         });
     }
     githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
-    if (commandPaletteModule && githubModule) {
-        // A repository's actions (Tab on a repository row) and the local clones of the "gh <repo> <action>" rows.
-        std::weak_ptr<GitHubModule> github = githubModule;
-        PaletteViewModel& palette = commandPaletteModule->viewModel();
-        palette.githubSubCommandProvider = [github](const QString& repo) {
-            const auto m = github.lock();
-            return m ? m->subCommands(repo) : QList<CommandItem>{};
-        };
-        palette.githubLocalPathProvider = [github](const QString& repo) {
-            const auto m = github.lock();
-            return m ? m->localPath(repo) : std::nullopt;
-        };
-    }
     homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
     yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
     reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
     timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
-    if (commandPaletteModule) commandPaletteModule->viewModel().timeTrackingModule = timeTrackingModule;
     applicationLauncherModule =
         std::dynamic_pointer_cast<ApplicationLauncherModule>(created.value(ApplicationLauncherModule::moduleId));
     if (applicationLauncherModule) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Halden/Coordinator/AIWiring.h"
-#include "Halden/Coordinator/GitRunner.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Coordinator/ShortcutProblemText.h"
 #include "Halden/Settings/SettingsSection.h"
@@ -93,7 +92,6 @@ public:
     CarbonHotkeyManager* carbonHotkeyManager() const { return m_carbonHotkeyManager.get(); }
     EventTapManager* eventTapManager() const { return m_eventTapManager.get(); }
     CheatSheetManager& cheatSheetManager() { return *m_cheatSheetManager; }
-    GitRunner& gitRunner() { return m_gitRunner; }
 
     // The AI text actions' providers, installed at start and at every AI reload.
     AIProviderSlots aiProviders;
@@ -125,6 +123,14 @@ public:
     qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) override { return registerModuleShortcuts(module); }
     bool followEnabledFlag(const std::shared_ptr<HaldenModule>& module, bool enabled) override;
     void showSettings(const QString& section) override;
+    bool openURL(const QUrl& url) override { return m_environment.openURL && m_environment.openURL(url); }
+    bool hasSchemeHandler(const QString& scheme) override {
+        return m_environment.hasSchemeHandler && m_environment.hasSchemeHandler(scheme);
+    }
+    void copyToClipboard(const QString& text) override {
+        if (m_environment.copyText) m_environment.copyText(text);
+    }
+    void openTerminal(const QString& folder) override;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;
@@ -195,9 +201,6 @@ private:
     void copyText(const QString& text);
     // "feedback.send": the overlay a moment later, with the settings window as the fallback target.
     void sendFeedback();
-    void routeGitHub(const QString& actionId);
-    void routeWhatsApp(const QString& actionId);
-    void routeTimer(const QString& actionId);
     void routeDownloadsPaste(const QString& actionId);
     void connectClipboard();
 
@@ -217,6 +220,5 @@ private:
     std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
-    GitRunner m_gitRunner;
     std::shared_ptr<FileActions> m_fileActions;
 };

@@ -2,6 +2,10 @@
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
 #include "CommandPalette/Integrations/GitHubWiring.h"
+#include "CommandPalette/Integrations/TimeTrackingWiring.h"
+#include "CommandPalette/Tools/ObsidianWiring.h"
+#include "CommandPalette/Tools/TimerWiring.h"
+#include "CommandPalette/Tools/WhatsAppWiring.h"
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Modes/ModesWiring.h"
 #include "RazidodOruzuvudi/RoutineWiring.h"
@@ -20,15 +24,15 @@ const QList<Row>& rows() {
         {QStringLiteral("aiTextProcessing"), QStringLiteral("AI Text Processing"), E::section, QStringLiteral("aiProcessing")},
         {QStringLiteral("downloadsPaste"), QStringLiteral("Downloads Paste"), E::keepsOwn, {}},
         GitHubWiring::row(),
-        {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), E::section, QStringLiteral("whatsapp")},
-        {QStringLiteral("timer"), QStringLiteral("Timer"), E::always, {}},
+        WhatsAppWiring::row(),
+        TimerWiring::row(),
         {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
-        {QStringLiteral("obsidian"), QStringLiteral("Obsidian"), E::section, QStringLiteral("obsidian")},
+        ObsidianWiring::row(),
         BetterDisplayWiring::row(),
         {QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), E::section, QStringLiteral("homeAssistant")},
         {QStringLiteral("reachy"), QStringLiteral("Reachy"), E::section, QStringLiteral("reachy")},
         {QStringLiteral("yourls"), QStringLiteral("YOURLS"), E::section, QStringLiteral("yourls")},
-        {QStringLiteral("timeTracking"), QStringLiteral("Time Tracking"), E::section, QStringLiteral("timeTracking")},
+        TimeTrackingWiring::row(),
         {QStringLiteral("shortcuts"), QStringLiteral("Shortcuts"), E::section, QStringLiteral("shortcuts")},
         {QStringLiteral("tasks"), QStringLiteral("Tasks"), E::section, QStringLiteral("tasks")},
         DictationWiring::row(),

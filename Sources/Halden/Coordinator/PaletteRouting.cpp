@@ -1,13 +1,11 @@
 // Executed palette items: the coordinator's built-in actions and the hand-over to the owning module.
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
-#include "Halden/Coordinator/ActionPayload.h"
+#include "HaldenCore/Palette/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
-#include "CommandPalette/Tools/ObsidianModule.h"
-#include "CommandPalette/Tools/TimerModule.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Web/WebURL.h"
@@ -60,13 +58,6 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     }
     if (moduleId == QLatin1String("calculator")) {
         if (auto value = after(actionId, QStringLiteral("calculator.copy."))) copyText(*value);
-        return;
-    }
-    if (moduleId == QLatin1String("github")) return routeGitHub(actionId);
-    if (moduleId == QLatin1String("whatsapp")) return routeWhatsApp(actionId);
-    if (moduleId == QLatin1String("timer")) return routeTimer(actionId);
-    if (moduleId == QLatin1String("obsidian")) {
-        if (obsidianModule) obsidianModule->executeAction(actionId);
         return;
     }
     if (moduleId == QLatin1String("webSearch")) {
@@ -122,34 +113,8 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     else m->handleShortcut(actionId);
 }
 
-void ModuleCoordinator::routeGitHub(const QString& actionId) {
-    if (auto payload = after(actionId, QStringLiteral("github.open-local."))) {
-        m_environment.openURL(QUrl::fromLocalFile(*payload));
-    } else if (auto path = after(actionId, QStringLiteral("github.pull."))) {
-        m_gitRunner.run({QStringLiteral("pull")}, *path, QStringLiteral("Pull"));
-    } else if (auto path = after(actionId, QStringLiteral("github.push."))) {
-        m_gitRunner.run({QStringLiteral("push")}, *path, QStringLiteral("Push"));
-    } else if (auto payload = after(actionId, QStringLiteral("github.commit."))) {
-        const QStringList parts = ActionPayload::splitOnce(*payload, QLatin1Char('\n'));
-        if (parts.isEmpty()) return;
-        const QString folder = parts[0];
-        const QString message = parts.value(1, QStringLiteral("Update"));
-        QPointer<ModuleCoordinator> self = this;
-        m_gitRunner.run({QStringLiteral("add"), QStringLiteral("-A")}, folder, QStringLiteral("Stage"), [self, folder, message](bool staged) {
-            if (!staged || !self) return;
-            self->m_gitRunner.run({QStringLiteral("commit"), QStringLiteral("-m"), message}, folder, QStringLiteral("Commit"),
-                                  [self, folder](bool committed) {
-                                      if (!committed || !self) return;
-                                      self->m_gitRunner.run({QStringLiteral("push")}, folder, QStringLiteral("Push"));
-                                  });
-        });
-    } else if (auto url = after(actionId, QStringLiteral("github.copyurl."))) {
-        copyText(*url);
-    } else if (auto url = after(actionId, QStringLiteral("github.open."))) {
-        openWebURL(*url);
-    } else if (auto path = after(actionId, QStringLiteral("github.terminal."))) {
-        if (applicationLauncherModule) FinderActions::shared().openTerminal(*path);
-    }
+void ModuleCoordinator::openTerminal(const QString& folder) {
+    if (applicationLauncherModule) FinderActions::shared().openTerminal(folder);
 }
 
 // Copies of a download reach the clipboard history; every other action is a paste.
@@ -158,31 +123,4 @@ void ModuleCoordinator::routeDownloadsPaste(const QString& actionId) {
     if (auto path = after(actionId, QStringLiteral("downloads.copy."))) downloadsPasteModule->copyDownloadToClipboard(*path, false);
     else if (auto path = after(actionId, QStringLiteral("downloads.copyPath."))) downloadsPasteModule->copyDownloadToClipboard(*path, true);
     else downloadsPasteModule->handleShortcut(actionId);
-}
-
-void ModuleCoordinator::routeWhatsApp(const QString& actionId) {
-    const auto phone = after(actionId, QStringLiteral("whatsapp.open."));
-    if (!phone) return;
-    const QUrl app = ActionPayload::whatsAppAppURL(*phone);
-    if (!app.isValid()) return;
-    if (m_environment.hasSchemeHandler(app.scheme())) m_environment.openURL(app);
-    else m_environment.openURL(ActionPayload::whatsAppWebURL(*phone));
-}
-
-void ModuleCoordinator::routeTimer(const QString& actionId) {
-    if (!timerModule) return;
-    if (actionId == QLatin1String("timer.cancel")) {
-        timerModule->cancelTimer();
-        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
-    } else if (actionId == QLatin1String("timer.stopwatch.start")) {
-        timerModule->startStopwatch();
-    } else if (actionId == QLatin1String("timer.stopwatch.stop")) {
-        const auto elapsed = timerModule->stopStopwatch();
-        if (!elapsed) return;
-        const QString text = TimerModule::formatInterval(*elapsed);
-        m_environment.copyText(text);
-        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
-    } else if (auto payload = after(actionId, QStringLiteral("timer.start."))) {
-        if (auto request = ActionPayload::timerRequest(*payload)) timerModule->startTimer(request->seconds, request->label);
-    }
 }

@@ -10,6 +10,7 @@
 
 struct HaldenConfig;
 class QObject;
+class QUrl;
 class ShortcutRegistry;
 
 // What the shell offers the rows of the module table.
@@ -33,6 +34,16 @@ public:
     virtual bool followEnabledFlag(const std::shared_ptr<HaldenModule>& module, bool enabled) = 0;
     // Opens the settings window at a section, named by its raw value.
     virtual void showSettings(const QString& section) = 0;
+
+    // What the modules' palette actions do outside the application.
+    // Opens an address (web addresses in the browser); false when nothing took it.
+    virtual bool openURL(const QUrl& url) = 0;
+    // Whether an application takes links of the scheme.
+    virtual bool hasSchemeHandler(const QString& scheme) = 0;
+    // Plain text onto the clipboard.
+    virtual void copyToClipboard(const QString& text) = 0;
+    // A terminal in the folder, where the application launcher is present.
+    virtual void openTerminal(const QString& folder) = 0;
 };
 
 // One feature module as the shell knows it: its id and name, where its enabled flag comes from, how it is made and

@@ -1,4 +1,4 @@
-#include "Halden/Coordinator/ActionPayload.h"
+#include "HaldenCore/Palette/ActionPayload.h"
 
 #include <QUrlQuery>
 

@@ -1,4 +1,4 @@
-#include "Halden/Coordinator/GitRunner.h"
+#include "CommandPalette/Integrations/GitRunner.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

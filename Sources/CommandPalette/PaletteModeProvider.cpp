@@ -1,0 +1,35 @@
+#include "CommandPalette/PaletteModeProvider.h"
+
+#include "CommandPalette/FuzzyMatcher.h"
+
+#include <algorithm>
+
+namespace PaletteModes {
+
+CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
+    CommandItem item;
+    item.id = id;
+    item.title = title;
+    item.subtitle = subtitle;
+    item.iconSystemName = icon;
+    item.category = CommandItem::Category::system;
+    item.moduleId = QStringLiteral("quorlin");
+    item.actionId = QStringLiteral("settings.open");
+    return item;
+}
+
+QList<CommandItem> ordered(QList<Scored>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const Scored& a, const Scored& b) { return a.score.total > b.score.total; });
+    QList<CommandItem> out;
+    out.reserve(list.size());
+    for (const Scored& s : list) out.append(s.item);
+    return out;
+}
+
+int titleScore(const QString& query, const CommandItem& item, bool* matched) {
+    const auto s = FuzzyMatcher::score(query, item.title);
+    if (matched) *matched = s.has_value();
+    return s.value_or(0);
+}
+
+} // namespace PaletteModes

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CommandPalette/FilterMode.h"
+#include "HaldenCore/Palette/CommandItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <memory>
+
+class PaletteViewModel;
+
+// The rows a filter mode answers with.
+struct PaletteModeAnswer {
+    PaletteModeAnswer() = default;
+    PaletteModeAnswer(QList<CommandItem> rows) : rows(std::move(rows)) {} // rows alone: the answer of most modes
+
+    QList<CommandItem> rows;
+    QHash<QString, ScoreTuple> explorerScores; // by row id: what the fuzzy explorer shows beside each row
+    // The first answer of a search selects the first row, or with this the row selected before (by id).
+    // Later answers leave the selection where it is.
+    bool keepSelection = false;
+};
+
+// One search of a filter mode: the text typed after the trigger, the palette it runs in, and where its rows go.
+// Rows answered once the palette has moved on (other text, another mode, closed) are dropped.
+class PaletteModeSearch {
+public:
+    using Current = std::function<bool()>;
+    using Deliver = std::function<void(const PaletteModeAnswer&)>;
+
+    PaletteModeSearch(const PaletteViewModel& palette, QString query, Current current, Deliver deliver)
+        : m_palette(&palette), m_query(std::move(query)), m_current(std::move(current)), m_deliver(std::move(deliver)) {}
+
+    const QString& query() const { return m_query; }
+    // Its items, configuration and frecency; valid while `isCurrent()`.
+    const PaletteViewModel& palette() const { return *m_palette; }
+    bool isCurrent() const { return m_current && m_current(); }
+    // Replaces the mode's rows; may be called again later (the completion of a running search).
+    void answer(const PaletteModeAnswer& rows) const {
+        if (isCurrent() && m_deliver) m_deliver(rows);
+    }
+
+private:
+    const PaletteViewModel* m_palette;
+    QString m_query;
+    Current m_current;
+    Deliver m_deliver;
+};
+
+// What a mode's keys may do to the open palette.
+struct PaletteModeKeys {
+    std::function<void()> dismiss;
+    std::function<void(const QString& message)> showSuccess;
+};
+
+// A filter mode that a feature library fills: installed on the view model under its mode, which then hands it
+// every search while the mode is active.
+class PaletteModeProvider {
+public:
+    virtual ~PaletteModeProvider() = default;
+    virtual FilterMode mode() const = 0;
+    // The search field's placeholder while the mode is active.
+    virtual QString placeholder() const { return FilterModes::placeholder(mode()); }
+    // Answers at least once before returning; a running search may answer again through `search` later.
+    virtual void search(const PaletteModeSearch& search) = 0;
+    // Return with `modifiers` on the text typed in the mode (trimmed, never empty), before the selected row runs;
+    // true when the mode took it.
+    virtual bool runTypedText(const PaletteViewModel& palette, const QString& text, Qt::KeyboardModifiers modifiers,
+                              const PaletteModeKeys& keys) {
+        (void)palette, (void)text, (void)modifiers, (void)keys;
+        return false;
+    }
+    // Tab on a row (in any mode) that no palette rule completes; true when the mode took it (a repository opens
+    // its actions, a contact its mode).
+    virtual bool tabOnRow(PaletteViewModel& palette, const CommandItem& row) {
+        (void)palette, (void)row;
+        return false;
+    }
+};
+
+// What the modes' rows share.
+namespace PaletteModes {
+
+// A row that opens the settings window, where a mode has nothing to offer until something is set up.
+CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon);
+
+struct Scored {
+    CommandItem item;
+    ScoreTuple score;
+};
+// Highest total first; equal totals keep their order.
+QList<CommandItem> ordered(QList<Scored>& list);
+// The fuzzy score of `query` against the item's title; 0 when it does not match (`matched` says which).
+int titleScore(const QString& query, const CommandItem& item, bool* matched = nullptr);
+
+} // namespace PaletteModes

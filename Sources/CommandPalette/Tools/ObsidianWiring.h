@@ -1,0 +1,9 @@
+#pragma once
+
+#include "HaldenCore/Palette/ModuleRow.h"
+
+// The Obsidian row: its section switches it; it fills the palette's Obsidian mode, and a note's row opens the
+// note.
+namespace ObsidianWiring {
+ModuleRow row();
+} // namespace ObsidianWiring

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CommandPalette/PaletteModeProvider.h"
+#include "CommandPalette/PaletteServices.h"
+
+#include <memory>
+
+// The palette's timer mode: the timer's suggestions for the text typed (durations, presets, the stopwatch).
+class TimerPaletteMode : public PaletteModeProvider {
+public:
+    explicit TimerPaletteMode(std::shared_ptr<PaletteTimer> timer) : m_timer(std::move(timer)) {}
+
+    FilterMode mode() const override { return FilterMode::timer; }
+    void search(const PaletteModeSearch& search) override { search.answer({m_timer->searchItems(search.query())}); }
+
+private:
+    std::shared_ptr<PaletteTimer> m_timer;
+};

@@ -1,0 +1,37 @@
+#include "CommandPalette/Tools/WhatsAppPaletteMode.h"
+
+#include "CommandPalette/PaletteViewModel.h"
+
+void WhatsAppPaletteMode::search(const PaletteModeSearch& search) {
+    const PaletteViewModel& palette = search.palette();
+    const QString& q = search.query();
+    if (!palette.config().whatsapp.enabled) {
+        search.answer({{PaletteModes::settingsHint(QStringLiteral("whatsapp.enable.settings"), QStringLiteral("Enable WhatsApp Integration"),
+                                                   QStringLiteral("Open Settings → Advanced and enable WhatsApp Integration"),
+                                                   QStringLiteral("message.fill"))}});
+        return;
+    }
+    QList<CommandItem> contacts;
+    for (const CommandItem& item : palette.allItems())
+        if (item.moduleId == QLatin1String("whatsapp")) contacts.append(item);
+    QList<PaletteModes::Scored> scored;
+    const QString lowered = q.toLower();
+    for (const CommandItem& c : contacts)
+        if (q.isEmpty() || c.title.toLower().contains(lowered)) scored.append({c, {0, 0, 0, palette.frecency(c.id)}});
+    if (scored.isEmpty() && !q.isEmpty()) {
+        for (const CommandItem& c : contacts) {
+            bool matched = false;
+            const int s = PaletteModes::titleScore(q, c, &matched);
+            if (matched) scored.append({c, {s, 0, 0, s + palette.frecency(c.id)}});
+        }
+    }
+    search.answer({PaletteModes::ordered(scored)});
+}
+
+bool WhatsAppPaletteMode::tabOnRow(PaletteViewModel& palette, const CommandItem& row) {
+    if (row.moduleId != QLatin1String("whatsapp")) return false;
+    palette.enterMode(FilterMode::whatsapp, row.title);
+    return true;
+}
+
+void WhatsAppPaletteMode::install(PaletteViewModel& palette) { palette.installModeProvider(std::make_shared<WhatsAppPaletteMode>()); }

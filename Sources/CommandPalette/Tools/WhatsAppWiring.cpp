@@ -1,0 +1,28 @@
+#include "CommandPalette/Tools/WhatsAppWiring.h"
+
+#include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/Tools/WhatsAppPaletteMode.h"
+#include "HaldenCore/Palette/ActionPayload.h"
+
+#include <QUrl>
+
+namespace WhatsAppWiring {
+
+ModuleRow row() {
+    ModuleRow r{QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), ModuleRow::EnabledSource::section, QStringLiteral("whatsapp")};
+    r.connect = [](ModuleShell& shell, const std::shared_ptr<HaldenModule>&) {
+        if (auto palette = std::dynamic_pointer_cast<CommandPaletteModule>(shell.module(CommandPaletteModule::moduleId)))
+            WhatsAppPaletteMode::install(palette->viewModel());
+    };
+    r.route = [](ModuleShell& shell, const std::shared_ptr<HaldenModule>&, const QString& actionId) {
+        const auto phone = ActionPayload::after(actionId, QStringLiteral("whatsapp.open."));
+        if (!phone) return;
+        const QUrl app = ActionPayload::whatsAppAppURL(*phone);
+        if (!app.isValid()) return;
+        if (shell.hasSchemeHandler(app.scheme())) shell.openURL(app);
+        else shell.openURL(ActionPayload::whatsAppWebURL(*phone));
+    };
+    return r;
+}
+
+} // namespace WhatsAppWiring
