@@ -72,7 +72,7 @@ TEST(FileIndexWalk, WalkKeepsDepthsExclusionsAndHiddenItems) {
     }
     // The tree lists folders at depth 1 to 4 with their exclusion state, sorted by path.
     QStringList tree;
-    for (const FileIndexSubdirectory& s : result.tree)
+    for (const FileIndexSubdirectory& s : result.tree.items())
         tree.append(QStringLiteral("%1 %2%3%4").arg(s.url.mid(t.root().size() + 1)).arg(s.depth)
                         .arg(s.isExcluded ? " excluded" : "").arg(s.isManuallyExcluded ? " manual" : ""));
     EXPECT_EQ(tree, QStringList({"Build 1", "Preview.app 1", "Secondary 1", "d1 1", "d1/d2 2", "d1/d2/d3 3",
@@ -90,7 +90,7 @@ TEST(FileIndexWalk, DepthOverrideAndNestedRoot) {
     EXPECT_FALSE(relativePaths(outer.entries->entries(), t.root()).contains(QStringLiteral("inner/x.txt")));
     EXPECT_FALSE(relativePaths(outer.entries->entries(), t.root()).contains(QStringLiteral("inner/")));
     bool marked = false;
-    for (const auto& s : outer.tree)
+    for (const auto& s : outer.tree.items())
         if (s.url == t.path("inner")) marked = s.isIndexedRoot;
     EXPECT_TRUE(marked);
 }

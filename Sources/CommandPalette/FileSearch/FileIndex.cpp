@@ -83,15 +83,26 @@ bool FileIndex::isIndexing() const { std::lock_guard g(m_lock); return m_state->
 QSet<QString> FileIndex::scanningDirs() const { std::lock_guard g(m_lock); return m_state->scanningDirs; }
 qsizetype FileIndex::count() const { std::lock_guard g(m_lock); return qsizetype(m_state->entries->size()); }
 QStringList FileIndex::indexedRoots() const { std::lock_guard g(m_lock); return m_state->currentDirs; }
-FileIndexSubdirTree FileIndex::subdirTree() const { std::lock_guard g(m_lock); return m_state->subdirTree; }
+FileIndexSubdirTree FileIndex::subdirTree() const {
+    SubdirectoryLists lists;
+    {
+        std::lock_guard g(m_lock);
+        lists = m_state->subdirTree;
+    }
+    return expandTree(lists);
+}
 int FileIndex::unwatchedFolders() const { std::lock_guard g(m_lock); return m_state->unwatchedFolders; }
 std::shared_ptr<const EntryStore> FileIndex::snapshot() const { std::lock_guard g(m_lock); return m_state->entries; }
 std::vector<FileIndex::Entry> FileIndex::entries() const { return snapshot()->entries(); }
 
 QList<FileIndexSubdirectory> FileIndex::indexedSubdirectories(const QString& root) const {
     const QString key = FileIndexPaths::standardized(root);
-    std::lock_guard g(m_lock);
-    return m_state->subdirTree.value(key);
+    SubdirectoryList list;
+    {
+        std::lock_guard g(m_lock);
+        list = m_state->subdirTree.value(key);
+    }
+    return list.items();
 }
 
 // --- building ---------------------------------------------------------------------------------------------------------
@@ -212,7 +223,7 @@ void FileIndex::runRebuildLoop() {
         for (QFuture<void>& w : walks) w.waitForFinished();
 
         EntryStoreBuilder merged;
-        FileIndexSubdirTree trees;
+        SubdirectoryLists trees;
         for (auto& [i, walk] : results) {
             merged.appendStore(*walk.entries);
             trees.insert(FileIndexPaths::standardized(roots[i]), walk.tree);
@@ -278,6 +289,8 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
     QList<DirectoryStat> stats;
     for (qsizetype i = 0; i < directories.size(); ++i)
         stats.append(DirectoryStat{directories[i], i < payload->fileCounts.size() ? payload->fileCounts[i] : 0});
+    SubdirectoryLists trees = compactTree(payload->subdirTrees.value_or(FileIndexSubdirTree()));
+    payload->subdirTrees.reset();
     std::lock_guard writer(m_writeLock);
     std::lock_guard g(m_lock);
     if (m_state->isRebuilding) return false; // a running build wins over the cache
@@ -291,7 +304,7 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
     s.currentExcludedPaths = excludedPaths;
     s.currentDepths = depthOverrides;
     s.desiredConfig = FileIndexBuildConfig{directories, excludedComponents, excludedPaths, depthOverrides};
-    s.subdirTree = payload->subdirTrees.value_or(FileIndexSubdirTree());
+    s.subdirTree = std::move(trees);
     s.isIndexing = false;
     s.scanningDirs.clear();
     return true;
@@ -299,6 +312,7 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
 
 void FileIndex::saveToDisk() {
     FileIndexCachePayload payload;
+    SubdirectoryLists trees;
     {
         std::lock_guard g(m_lock);
         State& s = *m_state;
@@ -339,8 +353,9 @@ void FileIndex::saveToDisk() {
         payload.savedAt = double(saved.toMSecsSinceEpoch()) / 1000.0 - FileIndexPaths::referenceDateOffset;
         for (const DirectoryStat& stat : s.directoryStats) payload.fileCounts.append(stat.fileCount);
         payload.depthOverrides = s.currentDepths;
-        payload.subdirTrees = s.subdirTree;
+        trees = s.subdirTree;
     }
+    payload.subdirTrees = expandTree(trees); // outside the lock: queries go on meanwhile
     const bool written = m_options.cachePath && FileIndexCacheCodec::writeFile(*m_options.cachePath, payload);
     bool again = false;
     {

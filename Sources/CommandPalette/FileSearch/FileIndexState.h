@@ -3,6 +3,7 @@
 // The fields of FileIndex; included only by its own sources.
 
 #include "CommandPalette/FileSearch/FileIndex.h"
+#include "CommandPalette/FileSearch/SubdirectoryList.h"
 
 struct FileIndex::State {
     // Cache writes.
@@ -19,7 +20,7 @@ struct FileIndex::State {
     QList<DirectoryStat> directoryStats;
     bool isIndexing = false;
     QSet<QString> scanningDirs;
-    FileIndexSubdirTree subdirTree;
+    SubdirectoryLists subdirTree;
 
     std::unique_ptr<FileEventSubscription> stream;
     int rebuildTicket = 0; // a scheduled rescan runs only while its ticket is current

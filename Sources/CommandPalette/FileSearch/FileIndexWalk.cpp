@@ -63,9 +63,35 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.s
 
 // Entries and tree records gathered, one task after another, by the tasks that ran on one thread. One large
 // builder per thread instead of one per task: the short runs would otherwise leave the workers' heaps in pieces.
+// The tree records sit in pages of their own from the start, so that the texts of many folders never pass through
+// the worker's heap.
+struct TreeRecords {
+    struct Record {
+        std::size_t begin;
+        std::uint32_t length;
+        std::int16_t depth;
+        bool indexedRoot, excluded, manual;
+    };
+    PageVector<char> text;
+    PageVector<Record> records;
+    TreeRecords() {
+        text.reserve(PageAllocator<char>::pageThreshold);
+        records.reserve(PageAllocator<Record>::pageThreshold / sizeof(Record) + 1);
+    }
+    qsizetype size() const { return qsizetype(records.size()); }
+    void add(std::string_view path, int depth, bool indexedRoot, bool excluded, bool manual) {
+        records.push_back(Record{text.size(), std::uint32_t(path.size()), std::int16_t(depth), indexedRoot, excluded, manual});
+        text.insert(text.end(), path.begin(), path.end());
+    }
+    SubdirectoryList::Item item(qsizetype k) const {
+        const Record& r = records[std::size_t(k)];
+        return {std::string_view(text.data() + r.begin, r.length), r.depth, r.indexedRoot, r.excluded, r.manual};
+    }
+};
+
 struct ThreadOutput {
     EntryStoreBuilder builder;
-    QList<FileIndexSubdirectory> tree;
+    TreeRecords tree;
 };
 
 QThreadPool& walkPool() {
@@ -94,17 +120,14 @@ struct Output {
 
     // Joins every piece, handed-over folders in their place. The texts are copied by the joining thread: one of
     // them left where a worker made it would keep that worker's heap from going back.
-    void collect(EntryStoreBuilder& entries, QList<FileIndexSubdirectory>& tree) const {
+    void collect(EntryStoreBuilder& entries, PageVector<SubdirectoryList::Item>& tree) const {
         for (const Piece& p : pieces) {
             if (p.handedOver) {
                 p.handedOver->collect(entries, tree);
                 continue;
             }
             entries.appendRun(p.from->builder, p.begin, p.end);
-            for (qsizetype k = p.treeBegin; k < p.treeEnd; ++k) {
-                tree.append(p.from->tree[k]);
-                tree.back().url = QString(p.from->tree[k].url.constData(), p.from->tree[k].url.size());
-            }
+            for (qsizetype k = p.treeBegin; k < p.treeEnd; ++k) tree.push_back(p.from->tree.item(k));
         }
     }
 };
@@ -172,7 +195,7 @@ struct Walk {
         if (haveValues && S_ISDIR(st.stx_mode)) {
             if (depth <= 4) {
                 const bool indexedRoot = path != rules.rootPath && rules.skipRoots.count(path) > 0;
-                w.tree.append(FileIndexSubdirectory{q(path), depth, indexedRoot, excluded, manual});
+                w.tree.add(path, depth, indexedRoot, excluded, manual);
                 if (excluded || indexedRoot) return false;
             } else if (excluded) {
                 return false;
@@ -306,10 +329,11 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
         std::string path = rules.rootPath;
         walk.run(fd, path, 1, out);
         walk.waitForTasks();
-        out.collect(merged, result.tree);
+        PageVector<SubdirectoryList::Item> tree;
+        out.collect(merged, tree);
+        std::sort(tree.begin(), tree.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+        result.tree = SubdirectoryList(q(rules.rootPath), tree);
     }
-    std::sort(result.tree.begin(), result.tree.end(),
-              [](const FileIndexSubdirectory& a, const FileIndexSubdirectory& b) { return a.url < b.url; });
     // The workers' runs were copied into the joined store, whose arrays and text sit in pages of their own; what
     // the workers' heaps still hold (folder listings, short runs) is given back.
     result.entries = merged.finish();

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/FileSearch/EntryStore.h"
 #include "CommandPalette/FileSearch/FileIndexTypes.h"
+#include "CommandPalette/FileSearch/SubdirectoryList.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@ inline constexpr int defaultMaxDepth = 5;
 
 struct Result {
     std::shared_ptr<const EntryStore> entries; // in enumeration order
-    QList<FileIndexSubdirectory> tree;          // folders at depth 1 to 4, sorted by path
+    SubdirectoryList tree;                      // folders at depth 1 to 4, sorted by path (as UTF-8)
 };
 
 // The built-in name rules (names never indexed).
