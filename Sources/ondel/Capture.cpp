@@ -3,16 +3,16 @@
 #include "Platform/Pulse/PulseMicrophone.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent>
 
 namespace ondel {
 
 namespace {
 
-// The server holds up to one fragment (10 ms) before it sends it; a release waits that long for the tail.
 constexpr int fragmentMs = 10;
-constexpr int tailWaitMs = fragmentMs + 10;
+// A release waits for what the microphone recorded until then, however late the server hands it over, but not
+// longer than this.
+constexpr int tailCapMs = 1000;
 
 using Opening = std::pair<std::shared_ptr<PulseRecorder>, std::optional<QString>>;
 
@@ -84,12 +84,12 @@ void Capture::release(User user, std::function<void()> done) {
         if (done) done();
         return;
     }
-    // The tail still on its way from the server comes in during the wait; what is left is read at once. Queued
-    // samples are delivered before `done`, which is queued after them.
+    // The samples recorded until now are queued for the main thread before the recorder has caught up; `done`
+    // is queued after them.
     QPointer<Capture> self(this);
     const quint64 lease = m_leases.value(int(user));
-    QTimer::singleShot(tailWaitMs, this, [self, user, lease, done = std::move(done)] {
-        if (self->m_recorder) self->m_recorder->drain();
+    m_recorder->catchUp(tailCapMs, [self, user, lease, done = std::move(done)] {
+        if (!self) return;
         QMetaObject::invokeMethod(self, [self, user, lease, done] {
             if (!self) return;
             if (self->m_leases.value(int(user)) == lease) self->m_users &= ~int(user);

@@ -116,6 +116,29 @@ TEST(OndelDictation, ATranscriptDecodedWhileRecordingHasTheWordsOfTheWholeRecord
     EXPECT_EQ(text->toStdString(), expected->join(u' ').toStdString());
 }
 
+// The end of the phrase is still in the microphone when the stop comes, and the sound server, starved of processor
+// time, hands it over late: the stop waits for it, and the last words are in the transcript.
+TEST(OndelDictation, TheLastWordsSurviveAStopWhileTheSoundServerLagsBehind) {
+    EngineProcess engine;
+    REQUIRE_ENGINE(engine);
+    const QByteArray speech = goForwardSpeech();
+    const qsizetype tail = 48000; // the last one and a half seconds, which the microphone's pipe holds
+    ASSERT_TRUE(startDictation(engine));
+    ASSERT_TRUE(engine.feed(speech.left(speech.size() - tail)));
+    ASSERT_TRUE(engine.heard());
+    engine.pauseSoundServer();
+    ASSERT_TRUE(engine.feed(speech.right(tail)));
+    std::optional<OndelResult<QString>> text;
+    engine.client().stopDictation([&](OndelResult<QString> result) { text = std::move(result); });
+    // The server stays stopped a while: longer than the stop takes to reach the engine on a busy machine, shorter
+    // than the longest the engine waits for the server.
+    QTest::qWait(600);
+    engine.resumeSoundServer();
+    ASSERT_TRUE(waitUntil([&] { return text.has_value(); }, 75000));
+    ASSERT_TRUE(text->has_value()) << text->error().description().toStdString();
+    EXPECT_EQ(**text, "go forward ten meters");
+}
+
 // Utterances decoded while a dictation was recorded go with it when it is cancelled.
 TEST(OndelDictation, ACancelledDictationLeavesNoWordsForTheNext) {
     EngineProcess engine;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +42,7 @@ EngineProcess::EngineProcess(Options options) : m_options(std::move(options)) {
 }
 
 EngineProcess::~EngineProcess() {
+    resumeSoundServer(); // should a test have ended while it was stopped
     if (running()) kill();
 }
 
@@ -72,6 +74,14 @@ void EngineProcess::kill() {
 
 QString EngineProcess::log() { return QString::fromUtf8(m_process.readAll()); }
 
+void EngineProcess::pauseSoundServer() {
+    if (m_sound) ::kill(pid_t(m_sound->pid()), SIGSTOP);
+}
+
+void EngineProcess::resumeSoundServer() {
+    if (m_sound) ::kill(pid_t(m_sound->pid()), SIGCONT);
+}
+
 bool EngineProcess::speak(const QByteArray& pcm) { return feed(pcm + QByteArray(trailingSilenceBytes, '\0')); }
 
 // The server reads the pipe only while something records from it; a write that finds no reader for 10 s fails.
@@ -92,6 +102,17 @@ bool EngineProcess::feed(const QByteArray& all) {
     }
     ::close(fd);
     return written == all.size();
+}
+
+bool EngineProcess::heard(int timeoutMs) {
+    const int fd = ::open(QFile::encodeName(pipePath(m_pipeFolder)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool empty = waitUntil([fd] {
+        int unread = 0;
+        return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+    }, timeoutMs);
+    ::close(fd);
+    return empty;
 }
 
 OndelResult<QJsonObject> EngineProcess::command(const QJsonObject& command, int timeoutMs) {

@@ -44,12 +44,17 @@ public:
     QString file(const QString& name) const { return m_data.filePath(name); }
     QString discoveryFile() const { return file(QStringLiteral("local-api.json")); }
     QByteArray soundServer() const { return m_sound ? m_sound->server() : QByteArray(); }
+    // Stops the sound server's process (SIGSTOP) until `resumeSoundServer`, as a server starved of processor time.
+    void pauseSoundServer();
+    void resumeSoundServer();
     OndelClient& client() { return *m_client; }
 
     // Writes speech PCM into the microphone, then enough silence that all of the speech has left the pipe.
     bool speak(const QByteArray& pcm);
     // Writes PCM into the microphone as it is.
     bool feed(const QByteArray& pcm);
+    // Waits until the sound server has read everything written into the microphone.
+    bool heard(int timeoutMs = 10000);
     qint64 pid() const { return m_process.processId(); }
     // One control command, as raw JSON, through the client.
     OndelResult<QJsonObject> command(const QJsonObject& command, int timeoutMs = 20000);

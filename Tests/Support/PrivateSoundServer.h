@@ -36,6 +36,7 @@ public:
     QString socket() const { return m_dir.filePath(QStringLiteral("native")); }
     QByteArray server() const { return "unix:" + socket().toUtf8(); }
     QString log() { return QString::fromUtf8(m_process.readAll()); }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,11 @@
 #include "Platform/Pulse/PulseSession.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -95,10 +100,34 @@ Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::open(const 
     return recorder;
 }
 
+struct PulseRecorder::CatchUp {
+    PulseRecorder* recorder = nullptr;
+    std::function<void()> done;
+    pa_operation* timing = nullptr;
+    pa_time_event* cap = nullptr;
+    std::optional<qint64> target; // read bytes at which the audio recorded until the call is in
+};
+
+namespace {
+
+// What the server's timing answer says is recorded but not yet read: queued for us, on its way, and still in the
+// source (the device's buffer, data on its way into our queue).
+std::optional<qint64> bytesStillComing(pa_stream* stream) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (!timing || timing->write_index_corrupt || timing->read_index_corrupt) return std::nullopt;
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+    // Whole frames, rounded up: the server rounded them down into its time.
+    const qint64 inSource = qint64((timing->source_usec * spec->rate + PA_USEC_PER_SEC - 1) / PA_USEC_PER_SEC) * qint64(pa_frame_size(spec));
+    return std::max<qint64>(0, timing->write_index - timing->read_index) + inSource;
+}
+
+} // namespace
+
 PulseRecorder::~PulseRecorder() {
     if (!m_stream) return;
     {
         PulseLock lock(m_session->loop());
+        finishAll();
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
@@ -113,6 +142,62 @@ void PulseRecorder::drain() {
     readAvailable();
 }
 
+void PulseRecorder::catchUp(int capMs, std::function<void()> caughtUp) {
+    PulseLock lock(m_session->loop());
+    readAvailable();
+    auto owned = std::make_unique<CatchUp>();
+    CatchUp* waiter = owned.get();
+    waiter->recorder = this;
+    waiter->done = std::move(caughtUp);
+    m_catchUps.push_back(std::move(owned));
+    if (m_failureReported || !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) return finish(waiter);
+    waiter->timing = pa_stream_update_timing_info(m_stream, &PulseRecorder::onTiming, waiter);
+    if (!waiter->timing) return finish(waiter);
+    const auto onCap = [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+        auto* waiter = static_cast<CatchUp*>(data);
+        waiter->recorder->readAvailable();
+        if (waiter->recorder->owns(waiter)) waiter->recorder->finish(waiter);
+    };
+    waiter->cap = pa_context_rttime_new(m_session->context(), pa_rtclock_now() + pa_usec_t(capMs) * PA_USEC_PER_MSEC, onCap, waiter);
+}
+
+void PulseRecorder::onTiming(pa_stream* stream, int success, void* data) {
+    auto* waiter = static_cast<CatchUp*>(data);
+    PulseRecorder* recorder = waiter->recorder;
+    pa_operation_unref(std::exchange(waiter->timing, nullptr));
+    const auto coming = success ? bytesStillComing(stream) : std::nullopt;
+    if (!coming) return recorder->finish(waiter);
+    waiter->target = recorder->m_readBytes + *coming;
+    recorder->caughtUpTo();
+}
+
+bool PulseRecorder::owns(const CatchUp* waiter) const {
+    return std::any_of(m_catchUps.begin(), m_catchUps.end(), [waiter](const auto& w) { return w.get() == waiter; });
+}
+
+// Every waiter whose audio is in.
+void PulseRecorder::caughtUpTo() {
+    std::vector<CatchUp*> done;
+    for (const auto& waiter : m_catchUps)
+        if (waiter->target && m_readBytes >= *waiter->target) done.push_back(waiter.get());
+    for (CatchUp* waiter : done) finish(waiter);
+}
+
+void PulseRecorder::finish(CatchUp* waiter) {
+    if (waiter->cap) pa_threaded_mainloop_get_api(m_session->loop())->time_free(waiter->cap);
+    if (waiter->timing) {
+        pa_operation_cancel(waiter->timing);
+        pa_operation_unref(waiter->timing);
+    }
+    const auto done = std::move(waiter->done);
+    m_catchUps.remove_if([waiter](const auto& w) { return w.get() == waiter; });
+    if (done) done();
+}
+
+void PulseRecorder::finishAll() {
+    while (!m_catchUps.empty()) finish(m_catchUps.front().get());
+}
+
 // With the loop's lock held (the server thread holds it while it calls back).
 void PulseRecorder::readAvailable() {
     QByteArray pcm;
@@ -124,7 +209,10 @@ void PulseRecorder::readAvailable() {
         else pcm.append(QByteArray(qsizetype(bytes), '\0')); // a hole in the recording stays silent time
         pa_stream_drop(m_stream);
     }
-    if (!pcm.isEmpty() && m_samples) m_samples(std::move(pcm));
+    if (pcm.isEmpty()) return;
+    m_readBytes += pcm.size();
+    if (m_samples) m_samples(std::move(pcm));
+    caughtUpTo();
 }
 
 void PulseRecorder::onRead(pa_stream*, size_t, void* self) { static_cast<PulseRecorder*>(self)->readAvailable(); }
@@ -135,5 +223,6 @@ void PulseRecorder::onState(pa_stream* stream, void* self) {
     if (recorder->m_running && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !recorder->m_failureReported) {
         recorder->m_failureReported = true;
         if (recorder->m_failed) recorder->m_failed();
+        recorder->finishAll();
     }
 }

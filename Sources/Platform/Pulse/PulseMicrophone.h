@@ -9,10 +9,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <list>
 #include <memory>
 
 class PulseSession;
+struct pa_operation;
 struct pa_stream;
+struct pa_time_event;
 
 // The server's sound inputs that are microphones (every source but the monitors of outputs).
 struct SoundInputs {
@@ -64,12 +67,24 @@ public:
 
     // Hands what has arrived but not yet been read to `samples`, from the calling thread.
     void drain();
+    // Calls `caughtUp` once everything the microphone recorded until this call has gone to `samples` (the
+    // server says how far it has recorded), or `capMs` later should the server not tell or deliver it in time, or
+    // when the stream ends first. Called on the sound server's thread after the last of those samples, or from the
+    // destructor.
+    void catchUp(int capMs, std::function<void()> caughtUp);
 
 private:
+    struct CatchUp;
+
     PulseRecorder() = default;
     static void onRead(pa_stream* stream, size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
+    static void onTiming(pa_stream* stream, int success, void* waiter);
     void readAvailable();
+    bool owns(const CatchUp* waiter) const;
+    void caughtUpTo();
+    void finish(CatchUp* waiter);
+    void finishAll();
 
     std::unique_ptr<PulseSession> m_session;
     pa_stream* m_stream = nullptr;
@@ -77,4 +92,6 @@ private:
     Failed m_failed;
     bool m_running = false;
     bool m_failureReported = false;
+    qint64 m_readBytes = 0; // everything handed to `samples`, silent holes included
+    std::list<std::unique_ptr<CatchUp>> m_catchUps;
 };
