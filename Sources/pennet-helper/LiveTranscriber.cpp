@@ -2,6 +2,7 @@
 
 #include "pennet-helper/Output.h"
 #include "pennet-helper/SpeechModel.h"
+#include "pennet-helper/ThreadPriority.h"
 
 #include <QJsonArray>
 
@@ -89,6 +90,8 @@ QByteArray readStandardInput() {
     }
 }
 
+constexpr int decodingNiceLevel = -10;
+
 QJsonObject item(qint64 t0, qint64 t1, const QString& text) {
     return QJsonObject{{QStringLiteral("t0"), t0}, {QStringLiteral("t1"), t1}, {QStringLiteral("text"), text}};
 }
@@ -128,6 +131,8 @@ Result<> run(const std::optional<QString>& preferred) {
     });
     reader.detach(); // it may sit in a read of standard input when a failure ends the process
 
+    // A person waits on this thread at the end of each dictation; on a busy machine it would fall behind the speech.
+    ThreadPriority::raise(decodingNiceLevel);
     auto decoder = SpeechDecoder::load(choice->model);
     if (!decoder) return std::unexpected(decoder.error());
     emit(QJsonObject{{QStringLiteral("ready"), true}, {QStringLiteral("locale"), choice->localeIdentifier()}});

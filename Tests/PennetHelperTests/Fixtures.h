@@ -64,6 +64,10 @@ inline QByteArray tonePCM(qint64 ms, int amplitude = 8000) {
 }
 inline QByteArray silencePCM(qint64 ms) { return QByteArray(ms * 32, '\0'); }
 
+inline bool englishModelInstalled() {
+    return QFileInfo::exists(QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us/en-us.lm.bin"));
+}
+
 // Folders named "pennet-wav-…" in a folder.
 inline QStringList chunkFolders(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral("pennet-wav-*")}, QDir::Dirs | QDir::NoDotAndDotDot);

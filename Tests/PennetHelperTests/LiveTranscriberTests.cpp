@@ -80,10 +80,6 @@ TEST(HelperLiveSegments, AreTheUtterancesWordsWithoutBlanks) {
     EXPECT_FALSE(LiveTranscriber::segmentLine({{0, 10, "  "}}).has_value());
 }
 
-bool englishModelInstalled() {
-    return QFileInfo::exists(QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us/en-us.lm.bin"));
-}
-
 TEST(HelperLiveTranscription, EndsWithReadyAndDoneForShortInput) {
     if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     struct Case {
