@@ -9,6 +9,7 @@
 // pocketsphinx_continuous hears in the same audio as a file, whose time for it is shown beside. Medians and p95
 // per length:
 //   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench --lengths 5,60,300 --rounds 20,8,3
+// ONDEL_ENGINE=PATH runs another built engine (its capture helper beside it or in ../pennet-helper/).
 // The running application instead (its engine on a sound server whose microphone is the pipe given; the shortcut
 // pressed through XTest):
 //   StopToClipboardBench --app ~/.local/share/Quorlin/Ondel MICROPHONE_PIPE super+alt+d [ROUNDS] [--lengths ...]
@@ -411,7 +412,8 @@ int main(int argc, char** argv) {
 
     OndelEngine::Options options;
     options.dataDirectory = data;
-    options.locateExecutable = [] { return std::optional<QString>(QStringLiteral(ONDEL_PATH)); };
+    // ONDEL_ENGINE: another built engine (with its capture helper beside it), to set two builds side by side.
+    options.locateExecutable = [] { return std::optional<QString>(qEnvironmentVariable("ONDEL_ENGINE", QStringLiteral(ONDEL_PATH))); };
     options.processTable = std::make_shared<ProcProcessTable>();
     options.client = &client;
     OndelEngine engine(options);
