@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <random>
 
 namespace {
 
@@ -187,6 +188,39 @@ TEST(FuzzyMatcher, ByteFastPathsAgreeWithTheGraphemePath) {
             }
         }
     }
+}
+
+TEST(FuzzyMatcher, ByteScoresOfRandomTextsAgreeWithTheGraphemePath) {
+    // Few letters, so that runs, repeats and word starts are common; separators, punctuation and upper case between;
+    // lengths on both sides of 64 bytes (short texts are scored from bit masks, longer ones byte by byte).
+    const std::string alphabet = "abcab cab-_.01xyZ/";
+    std::mt19937 rng(4321);
+    auto pick = [&](std::size_t length) {
+        std::string s;
+        for (std::size_t k = 0; k < length; ++k) s.push_back(alphabet[rng() % alphabet.size()]);
+        return s;
+    };
+    int compared = 0, matched = 0;
+    for (int round = 0; round < 60000; ++round) {
+        std::string name = pick(rng() % 100);
+        for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        std::string query;
+        if (rng() % 2 && name.size() > 2) { // often a piece of the text, possibly with a change
+            query = name.substr(rng() % name.size(), 1 + rng() % 9);
+            if (rng() % 3 == 0) query[rng() % query.size()] = alphabet[rng() % 5];
+        } else {
+            query = pick(1 + rng() % 9);
+        }
+        const FuzzyMatcher::PreparedQuery prepared{QString::fromStdString(query)};
+        if (prepared.isEmpty()) continue;
+        const auto reference = FuzzyMatcher::scoreGraphemes(prepared, QString::fromStdString(name));
+        bool inOrder = false;
+        ASSERT_EQ(FuzzyMatcher::scoreLowercasedAscii(prepared, name, inOrder), reference) << '"' << query << "\" / \"" << name << '"';
+        ASSERT_EQ(inOrder, FuzzyMatcher::canMatchLowercasedUtf8(prepared, name)) << '"' << query << "\" / \"" << name << '"';
+        ++compared;
+        matched += reference.has_value();
+    }
+    EXPECT_GT(matched, compared / 10) << "the random cases should match often enough to test the scores";
 }
 
 TEST(FuzzyMatcher, ByteCheckPassesNonAsciiTextOnlyWhereTheCharacterWalkDoes) {

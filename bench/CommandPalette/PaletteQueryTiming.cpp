@@ -193,6 +193,11 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
+    // --keystrokes N: only the keystroke timings at N items (for a profile of them).
+    if (argc > 2 && QByteArray(argv[1]) == "--keystrokes") {
+        keystrokeTiming(QByteArray(argv[2]).toInt(), random);
+        return 0;
+    }
     matcherTiming(makeTitles(100000, random));
     const QStringList paths = makePaths(100000, random);
     matcherTiming(paths, "full paths");
