@@ -31,8 +31,9 @@ CommandItem makeItem(const QString& id, const QString& title, const std::optiona
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
+// One for each thread: the scan threads rank their own rows.
 const QCollator& titleCollator() {
-    static const QCollator collator = [] {
+    thread_local const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
@@ -157,6 +158,7 @@ void PaletteViewModel::emptyPaletteResults() {
     if (!cached.valid || cached.itemsGeneration != m_itemsGeneration || cached.frecencyGeneration != m_frecencyGeneration ||
         cached.disabledSources != disabled) {
         std::vector<std::pair<int, int>> scored; // (score, index in allItems)
+        prepareFrecencies(); // every item's, for the keystrokes that follow too
         for (int i = 0; i < m_allItems.size(); ++i) {
             if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
             if (const int s = itemFrecency(i); s > 0) scored.push_back({s, i});
@@ -250,9 +252,21 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
     const std::size_t count = narrowed ? narrowed->candidates.size() : std::size_t(items.size());
     const std::shared_ptr<const std::vector<PaletteItemText>> texts = readyItemTexts();
     const quint64 queryMask = ascii ? PaletteItemTexts::mask(prepared.asciiBytes) : 0;
+    // Each chunk keeps its own best rows: the best of all are among them (the order is total), so only those few
+    // are ranked again once the chunks are done.
+    const std::size_t keep = std::size_t(generalResultCap + 3);
+    auto ranksFirst = [this](const Ranked& a, const Ranked& b) {
+        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
+    };
+    auto keepBest = [&](std::vector<Ranked>& rows) {
+        const std::size_t kept = std::min(rows.size(), keep);
+        std::partial_sort(rows.begin(), rows.begin() + qsizetype(kept), rows.end(), ranksFirst);
+        rows.resize(kept);
+    };
     struct Chunk {
         std::vector<int> candidates;
-        std::vector<Ranked> scored;
+        std::vector<Ranked> best;
+        double validUntil = std::numeric_limits<double>::infinity();
     };
     auto scanChunk = [&](std::size_t begin, std::size_t end, Chunk& out) {
         for (std::size_t k = begin; k < end; ++k) {
@@ -270,8 +284,13 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
                 fuzzy = matchScore(prepared, item);
             }
             out.candidates.push_back(i);
-            if (auto s = scoreGeneralItem(i, fuzzy, normalisedQuery, text)) out.scored.push_back({i, *s});
+            if (auto s = scoreGeneralItem(i, fuzzy, normalisedQuery, text)) {
+                out.best.push_back({i, *s});
+                // Clipboard rows lose a point every 12 hours: the ranking holds until the next such change.
+                if (item.category == CommandItem::Category::clipboard) out.validUntil = std::min(out.validUntil, agePenaltyChangesAt(item));
+            }
         }
+        keepBest(out.best);
     };
     // Long lists are scanned in chunks on the kept workers; the uses are looked up first, so the chunks only read.
     constexpr std::size_t chunkSize = 4096;
@@ -281,23 +300,18 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
     ScanWorkers::shared().run(chunks, [&](std::size_t c) { scanChunk(c * chunkSize, std::min(count, (c + 1) * chunkSize), parts[c]); });
 
     GeneralScanMemory::Scan scan{prepared.chars, {}, normalisedQuery, m_frecencyGeneration, std::numeric_limits<double>::infinity(), {}, true};
-    std::vector<Ranked> scored;
+    std::size_t candidates = 0;
+    for (const Chunk& part : parts) candidates += part.candidates.size();
+    scan.candidates.reserve(candidates);
     for (Chunk& part : parts) {
         scan.candidates.insert(scan.candidates.end(), part.candidates.begin(), part.candidates.end());
-        scored.insert(scored.end(), part.scored.begin(), part.scored.end());
+        scan.best.insert(scan.best.end(), part.best.begin(), part.best.end());
+        scan.validUntil = std::min(scan.validUntil, part.validUntil);
     }
-    const size_t keep = std::min(scored.size(), size_t(generalResultCap + 3));
-    std::partial_sort(scored.begin(), scored.begin() + qsizetype(keep), scored.end(), [this](const Ranked& a, const Ranked& b) {
-        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
-    });
-    // Clipboard rows lose a point every 12 hours: the ranking holds until the next such change of any of them.
-    for (const Ranked& r : scored)
-        if (m_allItems[r.index].category == CommandItem::Category::clipboard)
-            scan.validUntil = std::min(scan.validUntil, agePenaltyChangesAt(m_allItems[r.index]));
-    scored.resize(keep);
-    scan.best = scored;
+    keepBest(scan.best);
+    std::vector<Ranked> best = scan.best;
     memory.remember(std::move(scan));
-    return scored;
+    return best;
 }
 
 void PaletteViewModel::buildGeneralResults(const QString& q) {

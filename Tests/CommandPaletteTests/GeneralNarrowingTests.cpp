@@ -2,6 +2,7 @@
 // ranking again when a query comes back: whatever the keys, each row list equals a scan of every item.
 #include "PaletteTestSupport.h"
 
+#include <QCollator>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,45 @@ TEST(GeneralNarrowing, EveryKeyGivesTheRowsOfAScanOfEveryItem) {
             nonEmpty += resultIds(*scanned.model).size() > 3; // more than the produced rows
         }
         EXPECT_GE(nonEmpty, sequence.steps.size() - 1) << "the sequence must find items";
+    }
+}
+
+// A long list is scanned in chunks, each keeping its own best rows: the rows shown are the best of the whole list
+// however they lie over the chunks, equal scores in title order (case aside), then by id.
+TEST(GeneralScan, TheBestRowsOfAllChunksAreRankedTogether) {
+    QList<CommandItem> items;
+    for (int i = 0; i < 20000; ++i) items.append(paletteItem(QStringLiteral("f%1").arg(i), QStringLiteral("filler %1").arg(i)));
+    // Titles of one length and one kind of match, so that they score alike and their order is the titles' order;
+    // near the ends of chunks and in every one of them, duplicates and case apart.
+    const QStringList titles = {QStringLiteral("Zeta qd"), QStringLiteral("Zeta ab"), QStringLiteral("zeta AB"), QStringLiteral("Zeta xa"),
+                                QStringLiteral("Zeta ca"), QStringLiteral("Zeta ba"), QStringLiteral("ZETA aa"), QStringLiteral("Zeta ac"),
+                                QStringLiteral("Zeta zz"), QStringLiteral("Zeta ab"), QStringLiteral("Zeta mm"), QStringLiteral("Zeta aa"),
+                                QStringLiteral("Zeta b1"), QStringLiteral("Zeta a9"), QStringLiteral("Zeta 10"), QStringLiteral("Zeta 09")};
+    const int places[] = {19999, 150, 4095, 4096, 8191, 8300, 12500, 16600, 0, 12288, 3, 16383, 16384, 9000, 4097, 19000};
+    QList<std::pair<QString, QString>> targets; // (title, id)
+    for (int k = 0; k < titles.size(); ++k) {
+        const QString id = QStringLiteral("t%1").arg(k, 2, 10, QLatin1Char('0'));
+        items[places[k]] = paletteItem(id, titles[k]);
+        targets.append({titles[k], id});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
+        const int byTitle = collator.compare(a.first, b.first);
+        return byTitle != 0 ? byTitle < 0 : a.second < b.second;
+    });
+    for (bool textsReady : {false, true}) {
+        SCOPED_TRACE(textsReady ? "lower-cased texts" : "strings");
+        PaletteFixture f;
+        f.model->setItems(items);
+        if (textsReady) QThreadPool::globalInstance()->waitForDone();
+        f.model->handleSearchInput(QStringLiteral("zeta"));
+        QStringList shown = resultIds(*f.model);
+        shown.removeIf([](const QString& id) { return !id.startsWith(u't'); });
+        QStringList expected;
+        for (qsizetype k = 0; k < shown.size(); ++k) expected.append(targets[k].second);
+        ASSERT_EQ(shown.size(), PaletteViewModel::generalResultCap + 3) << "the rows of the general search";
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -50,6 +51,14 @@ QStringList makePaths(int count, QRandomGenerator& random) {
         paths.append(p);
     }
     return paths;
+}
+
+// This process's processor time (all its threads), in milliseconds: the keystroke's work whatever the machine's load
+// does to its wall time.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -120,7 +129,7 @@ void byteMatcherTiming(const QStringList& texts, const char* what) {
     }
 }
 
-void keystrokeTiming(int itemCount, QRandomGenerator& random) {
+void keystrokeTiming(int itemCount, QRandomGenerator& random, int typingRounds = 0) {
     const QStringList titles = makeTitles(itemCount, random);
     double now = 1'700'000'000.0;
     auto tracker = std::make_unique<FrecencyTracker>(QString(), [&now] { return now; });
@@ -163,18 +172,20 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
     // palette does; its texts are lower-cased on a worker meanwhile); then the field is cleared and the same words
     // are typed again on the same list.
     const QStringList wordsTyped{QStringLiteral("notes 1"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("vsc")};
-    std::vector<double> fresh, again, clears;
+    std::vector<double> fresh, again, clears, freshCpu, againCpu;
     auto typeWord = [&](const QString& word, std::vector<double>& into) {
         for (qsizetype n = 1; n <= word.size(); ++n) {
+            const double cpu0 = processCpuMs();
             const auto t0 = Clock::now();
             model.handleSearchInput(word.left(n));
             into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            (&into == &fresh ? freshCpu : againCpu).push_back(processCpuMs() - cpu0);
         }
         const auto t0 = Clock::now();
         model.handleSearchInput(QString());
         clears.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     };
-    for (int round = 0; round < (itemCount > 10000 ? 5 : 40); ++round)
+    for (int round = 0; round < (typingRounds > 0 ? typingRounds : itemCount > 10000 ? 5 : 40); ++round)
         for (const QString& word : wordsTyped) {
             model.setItems(items);
             QThreadPool::globalInstance()->waitForDone();
@@ -183,6 +194,8 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
         }
     std::printf("Typing on a list just handed in, %d items: median %.2f ms, p95 %.2f ms, max %.2f ms per keystroke (%zu keys)\n",
                 itemCount, percentile(fresh, 0.5), percentile(fresh, 0.95), *std::max_element(fresh.begin(), fresh.end()), fresh.size());
+    std::printf("  processor time per keystroke, all threads together: median %.2f ms, p95 %.2f ms\n", percentile(freshCpu, 0.5),
+                percentile(freshCpu, 0.95));
     std::printf("Typing the same again after clearing the field: median %.2f ms, p95 %.2f ms, max %.2f ms; clearing the field: median %.2f ms, p95 %.2f ms\n",
                 percentile(again, 0.5), percentile(again, 0.95), *std::max_element(again.begin(), again.end()), percentile(clears, 0.5),
                 percentile(clears, 0.95));
@@ -193,9 +206,10 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
-    // --keystrokes N: only the keystroke timings at N items (for a profile of them).
+    // --keystrokes N [ROUNDS]: only the keystroke timings at N items, the typing on a new list ROUNDS times (for a
+    // profile of them).
     if (argc > 2 && QByteArray(argv[1]) == "--keystrokes") {
-        keystrokeTiming(QByteArray(argv[2]).toInt(), random);
+        keystrokeTiming(QByteArray(argv[2]).toInt(), random, argc > 3 ? QByteArray(argv[3]).toInt() : 0);
         return 0;
     }
     matcherTiming(makeTitles(100000, random));
