@@ -11,6 +11,7 @@
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/X11/X11Windows.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +111,54 @@ struct FirstPaint : QObject {
     }
 };
 
+// With PALETTE_OPEN_TRACE set, what happens between show() and the first paint of the first openings: the X
+// events of the panel's window as they are read and the Qt events of its window and widgets, each with its time
+// since show() was called.
+struct OpenTrace : QObject, QAbstractNativeEventFilter {
+    QWidget* panel = nullptr;
+    double since = 0;
+    bool on = false;
+    void note(const char* what, long detail = -1) {
+        if (!on) return;
+        if (detail >= 0) std::printf("  %7.2f ms  %s %ld\n", monotonicMs() - since, what, detail);
+        else std::printf("  %7.2f ms  %s\n", monotonicMs() - since, what);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (!on || !panel || type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<xcb_generic_event_t*>(message);
+        const xcb_window_t w = xcb_window_t(panel->winId());
+        switch (e->response_type & 0x7F) {
+        case XCB_MAP_NOTIFY: if (reinterpret_cast<const xcb_map_notify_event_t*>(e)->window == w) note("X MapNotify"); break;
+        case XCB_EXPOSE: if (reinterpret_cast<const xcb_expose_event_t*>(e)->window == w) note("X Expose"); break;
+        case XCB_REPARENT_NOTIFY: if (reinterpret_cast<const xcb_reparent_notify_event_t*>(e)->window == w) note("X ReparentNotify"); break;
+        case XCB_CONFIGURE_NOTIFY: if (reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window == w) note("X ConfigureNotify"); break;
+        case XCB_PROPERTY_NOTIFY: if (reinterpret_cast<const xcb_property_notify_event_t*>(e)->window == w) note("X PropertyNotify", long(reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom)); break;
+        case XCB_FOCUS_IN: note("X FocusIn"); break;
+        case XCB_CLIENT_MESSAGE: note("X ClientMessage"); break;
+        default: break;
+        }
+        return false;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!on || !panel) return false;
+        const bool ourWindow = o == panel->windowHandle();
+        const bool ourWidget = o->isWidgetType() && static_cast<QWidget*>(o)->window() == panel;
+        if (!ourWindow && !ourWidget) return false;
+        switch (e->type()) {
+        case QEvent::Expose: note(ourWindow ? "Qt Expose (window)" : "Qt Expose"); break;
+        case QEvent::UpdateRequest: note(ourWindow ? "Qt UpdateRequest (window)" : "Qt UpdateRequest (widget)"); break;
+        case QEvent::Paint: std::printf("  %7.2f ms  Qt Paint %s\n", monotonicMs() - since, o->metaObject()->className()); break;
+        case QEvent::WindowActivate: note("Qt WindowActivate"); break;
+        case QEvent::Show: if (o == panel) note("Qt Show (panel)"); break;
+        case QEvent::Resize: if (o == panel) note("Qt Resize (panel)"); break;
+        case QEvent::Timer: note("Qt Timer", static_cast<QTimerEvent*>(e)->timerId()); break;
+        case QEvent::MetaCall: note("Qt MetaCall"); break;
+        default: break;
+        }
+        return false;
+    }
+};
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
@@ -161,18 +212,31 @@ int main(int argc, char** argv) {
 
     FirstPaint probe;
     app.installEventFilter(&probe);
+    OpenTrace trace;
+    const bool tracing = qEnvironmentVariableIsSet("PALETTE_OPEN_TRACE");
+    if (tracing) {
+        app.installEventFilter(&trace);
+        app.installNativeEventFilter(&trace);
+    }
     std::vector<double> ms, inShow;
     double firstCpu = 0;
     for (int i = 0; i < 50; ++i) {
         probe.panel = module.panel();
         probe.painted = false;
+        trace.panel = module.panel();
+        trace.on = tracing && i >= 45;
+        if (trace.on) std::printf("opening %d:\n", i + 1);
+        trace.since = monotonicMs();
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
         module.show();
         inShow.push_back(t.nsecsElapsed() / 1e6);
+        trace.note("show() returned");
         spinUntil([&] { return probe.painted; }, 2000);
         ms.push_back(t.nsecsElapsed() / 1e6);
+        trace.note("first paint seen");
+        trace.on = false;
         if (i == 0) firstCpu = threadCpuMs() - cpu;
         module.panel()->animateDismiss();
         spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
@@ -183,6 +247,30 @@ int main(int argc, char** argv) {
                 "p95 %.2f ms\n",
                 percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), percentile(inShow, 0.5),
                 percentile(inShow, 0.95));
+    // The same for a plain window of the panel's kind and size that draws nothing of its own: the part of the
+    // time that is the window system's (the window manager taking the new window in and the server exposing it).
+    {
+        struct Plain : QWidget {
+            bool painted = false;
+            Plain() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
+            void paintEvent(QPaintEvent*) override { painted = true; }
+        } plain;
+        plain.setGeometry(module.panel()->geometry());
+        plain.winId();
+        std::vector<double> plainMs;
+        for (int i = 0; i < 50; ++i) {
+            plain.painted = false;
+            QElapsedTimer t;
+            t.start();
+            plain.show();
+            spinUntil([&] { return plain.painted; }, 2000);
+            plainMs.push_back(t.nsecsElapsed() / 1e6);
+            plain.hide();
+            spinUntil([] { return false; }, 50);
+        }
+        std::printf("A plain window of the panel's kind and size, shown to its first paint: median %.2f ms, p95 %.2f ms\n",
+                    percentile(plainMs, 0.5), percentile(plainMs, 0.95));
+    }
     std::printf("The first opening: %.2f ms to first paint, %.2f ms in show(), %.2f ms main-thread processor time\n", ms.front(),
                 inShow.front(), firstCpu);
 
