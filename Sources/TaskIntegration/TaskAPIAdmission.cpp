@@ -8,17 +8,17 @@ namespace {
 constexpr qsizetype maximumLogged = 1024;
 } // namespace
 
-TaskAPIAdmission::Outcome TaskAPIAdmission::admit(const QString& peerAddress, Ticket& ticket) {
+TaskAPIAdmission::Outcome TaskAPIAdmission::admit(const QString& peerAddress, bool loopback, Ticket& ticket) {
     QMutexLocker lock(&m_mutex);
     if (requestCount() >= m_limits.maximumOpenConnections) {
         m_full = true;
         return Outcome::noRoom;
     }
-    const QHostAddress peer(peerAddress);
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped); // a dual-stack listener names IPv4 peers as ::ffff:a.b.c.d
     // Loopback has no cap: every program of this machine shares it, and the caps above bound it.
-    if (!peer.isLoopback() && !(mapped && QHostAddress(v4).isLoopback())) {
+    if (!loopback) {
+        const QHostAddress peer(peerAddress);
+        bool mapped = false;
+        const quint32 v4 = peer.toIPv4Address(&mapped); // a dual-stack listener names IPv4 peers as ::ffff:a.b.c.d
         const QString address = mapped ? QHostAddress(v4).toString() : peer.toString();
         int& count = m_addressCounts[address];
         if (count >= m_limits.maximumPerAddress) {

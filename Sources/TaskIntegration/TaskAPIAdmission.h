@@ -22,9 +22,10 @@ public:
 
     explicit TaskAPIAdmission(TaskAPILimits limits) : m_limits(limits) {}
 
-    // A connection just accepted from `peer`. noRoom: every open connection is taken, it must wait; refused: its
-    // address has too many open, it is closed. Counted when admitted.
-    Outcome admit(const QString& peer, Ticket& ticket);
+    // A connection just accepted from `peer` (`loopback`: one of this machine's loopback addresses). noRoom: every
+    // open connection is taken, it must wait; refused: its address has too many open, it is closed. Counted when
+    // admitted.
+    Outcome admit(const QString& peer, bool loopback, Ticket& ticket);
     // Counts the connection as an event stream; false when every stream is taken (it is then closed).
     bool becameStream(Ticket& ticket);
     void closed(const Ticket& ticket);

@@ -1,5 +1,7 @@
 #include "TaskIntegration/TaskAPIAnswer.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,6 +20,18 @@ bool writeAll(int descriptor, const QByteArray& bytes) {
     return true;
 }
 
+// An unnamed file in `folder` holding `bytes`, open only for reading; -1 when the folder's file system has none.
+int unnamedFile(const QString& folder, const QByteArray& bytes) {
+    if (folder.isEmpty()) return -1;
+    const int writable = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (writable < 0) return -1;
+    int readable = -1;
+    if (writeAll(writable, bytes)) // the one descriptor left cannot write
+        readable = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(writable)).constData(), O_RDONLY | O_CLOEXEC);
+    ::close(writable);
+    return readable;
+}
+
 // A memory file holding `bytes` that nobody can change any more; -1 when the system has none.
 int sealedFile(const QByteArray& bytes) {
     const int descriptor = ::memfd_create("quorlin-task-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -32,10 +46,12 @@ int sealedFile(const QByteArray& bytes) {
 
 } // namespace
 
-SharedAnswer TaskAPIAnswer::make(const QByteArray& bytes) {
+SharedAnswer TaskAPIAnswer::make(const QByteArray& bytes, const QString& folder) {
     std::shared_ptr<TaskAPIAnswer> answer(new TaskAPIAnswer);
     if (bytes.size() >= sharedFileSize) {
-        if (const int descriptor = sealedFile(bytes); descriptor >= 0) {
+        int descriptor = unnamedFile(folder, bytes);
+        if (descriptor < 0) descriptor = sealedFile(bytes);
+        if (descriptor >= 0) {
             void* mapping = ::mmap(nullptr, size_t(bytes.size()), PROT_READ, MAP_SHARED, descriptor, 0);
             if (mapping != MAP_FAILED) {
                 answer->m_descriptor = descriptor;

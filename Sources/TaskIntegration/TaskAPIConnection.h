@@ -3,43 +3,51 @@
 #include "TaskIntegration/TaskAPIAnswer.h"
 #include "TaskIntegration/TaskAPIPoller.h"
 
-#include <QBasicTimer>
 #include <QByteArray>
+#include <QString>
+
+#include <cstdint>
 #include <QList>
-#include <QObject>
+
+struct sockaddr;
 
 // One accepted TCP connection of the task API, on a worker's thread. Unlike QTcpSocket it keeps answering after
 // the peer has ended its side (a request may end with a half-close), it queues shared buffers instead of copying
 // them (one list answer serves every reader; one in a memory file goes to the kernel without a copy), and it closes
 // only once the peer has every byte of the answer, so an answer is never cut short while the peer still reads.
-class TaskAPIConnection : public QObject, private TaskAPIPoller::Handler {
+// Its deadlines are timers of the worker's loop under the connection's id.
+class TaskAPIConnection : private TaskAPIPoller::Handler {
 public:
     // What the connection tells its owner, on the connection's thread.
     class Events {
     public:
-        virtual void received(TaskAPIConnection& connection, const QByteArray& bytes) = 0;
+        // Bytes as they arrived; valid during the call.
+        virtual void received(TaskAPIConnection& connection, const char* bytes, qsizetype size) = 0;
         // The peer ended its side (or reading failed).
         virtual void readFinished(TaskAPIConnection& connection) = 0;
         // The peer took bytes of the answer.
         virtual void progressed(TaskAPIConnection& connection) = 0;
         // Nothing was taken for the write time-out, or a write failed; the connection is closed right after.
         virtual void stalled(TaskAPIConnection& connection, bool writeFailed) = 0;
-        // Once, after the descriptor was closed; the owner deletes the connection later (deleteLater).
+        // Once, after the descriptor was closed; the owner lets go of the connection after the loop's round.
         virtual void closed(TaskAPIConnection& connection) = 0;
 
     protected:
         ~Events() = default;
     };
 
-    // `peer`: the peer's address as peerAddressOf() gave it; `poller` watches the socket.
-    TaskAPIConnection(qintptr descriptor, quint64 id, QString peer, Events& events, TaskAPIPoller& poller,
-                      QObject* parent = nullptr);
-    ~TaskAPIConnection() override;
+    // `descriptor`: accepted non-blocking; `peer`: its address as peerAddressOf() gave it. Input that is already
+    // there is reported in the loop's next round.
+    TaskAPIConnection(int descriptor, quint64 id, QString peer, Events& events, TaskAPIPoller& poller);
+    ~TaskAPIConnection();
+    TaskAPIConnection(const TaskAPIConnection&) = delete;
+    TaskAPIConnection& operator=(const TaskAPIConnection&) = delete;
 
     // Closes a socket that was never wrapped.
     static void closeDescriptor(qintptr descriptor);
-    // The address of an accepted socket's peer (read at once: a reset connection no longer names its peer).
-    static QString peerAddressOf(qintptr descriptor);
+    // The text of a peer's address; loopback ones without any work.
+    static QString peerAddressOf(const sockaddr* address);
+    static bool isLoopback(const sockaddr* address);
 
     quint64 id() const { return m_id; }
     bool isOpen() const { return m_descriptor >= 0; }
@@ -47,13 +55,13 @@ public:
     qsizetype pendingWriteBytes() const { return m_pending; }
     const QString& peerAddress() const { return m_peer; }
 
-    // Reads what has arrived (a request often comes with the connection).
-    void readNow() { onReadable(); }
     // A connection whose peer takes nothing of what is written for this long is closed (stalled()).
     void setWriteTimeout(int ms) { m_writeTimeoutMs = ms; }
     // Closes the connection `ms` from now, unless stopDeadline() comes first.
-    void startDeadline(int ms) { m_deadline.start(ms, this); }
-    void stopDeadline() { m_deadline.stop(); }
+    void startDeadline(int ms);
+    void stopDeadline() { m_deadlineAt = 0; }
+    // Small writes leave at once (event streams) instead of waiting for the peer's acknowledgement.
+    void sendWithoutDelay();
 
     // Queues the bytes (shared, not copied) and writes what the peer takes now.
     void write(const QByteArray& bytes);
@@ -67,13 +75,13 @@ public:
     // Stops reporting received bytes (they are read and dropped).
     void setDiscardingInput(bool discard) { m_discarding = discard; }
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // The loop's timer under this connection's id came due: `at` tells whether it is the one still wanted.
+    void timerDue(std::int64_t at);
 
 private:
-    void readable() override { onReadable(); }
+    void readable(bool ended) override { onReadable(ended); }
     void writable() override { flush(); }
-    void onReadable();
+    void onReadable(bool ended);
     void flush();
     void endWriting();
     void checkDelivered();
@@ -82,8 +90,14 @@ private:
     void enqueue(QByteArray bytes, SharedAnswer answer);
     // Hands the front piece from m_offset to the kernel: the bytes taken, or -1 with errno.
     ssize_t sendFront();
+    // Makes sure the loop calls back by the earliest deadline.
+    void armDeadlines();
+    void startStallTimer() {
+        m_stallAt = TaskAPIPoller::now() + m_writeTimeoutMs;
+        armDeadlines();
+    }
 
-    qintptr m_descriptor;
+    int m_descriptor;
     quint64 m_id;
     QString m_peer;
     Events& m_events;
@@ -101,8 +115,12 @@ private:
     bool m_writingEnded = false;
     bool m_readEnded = false;
     bool m_discarding = false;
+    bool m_watchingOutput = false;
     int m_writeTimeoutMs;
-    QBasicTimer m_stallTimer;    // runs while bytes wait for the peer
-    QBasicTimer m_deliveryTimer; // after our side ended: looks whether the peer has every byte
-    QBasicTimer m_deadline;
+    // Deadlines (loop clock, 0: none): the request's, the peer taking nothing, the next look whether the peer has
+    // every byte after our side ended; and the time the loop was asked to call back.
+    std::int64_t m_deadlineAt = 0;
+    std::int64_t m_stallAt = 0;
+    std::int64_t m_deliveryAt = 0;
+    std::int64_t m_armedAt = 0;
 };

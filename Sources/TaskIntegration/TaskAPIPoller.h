@@ -1,32 +1,73 @@
 #pragma once
 
-#include <QObject>
+#include <QMutex>
 
-class QSocketNotifier;
+#include <cstdint>
+#include <functional>
+#include <vector>
 
-// Readiness of many sockets through one epoll instance, which the thread's event loop watches as a single
-// descriptor: connections come and go without registering with the event loop each time. One per worker thread.
-class TaskAPIPoller : public QObject {
+// The event loop of one task API worker thread, without Qt's: one epoll instance for the listening sockets and every
+// connection, jobs handed over from other threads, and deadlines. A connection costs no registration with a
+// dispatcher, no timer object and no posted event; its socket is registered once for its whole life.
+class TaskAPIPoller {
 public:
     class Handler {
     public:
-        virtual void readable() = 0;
+        // `ended`: the peer has ended its side (or the socket failed), so reading goes on to the end.
+        virtual void readable(bool ended) = 0;
         virtual void writable() = 0;
 
     protected:
         ~Handler() = default;
     };
 
-    explicit TaskAPIPoller(QObject* parent = nullptr);
-    ~TaskAPIPoller() override;
+    TaskAPIPoller();
+    ~TaskAPIPoller();
+    TaskAPIPoller(const TaskAPIPoller&) = delete;
+    TaskAPIPoller& operator=(const TaskAPIPoller&) = delete;
 
-    // Reports each change of the socket's readiness (edge-triggered: new input, room for output, the peer's end) to
-    // `handler`, which reads or writes until the socket would block; closing the socket ends the watch.
+    // Milliseconds of a monotonic clock.
+    static std::int64_t now();
+
+    // Reports each change of a connected socket's readiness to `handler` (edge-triggered: new input, the peer's
+    // end; room for output once wantWritable() was called), which reads or writes until the socket would block.
+    // Closing the socket ends the watch.
     bool watch(int descriptor, Handler* handler);
+    void wantWritable(int descriptor, Handler* handler);
+    // A listening socket, reported while connections wait (level-triggered); with `exclusive` only one of the
+    // threads waiting on the same socket is woken for a connection.
+    bool watchListener(int descriptor, Handler* handler, bool exclusive);
+    void unwatch(int descriptor);
+
+    // Calls `onTimer(key)` on this thread at `at` (now() + ms) or soon after. The owner tells a timer it still
+    // wants from one it replaced by its key and time.
+    void schedule(std::int64_t at, std::uint64_t key);
+    std::function<void(std::uint64_t key, std::int64_t at)> onTimer;
+    // Called after each round of events, timers and jobs (closed connections are let go of there).
+    std::function<void()> onRoundEnd;
+
+    // Runs `job` on the loop's thread. Any thread.
+    void post(std::function<void()> job);
+    // Runs until quit() (a job, or from any thread).
+    void run();
+    void quit();
 
 private:
-    void dispatch();
+    struct Timer {
+        std::int64_t at;
+        std::uint64_t key;
+        bool operator>(const Timer& other) const { return at > other.at; }
+    };
+    using Later = std::greater<Timer>;
+    void runJobs();
+    void runTimers();
+    int timeout() const;
 
     int m_epoll = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    int m_wake = -1; // eventfd: jobs are waiting
+    std::vector<Timer> m_timers; // a heap, earliest first
+    QMutex m_mutex;
+    std::vector<std::function<void()>> m_jobs;
+    std::vector<std::function<void()>> m_running;
+    bool m_quit = false;
 };

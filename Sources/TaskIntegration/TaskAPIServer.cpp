@@ -5,23 +5,33 @@
 #include "TaskIntegration/TaskAPIShared.h"
 #include "TaskIntegration/TaskAPIWorker.h"
 
+#include <QFileInfo>
+#include <QSemaphore>
+
 #include <algorithm>
 #include <csignal>
 #include <pthread.h>
 
 namespace {
 
-// A worker's thread. Writes to a peer that went away must fail with EPIPE rather than end the process: sendfile,
-// unlike send, has no flag against SIGPIPE, so the signal is blocked on these threads.
+// A worker's thread, running the worker's own loop. Writes to a peer that went away must fail with EPIPE rather
+// than end the process: sendfile, unlike send, has no flag against SIGPIPE, so the signal is blocked on these
+// threads.
 class WorkerThread : public QThread {
+public:
+    explicit WorkerThread(TaskAPIWorker& worker) : m_worker(worker) {}
+
 protected:
     void run() override {
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        exec();
+        m_worker.run();
     }
+
+private:
+    TaskAPIWorker& m_worker;
 };
 
 int workerThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, TaskAPIWorker::maximumWorkers); }
@@ -30,7 +40,8 @@ int workerThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, Task
 
 TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenProvider tokenProvider,
                              TaskAPILimits limits, QObject* parent)
-    : QObject(parent), m_store(store), m_tokenProvider(std::move(tokenProvider)),
+    : QObject(parent), m_store(store), m_answerFolder(store ? QFileInfo(store->filePath()).absolutePath() : QString()),
+      m_tokenProvider(std::move(tokenProvider)),
       m_shared(std::make_unique<TaskAPIShared>(limits.maximumQueuedBytes, maximumKeptAnswers)),
       m_admission(std::make_unique<TaskAPIAdmission>(limits)), m_limits(limits) {
     // The workers report to this object through queued calls; their threads are joined before this object goes,
@@ -47,11 +58,9 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
                 if (onStateChange) onStateChange(m_state);
             }, Qt::QueuedConnection);
         };
-        auto thread = std::make_unique<WorkerThread>();
-        thread->setObjectName(i == 0 ? QStringLiteral("com.quorlin.tasks.api") : QStringLiteral("com.quorlin.tasks.api.%1").arg(i + 1));
         auto* worker = new TaskAPIWorker(i, keepaliveInterval, limits, *m_shared, *m_admission, std::move(callbacks));
-        worker->moveToThread(thread.get());
-        connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
+        auto thread = std::make_unique<WorkerThread>(*worker);
+        thread->setObjectName(i == 0 ? QStringLiteral("com.quorlin.tasks.api") : QStringLiteral("com.quorlin.tasks.api.%1").arg(i + 1));
         m_workers.push_back(worker);
         m_workerThreads.push_back(std::move(thread));
     }
@@ -61,8 +70,7 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
         });
     };
     m_admission->roomAgain = [this] {
-        for (TaskAPIWorker* worker : m_workers)
-            QMetaObject::invokeMethod(worker, [worker] { worker->resumeAccepting(); }, Qt::QueuedConnection);
+        for (TaskAPIWorker* worker : m_workers) worker->post([worker] { worker->resumeAccepting(); });
     };
     for (auto& thread : m_workerThreads) thread->start();
 
@@ -81,7 +89,7 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
 
 template <typename Job> void TaskAPIServer::onWorkerOf(quint64 connection, Job job) {
     TaskAPIWorker* worker = m_workers[size_t(TaskAPIWorker::workerOf(connection))];
-    QMetaObject::invokeMethod(worker, [worker, job = std::move(job)] { job(worker); }, Qt::QueuedConnection);
+    worker->post([worker, job = std::move(job)] { job(worker); });
 }
 
 void TaskAPIServer::publishRevision() {
@@ -96,9 +104,10 @@ void TaskAPIServer::reloadToken() {
 }
 
 TaskAPIServer::~TaskAPIServer() {
-    for (auto& thread : m_workerThreads) {
-        thread->quit();
-        thread->wait();
+    for (size_t i = 0; i < m_workers.size(); ++i) {
+        m_workers[i]->quit();
+        m_workerThreads[i]->wait();
+        delete m_workers[i];
     }
 }
 
@@ -119,19 +128,21 @@ void TaskAPIServer::start(quint16 port, bool allowLocalNetwork) {
     }
     m_listening = true;
     for (size_t i = 0; i < m_workers.size(); ++i)
-        QMetaObject::invokeMethod(m_workers[i], [worker = m_workers[i], descriptors = sockets->perWorker[i], port = sockets->port,
-                                                 loopbackOnly = !allowLocalNetwork] { worker->listen(descriptors, port, loopbackOnly); },
-                                  Qt::QueuedConnection);
+        m_workers[i]->post([worker = m_workers[i], descriptors = sockets->perWorker[i], port = sockets->port,
+                            loopbackOnly = !allowLocalNetwork] { worker->listen(descriptors, port, loopbackOnly); });
     report(TaskAPIState::running(sockets->port));
 }
 
 void TaskAPIServer::stop() {
     // Synchronous, so that the port is free again when this returns.
+    QSemaphore stopped;
     for (TaskAPIWorker* worker : m_workers)
-        QMetaObject::invokeMethod(worker, [worker] {
+        worker->post([worker, &stopped] {
             worker->stopListening();
             worker->closeStreams();
-        }, Qt::BlockingQueuedConnection);
+            stopped.release();
+        });
+    stopped.acquire(int(m_workers.size()));
     if (!m_listening) return;
     m_listening = false;
     QMetaObject::invokeMethod(this, [this] {
@@ -145,12 +156,11 @@ int TaskAPIServer::subscriberCount() const { return m_admission->streamCount(); 
 int TaskAPIServer::connectionCount() const { return m_admission->connectionCount(); }
 
 void TaskAPIServer::publish(const TaskChange& change) {
-    for (TaskAPIWorker* worker : m_workers)
-        QMetaObject::invokeMethod(worker, [worker, change] { worker->broadcast(change); }, Qt::QueuedConnection);
+    for (TaskAPIWorker* worker : m_workers) worker->post([worker, change] { worker->broadcast(change); });
 }
 
 void TaskAPIServer::respond(quint64 connection, const QByteArray& bytes) {
-    onWorkerOf(connection, [connection, answer = TaskAPIAnswer::make(bytes)](TaskAPIWorker* worker) {
+    onWorkerOf(connection, [connection, answer = TaskAPIAnswer::make(bytes, m_answerFolder)](TaskAPIWorker* worker) {
         worker->respond(connection, answer);
     });
 }
@@ -187,7 +197,7 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
         SharedAnswer answer = m_shared->keptAnswer(key);
         if (!answer) {
             const auto response = route(request, *m_store);
-            answer = TaskAPIAnswer::make(response ? *response : HTTPResponse::error(response.error()));
+            answer = TaskAPIAnswer::make(response ? *response : HTTPResponse::error(response.error()), m_answerFolder);
             m_shared->keep(key, revision, answer);
         }
         onWorkerOf(connection, [connection, answer](TaskAPIWorker* worker) { worker->respond(connection, answer); });

@@ -119,6 +119,7 @@ private:
     template <typename Job> void onWorkerOf(quint64 connection, Job job);
 
     QPointer<TaskStore> m_store;
+    QString m_answerFolder; // the store's: large answers are files there
     TokenProvider m_tokenProvider;
     std::unique_ptr<TaskAPIShared> m_shared;
     std::unique_ptr<TaskAPIAdmission> m_admission;

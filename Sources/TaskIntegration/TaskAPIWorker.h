@@ -3,29 +3,29 @@
 #include "TaskIntegration/HTTPMessage.h"
 #include "TaskIntegration/TaskAPIAdmission.h"
 #include "TaskIntegration/TaskAPIAnswer.h"
+#include "TaskIntegration/TaskAPIConnection.h"
 #include "TaskIntegration/TaskAPIHostNames.h"
+#include "TaskIntegration/TaskAPIPoller.h"
 #include "TaskIntegration/TaskAPIServer.h"
 
 #include <QElapsedTimer>
-#include <QHash>
-#include <QObject>
 #include <QQueue>
 #include <QSet>
-#include <QTcpServer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
-
-#include "TaskIntegration/TaskAPIConnection.h"
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class TaskAPIShared;
+struct TaskAPIQuickHead;
 
 // One of the task API's worker threads: the listening sockets (shared with the other workers), the connections it
-// accepted, with their framing, deadlines, parsing and token check, their answers, and its
-// event-stream subscribers with their keep-alive timer. Lives on its thread only.
-class TaskAPIWorker : public QObject, private TaskAPIConnection::Events {
-    Q_OBJECT
+// accepted, with their framing, deadlines, parsing and token check, their answers, and its event-stream
+// subscribers with their keep-alive. Runs its own loop (run()) on its thread; other threads reach it through
+// post(), which runs a job there.
+class TaskAPIWorker final : private TaskAPIConnection::Events {
 public:
     struct Callbacks {
         std::function<void(quint64 connection, const HTTPRequest&)> request; // authorised requests for the routes
@@ -38,8 +38,15 @@ public:
 
     TaskAPIWorker(int index, double keepaliveInterval, TaskAPILimits limits, TaskAPIShared& shared,
                   TaskAPIAdmission& admission, Callbacks callbacks);
-    ~TaskAPIWorker() override;
+    ~TaskAPIWorker();
 
+    // The loop, until quit(); on the worker's thread.
+    void run() { m_loop.run(); }
+    void quit() { m_loop.quit(); }
+    // Runs `job` on the worker's thread. Any thread.
+    void post(std::function<void()> job) { m_loop.post(std::move(job)); }
+
+    // The calls below are on the worker's thread.
     // Accepts on these listening descriptors (takes them over); `port` and `loopbackOnly` are for the Host check.
     void listen(const QList<qintptr>& descriptors, quint16 port, bool loopbackOnly);
     void stopListening();
@@ -58,25 +65,38 @@ public:
 private:
     enum class Phase { reading, answering, streaming };
     struct Entry {
-        TaskAPIConnection* connection = nullptr;
+        explicit Entry(int descriptor, quint64 id, QString peer, TaskAPIConnection::Events& events, TaskAPIPoller& loop)
+            : connection(descriptor, id, std::move(peer), events, loop) {}
+        TaskAPIConnection connection;
         HTTPRequestFramer framer;
-        QElapsedTimer age;          // the head, then the whole request, must arrive within their deadlines from here
+        std::int64_t startedAt = 0; // the head, then the whole request, must arrive within their deadlines from here
         Phase phase = Phase::reading;
         TaskAPIAdmission::Ticket ticket;
         qsizetype counted = 0;      // answer bytes counted against the ceiling and not yet taken by the kernel
     };
+    class Listener;
+    struct Waiting {
+        int descriptor;
+        QString peer;
+        bool loopback;
+    };
 
-    void accept(qintptr descriptor);
-    // false: no room, the descriptor must wait
-    bool take(qintptr descriptor);
+    // Takes what waits on a listening socket.
+    void acceptFrom(int listener);
+    // false: no room, the socket must wait
+    bool take(int descriptor, const QString& peer, bool loopback);
     void setAccepting(bool accepting);
+    void timerDue(std::uint64_t key, std::int64_t at);
     void releaseMemoryWhenIdle();
+    Entry* entry(quint64 id);
 
-    void received(TaskAPIConnection& connection, const QByteArray& bytes) override;
+    void received(TaskAPIConnection& connection, const char* bytes, qsizetype size) override;
     void readFinished(TaskAPIConnection& connection) override;
     void closed(TaskAPIConnection& connection) override;
     void progressed(TaskAPIConnection& connection) override;
     void stalled(TaskAPIConnection& connection, bool writeFailed) override;
+    // Answers a plain list request from the kept answer; false leaves it to handle().
+    bool answerQuickly(Entry& entry, const TaskAPIQuickHead& head);
     void handle(Entry& entry);
     void respond(quint64 id, const QByteArray& response) { respond(id, TaskAPIAnswer::make(response)); }
     bool isAuthorised(const HTTPRequest& request) const;
@@ -86,19 +106,23 @@ private:
     void sendKeepalive();
 
     const int m_index;
+    const int m_keepaliveMs;
     TaskAPILimits m_limits;
     TaskAPIShared& m_shared;
     TaskAPIAdmission& m_admission;
     Callbacks m_callbacks;
-    QList<QTcpServer*> m_listeners;
-    QQueue<qintptr> m_waiting; // accepted while every open connection was taken, not yet read
+    TaskAPIPoller m_loop;
+    std::vector<std::unique_ptr<Listener>> m_listeners;
+    bool m_accepting = true;
+    QQueue<Waiting> m_waiting; // accepted while every open connection was taken, not yet read
     quint64 m_sequence = 0;
     bool m_loopbackOnly = true;
     TaskAPIHostNames m_hostNames;
     quint16 m_port = 0;
-    QHash<quint64, std::shared_ptr<Entry>> m_connections;
+    std::string m_portSuffix; // ":" and the port, as a Host value ends
+    std::unordered_map<quint64, std::unique_ptr<Entry>> m_connections;
+    std::vector<std::unique_ptr<Entry>> m_closed; // let go of at the end of the loop's round
     QSet<quint64> m_subscribers;
-    TaskAPIPoller* m_poller;  // children, so that they move to the worker's thread with this object
-    QTimer* m_keepaliveTimer;
-    QTimer* m_idleTimer;
+    std::int64_t m_keepaliveAt = 0;
+    std::int64_t m_idleAt = 0;
 };

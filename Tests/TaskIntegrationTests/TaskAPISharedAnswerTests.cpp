@@ -6,7 +6,9 @@
 #include "Support/TestFolders.h"
 #include "TaskIntegration/TaskAPIAnswer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,6 +37,27 @@ TEST(TaskAPIAnswerTest, LargeAnswersLiveInASealedMemoryFile) {
     const SharedAnswer small = TaskAPIAnswer::make("HTTP/1.1 204 No Content\r\n\r\n");
     EXPECT_EQ(small->descriptor(), -1);
     EXPECT_EQ(small->bytes(), "HTTP/1.1 204 No Content\r\n\r\n");
+}
+
+// In a folder, a large answer is a file without a name there, and the one descriptor of it only reads.
+TEST(TaskAPIAnswerTest, LargeAnswersInAFolderAreUnnamedReadOnlyFiles) {
+    QTemporaryDir folder;
+    const QByteArray large = "HTTP/1.1 200 OK\r\n\r\n" + QByteArray(300'000, 'y');
+    const SharedAnswer answer = TaskAPIAnswer::make(large, folder.path());
+    ASSERT_GE(answer->descriptor(), 0);
+    EXPECT_EQ(answer->bytes(), large);
+    EXPECT_EQ(::fcntl(answer->descriptor(), F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_LT(::pwrite(answer->descriptor(), "z", 1, 0), 0) << "the answer cannot change while sockets send it";
+    EXPECT_NE(::ftruncate(answer->descriptor(), 10), 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+    char first[8] = {};
+    EXPECT_EQ(::pread(answer->descriptor(), first, 8, 0), 8);
+    EXPECT_EQ(QByteArray(first, 8), large.left(8));
+    // A folder that cannot hold one: a sealed memory file instead.
+    const SharedAnswer elsewhere = TaskAPIAnswer::make(large, folder.path() + QStringLiteral("/missing"));
+    ASSERT_GE(elsewhere->descriptor(), 0);
+    EXPECT_EQ(::fcntl(elsewhere->descriptor(), F_GET_SEALS) & F_SEAL_WRITE, F_SEAL_WRITE);
+    EXPECT_EQ(elsewhere->bytes(), large);
 }
 
 class TaskAPISharedAnswerTest : public TaskAPIFixture {

@@ -3,8 +3,11 @@
 // server cores, both pinned to the same cores; wrk, pinned to other cores, drives each in turn (one connection per
 // request: "Connection: close", as the task API closes after every answer). Rounds alternate which server goes
 // first; printed per round and as medians: requests/s, p50, p99, server CPU per request, and the ratios.
+// With --app PORT --token TEXT --pid PID it drives the running application's task API instead of its own (the
+// application's CPU figure is of its whole process; nginx gets the body the application serves).
 // Needs nginx and wrk (bench/install-peers).
 // Usage: TaskAPINginxBench [--server-cpus 0-3] [--client-cpus 4-11] [--clients 8] [--seconds 5] [--rounds 5]
+//                          [--app PORT --token TEXT --pid PID]
 #include "BenchSockets.h"
 #include "BenchTasks.h"
 
@@ -23,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,7 +35,7 @@
 
 namespace {
 
-const QByteArray token = "bench-token";
+QByteArray token = "bench-token";
 
 struct Figures {
     double perSecond = 0, p50 = 0, p99 = 0, cpuPerRequestUs = 0, switchesPerRequest = 0;
@@ -217,7 +222,10 @@ int main(int argc, char** argv) {
                        {QStringLiteral("client-cpus"), QStringLiteral("Cores of wrk."), QStringLiteral("list"), QStringLiteral("4-11")},
                        {QStringLiteral("clients"), QStringLiteral("Connections at once."), QStringLiteral("n"), QStringLiteral("8")},
                        {QStringLiteral("seconds"), QStringLiteral("Length of one run."), QStringLiteral("s"), QStringLiteral("5")},
-                       {QStringLiteral("rounds"), QStringLiteral("Runs of each server."), QStringLiteral("n"), QStringLiteral("5")}});
+                       {QStringLiteral("rounds"), QStringLiteral("Runs of each server."), QStringLiteral("n"), QStringLiteral("5")},
+                       {QStringLiteral("app"), QStringLiteral("Port of a running application's task API."), QStringLiteral("port")},
+                       {QStringLiteral("token"), QStringLiteral("Its token."), QStringLiteral("text")},
+                       {QStringLiteral("pid"), QStringLiteral("Its process."), QStringLiteral("pid")}});
     parser.process(app);
     for (const char* program : {"nginx", "wrk", "taskset"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty() &&
@@ -234,17 +242,35 @@ int main(int argc, char** argv) {
     const int cores = CPU_COUNT(&serverCpus);
 
     QTemporaryDir dir;
-    writeBenchTasks(dir.path(), 1000);
-    TaskAPIHost::Options options;
-    options.folder = dir.path();
-    options.tokenProvider = [] { return std::optional<QString>(QString::fromLatin1(token)); };
-    TaskAPIHost host(options);
-    const auto port = host.start();
-    if (!port) {
-        std::fprintf(stderr, "could not start: %s\n", qUtf8Printable(port.error()));
-        return 1;
+    const bool againstApp = parser.isSet(QStringLiteral("app"));
+    std::unique_ptr<TaskAPIHost> host;
+    std::optional<quint16> port;
+    QByteArray answer;
+    if (againstApp) {
+        token = parser.value(QStringLiteral("token")).toUtf8();
+        port = quint16(parser.value(QStringLiteral("app")).toUInt());
+        // The application's threads on the server cores too, as nginx's.
+        QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"), QStringLiteral("-c"),
+                                                      parser.value(QStringLiteral("server-cpus")), parser.value(QStringLiteral("pid"))});
+        answer = BenchSockets::exchange(*port, BenchSockets::request("GET", "/v1/tasks", token));
+        if (!answer.startsWith("HTTP/1.1 200")) {
+            std::printf("the application's task API did not answer the list: %s\n", answer.left(200).constData());
+            return 1;
+        }
+    } else {
+        writeBenchTasks(dir.path(), 1000);
+        TaskAPIHost::Options options;
+        options.folder = dir.path();
+        options.tokenProvider = [] { return std::optional<QString>(QString::fromLatin1(token)); };
+        host = std::make_unique<TaskAPIHost>(options);
+        const auto started = host->start();
+        if (!started) {
+            std::fprintf(stderr, "could not start: %s\n", qUtf8Printable(started.error()));
+            return 1;
+        }
+        port = *started;
+        answer = *TaskAPIServer::route(*HTTPRequest::parse(BenchSockets::request("GET", "/v1/tasks", token)), host->store());
     }
-    const QByteArray answer = *TaskAPIServer::route(*HTTPRequest::parse(BenchSockets::request("GET", "/v1/tasks", token)), host.store());
     const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
     // nginx is started with QProcess, which inherits this process's cores.
     Nginx nginx(dir.path(), body, cores, freePort());
@@ -255,17 +281,23 @@ int main(int argc, char** argv) {
 
     const Driver driver(parser.value(QStringLiteral("client-cpus")), parser.value(QStringLiteral("clients")).toInt(),
                         parser.value(QStringLiteral("seconds")).toInt());
-    const auto ours = [&](int seconds) { return driver.run(*port, ownUsage, seconds); };
+    const qint64 appPid = parser.value(QStringLiteral("pid")).toLongLong();
+    const auto ours = [&](int seconds) {
+        return driver.run(*port, againstApp ? std::function<Usage()>([&] { return processTreeUsage(appPid); }) : std::function<Usage()>(ownUsage),
+                          seconds);
+    };
     const auto theirs = [&](int seconds) {
         return driver.run(nginx.port(), [&] { return processTreeUsage(nginx.pid()); }, seconds);
     };
     const QString loadBefore = loadAverage();
     ours(1); // warm-up: the kept answer, thread arenas
     theirs(1);
-    std::printf("GET /v1/tasks, 1,000 tasks (%lld bytes of body), %s clients, one request per connection; servers on cores %s "
-                "(task API: %d worker threads; nginx: %d workers, sendfile), wrk on cores %s\n",
-                qlonglong(body.size()), qUtf8Printable(parser.value(QStringLiteral("clients"))),
-                qUtf8Printable(parser.value(QStringLiteral("server-cpus"))), host.server().workerCount(), cores,
+    std::printf("GET /v1/tasks, %s (%lld bytes of body), %s clients, one request per connection; servers on cores %s "
+                "(task API: %s; nginx: %d workers, sendfile), wrk on cores %s\n",
+                againstApp ? "the running application's list" : "1,000 tasks", qlonglong(body.size()),
+                qUtf8Printable(parser.value(QStringLiteral("clients"))), qUtf8Printable(parser.value(QStringLiteral("server-cpus"))),
+                againstApp ? "the application, on the cores it runs on" : qUtf8Printable(QStringLiteral("%1 worker threads").arg(host->server().workerCount())),
+                cores,
                 qUtf8Printable(parser.value(QStringLiteral("client-cpus"))));
     std::vector<double> ratios, p99Ratios, ourRate, theirRate, ourP99, theirP99, ourP50, theirP50, ourCpu, theirCpu;
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();
