@@ -1,10 +1,12 @@
 #include "TaskIntegration/Panel/TaskOverlayGeometry.h"
 #include "TaskIntegration/Panel/TaskOverlayPresentation.h"
 #include "TaskIntegration/Panel/TaskOverlayRow.h"
+#include "TaskIntegration/Panel/TaskPanelControls.h"
 #include "TaskIntegration/Panel/TaskOverlayView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,9 +94,9 @@ TEST_F(ExpandedView, HiddenViewCatchesUpWhenShown) {
 
 // A change outside the rows made so far keeps them; a change to a shown row remakes the list with it. Rows made
 // later, on scrolling, come from the changed list.
-// A change to a task on screen remakes its row alone: the other rows are kept and put in the list's new order; a
-// deleted task's row goes; a row whose blocker changed is remade.
-TEST_F(ExpandedView, AChangedTaskOnScreenRemakesOnlyItsRow) {
+// A change to a task on screen shows in its row alone, which is kept as the others are and put in the list's new
+// order; a deleted task's row goes; a row whose blocker changed is remade.
+TEST_F(ExpandedView, AChangedTaskOnScreenChangesOnlyItsRow) {
     QList<QUuid> ids;
     for (int i = 0; i < 10; ++i) ids.append(store.create(titled(QStringLiteral("task %1").arg(i)))->id);
     TaskInput blocked = titled("blocked");
@@ -129,11 +133,8 @@ TEST_F(ExpandedView, AChangedTaskOnScreenRemakesOnlyItsRow) {
     QCoreApplication::processEvents();
     ASSERT_EQ(listOrder().first(), "raised") << "the change moves the task";
     EXPECT_EQ(shownOrder(), listOrder());
-    EXPECT_FALSE(before[ids[7]]);
-    for (const QUuid& id : ids) {
-        if (id == ids[7]) continue;
-        EXPECT_TRUE(before[id]) << "an unchanged row was remade";
-    }
+    for (const QUuid& id : ids) EXPECT_TRUE(before[id]) << "a row was remade"; // the changed one shows the change
+    EXPECT_EQ(before[ids[7]]->task().title, "raised");
 
     ASSERT_TRUE(store.deleteTask(ids[4]));
     QCoreApplication::processEvents();
@@ -179,11 +180,14 @@ TEST_F(ExpandedView, RowsStayWhenAChangeLeavesThemAsTheyAre) {
     EXPECT_TRUE(rowTitles().contains("added at the end"));
     EXPECT_FALSE(rowTitles().contains("task 35"));
 
+    // A row on screen whose task changed shows the change in the widgets it has.
     rename.title = QStringLiteral("renamed on screen");
     ASSERT_TRUE(store.update(ids[0], rename));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(first); // remade
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->task().title, "renamed on screen");
     EXPECT_TRUE(rowTitles().contains("renamed on screen"));
+    EXPECT_FALSE(rowTitles().contains("task 00"));
 }
 
 // What the list shows, row by row in the column's order: the task, the revision it shows, its texts and where it
@@ -199,9 +203,21 @@ std::vector<std::string> shownRows(TaskOverlayView& view) {
     for (int i = 0; i < column->count(); ++i) {
         auto* row = dynamic_cast<TaskOverlayRow*>(column->itemAt(i)->widget());
         if (!row) continue;
+        // Each part the row shows, where it sits, with its text and tooltip, in the order they read.
+        std::vector<std::pair<std::pair<int, int>, QString>> parts;
+        for (const QWidget* part : row->findChildren<QWidget*>()) {
+            if (!part->isVisibleTo(row)) continue;
+            QString text = part->toolTip();
+            if (const auto* label = qobject_cast<const QLabel*>(part)) text += QLatin1Char('|') + label->text();
+            if (const auto* button = qobject_cast<const QAbstractButton*>(part)) text += QLatin1Char('|') + button->text();
+            if (const auto* facts = qobject_cast<const TaskMetaLine*>(part))
+                for (const TaskMetaLine::Item& item : facts->items()) text += QLatin1Char('|') + item.text;
+            const QRect g = part->geometry();
+            parts.push_back({{g.y(), g.x()}, QStringLiteral("%1x%2 %3").arg(g.width()).arg(g.height()).arg(text)});
+        }
+        std::sort(parts.begin(), parts.end());
         QStringList texts;
-        for (const QLabel* label : row->findChildren<QLabel*>()) texts.append(label->text() + QLatin1Char('|') + label->toolTip());
-        for (const QWidget* part : row->findChildren<QWidget*>()) texts.append(part->toolTip());
+        for (const auto& [place, text] : parts) texts.append(QStringLiteral("@%1,%2 ").arg(place.second).arg(place.first) + text);
         const QRect at = row->geometry();
         out.push_back(QStringLiteral("%1 r%2 %3 @%4,%5 %6x%7 [%8]")
                           .arg(row->task().title, QString::number(row->task().revision), row->taskId().toString())
@@ -237,6 +253,25 @@ TEST_F(ExpandedView, RowsAfterChangesEqualAFreshBuild) {
         std::function<bool()> change;
     } steps[] = {
         {"rename the first", [&] { return patch(at(0), [](TaskPatch& p) { p.title = QStringLiteral("first, renamed"); }); }},
+        {"rename the fifth and flag it, which moves it", [&] {
+             return patch(at(4), [](TaskPatch& p) {
+                 p.title = QStringLiteral("fifth, renamed and flagged");
+                 p.priority = TaskPriority::normal;
+             });
+         }},
+        {"drop the flag of a flagged row", [&] {
+             const QList<QuorlinTask> list = view->state().listTasks();
+             const auto flagged = std::find_if(list.begin(), list.begin() + 10,
+                                               [](const QuorlinTask& t) { return t.priority == TaskPriority::normal; });
+             return flagged != list.begin() + 10 && patch(flagged->id, [](TaskPatch& p) { p.priority = TaskPriority::low; });
+         }},
+        {"a new estimate on a row that shows one", [&] { return patch(ids[4], [](TaskPatch& p) { p.estimatedMinutes = 90; }); }},
+        {"a due date on a row without facts", [&] {
+             return patch(at(2), [](TaskPatch& p) { p.dueAt = QDateTime::currentDateTime().addDays(3); });
+         }},
+        {"an overdue date on a row with facts", [&] {
+             return patch(ids[13], [](TaskPatch& p) { p.dueAt = QDateTime::currentDateTime().addDays(-3); });
+         }},
         {"raise the fifth to the top", [&] { return patch(at(4), [](TaskPatch& p) { p.priority = TaskPriority::high; }); }},
         {"lower the top one far down", [&] { return patch(at(0), [](TaskPatch& p) { p.priority = TaskPriority::low; }); }},
         {"move the second a few rows down", [&] { return patch(at(1), [](TaskPatch& p) { p.priority = TaskPriority::low; }); }},

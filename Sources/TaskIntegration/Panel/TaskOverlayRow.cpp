@@ -54,6 +54,12 @@ public:
         return height;
     }
 
+    // After a new text: its heights and pixels are measured and drawn again.
+    void forgetDrawing() {
+        m_measured.fill({-1, 0});
+        m_drawn.clear();
+    }
+
 protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_measured.fill({-1, 0});
@@ -95,90 +101,156 @@ TaskOverlayRow::TaskOverlayRow(TaskOverlayState& state, const QuorlinTask& task,
                                std::function<void()> changed, QWidget* parent)
     : QWidget(parent), m_state(state), m_task(task), m_completed(completed), m_changed(std::move(changed)) {
     const auto blocker = state.openBlocker(task);
-    m_blocked = blocker.has_value();
+    m_kind = kindOf(task, blocker);
+    m_blocked = m_kind.blocked;
     const bool lockedOpen = m_blocked && !completed;
     setAcceptDrops(allowsDragging);
     if (allowsDragging) setToolTip(QStringLiteral("Drag this task onto another task to place it after that task"));
-    // A waiting task is drawn at 58 % opacity, contents included.
-    auto faded = [this](QColor c) {
-        if (m_blocked) c.setAlphaF(c.alphaF() * 0.58f);
-        return c;
-    };
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + (m_blocked ? 10 : 0), 10, 12, 10);
     row->setSpacing(10);
     const QString face = lockedOpen ? QStringLiteral("lock") : completed ? QStringLiteral("checkmark.circle.fill")
                                                                          : QStringLiteral("circle");
-    auto* done = new TaskGlyphButton(symbol(face, 16, faded(lockedOpen ? QNColors::textDim(this) : QNColors::accent(this))),
-                                     QSize(16, 16), this);
-    done->setEnabled(!lockedOpen);
-    done->setToolTip(TaskOverlayState::completionTooltip(completed, blocker));
-    done->setAccessibleName(done->toolTip());
-    connect(done, &QAbstractButton::clicked, this, [this] { m_state.toggleCompletion(m_task, m_completed); });
-    row->addWidget(done, 0, Qt::AlignTop);
+    m_done = new TaskGlyphButton(symbol(face, 16, faded(lockedOpen ? QNColors::textDim(this) : QNColors::accent(this))),
+                                 QSize(16, 16), this);
+    m_done->setEnabled(!lockedOpen);
+    m_done->setToolTip(TaskOverlayState::completionTooltip(completed, blocker));
+    m_done->setAccessibleName(m_done->toolTip());
+    connect(m_done, &QAbstractButton::clicked, this, [this] { m_state.toggleCompletion(m_task, m_completed); });
+    row->addWidget(m_done, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(5);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
-    auto* title = new TitleButton(task.title, [this] {
+    m_titleLine = new QHBoxLayout;
+    m_titleLine->setSpacing(8);
+    m_title = new TitleButton(task.title, [this] {
         m_state.openTask(m_task.id);
         m_changed();
     }, this);
-    title->setToolTip(QStringLiteral("Show task details"));
-    QFont titleFont = title->font();
+    m_title->setToolTip(QStringLiteral("Show task details"));
+    QFont titleFont = m_title->font();
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::Medium);
     titleFont.setStrikeOut(completed);
-    title->setFont(titleFont);
-    title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
-    setTextColour(title, faded(completed ? QNColors::textMuted(this) : QNColors::text(this)));
-    titleLine->addWidget(title, 1);
-    // The priority flag: muted for normal, orange for high, none for low or no priority.
-    if (task.priority == TaskPriority::normal || task.priority == TaskPriority::high) {
-        const bool high = task.priority == TaskPriority::high;
-        auto* flag = new QLabel(this);
-        flag->setPixmap(symbol(QStringLiteral("flag.fill"), 10, faded(high ? QColor(0xFF9F0A) : QNColors::textMuted(this)))
-                            .pixmap(QSize(10, 10), devicePixelRatioF()));
-        flag->setToolTip(high ? QStringLiteral("High priority") : QStringLiteral("Normal priority"));
-        titleLine->addWidget(flag, 0, Qt::AlignTop);
-    }
-    column->addLayout(titleLine);
+    m_title->setFont(titleFont);
+    m_title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
+    setTextColour(m_title, faded(completed ? QNColors::textMuted(this) : QNColors::text(this)));
+    m_titleLine->addWidget(m_title, 1);
+    showFlag(task);
+    column->addLayout(m_titleLine);
 
-    const QColor muted = faded(QNColors::textMuted(this));
-    QList<TaskMetaLine::Item> meta;
-    const bool overdue = task.dueAt && state.isOverdue(task);
-    if (task.dueAt && !overdue)
-        meta.append({symbol(task.dueHasTime.value_or(false) ? QStringLiteral("clock") : QStringLiteral("calendar"), 11, muted),
-                     state.dueLabel(task)});
-    if (task.estimatedMinutes)
-        meta.append({symbol(QStringLiteral("hourglass"), 11, muted), QString::number(*task.estimatedMinutes) + QStringLiteral("m")});
-    if (blocker) meta.append({symbol(QStringLiteral("link"), 11, muted), QStringLiteral("After ") + blocker->title});
     auto* metaRow = new QHBoxLayout;
     metaRow->setSpacing(10);
-    if (overdue) {
+    if (m_kind.overdue) {
         // Overdue: the due label in orange opens a menu that moves the task to today.
         const QColor orange = faded(QColor(0xFF9F0A));
-        auto* due = new QToolButton(this);
-        due->setAutoRaise(true);
-        due->setText(state.dueLabel(task));
-        due->setIcon(symbol(QStringLiteral("exclamationmark.circle.fill"), 11, orange));
-        due->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        due->setToolTip(QStringLiteral("Overdue"));
-        due->setPopupMode(QToolButton::InstantPopup);
-        due->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:0;font-size:11px;}"
-                                          "QToolButton::menu-indicator{image:none;}").arg(orange.name(QColor::HexArgb)));
-        auto* menu = new QMenu(due);
+        m_due = new QToolButton(this);
+        m_due->setAutoRaise(true);
+        m_due->setIcon(symbol(QStringLiteral("exclamationmark.circle.fill"), 11, orange));
+        m_due->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_due->setToolTip(QStringLiteral("Overdue"));
+        m_due->setPopupMode(QToolButton::InstantPopup);
+        m_due->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;padding:0;font-size:11px;}"
+                                            "QToolButton::menu-indicator{image:none;}").arg(orange.name(QColor::HexArgb)));
+        auto* menu = new QMenu(m_due);
         menu->addAction(symbol(QStringLiteral("calendar.badge.checkmark"), 12, QNColors::text(this)),
                         QStringLiteral("Move to Today"), this, [this] { m_state.moveToToday(m_task); });
-        due->setMenu(menu);
-        metaRow->addWidget(due);
+        m_due->setMenu(menu);
+        metaRow->addWidget(m_due);
     }
-    if (!meta.isEmpty()) metaRow->addWidget(new TaskMetaLine(meta, muted, this), 1);
-    else metaRow->addStretch(1);
-    if (overdue || !meta.isEmpty()) column->addLayout(metaRow);
+    if (m_kind.hasFacts) {
+        m_facts = new TaskMetaLine({}, faded(QNColors::textMuted(this)), this);
+        metaRow->addWidget(m_facts, 1);
+    } else {
+        metaRow->addStretch(1);
+    }
+    showFacts(task, blocker, m_kind.overdue);
+    if (m_kind.overdue || m_kind.hasFacts) column->addLayout(metaRow);
+    else delete metaRow;
     row->addLayout(column, 1);
+}
+
+namespace {
+
+// The facts under a task's title: when it is due (unless overdue, which has its own button), its estimate, what it
+// waits for.
+QList<TaskMetaLine::Item> factsOf(const TaskOverlayState& state, const QuorlinTask& task,
+                                  const std::optional<QuorlinTask>& blocker, bool overdue, const QColor& muted) {
+    QList<TaskMetaLine::Item> facts;
+    if (task.dueAt && !overdue)
+        facts.append({symbol(task.dueHasTime.value_or(false) ? QStringLiteral("clock") : QStringLiteral("calendar"), 11, muted),
+                      state.dueLabel(task)});
+    if (task.estimatedMinutes)
+        facts.append({symbol(QStringLiteral("hourglass"), 11, muted), QString::number(*task.estimatedMinutes) + QStringLiteral("m")});
+    if (blocker) facts.append({symbol(QStringLiteral("link"), 11, muted), QStringLiteral("After ") + blocker->title});
+    return facts;
+}
+
+} // namespace
+
+TaskOverlayRow::Kind TaskOverlayRow::kindOf(const QuorlinTask& task, const std::optional<QuorlinTask>& blocker) const {
+    Kind kind;
+    kind.blocked = blocker.has_value();
+    kind.overdue = task.dueAt && m_state.isOverdue(task);
+    kind.hasFacts = (task.dueAt && !kind.overdue) || task.estimatedMinutes || blocker; // as factsOf() finds them
+    return kind;
+}
+
+QColor TaskOverlayRow::faded(QColor colour) const {
+    // A waiting task is drawn at 58 % opacity, contents included.
+    if (m_blocked) colour.setAlphaF(colour.alphaF() * 0.58f);
+    return colour;
+}
+
+void TaskOverlayRow::showFlag(const QuorlinTask& task) {
+    // The priority flag: muted for normal, orange for high, none for low or no priority.
+    const bool shown = task.priority == TaskPriority::normal || task.priority == TaskPriority::high;
+    if (!shown) {
+        if (m_flag) m_flag->hide(); // kept for the next revision that has one
+        return;
+    }
+    const bool high = task.priority == TaskPriority::high;
+    if (!m_flag) {
+        m_flag = new QLabel(this);
+        m_titleLine->insertWidget(1, m_flag, 0, Qt::AlignTop);
+    } else if (m_flag->isHidden()) {
+        m_flag->show();
+    }
+    m_flag->setPixmap(symbol(QStringLiteral("flag.fill"), 10, faded(high ? QColor(0xFF9F0A) : QNColors::textMuted(this)))
+                          .pixmap(QSize(10, 10), devicePixelRatioF()));
+    m_flag->setToolTip(high ? QStringLiteral("High priority") : QStringLiteral("Normal priority"));
+}
+
+void TaskOverlayRow::showFacts(const QuorlinTask& task, const std::optional<QuorlinTask>& blocker, bool overdue) {
+    if (m_due) m_due->setText(m_state.dueLabel(task));
+    if (m_facts) m_facts->setItems(factsOf(m_state, task, blocker, overdue, faded(QNColors::textMuted(this))));
+}
+
+bool TaskOverlayRow::refresh(const QuorlinTask& task) {
+    if (task.id != m_task.id) return false;
+    const auto blocker = m_state.openBlocker(task);
+    if (kindOf(task, blocker) != m_kind) return false;
+    m_task = task;
+    if (m_title->text() != task.title) {
+        m_title->setText(task.title);
+        static_cast<TitleButton*>(m_title)->forgetDrawing();
+    }
+    showFlag(task);
+    showFacts(task, blocker, m_kind.overdue);
+    m_done->setToolTip(TaskOverlayState::completionTooltip(m_completed, blocker));
+    m_done->setAccessibleName(m_done->toolTip());
+    // A changed part tells the row's own layout only; the nested lines keep the heights they measured, and the
+    // list could take those before the row's layout runs again.
+    forgetMeasures(layout());
+    updateGeometry();
+    return true;
+}
+
+void TaskOverlayRow::forgetMeasures(QLayoutItem* item) {
+    item->invalidate();
+    if (QLayout* nested = item->layout())
+        for (int i = 0; i < nested->count(); ++i) forgetMeasures(nested->itemAt(i));
 }
 
 // The rounded card behind a row, drawn once per size and look: filling an antialiased path spreads its spans over

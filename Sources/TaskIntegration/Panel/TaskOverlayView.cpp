@@ -111,17 +111,24 @@ bool TaskOverlayView::refreshListInPlace() {
         if (m_state.actionableCount() != m_headerCount) update(headerRect());
         return true;
     }
-    // Rows that no longer show their task as it is go; the rest stay in the column, and only where the order
-    // differs is a row moved or made, so the rows around a change keep their places and cached heights.
+    // Rows of tasks no longer among the first go, and so do rows whose kind changed; the rest stay in the column,
+    // showing their task as it is now, and only where the order differs is a row moved or made, so the rows around
+    // a change keep their places and cached heights.
     const qsizetype keep = std::min(tasks.size(), *m_listBuilt);
     QHash<QUuid, qsizetype> wanted;
     wanted.reserve(keep);
     for (qsizetype i = 0; i < keep; ++i) wanted.insert(tasks[i].id, i);
     auto rowAt = [this](int index) { return static_cast<TaskOverlayRow*>(m_listColumn->itemAt(index)->widget()); };
     auto rowCount = [this] { return m_listColumn->count() - 1; }; // the stretch stays last
+    bool resized = false; // a row kept takes another height
     for (int i = rowCount() - 1; i >= 0; --i) {
         const auto it = wanted.constFind(rowAt(i)->taskId());
         if (it != wanted.cend() && rowStillShows(*rowAt(i), tasks[*it])) continue;
+        // A task still listed shows its new revision in the row it has, unless the row's kind changed.
+        if (it != wanted.cend() && rowAt(i)->refresh(tasks[*it])) {
+            resized = resized || rowAt(i)->heightForWidth(rowAt(i)->width()) != rowAt(i)->height();
+            continue;
+        }
         QLayoutItem* item = m_listColumn->takeAt(i);
         delete item->widget();
         delete item;
@@ -147,7 +154,9 @@ bool TaskOverlayView::refreshListInPlace() {
     *m_listBuilt = keep;
     m_listRevision = m_state.store().currentRevision();
     if (keep < std::min(tasks.size(), initialRows)) m_buildMoreRows();
-    // The new rows measure themselves, then the list takes their heights: in this turn, not in two more.
+    // The new rows measure themselves, then the list takes their heights: in this turn, not in two more. A kept
+    // row of another height is measured here, so that the list grows with it in the same turn.
+    if (resized) m_listColumn->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     reportHeight(tasks.size());
     if (m_state.actionableCount() != m_headerCount) update(headerRect());

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int fieldPadding = 6;
@@ -316,6 +318,18 @@ TaskMetaLine::TaskMetaLine(QList<Item> items, const QColor& color, QWidget* pare
     : QWidget(parent), m_items(std::move(items)), m_color(color) {
     setFont(QNFonts::system(11));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TaskMetaLine::setItems(QList<Item> items) {
+    const bool sameTexts = std::equal(items.begin(), items.end(), m_items.begin(), m_items.end(),
+                                      [](const Item& a, const Item& b) { return a.text == b.text; });
+    const bool sameGlyphs = std::equal(items.begin(), items.end(), m_items.begin(), m_items.end(),
+                                       [](const Item& a, const Item& b) { return a.glyph.cacheKey() == b.glyph.cacheKey(); });
+    if (sameTexts && sameGlyphs) return;
+    m_items = std::move(items);
+    m_drawn.clear();
+    if (!sameTexts) updateGeometry();
+    update();
 }
 
 QSize TaskMetaLine::sizeHint() const {

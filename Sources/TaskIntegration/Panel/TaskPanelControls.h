@@ -140,6 +140,8 @@ public:
     };
     TaskMetaLine(QList<Item> items, const QColor& color, QWidget* parent = nullptr);
     const QList<Item>& items() const { return m_items; }
+    // Shows other items (a row that shows a task's next revision).
+    void setItems(QList<Item> items);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
