@@ -49,6 +49,12 @@ ModuleRow row() {
     r.connect = connect;
     r.configure = configure;
     r.reload = reload;
+    // Without anything to apply here the display module offers no rows: its mode says so, and where to look why.
+    r.paletteRows = ModuleRow::PaletteRows{
+        QStringLiteral("betterDisplay"),
+        settingsHintRow(QStringLiteral("betterDisplay.nothingToApply"), QStringLiteral("No display profiles to apply here"),
+                        QStringLiteral("Open Settings → Display to see what can be controlled and to add profiles"),
+                        QStringLiteral("display"))};
     r.route = [](ModuleShell&, const std::shared_ptr<HaldenModule>& m, const QString& actionId) {
         m->handleShortcut(BetterDisplayModule::moduleId + QLatin1Char('.') + actionId);
     };

@@ -11,7 +11,6 @@ namespace {
 using Category = CommandItem::Category;
 using PaletteModes::Scored;
 using PaletteModes::ordered;
-using PaletteModes::settingsHint;
 
 bool isCommandItem(const CommandItem& i) {
     return i.category == Category::command || i.category == Category::window || i.category == Category::ai ||
@@ -28,8 +27,6 @@ void PaletteViewModel::buildModeResults(FilterMode mode, const QString& q) {
     case FilterMode::file: return buildFileMode(q);
     case FilterMode::clipboard: return buildClipboardMode(q);
     case FilterMode::web: return buildWebMode(q);
-    case FilterMode::betterDisplay: return buildFilteredModuleMode(QStringLiteral("betterDisplay"), q);
-    case FilterMode::homeAssistant: return buildFilteredModuleMode(QStringLiteral("homeAssistant"), q);
     case FilterMode::command: return buildCommandMode(q);
     case FilterMode::app: return buildAppMode(q);
     case FilterMode::ai: return buildAIMode(q);
@@ -237,31 +234,6 @@ void PaletteViewModel::buildWebMode(const QString& q) {
         rows.append(siteItem(chosen, QStringLiteral("web.search.") + chosen.trigger + QLatin1Char('.') + w,
                              QStringLiteral("Search ") + chosen.displayName + QStringLiteral(" for \"") + w + QLatin1Char('"'), subtitle,
                              QStringLiteral("web.open.") + chosen.trigger + QLatin1Char('.') + w));
-    }
-    setResults(rows);
-}
-
-void PaletteViewModel::buildFilteredModuleMode(const QString& moduleId, const QString& q) {
-    QList<CommandItem> all;
-    for (const CommandItem& item : m_allItems)
-        if (item.moduleId == moduleId) all.append(item);
-    if (all.isEmpty() && moduleId == QLatin1String("homeAssistant")) {
-        setResults({settingsHint(QStringLiteral("homeAssistant.notConfigured"), QStringLiteral("Home Assistant not configured"),
-                                 QStringLiteral("Open Settings to enable the integration and add your URL and access token"),
-                                 QStringLiteral("house"))});
-        return;
-    }
-    // Without anything to apply here the display module offers no rows: say so, and where to look why.
-    if (all.isEmpty() && moduleId == QLatin1String("betterDisplay")) {
-        setResults({settingsHint(QStringLiteral("betterDisplay.nothingToApply"), QStringLiteral("No display profiles to apply here"),
-                                 QStringLiteral("Open Settings → Display to see what can be controlled and to add profiles"),
-                                 QStringLiteral("display"))});
-        return;
-    }
-    QList<CommandItem> rows;
-    for (const CommandItem& item : all) {
-        const QString& text = item.subtitle ? *item.subtitle : item.title;
-        if (q.isEmpty() || item.title.contains(q, Qt::CaseInsensitive) || text.contains(q, Qt::CaseInsensitive)) rows.append(item);
     }
     setResults(rows);
 }

@@ -1,21 +1,14 @@
 #include "CommandPalette/PaletteModeProvider.h"
 
 #include "CommandPalette/FuzzyMatcher.h"
+#include "HaldenCore/Palette/ModuleRow.h"
 
 #include <algorithm>
 
 namespace PaletteModes {
 
 CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
-    CommandItem item;
-    item.id = id;
-    item.title = title;
-    item.subtitle = subtitle;
-    item.iconSystemName = icon;
-    item.category = CommandItem::Category::system;
-    item.moduleId = QStringLiteral("quorlin");
-    item.actionId = QStringLiteral("settings.open");
-    return item;
+    return settingsHintRow(id, title, subtitle, icon);
 }
 
 QList<CommandItem> ordered(QList<Scored>& list) {

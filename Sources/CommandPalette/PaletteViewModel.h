@@ -211,7 +211,6 @@ private:
     void buildWebMode(const QString& q);
     void buildProviderMode(PaletteModeProvider& provider, const QString& q);
     void applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore);
-    void buildFilteredModuleMode(const QString& moduleId, const QString& q);
     void setResults(const QList<CommandItem>& items, bool selectFirst = true);
     void annotateExplorerScores();
 

@@ -1,7 +1,10 @@
 // What each filter mode lists, typed through the palette's view model as a person types it.
 #include "PaletteTestSupport.h"
 
+#include "BetterDisplayIntegration/BetterDisplayWiring.h"
 #include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Integrations/HomeAssistantWiring.h"
+#include "CommandPalette/ModuleRowsPaletteMode.h"
 #include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 
@@ -105,6 +108,8 @@ void standardSetUp(PaletteFixture& f) {
         return std::nullopt;
     }));
     WhatsAppPaletteMode::install(*f.model);
+    ModuleRowsPaletteMode::install(*f.model, BetterDisplayWiring::row());
+    ModuleRowsPaletteMode::install(*f.model, HomeAssistantWiring::row());
     vault = std::make_shared<FakeVault>();
     ObsidianPaletteMode::install(*f.model, vault);
 }

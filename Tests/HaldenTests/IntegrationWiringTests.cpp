@@ -214,6 +214,25 @@ QStringList rowTitles(const PaletteViewModel& palette, const QString& moduleId) 
     return titles;
 }
 
+// The modes are installed by the modules' rows: typed after their triggers, the modules' own rows show.
+TEST(IntegrationWiring, TheIntegrationsFillTheirPaletteModes) {
+    WiredCoordinator w;
+    w.coordinator->start();
+    ASSERT_TRUE(w.coordinator->commandPaletteModule);
+    PaletteViewModel& palette = w.coordinator->commandPaletteModule->viewModel();
+    palette.refreshConfig();
+    auto typed = [&](const QString& text, const QString& moduleId) {
+        palette.reset();
+        palette.handleSearchInput(text);
+        return rowTitles(palette, moduleId);
+    };
+    ASSERT_TRUE(waitUntil([&] { return typed("gh app", GitHubModule::moduleId) == QStringList{"me/app"}; }))
+        << typed("gh app", GitHubModule::moduleId).join(" | ").toStdString();
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::github);
+    ASSERT_TRUE(waitUntil([&] { return !typed("ha ", HomeAssistantModule::moduleId).isEmpty(); }));
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::homeAssistant);
+}
+
 // The rows come through the palette's own view model, as typed; an executed row is logged.
 TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged) {
     WiredCoordinator w;

@@ -48,6 +48,7 @@
 #include "HaldenCore/Services/UsageAnalytics.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/ModuleRowsPaletteMode.h"
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/CheatSheetOverlay.h" // before the manager, whose inline accessor needs it
 #include "HotkeyEngine/CheatSheetManager.h"
@@ -236,6 +237,9 @@ void ModuleCoordinator::createModules() {
         PaletteTools::install(model, timerModule, CurrencyService::shared());
         FileSearch::install(model, [](const QString& path) { return ObsidianVaultDetector::shared().isInsideVault(path); });
         model.fileActions = m_fileActions;
+        // The modes of the modules whose rows list their own palette rows.
+        for (const ModuleTable::Row& row : ModuleTable::rows())
+            if (created.contains(row.id)) ModuleRowsPaletteMode::install(model, row);
     }
     if (obsidianModule) {
         const std::weak_ptr<FileActions> files = m_fileActions;

@@ -2,6 +2,7 @@
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
 #include "CommandPalette/Integrations/GitHubWiring.h"
+#include "CommandPalette/Integrations/HomeAssistantWiring.h"
 #include "CommandPalette/Integrations/TimeTrackingWiring.h"
 #include "CommandPalette/Tools/ObsidianWiring.h"
 #include "CommandPalette/Tools/TimerWiring.h"
@@ -29,7 +30,7 @@ const QList<Row>& rows() {
         {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
         ObsidianWiring::row(),
         BetterDisplayWiring::row(),
-        {QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), E::section, QStringLiteral("homeAssistant")},
+        HomeAssistantWiring::row(),
         {QStringLiteral("reachy"), QStringLiteral("Reachy"), E::section, QStringLiteral("reachy")},
         {QStringLiteral("yourls"), QStringLiteral("YOURLS"), E::section, QStringLiteral("yourls")},
         TimeTrackingWiring::row(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Palette/CommandItem.h"
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Palette/MenuEntry.h"
 
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct HaldenConfig;
 class QObject;
@@ -75,7 +77,27 @@ struct ModuleRow {
     std::function<void(ModuleShell&, const std::shared_ptr<HaldenModule>&, const QString& actionId)> route;
     // The module's block in the tray menu as it is now, each entry carrying what it does; none while it has none.
     std::function<QList<MenuEntry>(ModuleShell&, const std::shared_ptr<HaldenModule>&)> trayEntries;
+
+    // A palette filter mode that lists the module's own rows, matched on title and subtitle.
+    struct PaletteRows {
+        QString mode;         // the filter mode's key
+        CommandItem whenNone; // shown while the module offers no rows
+    };
+    std::optional<PaletteRows> paletteRows;
 };
+
+// A palette row that opens the settings window, where a module has nothing to offer until something is set up.
+inline CommandItem settingsHintRow(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
+    CommandItem item;
+    item.id = id;
+    item.title = title;
+    item.subtitle = subtitle;
+    item.iconSystemName = icon;
+    item.category = CommandItem::Category::system;
+    item.moduleId = QStringLiteral("quorlin");
+    item.actionId = QStringLiteral("settings.open");
+    return item;
+}
 
 // A reload pass for a module that takes its whole section: a changed section is applied, then the module is
 // activated or deactivated when its enabled flag flipped.
