@@ -25,8 +25,8 @@ FileIndexCachePayload samplePayload() {
     p.savedAt = 1000.25;
     p.fileCounts = {3};
     p.depthOverrides = QMap<QString, int>{{"/home/me/Docs", 2}};
-    p.subdirTrees = FileIndexSubdirTree{{"/home/me/Docs", {{"/home/me/Docs/sub", 1, false, false, false},
-                                                          {"/home/me/Docs/private", 1, false, true, true}}}};
+    p.subdirTrees = compactTree(FileIndexSubdirTree{{"/home/me/Docs", {{"/home/me/Docs/sub", 1, false, false, false},
+                                                                      {"/home/me/Docs/private", 1, false, true, true}}}});
     return p;
 }
 
@@ -66,7 +66,8 @@ TEST(FileIndexCache, RoundTripKeepsEveryField) {
     EXPECT_EQ(back->savedAt, p.savedAt);
     EXPECT_EQ(back->fileCounts, p.fileCounts);
     EXPECT_EQ(back->depthOverrides, p.depthOverrides);
-    EXPECT_EQ(back->subdirTrees, p.subdirTrees);
+    ASSERT_TRUE(back->subdirTrees);
+    EXPECT_EQ(expandTree(*back->subdirTrees), expandTree(*p.subdirTrees));
 }
 
 TEST(FileIndexCache, ManyObjectsUseWideReferences) {

@@ -289,8 +289,6 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
     QList<DirectoryStat> stats;
     for (qsizetype i = 0; i < directories.size(); ++i)
         stats.append(DirectoryStat{directories[i], i < payload->fileCounts.size() ? payload->fileCounts[i] : 0});
-    SubdirectoryLists trees = compactTree(payload->subdirTrees.value_or(FileIndexSubdirTree()));
-    payload->subdirTrees.reset();
     std::lock_guard writer(m_writeLock);
     std::lock_guard g(m_lock);
     if (m_state->isRebuilding) return false; // a running build wins over the cache
@@ -304,7 +302,7 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
     s.currentExcludedPaths = excludedPaths;
     s.currentDepths = depthOverrides;
     s.desiredConfig = FileIndexBuildConfig{directories, excludedComponents, excludedPaths, depthOverrides};
-    s.subdirTree = std::move(trees);
+    s.subdirTree = payload->subdirTrees.value_or(SubdirectoryLists());
     s.isIndexing = false;
     s.scanningDirs.clear();
     return true;
@@ -312,7 +310,6 @@ bool FileIndex::loadMatchingCache(const QStringList& directories, const QSet<QSt
 
 void FileIndex::saveToDisk() {
     FileIndexCachePayload payload;
-    SubdirectoryLists trees;
     {
         std::lock_guard g(m_lock);
         State& s = *m_state;
@@ -353,9 +350,8 @@ void FileIndex::saveToDisk() {
         payload.savedAt = double(saved.toMSecsSinceEpoch()) / 1000.0 - FileIndexPaths::referenceDateOffset;
         for (const DirectoryStat& stat : s.directoryStats) payload.fileCounts.append(stat.fileCount);
         payload.depthOverrides = s.currentDepths;
-        trees = s.subdirTree;
+        payload.subdirTrees = s.subdirTree;
     }
-    payload.subdirTrees = expandTree(trees); // outside the lock: queries go on meanwhile
     const bool written = m_options.cachePath && FileIndexCacheCodec::writeFile(*m_options.cachePath, payload);
     bool again = false;
     {

@@ -399,15 +399,16 @@ bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& pa
     return true;
 }
 
-std::optional<FileIndexSubdirTree> decodeTrees(const Reader& r, std::uint64_t ref) {
+// Straight into the compact lists, one record at a time: the paths never sit in memory all at once as texts.
+std::optional<SubdirectoryLists> decodeTrees(const Reader& r, std::uint64_t ref) {
     const auto d = r.container(ref, 0xD0);
     if (!d) return std::nullopt;
-    FileIndexSubdirTree trees;
+    SubdirectoryLists trees;
     for (std::uint64_t i = 0; i < d->count; ++i) {
         const auto key = r.qstring(r.ref(*d, i));
         const auto list = r.container(r.ref(*d, d->count + i), 0xA0);
         if (!key || !list) return std::nullopt;
-        QList<FileIndexSubdirectory> records;
+        SubdirectoryList records(*key, qsizetype(list->count), qsizetype(list->count) * 32);
         for (std::uint64_t k = 0; k < list->count; ++k) {
             const auto rec = r.container(r.ref(*list, k), 0xD0);
             if (!rec) return std::nullopt;
@@ -423,6 +424,7 @@ std::optional<FileIndexSubdirTree> decodeTrees(const Reader& r, std::uint64_t re
             if (!p || !dep || !a || !b || !c) return std::nullopt;
             records.append(FileIndexSubdirectory{*p, int(*dep), *a, *b, *c});
         }
+        records.squeeze();
         trees.insert(*key, records);
     }
     return trees;
@@ -438,7 +440,7 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
     count += std::uint64_t(p.excludedPaths.value_or(QStringList()).size()) + 1 + 1;
     count += std::uint64_t(p.fileCounts.size()) + 1;
     count += 2 * std::uint64_t(p.depthOverrides.value_or(QMap<QString, int>()).size()) + 1;
-    const FileIndexSubdirTree trees = p.subdirTrees.value_or(FileIndexSubdirTree());
+    const SubdirectoryLists trees = p.subdirTrees.value_or(SubdirectoryLists());
     count += 1;
     for (const auto& list : trees) count += 2 + 3 * std::uint64_t(list.size());
 
@@ -500,11 +502,11 @@ bool write(QIODevice& out, const FileIndexCachePayload& p) {
     for (auto it = trees.cbegin(); it != trees.cend(); ++it) {
         tk.push_back(w.string(it.key()));
         std::vector<Id> records;
-        for (const FileIndexSubdirectory& s : it.value()) {
+        it.value().forEach([&](const FileIndexSubdirectory& s) {
             const Id sp = w.string(s.url), sd = w.integer(s.depth);
             records.push_back(w.dict({kPath, kDepth, kRoot, kExcl, kManual},
                                      {sp, sd, s.isIndexedRoot ? yes : no, s.isExcluded ? yes : no, s.isManuallyExcluded ? yes : no}));
-        }
+        });
         tv.push_back(w.array(records));
     }
     values.push_back(w.dict(tk, tv));

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/FileSearch/EntryStore.h"
 #include "CommandPalette/FileSearch/FileIndexTypes.h"
+#include "CommandPalette/FileSearch/SubdirectoryList.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -18,7 +19,7 @@ struct FileIndexCachePayload {
     double savedAt = 0;                                 // seconds since 2001-01-01
     QList<qint64> fileCounts;
     std::optional<QMap<QString, int>> depthOverrides;   // absent: empty
-    std::optional<FileIndexSubdirTree> subdirTrees;     // absent: no trees
+    std::optional<SubdirectoryLists> subdirTrees;       // absent: no trees
 };
 
 // A streaming binary property-list ("bplist00") codec for the cache payload: the writer emits objects as it goes

@@ -13,29 +13,36 @@ qint16 depthOf(int depth) {
 }
 } // namespace
 
-SubdirectoryList::SubdirectoryList(const QString& root, const QList<FileIndexSubdirectory>& items) : m_root(root) {
-    const QString prefix = prefixOf(root);
-    QList<QByteArray> texts;
-    texts.reserve(items.size());
+SubdirectoryList::SubdirectoryList(const QString& root, const QList<FileIndexSubdirectory>& items) : m_prefix(prefixOf(root)) {
     qsizetype total = 0;
-    m_records.reserve(items.size());
-    for (const FileIndexSubdirectory& item : items) {
-        const bool below = item.url.size() > prefix.size() && item.url.startsWith(prefix);
-        texts.append((below ? QStringView(item.url).mid(prefix.size()) : QStringView(item.url)).toUtf8());
-        total += texts.back().size();
-        const quint8 flags = (item.isIndexedRoot ? indexedRoot : 0) | (item.isExcluded ? excluded : 0) |
-                             (item.isManuallyExcluded ? manuallyExcluded : 0) | (below ? 0 : wholePath);
-        m_records.append(Record{0, depthOf(item.depth), flags});
-    }
+    for (const FileIndexSubdirectory& item : items) total += item.url.size();
     m_text.reserve(total);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        m_text.append(texts[i]);
-        m_records[i].end = quint32(m_text.size());
-    }
+    m_records.reserve(items.size());
+    for (const FileIndexSubdirectory& item : items) append(item);
+    squeeze();
 }
 
-SubdirectoryList::SubdirectoryList(const QString& root, std::span<const Item> items) : m_root(root) {
-    const QByteArray prefix = prefixOf(root).toUtf8();
+SubdirectoryList::SubdirectoryList(const QString& root, qsizetype items, qsizetype textBytes) : m_prefix(prefixOf(root)) {
+    m_text.reserve(textBytes);
+    m_records.reserve(items);
+}
+
+void SubdirectoryList::append(const FileIndexSubdirectory& item) {
+    const QString& prefix = m_prefix;
+    const bool below = item.url.size() > prefix.size() && item.url.startsWith(prefix);
+    m_text.append((below ? QStringView(item.url).mid(prefix.size()) : QStringView(item.url)).toUtf8());
+    const quint8 flags = (item.isIndexedRoot ? indexedRoot : 0) | (item.isExcluded ? excluded : 0) |
+                         (item.isManuallyExcluded ? manuallyExcluded : 0) | (below ? 0 : wholePath);
+    m_records.append(Record{quint32(m_text.size()), depthOf(item.depth), flags});
+}
+
+void SubdirectoryList::squeeze() {
+    m_text.squeeze();
+    m_records.squeeze();
+}
+
+SubdirectoryList::SubdirectoryList(const QString& root, std::span<const Item> items) : m_prefix(prefixOf(root)) {
+    const QByteArray prefix = m_prefix.toUtf8();
     const std::string_view p(prefix.constData(), std::size_t(prefix.size()));
     const auto below = [&](std::string_view path) { return path.size() > p.size() && path.substr(0, p.size()) == p; };
     qsizetype total = 0;
@@ -52,17 +59,18 @@ SubdirectoryList::SubdirectoryList(const QString& root, std::span<const Item> it
     }
 }
 
+FileIndexSubdirectory SubdirectoryList::item(qsizetype i) const {
+    const quint32 begin = i == 0 ? 0 : m_records[i - 1].end;
+    const Record& r = m_records[i];
+    const QString text = QString::fromUtf8(m_text.constData() + begin, qsizetype(r.end - begin));
+    return {(r.flags & wholePath) ? text : m_prefix + text, r.depth, bool(r.flags & indexedRoot), bool(r.flags & excluded),
+            bool(r.flags & manuallyExcluded)};
+}
+
 QList<FileIndexSubdirectory> SubdirectoryList::items() const {
-    const QString prefix = prefixOf(m_root);
     QList<FileIndexSubdirectory> out;
     out.reserve(m_records.size());
-    quint32 begin = 0;
-    for (const Record& r : m_records) {
-        const QString text = QString::fromUtf8(m_text.constData() + begin, qsizetype(r.end - begin));
-        begin = r.end;
-        out.append(FileIndexSubdirectory{(r.flags & wholePath) ? text : prefix + text, r.depth, bool(r.flags & indexedRoot),
-                                         bool(r.flags & excluded), bool(r.flags & manuallyExcluded)});
-    }
+    forEach([&](const FileIndexSubdirectory& item) { out.append(item); });
     return out;
 }
 

@@ -25,16 +25,27 @@ public:
     };
     SubdirectoryList(const QString& root, std::span<const Item> items);
 
+    // Filled one item at a time (the cache's reader): room for `items` of about `textBytes` in all first.
+    explicit SubdirectoryList(const QString& root, qsizetype items = 0, qsizetype textBytes = 0);
+    void append(const FileIndexSubdirectory& item);
+    void squeeze();
+
     QList<FileIndexSubdirectory> items() const;
+    // Each item in turn, without the whole list at once (the cache's writer).
+    template <class F> void forEach(F&& f) const {
+        for (qsizetype i = 0; i < m_records.size(); ++i) f(item(i));
+    }
     qsizetype size() const { return m_records.size(); }
+    bool operator==(const SubdirectoryList& other) const { return items() == other.items(); }
 
 private:
+    FileIndexSubdirectory item(qsizetype i) const;
     struct Record {
         quint32 end;      // where its text ends
         qint16 depth;
         quint8 flags;
     };
-    QString m_root;    // what the text leaves out (with a "/"), unless the record says its text is the whole path
+    QString m_prefix; // the root with a "/": what the texts leave out, unless the record says a text is the whole path
     QByteArray m_text;
     QList<Record> m_records;
 };
