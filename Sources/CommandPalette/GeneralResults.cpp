@@ -160,7 +160,7 @@ void PaletteViewModel::emptyPaletteResults() {
         std::vector<std::pair<int, int>> scored; // (score, index in allItems)
         prepareFrecencies(); // every item's, for the keystrokes that follow too
         for (int i = 0; i < m_allItems.size(); ++i) {
-            if (!m_config.search.allowsInGeneralSearch(m_allItems[i])) continue;
+            if (!m_config.search.allowsInGeneralSearch(m_allItems.at(i))) continue;
             if (const int s = itemFrecency(i); s > 0) scored.push_back({s, i});
         }
         // Highest score first; equal scores keep the items' order.
@@ -172,7 +172,7 @@ void PaletteViewModel::emptyPaletteResults() {
         for (std::size_t k = 0; k < keep; ++k) cached.rows.append(scored[k].second);
     }
     m_results.clear();
-    for (int index : cached.rows) m_results.append(m_allItems[index]);
+    for (int index : cached.rows) m_results.append(m_allItems.at(index));
 }
 
 // --- the general search ---------------------------------------------------------------------------------------------
@@ -180,7 +180,7 @@ void PaletteViewModel::emptyPaletteResults() {
 int PaletteViewModel::itemFrecency(int index) const {
     if (m_itemFrecency.size() != size_t(m_allItems.size())) m_itemFrecency.assign(size_t(m_allItems.size()), -1);
     int& cached = m_itemFrecency[size_t(index)];
-    if (cached < 0) cached = std::max(m_frecency->score(m_allItems[index].id), 0); // only its positive part counts
+    if (cached < 0) cached = std::max(m_frecency->score(m_allItems.at(index).id), 0); // only its positive part counts
     return cached;
 }
 
@@ -191,15 +191,21 @@ void PaletteViewModel::prepareFrecencies() const {
 }
 
 std::optional<ScoreTuple> PaletteViewModel::scoreGeneralItem(int index, std::optional<int> fuzzy, const QString& normalisedQuery,
-                                                             const PaletteItemText* text) const {
-    const CommandItem& item = m_allItems[index];
+                                                             const PaletteItemText* text, bool clipboard) const {
     if (!fuzzy) return std::nullopt;
     ScoreTuple s;
     s.fuzzy = *fuzzy;
     s.frecency = s.fuzzy < 0 ? 0 : std::clamp(itemFrecency(index), 0, s.fuzzy);
-    const bool aliasMatches = item.alias && (text ? QLatin1StringView(text->normalisedAlias.data(), qsizetype(text->normalisedAlias.size())) == normalisedQuery
-                                                  : FuzzyMatcher::normalised(*item.alias) == normalisedQuery);
+    // The query is never empty: an item without an alias has an empty normalised one, which never equals it.
+    const bool aliasMatches = text ? QLatin1StringView(text->normalisedAlias.data(), qsizetype(text->normalisedAlias.size())) == normalisedQuery
+                                   : m_allItems.at(index).alias && FuzzyMatcher::normalised(*m_allItems.at(index).alias) == normalisedQuery;
     const int aliasBonus = aliasMatches ? 100 : 0;
+    if (text && !clipboard) {
+        s.bonus = aliasBonus;
+        s.total = s.fuzzy + s.frecency + s.bonus;
+        return s;
+    }
+    const CommandItem& item = m_allItems.at(index);
     const int agePenalty = std::min(clipboardAgePenalty(item), 0);
     const int correction = item.category == CommandItem::Category::clipboard &&
                                    FuzzyMatcher::normalised(item.title) == normalisedQuery
@@ -250,13 +256,13 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
     // narrow as the query grows, and text outside ASCII only matches where an item has such text.
     const GeneralScanMemory::Scan* narrowed = memory.narrowest(prepared.chars);
     const std::size_t count = narrowed ? narrowed->candidates.size() : std::size_t(items.size());
-    const std::shared_ptr<const std::vector<PaletteItemText>> texts = readyItemTexts();
+    const std::shared_ptr<const PaletteItemTable> table = readyItemTexts();
     const quint64 queryMask = ascii ? PaletteItemTexts::mask(prepared.asciiBytes) : 0;
     // Each chunk keeps its own best rows: the best of all are among them (the order is total), so only those few
     // are ranked again once the chunks are done.
     const std::size_t keep = std::size_t(generalResultCap + 3);
     auto ranksFirst = [this](const Ranked& a, const Ranked& b) {
-        return ranksBefore(m_allItems[a.index], a.score, m_allItems[b.index], b.score);
+        return ranksBefore(m_allItems.at(a.index), a.score, m_allItems.at(b.index), b.score);
     };
     auto keepBest = [&](std::vector<Ranked>& rows) {
         const std::size_t kept = std::min(rows.size(), keep);
@@ -271,23 +277,27 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
     auto scanChunk = [&](std::size_t begin, std::size_t end, Chunk& out) {
         for (std::size_t k = begin; k < end; ++k) {
             const int i = narrowed ? narrowed->candidates[k] : int(k);
-            const CommandItem& item = items[i];
-            if (!narrowed && !everySource && !search.allowsInGeneralSearch(item)) continue;
-            const PaletteItemText* text = texts && (*texts)[size_t(i)].ascii ? &(*texts)[size_t(i)] : nullptr;
+            if (!narrowed && !everySource && !search.allowsInGeneralSearch(items[i])) continue;
+            // The packed key first: most items are turned away by it without their texts or the item being read.
+            const PaletteItemKey* key = table ? &table->keys[size_t(i)] : nullptr;
+            const PaletteItemText* text = key && key->ascii ? &table->texts[size_t(i)] : nullptr;
             std::optional<int> fuzzy;
             if (ascii && text) {
-                const PaletteItemTexts::Match m = PaletteItemTexts::match(prepared, queryMask, *text);
+                if (queryMask & ~key->mask) continue;
+                const PaletteItemTexts::Match m = PaletteItemTexts::matchTexts(prepared, *text);
                 if (!m.possible) continue;
                 fuzzy = m.score;
             } else {
-                if (ascii ? !canMatchItem(prepared, item) : texts ? text != nullptr : !hasNonAsciiText(item)) continue;
+                const CommandItem& item = items[i];
+                if (ascii ? !canMatchItem(prepared, item) : table ? text != nullptr : !hasNonAsciiText(item)) continue;
                 fuzzy = matchScore(prepared, item);
             }
             out.candidates.push_back(i);
-            if (auto s = scoreGeneralItem(i, fuzzy, normalisedQuery, text)) {
+            const bool clipboard = key ? key->clipboard : items[i].category == CommandItem::Category::clipboard;
+            if (auto s = scoreGeneralItem(i, fuzzy, normalisedQuery, text, clipboard)) {
                 out.best.push_back({i, *s});
                 // Clipboard rows lose a point every 12 hours: the ranking holds until the next such change.
-                if (item.category == CommandItem::Category::clipboard) out.validUntil = std::min(out.validUntil, agePenaltyChangesAt(item));
+                if (clipboard) out.validUntil = std::min(out.validUntil, agePenaltyChangesAt(items[i]));
             }
         }
         keepBest(out.best);
@@ -336,7 +346,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
     // adds at most 3 rows later, so the best cap + 3 items are all it can ever need.
     const std::vector<GeneralScanMemory::Ranked> best = rankedGeneralItems(prepared, normalisedQuery);
     QList<RankedEntry> entries;
-    for (const GeneralScanMemory::Ranked& r : best) entries.append({m_allItems[r.index], r.score});
+    for (const GeneralScanMemory::Ranked& r : best) entries.append({m_allItems.at(r.index), r.score});
 
     if (auto domain = WebURL::bareDomainURLString(t))
         entries.append({makeItem(QStringLiteral("web.openURL.") + *domain, QStringLiteral("Open ") + *domain,

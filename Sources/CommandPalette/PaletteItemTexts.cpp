@@ -37,6 +37,16 @@ std::vector<PaletteItemText> PaletteItemTexts::make(const QList<CommandItem>& it
     return texts;
 }
 
+PaletteItemTable PaletteItemTexts::table(const QList<CommandItem>& items) {
+    PaletteItemTable table{make(items), {}};
+    table.keys.reserve(table.texts.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PaletteItemText& text = table.texts[size_t(i)];
+        table.keys.push_back({text.mask, text.ascii, items[i].category == CommandItem::Category::clipboard});
+    }
+    return table;
+}
+
 quint64 PaletteItemTexts::mask(std::string_view lowered) {
     quint64 bits = 0;
     for (const char c : lowered) bits |= quint64(1) << (static_cast<unsigned char>(c) & 63);
@@ -70,8 +80,12 @@ std::optional<int> PaletteItemTexts::score(const FuzzyMatcher::PreparedQuery& qu
 }
 
 PaletteItemTexts::Match PaletteItemTexts::match(const FuzzyMatcher::PreparedQuery& query, quint64 queryMask, const PaletteItemText& text) {
+    if (queryMask & ~text.mask) return {};
+    return matchTexts(query, text);
+}
+
+PaletteItemTexts::Match PaletteItemTexts::matchTexts(const FuzzyMatcher::PreparedQuery& query, const PaletteItemText& text) {
     Match out;
-    if (queryMask & ~text.mask) return out;
     auto one = [&](const std::string& s) {
         bool inOrder = false;
         const auto scored = FuzzyMatcher::scoreLowercasedAscii(query, s, inOrder);

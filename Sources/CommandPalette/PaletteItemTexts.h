@@ -20,8 +20,23 @@ struct PaletteItemText {
     bool ascii = false; // false: some text is not ASCII and the item is matched through its strings
 };
 
+// What a scan reads of every item, packed (the item's texts and the item itself are read only where these pass):
+// its texts' characters and whether it is a clipboard row.
+struct PaletteItemKey {
+    quint64 mask = 0;
+    bool ascii = false;
+    bool clipboard = false;
+};
+
+// The texts of a list and their keys, in the list's order.
+struct PaletteItemTable {
+    std::vector<PaletteItemText> texts;
+    std::vector<PaletteItemKey> keys;
+};
+
 namespace PaletteItemTexts {
 std::vector<PaletteItemText> make(const QList<CommandItem>& items);
+PaletteItemTable table(const QList<CommandItem>& items);
 // One bit per character class (the low six bits of a lower-cased ASCII character).
 quint64 mask(std::string_view lowered);
 // False only when no text of the item holds the query's characters in order. `query` is ASCII.
@@ -34,4 +49,6 @@ struct Match {
     std::optional<int> score;
 };
 Match match(const FuzzyMatcher::PreparedQuery& query, quint64 queryMask, const PaletteItemText& text);
+// `match` for a text whose mask holds the query's.
+Match matchTexts(const FuzzyMatcher::PreparedQuery& query, const PaletteItemText& text);
 } // namespace PaletteItemTexts

@@ -277,13 +277,13 @@ void PaletteViewModel::setItems(const QList<CommandItem>& items) {
     // Made off the main thread from a copy of the list; keystrokes match through the strings until it is ready.
     m_itemTexts.reset();
     m_itemTextsJob = QtConcurrent::run([items] {
-        return std::make_shared<const std::vector<PaletteItemText>>(PaletteItemTexts::make(items));
+        return std::make_shared<const PaletteItemTable>(PaletteItemTexts::table(items));
     });
     forgetFrecencies();
     updateResults();
 }
 
-std::shared_ptr<const std::vector<PaletteItemText>> PaletteViewModel::readyItemTexts() {
+std::shared_ptr<const PaletteItemTable> PaletteViewModel::readyItemTexts() {
     if (!m_itemTexts && m_itemTextsJob.isValid() && m_itemTextsJob.isFinished()) m_itemTexts = m_itemTextsJob.result();
     return m_itemTexts;
 }

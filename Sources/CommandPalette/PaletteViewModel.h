@@ -195,10 +195,12 @@ private:
     void buildModeResults(FilterMode mode, const QString& q);
     // The score tuple of allItems[index] with the fuzzy score `fuzzy` (none: no match); `text`: its lower-cased
     // texts, when they are ready.
+    // With `text` (the item's lower-cased texts, of a clipboard row or not as `clipboard` says) the item itself is
+    // read only for a clipboard row.
     std::optional<ScoreTuple> scoreGeneralItem(int index, std::optional<int> fuzzy, const QString& normalisedQuery,
-                                               const PaletteItemText* text = nullptr) const;
+                                               const PaletteItemText* text = nullptr, bool clipboard = false) const;
     // The items' lower-cased texts once a worker has made them for the current list; null until then.
-    std::shared_ptr<const std::vector<PaletteItemText>> readyItemTexts();
+    std::shared_ptr<const PaletteItemTable> readyItemTexts();
     // The frecency score of allItems[index], kept per item until the list or the uses change.
     int itemFrecency(int index) const;
     // Looks up every item's uses now, so that later reads from several threads change nothing.
@@ -268,8 +270,8 @@ private:
     quint64 m_itemsGeneration = 0; // grows with every new item list
     mutable std::vector<int> m_itemFrecency; // -1: not computed yet
     mutable bool m_frecenciesPrepared = false; // every entry of m_itemFrecency is computed
-    QFuture<std::shared_ptr<const std::vector<PaletteItemText>>> m_itemTextsJob;
-    std::shared_ptr<const std::vector<PaletteItemText>> m_itemTexts;
+    QFuture<std::shared_ptr<const PaletteItemTable>> m_itemTextsJob;
+    std::shared_ptr<const PaletteItemTable> m_itemTexts;
     GeneralScanMemory m_generalScans; // what the general search keeps of the queries typed on this list
     quint64 m_frecencyGeneration = 0; // grows whenever uses change
     // The empty palette's rows (indexes into m_allItems) until items, uses or sources change.

@@ -97,6 +97,19 @@ TEST(GeneralNarrowing, EveryKeyGivesTheRowsOfAScanOfEveryItem) {
     }
 }
 
+// The list handed in is shared, never copied (a copy of a long list costs the opening more than its whole scan), and
+// the scan threads never make the view model copy it either.
+TEST(GeneralScan, TheItemsHandedInAreReadWhereTheyAre) {
+    const QList<CommandItem> items = narrowingItems(QStringLiteral("x"));
+    PaletteFixture f;
+    f.model->setItems(items);
+    for (const char* typed : {"n", "no", "", "c", "ca", "caf", "café"}) {
+        f.model->handleSearchInput(QString::fromUtf8(typed));
+        if (QByteArray(typed) == "no") QThreadPool::globalInstance()->waitForDone(); // on with the lower-cased texts
+        EXPECT_EQ(f.model->allItems().constData(), items.constData()) << typed;
+    }
+}
+
 // A long list is scanned in chunks, each keeping its own best rows: the rows shown are the best of the whole list
 // however they lie over the chunks, equal scores in title order (case aside), then by id.
 TEST(GeneralScan, TheBestRowsOfAllChunksAreRankedTogether) {
