@@ -169,6 +169,35 @@ TEST(FileIndexWatch, ChangesInsideAMovedFolderCarryItsNewPath) {
     index->stopWatching();
 }
 
+// Most of the watched folders removed at once: the folders left still report under their own paths, renamed too.
+TEST(FileIndexWatch, FoldersLeftAfterAMassRemovalKeepTheirPaths) {
+    FileTree t;
+    QStringList items;
+    for (int i = 0; i < 10; ++i) items.append(QStringLiteral("root/keep/k%1/x.txt").arg(i));
+    for (int i = 0; i < 200; ++i) items.append(QStringLiteral("root/gone/folder-with-a-longer-name-%1/y.txt").arg(i));
+    t.addAll(items);
+    FileIndex::Options o;
+    o.fileEvents = std::make_shared<InotifyFileEvents>();
+    o.watchLatencyMs = 20;
+    o.statusChanged = [] {};
+    auto index = std::make_shared<FileIndex>(std::move(o));
+    index->bootstrap({t.path("root")}, {}, {}, {});
+    const auto paths = [&] { return relativePaths(index->entries(), t.path("root")); };
+    ASSERT_EQ(paths().size(), 2 + 20 + 400);
+
+    QDir(t.path("root/gone")).removeRecursively();
+    EXPECT_TRUE(waitUntil([&] { return paths().size() == 21; })) << paths().size();
+    ASSERT_TRUE(QFile::rename(t.path("root/keep"), t.path("root/kept")));
+    EXPECT_TRUE(waitUntil([&] { return paths().contains("kept/k9/x.txt"); }));
+    for (int i = 0; i < 10; ++i) t.add(QStringLiteral("root/kept/k%1/new.txt").arg(i));
+    QStringList expected{"kept/"};
+    for (int i = 0; i < 10; ++i)
+        expected << QStringLiteral("kept/k%1/").arg(i) << QStringLiteral("kept/k%1/new.txt").arg(i) << QStringLiteral("kept/k%1/x.txt").arg(i);
+    expected.sort();
+    EXPECT_TRUE(waitUntil([&] { return paths() == expected; })) << paths().join(QLatin1Char(' ')).toStdString();
+    index->stopWatching();
+}
+
 TEST(FileIndexWatch, WatchLimitIsReportedNotMissed) {
     FileTree t;
     t.addAll({"r/a/1.txt", "r/b/2.txt", "r/c/3.txt", "r/d/4.txt"});

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -48,6 +49,7 @@ InotifyTreeWatch::InotifyTreeWatch(int fd, const TreeWatchRequest& request, File
         int wd;
     };
     std::vector<Open> open;
+    m_folders.reserve(std::size_t(request.folders.size()));
     int unwatched = 0;
     for (const QString& folder : request.folders) {
         const std::string path = QFile::encodeName(folder).toStdString();
@@ -73,6 +75,7 @@ InotifyTreeWatch::InotifyTreeWatch(int fd, const TreeWatchRequest& request, File
         open.push_back({path, wd});
     }
     if (unwatched > 0) reportUnwatched(unwatched);
+    m_folders.shrink();
     m_request.folders = {}; // placed: the list (one path per folder of the tree) is not needed again
     m_thread = std::thread([this] { run(); });
 }
@@ -99,12 +102,7 @@ int InotifyTreeWatch::addWatch(const std::string& path, int parent, std::string_
         return -1;
     }
     // A folder moved inside the tree keeps its descriptor, now under its new parent and name.
-    Folder& f = m_folders[wd];
-    if (!f.root) {
-        f.parent = parent;
-        f.name = name;
-        f.root = root;
-    }
+    m_folders.set(wd, parent, name, root);
     return wd;
 }
 
@@ -141,18 +139,83 @@ void InotifyTreeWatch::addTree(const std::string& path, int parent, std::string_
 }
 
 bool InotifyTreeWatch::pathOf(int wd, std::string& out) const {
-    std::vector<const Folder*> chain;
+    std::vector<const Folders::Folder*> chain;
     for (int w = wd; chain.size() < 4096;) {
-        const auto it = m_folders.find(w);
-        if (it == m_folders.end()) return false; // a parent whose watch went away
-        chain.push_back(&it->second);
-        if (it->second.parent < 0) break;
-        w = it->second.parent;
+        const Folders::Folder* f = m_folders.find(w);
+        if (!f) return false; // a parent whose watch went away
+        chain.push_back(f);
+        if (f->parent < 0) break;
+        w = f->parent;
     }
     if (chain.back()->parent >= 0) return false;
-    out = chain.back()->name;
-    for (std::size_t i = chain.size() - 1; i-- > 0;) out = join(out, chain[i]->name);
+    out = m_folders.name(*chain.back());
+    for (std::size_t i = chain.size() - 1; i-- > 0;) out = join(out, m_folders.name(*chain[i]));
     return true;
+}
+
+const InotifyTreeWatch::Folders::Folder* InotifyTreeWatch::Folders::find(int wd) const {
+    const auto it = std::lower_bound(m_folders.begin(), m_folders.end(), wd, [](const Folder& f, int w) { return f.wd < w; });
+    return it != m_folders.end() && it->wd == wd && !it->gone ? &*it : nullptr;
+}
+
+std::vector<InotifyTreeWatch::Folders::Folder>::iterator InotifyTreeWatch::Folders::position(int wd) {
+    if (m_folders.empty() || m_folders.back().wd < wd) return m_folders.end();
+    return std::lower_bound(m_folders.begin(), m_folders.end(), wd, [](const Folder& f, int w) { return f.wd < w; });
+}
+
+void InotifyTreeWatch::Folders::set(int wd, int parent, std::string_view name, bool root) {
+    auto it = position(wd);
+    if (it != m_folders.end() && it->wd == wd) {
+        if (!it->gone && it->root) return;
+        if (it->gone) --m_gone;
+        else m_goneNameBytes += it->nameLength;
+    } else {
+        it = m_folders.insert(it, Folder{wd, -1, 0, 0, false, false});
+    }
+    it->parent = parent;
+    it->root = root;
+    it->gone = false;
+    if (name != this->name(*it)) {
+        it->nameAt = std::uint32_t(m_names.size());
+        m_names.append(name);
+    } else {
+        m_goneNameBytes -= it->nameLength;
+    }
+    it->nameLength = std::uint32_t(name.size());
+    if (m_goneNameBytes > m_names.size() / 2 + 4096) compact();
+}
+
+void InotifyTreeWatch::Folders::erase(int wd) {
+    const auto it = position(wd);
+    if (it == m_folders.end() || it->wd != wd || it->gone) return;
+    it->gone = true;
+    ++m_gone;
+    m_goneNameBytes += it->nameLength;
+    if (m_gone > m_folders.size() / 2 + 64) compact();
+}
+
+// Drops the folders whose watches went away and the names no folder uses any more.
+void InotifyTreeWatch::Folders::compact() {
+    std::string names;
+    names.reserve(m_names.size() - m_goneNameBytes);
+    std::size_t kept = 0;
+    for (Folder& f : m_folders) {
+        if (f.gone) continue;
+        const std::string_view n = name(f);
+        f.nameAt = std::uint32_t(names.size());
+        names.append(n);
+        m_folders[kept++] = f;
+    }
+    m_folders.resize(kept);
+    m_names = std::move(names);
+    m_gone = 0;
+    m_goneNameBytes = 0;
+}
+
+void InotifyTreeWatch::Folders::shrink() {
+    compact();
+    m_folders.shrink_to_fit();
+    m_names.shrink_to_fit();
 }
 
 void InotifyTreeWatch::reportUnwatched(int count) {
@@ -197,13 +260,13 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, const std::string& name) {
         queue(e);
         return;
     }
-    const auto it = m_folders.find(wd);
-    if (it == m_folders.end()) return;
+    const Folders::Folder* watched = m_folders.find(wd);
+    if (!watched) return;
     if (mask & IN_IGNORED) {
-        m_folders.erase(it);
+        m_folders.erase(wd);
         return;
     }
-    const bool root = it->second.root;
+    const bool root = watched->root;
     std::string folder;
     if (!pathOf(wd, folder)) return;
     FileEvent e;

@@ -3,9 +3,10 @@
 #include "Platform/FileEvents.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 // A tree watch on one inotify instance, read and batched on a worker thread of its own.
 class InotifyTreeWatch : public FileEventSubscription {
@@ -17,12 +18,32 @@ public:
     int watchCount() const { return int(m_folders.size()); }
 
 private:
-    // A watched folder by its parent's watch and its own name, so that a renamed folder is one change and each
-    // folder holds its name only; a root, or a folder whose parent is not watched, holds its whole path.
-    struct Folder {
-        int parent = -1;
-        bool root = false;
-        std::string name;
+    // The watched folders by watch descriptor, each as its parent's watch and its own name, so that a renamed
+    // folder is one change and each folder holds its name only; a root, or a folder whose parent is not watched,
+    // holds its whole path. One array in descriptor order (the kernel hands them out rising) and one text.
+    class Folders {
+    public:
+        struct Folder {
+            int wd;
+            int parent;
+            std::uint32_t nameAt, nameLength;
+            bool root, gone;
+        };
+        const Folder* find(int wd) const;
+        // Adds the folder, or moves it to its new parent and name (a root stays as it is).
+        void set(int wd, int parent, std::string_view name, bool root);
+        void erase(int wd);
+        std::string_view name(const Folder& f) const { return std::string_view(m_names).substr(f.nameAt, f.nameLength); }
+        std::size_t size() const { return m_folders.size() - m_gone; }
+        void reserve(std::size_t folders) { m_folders.reserve(folders); }
+        void shrink();
+
+    private:
+        std::vector<Folder>::iterator position(int wd);
+        void compact();
+        std::vector<Folder> m_folders;
+        std::string m_names;
+        std::size_t m_gone = 0, m_goneNameBytes = 0;
     };
 
     void run();
@@ -39,7 +60,7 @@ private:
     int m_wake;
     TreeWatchRequest m_request;
     FileEvents::Handler m_handler;
-    std::unordered_map<int, Folder> m_folders;
+    Folders m_folders;
     QList<FileEvent> m_batch;
     qint64 m_batchStartMs = 0;
     bool m_limitReached = false;
