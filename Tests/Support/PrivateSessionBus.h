@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-// A session bus of the test's own: a dbus-daemon started on demand, ended by `stop` or with the object.
+#include <csignal>
+#include <sys/prctl.h>
+
+// A session bus of the test's own: a dbus-daemon started on demand, ended by `stop` or with the object, and by the
+// kernel when the test process ends without either (a crash, an abort).
 class PrivateSessionBus {
 public:
     static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(); }
@@ -16,6 +20,7 @@ public:
     QString start(const QProcessEnvironment& environment = {}, const QString& configFile = {}) {
         if (!environment.isEmpty()) m_daemon.setProcessEnvironment(environment);
         const QString config = configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile;
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_daemon.start(QStringLiteral("dbus-daemon"), {config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted() || !waitUntil([&] { return m_daemon.canReadLine(); })) return {};
         return QString::fromUtf8(m_daemon.readLine()).trimmed();
