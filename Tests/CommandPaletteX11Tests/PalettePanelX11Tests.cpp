@@ -101,7 +101,8 @@ TEST_F(PaletteOnX11, KeysTypedRightAfterOpeningReachTheQuery) {
     EXPECT_EQ(module->panel()->contentView()->searchField()->text(), QStringLiteral("ab"));
     desktop.tap(XK_c);
     EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("abc"); }))
-        << module->viewModel().searchText().toStdString();
+        << module->viewModel().searchText().toStdString() << "; keyboard focus " << desktop.inputFocus() << ", panel "
+        << module->panel()->winId() << ", other " << other->winId();
 }
 
 TEST_F(PaletteOnX11, ClickOutsideClosesAndTheToggleKeyToo) {

@@ -61,3 +61,10 @@ xcb_window_t X11Desktop::activeWindow() {
     std::free(reply);
     return w;
 }
+
+xcb_window_t X11Desktop::inputFocus() {
+    auto* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+    const xcb_window_t w = reply ? reply->focus : 0;
+    std::free(reply);
+    return w;
+}

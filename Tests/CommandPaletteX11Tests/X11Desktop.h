@@ -21,6 +21,7 @@ public:
     void click(QPoint at);
     void sync();
     xcb_window_t activeWindow();
+    xcb_window_t inputFocus();
 
 private:
     xcb_connection_t* m_c = nullptr;
