@@ -124,6 +124,8 @@ Result<> run(const std::optional<QString>& preferred) {
     // The reader starts before the decoder loads, so audio of the first half second waits in the queue.
     auto queue = std::make_shared<BufferQueue>();
     std::thread reader([queue] {
+        // The decoder waits on this thread for the speech: it runs as raised as the decoder.
+        ThreadPriority::raise(decodingNiceLevel);
         queue->close(StdinPCM::pump(readStandardInput, [&queue](QByteArray buffer) -> Result<> {
             queue->push(std::move(buffer));
             return {};

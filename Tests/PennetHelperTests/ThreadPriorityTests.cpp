@@ -74,20 +74,20 @@ Started startTranscriber(QProcess& helper, const QStringList& before, const QPro
     return started;
 }
 
-// Where the system lets a program raise its own threads, the decoding thread runs at a raised priority: a person
-// waits on it at each stop, and on a busy machine it fell behind the speech.
+// Where the system lets a program raise its own threads, the decoding thread and the one that reads the speech for
+// it run at a raised priority: a person waits on them at each stop, and on a busy machine they fell behind.
 TEST(HelperLiveTranscription, DecodesOnAThreadOfRaisedPriority) {
     if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     if (!mayRaiseDirectly()) GTEST_SKIP() << "this user may not raise a thread's priority";
     QProcess helper;
     const Started started = startTranscriber(helper, {}, QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(started.ready);
-    EXPECT_EQ(started.levels.values().count(-10), 1) << QDebug::toString(started.levels).toStdString();
+    EXPECT_EQ(started.levels.values().count(-10), 2) << QDebug::toString(started.levels).toStdString();
     EXPECT_EQ(helper.exitCode(), 0);
 }
 
-// Where it may not, it asks the desktop's RealtimeKit for its decoding thread, no lower than the service grants.
-TEST(HelperLiveTranscription, AsksRealtimeKitForTheDecodingThreadWhereItMayNotRaiseItItself) {
+// Where it may not, it asks the desktop's RealtimeKit for those threads, no lower than the service grants.
+TEST(HelperLiveTranscription, AsksRealtimeKitForThoseThreadsWhereItMayNotRaiseThemItself) {
     if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     if (!PrivateSessionBus::available()) GTEST_SKIP() << "dbus-daemon is needed";
     // Without the capability, root is held to the nice limit as any user is.
@@ -121,10 +121,13 @@ TEST(HelperLiveTranscription, AsksRealtimeKitForTheDecodingThreadWhereItMayNotRa
         QProcess helper;
         const Started started = startTranscriber(helper, unprivileged, environment);
         ASSERT_TRUE(started.ready) << helper.readAllStandardError().toStdString();
-        ASSERT_EQ(kit->calls.size(), 1);
-        EXPECT_EQ(kit->calls[0].second, c.granted);
-        EXPECT_TRUE(started.levels.contains(kit->calls[0].first)) << "not a thread of the helper";
-        EXPECT_EQ(started.levels.value(kit->calls[0].first), 0); // the fake grants nothing itself
+        ASSERT_EQ(kit->calls.size(), 2);
+        EXPECT_NE(kit->calls[0].first, kit->calls[1].first);
+        for (const auto& [thread, priority] : kit->calls) {
+            EXPECT_EQ(priority, c.granted);
+            EXPECT_TRUE(started.levels.contains(thread)) << "not a thread of the helper";
+            EXPECT_EQ(started.levels.value(thread), 0); // the fake grants nothing itself
+        }
         EXPECT_EQ(helper.exitCode(), 0);
     }
     connection.unregisterService(QStringLiteral("org.freedesktop.RealtimeKit1"));
