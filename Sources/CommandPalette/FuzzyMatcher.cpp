@@ -4,14 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace FuzzyMatcher {
 namespace {
@@ -297,129 +292,6 @@ std::optional<int> finalScore(std::int64_t s, int n) {
     return int(s);
 }
 
-// --- candidates of at most 64 bytes: the same rules on bit masks of positions ---------------------------------------
-
-using Mask = std::uint64_t;
-
-// The candidate copied into 16-byte pieces, and masks of the positions that hold a given byte or kind of byte.
-class ShortPositions {
-public:
-    ShortPositions(const char* c, int m) : m_pieces((m + 15) / 16), m_valid(m == 64 ? ~Mask(0) : (Mask(1) << m) - 1) {
-        alignas(16) char bytes[64] = {};
-        std::memcpy(bytes, c, size_t(m));
-#if defined(__SSE2__)
-        for (int k = 0; k < m_pieces; ++k) m_v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-#else
-        std::memcpy(m_bytes, bytes, sizeof bytes);
-#endif
-    }
-    Mask valid() const { return m_valid; }
-    Mask equal(char b) const {
-        return collect([b](auto v) { return eq(v, b); });
-    }
-    // ASCII letters and digits (bytes from 0x80 on count as neither, as in the byte classes).
-    Mask word() const {
-        return collect([](auto v) { return orOf(orOf(within(v, 'a', 'z'), within(v, 'A', 'Z')), within(v, '0', '9')); });
-    }
-    Mask separator() const {
-        return collect([](auto v) { return orOf(orOf(eq(v, ' '), eq(v, '-')), orOf(eq(v, '_'), eq(v, '.'))); });
-    }
-
-private:
-#if defined(__SSE2__)
-    static __m128i eq(__m128i v, char b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(b)); }
-    static __m128i orOf(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
-    // Signed comparisons: bytes from 0x80 on are negative and fall outside every range.
-    static __m128i within(__m128i v, char low, char high) {
-        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))), _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
-    }
-    template <class F> Mask collect(F test) const {
-        Mask r = 0;
-        for (int k = 0; k < m_pieces; ++k) r |= Mask(std::uint16_t(_mm_movemask_epi8(test(m_v[k])))) << (16 * k);
-        return r & m_valid;
-    }
-    __m128i m_v[4];
-#else
-    struct Byte {
-        char b;
-    };
-    static bool eq(Byte v, char b) { return v.b == b; }
-    static bool orOf(bool a, bool b) { return a || b; }
-    static bool within(Byte v, char low, char high) { return v.b >= low && v.b <= high; }
-    template <class F> Mask collect(F test) const {
-        Mask r = 0;
-        for (int j = 0; j < 16 * m_pieces; ++j)
-            if (test(Byte{m_bytes[j]})) r |= Mask(1) << j;
-        return r & m_valid;
-    }
-    char m_bytes[64];
-#endif
-    int m_pieces;
-    Mask m_valid;
-};
-
-// scoreAscii for 1 <= n <= m <= 64: the greedy pass and the runs of the whole query from one mask per query byte.
-std::optional<int> scoreShortAscii(const char* q, int n, const char* candidate, int m, bool* inOrder) {
-    const ShortPositions c(candidate, m);
-    const Mask afterSeparator = c.separator() << 1;
-    Mask runs = c.valid(); // by start: where the whole query occurs as a run
-    int first = -1, last = -1;
-    std::int64_t g = 0, adjacent = 0;
-    for (int k = 0; k < n; ++k) {
-        const Mask at = c.equal(q[k]);
-        runs &= at >> k;
-        const Mask later = last < 0 ? at : last >= 63 ? 0 : at & (~Mask(0) << (last + 1));
-        if (!later) return std::nullopt; // not in order, so no run either
-        const int p = std::countr_zero(later);
-        adjacent += last >= 0 && p == last + 1;
-        g += (afterSeparator >> p) & 1;
-        if (first < 0) first = p;
-        last = p;
-    }
-    if (inOrder) *inOrder = true;
-    const std::int64_t tail = (m - n) / 8;
-    if (runs) {
-        // A word boundary before a run: the start of the text or a character that is no word character; after
-        // it: the end of the text or such a character.
-        const Mask nonWord = ~c.word() & c.valid();
-        const Mask before = ((nonWord << 1) | 1) & c.valid();
-        const Mask after = (nonWord >> n) | (Mask(1) << (m - n));
-        Kind kind = Kind::contiguous;
-        Mask at = runs;
-        if (const Mask whole = runs & before & after) {
-            kind = Kind::wholeWord;
-            at = whole;
-        } else if (const Mask prefix = runs & before) {
-            kind = Kind::wordPrefix;
-            at = prefix;
-        }
-        const std::int64_t start = std::countr_zero(at);
-        if (kind == Kind::contiguous) {
-            std::int64_t s = 12LL * n + 10LL * (n - 1) + (start == 0 ? 10 : 0) + 5 + std::min<std::int64_t>(start, 20);
-            if (n <= 3 && (start == 0 ? 1 : 0) >= n) s += 8;
-            s -= start * (n < 3 ? 1 : 3) + tail;
-            return finalScore(s, n);
-        }
-        const bool whole = kind == Kind::wholeWord;
-        g = std::max<std::int64_t>(g, whole ? 2 : 1);
-        std::int64_t s = 12LL * n + 10LL * (n - 1) + 20LL * g + (start == 0 ? 10 : 0);
-        if (n <= 3 && g + (start == 0 ? 1 : 0) >= n) s += 8;
-        s += whole ? 80 + std::min<std::int64_t>(2 * start, 80) : 40 + std::min<std::int64_t>(2 * start, 60);
-        s -= start * (n < 3 ? 1 : 3) + tail;
-        return finalScore(s, n);
-    }
-    // Scattered: the spread rules of spreadScore from the greedy pass's first and last positions.
-    const std::int64_t span = last - first + 1, gapSum = span - n, breaks = (n - 1) - adjacent;
-    const double density = double(n) / double(span);
-    if (n >= 4 && g == 0 && breaks > 0 && density < 0.6) return std::nullopt;
-    if (n >= 5 && density < 0.45 && adjacent < 2) return std::nullopt;
-    if (n >= 5 && adjacent == 0 && first > 12) return std::nullopt; // (the rule for 80 characters and more cannot apply)
-    std::int64_t s = 12LL * n + 10 * adjacent + 20 * g + (first == 0 ? 10 : 0);
-    if (n <= 3 && g + (first == 0 ? 1 : 0) >= n) s += 8;
-    s -= 3 * gapSum + 5 * breaks + std::int64_t(first) * (n < 3 ? 1 : 3) + (span - n) + tail;
-    return finalScore(s, n);
-}
-
 // scoreCore for lower-cased ASCII text: the same rules, with byte searches instead of character loops, and the
 // greedy pass only where its positions or word starts are used.
 // `inOrder`, when given, tells whether the candidate holds the query's bytes in order (what the byte check asks).
@@ -427,7 +299,6 @@ std::optional<int> scoreAscii(const char* q, int n, const char* c, int m, bool* 
     if (inOrder) *inOrder = n == 0;
     if (n == 0) return 0;
     if (m < n) return std::nullopt;
-    if (m <= 64) return scoreShortAscii(q, n, c, m, inOrder);
     // The greedy pass first: without it there is no match of any kind.
     int positionsBuffer[64];
     std::vector<int> heap;

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QThreadPool>
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -92,7 +94,7 @@ void matcherTiming(const QStringList& titles, const char* what = "titles") {
 
 // The same over the texts lower-cased once into bytes, as the palette's item texts and the file index keep them:
 // no conversion per candidate and the ASCII scoring path. Candidates per second, best and worst of 5 rounds.
-void byteMatcherTiming(const QStringList& texts, const char* what) {
+void byteMatcherTiming(const QStringList& texts, const char* what, const char* only = nullptr) {
     std::vector<std::string> lowered;
     lowered.reserve(size_t(texts.size()));
     for (const QString& t : texts) lowered.push_back(t.toLower().toStdString());
@@ -102,6 +104,7 @@ void byteMatcherTiming(const QStringList& texts, const char* what) {
     std::printf("  %-6s %10s %10s %16s %16s %16s %16s\n", "query", "rejected", "scored", "check+score best", "worst",
                 "one pass best", "worst");
     for (const char* q : {"m", "ma", "mai", "x", "zq", "set", "vsc"}) {
+        if (only && QByteArray(q) != only) continue;
         const FuzzyMatcher::PreparedQuery query{QString::fromLatin1(q)};
         long long scored = 0;
         for (const std::string& t : lowered) scored += FuzzyMatcher::canMatchLowercasedUtf8(query, t);
@@ -206,6 +209,14 @@ void keystrokeTiming(int itemCount, QRandomGenerator& random, int typingRounds =
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
+    // --paths QUERY: only the byte matcher over the full paths for one of its queries (for instruction counts).
+    if (argc > 2 && QByteArray(argv[1]) == "--paths") {
+        const QStringList paths = makePaths(100000, random);
+        CALLGRIND_START_INSTRUMENTATION; // under callgrind, only the matcher is counted
+        byteMatcherTiming(paths, "full paths", argv[2]);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        return 0;
+    }
     // --keystrokes N [ROUNDS]: only the keystroke timings at N items, the typing on a new list ROUNDS times (for a
     // profile of them).
     if (argc > 2 && QByteArray(argv[1]) == "--keystrokes") {
