@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 
 #include "AIGallery.h"
 #include "AppsGallery.h"
@@ -62,7 +63,7 @@ QNDisclosureStore& galleryDisclosure() {
 }
 
 QWidget* rowsPane() {
-    auto* pane = new QNSettingsPane(QStringLiteral("Rows and Controls"), HelpDocument::tasks());
+    auto* pane = new QNSettingsPane(QStringLiteral("Rows and Controls"), TaskIntegrationConfig::help());
     auto* basics = new QNSettingsCard(QStringLiteral("Rows"));
     basics->addRow(new QNSettingsRow(QString(), std::nullopt, QStringLiteral("Row without icon"), std::nullopt));
     basics->addDivider(16);
@@ -245,7 +246,7 @@ QWidget* hudPage() {
     return page;
 }
 
-QWidget* helpPage() { return new QNHelpDocumentView(HelpDocument::keyboard()); }
+QWidget* helpPage() { return new QNHelpDocumentView(KeyboardIntegrationConfig::help()); }
 
 QWidget* sheetPage() {
     auto* sheet = new QNSheetView(QStringLiteral("Edit Site"), QStringLiteral("Cancel"), QStringLiteral("Save"), false, true,

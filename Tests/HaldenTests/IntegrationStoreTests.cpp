@@ -84,7 +84,7 @@ struct StoreFixture {
         : shortcutsTool(std::move(tool)) {
         // Every integration off, so the count starts from nothing.
         config.updateConfig([](HaldenConfig& c) {
-            for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) c.setIntegrationEnabled(d.id, false);
+            for (const IntegrationDescriptor& d : HaldenConfig::integrations()) c.setIntegrationEnabled(d.id, false);
         });
         pane = std::make_unique<IntegrationStorePane>(config, *keyboard.kanata, [this](SettingsSection s) { navigated << s; });
         pane->resize(1000, 900);
@@ -105,7 +105,7 @@ struct StoreFixture {
 // The catalogue this system offers: all but Apple Shortcuts.
 QStringList catalogueNames() {
     QStringList names;
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn())
+    for (const IntegrationDescriptor& d : HaldenConfig::integrations())
         if (d.id != QLatin1String("shortcuts")) names << d.name;
     return names;
 }
@@ -290,7 +290,7 @@ TEST(IntegrationStore, CardsShowTheirInstallState) {
         {"built in and off", false, false, false, std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        IntegrationDescriptor d = IntegrationDescriptor::obsidian();
+        IntegrationDescriptor d = ObsidianConfig::descriptor();
         d.canDisable = c.canDisable;
         IntegrationCard card(d, c.installed, {}, {});
         card.resize(320, 180);
@@ -312,7 +312,7 @@ TEST(IntegrationStore, CardsShowTheirInstallState) {
     }
 
     StoreFixture f;
-    IntegrationDescriptor unknown = IntegrationDescriptor::mouse();
+    IntegrationDescriptor unknown = MouseConfig::descriptor();
     unknown.id = "notASection";
     const HaldenConfig before = f.config.config();
     EXPECT_FALSE(f.pane->model().isInstalled(unknown));

@@ -59,7 +59,7 @@ QStringList textsOf(const HelpDocument& d) {
 }
 
 TEST(ScreenWords, CataloguesHelpAndModuleNames) {
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) {
+    for (const IntegrationDescriptor& d : HaldenConfig::integrations()) {
         expectLinuxWords(d.id, {d.name, d.description});
         if (d.helpDocument) expectLinuxWords(d.id + " help", textsOf(*d.helpDocument));
     }

@@ -85,7 +85,7 @@ Names tableNames() {
     for (ShortcutCategory c : ShortcutCategories::allCases()) add(names, ShortcutCategories::symbolName(c), "shortcut chips");
     for (int c = 0; c <= int(CommandItem::Category::system); ++c)
         add(names, PaletteResultRow::categorySymbol(CommandItem::Category(c)), "palette category");
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn()) add(names, d.icon, "integration store");
+    for (const IntegrationDescriptor& d : HaldenConfig::integrations()) add(names, d.icon, "integration store");
     for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
         add(names, iconName(GeneralSearchSource(s)), "search sources");
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) add(names, site.iconName, "web sites");

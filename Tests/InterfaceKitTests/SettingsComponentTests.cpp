@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "HaldenCore/Sections/TaskIntegrationConfig.h"
 
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Settings/QNHelp.h"
@@ -114,10 +115,10 @@ TEST(QNSettingsPane, HelpButtonOnlyWithADocumentAndTheBackgroundFillsThePane) {
     EXPECT_EQ(plain.titleLabel()->mapTo(plain.column(), QPoint()).x(), 4);
     EXPECT_EQ(renderedPixel(plain, {5, 495}), qnColor(0x14141F)) << "short content, background still fills the pane";
 
-    QNSettingsPane withHelp("Tasks", HelpDocument::tasks());
+    QNSettingsPane withHelp("Tasks", TaskIntegrationConfig::help());
     showAt(withHelp, {700, 500});
     ASSERT_NE(withHelp.helpButton(), nullptr);
-    EXPECT_EQ(withHelp.helpButton()->toolTip(), "Open " + HelpDocument::tasks().title + " documentation");
+    EXPECT_EQ(withHelp.helpButton()->toolTip(), "Open " + TaskIntegrationConfig::help().title + " documentation");
 }
 
 TEST(QNSettingsPane, ContentTallerThanThePaneScrolls) {
@@ -158,8 +159,8 @@ TEST(QNSettingsPane, CentreOnPutsARowMidwayAsFarAsTheContentReaches) {
 TEST(QNHelpButton, OpensItsOwnSheetAndClosesIt) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* first = new QNHelpButton(HelpDocument::tasks());
-    auto* second = new QNHelpButton(HelpDocument::tasks());
+    auto* first = new QNHelpButton(TaskIntegrationConfig::help());
+    auto* second = new QNHelpButton(TaskIntegrationConfig::help());
     layout->addWidget(first);
     layout->addWidget(second);
     showAt(window, {300, 100});

@@ -1,6 +1,7 @@
 // Paints a settings pane of 50 rows (ten each of toggles, text fields, sliders, pickers and steppers, in five
 // cards) into an off-screen image: the whole content at once, and the part a 900 x 700 window shows.
 #include "HaldenCore/UI/Settings/QNSettingsCard.h"
+#include "HaldenCore/Sections/TaskIntegrationConfig.h"
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
@@ -17,7 +18,7 @@
 namespace {
 
 std::unique_ptr<QNSettingsPane> makePane() {
-    auto pane = std::make_unique<QNSettingsPane>("Benchmark", HelpDocument::tasks());
+    auto pane = std::make_unique<QNSettingsPane>("Benchmark", TaskIntegrationConfig::help());
     for (int c = 0; c < 5; ++c) {
         auto* card = new QNSettingsCard(QString("Card %1").arg(c + 1));
         for (int r = 0; r < 10; ++r) {

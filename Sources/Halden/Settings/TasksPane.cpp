@@ -77,7 +77,7 @@ TasksPane::TasksPane(ConfigManager& configManager, std::shared_ptr<TaskIntegrati
 void TasksPane::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Tasks"), HelpDocument::tasks());
+    auto* pane = new QNSettingsPane(QStringLiteral("Tasks"), TaskIntegrationConfig::help());
     layout->addWidget(pane);
 
     auto* main = new QNSettingsCard;

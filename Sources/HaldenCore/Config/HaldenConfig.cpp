@@ -1,5 +1,7 @@
 #include "HaldenCore/Config/HaldenConfig.h"
 
+#include <QMap>
+
 namespace {
 
 // One root member: its key and where it lives in the record.
@@ -71,6 +73,18 @@ bool HaldenConfig::isIntegrationEnabled(const QString& integrationId) const {
 
 void HaldenConfig::setIntegrationEnabled(const QString& integrationId, bool enabled) {
     if (bool* flag = enabledFlag(*this, integrationId, SectionInfo::integration)) *flag = enabled;
+}
+
+QList<IntegrationDescriptor> HaldenConfig::integrations() {
+    static const QList<IntegrationDescriptor> all = [] {
+        QMap<int, IntegrationDescriptor> byPosition;
+        forEachMember([&](const SectionInfo& info, auto member) {
+            using Section = std::remove_cvref_t<decltype(HaldenConfig().*member)>;
+            if constexpr (requires { Section::descriptor(); }) byPosition.insert(info.storePosition, Section::descriptor());
+        });
+        return byPosition.values();
+    }();
+    return all;
 }
 
 bool HaldenConfig::sectionEnabled(const QString& key) const {

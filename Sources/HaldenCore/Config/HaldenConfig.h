@@ -72,6 +72,7 @@ struct HaldenConfig {
         QLatin1String key; // its root key
         int traits = plain; // integration: its `enabled` flag is switched by the integration id `key`;
                             // keptOnImport: a merging import leaves it as it is
+        int storePosition = -1; // an integration's place in the integration store
         bool is(Trait t) const { return traits & t; }
     };
 
@@ -105,6 +106,9 @@ struct HaldenConfig {
     // The modes section as the modes module sees it: without mouse profiles while the mouse section is off.
     ModesConfig effectiveModes() const;
 
+    // The integrations' entries (each section's `descriptor()`), in store order.
+    static QList<IntegrationDescriptor> integrations();
+
     // The `enabled` flag of the section a root key names; false for a key without one.
     bool sectionEnabled(const QString& key) const;
 };
@@ -115,30 +119,30 @@ template <class F> void HaldenConfig::forEachMember(F&& f) {
     f(S{QLatin1String("general"), P}, &HaldenConfig::general);
     f(S{QLatin1String("windowManagement"), P}, &HaldenConfig::windowManagement);
     f(S{QLatin1String("clipboard"), P}, &HaldenConfig::clipboard);
-    f(S{QLatin1String("aiProcessing"), I}, &HaldenConfig::aiProcessing);
+    f(S{QLatin1String("aiProcessing"), I, 3}, &HaldenConfig::aiProcessing);
     f(S{QLatin1String("applicationLauncher"), P}, &HaldenConfig::applicationLauncher);
     f(S{QLatin1String("finder"), P}, &HaldenConfig::finder);
     f(S{QLatin1String("webSearch"), P}, &HaldenConfig::webSearch);
     f(S{QLatin1String("search"), P}, &HaldenConfig::search);
-    f(S{QLatin1String("github"), I}, &HaldenConfig::github);
-    f(S{QLatin1String("whatsapp"), I}, &HaldenConfig::whatsapp);
-    f(S{QLatin1String("obsidian"), I}, &HaldenConfig::obsidian);
+    f(S{QLatin1String("github"), I, 4}, &HaldenConfig::github);
+    f(S{QLatin1String("whatsapp"), I, 5}, &HaldenConfig::whatsapp);
+    f(S{QLatin1String("obsidian"), I, 6}, &HaldenConfig::obsidian);
     f(S{QLatin1String("calculator"), P}, &HaldenConfig::calculator);
     f(S{QLatin1String("hyperKey"), P}, &HaldenConfig::hyperKey);
-    f(S{QLatin1String("betterDisplay"), I}, &HaldenConfig::betterDisplay);
+    f(S{QLatin1String("betterDisplay"), I, 7}, &HaldenConfig::betterDisplay);
     f(S{QLatin1String("transcription"), P}, &HaldenConfig::transcription);
-    f(S{QLatin1String("homeAssistant"), I | K}, &HaldenConfig::homeAssistant);
-    f(S{QLatin1String("reachy"), I | K}, &HaldenConfig::reachy);
-    f(S{QLatin1String("yourls"), I | K}, &HaldenConfig::yourls);
-    f(S{QLatin1String("timeTracking"), I}, &HaldenConfig::timeTracking);
-    f(S{QLatin1String("shortcuts"), I}, &HaldenConfig::shortcuts);
-    f(S{QLatin1String("tasks"), I | K}, &HaldenConfig::tasks);
-    f(S{QLatin1String("keyboard"), I}, &HaldenConfig::keyboard);
-    f(S{QLatin1String("textCleanup"), I}, &HaldenConfig::textCleanup);
-    f(S{QLatin1String("typingSimulator"), I}, &HaldenConfig::typingSimulator);
-    f(S{QLatin1String("routine"), I}, &HaldenConfig::routine);
-    f(S{QLatin1String("modes"), I}, &HaldenConfig::modes);
-    f(S{QLatin1String("mouse"), I}, &HaldenConfig::mouse);
+    f(S{QLatin1String("homeAssistant"), I | K, 8}, &HaldenConfig::homeAssistant);
+    f(S{QLatin1String("reachy"), I | K, 9}, &HaldenConfig::reachy);
+    f(S{QLatin1String("yourls"), I | K, 10}, &HaldenConfig::yourls);
+    f(S{QLatin1String("timeTracking"), I, 11}, &HaldenConfig::timeTracking);
+    f(S{QLatin1String("shortcuts"), I, 12}, &HaldenConfig::shortcuts);
+    f(S{QLatin1String("tasks"), I | K, 13}, &HaldenConfig::tasks);
+    f(S{QLatin1String("keyboard"), I, 0}, &HaldenConfig::keyboard);
+    f(S{QLatin1String("textCleanup"), I, 15}, &HaldenConfig::textCleanup);
+    f(S{QLatin1String("typingSimulator"), I, 16}, &HaldenConfig::typingSimulator);
+    f(S{QLatin1String("routine"), I, 14}, &HaldenConfig::routine);
+    f(S{QLatin1String("modes"), I, 2}, &HaldenConfig::modes);
+    f(S{QLatin1String("mouse"), I, 1}, &HaldenConfig::mouse);
     f(S{QLatin1String("feedback"), P}, &HaldenConfig::feedback);
 }
 

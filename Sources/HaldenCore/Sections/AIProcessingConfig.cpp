@@ -165,3 +165,44 @@ void AIProcessingConfig::removeProvider(const QString& id) {
             break;
         }
 }
+
+HelpDocument AIProcessingConfig::help() {
+    static const HelpDocument document{
+        u"aiProcessing"_s,
+        u"AI Text Processing"_s,
+        u"Transform selected text with configured language-model providers and reusable actions."_s,
+        {
+            {u"Getting started"_s,
+             u"Connect at least one provider and pick its model. Then select text in any app and press an action's "
+             "shortcut, or choose the action in the command palette."_s},
+            {u"API keys"_s,
+             u"API keys are stored in the keyring, never in the configuration file. Each provider keeps its own key, "
+             "which you can replace or remove at any time."_s},
+            {u"ChatGPT plan"_s,
+             u"Sign in with your ChatGPT account to use the models of your plan without an API key. The sign-in opens "
+             "in your browser and returns to Quorlin when it is done. It needs the OAuth client ID that OpenAI issued "
+             "for the application, entered under AI Setup > Advanced; until one is set, ChatGPT is not offered and "
+             "OpenAI works with an API key."_s},
+            {u"OpenRouter"_s,
+             u"OpenRouter gives one key for models from many vendors. Sign in with OpenRouter in your browser to "
+             "create a key for Quorlin, or paste a key you already have."_s},
+            {u"Using actions"_s,
+             u"An action sends the selected text with its instructions to the provider. The result replaces the "
+             "selection, opens in a preview to read and copy, or comes with a short explanation. When nothing is "
+             "selected, the action works on the clipboard text."_s},
+            {u"Customization"_s,
+             u"Create your own actions with a prompt, an output mode, a shortcut and, if you like, their own provider "
+             "and model. Constants hand details such as your name, role or language to actions, and the style rules "
+             "are added to every action's prompt."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor AIProcessingConfig::descriptor() {
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"aiProcessing"_s, u"AI Text Processing"_s, IntegrationCategory::ai, u"sparkles"_s, std::nullopt, help(),
+        u"Process selected text with LLM providers like OpenAI, Anthropic, and Ollama. Define custom actions and style "
+        "rules."_s);
+    return d;
+}

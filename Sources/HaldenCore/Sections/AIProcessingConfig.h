@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
@@ -131,6 +132,10 @@ struct AIProcessingConfig {
     void removeProvider(const QString& id);
 
     static AIProcessingConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
+    // Its entry in the integration store.
+    static IntegrationDescriptor descriptor();
     QJsonValue toJson() const;
     bool operator==(const AIProcessingConfig&) const = default;
 };

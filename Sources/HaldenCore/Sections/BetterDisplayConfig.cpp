@@ -39,3 +39,32 @@ QJsonValue DisplayScheduleEntry::toJson() const { return Json::writeFields(*this
 BetterDisplayConfig BetterDisplayConfig::fromJson(const Json::Value& v) { return Json::readFields<BetterDisplayConfig>(v); }
 
 QJsonValue BetterDisplayConfig::toJson() const { return Json::writeFields(*this); }
+
+HelpDocument BetterDisplayConfig::help() {
+    static const HelpDocument document{
+        u"betterDisplay"_s,
+        u"Display"_s,
+        u"Control display settings and apply saved display profiles from Quorlin."_s,
+        {
+            {u"Requirements"_s,
+             u"Quorlin uses a display tool (betterdisplaycli) when one is on the PATH. Otherwise it works through the "
+             "desktop: monitors over DDC/CI (it needs the i2c-dev kernel module and access to /dev/i2c-*), a laptop "
+             "panel's backlight, color ramps for temperature and gamma, the desktop's Night Light and its color "
+             "scheme."_s},
+            {u"Profiles and schedules"_s,
+             u"A profile sets brightness, color temperature, contrast, gain, gamma, Night Light, dark mode and True "
+             "Tone, each only when it holds a value. Schedules apply a profile at a time of day, to one display or "
+             "to all of them."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor BetterDisplayConfig::descriptor() {
+    // No outside tool is required: without one, displays are controlled through the desktop's own facilities.
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"betterDisplay"_s, u"Display"_s, IntegrationCategory::display, u"display"_s, std::nullopt,
+        help(),
+        u"Control display brightness, temperature, night light, and dark mode with profiles and schedules."_s);
+    return d;
+}

@@ -35,3 +35,28 @@ bool matches(GitHubQuickAction action, const CommandItem& item) {
 GitHubConfig GitHubConfig::fromJson(const Json::Value& v) { return Json::readFields<GitHubConfig>(v); }
 
 QJsonValue GitHubConfig::toJson() const { return Json::writeFields(*this); }
+
+HelpDocument GitHubConfig::help() {
+    static const HelpDocument document{
+        u"github"_s,
+        u"GitHub"_s,
+        u"Search repositories and run common local or remote repository actions from the palette."_s,
+        {
+            {u"Getting started"_s,
+             u"Add a personal access token in settings; it is stored in the keyring. Quorlin lists your repositories "
+             "and finds their local clones in your project folders."_s},
+            {u"Palette"_s,
+             u"Type a repository's name to open it on GitHub or in its folder, pull, push, or commit and push. "
+             "Ctrl+Enter and Shift+Enter run the two actions you chose in settings."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor GitHubConfig::descriptor() {
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"github"_s, u"GitHub"_s, IntegrationCategory::developer, u"chevron.left.forwardslash.chevron.right"_s, std::nullopt,
+        help(),
+        u"Browse your repositories, open in the file manager, pull, push, and commit from the command palette."_s);
+    return d;
+}

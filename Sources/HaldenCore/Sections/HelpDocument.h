@@ -28,31 +28,14 @@ struct HelpSection {
     bool operator==(const HelpSection&) const = default;
 };
 
-// The built-in help of one settings page; each document is built once and handed out as a copy.
+// The built-in help of one settings page; each section gives its own (`help()`), built once and handed out as a
+// copy. The texts that name keys, files, commands, typed phrases or limits are those the features implement; keep
+// them in step with the features.
 struct HelpDocument {
     QString id;
     QString title;
     QString summary;
     QList<HelpSection> sections;
-
-    static HelpDocument keyboard();
-    static HelpDocument aiProcessing();
-    static HelpDocument voiceTranscription();
-    static HelpDocument github();
-    static HelpDocument textCleanup();
-    static HelpDocument typingSimulator();
-    static HelpDocument whatsApp(); // id "whatsapp"
-    static HelpDocument obsidian();
-    static HelpDocument betterDisplay();
-    static HelpDocument homeAssistant();
-    static HelpDocument reachy();
-    static HelpDocument yourls();
-    static HelpDocument timeTracking();
-    static HelpDocument shortcuts();
-    static HelpDocument routine();
-    static HelpDocument tasks();
-    static HelpDocument mouse();
-    static HelpDocument modes();
 
     bool operator==(const HelpDocument&) const = default;
 };

@@ -36,24 +36,9 @@ struct IntegrationDescriptor {
     std::optional<QString> externalAppName;
     std::optional<HelpDocument> helpDocument;
 
-    // The seventeen entries in store order; built once, handed out as copies.
-    static QList<IntegrationDescriptor> builtIn();
-
-    static IntegrationDescriptor keyboard();
-    static IntegrationDescriptor mouse();
-    static IntegrationDescriptor modes();
-    static IntegrationDescriptor aiProcessing();
-    static IntegrationDescriptor github();
-    static IntegrationDescriptor whatsApp(); // id "whatsapp"
-    static IntegrationDescriptor obsidian();
-    static IntegrationDescriptor betterDisplay();
-    static IntegrationDescriptor homeAssistant();
-    static IntegrationDescriptor reachy();
-    static IntegrationDescriptor yourls();
-    static IntegrationDescriptor timeTracking();
-    static IntegrationDescriptor shortcuts();
-    static IntegrationDescriptor tasks();
-    static IntegrationDescriptor routine();
-    static IntegrationDescriptor textCleanup();
-    static IntegrationDescriptor typingSimulator();
+    // An entry by Quorlin, version 1.0, that can be switched off. Each section of an integration gives its own
+    // (`descriptor()`); HaldenConfig::integrations() lists them in store order.
+    static IntegrationDescriptor make(const QString& id, const QString& name, IntegrationCategory category,
+                                      const QString& icon, std::optional<QString> externalAppName, HelpDocument help,
+                                      const QString& description);
 };

@@ -1,5 +1,7 @@
 #include "HaldenCore/Sections/MouseConfig.h"
 
+using namespace Qt::StringLiterals;
+
 MouseProfileRef MouseProfileRef::fromJson(const Json::Value& v) { return Json::readFields<MouseProfileRef>(v); }
 
 QJsonValue MouseProfileRef::toJson() const { return Json::writeFields(*this); }
@@ -30,3 +32,33 @@ std::optional<QString> MouseConfig::name(const MouseProfileRef& ref) const {
 MouseConfig MouseConfig::fromJson(const Json::Value& v) { return Json::readFields<MouseConfig>(v); }
 
 QJsonValue MouseConfig::toJson() const { return Json::writeFields(*this); }
+
+HelpDocument MouseConfig::help() {
+    static const HelpDocument document{
+        u"mouse"_s,
+        u"Mouse"_s,
+        u"Edit the profiles stored on a supported gaming mouse."_s,
+        {
+            {u"Supported mice"_s,
+             u"Quorlin supports the Redragon M801 RGB (USB 04d9:fc58) with its USB cable plugged in."_s},
+            {u"Profiles"_s,
+             u"The mouse keeps five profiles. Each has its own DPI stages, polling rate, lighting and buttons; give "
+             "them names to tell them apart."_s},
+            {u"Applying changes"_s,
+             u"Changes are written to the mouse when you apply them. If writing fails, the mouse's previous settings "
+             "are restored."_s},
+            {u"DPI and buttons"_s,
+             u"The DPI button cycles through the enabled DPI stages. Each button can click, change the DPI stage, or "
+             "do nothing."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor MouseConfig::descriptor() {
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"mouse"_s, u"Mouse"_s, IntegrationCategory::productivity, u"computermouse.fill"_s, std::nullopt, help(),
+        u"Edit the onboard profiles of a supported gaming mouse (Redragon M801 RGB): DPI, polling rate, lighting and "
+        "buttons. Modes can switch its profile per app."_s);
+    return d;
+}

@@ -36,3 +36,27 @@ QJsonValue ReachyConfig::toJson() const {
         .set(u"musicBehavior"_s, musicBehavior)
         .set(u"duckVolumePercent"_s, duckVolumePercent);
 }
+
+HelpDocument ReachyConfig::help() {
+    static const HelpDocument document{
+        u"reachy"_s,
+        u"Reachy"_s,
+        u"Control a Reachy Agent on your private network from the command palette."_s,
+        {
+            {u"Connection"_s, u"Enter the address of the Reachy Agent on your private network."_s},
+            {u"Conversation"_s,
+             u"Wake the agent to start a conversation, dismiss it when you are done, pause it, or check its status "
+             "from the palette."_s},
+            {u"Computer audio"_s,
+             u"Quorlin can lower the computer's volume while you talk to the robot and restore it afterwards."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor ReachyConfig::descriptor() {
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"reachy"_s, u"Reachy"_s, IntegrationCategory::home, u"figure.wave"_s, std::nullopt, help(),
+        u"Wake, dismiss, pause, and inspect a private Reachy Agent from the command palette."_s);
+    return d;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ struct ReachyConfig {
                              qint64 duckVolumePercent);
 
     static ReachyConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
+    // Its entry in the integration store.
+    static IntegrationDescriptor descriptor();
     QJsonValue toJson() const;
     bool operator==(const ReachyConfig&) const = default;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 // --- microphone ---------------------------------------------------------------------------------
 
 TranscriptionMicrophone TranscriptionMicrophone::fromJson(const Json::Value& v) {
@@ -149,4 +151,59 @@ QJsonValue TranscriptionConfig::toJson() const {
         .set("maxRecordingDuration", maxRecordingDuration)
         .set("pendingEngineImport", pendingEngineImport)
         .set("pendingModelImport", pendingModelImport);
+}
+
+HelpDocument TranscriptionConfig::help() {
+    static const HelpDocument document{
+        u"voiceTranscription"_s,
+        u"Voice Transcription"_s,
+        u"Dictate into any app with an on-device Ondel engine bundled in Quorlin, then let Quorlin polish the text "
+        "using what is on your screen."_s,
+        {
+            {u"How it works"_s,
+             u"Press a profile's shortcut and speak. Ondel transcribes on this computer, and Quorlin delivers the text "
+             "to the app in front."_s,
+             {
+                 u"Each profile has its own shortcut, speech model, AI pass, context and delivery."_s,
+                 u"Toggle presses to start and stop, push-to-talk records while the keys are held, and hybrid does "
+                 "both: a quick tap toggles, a longer hold talks. Recordings in the last two modes stop after the "
+                 "maximum duration, in case a key release is missed."_s,
+                 u"Only one recording runs at a time. Another profile's shortcut stops it and delivers it with the "
+                 "profile that started it, without starting a second one."_s,
+                 u"A second press while a dictation is still being polished is ignored."_s,
+             }},
+            {u"Profiles"_s,
+             u"A profile is one way of dictating. Dictate and Screen-Aware Writing come built in; add your own for "
+             "other languages or tasks."_s,
+             {
+                 u"Shortcut mode: toggle, push-to-talk or hybrid."_s,
+                 u"Speech model and language: which Ondel model transcribes, and in which language."_s,
+                 u"Intent: plain dictation, or writing from a spoken description with the active window as context."_s,
+                 u"AI pass: raw keeps the transcript as spoken; light and improve polish it with your AI provider, "
+                 "improve more thoroughly."_s,
+                 u"Custom prompt: your own instructions for the AI pass."_s,
+                 u"Context: the window's details, the selected text, the clipboard and the text on screen."_s,
+                 u"Delivery: paste into the app in front or only copy, and whether the text stays on the clipboard."_s,
+             }},
+            {u"Speech Model"_s,
+             u"Download and choose the speech models Ondel uses. Larger models are more accurate but slower; the "
+             "comparison shows how they do on this computer."_s},
+            {u"Sounds"_s,
+             u"Choose the sounds that mark the start and end of a recording, or turn them off. Audio that is playing "
+             "can be muted while you dictate."_s},
+            {u"Vocabulary"_s,
+             u"Add names and terms Ondel should recognize, with the spelling to use, so they come out right in the "
+             "finished text."_s},
+            {u"Engine Settings"_s,
+             u"Settings of the Ondel engine itself, such as the microphone it records from, its default language and "
+             "its own text processing."_s},
+            {u"Import from Ondel"_s,
+             u"If you used Ondel on its own before, Quorlin offers once to import its settings, vocabulary and speech "
+             "model, so you can carry on where you left off."_s},
+            {u"Requirements"_s,
+             u"Dictation needs access to the microphone. Screen-aware writing and screen text also need permission to "
+             "record the screen, and pasting needs accessibility access."_s},
+        },
+    };
+    return document;
 }

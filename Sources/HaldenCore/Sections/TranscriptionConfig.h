@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 #include "HaldenCore/Sections/DictationProfile.h"
 #include "HaldenCore/Sections/TranscriptionModes.h"
@@ -111,6 +112,8 @@ struct TranscriptionConfig {
     void mergeLegacyOndelIntegration(bool enabled, const QList<DictationProfile>& profiles);
 
     static TranscriptionConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
     QJsonValue toJson() const;
     bool operator==(const TranscriptionConfig&) const = default;
 };

@@ -14,3 +14,24 @@ QJsonValue WhatsAppContact::toJson() const {
 WhatsAppConfig WhatsAppConfig::fromJson(const Json::Value& v) { return Json::readFields<WhatsAppConfig>(v); }
 
 QJsonValue WhatsAppConfig::toJson() const { return Json::writeFields(*this); }
+
+HelpDocument WhatsAppConfig::help() {
+    static const HelpDocument document{
+        u"whatsapp"_s,
+        u"WhatsApp"_s,
+        u"Open conversations with configured contacts directly from the command palette."_s,
+        {
+            {u"Contacts"_s,
+             u"Add the people you write to most, each with a name and a phone number including the country code."_s},
+            {u"Palette"_s, u"Type a contact's name and press Enter to open the conversation in WhatsApp."_s},
+        },
+    };
+    return document;
+}
+
+IntegrationDescriptor WhatsAppConfig::descriptor() {
+    static const IntegrationDescriptor d = IntegrationDescriptor::make(
+        u"whatsapp"_s, u"WhatsApp"_s, IntegrationCategory::communication, u"message.fill"_s, std::nullopt, help(),
+        u"Quickly message your contacts via WhatsApp directly from the command palette."_s);
+    return d;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 #include "HaldenCore/Sections/TypingProfile.h"
 
@@ -44,6 +45,10 @@ struct TypingSimulatorConfig {
     void adoptMeasurements(const TypingProfile& profile);
 
     static TypingSimulatorConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
+    // Its entry in the integration store.
+    static IntegrationDescriptor descriptor();
     QJsonValue toJson() const;
     // Every key, once: read and written by Json::readFields and Json::writeFields.
     template <class Self, class F> static void fields(Self& self, F&& f);
@@ -83,6 +88,10 @@ struct TextCleanupConfig {
     bool removeControlCharacters = true;
 
     static TextCleanupConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
+    // Its entry in the integration store.
+    static IntegrationDescriptor descriptor();
     QJsonValue toJson() const;
     // Every key, once: read and written by Json::readFields and Json::writeFields.
     template <class Self, class F> static void fields(Self& self, F&& f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 
 #include <QString>
@@ -13,6 +14,10 @@ struct YourlsConfig {
     QString baseURL = defaultBaseURL();
 
     static YourlsConfig fromJson(const Json::Value& v);
+    // The built-in help of its settings page.
+    static HelpDocument help();
+    // Its entry in the integration store.
+    static IntegrationDescriptor descriptor();
     QJsonValue toJson() const;
     // Every key, once: read and written by Json::readFields and Json::writeFields.
     template <class Self, class F> static void fields(Self& self, F&& f);

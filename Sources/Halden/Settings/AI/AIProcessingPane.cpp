@@ -98,7 +98,7 @@ AIProcessingPane::AIProcessingPane(QWidget* parent)
 AIProcessingPane::AIProcessingPane(Services services, QWidget* parent) : QWidget(parent), m_services(services) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pane = new QNSettingsPane(QStringLiteral("AI Processing"), HelpDocument::aiProcessing());
+    m_pane = new QNSettingsPane(QStringLiteral("AI Processing"), AIProcessingConfig::help());
     outer->addWidget(m_pane);
 
     QList<QNOption> tabs;

@@ -56,7 +56,7 @@ ConnectionLook statusLook(const BetterDisplayPaneModel::Status& status) {
 BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplayClient& client, QWidget* parent)
     : QWidget(parent), m_config(configManager), m_client(client) {
     column(this);
-    m_pane = new QNSettingsPane(QStringLiteral("Display"), HelpDocument::betterDisplay());
+    m_pane = new QNSettingsPane(QStringLiteral("Display"), BetterDisplayConfig::help());
     layout()->addWidget(m_pane);
 
     // Status.

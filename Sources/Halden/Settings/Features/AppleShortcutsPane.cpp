@@ -1,4 +1,5 @@
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
+#include "HaldenCore/Sections/ShortcutsConfig.h"
 
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
@@ -27,7 +28,7 @@ AppleShortcutsPane::AppleShortcutsPane(std::shared_ptr<ShortcutsModule> module, 
     : QWidget(parent), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Apple Shortcuts"), HelpDocument::shortcuts());
+    auto* pane = new QNSettingsPane(QStringLiteral("Apple Shortcuts"), ShortcutsConfig::help());
     layout->addWidget(pane);
 
     auto* trailing = new QWidget;

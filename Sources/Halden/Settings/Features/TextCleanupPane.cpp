@@ -42,7 +42,7 @@ TextCleanupPane::TextCleanupPane(ConfigManager& configManager, std::shared_ptr<T
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Text Cleanup"), HelpDocument::textCleanup());
+    auto* pane = new QNSettingsPane(QStringLiteral("Text Cleanup"), TextCleanupConfig::help());
     layout->addWidget(pane);
 
     auto* basic = new QNSettingsCard;

@@ -107,7 +107,7 @@ GitHubPane::GitHubPane(ConfigManager& configManager, std::shared_ptr<GitHubModul
       m_home(home.isEmpty() ? QDir::homePath() : home) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("GitHub"), HelpDocument::github());
+    auto* pane = new QNSettingsPane(QStringLiteral("GitHub"), GitHubConfig::help());
     layout->addWidget(pane);
 
     pane->addContent(buildTokenCard());

@@ -26,7 +26,7 @@ HomeAssistantPane::HomeAssistantPane(ConfigManager& configManager, std::shared_p
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Home Assistant"), HelpDocument::homeAssistant());
+    auto* pane = new QNSettingsPane(QStringLiteral("Home Assistant"), HomeAssistantConfig::help());
     layout->addWidget(pane);
 
     pane->addContent(buildConnectionCard());

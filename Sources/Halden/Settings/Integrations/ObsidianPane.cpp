@@ -67,7 +67,7 @@ ObsidianPane::ObsidianPane(ConfigManager& configManager, ObsidianVaultDetector& 
     : QWidget(parent), m_configManager(configManager), m_detector(detector), m_cli(cli) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Obsidian"), HelpDocument::obsidian());
+    auto* pane = new QNSettingsPane(QStringLiteral("Obsidian"), ObsidianConfig::help());
     layout->addWidget(pane);
     const HaldenConfig config = configManager.config();
 

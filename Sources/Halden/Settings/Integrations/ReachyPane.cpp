@@ -54,7 +54,7 @@ ReachyPane::ReachyPane(ConfigManager& configManager, std::shared_ptr<ReachyModul
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Reachy"), HelpDocument::reachy());
+    auto* pane = new QNSettingsPane(QStringLiteral("Reachy"), ReachyConfig::help());
     layout->addWidget(pane);
 
     const ReachyConfig reachy = configManager.config().reachy;

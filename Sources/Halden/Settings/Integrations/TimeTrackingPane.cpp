@@ -49,7 +49,7 @@ TimeTrackingPane::TimeTrackingPane(ConfigManager& configManager, std::shared_ptr
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Time Tracking"), HelpDocument::timeTracking());
+    auto* pane = new QNSettingsPane(QStringLiteral("Time Tracking"), TimeTrackingConfig::help());
     layout->addWidget(pane);
 
     const HaldenConfig config = configManager.config();

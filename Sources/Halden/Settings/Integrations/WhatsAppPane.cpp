@@ -85,7 +85,7 @@ WhatsAppPane::WhatsAppPane(ConfigManager& configManager, std::shared_ptr<Address
       m_addressBook(addressBook ? std::move(addressBook) : PlatformRegistry::shared().get<AddressBook>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("WhatsApp"), HelpDocument::whatsApp());
+    auto* pane = new QNSettingsPane(QStringLiteral("WhatsApp"), WhatsAppConfig::help());
     layout->addWidget(pane);
     pane->addContent(buildContactsCard());
     pane->addContent(buildImportCard());

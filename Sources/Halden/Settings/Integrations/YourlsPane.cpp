@@ -33,7 +33,7 @@ YourlsPane::YourlsPane(ConfigManager& configManager, std::shared_ptr<YourlsModul
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("YOURLS"), HelpDocument::yourls());
+    auto* pane = new QNSettingsPane(QStringLiteral("YOURLS"), YourlsConfig::help());
     layout->addWidget(pane);
 
     auto* card = new QNSettingsCard;

@@ -1,4 +1,5 @@
 #include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "HaldenCore/Sections/KeyboardIntegrationConfig.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/Keyboard/KeyMappingView.h"
@@ -20,7 +21,7 @@ KeyboardPane::KeyboardPane(KanataRuntime& runtime, EspansoRuntime& espanso, QWid
 
 KeyboardPane::KeyboardPane(KanataRuntime& runtime, EspansoRuntime& espanso, const KeyboardPaneEnvironment& environment,
                            QWidget* parent)
-    : QNSettingsPane(QStringLiteral("Keyboard"), HelpDocument::keyboard(), false, parent) {
+    : QNSettingsPane(QStringLiteral("Keyboard"), KeyboardIntegrationConfig::help(), false, parent) {
     m_model = new KeyboardPaneModel(environment, this);
     m_replacements = new EspansoSectionModel(espanso, this);
 

@@ -71,7 +71,7 @@ ModesPane::ModesPane(ConfigManager& configManager, Environment environment, QWid
     m_layers = new KanataLayerNames(m_environment.layers, this);
 
     column(this);
-    m_pane = new QNSettingsPane(QStringLiteral("Modes"), HelpDocument::modes());
+    m_pane = new QNSettingsPane(QStringLiteral("Modes"), ModesConfig::help());
     layout()->addWidget(m_pane);
 
     // The modes.

@@ -1,4 +1,5 @@
 #include "Halden/Settings/Mouse/MousePane.h"
+#include "HaldenCore/Sections/MouseConfig.h"
 
 #include "Halden/Settings/Mouse/ConnectedMice.h"
 #include "Halden/Settings/Mouse/MouseEditors.h"
@@ -109,7 +110,7 @@ MousePane::MousePane(ConfigManager& configManager, Environment environment, QWid
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
-    m_pane = new QNSettingsPane(QStringLiteral("Mouse"), HelpDocument::mouse());
+    m_pane = new QNSettingsPane(QStringLiteral("Mouse"), MouseConfig::help());
     m_outer->addWidget(m_pane, 1);
     m_content = new QWidget;
     auto* contentLayout = new QVBoxLayout(m_content);

@@ -61,7 +61,7 @@ RoutinePane::RoutinePane(ConfigManager& configManager, std::shared_ptr<RoutineMo
     : QWidget(parent), m_configManager(configManager), m_module(std::move(module)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Routine"), HelpDocument::routine());
+    auto* pane = new QNSettingsPane(QStringLiteral("Routine"), RoutineConfig::help());
     layout->addWidget(pane);
 
     const CalendarSource* availability = availabilityOf(m_module);

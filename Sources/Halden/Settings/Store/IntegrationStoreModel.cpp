@@ -10,7 +10,7 @@ IntegrationStoreModel::IntegrationStoreModel(ConfigManager& configManager, Kanat
 
 QList<IntegrationDescriptor> IntegrationStoreModel::offeredDescriptors() {
     QList<IntegrationDescriptor> offered;
-    for (const IntegrationDescriptor& d : IntegrationDescriptor::builtIn())
+    for (const IntegrationDescriptor& d : HaldenConfig::integrations())
         if (SettingsSections::isOfferedHere(d.id)) offered << d;
     return offered;
 }
@@ -55,7 +55,7 @@ void IntegrationStoreModel::toggleInstall(const IntegrationDescriptor& descripto
     const bool wasEnabled = isInstalled(descriptor);
     m_config.updateConfig([&](HaldenConfig& c) { c.setIntegrationEnabled(descriptor.id, !wasEnabled); });
     // The runtime ignores a start while it is busy with another keyboard task.
-    if (!wasEnabled && descriptor.id == IntegrationDescriptor::keyboard().id) {
+    if (!wasEnabled && descriptor.id == KeyboardIntegrationConfig::descriptor().id) {
         m_kanata.setUpKeyboard();
         if (m_navigate) m_navigate(SettingsSection::keyboard);
     }

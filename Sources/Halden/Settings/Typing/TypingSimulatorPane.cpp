@@ -84,7 +84,7 @@ TypingSimulatorPane::TypingSimulatorPane(ConfigManager& configManager, std::shar
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new QNSettingsPane(QStringLiteral("Typing Simulator"), HelpDocument::typingSimulator());
+    auto* pane = new QNSettingsPane(QStringLiteral("Typing Simulator"), TypingSimulatorConfig::help());
     layout->addWidget(pane);
 
     QList<QNOption> tabs;

@@ -123,7 +123,7 @@ VoiceTranscriptionPane::VoiceTranscriptionPane(ConfigManager& configManager, Env
     m_soundSettings = m_environment.soundSettingsAvailable();
 
     auto* layout = bareColumn(this);
-    auto* pane = new QNSettingsPane(QStringLiteral("Voice Transcription"), HelpDocument::voiceTranscription());
+    auto* pane = new QNSettingsPane(QStringLiteral("Voice Transcription"), TranscriptionConfig::help());
     layout->addWidget(pane);
 
     QList<QNOption> tabOptions{{int(VoiceTranscriptionSettingsTab::dictation), QStringLiteral("Dictation")},
