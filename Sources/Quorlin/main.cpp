@@ -12,6 +12,7 @@
 #include "Platform/Pulse/PulseMicrophone.h"
 #include "Platform/Pulse/PulseOutputVolume.h"
 #include "Platform/X11/X11Platform.h"
+#include "Quorlin/SessionBusStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    shareOneSessionBus(); // before GLib's and Qt's threads: one bus start, not two racing ones
     QApplication app(argc, argv);
     nameApplication();
     AppPaths::secureApplicationFolder();
