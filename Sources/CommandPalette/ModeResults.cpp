@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,7 +66,7 @@ void PaletteViewModel::buildCommandMode(const QString& q) {
     if (!q.isEmpty()) {
         const FuzzyMatcher::PreparedQuery prepared(q);
         QList<Scored> scored;
-        for (const CommandItem& item : m_allItems) {
+        for (const CommandItem& item : std::as_const(m_allItems)) {
             if (!isCommandItem(item)) continue;
             const auto fuzzy = matchScore(prepared, item);
             if (!fuzzy) continue;
@@ -77,7 +78,7 @@ void PaletteViewModel::buildCommandMode(const QString& q) {
     } else {
         static const QList<Category> order{Category::window, Category::command, Category::web, Category::ai, Category::system};
         QList<CommandItem> items;
-        for (const CommandItem& item : m_allItems)
+        for (const CommandItem& item : std::as_const(m_allItems))
             if (isCommandItem(item)) items.append(item);
         auto rank = [](const CommandItem& i) {
             const qsizetype r = order.indexOf(i.category);
@@ -91,7 +92,7 @@ void PaletteViewModel::buildCommandMode(const QString& q) {
 
 void PaletteViewModel::buildAppMode(const QString& q) {
     QList<Scored> scored;
-    for (const CommandItem& item : m_allItems) {
+    for (const CommandItem& item : std::as_const(m_allItems)) {
         if (item.category != Category::app) continue;
         if (q.isEmpty()) {
             scored.append({item, {}});
@@ -108,7 +109,7 @@ void PaletteViewModel::buildAppMode(const QString& q) {
 
 void PaletteViewModel::buildAIMode(const QString& q) {
     QList<Scored> scored;
-    for (const CommandItem& item : m_allItems) {
+    for (const CommandItem& item : std::as_const(m_allItems)) {
         if (item.category != Category::ai) continue;
         if (q.isEmpty()) {
             scored.append({item, {}});
@@ -125,7 +126,7 @@ void PaletteViewModel::buildClipboardMode(const QString& q) {
     const auto [filter, rest] = parseClipboardFilter(q);
     m_activeClipboardFilter = filter;
     QList<CommandItem> admitted;
-    for (const CommandItem& item : m_allItems) {
+    for (const CommandItem& item : std::as_const(m_allItems)) {
         if (item.category != Category::clipboard) continue;
         if (filter) {
             const auto type = item.detailMetadata ? std::optional(item.detailMetadata->value(QStringLiteral("contentType")))

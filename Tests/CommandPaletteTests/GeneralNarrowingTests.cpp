@@ -103,7 +103,8 @@ TEST(GeneralScan, TheItemsHandedInAreReadWhereTheyAre) {
     const QList<CommandItem> items = narrowingItems(QStringLiteral("x"));
     PaletteFixture f;
     f.model->setItems(items);
-    for (const char* typed : {"n", "no", "", "c", "ca", "caf", "café"}) {
+    // General search, then the modes that list the palette's own items (commands, apps, clipboard, AI).
+    for (const char* typed : {"n", "no", "", "c", "ca", "caf", "café", ">", ">c", "@", "@c", "#", "#c", "/", "/c"}) {
         f.model->handleSearchInput(QString::fromUtf8(typed));
         if (QByteArray(typed) == "no") QThreadPool::globalInstance()->waitForDone(); // on with the lower-cased texts
         EXPECT_EQ(f.model->allItems().constData(), items.constData()) << typed;
