@@ -1,7 +1,7 @@
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
 
 #include "HaldenCore/Core/WorkerTask.h"
-#include "Platform/CommandLineDisplayUtility.h"
+#include "BetterDisplayIntegration/CommandLineDisplayUtility.h"
 #include "Platform/PlatformRegistry.h"
 
 #include <QLoggingCategory>

@@ -111,7 +111,7 @@ TEST(AppleShortcutsPane, WithoutItsModuleNothingCanBeAsked) {
     EXPECT_FALSE(pane.refreshButton()->isEnabled());
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::appleShortcuts, {config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::appleShortcuts, {config, {}}));
     EXPECT_NE(dynamic_cast<AppleShortcutsPane*>(fromTable.get()), nullptr);
     const QStringList known = SymbolIcons::knownSymbols();
     for (const char* symbol : {"checkmark.circle.fill", "exclamationmark.triangle.fill", "arrow.clockwise", "square.stack.3d.up",

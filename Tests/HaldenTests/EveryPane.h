@@ -134,20 +134,19 @@ struct EveryPane {
     // The pane of `section`, as the settings window would show it.
     QWidget* make(SettingsSection section) {
         using S = SettingsSection;
-        switch (section) {
-        case S::general: {
+        if (section == S::general) {
             ApplicationLookup none{[](const QString&) { return std::optional<InstalledApplication>(); },
                                    [] { return std::optional<InstalledApplication>(); }};
             return new GeneralPane(config, updates, none);
         }
-        case S::shortcuts: return new ShortcutsPane(config);
-        case S::keyboard: {
+        if (section == S::shortcuts) return new ShortcutsPane(config);
+        if (section == SettingsSections::keyboard) {
             KeyboardPaneEnvironment environment = KeyboardPaneEnvironment::forRuntime(*kanata);
             environment.configFile = [this] { return dir.filePath("kanata.kbd"); };
             environment.refresh = [] {};
             return new KeyboardPane(*kanata, *espanso, environment);
         }
-        case S::advanced: {
+        if (section == S::advanced) {
             AdvancedPane::Environment environment;
             environment.pasteboard = std::make_shared<FakePasteboard>();
             environment.analyticsPage.installedAppName = [](const QString&) { return std::nullopt; };
@@ -157,14 +156,14 @@ struct EveryPane {
             environment.buildNumber = [] { return std::optional<QString>(); };
             return new AdvancedPane(config, environment);
         }
-        case S::windowManagement: return new WindowManagementPane(config);
-        case S::clipboard: {
+        if (section == S::windowManagement) return new WindowManagementPane(config);
+        if (section == S::clipboard) {
             ClipboardPane::Environment environment;
             environment.picker.scan = [] { return QList<CommandItem>(); };
             environment.confirmClear = [](QWidget*) { return false; };
             return new ClipboardPane(config, nullptr, environment);
         }
-        case S::finder: {
+        if (section == S::finder) {
             IndexStatusSource idle;
             idle.directoryStats = [] { return QList<FileIndexDirectoryStat>{{"/srv/data", 3}}; };
             idle.scanningDirs = [] { return QSet<QString>(); };
@@ -174,13 +173,13 @@ struct EveryPane {
             idle.rebuild = [] {};
             return new FinderPane(config, {[](const QString&, const QString&) { return std::optional<QString>(); }, idle});
         }
-        case S::mouse: {
+        if (section == SettingsSections::mouse) {
             MousePane::Environment environment;
             environment.pool = &pool;
             environment.mice = std::make_shared<ConnectedMice>([mouse = mouse] { return ConnectedMice::Devices{mouse}; }, &pool);
             return new MousePane(config, environment);
         }
-        case S::modes: {
+        if (section == SettingsSections::modes) {
             ModesPane::Environment environment;
             environment.mouseScan = [] { return ConnectedMice::Devices(); };
             environment.mousePool = &pool;
@@ -190,16 +189,16 @@ struct EveryPane {
             environment.editor.picker.scan = [] { return QList<CommandItem>(); };
             return new ModesPane(config, environment);
         }
-        case S::search: return new SearchPane(config);
-        case S::applications: {
+        if (section == S::search) return new SearchPane(config);
+        if (section == S::applications) {
             ApplicationsPane::Environment environment;
             environment.picker.scan = [] { return QList<CommandItem>(); };
             return new ApplicationsPane(config, environment);
         }
-        case S::webSearch: return new WebSearchPane(config);
-        case S::integrationStore: return new IntegrationStorePane(config, *kanata, [](SettingsSection) {});
-        case S::aiProcessing: return new AIProcessingPane({config, keychain, account, openRouter});
-        case S::voiceTranscription: {
+        if (section == S::webSearch) return new WebSearchPane(config);
+        if (section == S::integrationStore) return new IntegrationStorePane(config, *kanata, [](SettingsSection) {});
+        if (section == SettingsSections::aiProcessing) return new AIProcessingPane({config, keychain, account, openRouter});
+        if (section == S::voiceTranscription) {
             VoiceTranscriptionPane::Environment environment;
             environment.engine = engine.get();
             environment.accessibilityAuthorized = [] { return true; };
@@ -215,19 +214,19 @@ struct EveryPane {
             environment.insightsLoader = [](const std::optional<OndelHistoryRetention>&) { return OndelHistoryStats{}; };
             return new VoiceTranscriptionPane(config, environment);
         }
-        case S::github: return new GitHubPane(config, nullptr);
-        case S::obsidian: return new ObsidianPane(config, *vaults, *noCLI);
-        case S::whatsapp: return new WhatsAppPane(config, std::make_shared<FakeAddressBook>());
-        case S::betterDisplay: return new BetterDisplayPane(config, *display);
-        case S::homeAssistant: return new HomeAssistantPane(config, nullptr);
-        case S::reachy: return new ReachyPane(config, nullptr);
-        case S::yourls: return new YourlsPane(config, nullptr);
-        case S::timeTracking: return new TimeTrackingPane(config, nullptr);
-        case S::appleShortcuts: return new AppleShortcutsPane(nullptr);
-        case S::tasks: return new TasksPane(config, tasks(), std::make_shared<FakePasteboard>());
-        case S::routine: return new RoutinePane(config, routine);
-        case S::textCleanup: return new TextCleanupPane(config, nullptr);
-        case S::typingSimulator: {
+        if (section == SettingsSections::github) return new GitHubPane(config, nullptr);
+        if (section == SettingsSections::obsidian) return new ObsidianPane(config, *vaults, *noCLI);
+        if (section == SettingsSections::whatsapp) return new WhatsAppPane(config, std::make_shared<FakeAddressBook>());
+        if (section == SettingsSections::betterDisplay) return new BetterDisplayPane(config, *display);
+        if (section == SettingsSections::homeAssistant) return new HomeAssistantPane(config, nullptr);
+        if (section == SettingsSections::reachy) return new ReachyPane(config, nullptr);
+        if (section == SettingsSections::yourls) return new YourlsPane(config, nullptr);
+        if (section == SettingsSections::timeTracking) return new TimeTrackingPane(config, nullptr);
+        if (section == SettingsSections::appleShortcuts) return new AppleShortcutsPane(nullptr);
+        if (section == SettingsSections::tasks) return new TasksPane(config, tasks(), std::make_shared<FakePasteboard>());
+        if (section == SettingsSections::routine) return new RoutinePane(config, routine);
+        if (section == SettingsSections::textCleanup) return new TextCleanupPane(config, nullptr);
+        if (section == SettingsSections::typingSimulator) {
             TypingSimulatorPane::Environment environment;
             environment.canType = [] { return true; };
             environment.chooseFile = [](QWidget*) { return std::optional<QString>(); };
@@ -236,7 +235,6 @@ struct EveryPane {
             environment.hud = &hud;
             environment.homePath = dir.path();
             return new TypingSimulatorPane(config, nullptr, environment);
-        }
         }
         return nullptr;
     }
@@ -255,7 +253,7 @@ struct EveryPane {
             pane->show();
             settle();
             // The mouse editor comes a card at a time; the lighting card is the last.
-            if (section == SettingsSection::mouse) {
+            if (section == SettingsSections::mouse) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return pane->findChild<QWidget*>(QStringLiteral("mouse.color")) != nullptr; }, 5000));
             }
             visit(section, pane.get());

@@ -1,5 +1,6 @@
 // The integration store offscreen: the catalogue's cards, filtering by category and search, the installed count,
 // installing and disabling, the keyboard's set-up, the way to each section, and the grid's columns.
+#include "ModuleSections.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/Settings/SettingsView.h"
 #include "Halden/Settings/Store/AdaptiveGridLayout.h"
@@ -212,7 +213,7 @@ TEST(IntegrationStore, SwitchingTheKeyboardOnStartsItsSetUpOnceAndOpensItsSectio
     EXPECT_TRUE(f.config.config().keyboard.enabled);
     EXPECT_TRUE(kanata.busyTask().has_value()) << "the set-up started";
     EXPECT_EQ(busy.count(), 1);
-    EXPECT_EQ(f.navigated, QList<SettingsSection>({SettingsSection::keyboard}));
+    EXPECT_EQ(f.navigated, QList<SettingsSection>({SettingsSections::keyboard}));
 
     // Off: the flag only. On again while the set-up still runs: the flag and the section, no second start.
     f.install("keyboard");
@@ -234,11 +235,11 @@ TEST(IntegrationStore, SwitchingTheKeyboardOnStartsItsSetUpOnceAndOpensItsSectio
 TEST(IntegrationStore, ConfigureOpensEachIntegrationsSection) {
     using S = SettingsSection;
     const std::pair<const char*, std::optional<S>> sections[] = {
-        {"keyboard", S::keyboard}, {"mouse", S::mouse}, {"modes", S::modes}, {"aiProcessing", S::aiProcessing},
-        {"github", S::github}, {"whatsapp", S::whatsapp}, {"obsidian", S::obsidian}, {"betterDisplay", S::betterDisplay},
-        {"homeAssistant", S::homeAssistant}, {"reachy", S::reachy}, {"yourls", S::yourls}, {"timeTracking", S::timeTracking},
-        {"shortcuts", S::appleShortcuts}, {"tasks", S::tasks}, {"routine", S::routine}, {"textCleanup", S::textCleanup},
-        {"typingSimulator", S::typingSimulator}, {"appleShortcuts", std::nullopt}, {"Keyboard", std::nullopt},
+        {"keyboard", SettingsSections::keyboard}, {"mouse", SettingsSections::mouse}, {"modes", SettingsSections::modes}, {"aiProcessing", SettingsSections::aiProcessing},
+        {"github", SettingsSections::github}, {"whatsapp", SettingsSections::whatsapp}, {"obsidian", SettingsSections::obsidian}, {"betterDisplay", SettingsSections::betterDisplay},
+        {"homeAssistant", SettingsSections::homeAssistant}, {"reachy", SettingsSections::reachy}, {"yourls", SettingsSections::yourls}, {"timeTracking", SettingsSections::timeTracking},
+        {"shortcuts", SettingsSections::appleShortcuts}, {"tasks", SettingsSections::tasks}, {"routine", SettingsSections::routine}, {"textCleanup", SettingsSections::textCleanup},
+        {"typingSimulator", SettingsSections::typingSimulator}, {"appleShortcuts", std::nullopt}, {"Keyboard", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [id, section] : sections)
@@ -251,7 +252,7 @@ TEST(IntegrationStore, ConfigureOpensEachIntegrationsSection) {
     ASSERT_TRUE(shortcuts->configureButton()->isVisible());
     EXPECT_EQ(shortcuts->configureButton()->toolTip(), "Configure");
     shortcuts->configureButton()->click();
-    EXPECT_EQ(f.navigated, QList<SettingsSection>({SettingsSection::appleShortcuts}));
+    EXPECT_EQ(f.navigated, QList<SettingsSection>({SettingsSections::appleShortcuts}));
 }
 
 // Without a Shortcuts tool (this system) the store never offers Apple Shortcuts, also while its section says it is
@@ -341,14 +342,14 @@ TEST(IntegrationStore, TheSidebarListsASectionAsSoonAsItsIntegrationIsInstalled)
             if (row->section() == s) return true;
         return false;
     };
-    EXPECT_FALSE(listed(SettingsSection::github));
+    EXPECT_FALSE(listed(SettingsSections::github));
     auto* store = view.findChild<IntegrationStorePane*>();
     ASSERT_TRUE(store);
     store->card("github")->installButton()->click();
-    EXPECT_TRUE(listed(SettingsSection::github));
+    EXPECT_TRUE(listed(SettingsSections::github));
     EXPECT_EQ(view.selectedSection(), SettingsSection::integrationStore);
     store->card("github")->configureButton()->click();
-    EXPECT_EQ(view.selectedSection(), SettingsSection::github);
+    EXPECT_EQ(view.selectedSection(), SettingsSections::github);
 }
 
 TEST(IntegrationStore, TheGridFitsColumnsOf280To400) {

@@ -3,7 +3,7 @@
 #include "Halden/Settings/AI/AIWidgets.h"
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "Halden/Settings/Apps/AppPickerSheet.h"
-#include "Halden/Settings/Apps/RunningAppMenu.h"
+#include "Halden/Settings/Modes/RunningAppMenu.h"
 #include "Halden/Settings/Modes/ModeEditor.h"
 #include "Halden/Settings/Modes/ModesPane.h"
 #include "HaldenCore/Config/ConfigManager.h"

@@ -1,3 +1,4 @@
+#include "ModuleSections.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
@@ -147,7 +148,7 @@ TEST(ModuleCoordinator, AIErrorsAndTheChatOpenAIProcessing) {
     ASSERT_TRUE(AIErrorPanel::shared().openSettingsHandler);
     AIErrorPanel::shared().openSettingsHandler(); // "Open Settings" in the No API Key panel
     f.post("quorlin", "settings.open.aiProcessing"); // the chat's button
-    EXPECT_EQ(opened, (QList<SettingsSection>{SettingsSection::aiProcessing, SettingsSection::aiProcessing}));
+    EXPECT_EQ(opened, (QList<SettingsSection>{SettingsSections::aiProcessing, SettingsSections::aiProcessing}));
     EXPECT_EQ(plainOpens, 0);
     f.post("quorlin", "settings.open");
     EXPECT_EQ(plainOpens, 1);

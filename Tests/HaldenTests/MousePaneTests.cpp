@@ -223,7 +223,7 @@ TEST(MousePane, TheSettingsTableMakesItAndItsFirstUseCreatesTheRegistry) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     EXPECT_FALSE(MouseDeviceRegistry::sharedExists());
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::mouse, {config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::mouse, {config, {}}));
     auto* pane = dynamic_cast<MousePane*>(fromTable.get());
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->mice().hasLoaded(); }, 5000));

@@ -198,7 +198,7 @@ TEST(ReachyPane, WithoutItsModuleItSaysSoAndSendsNothing) {
     EXPECT_EQ(f.server.requestCount(), 0);
     EXPECT_EQ(f.stored().baseURL, f.server.url().toString());
 
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::reachy, {f.config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::reachy, {f.config, {}}));
     EXPECT_NE(dynamic_cast<ReachyPane*>(fromTable.get()), nullptr);
     const QStringList known = SymbolIcons::knownSymbols();
     for (const char* symbol : {"globe", "network", "checkmark.circle.fill", "speaker.wave.2", "speaker.wave.1"})

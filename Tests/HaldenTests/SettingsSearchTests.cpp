@@ -1,4 +1,5 @@
 // The settings search index: rows from the configuration, text and key-combination matching, grouping.
+#include "ModuleSections.h"
 #include "Halden/Settings/EditableShortcutCatalogue.h"
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 #include "Halden/Settings/SettingsSearchIndex.h"
@@ -178,10 +179,11 @@ TEST(SettingsSearch, GroupedResultsMergeAndFollowSectionOrder) {
     QList<S> order;
     for (const auto& [section, rows] : SettingsSearchIndex::groupedResults("o", std::nullopt, {}, config)) order << section;
     QList<S> sorted = order;
-    std::sort(sorted.begin(), sorted.end());
+    const QList<S>& cases = SettingsSections::allCases();
+    std::sort(sorted.begin(), sorted.end(), [&](S a, S b) { return cases.indexOf(a) < cases.indexOf(b); });
     EXPECT_EQ(order, sorted);
     EXPECT_EQ(order.first(), S::general);
-    EXPECT_TRUE(order.contains(S::aiProcessing));
+    EXPECT_TRUE(order.contains(SettingsSections::aiProcessing));
 
     // A hidden section's rows are dropped; a blank query with a combination still searches.
     config.aiProcessing.enabled = false;
@@ -236,16 +238,16 @@ TEST(SettingsSearch, CombinationSearchCoversTheShortcutsInForce) {
 // The words people type for each section, one per section: each finds a row of that section beyond its title.
 TEST(SettingsSearch, EverySectionIsFoundByAWordOfItsRows) {
     const std::pair<S, const char*> words[] = {
-        {S::general, "autostart"},          {S::shortcuts, "hyperkey"},         {S::keyboard, "kanata"},
+        {S::general, "autostart"},          {S::shortcuts, "hyperkey"},         {SettingsSections::keyboard, "kanata"},
         {S::advanced, "debug"},             {S::windowManagement, "snap"},      {S::clipboard, "history size"},
-        {S::finder, "reindex"},             {S::mouse, "dpi"},                  {S::modes, "per app"},
+        {S::finder, "reindex"},             {SettingsSections::mouse, "dpi"},                  {SettingsSections::modes, "per app"},
         {S::search, "calculator"},          {S::applications, "launch"},        {S::webSearch, "bookmark"},
-        {S::integrationStore, "install"},   {S::aiProcessing, "openrouter"},    {S::voiceTranscription, "vocabulary"},
-        {S::github, "clones"},              {S::obsidian, "vault"},             {S::whatsapp, "phone"},
-        {S::betterDisplay, "brightness"},   {S::homeAssistant, "entities"},     {S::reachy, "robot"},
-        {S::yourls, "shortener"},           {S::timeTracking, "dashboard"},     {S::appleShortcuts, "automation"},
-        {S::tasks, "mcp"},                  {S::routine, "bedtime"},            {S::textCleanup, "curly"},
-        {S::typingSimulator, "wpm"},
+        {S::integrationStore, "install"},   {SettingsSections::aiProcessing, "openrouter"},    {S::voiceTranscription, "vocabulary"},
+        {SettingsSections::github, "clones"},              {SettingsSections::obsidian, "vault"},             {SettingsSections::whatsapp, "phone"},
+        {SettingsSections::betterDisplay, "brightness"},   {SettingsSections::homeAssistant, "entities"},     {SettingsSections::reachy, "robot"},
+        {SettingsSections::yourls, "shortener"},           {SettingsSections::timeTracking, "dashboard"},     {SettingsSections::appleShortcuts, "automation"},
+        {SettingsSections::tasks, "mcp"},                  {SettingsSections::routine, "bedtime"},            {SettingsSections::textCleanup, "curly"},
+        {SettingsSections::typingSimulator, "wpm"},
     };
     ASSERT_EQ(std::size(words), size_t(SettingsSections::allCases().size()));
     PlatformRegistry::shared().set<AppleShortcuts>(std::make_shared<FakeAppleShortcuts>()); // a system that has them
@@ -279,7 +281,7 @@ TEST(SettingsSearch, PaneRowsLeadToTheirPaneWhileItIsListed) {
     HaldenConfig config = everySectionOn();
     const auto found = SettingsSearchIndex::results("bedtime", config);
     ASSERT_FALSE(found.isEmpty());
-    for (const SettingsSearchResult& r : found) EXPECT_EQ(r.section, S::routine) << r.id.toStdString();
+    for (const SettingsSearchResult& r : found) EXPECT_EQ(r.section, SettingsSections::routine) << r.id.toStdString();
     config.routine.enabled = false;
     EXPECT_TRUE(SettingsSearchIndex::results("bedtime", config).isEmpty());
     // The dictation rows follow transcription; the pane's switch and its tabs, shown either way, stay findable.

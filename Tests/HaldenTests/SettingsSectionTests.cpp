@@ -1,4 +1,5 @@
 // Settings sections: identifiers, sidebar groups and the visibility rule.
+#include "ModuleSections.h"
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -36,7 +37,7 @@ TEST(SettingsSection, RawValuesRoundTripExactly) {
     EXPECT_EQ(SettingsSections::fromRawValue(QString()), std::nullopt);
     EXPECT_EQ(SettingsSections::rawValue(S::windowManagement), "windowManagement");
     EXPECT_EQ(SettingsSections::title(S::windowManagement), "Windows");
-    EXPECT_EQ(SettingsSections::iconName(S::github), "chevron.left.forwardslash.chevron.right");
+    EXPECT_EQ(SettingsSections::iconName(SettingsSections::github), "chevron.left.forwardslash.chevron.right");
 }
 
 TEST(SettingsSection, GroupsCoverEverySectionOnceInSidebarOrder) {
@@ -65,12 +66,12 @@ TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
         const char* flag;
         S section;
     } cases[] = {
-        {"keyboard", S::keyboard}, {"mouse", S::mouse}, {"modes", S::modes}, {"aiProcessing", S::aiProcessing},
-        {"github", S::github}, {"obsidian", S::obsidian}, {"whatsapp", S::whatsapp},
-        {"betterDisplay", S::betterDisplay}, {"homeAssistant", S::homeAssistant}, {"reachy", S::reachy},
-        {"yourls", S::yourls}, {"timeTracking", S::timeTracking}, {"shortcuts", S::appleShortcuts},
-        {"tasks", S::tasks}, {"routine", S::routine}, {"textCleanup", S::textCleanup},
-        {"typingSimulator", S::typingSimulator},
+        {"keyboard", SettingsSections::keyboard}, {"mouse", SettingsSections::mouse}, {"modes", SettingsSections::modes}, {"aiProcessing", SettingsSections::aiProcessing},
+        {"github", SettingsSections::github}, {"obsidian", SettingsSections::obsidian}, {"whatsapp", SettingsSections::whatsapp},
+        {"betterDisplay", SettingsSections::betterDisplay}, {"homeAssistant", SettingsSections::homeAssistant}, {"reachy", SettingsSections::reachy},
+        {"yourls", SettingsSections::yourls}, {"timeTracking", SettingsSections::timeTracking}, {"shortcuts", SettingsSections::appleShortcuts},
+        {"tasks", SettingsSections::tasks}, {"routine", SettingsSections::routine}, {"textCleanup", SettingsSections::textCleanup},
+        {"typingSimulator", SettingsSections::typingSimulator},
     };
     const HaldenConfig on = allIntegrations(true);
     EXPECT_EQ(SettingsSections::visibleSections(on), SettingsSections::allCases());
@@ -87,7 +88,7 @@ TEST(SettingsSection, EachIntegrationFlagDecidesOnlyItsSection) {
     EXPECT_TRUE(off.contains(S::shortcuts));
     EXPECT_TRUE(off.contains(S::voiceTranscription));
     EXPECT_TRUE(off.contains(S::integrationStore));
-    EXPECT_FALSE(off.contains(S::aiProcessing));
+    EXPECT_FALSE(off.contains(SettingsSections::aiProcessing));
     PlatformRegistry::shared().reset<AppleShortcuts>();
 }
 
@@ -98,7 +99,7 @@ TEST(SettingsSection, AppleShortcutsIsNotListedWithoutTheSystemsShortcuts) {
         if (tool) PlatformRegistry::shared().set<AppleShortcuts>(tool);
         else PlatformRegistry::shared().reset<AppleShortcuts>();
         const QList<S> on = SettingsSections::visibleSections(allIntegrations(true));
-        EXPECT_FALSE(on.contains(S::appleShortcuts));
+        EXPECT_FALSE(on.contains(SettingsSections::appleShortcuts));
         EXPECT_EQ(on.size(), 27);
         EXPECT_FALSE(SettingsSections::isOfferedHere(QStringLiteral("shortcuts")));
         EXPECT_TRUE(SettingsSections::isOfferedHere(QStringLiteral("tasks")));

@@ -1,4 +1,5 @@
 // The settings view offscreen: sidebar, section requests, search activity, page stack and row highlights.
+#include "ModuleSections.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/SearchFieldView.h"
@@ -61,11 +62,11 @@ TEST(SettingsView, OpensOnTheRequestedSectionOrGeneral) {
     EXPECT_NE(qobject_cast<GeneralPane*>(general.currentPane()), nullptr);
     // Opening on a section whose integration is off still shows it; a section without a pane is an empty area.
     ASSERT_FALSE(f.config.config().isIntegrationEnabled("reachy"));
-    SettingsView reachy(f.config, S::reachy);
-    EXPECT_EQ(reachy.selectedSection(), S::reachy);
+    SettingsView reachy(f.config, SettingsSections::reachy);
+    EXPECT_EQ(reachy.selectedSection(), SettingsSections::reachy);
     EXPECT_NE(qobject_cast<ReachyPane*>(reachy.currentPane()), nullptr);
     EXPECT_FALSE(reachy.isSearchActive());
-    SettingsView routine(f.config, S::routine);
+    SettingsView routine(f.config, SettingsSections::routine);
     ASSERT_NE(routine.currentPane(), nullptr);
     EXPECT_TRUE(routine.currentPane()->children().isEmpty());
 }
@@ -151,7 +152,7 @@ TEST(SettingsView, SidebarShowsTheSelectedRowClearOfTheScroller) {
     f.setIntegration("tasks", true);
     for (bool requested : {false, true}) {
         SCOPED_TRACE(requested ? "requested while open" : "opened on Tasks");
-        SettingsView view(f.config, requested ? std::nullopt : std::optional<S>(S::tasks));
+        SettingsView view(f.config, requested ? std::nullopt : std::optional<S>(SettingsSections::tasks));
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(700, 450);
         view.show();
@@ -164,7 +165,7 @@ TEST(SettingsView, SidebarShowsTheSelectedRowClearOfTheScroller) {
         ASSERT_GT(bar->maximum(), 0) << "the sidebar must scroll at this height";
         SidebarRow* tasks = nullptr;
         for (SidebarRow* row : view.sidebarRows())
-            if (row->section() == S::tasks) tasks = row;
+            if (row->section() == SettingsSections::tasks) tasks = row;
         ASSERT_TRUE(tasks);
         EXPECT_TRUE(tasks->isSelected());
         const QRect inViewport(tasks->mapTo(scroll->viewport(), QPoint(0, 0)), tasks->size());
@@ -277,9 +278,9 @@ TEST(SettingsView, DisablingTheSelectedIntegrationSelectsTheStore) {
     ViewFixture f;
     f.setIntegration("tasks", true);
     f.setIntegration("github", true);
-    SettingsView view(f.config, S::tasks);
+    SettingsView view(f.config, SettingsSections::tasks);
     f.setIntegration("github", false);
-    EXPECT_EQ(view.selectedSection(), S::tasks);
+    EXPECT_EQ(view.selectedSection(), SettingsSections::tasks);
     f.setIntegration("tasks", false);
     EXPECT_EQ(view.selectedSection(), S::integrationStore);
 }

@@ -1,4 +1,5 @@
 // The tray menu, the settings window and the General pane, offscreen.
+#include "ModuleSections.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/SettingsSection.h"
@@ -175,7 +176,7 @@ TEST(MenuBarManager, SettingsOpensOnGeneralAndFollowsSectionRequests) {
     QObject context;
     NotificationCenter::shared().observe(Notifications::settingsSectionRequested, &context,
                                          [&](const QVariantMap& info) { requested << info.value("object").toString(); });
-    menu.showSettings(SettingsSection::tasks);
+    menu.showSettings(SettingsSections::tasks);
     menu.showSettings();
     EXPECT_EQ(menu.settingsWindow(), window); // fronted, not rebuilt
     EXPECT_EQ(requested, QStringList{"tasks"});

@@ -236,7 +236,7 @@ TEST(TasksPane, IsTheTasksSection) {
     SettingsModules::shared().find = [module](const QString& id) -> std::shared_ptr<HaldenModule> {
         return id == QLatin1String("tasks") ? module : nullptr;
     };
-    std::unique_ptr<QWidget> pane(SettingsPanes::detailPane(SettingsSection::tasks, {f.config, {}}));
+    std::unique_ptr<QWidget> pane(SettingsPanes::detailPane(SettingsSections::tasks, {f.config, {}}));
     SettingsModules::shared().find = nullptr;
     EXPECT_NE(qobject_cast<TasksPane*>(pane.get()), nullptr);
 }

@@ -128,6 +128,6 @@ TEST(TextCleanupPane, ListsBothShortcutsDrawsKnownSymbolsAndIsTheSectionsPane) {
         EXPECT_TRUE(known.contains(icon->name())) << icon->name().toStdString();
     f.pane->advanced()->toggle();
 
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::textCleanup, {f.config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::textCleanup, {f.config, {}}));
     EXPECT_NE(dynamic_cast<TextCleanupPane*>(fromTable.get()), nullptr);
 }

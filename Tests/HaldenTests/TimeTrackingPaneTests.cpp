@@ -201,7 +201,7 @@ TEST(TimeTrackingPane, WithoutItsModuleItSaysSoAndIsTheSectionsPane) {
     EXPECT_EQ(f.server.requestCount(), 0);
     EXPECT_TRUE(f.pane->connectionRow()->button()->isEnabled());
 
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::timeTracking, {f.config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::timeTracking, {f.config, {}}));
     EXPECT_NE(dynamic_cast<TimeTrackingPane*>(fromTable.get()), nullptr);
     const QStringList known = SymbolIcons::knownSymbols();
     for (const char* symbol : {"globe", "network", "checkmark.circle.fill", "exclamationmark.triangle.fill"})

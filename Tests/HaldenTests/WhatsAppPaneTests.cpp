@@ -381,7 +381,7 @@ TEST(WhatsAppPane, CancellingTheChoiceDropsTheCandidates) {
 TEST(WhatsAppPane, IsTheWhatsAppSectionsPane) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
-    std::unique_ptr<QWidget> pane(SettingsPanes::detailPane(SettingsSection::whatsapp, {config, {}}));
+    std::unique_ptr<QWidget> pane(SettingsPanes::detailPane(SettingsSections::whatsapp, {config, {}}));
     EXPECT_NE(qobject_cast<WhatsAppPane*>(pane.get()), nullptr);
 }
 

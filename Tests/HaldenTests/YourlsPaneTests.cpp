@@ -232,7 +232,7 @@ TEST(YourlsPane, ListsItsShortcutAndIsTheSectionsPane) {
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->keyCapLabels(*entries[0].keyCode, entries[0].modifiers), (QStringList{"Ctrl", "Alt", "U"}));
 
-    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSection::yourls, {f.config, {}}));
+    std::unique_ptr<QWidget> fromTable(SettingsPanes::detailPane(SettingsSections::yourls, {f.config, {}}));
     EXPECT_NE(dynamic_cast<YourlsPane*>(fromTable.get()), nullptr);
     const QStringList known = SymbolIcons::knownSymbols();
     for (const char* symbol : {"globe", "key.fill", "network", "checkmark.circle.fill"})

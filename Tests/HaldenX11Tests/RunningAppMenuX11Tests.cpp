@@ -1,6 +1,6 @@
 // "Add Running App" under openbox: xterm and three windows of ours (one with a desktop entry, one without, one
 // that keeps out of the taskbar), this process's own window, exclusion by rules, and the empty menu.
-#include "Halden/Settings/Apps/RunningAppMenu.h"
+#include "Halden/Settings/Modes/RunningAppMenu.h"
 #include "OpenboxDesk.h"
 #include "Platform/Linux/GioWorkspace.h"
 #include "Platform/PlatformRegistry.h"

@@ -113,7 +113,7 @@ TEST_F(KeyboardPaneWidgetTest, EveryProLayerDrawsAllItsKeys) {
 TEST(KeyboardSection, SettingsShowsTheKeyboardPane) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
-    SettingsView view(config, SettingsSection::keyboard);
+    SettingsView view(config, SettingsSections::keyboard);
     auto* pane = qobject_cast<KeyboardPane*>(view.currentPane());
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->titleLabel()->text(), "Keyboard");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/CommandLineDisplayUtility.h"
+#include "BetterDisplayIntegration/CommandLineDisplayUtility.h"
 
 #include <QDir>
 #include <QFile>

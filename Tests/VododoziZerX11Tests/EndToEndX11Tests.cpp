@@ -1,6 +1,7 @@
 #include "OverlayDesk.h"
 #include "X11TestSupport.h"
 
+#include "Halden/Settings/Integrations/GitHubPane.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Feedback/FeedbackService.h"
@@ -75,7 +76,7 @@ TEST(FeedbackEndToEndX11, FromThePaletteToTheServer) {
 
     UpdateManager updates(nullptr);
     MenuBarManager menu(config, updates);
-    menu.showSettings(SettingsSection::github);
+    menu.showSettings(SettingsSections::github);
     QWidget* settings = menu.settingsWindow();
     ASSERT_TRUE(settings);
     settings->resize(1000, 700);

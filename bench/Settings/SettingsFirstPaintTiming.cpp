@@ -2,6 +2,7 @@
 //   scripts/with-xvfb build/bench/Settings/SettingsFirstPaintTiming [rounds]
 // Prints the median and the slowest of the rounds in milliseconds; the window is closed between rounds.
 #include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/SettingsView.h"
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     if (qEnvironmentVariableIsSet("QUORLIN_BENCH_DETAIL")) {
         // Where the time goes: building the view alone, per opening section.
-        for (auto section : {SettingsSection::general, SettingsSection::shortcuts, SettingsSection::reachy}) {
+        for (auto section : {SettingsSection::general, SettingsSection::shortcuts, SettingsSections::reachy}) {
             QElapsedTimer t;
             t.start();
             auto* view = new SettingsView(config, section);

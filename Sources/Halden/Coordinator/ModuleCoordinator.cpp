@@ -322,7 +322,7 @@ void ModuleCoordinator::start() {
     QPointer<ModuleCoordinator> self(this);
     // "Open Settings" on an AI error (No API Key and the like) leads to the providers.
     AIErrorPanel::shared().openSettingsHandler = [self] {
-        if (self) self->showSettingsSection(SettingsSection::aiProcessing);
+        if (self) self->showSettings(QStringLiteral("aiProcessing"));
     };
     activateModules();
     reloadWebSearchSiteBindings();

@@ -52,7 +52,7 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
 
     if (moduleId == QLatin1String("quorlin")) {
         if (actionId == QLatin1String("settings.open") && onShowSettings) onShowSettings();
-        else if (actionId == QLatin1String("settings.open.aiProcessing")) showSettingsSection(SettingsSection::aiProcessing);
+        else if (actionId == QLatin1String("settings.open.aiProcessing")) showSettings(QStringLiteral("aiProcessing"));
         else if (actionId == QLatin1String("feedback.send")) sendFeedback();
         return;
     }

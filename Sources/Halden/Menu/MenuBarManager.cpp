@@ -192,7 +192,7 @@ void MenuBarManager::perform(const MenuEntry& entry) {
     } else if (a == QLatin1String("showTodayTasks")) {
         if (taskIntegrationModule) taskIntegrationModule->showTodayTasks();
     } else if (a == QLatin1String("showTaskSettings")) {
-        showSettings(SettingsSection::tasks);
+        showSettings(SettingsSections::fromRawValue(QStringLiteral("tasks")));
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
     } else if (a == QLatin1String("cancelTimerFromMenu")) {

@@ -5,6 +5,7 @@
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "Halden/Settings/DictationShortcuts.h"
+#include "Halden/Settings/SettingsPanes.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 
@@ -142,15 +143,10 @@ void dictation(QList<EditableShortcutEntry>& out, const HaldenConfig& config) {
         out << entry(id, C::voiceTranscription, module, name, std::nullopt, ModifierSet());
 }
 
+// The integrations' own shortcuts, from their sections' entries in section order.
 void integrations(QList<EditableShortcutEntry>& out) {
-    out << entry(QStringLiteral("yourls.shortenSelectedURL"), C::integrations, QStringLiteral("YOURLS"),
-                 QStringLiteral("Shorten Selected URL"), 32, control | option)
-        << entry(QStringLiteral("textCleanup.cleanSelection"), C::integrations, QStringLiteral("Text Cleanup"),
-                 QStringLiteral("Clean Up Selected Text"), 8, control | option | shift)
-        << entry(QStringLiteral("textCleanup.cleanClipboard"), C::integrations, QStringLiteral("Text Cleanup"),
-                 QStringLiteral("Clean Up Clipboard Text"), std::nullopt, ModifierSet())
-        << entry(QStringLiteral("typingSimulator.toggle"), C::integrations, QStringLiteral("Typing Simulator"),
-                 QStringLiteral("Start / Stop Typing"), 17, control | option | shift);
+    for (const SettingsPaneEntry& e : SettingsPanes::entries())
+        if (e.shortcuts) out << e.shortcuts();
 }
 
 // An optional sign, then decimal digits only, without overflow.

@@ -1,4 +1,5 @@
 #include "Halden/Settings/PaneShortcutsSection.h"
+#include "Halden/Settings/SettingsPanes.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -63,9 +64,12 @@ QString PaneShortcutsSection::icon(const QString& id) const {
     case ShortcutCategory::voiceTranscription: return QStringLiteral("mic");
     default: break;
     }
-    if (id.startsWith(QLatin1String("yourls."))) return QStringLiteral("link");
-    if (id.startsWith(QLatin1String("textCleanup."))) return QStringLiteral("wand.and.sparkles");
-    if (id.startsWith(QLatin1String("typingSimulator."))) return QStringLiteral("keyboard.badge.ellipsis");
+    // An integration's shortcut shows the symbol of the section that lists it (by the id's first word).
+    const QString family = id.section(u'.', 0, 0) + u'.';
+    for (const SettingsPaneEntry& e : SettingsPanes::entries())
+        if (e.shortcuts)
+            for (const EditableShortcutEntry& listed : e.shortcuts())
+                if (listed.id.startsWith(family)) return QString::fromLatin1(e.iconName);
     return QStringLiteral("keyboard");
 }
 

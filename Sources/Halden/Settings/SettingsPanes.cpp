@@ -1,18 +1,19 @@
 #include "Halden/Settings/SettingsPanes.h"
 
 #include "Halden/Keyboard/KanataRuntime.h"
+#include "Halden/Settings/AI/AIProcessingPane.h"
 #include "Halden/Settings/Advanced/AdvancedPane.h"
 #include "Halden/Settings/Apps/ApplicationsPane.h"
 #include "Halden/Settings/Display/BetterDisplayPane.h"
-#include "BetterDisplayIntegration/BetterDisplayClient.h"
 #include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/Features/ClipboardPane.h"
+#include "Halden/Settings/Features/TextCleanupPane.h"
 #include "Halden/Settings/Features/WindowManagementPane.h"
 #include "Halden/Settings/Files/FinderPane.h"
 #include "Halden/Settings/GeneralPane.h"
-#include "Halden/Settings/Integrations/ObsidianPane.h"
 #include "Halden/Settings/Integrations/GitHubPane.h"
 #include "Halden/Settings/Integrations/HomeAssistantPane.h"
+#include "Halden/Settings/Integrations/ObsidianPane.h"
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/Integrations/WhatsAppPane.h"
@@ -21,34 +22,16 @@
 #include "Halden/Settings/Modes/ModesPane.h"
 #include "Halden/Settings/Mouse/MousePane.h"
 #include "Halden/Settings/Palette/SearchPane.h"
-#include "Halden/Settings/Store/IntegrationStorePane.h"
-#include "Halden/Settings/WebSearch/WebSearchPane.h"
-#include "Halden/Settings/TasksPane.h"
-#include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
-#include "Halden/Settings/Features/TextCleanupPane.h"
-#include "Halden/Settings/Typing/TypingSimulatorPane.h"
-#include "Halden/TextExpansion/EspansoRuntime.h"
-#include "Halden/Settings/AI/AIProcessingPane.h"
-#include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "Halden/Settings/Routine/RoutinePane.h"
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "Halden/Settings/ShortcutExplorerView.h"
-#include "Halden/Settings/Routine/RoutinePane.h"
+#include "Halden/Settings/Store/IntegrationStorePane.h"
+#include "Halden/Settings/TasksPane.h"
+#include "Halden/Settings/Typing/TypingSimulatorPane.h"
+#include "Halden/Settings/Voice/VoiceTranscriptionPane.h"
+#include "Halden/Settings/WebSearch/WebSearchPane.h"
 #include "Halden/Update/UpdateManager.h"
-#include "CommandPalette/Tools/ObsidianCLI.h"
-#include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "HaldenCore/AI/ChatGPTAccount.h"
-#include "HaldenCore/Services/KeychainManager.h"
 #include "ClipboardManager/ClipboardManagerModule.h"
-#include "CommandPalette/Integrations/GitHubModule.h"
-#include "CommandPalette/Integrations/HomeAssistantModule.h"
-#include "CommandPalette/Integrations/ReachyModule.h"
-#include "CommandPalette/Integrations/TimeTrackingModule.h"
-#include "CommandPalette/Integrations/YourlsModule.h"
-#include "CommandPalette/Tools/ShortcutsModule.h"
-#include "RazidodOruzuvudi/RoutineModule.h"
-#include "TaskIntegration/TaskIntegrationModule.h"
-#include "WritingTools/TextCleanupModule.h"
-#include "WritingTools/TypingSimulatorModule.h"
 
 SettingsModules& SettingsModules::shared() {
     static SettingsModules modules;
@@ -58,63 +41,57 @@ SettingsModules& SettingsModules::shared() {
 namespace {
 
 using S = SettingsSection;
+using G = SettingsSidebarGroup;
 using Context = SettingsPaneContext;
-const SettingsModules& modules() { return SettingsModules::shared(); }
 
+// The sections in case order: the shell's own here, each module's from beside its pane.
 QList<SettingsPaneEntry> makeEntries() {
     return {
-        {S::general, [](const Context& c) { return new GeneralPane(c.configManager, UpdateManager::shared(), ApplicationLookup::desktop()); },
+        {S::general, "General", "gearshape", nullptr, G::essentials,
+         [](const Context& c) { return new GeneralPane(c.configManager, UpdateManager::shared(), ApplicationLookup::desktop()); },
          GeneralPane::searchRows},
-        {S::shortcuts, [](const Context& c) { return new ShortcutsPane(c.configManager); }, ShortcutsPane::searchRows},
-        {S::keyboard, [](const Context&) { return new KeyboardPane(KanataRuntime::shared(), EspansoRuntime::shared()); },
-         KeyboardPane::searchRows},
-        {S::advanced, [](const Context& c) { return new AdvancedPane(c.configManager); }, AdvancedPane::searchRows},
-        {S::windowManagement, [](const Context& c) { return new WindowManagementPane(c.configManager); }, WindowManagementPane::searchRows},
-        {S::clipboard, [](const Context& c) { return new ClipboardPane(c.configManager, modules().get<ClipboardManagerModule>(QStringLiteral("clipboardManager"))); },
+        {S::shortcuts, "Shortcuts", "keyboard", nullptr, G::essentials,
+         [](const Context& c) { return new ShortcutsPane(c.configManager); }, ShortcutsPane::searchRows},
+        KeyboardPane::entry(),
+        {S::advanced, "Advanced", "wrench.and.screwdriver", nullptr, G::advanced,
+         [](const Context& c) { return new AdvancedPane(c.configManager); }, AdvancedPane::searchRows},
+        {S::windowManagement, "Windows", "macwindow.on.rectangle", nullptr, G::builtIn,
+         [](const Context& c) { return new WindowManagementPane(c.configManager); }, WindowManagementPane::searchRows},
+        {S::clipboard, "Clipboard", "doc.on.clipboard", nullptr, G::builtIn,
+         [](const Context& c) {
+             return new ClipboardPane(c.configManager,
+                                      SettingsModules::shared().get<ClipboardManagerModule>(QStringLiteral("clipboardManager")));
+         },
          ClipboardPane::searchRows},
-        {S::finder, [](const Context& c) { return new FinderPane(c.configManager); }, FinderPane::searchRows},
-        {S::mouse, [](const Context& c) { return new MousePane(c.configManager); }, MousePane::searchRows},
-        {S::modes, [](const Context& c) { return new ModesPane(c.configManager); }, ModesPane::searchRows},
-        {S::search, [](const Context& c) { return new SearchPane(c.configManager); }, SearchPane::searchRows},
-        {S::applications, [](const Context& c) { return new ApplicationsPane(c.configManager); }, ApplicationsPane::searchRows},
-        {S::webSearch, [](const Context& c) { return new WebSearchPane(c.configManager); }, WebSearchPane::searchRows},
-        {S::integrationStore,
+        {S::finder, "File Manager", "folder.badge.gearshape", nullptr, G::builtIn,
+         [](const Context& c) { return new FinderPane(c.configManager); }, FinderPane::searchRows},
+        MousePane::entry(),
+        ModesPane::entry(),
+        {S::search, "Search Palette", "magnifyingglass", nullptr, G::essentials,
+         [](const Context& c) { return new SearchPane(c.configManager); }, SearchPane::searchRows},
+        {S::applications, "Applications", "app.badge.checkmark", nullptr, G::builtIn,
+         [](const Context& c) { return new ApplicationsPane(c.configManager); }, ApplicationsPane::searchRows},
+        {S::webSearch, "Web Search", "globe", nullptr, G::builtIn,
+         [](const Context& c) { return new WebSearchPane(c.configManager); }, WebSearchPane::searchRows},
+        {S::integrationStore, "Integration Store", "puzzlepiece.extension", nullptr, G::integrations,
          [](const Context& c) { return new IntegrationStorePane(c.configManager, KanataRuntime::shared(), c.onNavigateToSettings); },
          IntegrationStorePane::searchRows},
-        {S::aiProcessing,
-         [](const Context& c) {
-             return new AIProcessingPane({c.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
-         },
-         AIProcessingPane::searchRows},
-        {S::voiceTranscription, [](const Context& c) { return new VoiceTranscriptionPane(c.configManager); },
-         VoiceTranscriptionPane::searchRows},
-        {S::github, [](const Context& c) { return new GitHubPane(c.configManager, modules().get<GitHubModule>(QStringLiteral("github"))); }, GitHubPane::searchRows},
-        {S::obsidian,
-         [](const Context& c) { return new ObsidianPane(c.configManager, ObsidianVaultDetector::shared(), ObsidianCLI::shared()); },
-         ObsidianPane::searchRows},
-        {S::whatsapp, [](const Context& c) { return new WhatsAppPane(c.configManager); }, WhatsAppPane::searchRows},
-        {S::betterDisplay, [](const Context& c) { return new BetterDisplayPane(c.configManager, BetterDisplayClient::shared()); },
-         BetterDisplayPane::searchRows},
-        {S::homeAssistant, [](const Context& c) { return new HomeAssistantPane(c.configManager, modules().get<HomeAssistantModule>(QStringLiteral("homeAssistant"))); },
-         HomeAssistantPane::searchRows},
-        {S::reachy, [](const Context& c) { return new ReachyPane(c.configManager, modules().get<ReachyModule>(QStringLiteral("reachy"))); }, ReachyPane::searchRows},
-        {S::yourls, [](const Context& c) { return new YourlsPane(c.configManager, modules().get<YourlsModule>(QStringLiteral("yourls"))); }, YourlsPane::searchRows},
-        {S::timeTracking, [](const Context& c) { return new TimeTrackingPane(c.configManager, modules().get<TimeTrackingModule>(QStringLiteral("timeTracking"))); },
-         TimeTrackingPane::searchRows},
-        // Its one row is the index's own (the Apple Shortcuts row).
-        {S::appleShortcuts, [](const Context&) { return new AppleShortcutsPane(modules().get<ShortcutsModule>(QStringLiteral("shortcuts"))); }, nullptr},
-        {S::tasks, [](const Context& c) { return new TasksPane(c.configManager, modules().get<TaskIntegrationModule>(QStringLiteral("tasks"))); }, TasksPane::searchRows},
-        {S::routine,
-         [](const Context& c) -> QWidget* {
-             if (auto routine = modules().get<RoutineModule>(QStringLiteral("routine"))) return new RoutinePane(c.configManager, routine);
-             return nullptr;
-         },
-         RoutinePane::searchRows},
-        {S::textCleanup, [](const Context& c) { return new TextCleanupPane(c.configManager, modules().get<TextCleanupModule>(QStringLiteral("textCleanup"))); },
-         TextCleanupPane::searchRows},
-        {S::typingSimulator,
-         [](const Context& c) { return new TypingSimulatorPane(c.configManager, modules().get<TypingSimulatorModule>(QStringLiteral("typingSimulator"))); },
-         TypingSimulatorPane::searchRows},
+        AIProcessingPane::entry(),
+        {S::voiceTranscription, "Voice Transcription", "mic.fill", nullptr, G::builtIn,
+         [](const Context& c) { return new VoiceTranscriptionPane(c.configManager); }, VoiceTranscriptionPane::searchRows},
+        GitHubPane::entry(),
+        ObsidianPane::entry(),
+        WhatsAppPane::entry(),
+        BetterDisplayPane::entry(),
+        HomeAssistantPane::entry(),
+        ReachyPane::entry(),
+        YourlsPane::entry(),
+        TimeTrackingPane::entry(),
+        AppleShortcutsPane::entry(),
+        TasksPane::entry(),
+        RoutinePane::entry(),
+        TextCleanupPane::entry(),
+        TypingSimulatorPane::entry(),
     };
 }
 
@@ -125,8 +102,13 @@ const QList<SettingsPaneEntry>& SettingsPanes::entries() {
     return list;
 }
 
-QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
-    for (const SettingsPaneEntry& entry : entries())
-        if (entry.section == section) return entry.make ? entry.make(context) : nullptr;
+const SettingsPaneEntry* SettingsPanes::entry(SettingsSection section) {
+    for (const SettingsPaneEntry& e : entries())
+        if (e.section == section) return &e;
     return nullptr;
+}
+
+QWidget* SettingsPanes::detailPane(SettingsSection section, const SettingsPaneContext& context) {
+    const SettingsPaneEntry* e = entry(section);
+    return e && e->make ? e->make(context) : nullptr;
 }

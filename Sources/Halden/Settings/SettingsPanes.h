@@ -11,6 +11,7 @@
 
 class ConfigManager;
 class HaldenConfig;
+struct EditableShortcutEntry;
 struct SettingsSearchResult;
 struct ShortcutBinding;
 class QWidget;
@@ -33,18 +34,28 @@ struct SettingsPaneContext {
     std::function<void(SettingsSection)> onNavigateToSettings;
 };
 
-// One section's pane and the rows it adds to the settings search, both declared beside the pane.
+// One section of the settings window: its sidebar row, its pane, the rows it adds to the settings search and to
+// the shortcut catalogue. A module's entry is declared beside its pane.
 struct SettingsPaneEntry {
     SettingsSection section;
+    const char* title;
+    const char* iconName;
+    const char* integrationId; // the configuration flag that lists the section; nullptr: always listed
+    SettingsSidebarGroup group;
     // nullptr where this build has no pane for the section (its module is absent): the detail area stays empty.
     std::function<QWidget*(const SettingsPaneContext&)> make;
     // The pane's own rows; the search files them under `section` and lists them while the section is listed.
     std::function<QList<SettingsSearchResult>(const HaldenConfig&, const QList<ShortcutBinding>& shortcutOverrides)> searchRows;
+    // The module's own rows in the shortcut catalogue (integration shortcuts), in catalogue order.
+    std::function<QList<EditableShortcutEntry>()> shortcuts = {};
 };
 
 namespace SettingsPanes {
-// Every section's entry, in section order: the one place the window and the search learn of panes.
+// Every section's entry, in section order: the one place the window, the search and the shortcut catalogue learn
+// of sections and panes.
 const QList<SettingsPaneEntry>& entries();
+// The entry of a section; nullptr for one no entry names.
+const SettingsPaneEntry* entry(SettingsSection section);
 // The pane of a section, from its entry.
 QWidget* detailPane(SettingsSection section, const SettingsPaneContext& context);
 } // namespace SettingsPanes

@@ -1,5 +1,7 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 
+#include "Halden/Settings/AI/AIProcessingPane.h"
+#include "Halden/Settings/Features/AppleShortcutsPane.h"
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 
 #include "HaldenCore/Config/HaldenConfig.h"
@@ -25,19 +27,8 @@ const FixedRow voiceRows[] = {
     {"voice.sounds", "Dictation Sounds", nullptr, S::voiceTranscription, "mic.fill", "ondel sounds sound effects set theme volume tones beep signature classic click soft wood warm synth thock mute"},
     {"voice.engine", "Engine Settings", nullptr, S::voiceTranscription, "mic.fill", "ondel settings engine permissions max recording duration microphone dock icon history labs meetings capture experimental restart import"},
 };
-const FixedRow textCleanupRows[] = {
-    {"textCleanup.rules", "Text Cleanup Rules", nullptr, S::textCleanup, "wand.and.sparkles", "quotes dashes ellipsis spacing zero-width invisible control hidden characters sanitize"},
-    {"textCleanup.clipboard", "Clean Clipboard or Selected Text", nullptr, S::textCleanup, "wand.and.sparkles", "clipboard selection paste normalize sanitize strip"},
-};
 const FixedRow appleShortcutsRows[] = {
-    {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", S::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow shortcuts found shortcuts app open shortcuts"},
-};
-const FixedRow typingRows[] = {
-    {"typing.source", "Typing Text Source", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "clipboard file source script"},
-    {"typing.style", "Typing Speed and Pauses", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "speed words per minute wpm rhythm pauses hesitation comma sentence"},
-    {"typing.typos", "Typing Typos", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "typo correction mistakes reaction backspace"},
-    {"typing.playback", "Typing Playback", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "start stop escape countdown type simulator replay"},
-    {"typing.record", "Record My Typing", nullptr, S::typingSimulator, "keyboard.badge.ellipsis", "record profile my typing rhythm habits learn calibrate"},
+    {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", SettingsSections::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow shortcuts found shortcuts app open shortcuts"},
 };
 const FixedRow closingRows[] = {
     {"general.licenses", "Open Source Licenses", nullptr, S::general, "doc.text", "open source licenses license credits third party notices attribution acknowledgements legal"},
@@ -123,7 +114,7 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
         SettingsSearchResult row;
         row.id = QStringLiteral("ai.") + a.id;
         row.title = a.displayName;
-        row.section = S::aiProcessing;
+        row.section = SettingsSections::aiProcessing;
         row.iconSystemName = QStringLiteral("sparkles");
         if (a.keyCode && a.modifiers) setShortcut(row, *a.keyCode, *a.modifiers);
         rows << row;
@@ -148,9 +139,7 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
         }
         rows << row;
     }
-    if (config.textCleanup.enabled) SettingsPaneSearchRows::append(rows, textCleanupRows);
     if (config.shortcuts.enabled) SettingsPaneSearchRows::append(rows, appleShortcutsRows);
-    if (config.typingSimulator.enabled) SettingsPaneSearchRows::append(rows, typingRows);
     SettingsSearchResult browser;
     browser.id = QStringLiteral("general.defaultBrowser");
     browser.title = QStringLiteral("Default Browser");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/Settings/SettingsSection.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +19,12 @@ class QNSettingsToggle;
 class QNSymbolButton;
 class TaskIntegrationModule;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection tasks{"tasks"};
+} // namespace SettingsSections
+
 // The Tasks section of the settings window: the task panel and dictation switches, the Varnel task server
 // block, the local task API (port, local-network access, bearer token), the agent entry for the task MCP server
 // and token renewal. Every edit changes one field through one configuration assignment; the module
@@ -25,6 +33,8 @@ class TaskIntegrationModule;
 class TasksPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/AI/AIProcessingPaneModel.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,11 +26,19 @@ class QStackedWidget;
 class QVBoxLayout;
 class SettingsHighlightState;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection aiProcessing{"aiProcessing"};
+} // namespace SettingsSections
+
 // The settings window's "AI Processing" section: the "AI Setup", "Behavior" and "Actions" tabs. Keeps no copy of
 // the settings: every control reads the configuration and writes a change back at once.
 class AIProcessingPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

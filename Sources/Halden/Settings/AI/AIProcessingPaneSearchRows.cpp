@@ -1,6 +1,10 @@
 #include "Halden/Settings/AI/AIProcessingPane.h"
 
 #include "Halden/Settings/SettingsPaneSearchRows.h"
+#include "HaldenCore/Services/KeychainManager.h"
+#include "HaldenCore/AI/ChatGPTAccount.h"
+#include "Halden/Settings/AI/OpenRouterSignIn.h"
+#include "Halden/Settings/SettingsPanes.h"
 
 namespace {
 
@@ -8,16 +12,16 @@ using S = SettingsSection;
 
 // clang-format off
 const SettingsPaneSearchRows::Text aiRows[] = {
-    {"aiProcessing.providers", "AI Providers", nullptr, S::aiProcessing, "sparkles", "provider providers api key model models openai anthropic claude chatgpt openrouter ollama custom server connect"},
-    {"aiProcessing.pasteWhenNone", "Paste When Nothing Is Selected", nullptr, S::aiProcessing, "doc.on.clipboard", "paste clipboard selection output result"},
-    {"aiProcessing.keepResult", "Keep Result on Clipboard", nullptr, S::aiProcessing, "clipboard", "keep result clipboard output copy"},
-    {"aiProcessing.copyPreview", "Copy Preview Results", nullptr, S::aiProcessing, "doc.on.doc", "copy preview results output terminal commands"},
-    {"aiProcessing.style", "Global Style Rules", nullptr, S::aiProcessing, "text.quote", "style rules prompt system prompt tone global"},
-    {"aiProcessing.trigger", "Palette Trigger", "Prefix for AI mode in the palette", S::aiProcessing, "sparkles", "trigger prefix palette ai mode chat slash"},
-    {"aiProcessing.constants", "User Constants", nullptr, S::aiProcessing, "person", "user constants context name role language date time home variables"},
-    {"aiProcessing.chatGPTClientId", "ChatGPT Client ID", "Offers Sign in with ChatGPT", S::aiProcessing, "key", "chatgpt client id oauth sign in openai registration advanced"},
-    {"aiProcessing.log", "Log AI Requests", nullptr, S::aiProcessing, "doc.text.magnifyingglass", "log logging requests debug prompts replies request log history"},
-    {"aiProcessing.actions", "Custom Actions", nullptr, S::aiProcessing, "sparkles", "custom actions add action prompt shortcut ai actions no custom actions"},
+    {"aiProcessing.providers", "AI Providers", nullptr, SettingsSections::aiProcessing, "sparkles", "provider providers api key model models openai anthropic claude chatgpt openrouter ollama custom server connect"},
+    {"aiProcessing.pasteWhenNone", "Paste When Nothing Is Selected", nullptr, SettingsSections::aiProcessing, "doc.on.clipboard", "paste clipboard selection output result"},
+    {"aiProcessing.keepResult", "Keep Result on Clipboard", nullptr, SettingsSections::aiProcessing, "clipboard", "keep result clipboard output copy"},
+    {"aiProcessing.copyPreview", "Copy Preview Results", nullptr, SettingsSections::aiProcessing, "doc.on.doc", "copy preview results output terminal commands"},
+    {"aiProcessing.style", "Global Style Rules", nullptr, SettingsSections::aiProcessing, "text.quote", "style rules prompt system prompt tone global"},
+    {"aiProcessing.trigger", "Palette Trigger", "Prefix for AI mode in the palette", SettingsSections::aiProcessing, "sparkles", "trigger prefix palette ai mode chat slash"},
+    {"aiProcessing.constants", "User Constants", nullptr, SettingsSections::aiProcessing, "person", "user constants context name role language date time home variables"},
+    {"aiProcessing.chatGPTClientId", "ChatGPT Client ID", "Offers Sign in with ChatGPT", SettingsSections::aiProcessing, "key", "chatgpt client id oauth sign in openai registration advanced"},
+    {"aiProcessing.log", "Log AI Requests", nullptr, SettingsSections::aiProcessing, "doc.text.magnifyingglass", "log logging requests debug prompts replies request log history"},
+    {"aiProcessing.actions", "Custom Actions", nullptr, SettingsSections::aiProcessing, "sparkles", "custom actions add action prompt shortcut ai actions no custom actions"},
 };
 // clang-format on
 
@@ -25,4 +29,12 @@ const SettingsPaneSearchRows::Text aiRows[] = {
 
 QList<SettingsSearchResult> AIProcessingPane::searchRows(const HaldenConfig&, const QList<ShortcutBinding>&) {
     return SettingsPaneSearchRows::rows(aiRows);
+}
+
+SettingsPaneEntry AIProcessingPane::entry() {
+    return {SettingsSections::aiProcessing, "AI Processing", "sparkles", "aiProcessing", SettingsSidebarGroup::integrations,
+            [](const SettingsPaneContext& c) {
+                return new AIProcessingPane({c.configManager, KeychainManager::shared(), ChatGPTAccount::shared(), OpenRouterSignIn::shared()});
+            },
+            AIProcessingPane::searchRows};
 }

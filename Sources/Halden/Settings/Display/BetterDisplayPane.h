@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Display/BetterDisplayPaneModel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,12 +25,20 @@ class QVBoxLayout;
 class ScheduleEditorSheet;
 template <class Item> class QNItemPresented;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection betterDisplay{"betterDisplay"};
+} // namespace SettingsSections
+
 // Settings > BetterDisplay: whether display control was found, the display profiles (apply, add, edit, delete),
 // the time-of-day schedule and the palette prefix. It writes only the "betterDisplay" section and the prefix;
 // the coordinator hands the changes to the scheduler.
 class BetterDisplayPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -2,6 +2,8 @@
 
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "BetterDisplayIntegration/BetterDisplayClient.h"
+#include "Halden/Settings/SettingsPanes.h"
 
 namespace {
 
@@ -9,11 +11,11 @@ using S = SettingsSection;
 
 // clang-format off
 const SettingsPaneSearchRows::Text displayRows[] = {
-    {"betterDisplay.status", "Display Control", nullptr, S::betterDisplay, "display", "display control status check detected betterdisplay tool ddc ddcutil monitors backlight colour color ramps"},
-    {"betterDisplay.profiles", "Profiles", nullptr, S::betterDisplay, "display", "display profiles profile add brightness contrast night light night shift colour color temperature warm dark light appearance monitor ddc backlight gamma"},
-    {"betterDisplay.schedule", "Schedule", nullptr, S::betterDisplay, "calendar.badge.clock", "schedule schedules time day evening night apply profile add schedule no schedules yet"},
-    {"betterDisplay.automatic", "Automatic Scheduling", "Apply profiles at their scheduled times", S::betterDisplay, "clock.arrow.2.circlepath", "automatic scheduling auto apply profiles schedule pause"},
-    {"betterDisplay.trigger", "Palette Trigger", nullptr, S::betterDisplay, "text.cursor", "display palette trigger bd"},
+    {"betterDisplay.status", "Display Control", nullptr, SettingsSections::betterDisplay, "display", "display control status check detected betterdisplay tool ddc ddcutil monitors backlight colour color ramps"},
+    {"betterDisplay.profiles", "Profiles", nullptr, SettingsSections::betterDisplay, "display", "display profiles profile add brightness contrast night light night shift colour color temperature warm dark light appearance monitor ddc backlight gamma"},
+    {"betterDisplay.schedule", "Schedule", nullptr, SettingsSections::betterDisplay, "calendar.badge.clock", "schedule schedules time day evening night apply profile add schedule no schedules yet"},
+    {"betterDisplay.automatic", "Automatic Scheduling", "Apply profiles at their scheduled times", SettingsSections::betterDisplay, "clock.arrow.2.circlepath", "automatic scheduling auto apply profiles schedule pause"},
+    {"betterDisplay.trigger", "Palette Trigger", nullptr, SettingsSections::betterDisplay, "text.cursor", "display palette trigger bd"},
 };
 // clang-format on
 
@@ -31,4 +33,10 @@ QList<SettingsSearchResult> BetterDisplayPane::searchRows(const HaldenConfig& co
         rows << r;
     }
     return rows;
+}
+
+SettingsPaneEntry BetterDisplayPane::entry() {
+    return {SettingsSections::betterDisplay, "Display", "display", "betterDisplay", SettingsSidebarGroup::integrations,
+            [](const SettingsPaneContext& c) { return new BetterDisplayPane(c.configManager, BetterDisplayClient::shared()); },
+            BetterDisplayPane::searchRows};
 }

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include "Halden/Settings/SettingsPanes.h"
 
 QString AppleShortcutsPaneModel::statusText(const ShortcutsModule::Status& status, bool isLoading) {
     if (const auto* loaded = std::get_if<ShortcutsModule::Loaded>(&status))
@@ -68,4 +69,12 @@ void AppleShortcutsPane::refresh() {
     m_status->label()->subtitleLabel()->setText(AppleShortcutsPaneModel::statusText(status, loading));
     m_spinner->setVisible(loading);
     m_refresh->setEnabled(m_module && !loading);
+}
+
+SettingsPaneEntry AppleShortcutsPane::entry() {
+    return {SettingsSections::appleShortcuts, "Apple Shortcuts", "square.stack.3d.up", "shortcuts", SettingsSidebarGroup::integrations,
+            [](const SettingsPaneContext&) {
+                return new AppleShortcutsPane(SettingsModules::shared().get<ShortcutsModule>(QStringLiteral("shortcuts")));
+            },
+            nullptr};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/Settings/SettingsSection.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -14,12 +16,20 @@ class QNSettingsAdvanced;
 class QNSettingsToggle;
 class TextCleanupModule;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection textCleanup{"textCleanup"};
+} // namespace SettingsSections
+
 // Settings > Text Cleanup: the eight clean-up rules (four of them under "Advanced › More Rules"), each switch
 // writing its own field of the textCleanup section at once; "Clean Clipboard" cleans the clipboard through the
 // module with the rules stored at that moment (nothing without a module); the module's two shortcuts.
 class TextCleanupPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Integrations/TokenConnectionModel.h"
 #include "HaldenCore/Sections/GitHubConfig.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -72,12 +73,20 @@ private:
     QNChoiceList* m_choices;
 };
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection github{"github"};
+} // namespace SettingsSections
+
 // Settings > GitHub: the access token kept in the keyring through the module and tested by refreshing the
 // repositories, the folders that hold clones, and (under Advanced) the palette trigger and quick actions.
 // Without its module the pane stores and tests nothing.
 class GitHubPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -3,6 +3,7 @@
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "Halden/Settings/Integrations/ConnectionRow.h"
 #include "Halden/Settings/Integrations/TokenConnectionModel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -22,12 +23,20 @@ class QNSettingsSecureField;
 class QNSettingsTextField;
 class QNSettingsTriggerRow;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection homeAssistant{"homeAssistant"};
+} // namespace SettingsSections
+
 // Settings > Home Assistant: the server address and trigger (written as typed), the access token kept in the
 // keyring through the module and tested by refreshing the entities, and the page that chooses which entities the
 // palette offers. Without its module the pane stores no token and tests nothing.
 class HomeAssistantPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

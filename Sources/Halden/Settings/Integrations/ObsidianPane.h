@@ -4,6 +4,7 @@
 #include "HaldenCore/Sections/ObsidianConfig.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,12 +47,20 @@ private:
     QNChoiceList* m_choices;
 };
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection obsidian{"obsidian"};
+} // namespace SettingsSections
+
 // Settings > Obsidian: whether the Obsidian command line is usable, the preferred vault among those found, the
 // quick-capture mode and the palette trigger. Reads the shared vault detector and command line; writes only the
 // configuration.
 class ObsidianPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

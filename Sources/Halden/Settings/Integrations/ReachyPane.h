@@ -3,6 +3,7 @@
 #include "Halden/Settings/Integrations/ConnectionRow.h"
 #include "HaldenCore/Sections/ReachyConfig.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -30,11 +31,19 @@ bool canTest(const QString& storedBaseURL, bool isTesting);
 ConnectionLook look(bool connectionOK, const QString& message);
 } // namespace ReachyPaneModel
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection reachy{"reachy"};
+} // namespace SettingsSections
+
 // Settings > Reachy: the agent's address (stored as typed), a connection test through the module, and what happens
 // to this computer's output volume while Reachy talks.
 class ReachyPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Integrations/ConnectionRow.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -31,11 +32,19 @@ QString failureText(const TimeTrackingError& error);
 ConnectionLook look(const Connection& connection);
 } // namespace TimeTrackingPaneModel
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection timeTracking{"timeTracking"};
+} // namespace SettingsSections
+
 // Settings > Time Tracking: the dashboard URL and the palette trigger, both stored as typed, and a check of whom the
 // dashboard takes the user to be, run each time the pane is shown and on "Check".
 class TimeTrackingPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Integrations/WhatsAppPaneModel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -28,12 +29,20 @@ class QNSpinner;
 class QAbstractButton;
 class QVBoxLayout;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection whatsapp{"whatsapp"};
+} // namespace SettingsSections
+
 // Settings > WhatsApp: the contacts the palette offers (added by hand with their checks, listed three at a time
 // until expanded, deleted), the import from the desktop's address book (all at once or chosen on a page, numbers
 // already present skipped) and the palette trigger. Every change is one write of the configuration.
 class WhatsAppPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

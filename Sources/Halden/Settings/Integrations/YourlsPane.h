@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Integrations/ConnectionRow.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -30,12 +31,20 @@ bool canTest(const QString& signature, bool isTesting);
 ConnectionLook look(const std::optional<QString>& statusMessage);
 } // namespace YourlsPaneModel
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection yourls{"yourls"};
+} // namespace SettingsSections
+
 // Settings > YOURLS: the server's base URL (stored as typed), the API signature kept in the keyring through the
 // module, a connection test and the module's shortcut. Without its module the pane saves nothing and reports
 // "Integration is unavailable".
 class YourlsPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
+#include "Halden/Settings/SettingsSection.h"
 
 class HaldenConfig;
 struct SettingsSearchResult;
@@ -14,10 +15,18 @@ class KeyMappingView;
 class QNSegmentedControl;
 struct KeyboardPaneEnvironment;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection keyboard{"keyboard"};
+} // namespace SettingsSections
+
 // The Keyboard section of the settings window: Setup, Key Mapping and Text Replacements.
 class KeyboardPane : public QNSettingsPane {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Apps/AppPickerSheet.h"
-#include "Halden/Settings/Apps/RunningAppMenu.h"
+#include "Halden/Settings/Modes/RunningAppMenu.h"
 #include "Halden/Settings/Modes/ModeEditorModel.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 

@@ -3,6 +3,7 @@
 #include "Halden/Settings/Modes/KanataLayerNames.h"
 #include "Halden/Settings/Modes/ModeEditor.h"
 #include "Halden/Settings/Mouse/ConnectedMice.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,12 +40,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection modes{"modes"};
+} // namespace SettingsSections
+
 // Settings > Modes: the stored per-app modes with their summaries, add, edit (on the mode editor page) and delete,
 // and the default mouse profile under Advanced. Every change assigns the whole configuration; the modes module
 // follows through the coordinator's reload. The pane owns the connected mice and the kanata layer names.
 class ModesPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "Halden/Settings/SettingsPanes.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ using S = SettingsSection;
 
 // clang-format off
 const SettingsPaneSearchRows::Text modesRows[] = {
-    {"modes.add", "Add Mode", "Switch layers and mouse profiles per app.", S::modes, "square.3.layers.3d", "add mode modes per app application keyboard layer kanata mouse profile switch no modes yet"},
-    {"modes.defaultMouseProfile", "Default Mouse Profile", "Used while no mode is active.", S::modes, "computermouse", "default mouse profile no mode active"},
+    {"modes.add", "Add Mode", "Switch layers and mouse profiles per app.", SettingsSections::modes, "square.3.layers.3d", "add mode modes per app application keyboard layer kanata mouse profile switch no modes yet"},
+    {"modes.defaultMouseProfile", "Default Mouse Profile", "Used while no mode is active.", SettingsSections::modes, "computermouse", "default mouse profile no mode active"},
 };
 // clang-format on
 
@@ -28,4 +29,10 @@ QList<SettingsSearchResult> ModesPane::searchRows(const HaldenConfig& config, co
         rows << r;
     }
     return rows;
+}
+
+SettingsPaneEntry ModesPane::entry() {
+    return {SettingsSections::modes, "Modes", "square.3.layers.3d", "modes", SettingsSidebarGroup::integrations,
+            [](const SettingsPaneContext& c) { return new ModesPane(c.configManager); },
+            ModesPane::searchRows};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halden/Settings/SettingsSection.h"
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -21,6 +23,12 @@ class QAbstractButton;
 class QVBoxLayout;
 class QThreadPool;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection mouse{"mouse"};
+} // namespace SettingsSections
+
 // Settings > Mouse: the first connected supported mouse's onboard profiles in tabs, the profile's buttons, DPI
 // stages, polling rate and lighting, "Make Active", and the apply bar that writes the selected profile to the mouse
 // (after a question when the left button would stop left clicking). Without a mouse: what is supported. The
@@ -28,6 +36,8 @@ class QThreadPool;
 class MousePane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

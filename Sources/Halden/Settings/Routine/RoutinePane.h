@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Routine/RoutinePaneModel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,12 @@ class QNSettingsTextField;
 class QTimeEdit;
 class RoutineModule;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection routine{"routine"};
+} // namespace SettingsSections
+
 // Settings > Routine. Setup: whether the desktop's calendar answers, which calendars hold breaks back (a page
 // with one switch each) and the Home Assistant location pause. Breaks: the live status with "Take Break Now",
 // waking hours, break rhythm and, under Advanced, the heads-up, postponement length and daily limit. Every
@@ -29,6 +36,8 @@ class RoutineModule;
 class RoutinePane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

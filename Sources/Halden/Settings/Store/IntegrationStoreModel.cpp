@@ -1,5 +1,7 @@
 #include "Halden/Settings/Store/IntegrationStoreModel.h"
 
+#include "Halden/Settings/Keyboard/KeyboardPane.h"
+
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "HaldenCore/Config/ConfigManager.h"
 
@@ -57,7 +59,7 @@ void IntegrationStoreModel::toggleInstall(const IntegrationDescriptor& descripto
     // The runtime ignores a start while it is busy with another keyboard task.
     if (!wasEnabled && descriptor.id == KeyboardIntegrationConfig::descriptor().id) {
         m_kanata.setUpKeyboard();
-        if (m_navigate) m_navigate(SettingsSection::keyboard);
+        if (m_navigate) m_navigate(SettingsSections::keyboard);
     }
 }
 

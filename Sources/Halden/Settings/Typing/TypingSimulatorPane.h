@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/Typing/TypingSimulatorPaneModel.h"
+#include "Halden/Settings/SettingsSection.h"
 
 #include <QWidget>
 
@@ -27,12 +28,20 @@ class TypingRecordingSession;
 class TypingRecordingView;
 class TypingSimulatorModule;
 
+struct SettingsPaneEntry;
+
+namespace SettingsSections {
+inline constexpr SettingsSection typingSimulator{"typingSimulator"};
+} // namespace SettingsSections
+
 // Settings > Typing Simulator: where the text comes from, clean-up, start and stop with a live status, the
 // shortcut and the countdown ("Typing"); speed, typos, pauses and hesitations with a page estimate and a reset
 // ("Style"); the recording of the user's own rhythm ("My Typing"). Every control writes its field at once.
 class TypingSimulatorPane : public QWidget {
     Q_OBJECT
 public:
+    // Its section in the settings window: sidebar row, pane, search rows.
+    static SettingsPaneEntry entry();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

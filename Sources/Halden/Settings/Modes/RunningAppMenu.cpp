@@ -1,4 +1,4 @@
-#include "Halden/Settings/Apps/RunningAppMenu.h"
+#include "Halden/Settings/Modes/RunningAppMenu.h"
 
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "Platform/ApplicationCatalogue.h"

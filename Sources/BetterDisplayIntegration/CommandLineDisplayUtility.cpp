@@ -1,4 +1,4 @@
-#include "Platform/CommandLineDisplayUtility.h"
+#include "BetterDisplayIntegration/CommandLineDisplayUtility.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

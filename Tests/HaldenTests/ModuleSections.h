@@ -1,0 +1,20 @@
+#pragma once
+
+// The modules' settings sections (`SettingsSections::<name>`), each declared beside its pane.
+#include "Halden/Settings/AI/AIProcessingPane.h"
+#include "Halden/Settings/Display/BetterDisplayPane.h"
+#include "Halden/Settings/Features/AppleShortcutsPane.h"
+#include "Halden/Settings/Features/TextCleanupPane.h"
+#include "Halden/Settings/Integrations/GitHubPane.h"
+#include "Halden/Settings/Integrations/HomeAssistantPane.h"
+#include "Halden/Settings/Integrations/ObsidianPane.h"
+#include "Halden/Settings/Integrations/ReachyPane.h"
+#include "Halden/Settings/Integrations/TimeTrackingPane.h"
+#include "Halden/Settings/Integrations/WhatsAppPane.h"
+#include "Halden/Settings/Integrations/YourlsPane.h"
+#include "Halden/Settings/Keyboard/KeyboardPane.h"
+#include "Halden/Settings/Modes/ModesPane.h"
+#include "Halden/Settings/Mouse/MousePane.h"
+#include "Halden/Settings/Routine/RoutinePane.h"
+#include "Halden/Settings/TasksPane.h"
+#include "Halden/Settings/Typing/TypingSimulatorPane.h"
