@@ -112,6 +112,8 @@ RoutineStore::RoutineStore(std::optional<QString> directory) {
     m_historyURL = folder.filePath(QStringLiteral("history.jsonl"));
 }
 
+RoutineStore::~RoutineStore() { flush(); }
+
 RoutineState RoutineStore::load() {
     std::optional<QByteArray> stateBytes, historyBytes;
     runAndWait([&] {

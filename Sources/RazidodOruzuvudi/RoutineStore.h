@@ -20,6 +20,10 @@ public:
 
     // The files go straight into `directory`; none means the default folder. Touches no file.
     explicit RoutineStore(std::optional<QString> directory = std::nullopt);
+    // Waits for the writes queued so far: none is left to run after the store, on a folder that may be gone.
+    ~RoutineStore();
+    RoutineStore(const RoutineStore&) = delete;
+    RoutineStore& operator=(const RoutineStore&) = delete;
 
     QString stateURL() const { return m_stateURL; }
     QString historyURL() const { return m_historyURL; }

@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QThread>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -73,6 +76,27 @@ TEST(RoutineStore, StateIsCompactSortedAndReadsBack) {
                          R"("lastTick":"2026-12-16T15:27:21Z","pausedUntil":"2026-12-17T00:00:00Z","postponeCount":2,)"
                          R"("postponeDay":"2026-12-15T23:00:00Z","postponedUntil":"2026-12-16T16:00:00Z"})"));
     EXPECT_EQ(fileMode(f.state()), 0600);
+}
+
+// A store's queued writes are done once it is gone: none runs later on a folder its owner has removed.
+TEST(RoutineStore, AStoreEndsAfterItsQueuedWrites) {
+    StoreFolder f;
+    QSemaphore gate;
+    RoutineStore::queue().start([&gate] { gate.acquire(); }); // holds the queue until the store is ending
+    std::thread opener;
+    {
+        RoutineStore store = f.store();
+        store.save(RoutineState{});
+        store.append(BreakRecord{at("2026-12-16T15:27:21Z")});
+        opener = std::thread([&gate] {
+            QThread::msleep(100);
+            gate.release();
+        });
+    }
+    EXPECT_TRUE(QFile::exists(f.state()));
+    EXPECT_TRUE(QFile::exists(f.history()));
+    opener.join();
+    RoutineStore(f.folder()).flush();
 }
 
 TEST(RoutineStore, FractionalTimesLoadAsWholeSeconds) {
