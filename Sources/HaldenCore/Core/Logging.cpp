@@ -98,6 +98,11 @@ void uninstallFileLog() {
     QMutexLocker lock(&mutex);
     delete file;
     file = nullptr;
+    // The handler found at install takes the messages again.
+    if (installed) {
+        qInstallMessageHandler(previous);
+        installed = false;
+    }
 }
 
 } // namespace Logging
