@@ -117,10 +117,15 @@ void CarbonHotkeyManager::installHotKeys(const QList<Registration>& registration
 void CarbonHotkeyManager::noteInstalled(const QString& bindingId, quint32 hotKeyId, quint16 keyCode,
                                         ModifierSet modifiers, const Result<void, HotKeyRefusal>& installed) {
     if (!installed) {
-        qCCritical(lcCarbonHotkeyManager).noquote()
-            << QStringLiteral("RegisterEventHotKey failed for '%1': %2").arg(bindingId).arg(installed.error().status);
-        // Without global hot keys no binding is to blame: one report for the whole session.
-        if (installed.error().status == HotKeyRefusal::notAvailableStatus) return report(Problem::notAvailable(), QString());
+        const QString line =
+            QStringLiteral("RegisterEventHotKey failed for '%1': %2").arg(bindingId).arg(installed.error().status);
+        // Without global hot keys no binding is to blame: one report for the whole session, whose failed start
+        // was logged as the error.
+        if (installed.error().status == HotKeyRefusal::notAvailableStatus) {
+            qCDebug(lcCarbonHotkeyManager).noquote() << line;
+            return report(Problem::notAvailable(), QString());
+        }
+        qCCritical(lcCarbonHotkeyManager).noquote() << line;
         report(Problem::registrationFailed(installed.error().status), bindingId);
         return;
     }
