@@ -7,9 +7,11 @@
 #include "HaldenCore/Sections/OutputMode.h"
 #include "HaldenCore/Web/WebURL.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -119,12 +121,37 @@ TEST(UserDefaultsAndLogging, PersistAndWriteTheLogFile) {
     EXPECT_EQ(again.value("timer.savedState").toString(), "x");
     EXPECT_FALSE(again.contains("other"));
 
+    const QtMessageHandler before = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(before);
     Logging::installFileLog(folder.file("Logs/quorlin.log"));
     QLoggingCategory category("com.quorlin.HaldenCore.Test");
     qCWarning(category) << "hello log";
     Logging::uninstallFileLog();
     const QByteArray log = readFileBytes(folder.file("Logs/quorlin.log"));
     EXPECT_TRUE(log.contains("warning com.quorlin.HaldenCore.Test: hello log")) << log.toStdString();
+    // Once it is uninstalled the handler before it (the test main's) takes the messages again.
+    EXPECT_EQ(qInstallMessageHandler(before), before);
+}
+
+// A declared message is taken from the fault check, also from another thread, and one that never came fails the
+// test; other messages pass on.
+TEST(ExpectedLog, TakesItsMessageAndFailsWithoutIt) {
+    static const QLoggingCategory category("com.quorlin.HaldenCore.Test");
+    {
+        const ExpectedLog saveFailed(QStringLiteral("com.quorlin.HaldenCore"), QStringLiteral("save failed"));
+        const ExpectedLog other(QStringLiteral("com.quorlin.HaldenCore"), QStringLiteral("other"), QtWarningMsg);
+        QThread* worker = QThread::create([] { qCCritical(category, "the save failed: disk full"); });
+        worker->start();
+        EXPECT_TRUE(saveFailed.waitForIt());
+        worker->wait();
+        delete worker;
+        qCWarning(category, "other line");
+        EXPECT_EQ(saveFailed.count(), 1);
+        EXPECT_EQ(other.count(), 1);
+    }
+    EXPECT_NONFATAL_FAILURE(
+        { const ExpectedLog never(QStringLiteral("com.quorlin.HaldenCore"), QStringLiteral("never logged")); },
+        "never logged");
 }
 
 } // namespace
