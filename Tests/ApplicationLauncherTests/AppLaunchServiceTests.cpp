@@ -1,5 +1,6 @@
 #include "LauncherFixture.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST(OpenFailures, nothingAnsweringIsToldAndNeverLoggedAsOpened) {
 }
 
 TEST(OpenWebsiteFallback, failingBrowserFallsBackToTheDefaultHandler) {
+    const ExpectedLog openFailed(QStringLiteral("com.quorlin.ApplicationLauncher.AppLaunchService"),
+                                 QStringLiteral("Failed to open"));
     LauncherFixture f;
     f.browser = QStringLiteral("b.desktop");
     f.workspace->installed.insert(QStringLiteral("b.desktop"), QStringLiteral("/apps/b.desktop"));

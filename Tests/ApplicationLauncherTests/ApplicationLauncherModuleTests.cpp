@@ -1,4 +1,5 @@
 #include "LauncherFixture.h"
+#include "Support/ExpectedLog.h"
 #include "Support/SiteAddressCases.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,8 @@ TEST_F(LauncherModule, webSiteShortcutsOpenOnlyWebAddresses) {
 }
 
 TEST_F(LauncherModule, copyPathPassesTheKeyThroughOutsideTheFileManager) {
+    const ExpectedLog nothingToCopy(QStringLiteral("com.quorlin.ApplicationLauncher.FinderActions"),
+                                    QStringLiteral("No Finder selection or folder to copy"));
     workspace->installed = {{FinderActions::fileManagerId, QStringLiteral("/apps/files.desktop")},
                             {QStringLiteral("files.desktop"), QStringLiteral("/apps/files.desktop")},
                             {QStringLiteral("ed.desktop"), QStringLiteral("/apps/ed.desktop")}};
@@ -181,6 +184,10 @@ TEST_F(LauncherModule, copyPathPassesTheKeyThroughOutsideTheFileManager) {
 }
 
 TEST_F(LauncherModule, selectionActionsReportTheMissingFacility) {
+    const ExpectedLog noCurrentFolder(QStringLiteral("com.quorlin.ApplicationLauncher.FinderActions"),
+                                      QStringLiteral("Could not determine current Finder folder"));
+    const ExpectedLog noSymlinkSource(QStringLiteral("com.quorlin.ApplicationLauncher.FinderActions"),
+                                      QStringLiteral("No Finder selection for symlink"));
     for (const char* id : {"finder.createSymlink", "finder.openTerminal", "finder.openEditor",
                            "finder.createSymlinkFromCopied"}) {
         hud.messages.clear();

@@ -1,6 +1,7 @@
 // The display utility's client against the fake command-line tool (a real child process per command).
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/FakeDisplayTool.h"
 #include "Support/FakeDisplayUtility.h"
 #include "Support/LogCapture.h"
@@ -228,6 +229,8 @@ TEST(BetterDisplayClient, AFailedRunInAProfileIsCountedAndTheRestStillRun) {
 }
 
 TEST(BetterDisplayClient, ASettingThisSystemCannotChangeLeavesTheApplyComplete) {
+    const ExpectedLog noDisplayUtility(QStringLiteral("com.quorlin.app.BetterDisplayClient"),
+                                       QStringLiteral("BetterDisplay binary not found"));
     auto utility = std::make_shared<FakeDisplayUtility>();
     utility->answerWith("set -brightness=0.3", FakeDisplayUtility::notHere("Brightness", "no DDC/CI monitor"));
     BetterDisplayClient client{{utility}};

@@ -1,6 +1,7 @@
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeDisplayUtility.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
@@ -163,6 +164,8 @@ TEST(BetterDisplayModule, PauseActions) {
 }
 
 TEST(BetterDisplayModule, ApplyingAProfileReportsWhatHappened) {
+    const ExpectedLog noDisplayUtility(QStringLiteral("com.quorlin.app.BetterDisplayClient"),
+                                       QStringLiteral("BetterDisplay binary not found"));
     Fixture f;
     EXPECT_EQ(f.perform("betterDisplay.apply.evening"), "Evening applied");
     EXPECT_EQ(f.utility->recorded(), (Commands{{"set", "-brightness=0.6"}, {"set", "-temperature=4500.0"},

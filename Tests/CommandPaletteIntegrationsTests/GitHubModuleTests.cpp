@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Core/Notifications.h"
 #include "IntegrationTestSupport.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/TestFolders.h"
 
@@ -108,6 +109,8 @@ TEST(GitHubFetch, PagesUntilAShortPageAndSendsTheTokenHeaders) {
 }
 
 TEST(GitHubFetch, AFailedFetchKeepsTheEarlierListAndCache) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.GitHubModule"),
+                                  QStringLiteral("GitHub repo fetch failed"));
     struct Case {
         const char* label;
         FakeHTTPServer::Reply reply;
@@ -144,6 +147,8 @@ TEST(GitHubFetch, AFailedFetchKeepsTheEarlierListAndCache) {
 }
 
 TEST(GitHubFetch, AFailureOnALaterPageDiscardsTheEarlierPages) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.GitHubModule"),
+                                  QStringLiteral("GitHub repo fetch failed"));
     GitHubFixture f;
     f.server.script("GET", "/user/repos", {{200, repoPage(1, 100)}, {500, "{}"}});
     ASSERT_TRUE(f.refreshAndWait());
@@ -154,6 +159,8 @@ TEST(GitHubFetch, AFailureOnALaterPageDiscardsTheEarlierPages) {
 }
 
 TEST(GitHubFetch, AServerThatNeverEndsItsListStopsAfterAThousandPages) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.GitHubModule"),
+                                  QStringLiteral("GitHub repo fetch failed"));
     GitHubFixture f;
     f.server.script("GET", "/user/repos", {{200, repoPage(1, 100)}});
     ASSERT_TRUE(f.refreshAndWait(120000));
@@ -164,6 +171,8 @@ TEST(GitHubFetch, AServerThatNeverEndsItsListStopsAfterAThousandPages) {
 }
 
 TEST(GitHubFetch, AStalledPageEndsAsATimeOut) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.GitHubModule"),
+                                  QStringLiteral("GitHub repo fetch failed"));
     GitHubFixture f;
     f.pageTimeoutMs = 200;
     f.server.script("GET", "/user/repos", {{200, "[]", "application/json; charset=utf-8", 3000}});
@@ -174,6 +183,8 @@ TEST(GitHubFetch, AStalledPageEndsAsATimeOut) {
 }
 
 TEST(GitHubFetch, AnEndlessPageEndsAtTheAnswerLimit) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.GitHubModule"),
+                                  QStringLiteral("GitHub repo fetch failed"));
     GitHubFixture f;
     f.server.script("GET", "/user/repos", {{200, {}, "application/json; charset=utf-8", 0, {}, true}});
     ASSERT_TRUE(f.refreshAndWait());

@@ -1,6 +1,7 @@
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 
 #include "IntegrationTestSupport.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/SecretWait.h"
@@ -110,6 +111,8 @@ TEST(HomeAssistantModule, NotConfiguredClearsTheCacheWithoutARequest) {
 }
 
 TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.HomeAssistantModule"),
+                                  QStringLiteral("Home Assistant fetch failed"));
     struct Case {
         const char* label;
         FakeHTTPServer::Reply reply;
@@ -139,6 +142,8 @@ TEST(HomeAssistantModule, AFailedFetchKeepsThePreviousItems) {
 
 // The state list may be large, but not endless: past its limit the fetch fails and the earlier items stay.
 TEST(HomeAssistantModule, AnEndlessStateListEndsAtItsLimit) {
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.HomeAssistantModule"),
+                                  QStringLiteral("Home Assistant fetch failed"));
     HomeAssistantFixture f(15000);
     f.server.script("GET", "/api/states", {{200, twoLightsAndASelect}, {200, {}, "application/json; charset=utf-8", 0, {}, true}});
     ASSERT_TRUE(f.refreshAndWait());
@@ -194,6 +199,8 @@ TEST(HomeAssistantModule, SettingsChangedDuringAFetchDiscardItAndFetchAgain) {
 }
 
 TEST(HomeAssistantModule, ExecutingAnItemCallsTheServiceAndRefreshes) {
+    const ExpectedLog serviceCallFailed(QStringLiteral("com.quorlin.app.HomeAssistantModule"),
+                                        QStringLiteral("Home Assistant service call failed"));
     InstalledSecrets secrets; // saveToken goes to the keychain
     struct Case {
         const char* label;

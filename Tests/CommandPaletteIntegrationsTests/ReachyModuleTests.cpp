@@ -1,5 +1,6 @@
 #include "CommandPalette/Integrations/ReachyModule.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeOutputVolume.h"
 #include "Support/TestFolders.h"
@@ -67,6 +68,8 @@ struct ReachyFixture {
 Reply voiceBody(const char* json) { return {200, json}; }
 
 TEST(ReachyClient, AnswersAreValidatedBeforeUse) {
+    const ExpectedLog actionFailed(QStringLiteral("com.quorlin.app.ReachyModule"),
+                                   QStringLiteral("Reachy action failed"));
     struct Case {
         const char* label;
         Reply reply;
@@ -125,6 +128,8 @@ TEST(ReachyClient, BaseURLAndPaths) {
 }
 
 TEST(ReachyClient, StatusSummaries) {
+    const ExpectedLog actionFailed(QStringLiteral("com.quorlin.app.ReachyModule"),
+                                   QStringLiteral("Reachy action failed"));
     struct Case {
         const char* health;
         const char* voice;
@@ -189,6 +194,8 @@ TEST(ReachyCommands, EachCommandSendsItsRequest) {
 }
 
 TEST(ReachyCommands, UnknownIdsAndTheDashboard) {
+    const ExpectedLog actionFailed(QStringLiteral("com.quorlin.app.ReachyModule"),
+                                   QStringLiteral("Reachy action failed"));
     ReachyFixture f;
     for (const char* id : {"reachy.hey", "Hey", "", "openDashboard "}) f.module->handleShortcut(QString::fromUtf8(id));
     QTest::qWait(100);
@@ -328,6 +335,8 @@ TEST(ReachyMonitor, DuckingFollowsTheSettingsAndTheUser) {
 }
 
 TEST(ReachyMonitor, ASoundServerThatFailsMeansNoDuck) {
+    const ExpectedLog volumeNotLowered(QStringLiteral("com.quorlin.app.ReachyModule"),
+                                       QStringLiteral("Could not lower Mac output volume"));
     for (const bool readsFail : {true, false}) {
         SCOPED_TRACE(readsFail ? "reads fail" : "writes fail");
         ReachyFixture f;
@@ -389,6 +398,8 @@ TEST(ReachyMonitor, EndingsAndTheirTimes) {
 }
 
 TEST(ReachyMonitor, OneMonitorAtATimeAndQuietEndings) {
+    const ExpectedLog actionFailed(QStringLiteral("com.quorlin.app.ReachyModule"),
+                                   QStringLiteral("Reachy action failed"));
     {
         SCOPED_TRACE("a second wake");
         ReachyFixture f;

@@ -1,5 +1,6 @@
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/TestFolders.h"
 
@@ -110,6 +111,8 @@ TEST(TimeTrackingModule, ExecutingARowPostsTheEntry) {
 }
 
 TEST(TimeTrackingModule, FailuresShowTheirTexts) {
+    const ExpectedLog loadingProjectsFailed(QStringLiteral("com.quorlin.app.TimeTrackingModule"),
+                                            QStringLiteral("Loading projects failed"));
     QUrl closed;
     {
         FakeHTTPServer gone;
@@ -159,6 +162,8 @@ TEST(TimeTrackingModule, FailuresShowTheirTexts) {
 }
 
 TEST(TimeTrackingModule, StaleListsAreFetchedAgain) {
+    const ExpectedLog loadingProjectsFailed(QStringLiteral("com.quorlin.app.TimeTrackingModule"),
+                                            QStringLiteral("Loading projects failed"));
     struct Case {
         const char* label;
         FakeHTTPServer::Reply reply;

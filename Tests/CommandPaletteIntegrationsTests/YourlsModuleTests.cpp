@@ -3,6 +3,7 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "IntegrationTestSupport.h"
 #include "Platform/KeyPoster.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeFocusedWindow.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakePasteboard.h"
@@ -110,6 +111,8 @@ TEST(Yourls, WithNothingSelectedTheClipboardsURLIsUsedAfterTheWait) {
 }
 
 TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
+    const ExpectedLog requestFailed(QStringLiteral("com.quorlin.app.YourlsModule"),
+                                    QStringLiteral("YOURLS request failed"));
     struct Case {
         const char* label;
         std::optional<QString> selection;

@@ -2,6 +2,7 @@
 #include "CommandPalette/Tools/CurrencyService.h"
 
 #include "FakeFrankfurter.h"
+#include "Support/ExpectedLog.h"
 #include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
 
@@ -94,6 +95,8 @@ TEST_F(CurrencyServiceTest, ConcurrentCallsShareOneRequest) {
 }
 
 TEST_F(CurrencyServiceTest, CachedForAnHourThenFetchedAgainKeepingOldRatesOnFailure) {
+    const ExpectedLog badStatus(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                QStringLiteral("Frankfurter API returned"));
     EXPECT_EQ(rate(QStringLiteral("EUR"), QStringLiteral("USD")), 1.1);
     now = now.addSecs(3599);
     server.answer(200, R"({"base":"EUR","date":"2026-12-18","rates":{"USD":1.2}})");
@@ -114,6 +117,10 @@ TEST_F(CurrencyServiceTest, CachedForAnHourThenFetchedAgainKeepingOldRatesOnFail
 }
 
 TEST_F(CurrencyServiceTest, AFailedFetchSaysWhyAndKeepsTheLastRatesWithTheirDate) {
+    const ExpectedLog currencyFetchFailed(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                          QStringLiteral("Currency fetch failed"));
+    const ExpectedLog badStatus(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                QStringLiteral("Frankfurter API returned"));
     auto convert = [&](const QString& from, const QString& to) {
         bool answered = false;
         CurrencyService::Answer result;
@@ -146,6 +153,8 @@ TEST_F(CurrencyServiceTest, AFailedFetchSaysWhyAndKeepsTheLastRatesWithTheirDate
 }
 
 TEST_F(CurrencyServiceTest, UndecodableRepliesGiveNoRate) {
+    const ExpectedLog currencyFetchFailed(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                          QStringLiteral("Currency fetch failed"));
     const char* const bodies[] = {
         R"({"base":"EUR","rates":{"USD":1.1}})",                  // no "date"
         R"({"date":"2026-12-17","rates":{"USD":1.1}})",           // no "base"
@@ -162,6 +171,8 @@ TEST_F(CurrencyServiceTest, UndecodableRepliesGiveNoRate) {
 }
 
 TEST(CurrencyServiceOffline, NoServerGivesNoRateAndTriesAgain) {
+    const ExpectedLog currencyFetchFailed(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                          QStringLiteral("Currency fetch failed"));
     QTcpServer probe; // a port that was free a moment ago and now has no listener
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const int port = probe.serverPort();
@@ -191,6 +202,8 @@ TEST(CurrencyServiceOffline, NoServerGivesNoRateAndTriesAgain) {
 
 // An answer past the limit (1 MiB unless the service is given another) fails the fetch with a clear reason.
 TEST(CurrencyServiceOversized, AnAnswerPastTheLimitFailsTheFetch) {
+    const ExpectedLog currencyFetchFailed(QStringLiteral("com.quorlin.app.CurrencyService"),
+                                          QStringLiteral("Currency fetch failed"));
     using Shape = OversizedAnswerPeer::Shape;
     const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; const char* error; } cases[] = {
         {"endless", {Shape::endless}, 0, "the rate service's answer could not be read (The answer is larger than 1 MiB.)"},

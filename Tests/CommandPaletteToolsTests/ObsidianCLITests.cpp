@@ -1,3 +1,4 @@
+#include "Support/ExpectedLog.h"
 #include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
@@ -48,6 +49,7 @@ TEST(ObsidianCLI, HandsEachOperationItsArgumentsWithTheVaultFirst) {
 }
 
 TEST(ObsidianCLI, AFailingRunCarriesItsCodeAndTrimmedErrorOutput) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     FakeObsidianProgram fake(QStringLiteral("echo '  boom  ' >&2; exit 2"));
     Outcome outcome;
     fake.cli().run({QStringLiteral("search")}, std::nullopt, capture(outcome));
@@ -71,6 +73,7 @@ TEST(ObsidianCLI, ARunThatHangsIsKilledAtTheTimeLimit) {
 }
 
 TEST(ObsidianCLI, AStoppedRunAnswersAtOnceAsCancelled) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     FakeObsidianProgram fake(QStringLiteral("exec sleep 30"));
     Outcome outcome;
     const QPointer<QProcess> run = fake.cli().run({QStringLiteral("search")}, std::nullopt, capture(outcome));

@@ -1,6 +1,7 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
@@ -149,6 +150,7 @@ TEST(ObsidianModule, ReadsSearchOutputInsideTheVaultOnly) {
 }
 
 TEST(ObsidianModule, ContentSearchUsesThePreferredVaultAndANewerSearchStopsTheOlder) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     Harness h;
     h.activate(true);
     h.config.preferredVault = QStringLiteral("Garden");
@@ -181,6 +183,9 @@ TEST(ObsidianModule, ExecutesOnlyItsOpenActions) {
 // The command line when it is there and works; otherwise an obsidian: link, which counts only when an application
 // took it.
 TEST(ObsidianModule, CapturesThroughTheCommandLineOrALink) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
+    const ExpectedLog cliFallback(QStringLiteral("com.quorlin.app.ObsidianModule"),
+                                  QStringLiteral("via CLI failed, falling back to URI"));
     struct Case {
         const char* label;
         bool cli;

@@ -1,4 +1,5 @@
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeObsidianCLI.h"
 
 #include "Support/TestFolders.h"
@@ -108,6 +109,7 @@ TEST(ObsidianVaultDetector, ParsesTheCommandLinesVaultListing) {
 }
 
 TEST(ObsidianVaultDetector, RefreshesFromTheCommandLineOnlyWhenItListsVaults) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     QTemporaryDir dir;
     const QString list = dir.filePath(QStringLiteral("obsidian.json"));
     writeVaultList(list, {QStringLiteral("/v/Old")});

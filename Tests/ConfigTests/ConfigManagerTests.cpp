@@ -1,5 +1,6 @@
 #include "HaldenCore/Config/ConfigManager.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
@@ -64,6 +65,10 @@ TEST_F(ConfigManagerTest, FilesAreWrittenPrettyWithSortedKeys) {
 }
 
 TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads) {
+    const ExpectedLog backedUpCorrupt(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                      QStringLiteral("Backed up corrupt"));
+    const ExpectedLog failedToDecode(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("failed to decode, resetting to defaults"));
     const QByteArray broken = "{oops";
     writeFileBytes(file("config.json"), broken);
     writeFileBytes(file("shortcuts.json"), R"([{"id": "window.leftHalf", "moduleId": "windowManagement",
@@ -91,6 +96,10 @@ TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads
 // type), it is set aside as before, the copy stays as it was, the message says how to get the settings back, and
 // importing the copy brings them back.
 TEST_F(ConfigManagerTest, TheLastConfigurationThatLoadedIsKeptForImport) {
+    const ExpectedLog backedUpCorrupt(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                      QStringLiteral("Backed up corrupt"));
+    const ExpectedLog failedToDecode(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("failed to decode, resetting to defaults"));
     RecordingHUDPresenter hud;
     const QString lastGood = file("config.last-good.json");
     {
@@ -243,6 +252,8 @@ TEST_F(ConfigManagerTest, ResetPostsConfigurationThenShortcutsAndRewritesBoth) {
 }
 
 TEST_F(ConfigManagerTest, ReadOnlyFolderKeepsTheValuesInMemory) {
+    const ExpectedLog configNotSaved(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("Failed to save config.json"));
     QTemporaryDir locked;
     ConfigManager manager(locked.path());
     manager.save();
@@ -258,6 +269,10 @@ TEST_F(ConfigManagerTest, ReadOnlyFolderKeepsTheValuesInMemory) {
 // Only a missing file means defaults. A file that exists but cannot be read is never replaced until a later load
 // reads it, and the user hears of it once.
 TEST_F(ConfigManagerTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
+    const ExpectedLog configNotSaved(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("Failed to save config.json"));
+    const ExpectedLog cannotBeRead(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                   QStringLiteral("cannot be read, keeping it"));
     RecordingHUDPresenter hud;
     QDir().mkpath(file("config.json")); // exists, cannot be read as a file
     ConfigManager manager(dir.path());
@@ -282,6 +297,12 @@ TEST_F(ConfigManagerTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
 }
 
 TEST_F(ConfigManagerTest, UndecodableFileThatCannotBeMovedIsNotOverwritten) {
+    const ExpectedLog notBackedUp(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                  QStringLiteral("Failed to back up corrupt"));
+    const ExpectedLog configNotSaved(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("Failed to save config.json"));
+    const ExpectedLog failedToDecode(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("failed to decode, resetting to defaults"));
     QTemporaryDir folder;
     writeFileBytes(folder.filePath("config.json"), "{oops");
     // The move aside fails when the name it would take is already a non-empty folder.
@@ -315,6 +336,12 @@ TEST_F(ConfigManagerTest, FileWithAByteOrderMarkIsRead) {
 
 // A corrupt file set aside, and saves that fail, are told through the heads-up display once per cause.
 TEST_F(ConfigManagerTest, SetAsideAndFailedSavesAreTold) {
+    const ExpectedLog backedUpCorrupt(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                      QStringLiteral("Backed up corrupt"));
+    const ExpectedLog configNotSaved(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("Failed to save config.json"));
+    const ExpectedLog failedToDecode(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                     QStringLiteral("failed to decode, resetting to defaults"));
     RecordingHUDPresenter hud;
     writeFileBytes(file("config.json"), "{oops");
     ConfigManager manager(dir.path());

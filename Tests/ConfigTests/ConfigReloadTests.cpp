@@ -1,5 +1,6 @@
 #include "HaldenCore/Config/ConfigManager.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,8 @@ TEST_F(ConfigReloadTest, OutsideEditsFollowTheLoadRules) {
 }
 
 TEST_F(ConfigReloadTest, FileUnreadableAtStartUnblocksSavingOnceItIsRead) {
+    const ExpectedLog cannotBeRead(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                   QStringLiteral("cannot be read, keeping it"));
     QDir().mkpath(file("config.json/inside")); // exists, cannot be read as a file
     ConfigManager manager(dir.path());
     QDir(file("config.json")).removeRecursively();

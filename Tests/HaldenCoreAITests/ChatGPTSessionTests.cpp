@@ -8,6 +8,7 @@
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include "Support/AITestSupport.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeAIServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/SecretWait.h"
@@ -365,6 +366,8 @@ TEST_F(ChatGPTSessionTest, RefreshRefusals) {
 }
 
 TEST_F(ChatGPTSessionTest, SignOutAndRevocation) {
+    const ExpectedLog revocationFailed(QStringLiteral("com.quorlin.ChatGPTAccount"),
+                                       QStringLiteral("ChatGPT revocation failed"));
     std::optional<bool> result;
     session.signOut([&](bool ok) { result = ok; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -409,6 +412,8 @@ TEST_F(ChatGPTSessionTest, ModelsOfTheAccount) {
 }
 
 TEST_F(ChatGPTSessionTest, KeyringWriteFailureIsToldOnceAndTheSessionKeepsTheRecord) {
+    const ExpectedLog credentialsNotSaved(QStringLiteral("com.quorlin.ChatGPTAccount"),
+                                          QStringLiteral("Could not save ChatGPT credentials"));
     store->unavailable = true;
     ASSERT_TRUE(signIn());
     ASSERT_TRUE(awaitKeyringWorker());
@@ -593,6 +598,8 @@ TEST_F(ChatGPTAccountTest, FailingModelListKeepsAnExistingEntrysModels) {
 }
 
 TEST_F(ChatGPTAccountTest, FailedSignInReportsOnceAndChangesNothing) {
+    const ExpectedLog signInFailed(QStringLiteral("com.quorlin.ChatGPTAccount"),
+                                   QStringLiteral("ChatGPT sign-in failed"));
     callbackQuery = [](const QString&) { return QString("code=1&state=wrong"); };
     EXPECT_EQ(signInOnce(), "ChatGPT sign-in failed: State mismatch.");
     EXPECT_FALSE(account.email());

@@ -4,6 +4,7 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "HaldenCore/AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTCredentials.h"
@@ -90,7 +91,7 @@ TEST(AIProviderWiring, ConfiguredEntryWithItsKeyServesTheActionsAndIsLogged) {
                        {"logRequests", true}});
     f.store->items.insert({KeychainManager::serviceName, "groq-1"}, "gsk_secret");
     peer.on("POST", "/v1/chat/completions", completion("<output>fixed</output>"));
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
 
     ASSERT_TRUE(f.coordinator->aiProviders.provider);
     EXPECT_EQ(f.complete(f.coordinator->aiProviders.provider), Result("fixed"));
@@ -136,7 +137,7 @@ TEST(AIProviderWiring, SwitchedOffOrRemovedEntryGetsNothing) {
                        {"defaultProviderId", "a"}});
     f.store->items.insert({KeychainManager::serviceName, "a"}, "key-a");
     f.store->items.insert({KeychainManager::serviceName, "b"}, "key-b");
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     CustomAIAction plain;
     CustomAIAction toB;
     toB.providerOverrideId = "b";
@@ -200,7 +201,7 @@ TEST(AIProviderWiring, ChatGPTEntryUsesTheStoredAccountAndRefreshesItsToken) {
     answer.pieces = {"data: {\"type\":\"response.output_text.delta\",\"delta\":\"<output>hi</output>\"}\n\n",
                      "data: {\"type\":\"response.completed\",\"response\":{}}\n\n"};
     peer.on("POST", "/v1/responses", answer);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
 
     ASSERT_TRUE(f.coordinator->aiProviders.provider);
     EXPECT_EQ(f.complete(f.coordinator->aiProviders.provider), Result("hi"));
@@ -253,7 +254,7 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
         },
         env);
     coordinator.builtInAIActions = &AIWiring::builtInTemplates;
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(coordinator.aiTextProcessingModule);
     EXPECT_EQ(config.config().aiProcessing.customActions.size(), 11);
     EXPECT_EQ(coordinator.aiTextProcessingModule->customActions.size(), 11);
@@ -299,7 +300,7 @@ TEST(AIProviderWiring, ActionsFallBackToTheNewestTextOfTheClipboardHistory) {
             return wanted ? ModuleCoordinator::standardModules()(id) : nullptr;
         },
         env);
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(coordinator.aiTextProcessingModule && coordinator.clipboardManagerModule);
     const auto fallback = coordinator.aiTextProcessingModule->clipboardFallbackProvider;
     ASSERT_TRUE(fallback);

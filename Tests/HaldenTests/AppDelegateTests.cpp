@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeFileEvents.h"
@@ -28,7 +29,7 @@ TEST(AppDelegate, StartsOnceAndSavesWhatModulesChangeWhileTheyDeactivate) {
         timer->onDeactivate = [&] { config.updateConfig([](HaldenConfig& c) { c.general.cheatSheetHoldDelay = 4.2; }); };
         return timer;
     });
-    delegate.applicationDidFinishLaunching();
+    startHeadless([&] { delegate.applicationDidFinishLaunching(); });
     ASSERT_NE(delegate.moduleCoordinator(), nullptr);
     ASSERT_NE(delegate.menuBarManager(), nullptr);
     EXPECT_EQ(*log, (QStringList{"activate:timer", "shortcuts:timer"}));
@@ -57,7 +58,7 @@ TEST(AppDelegate, ReloadFromDiskNeverUndoesANewerChange) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     AppDelegate delegate(config, [](const QString&) -> std::shared_ptr<HaldenModule> { return nullptr; });
-    delegate.applicationDidFinishLaunching();
+    startHeadless([&] { delegate.applicationDidFinishLaunching(); });
     config.save();
     const auto touched = [&] { events->deliver({FileEvent{config.configFileURL()}}); };
 

@@ -16,6 +16,7 @@
 #include "HaldenCore/UI/Sheets/QNPageStackHost.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "Support/AITestSupport.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeDisplayUtility.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
@@ -139,6 +140,8 @@ TEST(BetterDisplayPane, StatusSaysWhatTheLastCheckFound) {
 }
 
 TEST(BetterDisplayPane, ProfileRowsApplyAndReportTheOutcome) {
+    const ExpectedLog noDisplayUtility(QStringLiteral("com.quorlin.app.BetterDisplayClient"),
+                                       QStringLiteral("BetterDisplay binary not found"));
     PaneFixture f;
     EXPECT_EQ(f.pane->profileRowIds(), (QStringList{"day", "evening", "night"}));
     QWidget* evening = f.pane->profileRow("evening");

@@ -3,6 +3,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
 #include "Support/TestFolders.h"
@@ -57,7 +58,7 @@ void post(const QString& moduleId, const QString& actionId) {
 TEST(ClipboardWiring, ModulesTakeTheirPlacesCallbacksAndPaletteRoutes) {
     ClipboardWiring f;
     ModuleCoordinator coordinator(f.config, f.modules(), f.environment());
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(coordinator.clipboardManagerModule);
     ASSERT_TRUE(coordinator.downloadsPasteModule);
     ASSERT_EQ(coordinator.modules().size(), 2);
@@ -90,7 +91,7 @@ TEST(ClipboardWiring, TheClipboardSectionSwitchesTheHistoryOff) {
     config.clipboard.enabled = false;
     f.config.setConfig(config);
     ModuleCoordinator coordinator(f.config, f.modules(), f.environment());
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(coordinator.clipboardManagerModule);
     EXPECT_FALSE(coordinator.clipboardManagerModule->isEnabled());
     QTest::qWait(50);

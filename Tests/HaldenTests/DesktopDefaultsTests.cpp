@@ -8,9 +8,11 @@
 #include "HaldenCore/Shortcuts/DesktopShortcuts.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/PlatformRegistry.h"
 #include "EverySectionOn.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeGlobalHotKeys.h"
 #include "Support/FakeWorkspace.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -169,7 +171,7 @@ struct FreshApplication {
         PlatformRegistry::shared().set<Workspace>(workspace);
         coordinator = std::make_unique<ModuleCoordinator>(config);
         coordinator->builtInAIActions = &AIWiring::builtInTemplates;
-        coordinator->start();
+        startHeadless([&] { coordinator->start(); });
     }
     ~FreshApplication() {
         coordinator->stop();
@@ -196,6 +198,8 @@ struct FreshApplication {
 } // namespace
 
 TEST(DesktopDefaults, EveryDefaultRegistersWhileTheDesktopsHoldTheirs) {
+    const ExpectedLog noKeyboardWatch(QStringLiteral("com.quorlin.app.Kanata"),
+                                      QStringLiteral("Could not watch for newly connected keyboards"));
     // A fresh configuration as it starts, then with every feature switched on.
     for (const bool everySection : {false, true}) {
         FreshApplication app(DesktopShortcuts::all(), everySection);
@@ -213,6 +217,8 @@ TEST(DesktopDefaults, EveryDefaultRegistersWhileTheDesktopsHoldTheirs) {
 }
 
 TEST(DesktopDefaults, ATakenDefaultIsRefusedAndReported) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
     const auto palette = DesktopShortcuts::parse("Ctrl+Alt+Space");
     const auto leftHalf = DesktopShortcuts::parse("Ctrl+Alt+Super+Left");
     FreshApplication app({{"some program", palette->first, palette->second, "its own use"},

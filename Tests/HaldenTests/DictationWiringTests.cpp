@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/TestFolders.h"
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
@@ -43,7 +44,7 @@ struct DictationWiring : ::testing::Test {
                 return module;
             },
             env);
-        coordinator->start();
+        startHeadless([&] { coordinator->start(); });
     }
     void TearDown() override {
         coordinator->stop();

@@ -6,7 +6,9 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeDisplayUtility.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -71,7 +73,7 @@ std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& ti
 
 TEST(DisplayControlWiring, TheCoordinatorRunsTheModuleFromItsSectionAndRoutesThePalette) {
     DisplayFixture f;
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     ASSERT_TRUE(f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId));
     BetterDisplayModule& module = *f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId);
     EXPECT_TRUE(module.isEnabled());
@@ -106,7 +108,7 @@ TEST(DisplayControlWiring, TheCoordinatorRunsTheModuleFromItsSectionAndRoutesThe
 
 TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
     DisplayFixture f;
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
     EXPECT_FALSE(find(menu.menuEntries(), "Displays")); // no module handed over yet
@@ -145,9 +147,11 @@ TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
 }
 
 TEST(DisplayControlWiring, WithoutDisplayControlMenuAppliesSayItIsNotAvailable) {
+    const ExpectedLog noDisplayUtility(QStringLiteral("com.quorlin.app.BetterDisplayClient"),
+                                       QStringLiteral("BetterDisplay binary not found"));
     DisplayFixture f;
     f.utility->location.reset();
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
     menu.moduleShell = f.coordinator.get();

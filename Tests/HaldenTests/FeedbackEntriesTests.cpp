@@ -5,6 +5,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/KeychainManager.h"
+#include "HeadlessStart.h"
 #include "Support/FakeModule.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/TestFolders.h"
@@ -44,7 +45,7 @@ struct FeedbackEntries {
         coordinator = std::make_unique<ModuleCoordinator>(
             config, [log](const QString& id) { return std::make_shared<FakeModule>(id, ModuleTable::row(id)->displayName, log); }, env);
         coordinator->onShowSettings = [this] { ++settingsOpened; };
-        coordinator->start();
+        startHeadless([&] { coordinator->start(); });
     }
     ~FeedbackEntries() {
         if (coordinator) coordinator->stop();

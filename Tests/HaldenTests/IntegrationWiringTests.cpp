@@ -9,6 +9,7 @@
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakeHTTPServer.h"
@@ -129,7 +130,7 @@ struct WiredCoordinator {
 TEST(IntegrationWiring, StartFetchesAndAsksThePaletteToGatherAgain) {
     WiredCoordinator w;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(w.coordinator->githubModule);
     ASSERT_TRUE(w.coordinator->homeAssistantModule);
     ASSERT_TRUE(w.coordinator->yourlsModule);
@@ -151,7 +152,7 @@ TEST(IntegrationWiring, ExecutedItemsReachTheirModules) {
     WiredCoordinator w;
     RecordingHUDPresenter hud;
     NotificationRecorder notes;
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(waitUntil([&] { return w.coordinator->homeAssistantModule->entityCount() == 1; }));
     NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "homeAssistant"}, {"actionId", "toggle:light.hall"}});
     ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Toggled Hall"); }));
@@ -166,7 +167,7 @@ TEST(IntegrationWiring, ExecutedItemsReachTheirModules) {
 
 TEST(IntegrationWiring, ReloadFollowsTheSections) {
     WiredCoordinator w;
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     auto* gh = w.coordinator->githubModule.get();
     auto* ha = w.coordinator->homeAssistantModule.get();
     ASSERT_TRUE(waitUntil([&] { return w.github.requestCount() == 1 && w.homeAssistant.requestCount() == 1 && !gh->isFetching() && !ha->isFetching(); }));
@@ -238,7 +239,7 @@ TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged)
     WiredCoordinator w;
     RecordingHUDPresenter hud;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(w.coordinator->commandPaletteModule && w.coordinator->timeTrackingModule);
     PaletteViewModel& palette = w.coordinator->commandPaletteModule->viewModel();
     palette.refreshConfig();
@@ -288,7 +289,7 @@ TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModul
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quit" : "switched off");
         WiredCoordinator w;
-        w.coordinator->start();
+        startHeadless([&] { w.coordinator->start(); });
         ASSERT_TRUE(w.coordinator->reachyModule);
         NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "reachy"}, {"actionId", "hey"}});
         ASSERT_TRUE(waitUntil([&] { return w.coordinator->reachyModule->isMonitoring(); }));

@@ -23,6 +23,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
@@ -47,6 +48,8 @@ bool mainThreadAnswers() {
 // opening each pane and running each palette command leaves the main thread answering while every read waits,
 // nothing asks the keyring from the main thread, and once the keyring gives up each one says it is locked.
 TEST(LockedKeyring, IntegrationPanesAndCommandsKeepTheMainThreadAnswering) {
+    const ExpectedLog requestFailed(QStringLiteral("com.quorlin.app.YourlsModule"),
+                                    QStringLiteral("YOURLS request failed"));
     auto keyring = std::make_shared<BlockingSecretStore>();
     PlatformRegistry::shared().set<SecretStore>(keyring);
     auto pasteboard = std::make_shared<FakePasteboard>();

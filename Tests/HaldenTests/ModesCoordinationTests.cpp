@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "Modes/ModesModule.h"
 #include "MouseDevices/MouseDeviceRegistry.h"
 #include "Support/FakeMouseDevice.h"
@@ -47,7 +48,7 @@ protected:
                     [this](const QString& id) -> std::shared_ptr<MouseDevice> { return id == mouse->id() ? mouse : nullptr; }, e);
             },
             env);
-        coordinator->start();
+        startHeadless([&] { coordinator->start(); });
     }
     void TearDown() override { coordinator->stop(); }
 

@@ -6,7 +6,9 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Logging.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeModule.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/SiteAddressCases.h"
@@ -90,7 +92,7 @@ void disableEverySection(HaldenConfig& c) {
 
 TEST(ModuleCoordinator, WithEverySectionOffOnlyTheAlwaysOnModulesActivate) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(f.logOf("activate:"), (QStringList{"commandPalette", "downloadsPaste", "timer", "systemSettings"}));
     EXPECT_EQ(f.logOf("shortcuts:"), (QStringList{"commandPalette", "downloadsPaste", "timer", "systemSettings"}));
     QStringList ids;
@@ -116,14 +118,14 @@ TEST(ModuleCoordinator, EnabledModulesActivateInTableOrder) {
         disableEverySection(c);
         c.tasks.enabled = c.windowManagement.enabled = c.textCleanup.enabled = true;
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(f.logOf("activate:"), (QStringList{"windowManagement", "commandPalette", "downloadsPaste", "timer",
                                                  "systemSettings", "tasks", "textCleanup"}));
 }
 
 TEST(ModuleCoordinator, ModuleShortcutsRecordTheirUseAndReachTheModule) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.coordinator->shortcutRegistry().executeHandler("timer.two");
     EXPECT_EQ(f.events, QStringList{"shortcut.timer.two"});
     EXPECT_EQ(f.logOf("handle:"), QStringList{"timer:timer.two"});
@@ -140,7 +142,7 @@ TEST(ModuleCoordinator, ModuleShortcutsRecordTheirUseAndReachTheModule) {
 
 TEST(ModuleCoordinator, AIErrorsAndTheChatOpenAIProcessing) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     QList<SettingsSection> opened;
     int plainOpens = 0;
     f.coordinator->onShowSettings = [&] { ++plainOpens; };
@@ -158,7 +160,7 @@ TEST(ModuleCoordinator, AIErrorsAndTheChatOpenAIProcessing) {
 TEST(ModuleCoordinator, PaletteRoutingBuiltInActions) {
     RecordingHUDPresenter hud;
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     int settingsOpened = 0;
     f.coordinator->onShowSettings = [&] { ++settingsOpened; };
 
@@ -186,7 +188,7 @@ TEST(ModuleCoordinator, PaletteRoutingBuiltInActions) {
 
 TEST(ModuleCoordinator, WhatsAppOpensTheAppOrTheWebPageWithAnEncodedNumber) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.post("whatsapp", "whatsapp.open.+49 170&x=1");
     ASSERT_EQ(f.opened.size(), 1);
     EXPECT_EQ(f.opened[0].scheme(), "https");
@@ -212,7 +214,7 @@ TEST(ModuleCoordinator, WebSearchRoutesByTriggerSiteAndAddress) {
         docs.urlTemplate = "https://docs.example.test/";
         c.webSearch.sites = {ddg, docs};
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.post("webSearch", "web.open.DD.rust lang");
     f.post("webSearch", "web.open.nope.rust");
     f.post("webSearch", "web.openSite.docs");
@@ -252,7 +254,7 @@ TEST(ModuleCoordinator, SiteAddressesOpenOnlyAsWebAddressesOnEveryPath) {
             config.webSearch.sites = {fixed, search};
         });
         RecordingHUDPresenter hud;
-        f.coordinator->start();
+        startHeadless([&] { f.coordinator->start(); });
         hud.messages.clear(); // start-up's own reports (no global shortcuts here)
         ASSERT_TRUE(f.coordinator->shortcutRegistry().bindings().contains("webSearch.fixed"));
         f.coordinator->shortcutRegistry().executeHandler("webSearch.fixed");
@@ -293,7 +295,7 @@ TEST(ModuleCoordinator, GitHubCommitStagesCommitsAndPushes) {
     git(repo, {"push", "-q", "-u", "origin", "HEAD"});
 
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     writeFileBytes(repo + "/b.txt", "two");
     f.post("github", "github.commit." + repo);
     ASSERT_TRUE(waitUntil([&] { return git(remote, {"log", "-1", "--format=%s"}) == "Update"; }, 20000));
@@ -312,7 +314,7 @@ TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
         disableEverySection(c);
         c.windowManagement.enabled = true;
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.log->clear();
     QElapsedTimer sinceLastChange;
     for (int i = 0; i < 3; ++i) {
@@ -344,7 +346,7 @@ TEST(ModuleCoordinator, ReloadIsDebouncedAndTheTwoDebouncersAreIndependent) {
 
 TEST(ModuleCoordinator, KeyboardFlagSwitchesTheKeyboardToolsAtStartAndOnEveryReload) {
     CoordinatorFixture f([](HaldenConfig& c) { c.keyboard.enabled = true; });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(f.keyboardTools, QList<bool>{true});
     HaldenConfig c = f.config.config();
     c.keyboard.enabled = false;
@@ -359,7 +361,7 @@ TEST(ModuleCoordinator, ReloadKeepsShortcutsOfSwitchedOffModulesOff) {
         disableEverySection(c);
         c.windowManagement.enabled = true;
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_TRUE(f.coordinator->shortcutRegistry().bindings().contains("windowManagement.one"));
     HaldenConfig c = f.config.config();
     c.windowManagement.enabled = false;
@@ -374,7 +376,7 @@ TEST(ModuleCoordinator, ReloadKeepsShortcutsOfSwitchedOffModulesOff) {
 
 TEST(ModuleCoordinator, WritingToolsSwitchWithTheirOwnOverrides) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     ShortcutBinding mine = binding("textCleanup.one", "textCleanup", 9);
     ShortcutBinding other = binding("typingSimulator.one", "typingSimulator", 9);
     f.config.setShortcutOverrides({mine, other});
@@ -409,6 +411,8 @@ struct InstalledFakeHotKeys {
 } // namespace
 
 TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
     InstalledFakeHotKeys fake;
     RecordingHUDPresenter hud;
     CoordinatorFixture f([](HaldenConfig& c) {
@@ -416,7 +420,7 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
         c.windowManagement.enabled = true;
     });
     fake.hotKeys->heldElsewhere.insert({1, FakeGlobalHotKeys::kinds(ModifierSet::leftControl.rawValue)});
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
 
     const quint16 control = ModifierSet::leftControl.rawValue;
     EXPECT_TRUE(fake.hotKeys->isInstalled(0, control));
@@ -447,6 +451,8 @@ TEST(ModuleCoordinator, BoundShortcutsBecomeHotKeysThatReachTheirModules) {
 
 // No X display: one message for the session, never one "in use" per binding.
 TEST(ModuleCoordinator, SessionWithoutGlobalShortcutsIsToldOnce) {
+    const ExpectedLog noHotKeyHandler(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                      QStringLiteral("Failed to install Carbon event handler"));
     InstalledFakeHotKeys fake;
     fake.hotKeys->unavailable = true;
     RecordingHUDPresenter hud;
@@ -454,7 +460,7 @@ TEST(ModuleCoordinator, SessionWithoutGlobalShortcutsIsToldOnce) {
         disableEverySection(c);
         c.windowManagement.enabled = true;
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(hud.messages, QStringList{"Global shortcut handling is not available on this system."});
     f.coordinator->stop();
 }
@@ -467,7 +473,7 @@ TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSectio
         c.general.settingsShortcutModifiers = ModifierSet::leftShift;
     });
     f.fakes.clear();
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(f.coordinator->shortcutRegistry().bindings().value("quorlin.openSettings").keyCode, quint16(1));
     HaldenConfig c = f.config.config();
     c.general.settingsShortcutKeyCode.reset();
@@ -495,7 +501,7 @@ TEST(ModuleCoordinator, PaletteShortcutAndSettingsShortcutFollowTheGeneralSectio
 
 TEST(ModuleCoordinator, CheatSheetFollowsTheModifierHoldOnlyWhileSwitchedOn) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EventTapManager* tap = f.coordinator->eventTapManager();
     ASSERT_NE(tap, nullptr);
     tap->onModifierHeld()(ModifierSet::leftControl);
@@ -535,7 +541,7 @@ TEST(ModuleCoordinator, WebSitesWithAKeyGetAShortcutThatOpensThem) {
         search.urlTemplate = "https://search.example.test/?q={query}";
         c.webSearch.sites = {docs, search};
     });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     const auto bindings = f.coordinator->shortcutRegistry().bindings();
     ASSERT_TRUE(bindings.contains("webSearch.docs"));
     EXPECT_FALSE(bindings.contains("webSearch.search"));
@@ -560,7 +566,7 @@ TEST(ModuleCoordinator, SeedingAtStartWritesOnceAndStartsNoReload) {
     };
     int changes = 0;
     QObject::connect(&f.config, &ConfigManager::configChanged, [&] { ++changes; });
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     EXPECT_EQ(changes, 1);
     const auto actions = f.config.config().aiProcessing.customActions;
     ASSERT_EQ(actions.size(), 2);
@@ -573,7 +579,7 @@ TEST(ModuleCoordinator, SeedingAtStartWritesOnceAndStartsNoReload) {
 
 TEST(ModuleCoordinator, ReloadSwitchesIntegrationModulesAsTheirSectionsSay) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.log->clear();
     // Off to on.
     f.config.updateConfig([](HaldenConfig& c) {
@@ -605,7 +611,7 @@ TEST(ModuleCoordinator, ReloadSwitchesIntegrationModulesAsTheirSectionsSay) {
 
 TEST(ModuleCoordinator, GitHubAddressRoutes) {
     CoordinatorFixture f(disableEverySection);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     f.post("github", "github.open.https://github.com/example/repo");
     f.post("github", "github.open.not a url");
     f.post("github", "github.open-local./home/user/src/repo");
@@ -620,7 +626,7 @@ TEST(ModuleCoordinator, DebugLoggingDecidesWhetherOurDebugMessagesReachTheLog) {
     CoordinatorFixture f(disableEverySection);
     const QString logFile = f.folder.file("Logs/quorlin.log");
     Logging::installFileLog(logFile);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     const QLoggingCategory probe("com.quorlin.app.DebugProbe");
     const auto setDebug = [&](bool on) {
         f.config.updateConfig([on](HaldenConfig& c) { c.general.debugLogging = on; });

@@ -11,6 +11,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeObsidianCLI.h"
 #include "Support/TestFolders.h"
 
@@ -71,6 +72,7 @@ struct ObsidianPaneFixture {
 
 // Without a working command line the status leads the pane with its footer; once verified it closes Advanced.
 TEST(ObsidianPane, TheCLIStatusStandsFirstUntilVerifiedThenClosesAdvanced) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     struct Case {
         const char* name;
         QString cli;
@@ -100,6 +102,7 @@ TEST(ObsidianPane, TheCLIStatusStandsFirstUntilVerifiedThenClosesAdvanced) {
 // A failed check is cached: showing the pane again runs nothing; "Check" runs it again and, when it now answers,
 // moves the status row into Advanced with the command line's vault list.
 TEST(ObsidianPane, ACachedFailureIsNotRepeatedUntilCheck) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     ObsidianPaneFixture f(QStringLiteral("exit 1"), {QStringLiteral("Scanned")});
     f.show();
     ASSERT_FALSE(f.pane->cliDetected());
@@ -129,6 +132,7 @@ TEST(ObsidianPane, ACachedFailureIsNotRepeatedUntilCheck) {
 
 // The picker is there only with vaults; "Active Vault" stores no vault at all; a stored vault that is gone stays.
 TEST(ObsidianPane, VaultPickerAndItsStoredChoice) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     {
         ObsidianPaneFixture f(QStringLiteral("exit 1"));
         f.show();
@@ -153,6 +157,7 @@ TEST(ObsidianPane, VaultPickerAndItsStoredChoice) {
 
 // The quick-capture page writes a card's mode at once and the row follows; "Done" only closes the page.
 TEST(ObsidianPane, QuickCapturePageWritesTheChosenModeAtOnce) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     ObsidianPaneFixture f(QStringLiteral("exit 1"));
     f.show();
     EXPECT_EQ(f.pane->quickCaptureRow()->value(), "Daily Note");
@@ -175,6 +180,7 @@ TEST(ObsidianPane, QuickCapturePageWritesTheChosenModeAtOnce) {
 }
 
 TEST(ObsidianPane, TriggerIsStoredAsTyped) {
+    const ExpectedLog cliExit(QStringLiteral("com.quorlin.app.ObsidianCLI"), QStringLiteral("CLI exit"));
     ObsidianPaneFixture f(QStringLiteral("exit 1"));
     f.show();
     EXPECT_EQ(f.pane->triggerRow()->text(), "ob ");

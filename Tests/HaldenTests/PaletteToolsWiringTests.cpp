@@ -8,6 +8,7 @@
 #include "CommandPalette/Tools/SystemSettingsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAppleShortcuts.h"
 #include "Support/FakeDesktopSettings.h"
@@ -82,7 +83,7 @@ struct ToolsCoordinator {
 TEST(PaletteToolsWiring, ModulesFillThePaletteAndTheirItemsReachThem) {
     ToolsCoordinator w;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(w.coordinator->obsidianModule && w.coordinator->systemSettingsModule && w.coordinator->shortcutsModule);
     ASSERT_TRUE(waitUntil([&] {
         QStringList titles;

@@ -4,6 +4,7 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
+#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
@@ -97,7 +98,7 @@ std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& ti
 
 TEST(RoutineWiring, TheSectionStartsStopsAndReachesTheModule) {
     RoutineFixture f(true);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     ASSERT_TRUE(f.module);
     EXPECT_TRUE(f.module->isEnabled());
     EXPECT_TRUE(f.module->isActive());
@@ -127,7 +128,7 @@ TEST(RoutineWiring, TheSectionStartsStopsAndReachesTheModule) {
 
 TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {
     RoutineFixture f(true);
-    f.coordinator->start();
+    startHeadless([&] { f.coordinator->start(); });
     UpdateManager updates(nullptr);
     MenuBarManager menu(f.config, updates);
     EXPECT_FALSE(routineState(menu)); // not handed the modules yet

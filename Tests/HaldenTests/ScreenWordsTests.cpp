@@ -1,6 +1,7 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
 #include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "HeadlessStart.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
@@ -103,7 +104,7 @@ TEST(ScreenWords, CataloguesAndTablesOnScreen) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     ModuleCoordinator coordinator(config);
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     QStringList palette;
     for (const CommandItem& item : coordinator.gatherAllItems()) palette << item.title << item.subtitle.value_or(QString());
     coordinator.stop();

@@ -20,6 +20,8 @@
 #include "HaldenCore/Sections/WebSearchConfig.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "EverySectionOn.h"
+#include "HeadlessStart.h"
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 
 #include <QMap>
@@ -46,7 +48,7 @@ Names paletteNames() {
     config.setConfig(everySectionOn());
     ModuleCoordinator coordinator(config);
     coordinator.builtInAIActions = &AIWiring::builtInTemplates;
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     addItems(names, coordinator.gatherAllItems(), "palette");
     if (coordinator.commandPaletteModule) {
         PaletteViewModel& model = coordinator.commandPaletteModule->viewModel();
@@ -115,6 +117,8 @@ QStringList withoutGlyph(const Names& names) {
 } // namespace
 
 TEST(SymbolNamesAtRunTime, EveryNameThePaletteShowsHasAGlyph) {
+    const ExpectedLog noKeyboardWatch(QStringLiteral("com.quorlin.app.Kanata"),
+                                      QStringLiteral("Could not watch for newly connected keyboards"));
     const Names names = paletteNames();
     ASSERT_GT(names.size(), 40) << "the palette produced its items";
     EXPECT_TRUE(names.contains("number.circle")) << "the calculator answered";

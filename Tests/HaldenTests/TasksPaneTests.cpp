@@ -10,6 +10,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/SecretWait.h"
@@ -311,6 +312,8 @@ TEST(VarnelSyncSection, SavesTheURLAndTheTokenAndShowsTheConnection) {
 }
 
 TEST(VarnelSyncSection, TheConnectionMarkFollowsTheLastSync) {
+    const ExpectedLog varnelSyncFailed(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"),
+                                       QStringLiteral("Varnel sync failed"));
     PaneFixture f;
     auto online = std::make_shared<bool>(false);
     auto module = f.makeModule([online](const VarnelHTTPRequest&, auto done) {

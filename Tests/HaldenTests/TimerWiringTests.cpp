@@ -5,6 +5,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeAlarmSound.h"
@@ -61,7 +62,7 @@ TEST(TimerWiring, PaletteRoutesStartCancelAndTheStopwatch) {
     env.copyText = [&](const QString& text) { copied << text; };
     env.recordEvent = [](const QString&) {};
     ModuleCoordinator coordinator(f.config, f.timerOnly(), env);
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     const std::shared_ptr<TimerModule> timer = coordinator.timerModule;
     ASSERT_TRUE(timer);
 
@@ -99,7 +100,7 @@ TEST(TimerWiring, LongDurationsReachTheTimerOrAreRefusedInTheHUD) {
     ModuleCoordinator::Environment env = ModuleCoordinator::Environment::standard();
     env.recordEvent = [](const QString&) {};
     ModuleCoordinator coordinator(f.config, f.timerOnly(), env);
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     const std::shared_ptr<TimerModule> timer = coordinator.timerModule;
     ASSERT_TRUE(timer);
     post("timer.start.3000000000.Decades"); // past 32 bits
@@ -115,7 +116,7 @@ TEST(TimerWiring, StartUpRestoresTheCountdownIntoTheMenuBar) {
     TimerFixture f;
     f.saveCountdown(90, "Bread");
     AppDelegate delegate(f.config, f.timerOnly());
-    delegate.applicationDidFinishLaunching();
+    startHeadless([&] { delegate.applicationDidFinishLaunching(); });
     MenuBarManager* menu = delegate.menuBarManager();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->timerTitle(), " 1:30");
@@ -148,7 +149,7 @@ TEST(TimerWiring, ACountdownThatEndedWhileQuitRingsWithTheAlarmPanelAtStartUp) {
     TimerFixture f;
     f.saveCountdown(-30, "Pizza");
     AppDelegate delegate(f.config, f.timerOnly());
-    delegate.applicationDidFinishLaunching();
+    startHeadless([&] { delegate.applicationDidFinishLaunching(); });
     MenuBarManager* menu = delegate.menuBarManager();
     ASSERT_TRUE(menu && menu->alarmWindow());
     EXPECT_EQ(menu->alarmWindow()->label(), "Pizza");

@@ -9,6 +9,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeTextTyper.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -340,6 +341,8 @@ TEST(TypingSimulatorPane, TheFileRowFollowsTheSourceAndAChosenFileIsStoredUnderT
 }
 
 TEST(TypingSimulatorPane, StartAndStopFollowTheModule) {
+    const ExpectedLog noEscapeMonitor(QStringLiteral("com.quorlin.app.TypingSimulatorModule"),
+                                      QStringLiteral("Could not install the Escape monitor"));
     PaneFixture f;
     f.pasteboard->setPlainText("text to type");
     f.config.updateConfig([](HaldenConfig& c) { c.typingSimulator.startCountdownSeconds = 30; });

@@ -1,6 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeTextTyper.h"
 #include "Support/RecordingHUDPresenter.h"
@@ -13,6 +15,8 @@
 
 // The coordinator with the typing simulator as its only module, on a fake clipboard and text field.
 TEST(TypingSimulatorWiring, TheToggleIsBoundWhileEnabledAndARunRefreshesThePalette) {
+    const ExpectedLog noEscapeMonitor(QStringLiteral("com.quorlin.app.TypingSimulatorModule"),
+                                      QStringLiteral("Could not install the Escape monitor"));
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
     HaldenConfig c = config.config();
@@ -37,7 +41,7 @@ TEST(TypingSimulatorWiring, TheToggleIsBoundWhileEnabledAndARunRefreshesThePalet
         typing = std::make_shared<TypingSimulatorModule>(s);
         return typing;
     });
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(typing);
 
     const ShortcutBinding toggle = coordinator.shortcutRegistry().bindings().value(TypingSimulatorModule::toggleShortcutId);

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeScreenLayout.h"
@@ -34,7 +35,7 @@ protected:
                 return id == WindowManagementModule::moduleId ? standard(id) : nullptr;
             },
             env);
-        coordinator->start();
+        startHeadless([&] { coordinator->start(); });
     }
     void TearDown() override {
         coordinator->stop();

@@ -1,5 +1,6 @@
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeGlobalHotKeys.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/TestFolders.h"
@@ -77,6 +78,8 @@ TEST_F(CarbonHotkeyManagerTest, UnregisteredWhileHeldGetsNoRelease) {
 }
 
 TEST_F(CarbonHotkeyManagerTest, RefusedCombinationIsReportedOncePerRegistration) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
     hotKeys->heldElsewhere.insert({space, FakeGlobalHotKeys::kinds(option.rawValue)});
     manager.registerBinding("palette.toggle", space, option);
     manager.suspend(SuspensionReason::palette);
@@ -92,6 +95,8 @@ TEST_F(CarbonHotkeyManagerTest, RefusedCombinationIsReportedOncePerRegistration)
 }
 
 TEST_F(CarbonHotkeyManagerTest, SystemCombinationStaysInstalledAndIsReportedAgainAfterAChange) {
+    const ExpectedLog usedByDesktop(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("uses a combination that macOS already has"));
     hotKeys->systemShortcuts.insert({space, FakeGlobalHotKeys::kinds(command.rawValue)});
     hotKeys->systemShortcuts.insert({k, FakeGlobalHotKeys::kinds(command.rawValue)});
     manager.registerBinding("palette.toggle", space, ModifierSet::rightCommand);
@@ -140,6 +145,8 @@ TEST(CarbonHotkeyManagerLifetime, DestroyingGivesBackInstalledHotKeys) {
 
 // Without global hot keys (no X display) the session is reported once, never each binding as "in use".
 TEST(CarbonHotkeyManagerUnavailable, ReportedOnceForTheSessionNotPerBinding) {
+    const ExpectedLog noHotKeyHandler(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                      QStringLiteral("Failed to install Carbon event handler"));
     auto unavailable = std::make_shared<FakeGlobalHotKeys>();
     unavailable->unavailable = true;
     for (const auto& backend : {std::shared_ptr<GlobalHotKeys>(unavailable), std::shared_ptr<GlobalHotKeys>()}) {

@@ -1,6 +1,7 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeKeyEventTaps.h"
 #include "Support/TestFolders.h"
 
@@ -193,6 +194,8 @@ TEST_F(EventTapManagerTest, RemoteControlResetsTheTap) {
 }
 
 TEST_F(EventTapManagerTest, FailedTapIsRetriedEveryTwoSeconds) {
+    const ExpectedLog noEventTap(QStringLiteral("com.quorlin.HotkeyEngine.EventTapManager"),
+                                 QStringLiteral("Failed to create event tap"));
     taps->failNextCreations({PlatformError::failed("The keyboard event tap", "key held by another application")});
     manager.start();
     EXPECT_TRUE(waitUntil([&] { return taps->attempts() == 1; }));
@@ -203,6 +206,8 @@ TEST_F(EventTapManagerTest, FailedTapIsRetriedEveryTwoSeconds) {
 }
 
 TEST_F(EventTapManagerTest, SessionWithoutTapsIsNotRetried) {
+    const ExpectedLog noEventTap(QStringLiteral("com.quorlin.HotkeyEngine.EventTapManager"),
+                                 QStringLiteral("Failed to create event tap"));
     taps->failNextCreations({PlatformError::notAvailable("The keyboard event tap")});
     manager.start();
     QTest::qWait(EventTapManager::retryIntervalMs + 300);

@@ -1,5 +1,6 @@
 #include "MouseDevices/M801Protocol.h"
 #include "MouseDevices/RedragonM801.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeM801.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
@@ -305,6 +306,7 @@ TEST(RedragonM801, ARefusedPlanTouchesNothing) {
 }
 
 TEST(RedragonM801, UnpluggedWhileApplying) {
+    const ExpectedLog restoreFailed(QStringLiteral("com.quorlin.app.MouseDevices"), QStringLiteral("restore failed"));
     Rig rig;
     MouseProfileSettings wanted = rig.profile(1);
     wanted.buttons[2] = MouseButtonAction(MouseButtonAction::Kind::forward);

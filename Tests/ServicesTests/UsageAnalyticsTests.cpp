@@ -1,5 +1,6 @@
 #include "HaldenCore/Services/UsageAnalytics.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ TEST_F(UsageAnalyticsTest, ALargeFileIsReadWholeAndInFileOrder) {
 }
 
 TEST_F(UsageAnalyticsTest, FailedWritesKeepTheEventsInFrontForTheNextFlush) {
+    const ExpectedLog analyticsNotWritten(QStringLiteral("com.quorlin.HaldenCore.UsageAnalytics"),
+                                          QStringLiteral("Failed to write analytics events"));
     // A folder where the file belongs: no write can succeed, whatever the rights of the test.
     QDir().mkpath(file);
 

@@ -1,6 +1,7 @@
 // Black-box tests of the task API: raw sockets where the bytes matter, curl for the routes.
 #include "TaskAPIFixture.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>
@@ -269,6 +270,8 @@ TEST_F(TaskAPIServerTest, AnsweredWriteIsSeenByTheNextListOnAnyConnection) {
 }
 
 TEST_F(TaskAPIServerTest, FailedSaveIsReportedByTheStoreWhileTheChangeIsServed) {
+    const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                    QStringLiteral("Could not save tasks"));
     QDir().mkpath(dir.filePath("tasks.json")); // a folder where the file should be: no write can succeed
     QSignalSpy failed(&host->store(), &TaskStore::saveFailed);
     EXPECT_EQ(call("POST", "/v1/tasks", R"({"title":"x"})").status, 201);

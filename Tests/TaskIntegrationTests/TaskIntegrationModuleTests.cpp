@@ -2,6 +2,7 @@
 
 #include "TaskIntegration/TaskAPIHost.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/SecretWait.h"
@@ -176,6 +177,8 @@ TEST_F(TaskIntegrationModuleTest, IgnoredActionsChangeNothing) {
 }
 
 TEST_F(TaskIntegrationModuleTest, FailedBackgroundSaveIsReported) {
+    const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                    QStringLiteral("Could not save tasks"));
     QDir().mkpath(dir.filePath("tasks.json"));
     module->handleShortcut("tasks.create.Buy milk");
     ASSERT_TRUE(waitUntil([&] { return presenter.messages.size() == 2; }));
@@ -402,6 +405,8 @@ TEST_F(TaskIntegrationModuleTest, PanelFollowsShowOverlayAndIsMadeOnce) {
 }
 
 TEST_F(TaskIntegrationModuleTest, VarnelTokenOperationsConfigureTheSync) {
+    const ExpectedLog varnelSyncFailed(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"),
+                                       QStringLiteral("Varnel sync failed"));
     EXPECT_TRUE(writeVarnelToken(std::nullopt)); // nothing stored counts as removed
     TaskIntegrationConfig c = config();
     c.varnelServerURL = "https://varnel.example";
@@ -433,6 +438,10 @@ TEST_F(TaskIntegrationModuleTest, ListChangesAreAnnouncedAfterTheChange) {
 }
 
 TEST_F(TaskIntegrationModuleTest, UnreadableListIsReportedWhenTheModuleStarts) {
+    const ExpectedLog tasksNotLoaded(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                     QStringLiteral("Could not load tasks"));
+    const ExpectedLog listSetAside(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                   QStringLiteral("The task list could not be read"));
     writeFileBytes(dir.filePath("tasks.json"), "{ not json");
     makeModule();
     module->setEnabled(true);

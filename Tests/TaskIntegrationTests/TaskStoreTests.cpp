@@ -7,6 +7,7 @@
 #include "HaldenCore/Core/Logging.h"
 #include "TaskIntegration/VarnelSyncState.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 #include "TaskTestSupport.h"
 
@@ -355,6 +356,10 @@ TEST_F(TaskStoreTest, MissingFileIsAnEmptyListWithoutComplaint) {
 }
 
 TEST_F(TaskStoreTest, UnreadableFileIsKeptAsideAndReportedNotOverwritten) {
+    const ExpectedLog tasksNotLoaded(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                     QStringLiteral("Could not load tasks"));
+    const ExpectedLog listSetAside(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                   QStringLiteral("The task list could not be read"));
     const QByteArray corrupt = R"([{"id":"8D2F3A52-1C4B-4E7A-9F00-1234567890AB","title":"t","priority":"High",
         "createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z"}])";
     writeFileBytes(filePath(), corrupt);
@@ -376,6 +381,8 @@ TEST_F(TaskStoreTest, UnreadableFileIsKeptAsideAndReportedNotOverwritten) {
 }
 
 TEST_F(TaskStoreTest, FailedBackgroundSaveIsReportedAndTheNextSaveStoresTheChange) {
+    const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                    QStringLiteral("Could not save tasks"));
     auto store = makeStore();
     QDir().mkpath(filePath()); // a folder where the file should be: no write can succeed
     QSignalSpy failed(store.get(), &TaskStore::saveFailed);
@@ -411,6 +418,8 @@ TEST_F(TaskStoreTest, BurstOfChangesEndsWithTheNewestListOnDisk) {
 // whenSaved: each callback runs once the file holds the list as it was when the callback was given, in the order
 // given, and also after a failed write.
 TEST_F(TaskStoreTest, WhenSavedRunsOnceTheFileHoldsTheChange) {
+    const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                    QStringLiteral("Could not save tasks"));
     auto store = makeStore();
     bool immediate = false;
     store->whenSaved([&] { immediate = true; });

@@ -1,6 +1,7 @@
 #include "TaskIntegration/VarnelTaskSync.h"
 
 #include "FakeVarnelServer.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeSystemWake.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
@@ -240,6 +241,8 @@ TEST_F(VarnelTaskSyncTest, PagingFollowsMoreOnlyWhileTheCursorAdvances) {
 }
 
 TEST_F(VarnelTaskSyncTest, FailuresShowTheirText) {
+    const ExpectedLog varnelSyncFailed(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"),
+                                       QStringLiteral("Varnel sync failed"));
     struct Case { int status; const char* message; };
     for (const Case& c : {Case{401, "Varnel rejected the token."}, Case{403, "The Varnel token lacks the tasks scope."},
                           Case{500, "Varnel answered HTTP 500."}}) {
@@ -289,6 +292,8 @@ TEST_F(VarnelTaskSyncTest, FailuresBackOffToTheLimitAndARepeatedErrorIsLoggedOnc
 }
 
 TEST_F(VarnelTaskSyncTest, TheBackedOffTimerStillRunsPasses) {
+    const ExpectedLog varnelSyncFailed(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"),
+                                       QStringLiteral("Varnel sync failed"));
     makeSync(50, 100, 200);
     setListStatus(500);
     startSynced();
@@ -434,6 +439,8 @@ TEST(VarnelTaskSyncStatics, LinksAndNotes) {
 }
 
 TEST(VarnelSyncStateFile, ReadingIsAllOrNothing) {
+    const ExpectedLog stateNotSaved(QStringLiteral("com.quorlin.TaskIntegration.VarnelSync"),
+                                    QStringLiteral("Could not save varnel sync state"));
     QTemporaryDir dir;
     const QString path = dir.filePath("varnel-sync.json");
     EXPECT_EQ(VarnelSyncState::load(path), VarnelSyncState());

@@ -24,6 +24,7 @@
 #include "VoiceTranscription/Ondel/OndelEngine.h"
 
 #include "Support/AITestSupport.h"
+#include "Support/ExpectedLog.h"
 
 #include "VoiceSettingsSupport.h"
 
@@ -365,6 +366,8 @@ TEST_F(PaneFixture, WithoutSoundSettingsOnTheDesktopTheMissingMicrophoneHasNoBut
 }
 
 TEST_F(PaneFixture, AFailedEngineShowsItsMessageAndRestarts) {
+    const ExpectedLog noVoiceEngine(QStringLiteral("com.quorlin.VoiceTranscription.OndelEngine"),
+                                    QStringLiteral("The voice engine isn't included"));
     withExecutable = false;
     makePane(true);
     engine->start();

@@ -2,6 +2,7 @@
 #include "VoiceTranscription/RecorderHUDPanel.h"
 #include "VoiceTranscription/RecordingController.h"
 
+#include "Support/ExpectedLog.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
 
@@ -38,6 +39,8 @@ TEST(RecordingController, AnErrorReturnsToIdleOnceAfterTheLatestOfABurst) {
 }
 
 TEST(RecordingController, WorksWithoutAListenerAndWhenReleasedEarly) {
+    const ExpectedLog dictationFailed(QStringLiteral("com.quorlin.VoiceTranscription.RecordingController"),
+                                      QStringLiteral("Dictation failed"));
     auto controller = std::make_unique<RecordingController>();
     controller->resetDelayMs = 100;
     controller->showError("x");
@@ -80,6 +83,8 @@ TEST(RecorderHUDLayout, ThePillSitsCentred14AboveTheWorkAreaOfThePointersScreen)
 }
 
 TEST(RecorderHUDPanel, ShowsAnErrorThenCollapsesAndHides) {
+    const ExpectedLog dictationFailed(QStringLiteral("com.quorlin.VoiceTranscription.RecordingController"),
+                                      QStringLiteral("Dictation failed"));
     if (!QGuiApplication::primaryScreen()) GTEST_SKIP() << "no screen";
     RecordingController controller;
     RecorderHUDPanel panel(controller);
@@ -103,6 +108,8 @@ TEST(RecorderHUDPanel, ShowsAnErrorThenCollapsesAndHides) {
 }
 
 TEST(RecorderHUDPanel, ANewErrorDuringTheCollapseKeepsThePillAndHideEndsItAtOnce) {
+    const ExpectedLog dictationFailed(QStringLiteral("com.quorlin.VoiceTranscription.RecordingController"),
+                                      QStringLiteral("Dictation failed"));
     if (!QGuiApplication::primaryScreen()) GTEST_SKIP() << "no screen";
     RecordingController controller;
     RecorderHUDPanel panel(controller);
