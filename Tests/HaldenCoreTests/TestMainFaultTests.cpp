@@ -1,7 +1,9 @@
-// The test main fails a test during which Qt reports a fault in our code.
+// The test main fails a test during which Qt reports a fault in our code or a critical message is logged.
 #include "Support/ChildTestRun.h"
 
+#include <QLoggingCategory>
 #include <QObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,17 +16,31 @@ TEST(TestMainFaultChild, MakesAConnectionThatFails) {
     QObject::connect(&object, "2noSuchSignal()", &object, SLOT(deleteLater()));
 }
 
-TEST(TestMainFaults, AFailedConnectionFailsTheTestThatMadeIt) {
+TEST(TestMainFaultChild, LogsACriticalMessage) {
+    if (ChildTestRun::role() != QStringLiteral("critical")) GTEST_SKIP() << "runs as a child process";
+    static const QLoggingCategory category("com.quorlin.HaldenCore.Test");
+    qCCritical(category, "the save failed");
+}
+
+TEST(TestMainFaults, AFaultFailsTheTestThatCausedIt) {
     if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
-    QProcess child;
-    ChildTestRun::start(child, QStringLiteral("TestMainFaultChild.MakesAConnectionThatFails"),
-                        QStringLiteral("failed-connection"));
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-    EXPECT_NE(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Qt reported a fault"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] TestMainFaultChild.MakesAConnectionThatFails")))
-        << output.toStdString();
+    struct Case {
+        const char* test;
+        const char* role;
+        const char* report;
+    };
+    for (const Case& c : {Case{"MakesAConnectionThatFails", "failed-connection", "Qt reported a fault"},
+                          Case{"LogsACriticalMessage", "critical", "Critical message logged"}}) {
+        QProcess child;
+        ChildTestRun::start(child, QStringLiteral("TestMainFaultChild.") + QLatin1String(c.test), QLatin1String(c.role));
+        ASSERT_TRUE(child.waitForFinished(60000)) << c.test;
+        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_NE(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.report))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] TestMainFaultChild.") + QLatin1String(c.test)))
+            << output.toStdString();
+    }
 }
 
 } // namespace

@@ -26,14 +26,15 @@ bool isQtFault(const QString& message) {
     return false;
 }
 
-// One of Qt's fault warnings fails the test that caused it, as an assertion would; the message is printed as
-// before.
+// A logged critical message, or one of Qt's fault warnings, fails the test that caused it, as an assertion
+// would; the message is printed as before. Tests that provoke one on purpose declare it (ExpectedLog)
+// or capture their category (LogCapture).
 void failOnFaults(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (qtHandler) qtHandler(type, context, message);
     else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    if (type == QtWarningMsg && isQtFault(message))
-        ADD_FAILURE() << "Qt reported a fault (" << (context.category ? context.category : "default")
-                      << "): " << message.toStdString();
+    if (type == QtCriticalMsg || (type == QtWarningMsg && isQtFault(message)))
+        ADD_FAILURE() << (type == QtCriticalMsg ? "Critical message logged" : "Qt reported a fault") << " ("
+                      << (context.category ? context.category : "default") << "): " << message.toStdString();
 }
 
 } // namespace
@@ -45,5 +46,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     qtHandler = qInstallMessageHandler(failOnFaults);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What threads still log while the process ends belongs to no test: printed, never failed.
+    qInstallMessageHandler(qtHandler);
+    return result;
 }
