@@ -4,7 +4,6 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
-#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "HaldenCore/AI/AIEndpoints.h"
 #include "HaldenCore/AI/ChatGPTCredentials.h"
@@ -19,6 +18,7 @@
 #include "Support/FakeAIServer.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/HeadlessStart.h"
 #include "Support/SecretWait.h"
 
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "Halden/Coordinator/ModuleTable.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
-#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeFileEvents.h"
 #include "Support/FakeModule.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "Support/FakeKeyPoster.h"
 #include "Support/FakePasteboard.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <QTest>

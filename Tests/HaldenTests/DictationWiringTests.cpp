@@ -1,8 +1,8 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
 #include "HaldenCore/Config/ConfigManager.h"
-#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"

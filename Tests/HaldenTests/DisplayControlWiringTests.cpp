@@ -6,11 +6,11 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/ExpectedLog.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeDisplayUtility.h"
+#include "Support/HeadlessStart.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 

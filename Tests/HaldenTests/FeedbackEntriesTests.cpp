@@ -5,9 +5,9 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Services/KeychainManager.h"
-#include "HeadlessStart.h"
 #include "Support/FakeModule.h"
 #include "Support/FakeSecretStore.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <QElapsedTimer>

@@ -9,7 +9,6 @@
 #include "CommandPalette/Integrations/YourlsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakeHTTPServer.h"
@@ -17,6 +16,7 @@
 #include "Support/FakeOutputVolume.h"
 #include "Support/FakePanelWindowing.h"
 #include "Support/FakePasteboard.h"
+#include "Support/HeadlessStart.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
@@ -218,7 +218,7 @@ QStringList rowTitles(const PaletteViewModel& palette, const QString& moduleId) 
 // The modes are installed by the modules' rows: typed after their triggers, the modules' own rows show.
 TEST(IntegrationWiring, TheIntegrationsFillTheirPaletteModes) {
     WiredCoordinator w;
-    w.coordinator->start();
+    startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(w.coordinator->commandPaletteModule);
     PaletteViewModel& palette = w.coordinator->commandPaletteModule->viewModel();
     palette.refreshConfig();

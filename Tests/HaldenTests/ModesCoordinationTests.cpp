@@ -2,11 +2,11 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "Modes/ModesModule.h"
 #include "MouseDevices/MouseDeviceRegistry.h"
 #include "Support/FakeMouseDevice.h"
 #include "Support/FakeWorkspaceEvents.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 #include "CommandPalette/Tools/SystemSettingsModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAppleShortcuts.h"
 #include "Support/FakeDesktopSettings.h"
 #include "Support/FakeSystemSwitches.h"
 #include "Support/FakeWorkspace.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>

@@ -4,12 +4,12 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
-#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeRoutineParts.h"
+#include "Support/HeadlessStart.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 

@@ -1,7 +1,6 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
 #include "BetterDisplayIntegration/BetterDisplayTray.h"
-#include "HeadlessStart.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
@@ -30,6 +29,7 @@
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSystemSwitches.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>

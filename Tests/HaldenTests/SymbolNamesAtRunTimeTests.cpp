@@ -20,8 +20,8 @@
 #include "HaldenCore/Sections/WebSearchConfig.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "EverySectionOn.h"
-#include "HeadlessStart.h"
 #include "Support/ExpectedLog.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 
 #include <QMap>

@@ -5,10 +5,10 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Core/UserDefaults.h"
-#include "HeadlessStart.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeAlarmSound.h"
+#include "Support/HeadlessStart.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 

@@ -2,11 +2,11 @@
 
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HeadlessStart.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeScreenLayout.h"
 #include "Support/FakeWindowControl.h"
+#include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 #include "WindowManagement/WindowManagementModule.h"
 

@@ -2,6 +2,7 @@
 #include "HotkeyEngine/ShortcutRegistry.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Support/ExpectedLog.h"
 #include "Support/TestFolders.h"
 #include "X11TestClient.h"
 
@@ -88,6 +89,8 @@ TEST_F(GlobalHotKeysX11Test, HeldKeyReportsOnePressAndOneRelease) {
 }
 
 TEST_F(GlobalHotKeysX11Test, CombinationHeldByAnotherClientIsReportedOnce) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
     X11TestClient other;
     ASSERT_TRUE(other.grab(space, mod1));
     registerPalette();
@@ -106,6 +109,8 @@ TEST_F(GlobalHotKeysX11Test, CombinationHeldByAnotherClientIsReportedOnce) {
 // A resume takes every combination back in one go: one that another client grabbed meanwhile is refused alone,
 // with every variant of it given back, and the others work.
 TEST_F(GlobalHotKeysX11Test, ResumeRefusesOnlyWhatAnotherClientTookMeanwhile) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
     registerPalette();
     int kPresses = 0;
     registry.registerBinding({"tasks.new", "tasks", "New Task", kKey, ModifierSet::leftOption, ModifierMatchStrategy::exact},

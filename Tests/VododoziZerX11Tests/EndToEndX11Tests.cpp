@@ -16,6 +16,7 @@
 #include "Support/FakeModule.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/FeedbackPayloadSchema.h"
+#include "Support/HeadlessStart.h"
 #include "VododoziZer/CanvasView.h"
 #include "VododoziZer/OverlayHost.h"
 #include "VododoziZer/SendPanel.h"
@@ -94,7 +95,7 @@ TEST(FeedbackEndToEndX11, FromThePaletteToTheServer) {
     ModuleCoordinator coordinator(config, [log](const QString& id) { return std::make_shared<FakeModule>(id, ModuleTable::row(id)->displayName, log); },
                                   environment);
     coordinator.onShowSettings = [&] { menu.showSettings(); };
-    coordinator.start();
+    startHeadless([&] { coordinator.start(); });
     bool offered = false;
     for (const CommandItem& item : coordinator.gatherAllItems()) offered = offered || item.id == QLatin1String("quorlin.feedback");
     ASSERT_TRUE(offered);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Platform/KeyEventTap.h"
 #include "Platform/GlobalHotKeys.h"
+#include "Platform/KeyEventTap.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/ExpectedLog.h"
 
 #include <optional>
 
-// Starts the coordinator or the application (`start`) in this headless session: it has no key event tap and no
+// Starts the coordinator or the application (`start`) in a test session: it has no key event tap and no
 // global shortcuts unless a test installed fakes of them, and the start logs each missing one as an error, as a
 // user's log would. The event tap is made on its own thread: its line is waited for.
 template <class Start> void startHeadless(Start&& start) {
