@@ -1,11 +1,13 @@
 #include "FileTree.h"
 #include "Platform/Linux/InotifyFileEvents.h"
+#include "Platform/Linux/InotifyTreeWatch.h"
 #include "Support/FakeFileEvents.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -167,6 +169,85 @@ TEST(FileIndexWatch, ChangesInsideAMovedFolderCarryItsNewPath) {
     EXPECT_EQ(paths(), (QStringList{"other/", "other/x.txt", "other/y/", "other/y/m/", "other/y/m/c/", "other/y/m/c/later.txt",
                                     "other/y/m/c/new.txt", "other/y/m/c/old.txt"}));
     index->stopWatching();
+}
+
+// The real tree watch, keeping the paths it reports and its watch for the test to look at.
+class RecordingFileEvents : public InotifyFileEvents {
+public:
+    Result<std::unique_ptr<FileEventSubscription>, PlatformError> watchTree(const TreeWatchRequest& request,
+                                                                           Handler handler) override {
+        auto stream = InotifyFileEvents::watchTree(request, [this, handler](const QList<FileEvent>& events) {
+            {
+                std::lock_guard g(lock);
+                for (const FileEvent& e : events) paths.append(e.path);
+            }
+            handler(events);
+        });
+        if (stream) watch = dynamic_cast<InotifyTreeWatch*>(stream->get());
+        return stream;
+    }
+    QStringList reported() {
+        std::lock_guard g(lock);
+        return paths;
+    }
+    void clear() {
+        std::lock_guard g(lock);
+        paths.clear();
+    }
+    std::mutex lock;
+    QStringList paths;
+    InotifyTreeWatch* watch = nullptr;
+};
+
+// A folder that leaves the tree (moved out of the root, or renamed to a name the index leaves out) loses its
+// watches and those below it: what happens inside it later is reported nowhere, least of all under its old path.
+TEST(FileIndexWatch, AFolderThatLeavesTheTreeReportsNothingMore) {
+    struct Case {
+        const char* label;
+        const char* movedTo;
+    };
+    const Case cases[] = {
+        {"moved out of the root", "outside/a"},
+        {"renamed to an excluded name", "root/node_modules"},
+        {"renamed to a hidden name", "root/.a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FileTree t;
+        t.addAll({"root/a/b/old.txt", "root/keep.txt", "outside/"});
+        auto events = std::make_shared<RecordingFileEvents>();
+        FileIndex::Options o;
+        o.fileEvents = events;
+        o.watchLatencyMs = 20;
+        o.statusChanged = [] {};
+        auto index = std::make_shared<FileIndex>(std::move(o));
+        index->bootstrap({t.path("root")}, {}, {}, {});
+        const auto paths = [&] { return relativePaths(index->entries(), t.path("root")); };
+        ASSERT_EQ(paths(), (QStringList{"a/", "a/b/", "a/b/old.txt", "keep.txt"}));
+        ASSERT_NE(events->watch, nullptr);
+        EXPECT_EQ(events->watch->watchCount(), 3);
+
+        const QString movedTo = QString::fromUtf8(c.movedTo);
+        ASSERT_TRUE(QFile::rename(t.path("root/a"), t.path(movedTo)));
+        EXPECT_TRUE(waitUntil([&] { return paths() == QStringList{"keep.txt"}; })) << paths().join(' ').toStdString();
+        // A new folder at the old place, then changes inside the moved one: none may touch the new folder's entries.
+        t.add("root/a/b/old.txt");
+        const QStringList remade{"a/", "a/b/", "a/b/old.txt", "keep.txt"};
+        EXPECT_TRUE(waitUntil([&] { return paths() == remade; })) << paths().join(' ').toStdString();
+        events->clear();
+        t.addAll({movedTo + "/new.txt", movedTo + "/b/deeper.txt", movedTo + "/b/c/"});
+        ASSERT_TRUE(QFile::remove(t.path(movedTo + "/b/old.txt")));
+        // Reported after the changes above: once it is in, they would have been too.
+        t.add("root/later.txt");
+        EXPECT_TRUE(waitUntil([&] { return paths().contains("later.txt"); }));
+
+        EXPECT_EQ(paths(), remade + QStringList{"later.txt"});
+        QStringList others = events->reported();
+        others.removeAll(t.path("root/later.txt"));
+        EXPECT_EQ(others, QStringList{}) << "reported from the folder that left";
+        EXPECT_EQ(events->watch->watchCount(), 3) << "the root and the new folders";
+        index->stopWatching();
+    }
 }
 
 // Most of the watched folders removed at once: the folders left still report under their own paths, renamed too.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
@@ -158,6 +159,24 @@ const InotifyTreeWatch::Folders::Folder* InotifyTreeWatch::Folders::find(int wd)
     return it != m_folders.end() && it->wd == wd && !it->gone ? &*it : nullptr;
 }
 
+int InotifyTreeWatch::Folders::child(int parent, std::string_view name) const {
+    for (const Folder& f : m_folders)
+        if (!f.gone && !f.root && f.parent == parent && this->name(f) == name) return f.wd;
+    return -1;
+}
+
+std::vector<int> InotifyTreeWatch::Folders::subtree(int wd) const {
+    std::unordered_set<int> in{wd};
+    std::vector<int> out{wd};
+    // Parents mostly come first in descriptor order; a folder moved under a newer one needs another pass.
+    for (std::size_t before = 0; before != out.size();) {
+        before = out.size();
+        for (const Folder& f : m_folders)
+            if (!f.gone && !f.root && in.contains(f.parent) && in.insert(f.wd).second) out.push_back(f.wd);
+    }
+    return out;
+}
+
 std::vector<InotifyTreeWatch::Folders::Folder>::iterator InotifyTreeWatch::Folders::position(int wd) {
     if (m_folders.empty() || m_folders.back().wd < wd) return m_folders.end();
     return std::lower_bound(m_folders.begin(), m_folders.end(), wd, [](const Folder& f, int w) { return f.wd < w; });
@@ -247,13 +266,22 @@ void InotifyTreeWatch::readEvents() {
         if (length <= 0) break;
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            handle(event->wd, event->mask, event->len > 0 ? std::string(event->name) : std::string());
+            handle(event->wd, event->mask, event->cookie, event->len > 0 ? std::string(event->name) : std::string());
             offset += ssize_t(sizeof(inotify_event)) + event->len;
         }
     }
+    // Moved away with no arrival inside the tree: out of the tree, their later changes are not ours.
+    for (const auto& [cookie, wd] : std::exchange(m_movedAway, {})) unwatchTree(wd);
 }
 
-void InotifyTreeWatch::handle(int wd, quint32 mask, const std::string& name) {
+void InotifyTreeWatch::unwatchTree(int wd) {
+    for (const int w : m_folders.subtree(wd)) {
+        ::inotify_rm_watch(m_fd, w);
+        m_folders.erase(w);
+    }
+}
+
+void InotifyTreeWatch::handle(int wd, quint32 mask, std::uint32_t cookie, const std::string& name) {
     if (mask & IN_Q_OVERFLOW) {
         FileEvent e;
         e.dropped = true;
@@ -293,8 +321,18 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, const std::string& name) {
     e.removed = mask & (IN_DELETE | IN_MOVED_FROM);
     e.modified = mask & (IN_MODIFY | IN_CLOSE_WRITE);
     e.attributes = mask & IN_ATTRIB;
-    if ((mask & (IN_CREATE | IN_MOVED_TO)) && e.isFolder && (!m_request.admit || m_request.admit(e.path)))
-        addTree(path, wd, name);
+    const bool admitted = !m_request.admit || m_request.admit(e.path);
+    int movedAway = -1;
+    if (e.isFolder && (mask & IN_MOVED_FROM)) {
+        if (const int moved = m_folders.child(wd, name); moved >= 0) m_movedAway[cookie] = moved;
+    } else if (e.isFolder && (mask & IN_MOVED_TO)) {
+        if (const auto it = m_movedAway.find(cookie); it != m_movedAway.end()) {
+            movedAway = it->second;
+            m_movedAway.erase(it);
+        }
+    }
+    if ((mask & (IN_CREATE | IN_MOVED_TO)) && e.isFolder && admitted) addTree(path, wd, name);
+    else if (movedAway >= 0) unwatchTree(movedAway); // renamed to a name the tree leaves out
     queue(e);
 }
 

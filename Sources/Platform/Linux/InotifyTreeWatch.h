@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // A tree watch on one inotify instance, read and batched on a worker thread of its own.
@@ -30,6 +31,10 @@ private:
             bool root, gone;
         };
         const Folder* find(int wd) const;
+        // The watched subfolder `name` of `parent`, -1 when none.
+        int child(int parent, std::string_view name) const;
+        // The folder and every watched folder below it.
+        std::vector<int> subtree(int wd) const;
         // Adds the folder, or moves it to its new parent and name (a root stays as it is).
         void set(int wd, int parent, std::string_view name, bool root);
         void erase(int wd);
@@ -48,7 +53,9 @@ private:
 
     void run();
     void readEvents();
-    void handle(int wd, quint32 mask, const std::string& name);
+    void handle(int wd, quint32 mask, std::uint32_t cookie, const std::string& name);
+    // Stops watching a folder that left the tree, and the folders below it.
+    void unwatchTree(int wd);
     // The watch of `path`, -1 when none could be placed (the limit is noted).
     int addWatch(const std::string& path, int parent, std::string_view name, bool root = false);
     void addTree(const std::string& path, int parent, std::string_view name);
@@ -61,6 +68,8 @@ private:
     TreeWatchRequest m_request;
     FileEvents::Handler m_handler;
     Folders m_folders;
+    // Folders moved away in the current read, by move cookie: those not moved back into the tree leave it.
+    std::unordered_map<std::uint32_t, int> m_movedAway;
     QList<FileEvent> m_batch;
     qint64 m_batchStartMs = 0;
     bool m_limitReached = false;
