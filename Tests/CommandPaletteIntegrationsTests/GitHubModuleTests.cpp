@@ -268,6 +268,26 @@ TEST(GitHubRefresh, RefreshesWhileOneRunsAreDropped) {
     EXPECT_EQ(f.server.requestCount(), 1);
 }
 
+// New project folders handed in while a refresh runs are scanned right after it, not at the next refresh.
+TEST(GitHubRefresh, FoldersChangedWhileARefreshRunsAreScannedRightAfterIt) {
+    GitHubFixture f;
+    f.token.reset();
+    f.module->activate();
+    ASSERT_TRUE(waitUntil([&] { return f.outcomes.size() == 1; }, 10000));
+    const QString added = f.folder.filePath(QStringLiteral("More"));
+    const QString clone = added + QStringLiteral("/tool");
+    QDir().mkpath(clone + QStringLiteral("/.git"));
+    writeFileBytes(clone + QStringLiteral("/.git/config"),
+                   "[core]\n\tbare = false\n[remote \"origin\"]\n\turl = https://github.com/me/tool.git\n");
+    f.module->refreshRepos(); // still scanning the old folders
+    GitHubConfig section = f.module->config();
+    section.projectDirectories.append(added);
+    f.module->apply(section);
+    ASSERT_TRUE(waitUntil([&] { return f.outcomes.size() == 3 && !f.module->isFetching(); }, 10000));
+    EXPECT_EQ(f.module->localPath(QStringLiteral("me/tool")), std::optional<QString>(clone));
+    f.module->deactivate();
+}
+
 TEST(GitHubRefresh, ThePaletteTriggersARefreshAtMostOncePerMinute) {
     GitHubFixture f;
     f.serveRepos({1});

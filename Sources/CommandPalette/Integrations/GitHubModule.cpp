@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcGitHub, "com.quorlin.app.GitHubModule")
 
 QString GitHubFetchError::description() const {
@@ -84,7 +86,9 @@ void GitHubModule::deactivate() {
 void GitHubModule::apply(const GitHubConfig& section) {
     const bool foldersChanged = section.projectDirectories != m_config.projectDirectories;
     m_config = section;
-    if (foldersChanged && isEnabled() && m_paletteShowObserver) startRefreshTask();
+    if (!foldersChanged || !isEnabled() || !m_paletteShowObserver) return;
+    if (m_isFetching) m_rescanAfterFetch = true; // the running scan reads the old folders
+    else startRefreshTask();
 }
 
 void GitHubModule::startRefreshTask() {
@@ -174,6 +178,7 @@ void GitHubModule::finishRefresh(const FetchOutcome& outcome) {
     if (onFetchComplete) onFetchComplete(outcome);
     m_isFetching = false;
     Q_EMIT refreshFinished();
+    if (std::exchange(m_rescanAfterFetch, false)) startRefreshTask();
 }
 
 void GitHubModule::saveCachedRepos(const QList<GitHubAPIRepo>& repos, const QString& file) {

@@ -131,6 +131,7 @@ private:
     QList<GitHubAPIRepo> m_cachedAPIRepos;
     QMap<QString, QString> m_localPaths;
     bool m_isFetching = false;
+    bool m_rescanAfterFetch = false; // folders changed while a scan ran
     bool m_keyringLocked = false;
     std::optional<QDateTime> m_lastAttemptStart;
     std::optional<QMetaObject::Connection> m_paletteShowObserver;
