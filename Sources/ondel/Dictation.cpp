@@ -26,8 +26,6 @@ const Refusal cancelled = refusal("cancelled", QStringLiteral("The dictation was
 
 Dictation::Dictation(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
     connect(m_services.capture, &Capture::samples, this, &Dictation::recorded);
-    m_spareExpiry.setSingleShot(true);
-    connect(&m_spareExpiry, &QTimer::timeout, this, &Dictation::dropSpare);
 }
 
 Dictation::~Dictation() = default;
@@ -69,10 +67,8 @@ void Dictation::start(const Start& start, Reply reply) {
     m_current = start;
     m_model = model;
     m_recordedBytes = 0;
-    m_launch = {m_services.helper, model.root, model.locale};
-    m_recognizer = takeSpare(m_launch);
-    if (!m_recognizer) m_recognizer = new StreamRecognizer(this);
-    if (!m_recognizer->waiting() && !m_recognizer->start(m_launch)) {
+    m_recognizer = new StreamRecognizer(this);
+    if (!m_recognizer->start({m_services.helper, model.root, model.locale})) {
         delete std::exchange(m_recognizer, nullptr);
         reply(EngineReplies::error(refusal("recognizer-failed", QStringLiteral("The speech recognizer could not be started."))));
         return;
@@ -153,34 +149,6 @@ void Dictation::finishWith(QJsonObject reply) {
     m_recognizer = nullptr;
     setPhase(Phase::idle);
     if (auto done = std::exchange(m_stopReply, nullptr)) done(std::move(reply));
-    prepareSpare();
-}
-
-// The recognizer started ahead, when it runs the helper and model asked for; one for another is dropped.
-StreamRecognizer* Dictation::takeSpare(const StreamRecognizer::Launch& launch) {
-    const bool fits = m_spare && m_spare->waiting() && m_spareLaunch == launch;
-    StreamRecognizer* spare = fits ? std::exchange(m_spare, nullptr) : nullptr;
-    dropSpare();
-    return spare;
-}
-
-void Dictation::prepareSpare() {
-    if (m_services.spareRecognizerMs <= 0 || m_spare) return;
-    auto* spare = new StreamRecognizer(this);
-    if (!spare->start(m_launch)) {
-        delete spare;
-        return;
-    }
-    m_spare = spare;
-    m_spareLaunch = m_launch;
-    m_spareExpiry.start(m_services.spareRecognizerMs);
-}
-
-void Dictation::dropSpare() {
-    m_spareExpiry.stop();
-    if (!m_spare) return;
-    m_spare->cancel();
-    std::exchange(m_spare, nullptr)->deleteLater();
 }
 
 void Dictation::cancel(Reply reply) {

@@ -2,7 +2,6 @@
 
 #include "ondel/EngineReplies.h"
 #include "ondel/SpeechModels.h"
-#include "ondel/StreamRecognizer.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -20,6 +18,7 @@ namespace ondel {
 class Capture;
 class EngineSettings;
 class History;
+class StreamRecognizer;
 class Vocabulary;
 
 // Dictation: "start" records from the microphone into a live recogniser, "stop" answers with the transcript,
@@ -39,8 +38,6 @@ public:
         // The class name of the window in front; none without one.
         std::function<std::optional<QString>()> application;
         int finishTimeoutMs = 60000;
-        // How long a recognizer started ahead, its model loaded, waits for the next dictation; 0: none is.
-        int spareRecognizerMs = 3 * 60 * 1000;
     };
 
     struct Start {
@@ -71,20 +68,11 @@ private:
     void transcribed(quint64 generation, const QString& text);
     void finishWith(QJsonObject reply);
     std::optional<Refusal> chooseModel(const Start& start, EngineModel& chosen) const;
-    StreamRecognizer* takeSpare(const StreamRecognizer::Launch& launch);
-    void prepareSpare();
-    void dropSpare();
 
     Services m_services;
     Phase m_phase = Phase::idle;
     quint64 m_generation = 0;
     StreamRecognizer* m_recognizer = nullptr;
-    StreamRecognizer::Launch m_launch;
-    // Started after a dictation for the next one: a dictation that starts with it has no backlog from the model's
-    // load left to decode at its stop.
-    StreamRecognizer* m_spare = nullptr;
-    StreamRecognizer::Launch m_spareLaunch;
-    QTimer m_spareExpiry;
     Start m_current;
     EngineModel m_model;
     qint64 m_recordedBytes = 0;

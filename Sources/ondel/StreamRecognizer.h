@@ -25,7 +25,6 @@ public:
         QString helper;     // the helper executable
         QString modelsRoot; // the folder holding the model's folder (PENNET_SPEECH_MODELS)
         QString locale;     // "en-US"
-        bool operator==(const Launch&) const = default;
     };
 
     explicit StreamRecognizer(QObject* parent = nullptr);
@@ -39,8 +38,6 @@ public:
     void finish(int timeoutMs, std::function<void(Outcome)> done);
     // Ends the helper at once; nothing is reported.
     void cancel();
-    // Whether the helper runs and still takes speech.
-    bool waiting() const { return m_process.state() != QProcess::NotRunning && !m_failure && !m_done && !m_finished; }
 
 private:
     void readLines();

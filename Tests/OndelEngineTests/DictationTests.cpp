@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
-#include <QSet>
 #include <QTest>
 
 
@@ -138,43 +137,6 @@ TEST(OndelDictation, TheLastWordsSurviveAStopWhileTheSoundServerLagsBehind) {
     ASSERT_TRUE(waitUntil([&] { return text.has_value(); }, 75000));
     ASSERT_TRUE(text->has_value()) << text->error().description().toStdString();
     EXPECT_EQ(**text, "go forward ten meters");
-}
-
-// The capture helpers the engine runs now (ended ones that wait to be reaped left out).
-QSet<qint64> runningHelpers(qint64 engine) {
-    QSet<qint64> helpers;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const QByteArray stat = readFileBytes(QStringLiteral("/proc/%1/stat").arg(entry));
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0 || stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1) != "pennet-helper") continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' '); // state, parent, ...
-        if (fields.size() > 1 && fields[0] != "Z" && fields[1].toLongLong() == engine) helpers.insert(entry.toLongLong());
-    }
-    return helpers;
-}
-
-// After a dictation the next one's recognizer is started and loads its model while nobody waits: the next
-// dictation is heard by that helper, so its stop has no backlog from a model's load to wait for.
-TEST(OndelDictation, TheNextDictationIsHeardByARecognizerStartedAheadOfIt) {
-    EngineProcess engine;
-    REQUIRE_ENGINE(engine);
-    const auto first = dictateGoForward(engine);
-    ASSERT_TRUE(first.has_value()) << first.error().description().toStdString();
-    QSet<qint64> ahead;
-    ASSERT_TRUE(waitUntil([&] { return (ahead = runningHelpers(engine.pid())).size() == 1; }, 10000))
-        << "no recognizer waits for the next dictation";
-
-    ASSERT_TRUE(startDictation(engine));
-    EXPECT_EQ(runningHelpers(engine.pid()), ahead);
-    ASSERT_TRUE(engine.speak(goForwardSpeech()));
-    const auto second = stopDictation(engine);
-    ASSERT_TRUE(second.has_value()) << second.error().description().toStdString();
-    EXPECT_EQ(*second, "go forward ten meters");
-    // And one more waits for the dictation after.
-    EXPECT_TRUE(waitUntil([&] {
-        const QSet<qint64> now = runningHelpers(engine.pid());
-        return now.size() == 1 && !now.intersects(ahead);
-    }, 10000));
 }
 
 // Utterances decoded while a dictation was recorded go with it when it is cancelled.
