@@ -8,15 +8,16 @@
 Q_DECLARE_LOGGING_CATEGORY(fileIndexLog)
 
 namespace {
+// Never destroyed: the folder watch's thread may still ask while the process exits.
 const QSet<QString>& ignoredPathComponents() {
-    static const QSet<QString> set = {"Library", "Caches", "Cache", "Logs", "Containers", "Application Support",
+    static const auto* set = new QSet<QString>{"Library", "Caches", "Cache", "Logs", "Containers", "Application Support",
                                       "Preferences", "Saved Application State", "com.apple.bird", "CloudDocs"};
-    return set;
+    return *set;
 }
 const QSet<QString>& ignoredLastComponents() {
-    static const QSet<QString> set = {".DS_Store", ".localized", ".Spotlight-V100", ".fseventsd", ".TemporaryItems",
+    static const auto* set = new QSet<QString>{".DS_Store", ".localized", ".Spotlight-V100", ".fseventsd", ".TemporaryItems",
                                       ".Trashes", ".DocumentRevisions-V100"};
-    return set;
+    return *set;
 }
 const char* const temporarySuffixes[] = {".tmp", ".swp", ".swpx", ".crdownload", ".download", ".part", ".partial"};
 

@@ -321,7 +321,9 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, std::uint32_t cookie, const 
     e.removed = mask & (IN_DELETE | IN_MOVED_FROM);
     e.modified = mask & (IN_MODIFY | IN_CLOSE_WRITE);
     e.attributes = mask & IN_ATTRIB;
-    const bool admitted = !m_request.admit || m_request.admit(e.path);
+    // Asked only of folders that arrive: the only events whose handling depends on it.
+    const bool arrivingFolder = e.isFolder && (mask & (IN_CREATE | IN_MOVED_TO));
+    const bool admitted = arrivingFolder && (!m_request.admit || m_request.admit(e.path));
     int movedAway = -1;
     if (e.isFolder && (mask & IN_MOVED_FROM)) {
         if (const int moved = m_folders.child(wd, name); moved >= 0) m_movedAway[cookie] = moved;
@@ -331,7 +333,7 @@ void InotifyTreeWatch::handle(int wd, quint32 mask, std::uint32_t cookie, const 
             m_movedAway.erase(it);
         }
     }
-    if ((mask & (IN_CREATE | IN_MOVED_TO)) && e.isFolder && admitted) addTree(path, wd, name);
+    if (admitted) addTree(path, wd, name);
     else if (movedAway >= 0) unwatchTree(movedAway); // renamed to a name the tree leaves out
     queue(e);
 }
