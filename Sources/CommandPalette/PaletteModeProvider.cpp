@@ -1,15 +1,10 @@
 #include "CommandPalette/PaletteModeProvider.h"
 
 #include "CommandPalette/FuzzyMatcher.h"
-#include "HaldenCore/Palette/ModuleRow.h"
 
 #include <algorithm>
 
 namespace PaletteModes {
-
-CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
-    return settingsHintRow(id, title, subtitle, icon);
-}
 
 QList<CommandItem> ordered(QList<Scored>& list) {
     std::stable_sort(list.begin(), list.end(), [](const Scored& a, const Scored& b) { return a.score.total > b.score.total; });

@@ -85,9 +85,6 @@ public:
 // What the modes' rows share.
 namespace PaletteModes {
 
-// A row that opens the settings window, where a mode has nothing to offer until something is set up.
-CommandItem settingsHint(const QString& id, const QString& title, const QString& subtitle, const QString& icon);
-
 struct Scored {
     CommandItem item;
     ScoreTuple score;

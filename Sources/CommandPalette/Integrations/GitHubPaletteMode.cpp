@@ -3,6 +3,7 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
 #include "CommandPalette/PaletteViewModel.h"
+#include "HaldenCore/Palette/ModuleRow.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ void GitHubPaletteMode::search(const PaletteModeSearch& search) {
     const HaldenConfig& config = palette.config();
     const QString& q = search.query();
     if (!config.github.enabled) {
-        search.answer({{PaletteModes::settingsHint(QStringLiteral("github.enable.settings"), QStringLiteral("Enable GitHub Integration"),
+        search.answer({{settingsHintRow(QStringLiteral("github.enable.settings"), QStringLiteral("Enable GitHub Integration"),
                                                    QStringLiteral("Open Settings → Advanced and enable GitHub Integration"),
                                                    QStringLiteral("chevron.left.forwardslash.chevron.right"))}});
         return;

@@ -139,15 +139,7 @@ QString stateSubtitle(HADomain domain, const HAStateResponse& s) {
 
 CommandItem homeAssistantItem(const QString& id, const QString& title, const QString& subtitle, const QString& icon,
                               const QString& actionId) {
-    CommandItem item;
-    item.id = id;
-    item.title = title;
-    item.subtitle = subtitle;
-    item.iconSystemName = icon;
-    item.category = CommandItem::Category::system;
-    item.moduleId = QStringLiteral("homeAssistant");
-    item.actionId = actionId;
-    return item;
+    return CommandItem::systemRow(id, title, subtitle, icon, QStringLiteral("homeAssistant"), actionId);
 }
 
 } // namespace

@@ -87,15 +87,7 @@ void TimeTrackingModule::refreshProjectsIfStale() {
 namespace {
 
 CommandItem row(const QString& id, const QString& title, const QString& subtitle, const QString& icon, const QString& actionId) {
-    CommandItem item;
-    item.id = id;
-    item.title = title;
-    item.subtitle = subtitle;
-    item.iconSystemName = icon;
-    item.category = CommandItem::Category::system;
-    item.moduleId = TimeTrackingModule::moduleId;
-    item.actionId = actionId;
-    return item;
+    return CommandItem::systemRow(id, title, subtitle, icon, TimeTrackingModule::moduleId, actionId);
 }
 
 } // namespace

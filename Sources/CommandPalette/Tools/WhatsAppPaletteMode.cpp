@@ -1,12 +1,13 @@
 #include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 
 #include "CommandPalette/PaletteViewModel.h"
+#include "HaldenCore/Palette/ModuleRow.h"
 
 void WhatsAppPaletteMode::search(const PaletteModeSearch& search) {
     const PaletteViewModel& palette = search.palette();
     const QString& q = search.query();
     if (!palette.config().whatsapp.enabled) {
-        search.answer({{PaletteModes::settingsHint(QStringLiteral("whatsapp.enable.settings"), QStringLiteral("Enable WhatsApp Integration"),
+        search.answer({{settingsHintRow(QStringLiteral("whatsapp.enable.settings"), QStringLiteral("Enable WhatsApp Integration"),
                                                    QStringLiteral("Open Settings → Advanced and enable WhatsApp Integration"),
                                                    QStringLiteral("message.fill"))}});
         return;

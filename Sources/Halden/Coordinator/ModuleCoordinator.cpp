@@ -606,28 +606,17 @@ void ModuleCoordinator::stop() {
 // --- palette items --------------------------------------------------------------------------------------------------
 
 CommandItem ModuleCoordinator::openSettingsItem() {
-    CommandItem item;
-    item.id = QStringLiteral("quorlin.settings");
-    item.title = QStringLiteral("Open Settings");
-    item.subtitle = QStringLiteral("Quorlin preferences");
-    item.iconSystemName = QStringLiteral("gear");
-    item.category = CommandItem::Category::system;
+    CommandItem item = CommandItem::systemRow(QStringLiteral("quorlin.settings"), QStringLiteral("Open Settings"),
+                                              QStringLiteral("Quorlin preferences"), QStringLiteral("gear"),
+                                              QStringLiteral("quorlin"), QStringLiteral("settings.open"));
     item.shortcutHint = openSettingsBinding(GeneralConfig()).shortcutHintString();
-    item.moduleId = QStringLiteral("quorlin");
-    item.actionId = QStringLiteral("settings.open");
     return item;
 }
 
 CommandItem ModuleCoordinator::sendFeedbackItem() {
-    CommandItem item;
-    item.id = QStringLiteral("quorlin.feedback");
-    item.title = QStringLiteral("Send Feedback…");
-    item.subtitle = QStringLiteral("Mark up Quorlin and send a note");
-    item.iconSystemName = QStringLiteral("exclamationmark.bubble");
-    item.category = CommandItem::Category::system;
-    item.moduleId = QStringLiteral("quorlin");
-    item.actionId = QStringLiteral("feedback.send");
-    return item;
+    return CommandItem::systemRow(QStringLiteral("quorlin.feedback"), QStringLiteral("Send Feedback…"),
+                                  QStringLiteral("Mark up Quorlin and send a note"), QStringLiteral("exclamationmark.bubble"),
+                                  QStringLiteral("quorlin"), QStringLiteral("feedback.send"));
 }
 
 QList<CommandItem> ModuleCoordinator::gatherAllItems() const {

@@ -31,6 +31,20 @@ struct CommandItem {
     std::optional<QString> webSearchTrigger;
     QStringList keywords;
     std::optional<QString> alternateActionId;
+
+    // A row of the system category that `moduleId` answers with `actionId`.
+    static CommandItem systemRow(const QString& id, const QString& title, const QString& subtitle, const QString& icon,
+                                 const QString& moduleId, const QString& actionId) {
+        CommandItem item;
+        item.id = id;
+        item.title = title;
+        item.subtitle = subtitle;
+        item.iconSystemName = icon;
+        item.category = Category::system;
+        item.moduleId = moduleId;
+        item.actionId = actionId;
+        return item;
+    }
 };
 
 template <> struct Json::EnumTraits<CommandItem::Category> {

@@ -88,15 +88,7 @@ struct ModuleRow {
 
 // A palette row that opens the settings window, where a module has nothing to offer until something is set up.
 inline CommandItem settingsHintRow(const QString& id, const QString& title, const QString& subtitle, const QString& icon) {
-    CommandItem item;
-    item.id = id;
-    item.title = title;
-    item.subtitle = subtitle;
-    item.iconSystemName = icon;
-    item.category = CommandItem::Category::system;
-    item.moduleId = QStringLiteral("quorlin");
-    item.actionId = QStringLiteral("settings.open");
-    return item;
+    return CommandItem::systemRow(id, title, subtitle, icon, QStringLiteral("quorlin"), QStringLiteral("settings.open"));
 }
 
 // A reload pass for a module that takes its whole section: a changed section is applied, then the module is
