@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSvgRenderer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,18 @@ TEST(WhatsAppModule, LogoIsAResourceThatRenders) {
     const WhatsAppConfig config = configWith({{QStringLiteral("c1"), QStringLiteral("Team"), QStringLiteral("1")}});
     WhatsAppModule module([&] { return config; });
     EXPECT_EQ(module.commandPaletteItems()[0].iconImagePath, path);
+}
+
+TEST(WhatsAppModule, AddressesEncodeThePhoneNumber) {
+    const QUrl app = WhatsAppModule::appURL("+49 170&text=hi");
+    EXPECT_EQ(app.scheme(), "whatsapp");
+    EXPECT_EQ(app.host(), "send");
+    EXPECT_EQ(QUrlQuery(app).queryItems(QUrl::FullyDecoded),
+              (QList<std::pair<QString, QString>>{{"phone", "+49 170&text=hi"}}));
+    EXPECT_EQ(app.toString(QUrl::FullyEncoded), "whatsapp://send?phone=%2B49%20170%26text%3Dhi");
+
+    const QUrl web = WhatsAppModule::webURL("12345");
+    EXPECT_EQ(web.scheme(), "https");
+    EXPECT_EQ(web.path(), "/send");
+    EXPECT_EQ(QUrlQuery(web).queryItemValue("phone"), "12345");
 }

@@ -2,6 +2,7 @@
 #include "CommandPalette/Tools/TimerModule.h"
 
 #include "HaldenCore/Core/TextTrim.h"
+#include "HaldenCore/Palette/ActionPayload.h"
 
 #include <QRegularExpression>
 
@@ -159,4 +160,23 @@ QString TimerModule::formatNatural(qint64 s) {
     const qint64 n = s % 60;
     if (s < 3600 && n >= 1) parts << (n == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(n));
     return parts.isEmpty() ? QStringLiteral("0 seconds") : parts.join(QLatin1Char(' '));
+}
+
+QString TimerModule::startActionId(qint64 seconds, const QString& label) {
+    return startActionPrefix + QString::number(seconds) + QLatin1Char('.') + label;
+}
+
+std::optional<TimerStartRequest> TimerModule::startRequest(const QString& payload) {
+    const QStringList parts = ActionPayload::splitOnce(payload, QLatin1Char('.'));
+    if (parts.isEmpty()) return std::nullopt;
+    const QString& number = parts.first();
+    const qsizetype digitsFrom = (number.startsWith(QLatin1Char('+')) || number.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (digitsFrom == number.size()) return std::nullopt;
+    for (qsizetype i = digitsFrom; i < number.size(); ++i)
+        if (number[i] < QLatin1Char('0') || number[i] > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = number.toLongLong(&ok);
+    if (!ok || seconds < 0) return std::nullopt;
+    const QString label = parts.size() > 1 ? parts[1] : QString::number(seconds) + QLatin1Char('s');
+    return TimerStartRequest{seconds, label};
 }

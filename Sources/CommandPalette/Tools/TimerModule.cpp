@@ -75,10 +75,6 @@ CommandItem item(const QString& id, const QString& title, std::optional<QString>
     return result;
 }
 
-QString startAction(qint64 seconds, const QString& label) {
-    return QStringLiteral("timer.start.") + QString::number(seconds) + QLatin1Char('.') + label;
-}
-
 } // namespace
 
 const QStringList TimerModule::alarmSoundNames{QStringLiteral("alarm-clock-elapsed"), QStringLiteral("complete"),
@@ -275,7 +271,7 @@ QList<CommandItem> TimerModule::searchItems(const QString& query) const {
                           canHold(parsed->seconds) ? QStringLiteral("Timer — ") + parsed->label : tooLongMessage,
                           canHold(parsed->seconds) ? QStringLiteral("Start a timer (") + parsed->formattedDuration() + QLatin1Char(')')
                                                    : parsed->label,
-                          QStringLiteral("timer"), startAction(parsed->seconds, parsed->label));
+                          QStringLiteral("timer"), TimerModule::startActionId(parsed->seconds, parsed->label));
         if (stopwatchRuns) return items;
         const QString lower = text.toLower();
         if (lower.startsWith(QLatin1String("stopwatch")) || lower == QLatin1String("sw")) items << startStopwatchItem;
@@ -284,7 +280,7 @@ QList<CommandItem> TimerModule::searchItems(const QString& query) const {
     for (const Preset& preset : presets) {
         const QString name = QString::fromLatin1(preset.name);
         items << item(QStringLiteral("timer.preset.") + QString::number(preset.seconds), QStringLiteral("Timer — ") + name,
-                      QStringLiteral("Start a timer"), QStringLiteral("timer"), startAction(preset.seconds, name));
+                      QStringLiteral("Start a timer"), QStringLiteral("timer"), TimerModule::startActionId(preset.seconds, name));
     }
     if (!stopwatchRuns) items << startStopwatchItem;
     return items;

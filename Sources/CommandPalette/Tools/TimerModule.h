@@ -23,6 +23,13 @@ struct ParsedDuration {
     bool operator==(const ParsedDuration&) const = default;
 };
 
+// What a start action asks for: its seconds and the countdown's label.
+struct TimerStartRequest {
+    qint64 seconds = 0;
+    QString label;
+    bool operator==(const TimerStartRequest&) const = default;
+};
+
 // The intervals of the timer's 1-second ticks and of the alarm's auto-stop; tests shorten them.
 struct TimerTiming {
     int tickMs = 1000;
@@ -84,6 +91,14 @@ public:
     static bool isTimerLikeQuery(const QString& text);
     static QString formatInterval(double seconds);
     static QString formatNatural(qint64 seconds);
+
+    // A row's start action: "timer.start.<seconds>.<label>".
+    static inline const QString startActionPrefix = QStringLiteral("timer.start.");
+    static QString startActionId(qint64 seconds, const QString& label);
+    // The payload after the prefix, "<seconds>[.<label>]": an optional sign and decimal digits only. A negative
+    // count, a count that does not fit in 64 bits, or a non-numeric one gives nothing. Without a label the label
+    // is "<seconds>s".
+    static std::optional<TimerStartRequest> startRequest(const QString& payload);
 
 private:
     QDateTime now() const { return m_clock(); }

@@ -22,8 +22,8 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m, const QSt
         const QString text = TimerModule::formatInterval(*elapsed);
         shell.copyToClipboard(text);
         HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
-    } else if (auto payload = ActionPayload::after(actionId, QStringLiteral("timer.start."))) {
-        if (auto request = ActionPayload::timerRequest(*payload)) timer->startTimer(request->seconds, request->label);
+    } else if (auto payload = ActionPayload::after(actionId, TimerModule::startActionPrefix)) {
+        if (auto request = TimerModule::startRequest(*payload)) timer->startTimer(request->seconds, request->label);
     }
 }
 

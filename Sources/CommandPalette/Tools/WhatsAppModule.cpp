@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcWhatsApp, "com.quorlin.app.WhatsAppModule")
 
@@ -40,8 +41,28 @@ QList<CommandItem> WhatsAppModule::commandPaletteItems() {
         item.iconImagePath = logoPath();
         item.category = CommandItem::Category::web;
         item.moduleId = id();
-        item.actionId = QStringLiteral("whatsapp.open.") + contact.phone;
+        item.actionId = openActionPrefix + contact.phone;
         items << item;
     }
     return items;
+}
+
+namespace {
+QUrl withPhone(QUrl url, const QString& phone) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("phone"), QString::fromLatin1(QUrl::toPercentEncoding(phone)));
+    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+} // namespace
+
+QUrl WhatsAppModule::appURL(const QString& phone) {
+    QUrl url;
+    url.setScheme(QStringLiteral("whatsapp"));
+    url.setHost(QStringLiteral("send"));
+    return withPhone(url, phone);
+}
+
+QUrl WhatsAppModule::webURL(const QString& phone) {
+    return withPhone(QUrl(QStringLiteral("https://web.whatsapp.com/send")), phone);
 }

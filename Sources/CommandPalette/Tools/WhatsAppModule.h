@@ -3,6 +3,8 @@
 #include "HaldenCore/Palette/HaldenModule.h"
 #include "HaldenCore/Sections/WhatsAppConfig.h"
 
+#include <QUrl>
+
 #include <functional>
 #include <optional>
 
@@ -22,6 +24,13 @@ public:
     QList<ShortcutBinding> registerShortcuts() override { return {}; }
     QList<CommandItem> commandPaletteItems() override;
     void handleShortcut(const QString&) override {}
+
+    // A contact row's action: "whatsapp.open.<phone>".
+    static inline const QString openActionPrefix = QStringLiteral("whatsapp.open.");
+    // "whatsapp://send?phone=<number>" with the number percent-encoded as a query value.
+    static QUrl appURL(const QString& phone);
+    // WhatsApp's web send page for the same number.
+    static QUrl webURL(const QString& phone);
 
     // The palette's logo resource; none when it cannot be found. Looked up once.
     static std::optional<QString> logoPath();

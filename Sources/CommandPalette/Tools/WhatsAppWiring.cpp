@@ -1,6 +1,7 @@
 #include "CommandPalette/Tools/WhatsAppWiring.h"
 
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/Tools/WhatsAppModule.h"
 #include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 #include "HaldenCore/Palette/ActionPayload.h"
 
@@ -15,12 +16,12 @@ ModuleRow row() {
             WhatsAppPaletteMode::install(palette->viewModel());
     };
     r.route = [](ModuleShell& shell, const std::shared_ptr<HaldenModule>&, const QString& actionId) {
-        const auto phone = ActionPayload::after(actionId, QStringLiteral("whatsapp.open."));
+        const auto phone = ActionPayload::after(actionId, WhatsAppModule::openActionPrefix);
         if (!phone) return;
-        const QUrl app = ActionPayload::whatsAppAppURL(*phone);
+        const QUrl app = WhatsAppModule::appURL(*phone);
         if (!app.isValid()) return;
         if (shell.hasSchemeHandler(app.scheme())) shell.openURL(app);
-        else shell.openURL(ActionPayload::whatsAppWebURL(*phone));
+        else shell.openURL(WhatsAppModule::webURL(*phone));
     };
     return r;
 }
