@@ -68,3 +68,13 @@ TEST(TimerDuration, TimerLikeQueries) {
     for (const char* text : {"1000", "abc", "", "0", "-5", "sw2", "swim", "1.5", "99999999999999999999"})
         EXPECT_FALSE(TimerModule::isTimerLikeQuery(QString::fromUtf8(text))) << text;
 }
+
+TEST(TimerDuration, StartRequestsTakeDigitsOnlyAndRefuseNegativeCounts) {
+    using Request = TimerStartRequest;
+    EXPECT_EQ(TimerModule::startRequest("90"), (Request{90, "90s"}));
+    EXPECT_EQ(TimerModule::startRequest("300.Tea.time"), (Request{300, "Tea.time"}));
+    EXPECT_EQ(TimerModule::startRequest("+5"), (Request{5, "5s"}));
+    EXPECT_EQ(TimerModule::startRequest("10800000000000000.Long"), (Request{10'800'000'000'000'000, "Long"})); // 64-bit counts
+    for (const char* refused : {"", "abc", "-5", "-5.Tea", "5s", " 5", "+", "9223372036854775808", "1e3"})
+        EXPECT_FALSE(TimerModule::startRequest(refused).has_value()) << refused;
+}
