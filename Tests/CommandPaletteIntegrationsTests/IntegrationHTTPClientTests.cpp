@@ -67,7 +67,8 @@ TEST(IntegrationHTTPClient, FailuresWithoutAnAnswerAreTyped) {
     EXPECT_FALSE(refused.error().description.contains("secret=abc")) << refused.error().description.toStdString();
 }
 
-// An answer past the request's limit ends it with a clear error once the limit passes, whatever its status, and
+// An answer past the request's limit ends it with a clear error once the limit passes, whatever its status (a
+// refusal of the credentials too, which Qt's own client keeps whole before handing any of it over), and
 // the client hangs up instead of reading on; an answer of exactly the limit is kept whole. Without a limit of its
 // own a request keeps at most 8 MiB.
 TEST(IntegrationHTTPClient, AnswersPastTheLimitEndWithAClearError) {
@@ -76,6 +77,8 @@ TEST(IntegrationHTTPClient, AnswersPastTheLimitEndWithAClearError) {
     const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; QString text; } cases[] = {
         {"endless body", {Shape::endless}, limit, "The answer is larger than 64 KiB."},
         {"endless error body", {Shape::endless, 0, 500}, limit, "The answer is larger than 64 KiB."},
+        {"endless refusal of the credentials", {Shape::endless, 0, 401}, limit, "The answer is larger than 64 KiB."},
+        {"endless refusal by a proxy", {Shape::endless, 0, 407}, limit, "The answer is larger than 64 KiB."},
         {"declared body past the limit", {Shape::declaredLength, 4 * limit}, limit, "The answer is larger than 64 KiB."},
         {"one byte past the limit", {Shape::declaredLength, limit + 1}, limit, "The answer is larger than 64 KiB."},
         {"endless body, default limit", {Shape::endless}, 0, "The answer is larger than 8 MiB."},
@@ -93,6 +96,8 @@ TEST(IntegrationHTTPClient, AnswersPastTheLimitEndWithAClearError) {
         EXPECT_EQ(result.error().description, c.text);
         if (c.answer.shape == Shape::endless) {
             EXPECT_TRUE(peer.waitForHangUp());
+            // The client stopped reading near the limit: the peer got out far less than its 128 MiB.
+            EXPECT_LT(peer.bytesSent(), qint64(32) << 20);
         }
     }
 

@@ -1,10 +1,9 @@
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 
+#include "HaldenCore/Network/HTTPExchange.h"
+
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
 
@@ -12,7 +11,7 @@ Q_LOGGING_CATEGORY(lcIntegrationHTTP, "com.quorlin.app.IntegrationHTTPClient")
 
 namespace {
 
-// Qt's error texts may quote the whole address; keep only its loggable form.
+// Error texts never quote more of the address than its loggable form.
 QString withoutAddress(QString text, const QUrl& url) {
     const QString safe = IntegrationHTTPClient::loggableAddress(url);
     for (const QString& form : {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString()})
@@ -27,8 +26,7 @@ IntegrationHTTPClient& IntegrationHTTPClient::shared() {
     return *client;
 }
 
-IntegrationHTTPClient::IntegrationHTTPClient(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+IntegrationHTTPClient::IntegrationHTTPClient(QObject* parent) : QObject(parent) {}
 
 IntegrationHTTPClient::~IntegrationHTTPClient() = default;
 
@@ -68,36 +66,21 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     }
     if (request.carriesSecret) noteUnencrypted(request.url);
 
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
-    networkRequest.setTransferTimeout(request.timeoutMs);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    HTTPRequest exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, request.maxBodyBytes};
     const QString address = loggableAddress(request.url);
     const QByteArray method = request.method;
     const QUrl url = request.url;
     const qint64 limit = request.maxBodyBytes;
-    readBoundedReply(reply, limit, [reply, finish, address, method, url, limit](std::optional<QByteArray> body) {
-        reply->deleteLater();
-        if (!body) {
-            qCDebug(lcIntegrationHTTP).noquote() << method << address << "failed: the answer passed" << limit << "bytes";
-            finish(std::unexpected(ServiceError::tooLarge(limit)));
+    HTTPExchange::send(std::move(exchange), this, [finish, address, method, url, limit](HTTPResult result) {
+        if (result) {
+            qCDebug(lcIntegrationHTTP).noquote() << method << address << result->status;
+            finish(ServiceResponse{result->status, std::move(result->body)});
             return;
         }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // Errors that an HTTP status gives are answers; a time-out or a lost connection after the head is not: the
-        // body is cut off.
-        const auto networkError = reply->error();
-        const bool statusError = networkError >= QNetworkReply::ContentAccessDenied && networkError != QNetworkReply::ProtocolFailure;
-        if (status.isValid() && (networkError == QNetworkReply::NoError || statusError)) {
-            qCDebug(lcIntegrationHTTP).noquote() << method << address << status.toInt();
-            finish(ServiceResponse{status.toInt(), std::move(*body)});
-            return;
-        }
-        // Qt reports the idle time-out as an abort; this client aborts only an answer past its limit (above).
-        const ServiceError error = reply->error() == QNetworkReply::OperationCanceledError
-                                    ? ServiceError::timedOut()
-                                    : ServiceError{ServiceError::Kind::transport, withoutAddress(reply->errorString(), url)};
+        const HTTPFailure& failure = result.error();
+        ServiceError error{ServiceError::Kind::transport, withoutAddress(failure.description, url)};
+        if (failure.kind == HTTPFailure::Kind::timedOut) error = ServiceError::timedOut();
+        if (failure.kind == HTTPFailure::Kind::tooLarge) error = ServiceError::tooLarge(limit);
         qCDebug(lcIntegrationHTTP).noquote() << method << address << "failed:" << error.description;
         finish(std::unexpected(error));
     });

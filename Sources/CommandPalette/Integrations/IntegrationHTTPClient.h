@@ -13,8 +13,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-
 // One request of an integration: method, headers, body and an idle time-out.
 struct ServiceRequest {
     QByteArray method = "GET";
@@ -50,7 +48,7 @@ struct ServiceError {
 
 using ServiceResult = Result<ServiceResponse, ServiceError>;
 
-// The HTTP client the integrations share, on one QNetworkAccessManager of the main thread. Only http and https;
+// The HTTP client the integrations share (through HTTPExchange, off the main thread). Only http and https;
 // redirects only within the same origin. Log lines name the method, host and path, never the query.
 class IntegrationHTTPClient : public QObject {
     Q_OBJECT
@@ -73,6 +71,5 @@ public:
 private:
     void noteUnencrypted(const QUrl& url);
 
-    QNetworkAccessManager* m_manager;
     QSet<QString> m_warnedHosts;
 };
