@@ -46,7 +46,7 @@ public:
         QString directory;                  // empty: the application folder
         std::optional<KeychainManager> keychain; // none: the shared one
         HaldenHUD* hud = nullptr;           // none: the shared one
-        VarnelTransport transport;          // empty: HTTP through QNetworkAccessManager
+        VarnelTransport transport;          // empty: VarnelClient::liveTransport()
         TaskClock clock = systemTaskClock();
         std::optional<TaskCalendar> calendar; // none: the user's
         VarnelSyncTiming syncTiming;

@@ -1,8 +1,8 @@
 #include "TaskIntegration/VarnelClient.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "HaldenCore/Network/HTTPExchange.h"
+
+#include <QObject>
 #include <QUrlQuery>
 
 #include <memory>
@@ -73,25 +73,14 @@ VarnelClient::VarnelClient(QUrl baseURL, QString token, VarnelTransport transpor
     : m_baseURL(std::move(baseURL)), m_token(std::move(token)), m_transport(std::move(transport)) {}
 
 VarnelTransport VarnelClient::liveTransport(qint64 maxBytes) {
-    auto manager = std::make_shared<QNetworkAccessManager>();
-    return [manager, maxBytes](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
-        QNetworkRequest networkRequest(request.url);
-        for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
-        networkRequest.setTransferTimeout(request.timeoutMs);
-        // Qt copies the token header into a followed redirect: only the same origin may get it.
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        QNetworkReply* reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
-        readBoundedReply(reply, maxBytes, [reply, maxBytes, done = std::move(done)](std::optional<QByteArray> body) {
-            reply->deleteLater();
-            if (!body) return done(failure(AnswerLimits::answerTooLarge(maxBytes)));
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // Errors that an HTTP status gives are answers; a time-out or a lost connection after the head cut the
-            // body off.
-            const auto error = reply->error();
-            const bool statusError = error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure;
-            if (status.isValid() && (error == QNetworkReply::NoError || statusError))
-                done(VarnelHTTPResponse{true, status.toInt(), std::move(*body)});
-            else done(failure(reply->errorString()));
+    // Answers go to this transport's own object: none arrive once the last copy of the transport is gone.
+    auto context = std::make_shared<QObject>();
+    return [context, maxBytes](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
+        HTTPRequest exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, maxBytes};
+        HTTPExchange::send(std::move(exchange), context.get(), [done = std::move(done)](HTTPResult result) {
+            if (result) return done(VarnelHTTPResponse{true, result->status, std::move(result->body)});
+            if (result.error().kind == HTTPFailure::Kind::notHTTP) return done(VarnelHTTPResponse{false, 0, {}});
+            done(failure(result.error().description));
         });
     };
 }

@@ -89,7 +89,8 @@ public:
 
     VarnelClient(QUrl baseURL, QString token, VarnelTransport transport);
 
-    // HTTP through QNetworkAccessManager, on the thread that creates it; a body past `maxBytes` fails the exchange.
+    // HTTP through HTTPExchange, answering on the thread that sends; a body past `maxBytes` fails the exchange
+    // (refusals too). Same-origin redirects only: the token goes nowhere else.
     static VarnelTransport liveTransport(qint64 maxBytes = maxAnswerBytes);
 
     // GET <base>/v1/tasks?since=<since>&limit=<limit>

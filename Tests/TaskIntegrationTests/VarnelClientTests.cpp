@@ -160,7 +160,8 @@ TEST_F(VarnelClientTest, TransportFailuresAndTimeouts) {
     EXPECT_EQ(seen.headers[0].second, "Bearer   spaced token ");
 }
 
-// A page or task past the answer limit fails the call at once with a clear error, whatever its status, and the
+// A page or task past the answer limit fails the call at once with a clear error, whatever its status (a refusal
+// of the token too, which Qt's own client keeps whole before handing any of it over), and the
 // client hangs up; without a limit of its own the live transport keeps at most 8 MiB.
 TEST_F(VarnelClientTest, AnswersPastTheLimitFailTheCall) {
     using Shape = OversizedAnswerPeer::Shape;
@@ -168,6 +169,8 @@ TEST_F(VarnelClientTest, AnswersPastTheLimitFailTheCall) {
     const struct { const char* name; OversizedAnswerPeer::Answer answer; qint64 limit; const char* message; } cases[] = {
         {"endless page", {Shape::endless}, limit, "The answer is larger than 64 KiB."},
         {"endless refusal", {Shape::endless, 0, 403}, limit, "The answer is larger than 64 KiB."},
+        {"endless refusal of the token", {Shape::endless, 0, 401}, limit, "The answer is larger than 64 KiB."},
+        {"endless refusal by a proxy", {Shape::endless, 0, 407}, limit, "The answer is larger than 64 KiB."},
         {"declared page past the limit", {Shape::declaredLength, 2 * limit}, limit, "The answer is larger than 64 KiB."},
         {"endless page, default limit", {Shape::endless}, 0, "The answer is larger than 8 MiB."},
     };
@@ -181,6 +184,8 @@ TEST_F(VarnelClientTest, AnswersPastTheLimitFailTheCall) {
         EXPECT_EQ(page.error().message, c.message);
         if (c.answer.shape == Shape::endless) {
             EXPECT_TRUE(peer.waitForHangUp());
+            // The client stopped reading near the limit: the peer got out far less than its 128 MiB.
+            EXPECT_LT(peer.bytesSent(), qint64(32) << 20);
         }
     }
 }
