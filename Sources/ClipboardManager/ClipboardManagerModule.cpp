@@ -1,8 +1,6 @@
 #include "ClipboardManager/ClipboardManagerModule.h"
 
 #include "Paste/PasteKeystroke.h"
-#include "HaldenCore/Config/ConfigManager.h"
-#include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/KeyPoster.h"
@@ -46,7 +44,6 @@ ClipboardManagerModule::Services ClipboardManagerModule::Services::standard() {
     s.keyPoster = registry.get<KeyPoster>();
     s.windows = registry.get<ActiveWindowInfo>();
     s.workspace = registry.get<Workspace>();
-    s.config = [] { return ConfigManager::shared().config().clipboard; };
     return s;
 }
 
@@ -59,19 +56,21 @@ ClipboardManagerModule::ClipboardManagerModule(Services services, QObject* paren
     paste.postPasteKeystroke = [keystroke = m_keystroke.get()] { keystroke->post(); };
     paste.restoreDelayMs = m_services.restoreDelayMs;
     m_pasteSimulator = std::make_unique<PasteSimulator>(std::move(paste));
-    applyConfig();
-    NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) { applyConfig(); });
+    applyLimits();
 }
 
 ClipboardManagerModule::~ClipboardManagerModule() {
     if (m_monitor) m_monitor->stop();
 }
 
-void ClipboardManagerModule::applyConfig() {
-    if (!m_services.config) return;
-    const ClipboardConfig config = m_services.config();
-    m_store.setLimits(int(std::clamp<qint64>(config.historySize, 0, 100000)),
-                      int(std::clamp<qint64>(config.retentionDays, 0, 100000)));
+void ClipboardManagerModule::apply(const ClipboardConfig& section) {
+    m_config = section;
+    applyLimits();
+}
+
+void ClipboardManagerModule::applyLimits() {
+    m_store.setLimits(int(std::clamp<qint64>(m_config.historySize, 0, 100000)),
+                      int(std::clamp<qint64>(m_config.retentionDays, 0, 100000)));
 }
 
 ClipboardMonitor& ClipboardManagerModule::ensureMonitor() {
@@ -80,8 +79,7 @@ ClipboardMonitor& ClipboardManagerModule::ensureMonitor() {
         s.pasteboard = m_services.pasteboard;
         s.workspace = m_services.workspace;
         if (auto windows = m_services.windows) s.clipboardOwnerWindow = [windows] { return windows->clipboardOwnerWindow(); };
-        auto config = m_services.config;
-        s.excludedApps = [config] { return config ? config().excludedApps : QStringList(); };
+        s.excludedApps = [this] { return m_config.excludedApps; }; // the monitor ends with this module
         // Pictures are made as copies arrive, so the palette's rows have them when it opens.
         s.recorded = [this](const ClipboardEntry& entry) { prepareThumbnails({entry}); };
         m_monitor = std::make_unique<ClipboardMonitor>(m_store, std::move(s));
@@ -91,7 +89,7 @@ ClipboardMonitor& ClipboardManagerModule::ensureMonitor() {
 
 // The monitor polls once the history on disk has been applied, so no copy is lost to the load replacing the list.
 void ClipboardManagerModule::activate() {
-    applyConfig();
+    applyLimits();
     const int activation = ++m_activation;
     QPointer<ClipboardManagerModule> self = this;
     m_store.loadFromDisk([self, activation] {
@@ -183,7 +181,7 @@ void ClipboardManagerModule::handleShortcut(const QString& id) {
 // With the order preserved, neither the pasted entry nor the restored clipboard is recorded; otherwise the monitor
 // records what the paste left, and the pasted entry moves to the front.
 void ClipboardManagerModule::performPaste(const QList<ClipboardEntry>& entries) {
-    const bool preserveOrder = m_services.config && m_services.config().preserveOrderOnPaste;
+    const bool preserveOrder = m_config.preserveOrderOnPaste;
     std::function<void()> settled;
     if (preserveOrder) {
         QPointer<ClipboardManagerModule> self = this;

@@ -36,10 +36,9 @@ public:
         std::shared_ptr<KeyPoster> keyPoster;
         std::shared_ptr<ActiveWindowInfo> windows;
         std::shared_ptr<Workspace> workspace;
-        std::function<ClipboardConfig()> config; // read at every paste, activation and copy
         std::optional<QString> baseFolder;       // in place of the application folder
         int restoreDelayMs = 1500;
-        // From the platform registry and the shared configuration.
+        // From the platform registry.
         static Services standard();
     };
 
@@ -61,8 +60,10 @@ public:
     ThumbnailCache& thumbnailCache() { return m_thumbnailCache; }
     ClipboardMonitor* monitor() const { return m_monitor.get(); }
     PasteSimulator& pasteSimulator() { return *m_pasteSimulator; }
-    // Applies the clipboard section's limits (history size, retention) to the store.
-    void applyConfig();
+    // The "clipboard" section, handed in at start and on each change: the store takes its limits (history size,
+    // retention) at once; pastes and copies read the rest.
+    void apply(const ClipboardConfig& section);
+    const ClipboardConfig& config() const { return m_config; }
 
     std::function<void()> onToggleClipboardPalette;
     std::function<void()> onFileThumbnailsReady;
@@ -87,7 +88,10 @@ private:
     // Starts the pictures of these entries in the background; the palette is told when any arrived.
     void prepareThumbnails(const QList<ClipboardEntry>& entries);
 
+    void applyLimits();
+
     Services m_services;
+    ClipboardConfig m_config;
     ClipboardStore m_store;
     ThumbnailCache m_thumbnailCache;
     std::unique_ptr<ClipboardMonitor> m_monitor;

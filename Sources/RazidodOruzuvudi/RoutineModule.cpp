@@ -249,7 +249,7 @@ void RoutineModule::startHomeAssistantPolling() {
 }
 
 void RoutineModule::checkHomeAssistant() {
-    const HomeAssistantConfig section = m_services.homeAssistantSection ? m_services.homeAssistantSection() : HomeAssistantConfig{};
+    const HomeAssistantConfig& section = m_homeAssistant;
     const QString entity = m_config.homeAssistantPauseEntity.trimmed();
     if (!section.enabled || entity.isEmpty() || !m_services.fetchState) {
         m_locationPaused = false;

@@ -34,7 +34,6 @@ public:
         std::unique_ptr<BreakOverlayPresenter> overlay;
         std::unique_ptr<PhrasePrompt> confirmation;
         HaldenHUD* hud = nullptr;
-        std::function<HomeAssistantConfig()> homeAssistantSection;
         // Asks Home Assistant for an entity's state; `done` runs on `context`'s thread.
         std::function<void(const QString& entity, const QString& baseURL, QObject* context,
                            std::function<void(std::optional<QString>)> done)>
@@ -42,7 +41,7 @@ public:
         int headsUpMs = 6000;
         int homeAssistantPollMs = 60000;
         // The desktop's presence monitor and calendar, the break windows, the typed-phrase panel, the shared
-        // heads-up display, the stored Home Assistant section and its token.
+        // heads-up display and Home Assistant's state answers.
         static Services standard();
     };
 
@@ -60,6 +59,10 @@ public:
     void handleShortcut(const QString&) override {}
 
     void apply(const RoutineConfig& config);
+    // The "homeAssistant" section (its switch and address), handed in at start and on each change; the location
+    // pause reads it at its next check.
+    void applyHomeAssistant(const HomeAssistantConfig& section) { m_homeAssistant = section; }
+    const HomeAssistantConfig& homeAssistantSection() const { return m_homeAssistant; }
     void takeBreakNow();
     // Pauses only after the user typed the pause phrase.
     void requestPause(RoutinePause pause);
@@ -102,6 +105,7 @@ private:
 
     Services m_services;
     RoutineConfig m_config;
+    HomeAssistantConfig m_homeAssistant;
     std::unique_ptr<RoutineStore> m_store;
     std::unique_ptr<BreakScheduler> m_scheduler;
     QString m_statusLine = QStringLiteral("Routine is off");

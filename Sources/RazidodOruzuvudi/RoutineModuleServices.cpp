@@ -1,6 +1,5 @@
 #include "RazidodOruzuvudi/RoutineModule.h"
 
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/PlatformRegistry.h"
@@ -20,7 +19,6 @@ RoutineModule::Services RoutineModule::Services::standard() {
     s.overlay = std::make_unique<BreakOverlayController>(windowing);
     s.confirmation = std::make_unique<PhraseConfirmation>(windowing);
     s.hud = &HaldenHUD::shared();
-    s.homeAssistantSection = [] { return ConfigManager::shared().config().homeAssistant; };
     s.fetchState = [](const QString& entity, const QString& baseURL, QObject* context,
                       std::function<void(std::optional<QString>)> done) {
         HomeAssistantPause::state(entity, baseURL, context, std::move(done));

@@ -17,13 +17,18 @@ std::shared_ptr<RoutineModule> routine(const std::shared_ptr<HaldenModule>& m) {
 void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = routine(m);
     if (!module) return;
-    const RoutineConfig section = shell.configuration().routine;
-    module->setEnabled(section.enabled);
-    module->apply(section); // activated later with the others
+    const HaldenConfig config = shell.configuration();
+    module->applyHomeAssistant(config.homeAssistant);
+    module->setEnabled(config.routine.enabled);
+    module->apply(config.routine); // activated later with the others
 }
 
 void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
-    if (const auto module = routine(m)) applyChangedSection(*module, shell.configuration().routine);
+    const auto module = routine(m);
+    if (!module) return;
+    const HaldenConfig config = shell.configuration();
+    if (config.homeAssistant != module->homeAssistantSection()) module->applyHomeAssistant(config.homeAssistant);
+    applyChangedSection(*module, config.routine);
 }
 
 } // namespace

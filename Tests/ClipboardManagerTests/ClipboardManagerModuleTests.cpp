@@ -23,7 +23,6 @@ protected:
         s.pasteboard = pasteboard;
         s.keyPoster = keys;
         s.workspace = workspace;
-        s.config = [this] { return config; };
         s.baseFolder = dir.path();
         s.restoreDelayMs = 200;
         keys->onStroke = [this](const FakeKeyPoster::Stroke&) { pastedTexts.append(pasteboard->plainText()); };
@@ -106,6 +105,7 @@ TEST_F(ClipboardModuleTest, PreservedOrderRestoresTheClipboardAndRecordsNothing)
     const QStringList before = order();
 
     config.preserveOrderOnPaste = true;
+    module->apply(config);
     module->handleShortcut("clipboard.directPaste.4"); // after the user's copy, A and B
     ASSERT_TRUE(waitUntil([&] { return pastedTexts.size() == 1; }, 1000));
     EXPECT_EQ(pastedTexts[0], "C");
@@ -114,6 +114,7 @@ TEST_F(ClipboardModuleTest, PreservedOrderRestoresTheClipboardAndRecordsNothing)
     EXPECT_EQ(order(), before);
 
     config.preserveOrderOnPaste = false;
+    module->apply(config);
     module->handleShortcut("clipboard.directPaste.4");
     ASSERT_TRUE(waitUntil([&] { return pastedTexts.size() == 2; }, 1000));
     module->monitor()->poll();

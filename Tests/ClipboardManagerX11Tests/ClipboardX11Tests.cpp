@@ -63,7 +63,6 @@ protected:
         s.pasteboard = pasteboard;
         s.keyPoster = keys;
         s.windows = windows;
-        s.config = [this] { return config; };
         s.baseFolder = folder.path();
         module = std::make_unique<ClipboardManagerModule>(s);
     }
@@ -234,6 +233,7 @@ TEST_F(ClipboardX11, DirectAndReversePastesLandInTheFocusedWindow) {
 
 TEST_F(ClipboardX11, TheUsersClipboardComesBackUnlessTheyCopiedMeanwhile) {
     config.preserveOrderOnPaste = true;
+    module->apply(config);
     startModule();
     module->store().add(textEntry("from history"));
     peerOwns({{"text/plain", "users own"}});

@@ -41,14 +41,15 @@ struct HomeAssistantFixture {
         config.baseURL = server.url().toString();
         config.enabledEntityIds = QStringList{"light.hall", "light.desk", "input_select.mode"};
         HomeAssistantModule::Dependencies d;
-        d.config = [this] { return config; };
         d.tokenProvider = [this] { return token; };
         d.timeoutMs = timeoutMs;
         module = std::make_unique<HomeAssistantModule>(d);
+        module->apply(config);
         module->onFetchComplete = [this](const HomeAssistantModule::FetchOutcome& o) { outcomes.append(o); };
     }
     bool refreshAndWait() {
         const qsizetype before = outcomes.size();
+        module->apply(config);
         module->refreshEntities();
         return waitUntil([&] { return outcomes.size() > before && !module->isFetching(); }, 10000);
     }
@@ -181,7 +182,10 @@ TEST(HomeAssistantModule, SettingsChangedDuringAFetchDiscardItAndFetchAgain) {
         f.module->refreshEntities();
         ASSERT_TRUE(waitUntil([&] { return f.server.requestCount() == 1; }));
         if (changeToken) f.token = QStringLiteral("new-token");
-        else f.config.baseURL = second.url().toString();
+        else {
+            f.config.baseURL = second.url().toString();
+            f.module->apply(f.config);
+        }
         changed = true;
         ASSERT_TRUE(waitUntil([&] { return !f.outcomes.isEmpty() && !f.module->isFetching(); }, 10000));
         EXPECT_EQ(f.outcomes.size(), 1); // the stale fetch reported nothing

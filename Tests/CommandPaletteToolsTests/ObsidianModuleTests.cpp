@@ -42,7 +42,6 @@ struct Harness {
         ObsidianModule::Dependencies deps;
         deps.cli = &program.cli();
         deps.detector = &detector;
-        deps.config = [this] { return config; };
         deps.openURL = [this](const QUrl& url) { opened.append(url); return linksTaken; };
         deps.copyText = [this](const QString& text) { copied.append(text); };
         deps.openFile = [this](const QString& path) { openedFiles.append(path); };
@@ -154,6 +153,7 @@ TEST(ObsidianModule, ContentSearchUsesThePreferredVaultAndANewerSearchStopsTheOl
     Harness h;
     h.activate(true);
     h.config.preferredVault = QStringLiteral("Garden");
+    h.module->apply(h.config);
     h.program.setBody(QStringLiteral("case \"$3\" in query=slow) exec sleep 30;; *) echo Projects/Alpha.md;; esac"));
     std::optional<QList<CommandItem>> slow, fast;
     h.module->contentSearch(QStringLiteral("slow"), [&](QList<CommandItem> r) { slow = r; });

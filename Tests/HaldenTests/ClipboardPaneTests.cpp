@@ -46,9 +46,9 @@ struct PaneFixture {
         if (withModule) {
             ClipboardManagerModule::Services s;
             s.pasteboard = std::make_shared<FakePasteboard>();
-            s.config = [this] { return config.config().clipboard; };
             s.baseFolder = folder.path();
             module = std::make_shared<ClipboardManagerModule>(s);
+            module->apply(config.config().clipboard);
         }
         ClipboardPane::Environment env;
         env.picker.scan = [] { return QList<CommandItem>{}; };

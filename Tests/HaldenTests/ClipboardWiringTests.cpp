@@ -29,7 +29,6 @@ struct ClipboardWiring {
                 ClipboardManagerModule::Services s;
                 s.pasteboard = pasteboard;
                 s.keyPoster = keys;
-                s.config = [this] { return config.config().clipboard; };
                 s.baseFolder = folder.path();
                 return std::make_shared<ClipboardManagerModule>(s);
             }
@@ -96,5 +95,31 @@ TEST(ClipboardWiring, TheClipboardSectionSwitchesTheHistoryOff) {
     EXPECT_FALSE(coordinator.clipboardManagerModule->isEnabled());
     QTest::qWait(50);
     EXPECT_FALSE(coordinator.clipboardManagerModule->monitor()) << "never activated";
+    coordinator.stop();
+}
+
+// The section reaches the module with the reload pass, and the store keeps the new history size.
+TEST(ClipboardWiring, AChangedSectionReachesTheHistoryAtTheReload) {
+    ClipboardWiring f;
+    ModuleCoordinator coordinator(f.config, f.modules(), f.environment());
+    startHeadless([&] { coordinator.start(); });
+    const auto clipboard = coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId);
+    ASSERT_TRUE(clipboard);
+    EXPECT_EQ(clipboard->config(), f.config.config().clipboard) << "handed at start";
+    ClipboardStore& store = clipboard->store();
+    ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
+
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.clipboard.historySize = 100;
+        c.clipboard.preserveOrderOnPaste = true;
+        c.clipboard.excludedApps = {QStringLiteral("org.keepassxc.KeePassXC.desktop")};
+    });
+    coordinator.runConfigReloadPass();
+    EXPECT_EQ(clipboard->config(), f.config.config().clipboard);
+    for (int n = 0; n < 101; ++n)
+        store.add(ClipboardEntry(QUuid::createUuid(), ClipboardContentType::plainText, QString::number(n),
+                                 QByteArray::number(n), std::nullopt, std::nullopt, std::nullopt,
+                                 QDateTime::currentDateTimeUtc(), false, false));
+    EXPECT_EQ(store.entries().size(), 100);
     coordinator.stop();
 }

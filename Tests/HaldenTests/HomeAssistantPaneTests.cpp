@@ -68,9 +68,9 @@ struct HomeAssistantPaneFixture {
         server.script("GET", "/api/states", {{200, states}});
         if (withModule) {
             HomeAssistantModule::Dependencies d = HomeAssistantModule::Dependencies::standard();
-            d.config = [this] { return config.config().homeAssistant; };
             d.timeoutMs = 3000;
             module = std::make_shared<HomeAssistantModule>(d);
+            module->apply(config.config().homeAssistant);
         }
         pane = std::make_unique<HomeAssistantPane>(config, module);
         QNSettingsPageNavigation::install(pane.get(), &navigation);

@@ -84,7 +84,6 @@ struct WiredCoordinator {
             }
             if (id == HomeAssistantModule::moduleId) {
                 HomeAssistantModule::Dependencies d;
-                d.config = [this] { return config.config().homeAssistant; };
                 d.tokenProvider = [] { return QStringLiteral("ha"); };
                 return std::make_shared<HomeAssistantModule>(d);
             }

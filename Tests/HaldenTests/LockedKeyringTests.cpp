@@ -71,8 +71,8 @@ TEST(LockedKeyring, IntegrationPanesAndCommandsKeepTheMainThreadAnswering) {
     auto gitHub = std::make_shared<GitHubModule>(gitHubDeps);
     gitHub->apply(GitHubConfig{.projectDirectories = {}});
     HomeAssistantModule::Dependencies haDeps = HomeAssistantModule::Dependencies::standard();
-    haDeps.config = [&] { return config.config().homeAssistant; };
     auto homeAssistant = std::make_shared<HomeAssistantModule>(haDeps);
+    homeAssistant->apply(config.config().homeAssistant);
     YourlsModule::Dependencies yourlsDeps;
     yourlsDeps.pasteboard = [&] { return pasteboard; };
     yourlsDeps.baseURL = [&] { return config.config().yourls.baseURL; };

@@ -68,7 +68,6 @@ struct ToolsCoordinator {
                 ObsidianModule::Dependencies d;
                 d.cli = &cli;
                 d.detector = &detector;
-                d.config = [this] { return config.config().obsidian; };
                 return std::make_shared<ObsidianModule>(d);
             }
             return nullptr;
@@ -107,6 +106,29 @@ TEST(PaletteToolsWiring, ModulesFillThePaletteAndTheirItemsReachThem) {
     NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "obsidian"}, {"actionId", "obsidian.open." + note}});
     ASSERT_FALSE(w.workspace->opened.isEmpty());
     EXPECT_EQ(w.workspace->opened.last(), QUrl::fromLocalFile(note));
+}
+
+} // namespace
+
+namespace {
+
+// The Obsidian section reaches the module with the reload pass: the next index is of the vault chosen there.
+TEST(PaletteToolsWiring, AChangedObsidianSectionReachesTheModule) {
+    ToolsCoordinator w;
+    QDir().mkpath(w.folder.file(QStringLiteral("Orchard/.obsidian")));
+    writeFileBytes(w.folder.file(QStringLiteral("Orchard/Idea.md")), "idea");
+    startHeadless([&] { w.coordinator->start(); });
+    const auto obsidian = w.coordinator->moduleAs<ObsidianModule>(ObsidianModule::moduleId);
+    ASSERT_TRUE(obsidian);
+    ASSERT_TRUE(waitUntil([&] { return obsidian->vaultName() == QStringLiteral("Garden"); }));
+
+    w.config.updateConfig([](HaldenConfig& c) { c.obsidian.preferredVault = QStringLiteral("Orchard"); });
+    w.coordinator->runConfigReloadPass();
+    EXPECT_EQ(obsidian->config(), w.config.config().obsidian);
+    obsidian->rebuildIndex();
+    ASSERT_TRUE(waitUntil([&] { return obsidian->vaultName() == QStringLiteral("Orchard"); }));
+    ASSERT_EQ(obsidian->vaultFiles().size(), 1);
+    EXPECT_EQ(obsidian->vaultFiles()[0].displayName, QStringLiteral("Idea"));
 }
 
 } // namespace

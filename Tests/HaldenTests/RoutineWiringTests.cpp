@@ -30,6 +30,7 @@ struct RoutineFixture {
     FakePrompt* prompt = nullptr;
     std::unique_ptr<ModuleCoordinator> coordinator;
     std::shared_ptr<RoutineModule> module;
+    QList<std::pair<QString, QString>> stateQuestions; // (entity, Home Assistant address) asked for
 
     explicit RoutineFixture(bool enabled) {
         PlatformRegistry::shared().set<AccessibilityTrust>(trust);
@@ -58,6 +59,8 @@ struct RoutineFixture {
                 prompt = q.get();
                 s.confirmation = std::move(q);
                 s.hud = &HaldenHUD::shared();
+                s.fetchState = [this](const QString& entity, const QString& baseURL, QObject*,
+                                      std::function<void(std::optional<QString>)>) { stateQuestions.append({entity, baseURL}); };
                 module = std::make_shared<RoutineModule>(routineFolder.path(), std::move(s));
                 return module;
             },
@@ -124,6 +127,30 @@ TEST(RoutineWiring, TheSectionStartsStopsAndReachesTheModule) {
     f.setEnabled(true);
     EXPECT_TRUE(f.module->isActive());
     EXPECT_EQ(f.presence->starts, 2);
+}
+
+// Home Assistant's section reaches the routine module in the same pass, before its own section: the location pause
+// asks the address just set. A change of Home Assistant's alone does not apply the routine section again.
+TEST(RoutineWiring, HomeAssistantsSectionReachesTheLocationPause) {
+    RoutineFixture f(true);
+    startHeadless([&] { f.coordinator->start(); });
+    ASSERT_TRUE(f.module);
+    EXPECT_FALSE(f.module->homeAssistantSection().enabled);
+
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.homeAssistant.enabled = true;
+        c.homeAssistant.baseURL = QStringLiteral("http://ha.local:8123");
+        c.routine.homeAssistantPauseEntity = QStringLiteral("person.me");
+    });
+    f.coordinator->runConfigReloadPass();
+    ASSERT_EQ(f.stateQuestions.size(), 1);
+    EXPECT_EQ(f.stateQuestions[0], std::make_pair(QStringLiteral("person.me"), QStringLiteral("http://ha.local:8123")));
+
+    f.config.updateConfig([](HaldenConfig& c) { c.homeAssistant.baseURL = QStringLiteral("http://ha.other:8123"); });
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(f.module->homeAssistantSection(), f.config.config().homeAssistant);
+    EXPECT_EQ(f.stateQuestions.size(), 1) << "the routine section was not applied again";
+    EXPECT_TRUE(f.module->isPollingHomeAssistant());
 }
 
 TEST(RoutineWiring, TheTraySubmenuFollowsTheModuleAndReachesIt) {

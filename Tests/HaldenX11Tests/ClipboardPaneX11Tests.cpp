@@ -31,9 +31,9 @@ TEST(ClipboardPaneX11, ClearLeavesOnlyThePinnedCopy) {
     s.pasteboard = std::make_shared<QtPasteboard>();
     s.keyPoster = std::make_shared<X11KeyPoster>();
     s.windows = std::make_shared<X11ActiveWindowInfo>();
-    s.config = [&config] { return config.config().clipboard; };
     s.baseFolder = folder.path();
     auto module = std::make_shared<ClipboardManagerModule>(s);
+    module->apply(config.config().clipboard);
     module->activate();
     ASSERT_TRUE(waitUntil([&] { return module->monitor() && module->monitor()->isStarted(); }, 5000));
     ClipboardStore& store = module->store();

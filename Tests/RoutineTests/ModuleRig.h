@@ -69,13 +69,13 @@ struct ModuleRig {
         prompt = q.get();
         s.confirmation = std::move(q);
         s.hud = &hud;
-        s.homeAssistantSection = [this] { return homeAssistant; };
         s.fetchState = [this](const QString& entity, const QString& base, QObject*,
                               std::function<void(std::optional<QString>)> done) {
             questions.append({entity, base, std::move(done)});
         };
         s.headsUpMs = headsUpMs;
         module = std::make_unique<RoutineModule>(folder(), std::move(s));
+        module->applyHomeAssistant(homeAssistant);
         module->setEnabled(c.enabled);
         module->apply(c);
         if (activate) module->activate();

@@ -303,6 +303,7 @@ TEST_F(RoutineModuleTest, HomeAssistantLocationPause) {
     rig.questions[0].answer(QStringLiteral("home"));
     ASSERT_TRUE(rig.module->isLocationPaused());
     rig.homeAssistant.enabled = false;
+    rig.module->applyHomeAssistant(rig.homeAssistant);
     c.homeAssistantPauseEntity = QStringLiteral("person.them");
     rig.module->apply(c);
     EXPECT_EQ(rig.questions.size(), 1);

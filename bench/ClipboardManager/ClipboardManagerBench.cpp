@@ -77,14 +77,12 @@ int main(int argc, char** argv) {
     const long before = residentKilobytes();
     ClipboardManagerModule::Services services;
     services.pasteboard = std::make_shared<FakePasteboard>();
-    services.config = [] {
-        ClipboardConfig c;
-        c.historySize = 2000;
-        c.retentionDays = 365;
-        return c;
-    };
     services.baseFolder = folder.path();
     ClipboardManagerModule module(services);
+    ClipboardConfig limits;
+    limits.historySize = 2000;
+    limits.retentionDays = 365;
+    module.apply(limits);
     QElapsedTimer clock;
     clock.start();
     bool applied = false;

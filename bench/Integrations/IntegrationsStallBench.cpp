@@ -34,13 +34,11 @@ int main(int argc, char** argv) {
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     HomeAssistantModule::Dependencies d;
-    d.config = [port] {
-        HomeAssistantConfig c;
-        c.baseURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        return c;
-    };
     d.tokenProvider = [] { return QStringLiteral("token"); };
     HomeAssistantModule module(d);
+    HomeAssistantConfig section;
+    section.baseURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    module.apply(section);
 
     const int rounds = 10;
     qint64 longestGapMs = 0, fetchTotalMs = 0;

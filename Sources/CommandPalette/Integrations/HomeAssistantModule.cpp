@@ -1,7 +1,6 @@
 #include "CommandPalette/Integrations/HomeAssistantModule.h"
 
 #include "HaldenCore/Core/WorkerTask.h"
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
@@ -26,7 +25,6 @@ QString HomeAssistantError::description() const {
 
 HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
     Dependencies d;
-    d.config = [] { return ConfigManager::shared().config().homeAssistant; };
     d.tokenProvider = [] { return KeychainManager::shared().readKey(tokenAccount); };
     return d;
 }
@@ -182,7 +180,7 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
             return land(std::unexpected(result->status == 401 ? HomeAssistantError{Kind::userAuthenticationRequired, {}}
                                                               : HomeAssistantError{Kind::badServerResponse, QString::number(result->status)}));
         // Decoding and the catalogue run off the main thread; the result is applied here.
-        const std::optional<QStringList> chosen = m_deps.config().enabledEntityIds;
+        const std::optional<QStringList> chosen = m_config.enabledEntityIds;
         runOnWorker<Built>(
             this,
             [body = result->body, chosen]() -> Built {

@@ -44,7 +44,6 @@ public:
 
     // The token lookup may block (a locked keyring): it runs on the keyring worker, never on the main thread.
     struct Dependencies {
-        std::function<HomeAssistantConfig()> config;
         std::function<SecretRead()> tokenProvider;
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
@@ -59,6 +58,10 @@ public:
     QList<ShortcutBinding> registerShortcuts() override { return {}; }
     QList<CommandItem> commandPaletteItems() override { return m_cachedItems; }
     void handleShortcut(const QString& id) override;
+
+    // The "homeAssistant" section, handed in at start and on each change; fetches and service calls read it.
+    void apply(const HomeAssistantConfig& section) { m_config = section; }
+    const HomeAssistantConfig& config() const { return m_config; }
 
     // The coalesced refresh: returns at once when a fetch runs; that one then fetches once more.
     void refreshEntities();
@@ -98,9 +101,10 @@ private:
     void callServiceWithToken(const HAServiceCall& call, const SecretRead& read);
     void clearCache();
     void apply(const HomeAssistantCatalog& catalog);
-    std::optional<QUrl> currentBaseURL() const { return baseURL(m_deps.config().baseURL); }
+    std::optional<QUrl> currentBaseURL() const { return baseURL(m_config.baseURL); }
 
     Dependencies m_deps;
+    HomeAssistantConfig m_config;
     QList<CommandItem> m_cachedItems;
     QHash<QString, QString> m_friendlyNames;
     QHash<QString, QString> m_entityStates;

@@ -3,7 +3,6 @@
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Tools/ObsidianCLI.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/Core/WorkerTask.h"
 
@@ -35,7 +34,6 @@ ObsidianModule::ObsidianModule(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_cli(m_deps.cli ? m_deps.cli : &ObsidianCLI::shared()),
       m_detector(m_deps.detector ? m_deps.detector : &ObsidianVaultDetector::shared()) {
-    if (!m_deps.config) m_deps.config = [] { return ConfigManager::shared().config().obsidian; };
     if (!m_deps.openURL) m_deps.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_deps.openFile) m_deps.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     if (!m_deps.copyText) m_deps.copyText = [](const QString&) {};
@@ -65,7 +63,7 @@ void ObsidianModule::buildIndex(bool logged) {
         QList<VaultFile> files;
     };
     ObsidianVaultDetector* detector = m_detector;
-    const std::optional<QString> preferred = m_deps.config().preferredVault;
+    const std::optional<QString> preferred = m_config.preferredVault;
     runOnWorker<Built>(
         this,
         [detector, preferred] {
@@ -160,7 +158,7 @@ void ObsidianModule::contentSearch(const QString& query, std::function<void(QLis
     ObsidianCLI::cancel(m_contentSearch);
     if (!m_cliAvailable || query.isEmpty()) return done({});
     QPointer<ObsidianModule> self(this);
-    m_contentSearch = m_cli->search(query, m_deps.config().preferredVault, contentLimit,
+    m_contentSearch = m_cli->search(query, m_config.preferredVault, contentLimit,
                                     [self, done](Result<QString, ObsidianCLIError> output) {
                                         if (!self) return done({});
                                         if (!output) {
@@ -234,7 +232,7 @@ void ObsidianModule::captureToDaily(const QString& text, std::function<void(bool
         self->fallBack(link(QStringLiteral("daily"), {{QStringLiteral("vault"), *self->m_vault.name}}), done, text);
     };
     if (!m_cliAvailable) return viaLink();
-    m_cli->appendToDaily(text, m_deps.config().preferredVault, [done, viaLink](Result<QString, ObsidianCLIError> r) {
+    m_cli->appendToDaily(text, m_config.preferredVault, [done, viaLink](Result<QString, ObsidianCLIError> r) {
         if (r) {
             qCInfo(lcObsidian, "Captured to daily note");
             return done(true);
@@ -255,7 +253,7 @@ void ObsidianModule::quickCapture(const QString& text, std::function<void(bool)>
                        done, std::nullopt);
     };
     if (!m_cliAvailable) return viaLink();
-    m_cli->createNote(name, text, m_deps.config().preferredVault, [name, done, viaLink](Result<QString, ObsidianCLIError> r) {
+    m_cli->createNote(name, text, m_config.preferredVault, [name, done, viaLink](Result<QString, ObsidianCLIError> r) {
         if (r) {
             qCInfo(lcObsidian, "Quick note created: %s", qUtf8Printable(name));
             return done(true);
@@ -267,7 +265,7 @@ void ObsidianModule::quickCapture(const QString& text, std::function<void(bool)>
 
 void ObsidianModule::createNewNote(const QString& name) {
     if (m_cliAvailable) {
-        m_cli->createNote(name, std::nullopt, m_deps.config().preferredVault, [](Result<QString, ObsidianCLIError>) {});
+        m_cli->createNote(name, std::nullopt, m_config.preferredVault, [](Result<QString, ObsidianCLIError>) {});
         return;
     }
     if (!m_vault.name) return;

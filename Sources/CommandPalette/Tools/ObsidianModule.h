@@ -38,7 +38,6 @@ public:
     struct Dependencies {
         ObsidianCLI* cli = nullptr;                      // default: the shared client
         ObsidianVaultDetector* detector = nullptr;       // default: the shared registry
-        std::function<ObsidianConfig()> config;          // default: the configuration's "obsidian" section
         std::function<bool(const QUrl&)> openURL;        // true when an application took the link
         std::function<void(const QString&)> openFile;    // a note's absolute path
         std::function<void(const QString&)> copyText;    // plain text onto the clipboard
@@ -68,6 +67,10 @@ public:
     void quickCapture(const QString& text, std::function<void(bool)> done) override;
     void captureToDaily(const QString& text, std::function<void(bool)> done) override;
 
+    // The "obsidian" section, handed in at start and on each change; searches and captures read its vault.
+    void apply(const ObsidianConfig& section) { m_config = section; }
+    const ObsidianConfig& config() const { return m_config; }
+
     void executeAction(const QString& actionId);
     void setOpenFile(std::function<void(const QString&)> openFile) { m_deps.openFile = std::move(openFile); }
     void rebuildIndex();
@@ -93,6 +96,7 @@ private:
     void fallBack(const QUrl& url, std::function<void(bool)> done, const std::optional<QString>& copy);
 
     Dependencies m_deps;
+    ObsidianConfig m_config;
     ObsidianCLI* m_cli;
     ObsidianVaultDetector* m_detector;
     bool m_cliAvailable = false;

@@ -5,7 +5,6 @@
 #include "HaldenCore/Core/Logging.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
-#include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/ReachyModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HotkeyEngine/EventTapManager.h"
@@ -39,7 +38,6 @@ void ModuleCoordinator::runConfigReloadPass() {
     reloadGeneralSettings();
     runOverridesPass();
     reloadWhatsAppModule();
-    reloadHomeAssistantModule();
     reloadReachyModule();
     reloadYourlsModule();
     reloadTimeTrackingModule();
@@ -90,20 +88,6 @@ void ModuleCoordinator::reloadGeneralSettings() {
     // The palette override is laid again by the overrides pass that follows.
     m_shortcutRegistry->unregister(QStringLiteral("quorlin.openSettings"));
     registerOpenSettingsBinding(config.general);
-}
-
-void ModuleCoordinator::reloadHomeAssistantModule() {
-    if (!homeAssistantModule) return;
-    const HomeAssistantConfig section = currentConfig().homeAssistant;
-    if (m_lastAppliedHomeAssistantConfig && *m_lastAppliedHomeAssistantConfig == section) return;
-    m_lastAppliedHomeAssistantConfig = section;
-    const bool was = homeAssistantModule->isEnabled();
-    homeAssistantModule->setEnabled(section.enabled);
-    if (was && section.enabled)
-        QMetaObject::invokeMethod(homeAssistantModule.get(), &HomeAssistantModule::refreshEntities, Qt::QueuedConnection);
-    else if (section.enabled) homeAssistantModule->activate();
-    else if (was) homeAssistantModule->deactivate();
-    Q_EMIT paletteItemsChanged();
 }
 
 void ModuleCoordinator::reloadReachyModule() {

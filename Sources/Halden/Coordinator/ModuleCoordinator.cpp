@@ -128,7 +128,6 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
         if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
-        if (id == HomeAssistantModule::moduleId) return std::make_shared<HomeAssistantModule>();
         if (id == YourlsModule::moduleId) {
             YourlsModule::Dependencies d = YourlsModule::Dependencies::standard();
             d.isTerminal = Terminals::isTerminal;
@@ -141,8 +140,6 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
         if (id == SystemSettingsModule::moduleId) return std::make_shared<SystemSettingsModule>();
         if (id == ShortcutsModule::moduleId) return std::make_shared<ShortcutsModule>();
         if (id == ObsidianModule::moduleId) return makeObsidianModule();
-        if (id == ClipboardManagerModule::moduleId)
-            return std::make_shared<ClipboardManagerModule>(ClipboardManagerModule::Services::standard());
         if (id == DownloadsPasteModule::moduleId)
             return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
         if (const ModuleTable::Row* row = ModuleTable::row(id); row && row->make) return row->make();
@@ -264,8 +261,6 @@ void ModuleCoordinator::createModules() {
     // A finished fetch (whatever its outcome) asks the palette to gather its items again.
     QPointer<ModuleCoordinator> self = this;
     if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
-    if (homeAssistantModule)
-        homeAssistantModule->onFetchComplete = [self](const HomeAssistantModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
     aiTextProcessingModule =
         std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
     if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
@@ -301,7 +296,6 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         taskIntegrationModule->apply(config.tasks);
         m_lastAppliedTaskConfig = config.tasks;
     }
-    m_lastAppliedHomeAssistantConfig = config.homeAssistant;
     m_lastAppliedTimeTrackingConfig = config.timeTracking;
 }
 

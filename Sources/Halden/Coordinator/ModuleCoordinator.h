@@ -187,7 +187,6 @@ private:
     void reloadAIActions();
     void reloadGeneralSettings();
     void reloadWhatsAppModule();
-    void reloadHomeAssistantModule();
     void reloadReachyModule();
     void reloadYourlsModule();
     void reloadTimeTrackingModule();
@@ -217,7 +216,6 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
-    std::optional<HomeAssistantConfig> m_lastAppliedHomeAssistantConfig;
     std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
     std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
     std::shared_ptr<FileActions> m_fileActions;

@@ -1,6 +1,7 @@
 #include "Halden/Coordinator/ModuleTable.h"
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
+#include "ClipboardManager/ClipboardWiring.h"
 #include "CommandPalette/Integrations/GitHubWiring.h"
 #include "CommandPalette/Integrations/HomeAssistantWiring.h"
 #include "CommandPalette/Integrations/TimeTrackingWiring.h"
@@ -20,7 +21,7 @@ const QList<Row>& rows() {
     static const QList<Row> table{
         WindowManagementWiring::row(),
         {QStringLiteral("commandPalette"), QStringLiteral("Command Palette"), E::keepsOwn, {}},
-        {QStringLiteral("clipboardManager"), QStringLiteral("Clipboard Manager"), E::section, QStringLiteral("clipboard")},
+        ClipboardWiring::row(),
         {QStringLiteral("applicationLauncher"), QStringLiteral("Application Launcher"), E::section, QStringLiteral("applicationLauncher")},
         {QStringLiteral("aiTextProcessing"), QStringLiteral("AI Text Processing"), E::section, QStringLiteral("aiProcessing")},
         {QStringLiteral("downloadsPaste"), QStringLiteral("Downloads Paste"), E::keepsOwn, {}},

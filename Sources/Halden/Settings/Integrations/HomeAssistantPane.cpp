@@ -131,6 +131,7 @@ void HomeAssistantPane::saveAndRefresh() {
     m_isFetching = true;
     m_statusMessage = HAM::refreshing;
     refresh();
+    m_module->apply(m_configManager.config().homeAssistant); // the address and entities just saved
     awaitRefresh(*m_module, &HomeAssistantModule::refreshEntities, this, [this] {
         copyFromModule();
         m_isFetching = false;
@@ -151,6 +152,7 @@ void HomeAssistantPane::refreshAfterPickerSave() {
         refresh();
         return;
     }
+    m_module->apply(m_configManager.config().homeAssistant); // the address and entities just saved
     awaitRefresh(*m_module, &HomeAssistantModule::refreshEntities, this, [this] {
         copyFromModule();
         refresh();
