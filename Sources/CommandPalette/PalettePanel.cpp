@@ -21,7 +21,7 @@ constexpr Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifi
 
 PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowing> windowing,
                            PaletteContentView::Environment contentEnvironment, PaletteKeyCommands::Environment keyEnvironment)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_model(model),
+    : QWidget(nullptr, windowFlags), m_model(model),
       m_windowing(std::move(windowing)) {
     setObjectName(QStringLiteral("PalettePanel"));
     setWindowTitle(QStringLiteral("Command Palette"));
@@ -60,7 +60,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_fadeTimer.setSingleShot(true);
     m_fadeTimer.setInterval(fadeMs);
     connect(&m_fadeTimer, &QTimer::timeout, this, &PalettePanel::finishDismiss);
-    // The window manager takes a focus request only once it manages the new window: ask until it is active.
+    // Asked again until the panel is active (while a held global shortcut's grab still owns the keyboard).
     m_activationTimer.setInterval(40);
     connect(&m_activationTimer, &QTimer::timeout, this, &PalettePanel::requestFocus);
     resize(PaletteContentView::width, 68 + 2 * animPad);
@@ -142,7 +142,6 @@ void PalettePanel::showCentered() {
     show();
     startTransition(PaletteTransition::Kind::bounceIn);
     raise();
-    if (m_windowing) m_windowing->preparePanel(this);
     m_activationAttempts = 0;
     requestFocus();
     m_activationTimer.start();
@@ -245,7 +244,6 @@ void PalettePanel::windowRecreated() {
     lookForCompositor();
     applyShape();
     raise();
-    if (m_windowing) m_windowing->preparePanel(this);
     m_activationAttempts = 0;
     requestFocus();
     m_activationTimer.start();
@@ -350,6 +348,11 @@ bool PalettePanel::isInDragRegion(QPoint p) const {
 }
 
 void PalettePanel::mousePressEvent(QMouseEvent* event) {
+    // No window manager gives the panel the focus on a click.
+    if (!isActiveWindow() && !m_isDismissing) {
+        activateWindow();
+        if (m_windowing) m_windowing->activate(quint64(winId()));
+    }
     if (event->button() == Qt::LeftButton && isInDragRegion(event->position().toPoint())) {
         m_isManualDragging = true;
         m_dragStartMouse = event->globalPosition().toPoint();

@@ -23,9 +23,13 @@ class QuickLookWindow;
 // It takes the keyboard focus and gives it back on closing unless that window is gone or another took the
 // focus; it closes on a press outside it and when another window takes the focus. Keys pass through the toggle
 // shortcut, the early input of the first 0.5 s and the key commands before the search field sees them.
+// The window manager never manages it (an override-redirect window): it shows as soon as it is mapped, instead
+// of after the manager has framed it anew on every opening, and it takes the focus itself.
 class PalettePanel : public QWidget {
     Q_OBJECT
 public:
+    static constexpr Qt::WindowFlags windowFlags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
     static constexpr int animPad = PaletteContentView::pad;
     static constexpr int earlyInputMs = 500;
     static constexpr int fadeMs = 120;

@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 QuickLookWindow::QuickLookWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::BypassWindowManagerHint) { // like the palette it shows beside: above it, unmanaged
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("QuickLookWindow"));
     auto* layout = new QVBoxLayout(this);

@@ -34,9 +34,10 @@ protected:
         other = std::make_unique<QWidget>();
         other->setWindowTitle(QStringLiteral("Other application"));
         other->setGeometry(100, 100, 400, 300);
+        // openbox focuses the new window by itself; asking as well would leave a second focus change pending, to
+        // arrive after the palette has taken the focus.
         other->show();
-        other->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()); }));
+        ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()) && other->isActiveWindow(); }));
     }
 
     void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr) {
@@ -71,7 +72,7 @@ TEST_F(PaletteOnX11, OpensFocusedAndGivesTheFocusBackOnEscape) {
     NotificationRecorder recorder;
     openPalette();
     PalettePanel* panel = module->panel();
-    EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop.inputFocus() == xcb_window_t(panel->winId()); }));
     EXPECT_TRUE(panel->contentView()->searchField()->hasFocus());
     // Without a compositing manager the rounded card is cut out by a shape, the whole card from the first opening.
     const QRect card = panel->rect().adjusted(PaletteContentView::pad, PaletteContentView::pad, -PaletteContentView::pad,
@@ -120,6 +121,27 @@ TEST_F(PaletteOnX11, ClickOutsideClosesAndTheToggleKeyToo) {
     EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
 }
 
+// Above the other window as it opens, and still when that window raises itself (the window manager restacks its
+// windows then), on every opening.
+TEST_F(PaletteOnX11, StaysAboveAWindowThatRaisesItself) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    for (int opening = 0; opening < 2; ++opening) {
+        openPalette();
+        const xcb_window_t panel = xcb_window_t(module->panel()->winId()), behind = xcb_window_t(other->winId());
+        EXPECT_TRUE(desktop.isStackedAbove(panel, behind));
+        other->raise();
+        // openbox takes the window's requests in turn: once it shows the new title, it has restacked the window.
+        const QString title = QStringLiteral("Raised %1").arg(opening + 1);
+        other->setWindowTitle(title);
+        ASSERT_TRUE(waitUntil([&] { return desktop.visibleName(behind) == title; }));
+        EXPECT_TRUE(module->panel()->isVisible());
+        EXPECT_TRUE(desktop.isStackedAbove(panel, behind)) << "opening " << opening + 1;
+        desktop.tap(XK_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+    }
+}
+
 TEST_F(PaletteOnX11, AnotherWindowTakingTheFocusClosesThePalette) {
     makeModule(std::make_shared<FakeApplicationCatalogue>());
     openPalette();
@@ -146,7 +168,7 @@ TEST_F(PaletteOnX11, AnAnswerInTheOpenPaletteKeepsItFocusedAndDrawingWithoutOpen
     EXPECT_EQ(panel->windowHandle()->surfaceType(), QSurface::RasterSurface);
     waitUntil([] { return false; }, 3 * PalettePanel::focusSettleMs); // long enough for a lost focus to close it
     ASSERT_TRUE(panel->isVisible()) << "the new window's lost focus closed the palette";
-    EXPECT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(panel->winId()); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop.inputFocus() == xcb_window_t(panel->winId()); }));
     desktop.tap(XK_q);
     EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText().endsWith(QLatin1Char('q')); }))
         << module->viewModel().searchText().toStdString();

@@ -68,3 +68,44 @@ xcb_window_t X11Desktop::inputFocus() {
     std::free(reply);
     return w;
 }
+
+// The root's child that holds `window`: the window itself, or the window manager's frame around it.
+xcb_window_t X11Desktop::topLevel(xcb_window_t window) {
+    while (window) {
+        auto* reply = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr);
+        if (!reply) return 0;
+        const xcb_window_t parent = reply->parent;
+        std::free(reply);
+        if (parent == m_root) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+bool X11Desktop::isStackedAbove(xcb_window_t window, xcb_window_t other) {
+    const xcb_window_t a = topLevel(window), b = topLevel(other);
+    auto* reply = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+    if (!reply || !a || !b) {
+        std::free(reply);
+        return false;
+    }
+    // Children come bottom to top.
+    const xcb_window_t* children = xcb_query_tree_children(reply);
+    int at = -1, otherAt = -1;
+    for (int i = 0; i < xcb_query_tree_children_length(reply); ++i) {
+        if (children[i] == a) at = i;
+        if (children[i] == b) otherAt = i;
+    }
+    std::free(reply);
+    return at >= 0 && otherAt >= 0 && at > otherAt;
+}
+
+QString X11Desktop::visibleName(xcb_window_t window) {
+    const xcb_atom_t name = atom(m_c, "_NET_WM_VISIBLE_NAME");
+    auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    QString text;
+    if (reply && reply->format == 8)
+        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return text;
+}

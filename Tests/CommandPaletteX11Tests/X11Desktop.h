@@ -3,6 +3,7 @@
 #include "Support/OpenboxSession.h"
 
 #include <QPoint>
+#include <QString>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -22,8 +23,14 @@ public:
     void sync();
     xcb_window_t activeWindow();
     xcb_window_t inputFocus();
+    // The title the window manager shows for `window` (_NET_WM_VISIBLE_NAME); empty until it names it.
+    QString visibleName(xcb_window_t window);
+    // Whether `window` (or the frame the window manager put it in) is stacked above `other` (or its frame).
+    bool isStackedAbove(xcb_window_t window, xcb_window_t other);
 
 private:
+    xcb_window_t topLevel(xcb_window_t window);
+
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_key_symbols_t* m_symbols = nullptr;

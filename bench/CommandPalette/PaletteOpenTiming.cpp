@@ -111,30 +111,72 @@ struct FirstPaint : QObject {
     }
 };
 
-// With PALETTE_OPEN_TRACE set, what happens between show() and the first paint of the first openings: the X
-// events of the panel's window as they are read and the Qt events of its window and widgets, each with its time
-// since show() was called.
+// With PALETTE_OPEN_TRACE set, what happens between show() and the first paint of the last openings (of the
+// panel and of the plain window): the X events of the window as they are read and the Qt events of its window and
+// widgets, each with its time since show() was called and its CLOCK_MONOTONIC time (to line it up with a trace of
+// the window manager's requests). Lines are kept and printed after the paint, atoms by name.
 struct OpenTrace : QObject, QAbstractNativeEventFilter {
     QWidget* panel = nullptr;
     double since = 0;
     bool on = false;
-    void note(const char* what, long detail = -1) {
-        if (!on) return;
-        if (detail >= 0) std::printf("  %7.2f ms  %s %ld\n", monotonicMs() - since, what, detail);
-        else std::printf("  %7.2f ms  %s\n", monotonicMs() - since, what);
+    struct Line {
+        double at;
+        QString what;
+        xcb_atom_t atom = XCB_ATOM_NONE;
+    };
+    std::vector<Line> lines;
+    void note(const QString& what, xcb_atom_t atom = XCB_ATOM_NONE) {
+        if (on) lines.push_back({monotonicMs(), what, atom});
+    }
+    void begin(QWidget* window, const char* title) {
+        panel = window;
+        on = true;
+        lines.clear();
+        std::printf("%s:\n", title);
+        since = monotonicMs();
+    }
+    void end() {
+        on = false;
+        xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        for (const Line& l : lines) {
+            QString what = l.what;
+            if (l.atom != XCB_ATOM_NONE) {
+                if (auto* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, l.atom), nullptr)) {
+                    what += QLatin1Char(' ') + QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
+                    free(r);
+                }
+            }
+            std::printf("  %7.2f ms  %.4f s  %s\n", l.at - since, l.at / 1e3, qPrintable(what));
+        }
+        lines.clear();
     }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (!on || !panel || type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<xcb_generic_event_t*>(message);
         const xcb_window_t w = xcb_window_t(panel->winId());
         switch (e->response_type & 0x7F) {
-        case XCB_MAP_NOTIFY: if (reinterpret_cast<const xcb_map_notify_event_t*>(e)->window == w) note("X MapNotify"); break;
-        case XCB_EXPOSE: if (reinterpret_cast<const xcb_expose_event_t*>(e)->window == w) note("X Expose"); break;
-        case XCB_REPARENT_NOTIFY: if (reinterpret_cast<const xcb_reparent_notify_event_t*>(e)->window == w) note("X ReparentNotify"); break;
-        case XCB_CONFIGURE_NOTIFY: if (reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window == w) note("X ConfigureNotify"); break;
-        case XCB_PROPERTY_NOTIFY: if (reinterpret_cast<const xcb_property_notify_event_t*>(e)->window == w) note("X PropertyNotify", long(reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom)); break;
-        case XCB_FOCUS_IN: note("X FocusIn"); break;
-        case XCB_CLIENT_MESSAGE: note("X ClientMessage"); break;
+        case XCB_MAP_NOTIFY: if (reinterpret_cast<const xcb_map_notify_event_t*>(e)->window == w) note(QStringLiteral("X MapNotify")); break;
+        case XCB_UNMAP_NOTIFY: if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == w) note(QStringLiteral("X UnmapNotify")); break;
+        case XCB_EXPOSE: if (reinterpret_cast<const xcb_expose_event_t*>(e)->window == w) note(QStringLiteral("X Expose")); break;
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+            if (r->window == w) note(QStringLiteral("X ReparentNotify to 0x%1").arg(r->parent, 0, 16));
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* r = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            if (r->window == w)
+                note(QStringLiteral("X ConfigureNotify %1,%2 %3x%4%5").arg(r->x).arg(r->y).arg(r->width).arg(r->height)
+                         .arg(e->response_type & 0x80 ? QStringLiteral(" (sent)") : QString()));
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (p->window == w) note(p->state == XCB_PROPERTY_DELETE ? QStringLiteral("X PropertyNotify deleted") : QStringLiteral("X PropertyNotify"), p->atom);
+            break;
+        }
+        case XCB_FOCUS_IN: note(QStringLiteral("X FocusIn")); break;
+        case XCB_CLIENT_MESSAGE: note(QStringLiteral("X ClientMessage"), reinterpret_cast<const xcb_client_message_event_t*>(e)->type); break;
         default: break;
         }
         return false;
@@ -145,14 +187,13 @@ struct OpenTrace : QObject, QAbstractNativeEventFilter {
         const bool ourWidget = o->isWidgetType() && static_cast<QWidget*>(o)->window() == panel;
         if (!ourWindow && !ourWidget) return false;
         switch (e->type()) {
-        case QEvent::Expose: note(ourWindow ? "Qt Expose (window)" : "Qt Expose"); break;
-        case QEvent::UpdateRequest: note(ourWindow ? "Qt UpdateRequest (window)" : "Qt UpdateRequest (widget)"); break;
-        case QEvent::Paint: std::printf("  %7.2f ms  Qt Paint %s\n", monotonicMs() - since, o->metaObject()->className()); break;
-        case QEvent::WindowActivate: note("Qt WindowActivate"); break;
-        case QEvent::Show: if (o == panel) note("Qt Show (panel)"); break;
-        case QEvent::Resize: if (o == panel) note("Qt Resize (panel)"); break;
-        case QEvent::Timer: note("Qt Timer", static_cast<QTimerEvent*>(e)->timerId()); break;
-        case QEvent::MetaCall: note("Qt MetaCall"); break;
+        case QEvent::Expose: note(ourWindow ? QStringLiteral("Qt Expose (window)") : QStringLiteral("Qt Expose")); break;
+        case QEvent::UpdateRequest: note(ourWindow ? QStringLiteral("Qt UpdateRequest (window)") : QStringLiteral("Qt UpdateRequest (widget)")); break;
+        case QEvent::Paint: note(QStringLiteral("Qt Paint ") + QLatin1String(o->metaObject()->className())); break;
+        case QEvent::WindowActivate: note(QStringLiteral("Qt WindowActivate")); break;
+        case QEvent::Show: if (o == panel) note(QStringLiteral("Qt Show")); break;
+        case QEvent::Resize: if (o == panel) note(QStringLiteral("Qt Resize")); break;
+        case QEvent::MetaCall: note(QStringLiteral("Qt MetaCall")); break;
         default: break;
         }
         return false;
@@ -167,6 +208,7 @@ double percentile(std::vector<double> v, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines show as they come, also through a pipe
     QTemporaryDir data;
     QDir().mkpath(data.filePath(QStringLiteral("applications")));
     for (int i = 0; i < 300; ++i) {
@@ -223,20 +265,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) {
         probe.panel = module.panel();
         probe.painted = false;
-        trace.panel = module.panel();
-        trace.on = tracing && i >= 45;
-        if (trace.on) std::printf("opening %d:\n", i + 1);
-        trace.since = monotonicMs();
+        if (tracing && i >= 45) trace.begin(module.panel(), qPrintable(QStringLiteral("opening %1").arg(i + 1)));
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
         module.show();
         inShow.push_back(t.nsecsElapsed() / 1e6);
-        trace.note("show() returned");
+        trace.note(QStringLiteral("show() returned"));
         spinUntil([&] { return probe.painted; }, 2000);
         ms.push_back(t.nsecsElapsed() / 1e6);
-        trace.note("first paint seen");
-        trace.on = false;
+        trace.note(QStringLiteral("first paint seen"));
+        if (trace.on) trace.end();
         if (i == 0) firstCpu = threadCpuMs() - cpu;
         module.panel()->animateDismiss();
         spinUntil([&] { return !module.panel()->isVisible(); }, 2000);
@@ -247,29 +286,46 @@ int main(int argc, char** argv) {
                 "p95 %.2f ms\n",
                 percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), percentile(inShow, 0.5),
                 percentile(inShow, 0.95));
-    // The same for a plain window of the panel's kind and size that draws nothing of its own: the part of the
-    // time that is the window system's (the window manager taking the new window in and the server exposing it).
+    // The same for plain windows of the panel's size that draw nothing of their own, shown in turn: one of the
+    // panel's kind, which the window manager leaves alone, and a managed one (framed by the window manager on every
+    // map): the part of the time that is the window system's.
     {
         struct Plain : QWidget {
             bool painted = false;
-            Plain() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
+            Plain(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
             void paintEvent(QPaintEvent*) override { painted = true; }
-        } plain;
-        plain.setGeometry(module.panel()->geometry());
-        plain.winId();
-        std::vector<double> plainMs;
-        for (int i = 0; i < 50; ++i) {
-            plain.painted = false;
-            QElapsedTimer t;
-            t.start();
-            plain.show();
-            spinUntil([&] { return plain.painted; }, 2000);
-            plainMs.push_back(t.nsecsElapsed() / 1e6);
-            plain.hide();
-            spinUntil([] { return false; }, 50);
+        };
+        struct Kind {
+            const char* name;
+            std::unique_ptr<Plain> window;
+            std::vector<double> ms;
+        };
+        Kind kinds[] = {{"of the panel's kind", std::make_unique<Plain>(PalettePanel::windowFlags), {}},
+                        {"managed by the window manager", std::make_unique<Plain>(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), {}}};
+        for (Kind& kind : kinds) {
+            kind.window->setAttribute(Qt::WA_TranslucentBackground);
+            kind.window->setGeometry(module.panel()->geometry());
+            kind.window->winId();
         }
-        std::printf("A plain window of the panel's kind and size, shown to its first paint: median %.2f ms, p95 %.2f ms\n",
-                    percentile(plainMs, 0.5), percentile(plainMs, 0.95));
+        for (int i = 0; i < 50; ++i) {
+            for (Kind& kind : kinds) {
+                Plain& plain = *kind.window;
+                plain.painted = false;
+                if (tracing && i >= 48) trace.begin(&plain, qPrintable(QStringLiteral("plain window %1, opening %2").arg(QLatin1String(kind.name)).arg(i + 1)));
+                QElapsedTimer t;
+                t.start();
+                plain.show();
+                spinUntil([&] { return plain.painted; }, 2000);
+                kind.ms.push_back(t.nsecsElapsed() / 1e6);
+                trace.note(QStringLiteral("first paint seen"));
+                if (trace.on) trace.end();
+                plain.hide();
+                spinUntil([] { return false; }, 50);
+            }
+        }
+        for (const Kind& kind : kinds)
+            std::printf("A plain window %s, shown to its first paint: median %.2f ms, p95 %.2f ms\n", kind.name,
+                        percentile(kind.ms, 0.5), percentile(kind.ms, 0.95));
     }
     std::printf("The first opening: %.2f ms to first paint, %.2f ms in show(), %.2f ms main-thread processor time\n", ms.front(),
                 inShow.front(), firstCpu);
