@@ -63,6 +63,11 @@ std::shared_ptr<FileIndex> FileIndex::shared() {
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, [text] { HaldenHUD::shared().showError(text); }, Qt::QueuedConnection);
         };
+        // The watch's thread calls into the index and what it uses: it ends when the application quits (and at
+        // the latest with the application object), before the process destroys its statics.
+        qAddPostRoutine([] { FileIndex::shared()->shutDown(); });
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FileIndex::shared()->shutDown(); });
         return std::make_shared<FileIndex>(std::move(options));
     }();
     return index;

@@ -76,6 +76,8 @@ public:
     // Watching.
     void startWatching();
     void stopWatching();
+    // Stops the watch for good and waits for its thread: the application is ending.
+    void shutDown();
     static bool shouldTrackFSEventPath(const QString& path);
     static FileIndexFSEventHandling classify(const FileEvent& event);
     void handleEvents(const QList<FileEvent>& events);
@@ -108,6 +110,7 @@ private:
     Options m_options;
     mutable std::mutex m_lock;      // the index lock: short sections only
     std::mutex m_watchLock;         // serialises starting and stopping the watch
+    bool m_shutDown = false;        // under m_watchLock: no watch starts again
     std::mutex m_writeLock;         // one writer of entries at a time (incremental, direct, publish)
     std::unique_ptr<State> m_state;
 };

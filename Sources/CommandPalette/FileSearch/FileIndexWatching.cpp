@@ -63,10 +63,18 @@ void FileIndex::stopWatching() {
     stream.reset();
 }
 
+void FileIndex::shutDown() {
+    {
+        std::lock_guard watch(m_watchLock);
+        m_shutDown = true;
+    }
+    stopWatching();
+}
+
 void FileIndex::startWatching() {
     std::lock_guard watch(m_watchLock);
     stopWatching();
-    if (!m_options.fileEvents) return;
+    if (!m_options.fileEvents || m_shutDown) return;
     QStringList roots;
     QSet<QString> excluded;
     QStringList excludedPaths;
