@@ -76,10 +76,10 @@ VarnelTransport VarnelClient::liveTransport(qint64 maxBytes) {
     // Answers go to this transport's own object: none arrive once the last copy of the transport is gone.
     auto context = std::make_shared<QObject>();
     return [context, maxBytes](const VarnelHTTPRequest& request, std::function<void(Result<VarnelHTTPResponse, QString>)> done) {
-        HTTPRequest exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, maxBytes};
-        HTTPExchange::send(std::move(exchange), context.get(), [done = std::move(done)](HTTPResult result) {
+        HTTPExchange::Request exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, maxBytes};
+        HTTPExchange::send(std::move(exchange), context.get(), [done = std::move(done)](HTTPExchange::Outcome result) {
             if (result) return done(VarnelHTTPResponse{true, result->status, std::move(result->body)});
-            if (result.error().kind == HTTPFailure::Kind::notHTTP) return done(VarnelHTTPResponse{false, 0, {}});
+            if (result.error().kind == HTTPExchange::Failure::Kind::notHTTP) return done(VarnelHTTPResponse{false, 0, {}});
             done(failure(result.error().description));
         });
     };

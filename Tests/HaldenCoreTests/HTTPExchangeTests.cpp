@@ -20,16 +20,20 @@
 
 namespace {
 
-HTTPResult sendAndWait(const HTTPRequest& request) {
+using HTTPExchange::Failure;
+using HTTPExchange::Outcome;
+using HTTPExchange::Request;
+
+Outcome sendAndAwait(const Request& request) {
     QObject context;
-    std::optional<HTTPResult> result;
-    HTTPExchange::send(request, &context, [&](HTTPResult r) { result = std::move(r); });
+    std::optional<Outcome> result;
+    HTTPExchange::send(request, &context, [&](Outcome r) { result = std::move(r); });
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 15000));
-    return result.value_or(failure(HTTPFailure{HTTPFailure::Kind::transport, "no answer"}));
+    return result.value_or(failure(Failure{Failure::Kind::transport, "no answer"}));
 }
 
-HTTPRequest get(const QUrl& base, const QString& path) {
-    HTTPRequest request;
+Request get(const QUrl& base, const QString& path) {
+    Request request;
     request.url = QUrl(base.toString() + path);
     return request;
 }
@@ -43,12 +47,12 @@ TEST(HTTPExchange, EndlessBodiesOfEveryStatusEndAtTheLimit) {
         OversizedAnswerPeer::Answer endless;
         endless.status = status;
         OversizedAnswerPeer peer(endless);
-        HTTPRequest request = get(peer.url(), "/list");
+        Request request = get(peer.url(), "/list");
         request.maxBodyBytes = limit;
         request.timeoutMs = 5000;
-        const HTTPResult result = sendAndWait(request);
+        const Outcome result = sendAndAwait(request);
         ASSERT_FALSE(result.has_value()) << result->status;
-        EXPECT_EQ(result.error().kind, HTTPFailure::Kind::tooLarge);
+        EXPECT_EQ(result.error().kind, Failure::Kind::tooLarge);
         EXPECT_EQ(result.error().description, "The answer is larger than 64 KiB.");
         EXPECT_TRUE(peer.waitForHangUp());
         // What the peer got out before the hang-up: the limit and what the sockets buffer, not its 128 MiB.
@@ -57,11 +61,11 @@ TEST(HTTPExchange, EndlessBodiesOfEveryStatusEndAtTheLimit) {
 
     // A declared length past the limit ends the exchange before the body is read.
     OversizedAnswerPeer declared({OversizedAnswerPeer::Shape::declaredLength, qint64(1) << 30, 401});
-    HTTPRequest request = get(declared.url(), "/x");
+    Request request = get(declared.url(), "/x");
     request.maxBodyBytes = limit;
-    const HTTPResult result = sendAndWait(request);
+    const Outcome result = sendAndAwait(request);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, HTTPFailure::Kind::tooLarge);
+    EXPECT_EQ(result.error().kind, Failure::Kind::tooLarge);
 }
 
 TEST(HTTPExchange, AnswersCarryStatusAndBodyAndRequestsTheirParts) {
@@ -70,11 +74,11 @@ TEST(HTTPExchange, AnswersCarryStatusAndBodyAndRequestsTheirParts) {
     server.script("GET", "/exact", {{200, QByteArray(1024, 'x')}});
     server.script("GET", "/empty", {{204, {}}});
 
-    HTTPRequest request = get(server.url(), "/thing?x=1&y=a%20b");
+    Request request = get(server.url(), "/thing?x=1&y=a%20b");
     request.method = "PUT";
     request.headers = {{"X-Probe", "yes"}, {"Content-Type", "text/plain"}};
     request.body = "payload";
-    const HTTPResult result = sendAndWait(request);
+    const Outcome result = sendAndAwait(request);
     ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();
     EXPECT_EQ(result->status, 418);
     EXPECT_EQ(result->body, "short and stout");
@@ -86,19 +90,19 @@ TEST(HTTPExchange, AnswersCarryStatusAndBodyAndRequestsTheirParts) {
     EXPECT_EQ(seen.body, "payload");
     EXPECT_FALSE(seen.header("User-Agent").isEmpty()); // GitHub refuses requests without one
 
-    HTTPRequest exact = get(server.url(), "/exact");
+    Request exact = get(server.url(), "/exact");
     exact.maxBodyBytes = 1024; // a body of exactly the limit is kept whole
-    const HTTPResult whole = sendAndWait(exact);
+    const Outcome whole = sendAndAwait(exact);
     ASSERT_TRUE(whole.has_value()) << whole.error().description.toStdString();
     EXPECT_EQ(whole->body, QByteArray(1024, 'x'));
 
-    const HTTPResult empty = sendAndWait(get(server.url(), "/empty"));
+    const Outcome empty = sendAndAwait(get(server.url(), "/empty"));
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(empty->status, 204);
     EXPECT_TRUE(empty->body.isEmpty());
 
     // The blocking form, off the main thread.
-    std::optional<HTTPResult> blocking;
+    std::optional<Outcome> blocking;
     std::thread([&] { blocking = HTTPExchange::sendAndWait(get(server.url(), "/thing")); }).join();
     ASSERT_TRUE(blocking && blocking->has_value());
     EXPECT_EQ((*blocking)->status, 404); // only PUT is scripted
@@ -115,27 +119,35 @@ TEST(HTTPExchange, RedirectsAreFollowedWithinTheOriginOnly) {
     server.script("GET", "/to-other",
                   {{307, {}, "text/plain", 0, {{"Location", other.url().toString().toUtf8() + "/landing"}}}});
 
-    const HTTPResult followed = sendAndWait(get(server.url(), "/to-same"));
+    const Outcome followed = sendAndAwait(get(server.url(), "/to-same"));
     ASSERT_TRUE(followed.has_value()) << followed.error().description.toStdString();
     EXPECT_EQ(followed->body, "same origin");
 
-    HTTPRequest post = get(server.url(), "/see-other");
+    Request post = get(server.url(), "/see-other");
     post.method = "POST";
     post.body = "form";
     post.headers = {{"Content-Type", "text/plain"}};
-    const HTTPResult seeOther = sendAndWait(post);
+    const Outcome seeOther = sendAndAwait(post);
     ASSERT_TRUE(seeOther.has_value()) << seeOther.error().description.toStdString();
     EXPECT_EQ(seeOther->body, "same origin");
     EXPECT_EQ(server.requests("/same").last().method, "GET");
 
-    HTTPRequest away = get(server.url(), "/to-other");
+    Request away = get(server.url(), "/to-other");
     away.headers = {{"Authorization", "Bearer secret"}};
-    const HTTPResult stopped = sendAndWait(away);
+    const Outcome stopped = sendAndAwait(away);
     ASSERT_FALSE(stopped.has_value());
-    EXPECT_EQ(stopped.error().kind, HTTPFailure::Kind::transport);
+    EXPECT_EQ(stopped.error().kind, Failure::Kind::transport);
     EXPECT_EQ(other.requestCount(), 0);
 
-    const HTTPResult loop = sendAndWait(get(server.url(), "/loop"));
+    // Allowed to other hosts, the request goes there without its credentials.
+    away.redirectsToOtherHosts = true;
+    const Outcome elsewhere = sendAndAwait(away);
+    ASSERT_TRUE(elsewhere.has_value()) << elsewhere.error().description.toStdString();
+    EXPECT_EQ(elsewhere->body, "elsewhere");
+    ASSERT_EQ(other.requestCount(), 1);
+    EXPECT_TRUE(other.requests().first().authorization.isEmpty());
+
+    const Outcome loop = sendAndAwait(get(server.url(), "/loop"));
     ASSERT_FALSE(loop.has_value());
     EXPECT_EQ(loop.error().description, "Too many redirects.");
 }
@@ -144,21 +156,21 @@ TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
     // A head that comes too late, and a body that stops coming before its end.
     FakeHTTPServer server;
     server.script("GET", "/slow", {{200, "{}", "application/json; charset=utf-8", 3000}});
-    HTTPRequest slow = get(server.url(), "/slow");
+    Request slow = get(server.url(), "/slow");
     slow.timeoutMs = 200;
-    const HTTPResult late = sendAndWait(slow);
+    const Outcome late = sendAndAwait(slow);
     ASSERT_FALSE(late.has_value());
-    EXPECT_EQ(late.error().kind, HTTPFailure::Kind::timedOut);
+    EXPECT_EQ(late.error().kind, Failure::Kind::timedOut);
     EXPECT_EQ(late.error().description, "The request timed out.");
 
     OversizedAnswerPeer::Answer stalling;
     stalling.stallAfterBytes = 4096;
     OversizedAnswerPeer peer(stalling);
-    HTTPRequest cut = get(peer.url(), "/list");
+    Request cut = get(peer.url(), "/list");
     cut.timeoutMs = 300;
-    const HTTPResult cutOff = sendAndWait(cut);
+    const Outcome cutOff = sendAndAwait(cut);
     ASSERT_FALSE(cutOff.has_value()) << cutOff->status << " with " << cutOff->body.size() << " bytes";
-    EXPECT_EQ(cutOff.error().kind, HTTPFailure::Kind::timedOut);
+    EXPECT_EQ(cutOff.error().kind, Failure::Kind::timedOut);
 
     // Nothing listens on the port of a server that is gone.
     QUrl closed;
@@ -166,15 +178,17 @@ TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
         FakeHTTPServer gone;
         closed = gone.url();
     }
-    const HTTPResult refused = sendAndWait(get(closed, "/x?secret=abc"));
+    const Outcome refused = sendAndAwait(get(closed, "/x?secret=abc"));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().kind, HTTPFailure::Kind::transport);
-    EXPECT_EQ(refused.error().description, QStringLiteral("Could not connect to 127.0.0.1:%1.").arg(closed.port()));
+    EXPECT_EQ(refused.error().kind, Failure::Kind::transport);
+    EXPECT_EQ(refused.error().description,
+              QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused.").arg(closed.port()));
+
 
     for (const char* address : {"ftp://127.0.0.1/x", "file:///etc/passwd", "http:///nohost"}) {
-        const HTTPResult odd = sendAndWait(get(QUrl(address), {}));
+        const Outcome odd = sendAndAwait(get(QUrl(address), {}));
         ASSERT_FALSE(odd.has_value()) << address;
-        EXPECT_EQ(odd.error().kind, HTTPFailure::Kind::transport) << address;
+        EXPECT_EQ(odd.error().kind, Failure::Kind::transport) << address;
     }
 
     // A peer that answers with something else than HTTP.
@@ -187,9 +201,9 @@ TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
             socket->disconnectFromHost();
         });
     });
-    const HTTPResult notHTTP = sendAndWait(get(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(chatty.serverPort())), "/"));
+    const Outcome notHTTP = sendAndAwait(get(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(chatty.serverPort())), "/"));
     ASSERT_FALSE(notHTTP.has_value()) << notHTTP->status;
-    EXPECT_EQ(notHTTP.error().kind, HTTPFailure::Kind::notHTTP);
+    EXPECT_EQ(notHTTP.error().kind, Failure::Kind::notHTTP);
 }
 
 // Writes a self-signed certificate for `names` (DNS names or IP addresses) and its key; true when done.
@@ -251,16 +265,16 @@ TEST(HTTPExchange, TLSChecksThePeersCertificateAndName) {
     ASSERT_TRUE(writeSelfSigned(cert, key, "IP:127.0.0.1"));
     TLSPeer peer(cert, key);
 
-    const HTTPResult untrusted = sendAndWait(get(peer.url(), {}));
+    const Outcome untrusted = sendAndAwait(get(peer.url(), {}));
     ASSERT_FALSE(untrusted.has_value()) << untrusted->status;
-    EXPECT_EQ(untrusted.error().kind, HTTPFailure::Kind::transport);
+    EXPECT_EQ(untrusted.error().kind, Failure::Kind::transport);
     EXPECT_EQ(untrusted.error().description, "The certificate of 127.0.0.1 was refused: self-signed certificate.");
 
     // Trusted through OpenSSL's own variable: the same peer answers, and is refused under another name.
     const QByteArray previous = qgetenv("SSL_CERT_FILE");
     qputenv("SSL_CERT_FILE", QFile::encodeName(cert));
-    const HTTPResult trusted = sendAndWait(get(peer.url(), {}));
-    const HTTPResult otherName = sendAndWait(get(peer.url("localhost"), {}));
+    const Outcome trusted = sendAndAwait(get(peer.url(), {}));
+    const Outcome otherName = sendAndAwait(get(peer.url("localhost"), {}));
     if (previous.isEmpty()) qunsetenv("SSL_CERT_FILE");
     else qputenv("SSL_CERT_FILE", previous);
     ASSERT_TRUE(trusted.has_value()) << trusted.error().description.toStdString();
@@ -272,9 +286,9 @@ TEST(HTTPExchange, TLSChecksThePeersCertificateAndName) {
     FakeHTTPServer plain;
     QUrl secure = plain.url();
     secure.setScheme("https");
-    const HTTPResult handshake = sendAndWait(get(secure, "/x"));
+    const Outcome handshake = sendAndAwait(get(secure, "/x"));
     ASSERT_FALSE(handshake.has_value());
-    EXPECT_EQ(handshake.error().kind, HTTPFailure::Kind::transport);
+    EXPECT_EQ(handshake.error().kind, Failure::Kind::transport);
     EXPECT_EQ(handshake.error().description, QStringLiteral("The secure connection to 127.0.0.1:%1 failed.").arg(secure.port()));
 }
 
@@ -315,7 +329,7 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
     proxy.setHandler([](const FakeHTTPServer::Request& r) { return FakeHTTPServer::Reply{200, "via proxy " + r.header("Host")}; });
     const QByteArray previous = qgetenv("http_proxy");
     qputenv("http_proxy", proxy.url().toString().toUtf8());
-    const HTTPResult result = sendAndWait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
+    const Outcome result = sendAndAwait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
     if (previous.isEmpty()) qunsetenv("http_proxy");
     else qputenv("http_proxy", previous);
     ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();

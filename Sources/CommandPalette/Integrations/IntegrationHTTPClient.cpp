@@ -66,21 +66,21 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     }
     if (request.carriesSecret) noteUnencrypted(request.url);
 
-    HTTPRequest exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, request.maxBodyBytes};
+    HTTPExchange::Request exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, request.maxBodyBytes};
     const QString address = loggableAddress(request.url);
     const QByteArray method = request.method;
     const QUrl url = request.url;
     const qint64 limit = request.maxBodyBytes;
-    HTTPExchange::send(std::move(exchange), this, [finish, address, method, url, limit](HTTPResult result) {
+    HTTPExchange::send(std::move(exchange), this, [finish, address, method, url, limit](HTTPExchange::Outcome result) {
         if (result) {
             qCDebug(lcIntegrationHTTP).noquote() << method << address << result->status;
             finish(ServiceResponse{result->status, std::move(result->body)});
             return;
         }
-        const HTTPFailure& failure = result.error();
+        const HTTPExchange::Failure& failure = result.error();
         ServiceError error{ServiceError::Kind::transport, withoutAddress(failure.description, url)};
-        if (failure.kind == HTTPFailure::Kind::timedOut) error = ServiceError::timedOut();
-        if (failure.kind == HTTPFailure::Kind::tooLarge) error = ServiceError::tooLarge(limit);
+        if (failure.kind == HTTPExchange::Failure::Kind::timedOut) error = ServiceError::timedOut();
+        if (failure.kind == HTTPExchange::Failure::Kind::tooLarge) error = ServiceError::tooLarge(limit);
         qCDebug(lcIntegrationHTTP).noquote() << method << address << "failed:" << error.description;
         finish(std::unexpected(error));
     });

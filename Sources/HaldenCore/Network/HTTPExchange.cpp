@@ -8,18 +8,27 @@
 
 #include <httplib.h>
 #include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using HTTPExchange::Answer;
+using HTTPExchange::Failure;
+using HTTPExchange::Outcome;
+using HTTPExchange::Request;
 
 constexpr int maxRedirects = 20;
 
@@ -93,7 +102,7 @@ struct Hop {
     QByteArray body;
 };
 
-HTTPFailure transport(const QString& text) { return {HTTPFailure::Kind::transport, text}; }
+Failure transport(const QString& text) { return {Failure::Kind::transport, text}; }
 
 bool isWeb(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -109,28 +118,42 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 QString hostText(const QUrl& url) { return QStringLiteral("%1:%2").arg(url.host()).arg(effectivePort(url)); }
 
-bool resolves(const QString& host) {
+// Why no connection to `url`'s host could be made, asked again of the system for its own words ("Connection
+// refused"); none when the host name is not known.
+std::optional<QString> connectFailure(const QUrl& url) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const bool ok = getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0;
-    if (found) freeaddrinfo(found);
-    return ok;
+    const QByteArray port = QByteArray::number(effectivePort(url));
+    if (getaddrinfo(url.host().toUtf8().constData(), port.constData(), &hints, &found) != 0 || !found) return std::nullopt;
+    int error = 0;
+    const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    if (fd < 0) error = errno;
+    else {
+        const timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) error = errno;
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    if (error == 0) return QStringLiteral("the connection failed");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Why a hop without an answer failed, in words for people.
-HTTPFailure describe(httplib::Error error, const QUrl& url, const std::optional<HTTPProxy::Endpoint>& proxy,
+Failure describe(httplib::Error error, const QUrl& url, const std::optional<HTTPProxy::Endpoint>& proxy,
                      long verifyResult, bool gotStatus) {
     using E = httplib::Error;
     const QString host = url.host();
     switch (error) {
     case E::Connection:
         if (proxy) return transport(QStringLiteral("Could not connect to the proxy %1:%2.").arg(proxy->host).arg(proxy->port));
-        if (!resolves(host)) return transport(QStringLiteral("Host %1 not found.").arg(host));
-        return transport(QStringLiteral("Could not connect to %1.").arg(hostText(url)));
+        if (const auto why = connectFailure(url))
+            return transport(QStringLiteral("Could not connect to %1: %2.").arg(hostText(url), *why));
+        return transport(QStringLiteral("Host %1 not found.").arg(host));
     case E::Read:
         if (!gotStatus)
-            return {HTTPFailure::Kind::notHTTP, QStringLiteral("%1 closed the connection without an HTTP answer.").arg(host)};
+            return {Failure::Kind::notHTTP, QStringLiteral("%1 closed the connection without an HTTP answer.").arg(host)};
         return transport(QStringLiteral("The connection to %1 closed before the answer ended.").arg(host));
     case E::Write: return transport(QStringLiteral("The connection to %1 closed while the request was sent.").arg(host));
     case E::SSLConnection: return transport(QStringLiteral("The secure connection to %1 failed.").arg(hostText(url)));
@@ -146,7 +169,7 @@ HTTPFailure describe(httplib::Error error, const QUrl& url, const std::optional<
 }
 
 // One request and its answer, without following redirects.
-Result<Hop, HTTPFailure> hop(const QUrl& url, const QByteArray& method, const QList<QPair<QByteArray, QByteArray>>& headers,
+Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<QPair<QByteArray, QByteArray>>& headers,
                              const QByteArray& body, int timeoutMs, qint64 maxBytes) {
     const QString host = url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']') : url.host();
     httplib::Client client(QStringLiteral("%1://%2:%3").arg(url.scheme().toLower(), host).arg(effectivePort(url)).toStdString());
@@ -202,14 +225,14 @@ Result<Hop, HTTPFailure> hop(const QUrl& url, const QByteArray& method, const QL
     const bool sent = client.send(request, response, error);
     flights.untrack(&client);
 
-    if (tooLarge) return failure(HTTPFailure{HTTPFailure::Kind::tooLarge, AnswerLimits::answerTooLarge(maxBytes)});
+    if (tooLarge) return failure(Failure{Failure::Kind::tooLarge, AnswerLimits::answerTooLarge(maxBytes)});
     if (!sent) {
         if (flights.closing()) return failure(transport(QStringLiteral("The application is quitting.")));
         // cpp-httplib waits at most the time-out for each read or write: one that failed after that long timed out.
         const bool idle = Clock::now() - lastActivity >= limit;
         if (error == httplib::Error::ConnectionTimeout
             || ((error == httplib::Error::Read || error == httplib::Error::Write) && idle))
-            return failure(HTTPFailure::timedOut());
+            return failure(Failure::timedOut());
         return failure(describe(error, url, proxy, client.get_openssl_verify_result(), response.status > 0));
     }
     answer.status = response.status;
@@ -219,7 +242,7 @@ Result<Hop, HTTPFailure> hop(const QUrl& url, const QByteArray& method, const QL
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
-HTTPResult exchange(const HTTPRequest& request) {
+Outcome exchange(const Request& request) {
     if (!isWeb(request.url)) return failure(transport(QStringLiteral("Only http and https addresses are supported.")));
     QUrl url = request.url;
     QByteArray method = request.method;
@@ -228,12 +251,20 @@ HTTPResult exchange(const HTTPRequest& request) {
     for (int redirects = 0;; ++redirects) {
         auto answer = hop(url, method, headers, body, request.timeoutMs, request.maxBodyBytes);
         if (!answer) return failure(answer.error());
-        if (!isRedirect(answer->status) || answer->location.isEmpty()) return HTTPAnswer{answer->status, std::move(answer->body)};
+        if (!isRedirect(answer->status) || answer->location.isEmpty()) return Answer{answer->status, std::move(answer->body)};
         if (redirects == maxRedirects) return failure(transport(QStringLiteral("Too many redirects.")));
         const QUrl next = url.resolved(QUrl::fromEncoded(answer->location));
-        // Headers such as the token go along: only to the same origin.
-        if (!sameOrigin(url, next))
-            return failure(transport(QStringLiteral("%1 redirected to another server, which is not followed.").arg(url.host())));
+        if (!isWeb(next)) return failure(transport(QStringLiteral("%1 redirected to an address that is not http or https.").arg(url.host())));
+        // Headers such as the token go along: only to the same origin, unless the request allows more.
+        if (!sameOrigin(url, next)) {
+            const bool lessSafe = url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https");
+            if (!request.redirectsToOtherHosts || lessSafe)
+                return failure(transport(QStringLiteral("%1 redirected to another server, which is not followed.").arg(url.host())));
+            headers.removeIf([](const auto& header) {
+                return header.first.compare("Authorization", Qt::CaseInsensitive) == 0
+                    || header.first.compare("Cookie", Qt::CaseInsensitive) == 0;
+            });
+        }
         if (answer->status == 303 || ((answer->status == 301 || answer->status == 302) && method == "POST")) {
             method = "GET";
             body.clear();
@@ -247,42 +278,50 @@ HTTPResult exchange(const HTTPRequest& request) {
 
 namespace HTTPExchange {
 
-void send(HTTPRequest request, QObject* context, std::function<void(HTTPResult)> done) {
+void send(Request request, QObject* context, std::function<void(Outcome)> done) {
     Flights& flights = Flights::shared();
     if (!flights.enter()) return; // the application is ending
     struct Pending {
-        HTTPRequest request;
+        Request request;
         QObject* courier; // on the calling thread until it hands the result over
         QPointer<QObject> context;
         bool hadContext;
-        std::function<void(HTTPResult)> done;
+        std::function<void(Outcome)> done;
     };
-    auto pending = std::make_unique<Pending>(Pending{std::move(request), new QObject, context, context != nullptr, std::move(done)});
-    std::thread([pending = std::move(pending)]() mutable {
-        {
-            // Everything the exchange holds goes before it counts as ended.
-            const std::unique_ptr<Pending> mine = std::move(pending);
-            HTTPResult result = exchange(mine->request);
-            Flights::shared().deliver([&] {
-                QMetaObject::invokeMethod(
-                    mine->courier,
-                    [courier = mine->courier, context = mine->context, hadContext = mine->hadContext,
-                     done = std::move(mine->done), result = std::move(result)] {
-                        courier->deleteLater();
-                        if (hadContext && !context) return;
-                        done(result);
-                    },
-                    Qt::QueuedConnection);
-            });
-        }
-        Flights::shared().leave();
-    }).detach();
+    // Hands `result` to the calling thread; `pending` goes with it.
+    auto hand = [](std::unique_ptr<Pending> pending, Outcome result) {
+        QMetaObject::invokeMethod(
+            pending->courier,
+            [courier = pending->courier, context = pending->context, hadContext = pending->hadContext,
+             done = std::move(pending->done), result = std::move(result)] {
+                courier->deleteLater();
+                if (hadContext && !context) return;
+                done(result);
+            },
+            Qt::QueuedConnection);
+    };
+    auto* pending = new Pending{std::move(request), new QObject, context, context != nullptr, std::move(done)};
+    try {
+        std::thread([pending, hand] {
+            {
+                // Everything the exchange holds goes before it counts as ended.
+                std::unique_ptr<Pending> mine(pending);
+                Outcome result = exchange(mine->request);
+                Flights::shared().deliver([&] { hand(std::move(mine), std::move(result)); });
+            }
+            Flights::shared().leave();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the answer is a failure, handed over like any other.
+        hand(std::unique_ptr<Pending>(pending), failure(transport(QStringLiteral("No thread could be started for the request."))));
+        flights.leave();
+    }
 }
 
-HTTPResult sendAndWait(const HTTPRequest& request) {
+Outcome sendAndWait(const Request& request) {
     Flights& flights = Flights::shared();
     if (!flights.enter()) return failure(transport(QStringLiteral("The application is quitting.")));
-    HTTPResult result = exchange(request);
+    Outcome result = exchange(request);
     flights.leave();
     return result;
 }
