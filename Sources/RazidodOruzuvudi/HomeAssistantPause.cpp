@@ -1,15 +1,11 @@
 #include "RazidodOruzuvudi/HomeAssistantPause.h"
 
 #include "HaldenCore/Core/WorkerTask.h"
-#include "HaldenCore/Network/BoundedReply.h"
+#include "HaldenCore/Network/HTTPExchange.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace HomeAssistantPause {
 
@@ -39,27 +35,14 @@ std::optional<QString> fetchState(const QString& entity, const QString& baseURL,
     const std::optional<QString> secret = token ? token() : std::nullopt;
     if (!secret || secret->isEmpty()) return std::nullopt;
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(*url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setRawHeader("Authorization", "Bearer " + secret->toUtf8());
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    bool ended = false;
-    std::optional<QByteArray> body;
-    readBoundedReply(reply, maxBytes, [&](std::optional<QByteArray> bytes) {
-        ended = true;
-        body = std::move(bytes);
-        loop.quit();
-    });
-    if (!ended) loop.exec();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool ok = body && reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() == 200;
-    delete reply;
-    if (!ok) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(*body);
+    HTTPExchange::Request request;
+    request.url = *url;
+    request.timeoutMs = transferTimeoutMs;
+    request.maxBodyBytes = maxBytes;
+    request.headers = {{"Authorization", "Bearer " + secret->toUtf8()}};
+    const HTTPExchange::Outcome answer = HTTPExchange::sendAndWait(request); // on the worker; same-origin redirects only
+    if (!answer || answer->status != 200) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer->body);
     const QJsonValue value = doc.object().value(QStringLiteral("state"));
     if (!doc.isObject() || !value.isString()) return std::nullopt;
     return value.toString();

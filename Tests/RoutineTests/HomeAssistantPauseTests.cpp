@@ -118,15 +118,23 @@ TEST(HomeAssistantPause, AnAnswerPastTheLimitIsNoAnswer) {
     EXPECT_EQ(HomeAssistantPause::fetchState(QStringLiteral("sensor.x"), base, token(QStringLiteral("t")), 10000, padded.size()),
               QStringLiteral("home"));
 
-    OversizedAnswerPeer endless;
-    QObject context;
-    std::optional<std::optional<QString>> answer;
-    HomeAssistantPause::state(
-        QStringLiteral("sensor.x"), endless.url().toString(), &context, [&](std::optional<QString> state) { answer = state; },
-        token(QStringLiteral("t")), 60000);
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
-    EXPECT_EQ(*answer, std::nullopt);
-    EXPECT_TRUE(endless.waitForHangUp());
+    // Whatever the status: a refusal of the token (401) or by a proxy (407) too, which Qt's own client keeps whole
+    // before handing any of it over.
+    for (const int status : {200, 401, 407}) {
+        SCOPED_TRACE(status);
+        OversizedAnswerPeer::Answer shape;
+        shape.status = status;
+        OversizedAnswerPeer endless(shape);
+        QObject context;
+        std::optional<std::optional<QString>> answer;
+        HomeAssistantPause::state(
+            QStringLiteral("sensor.x"), endless.url().toString(), &context, [&](std::optional<QString> state) { answer = state; },
+            token(QStringLiteral("t")), 60000);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 20000));
+        EXPECT_EQ(*answer, std::nullopt);
+        EXPECT_TRUE(endless.waitForHangUp());
+        EXPECT_LT(endless.bytesSent(), qint64(32) << 20); // stopped near the limit, not at the peer's 128 MiB
+    }
 }
 
 TEST(HomeAssistantPause, TheAnswerComesBackOnTheCallersThread) {
