@@ -209,6 +209,9 @@ TEST(CurrencyServiceOversized, AnAnswerPastTheLimitFailsTheFetch) {
         {"endless", {Shape::endless}, 0, "the rate service's answer could not be read (The answer is larger than 1 MiB.)"},
         {"declared past the limit", {Shape::declaredLength, 128 * 1024}, 64 * 1024,
          "the rate service's answer could not be read (The answer is larger than 64 KiB.)"},
+        // Refusals too, which Qt's own client keeps whole before handing any of it over.
+        {"endless 401", {Shape::endless, 0, 401}, 0, "the rate service's answer could not be read (The answer is larger than 1 MiB.)"},
+        {"endless 407", {Shape::endless, 0, 407}, 0, "the rate service's answer could not be read (The answer is larger than 1 MiB.)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,5 +223,9 @@ TEST(CurrencyServiceOversized, AnAnswerPastTheLimitFailsTheFetch) {
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 15000));
         EXPECT_EQ(answer->rate, std::nullopt);
         EXPECT_EQ(answer->error, QString::fromUtf8(c.error));
+        if (c.answer.shape == Shape::endless) {
+            EXPECT_TRUE(peer.waitForHangUp());
+            EXPECT_LT(peer.bytesSent(), qint64(32) << 20); // stopped near the limit, not at the peer's 128 MiB
+        }
     }
 }

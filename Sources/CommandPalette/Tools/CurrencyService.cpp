@@ -2,13 +2,11 @@
 
 #include "CommandPalette/Tools/CurrencyAlias.h"
 #include "HaldenCore/Core/TextTrim.h"
-#include "HaldenCore/Network/BoundedReply.h"
+#include "HaldenCore/Network/HTTPExchange.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <charconv>
 #include <cmath>
@@ -74,7 +72,7 @@ void CurrencyService::convert(const QString& from, const QString& to, AnswerHand
     if (m_ratesCache && m_lastFetch && m_lastFetch->secsTo(m_clock()) < cacheLifetimeSeconds)
         return answerLater(std::move(handler), Answer{rateFrom(*m_ratesCache, source, target), {}, {}});
     m_waiting.append({source, target, std::move(handler)});
-    if (!m_fetch) fetchRates();
+    if (!m_fetching) fetchRates();
 }
 
 // Answers are always asynchronous, like those that wait for a fetch, so a caller never sees one mid-call.
@@ -85,34 +83,32 @@ void CurrencyService::answerLater(AnswerHandler handler, const Answer& answer) {
 void CurrencyService::fetchRates() {
     QUrl address = m_baseAddress;
     address.setPath(address.path().chopped(address.path().endsWith(u'/') ? 1 : 0) + QStringLiteral("/latest"));
-    QNetworkRequest request(address);
-    request.setTransferTimeout(transferTimeoutMs);
-    QNetworkReply* reply = m_network.get(request);
-    reply->setParent(this);
-    m_fetch = reply;
-    QPointer<CurrencyService> self = this;
-    readBoundedReply(reply, m_maxAnswerBytes, [self, reply](std::optional<QByteArray> body) {
-        if (self) self->fetchFinished(reply, body);
-    });
+    HTTPExchange::Request request;
+    request.url = address;
+    request.timeoutMs = transferTimeoutMs;
+    request.maxBodyBytes = m_maxAnswerBytes;
+    request.redirectsToOtherHosts = true; // public rates, no secret: the service may move
+    m_fetching = true;
+    HTTPExchange::send(std::move(request), this, [this](const HTTPExchange::Outcome& result) { fetchFinished(result); });
 }
 
-void CurrencyService::fetchFinished(QNetworkReply* reply, const std::optional<QByteArray>& body) {
-    reply->deleteLater();
-    m_fetch = nullptr;
-    if (!body) {
-        const QString error = AnswerLimits::answerTooLarge(m_maxAnswerBytes);
+void CurrencyService::fetchFinished(const HTTPExchange::Outcome& result) {
+    m_fetching = false;
+    if (!result && result.error().kind == HTTPExchange::Failure::Kind::tooLarge) {
+        const QString error = result.error().description;
         qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(error));
         return answerWaiting(QStringLiteral("the rate service's answer could not be read (%1)").arg(error));
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(reply->errorString()));
-        return answerWaiting(reply->errorString());
+    if (!result) {
+        qCCritical(lcCurrency, "Currency fetch failed: %s", qUtf8Printable(result.error().description));
+        return answerWaiting(result.error().description);
     }
+    const int status = result->status;
     if (status != 200) {
         qCCritical(lcCurrency, "Frankfurter API returned non-200 status");
         return answerWaiting(QStringLiteral("the rate service answered HTTP %1").arg(status));
     }
+    const QByteArray* body = &result->body;
     QString error;
     QDate date;
     std::optional<Rates> rates = decodeFrankfurterResponse(*body, &date, &error);

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "HaldenCore/Network/HTTPExchange.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
-
-class QNetworkReply;
 
 // Exchange rates from the Frankfurter service's latest reference rates (quoted against the euro), kept for an
 // hour after each successful fetch, with at most one fetch in flight. When a fetch fails the answer says why and
@@ -57,18 +56,17 @@ private:
 
     void answerLater(AnswerHandler handler, const Answer& answer);
     void fetchRates();
-    void fetchFinished(QNetworkReply* reply, const std::optional<QByteArray>& body);
+    void fetchFinished(const HTTPExchange::Outcome& result);
     void answerWaiting(const std::optional<QString>& error);
     static std::optional<double> rateFrom(const Rates& rates, const QString& from, const QString& to);
 
     QUrl m_baseAddress;
     Clock m_clock;
     qint64 m_maxAnswerBytes = maxAnswerBytes;
-    QNetworkAccessManager m_network;
     std::optional<Rates> m_ratesCache;
     QDate m_ratesDate; // the reference date the service gave with the cached rates
     std::optional<QDateTime> m_lastFetch;
-    QPointer<QNetworkReply> m_fetch; // the fetch in flight, shared by all callers
+    bool m_fetching = false; // a fetch in flight, shared by all callers
     QList<Waiting> m_waiting;
 };
 
