@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,16 +68,15 @@ class InstallationStatisticsTest : public ::testing::Test {
 protected:
     std::unique_ptr<InstallationStatistics> make(std::optional<QString> version = QStringLiteral("1.4.2"),
                                                  std::optional<QUrl> base = std::nullopt) {
-        return std::make_unique<InstallationStatistics>(defaults, &session, version, base.value_or(peer.baseUrl()));
+        return std::make_unique<InstallationStatistics>(defaults, version, base.value_or(peer.baseUrl()));
     }
     bool settled(InstallationStatistics& statistics) {
         return waitUntil([&] { return !statistics.hasRequestInFlight(); }, 5000);
     }
 
-    StatisticsPeer peer; // outlives the session, whose connections close first
+    StatisticsPeer peer;
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath("defaults.ini")};
-    QNetworkAccessManager session;
     const QDateTime now = QDateTime::currentDateTimeUtc();
 };
 
@@ -120,15 +118,22 @@ TEST_F(InstallationStatisticsTest, OnlyNoContentCountsAsSuccess) {
     EXPECT_EQ(peer.count(), 2u);
 }
 
-// The server's answer is not kept: an endless one ends the report at once, unsuccessful, and the client hangs up.
+// The server's answer is not kept: an endless one ends the report at once, unsuccessful, and the client hangs up;
+// a refusal (401, 407) too, which Qt's own client keeps whole before handing any of it over.
 TEST_F(InstallationStatisticsTest, AnEndlessAnswerEndsTheReport) {
-    OversizedAnswerPeer endless;
-    auto statistics = make(QStringLiteral("1.4.2"), endless.url());
-    statistics->reportIfDue(now);
-    ASSERT_TRUE(settled(*statistics));
-    EXPECT_EQ(endless.requestCount(), 1);
-    EXPECT_FALSE(defaults.contains(InstallationStatistics::lastSuccessKey));
-    EXPECT_TRUE(endless.waitForHangUp());
+    for (const int status : {200, 401, 407}) {
+        SCOPED_TRACE(status);
+        OversizedAnswerPeer::Answer shape;
+        shape.status = status;
+        OversizedAnswerPeer endless(shape);
+        auto statistics = make(QStringLiteral("1.4.2"), endless.url());
+        statistics->reportIfDue(now);
+        ASSERT_TRUE(settled(*statistics));
+        EXPECT_EQ(endless.requestCount(), 1);
+        EXPECT_FALSE(defaults.contains(InstallationStatistics::lastSuccessKey));
+        EXPECT_TRUE(endless.waitForHangUp());
+        EXPECT_LT(endless.bytesSent(), qint64(32) << 20); // stopped near the limit, not at the peer's 128 MiB
+    }
 }
 
 TEST_F(InstallationStatisticsTest, OneRequestAtATimeAndSwitchingOffCancelsIt) {

@@ -1,14 +1,10 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 
 #include "HaldenCore/Json/JsonCoding.h"
-#include "HaldenCore/Network/BoundedReply.h"
+#include "HaldenCore/Network/HTTPExchange.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
 
 #ifndef QUORLIN_STATISTICS_BASE_URL
@@ -21,19 +17,16 @@ QUrl InstallationStatistics::configuredBaseUrl() {
 
 InstallationStatistics& InstallationStatistics::shared() {
     static InstallationStatistics* statistics = [] {
-        auto* session = new QNetworkAccessManager;
-        session->setCookieJar(new QNetworkCookieJar(session)); // in memory only
         const QString version = QCoreApplication::applicationVersion();
-        return new InstallationStatistics(UserDefaults::shared(), session,
+        return new InstallationStatistics(UserDefaults::shared(),
                                           version.isEmpty() ? std::nullopt : std::optional<QString>(version));
     }();
     return *statistics;
 }
 
-InstallationStatistics::InstallationStatistics(UserDefaults& defaults, QNetworkAccessManager* session,
-                                               std::optional<QString> version, QUrl baseUrl, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_session(session), m_version(std::move(version)),
-      m_baseUrl(std::move(baseUrl)) {
+InstallationStatistics::InstallationStatistics(UserDefaults& defaults, std::optional<QString> version, QUrl baseUrl,
+                                               QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_version(std::move(version)), m_baseUrl(std::move(baseUrl)) {
     const QVariant stored = m_defaults.value(enabledKey);
     m_isEnabled = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
     // QSettings files give flags back as text.
@@ -92,33 +85,26 @@ void InstallationStatistics::reportIfDue(const QDateTime& now) {
     QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
     url.setPath(basePath + reportPath);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("User-Agent", "Quorlin");
-    request.setTransferTimeout(requestTimeoutMs);
-
-    QNetworkReply* reply = m_session->post(request, reportBody(installationId, *m_version));
-    m_request = reply;
-    QPointer<InstallationStatistics> self = this;
-    readBoundedReply(reply, maxAnswerBytes, [self, reply, now](std::optional<QByteArray> body) {
-        if (self) self->finished(reply, now, body.has_value());
-        else reply->deleteLater();
-    });
+    HTTPExchange::Request request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = {{"Content-Type", "application/json"}, {"User-Agent", "Quorlin"}};
+    request.body = reportBody(installationId, *m_version);
+    request.timeoutMs = requestTimeoutMs;
+    request.maxBodyBytes = maxAnswerBytes;
+    request.redirectsToOtherHosts = true; // nothing secret in it
+    const quint64 ticket = ++m_ticket;
+    m_inFlight = true;
+    HTTPExchange::send(std::move(request), this, [this, ticket, now](const HTTPExchange::Outcome& result) { finished(ticket, now, result); });
 }
 
-void InstallationStatistics::finished(QNetworkReply* reply, const QDateTime& now, bool withinLimit) {
-    reply->deleteLater();
-    if (reply != m_request) return; // cancelled meanwhile
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (withinLimit && status.isValid() && status.toInt() == 204 && m_isEnabled) m_defaults.setValue(lastSuccessKey, now);
-    m_request = nullptr;
+void InstallationStatistics::finished(quint64 ticket, const QDateTime& now, const HTTPExchange::Outcome& result) {
+    if (ticket != m_ticket || !m_inFlight) return; // cancelled meanwhile
+    m_inFlight = false;
+    if (result && result->status == 204 && m_isEnabled) m_defaults.setValue(lastSuccessKey, now);
 }
 
 void InstallationStatistics::cancelRequest() {
-    QNetworkReply* reply = m_request;
-    m_request = nullptr;
-    if (!reply) return;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    m_inFlight = false;
+    ++m_ticket;
 }

@@ -4,14 +4,16 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include <expected>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace HTTPExchange {
+struct Answer;
+struct Failure;
+} // namespace HTTPExchange
 
 // One small anonymous report a day (a random installation identifier and the version) to the statistics
 // server, while enabled. The server's base address is a build setting; without one nothing is ever sent.
@@ -33,11 +35,12 @@ public:
     // The build's server address (empty unless configured).
     static QUrl configuredBaseUrl();
 
-    // The standard user defaults, a network session without stored cookies or cache, the application's version.
+    // The standard user defaults and the application's version.
     static InstallationStatistics& shared();
 
-    InstallationStatistics(UserDefaults& defaults, QNetworkAccessManager* session, std::optional<QString> version,
-                           QUrl baseUrl = configuredBaseUrl(), QObject* parent = nullptr);
+    // Reports go through HTTPExchange: no cookies, no cache.
+    InstallationStatistics(UserDefaults& defaults, std::optional<QString> version, QUrl baseUrl = configuredBaseUrl(),
+                           QObject* parent = nullptr);
     ~InstallationStatistics() override;
 
     bool isEnabled() const { return m_isEnabled; }
@@ -48,7 +51,7 @@ public:
     void reportIfDue(const QDateTime& now);
 
     bool isStarted() const { return m_timer.isActive(); }
-    bool hasRequestInFlight() const { return !m_request.isNull(); }
+    bool hasRequestInFlight() const { return m_inFlight; }
 
     // The request body: {"installationId": ..., "version": ...}, compact.
     static QByteArray reportBody(const QString& installationId, const QString& version);
@@ -58,13 +61,13 @@ Q_SIGNALS:
 
 private:
     void cancelRequest();
-    void finished(QNetworkReply* reply, const QDateTime& now, bool withinLimit);
+    void finished(quint64 ticket, const QDateTime& now, const std::expected<HTTPExchange::Answer, HTTPExchange::Failure>& result);
 
     UserDefaults& m_defaults;
-    QNetworkAccessManager* m_session;
     std::optional<QString> m_version;
     QUrl m_baseUrl;
     QTimer m_timer;
-    QPointer<QNetworkReply> m_request;
+    quint64 m_ticket = 0; // the report in flight; a cancelled one's answer is not taken
+    bool m_inFlight = false;
     bool m_isEnabled = true;
 };
