@@ -4,9 +4,13 @@
 // processor time within the gap (the rest of the gap it waited: for the X server, or for a processor on a busy
 // machine). Only the program QUORLIN_PING_PROGRAM names (default "Quorlin") is pinged; the preload is taken out
 // of the environment, so the processes it starts go without it.
-#include <QCoreApplication>
+// Each opening of the palette writes "open <ms>" too: from its window's show event to the first picture drawn into
+// it (the opening motion's frame, or the content when no motion runs), as the palette opening bench counts it.
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,31 @@ double seconds(clockid_t clock) {
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+struct OpeningProbe : QObject {
+    FILE* log = nullptr;
+    QPointer<QWidget> panel;
+    double shownAt = -1;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && w->objectName() == QLatin1String("PalettePanel")) {
+            panel = w;
+            shownAt = seconds(CLOCK_MONOTONIC);
+        } else if (e->type() == QEvent::Paint && shownAt >= 0 && panel && w != panel && w->window() == panel) {
+            // While the motion runs, the content paints only for its pictures.
+            QWidget* overlay = nullptr;
+            for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (qstrcmp(child->metaObject()->className(), "PaletteTransitionOverlay") == 0) overlay = child;
+            if (w == overlay || !overlay || !overlay->isVisible()) {
+                std::fprintf(log, "open %.2f\n", (seconds(CLOCK_MONOTONIC) - shownAt) * 1e3);
+                std::fflush(log);
+                shownAt = -1;
+            }
+        }
+        return false;
+    }
+};
 
 void startPing() {
     unsetenv("LD_PRELOAD");
@@ -43,6 +72,10 @@ void startPing() {
         *last = now;
     });
     timer->start();
+    auto* probe = new OpeningProbe;
+    probe->setParent(QCoreApplication::instance());
+    probe->log = log;
+    QCoreApplication::instance()->installEventFilter(probe);
 }
 
 } // namespace

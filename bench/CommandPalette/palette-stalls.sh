@@ -3,7 +3,8 @@
 # down, a pause, up): Quorlin starts in a home of its own on a virtual display with openbox (no compositor) and a
 # session bus, with the main-thread ping preloaded (libMainThreadPing.so). Prints the main thread's stalls over
 # 16 ms during the openings and closings and during as long a quiet time after them, the main thread's processor
-# time per opening and closing (less the quiet time's), and the load. Each stall is split into the main thread's own
+# time per opening and closing (less the quiet time's), the openings' times from the window's show to its first
+# picture (median and p95), and the load. Each stall is split into the main thread's own
 # work and its waiting (for the X server, or for a processor on a busy machine). With PALETTE_STALL_LIST=1 each stall
 # of the openings is listed; with PALETTE_PERF=file, a profile of the main thread over them (perf report -i file).
 #   bench/CommandPalette/palette-stalls.sh [openings] [build folder]
@@ -86,6 +87,10 @@ def fmt(ss):
 print(f"{n} openings and closings in the running application: main-thread stalls over 16 ms {fmt(during)}; "
       f"quiet as long: {fmt(after)}; main-thread processor time per opening and closing {per:.0f} ms "
       f"(quiet {((c2 - c1) * tick / n):.0f} ms over as long); load {os.getloadavg()[0]:.1f}")
+opens = sorted(float(l.split()[1]) for l in open(log) if l.startswith("open"))
+if opens:
+    p95 = opens[min(len(opens) - 1, int(0.95 * (len(opens) - 1) + 0.5))]
+    print(f"{len(opens)} openings from the window's show to its first picture: median {opens[len(opens) // 2]:.2f} ms, p95 {p95:.2f} ms")
 if os.environ.get("PALETTE_STALL_LIST"):
     for s in during:
         name, at = max((p for p in presses if p[1] <= s[0]), key=lambda p: p[1], default=("start", begin))
