@@ -101,7 +101,7 @@ void PaletteViewModel::enterMode(FilterMode mode, const QString& text) {
 }
 
 bool PaletteViewModel::acceptCalculatorAnswer() {
-    if (m_isAIChatMode || m_activeFilterMode || m_openWithFilePath || githubCommitPath || m_githubSubCommandRepo) return false;
+    if (m_isAIChatMode || m_activeFilterMode || m_openWithFilePath || !m_subViews.empty()) return false;
     const auto item = selectedItem();
     if (!item || !calculator) return false;
     // The row id is built from the query without the explorer's "{", so compare with the same text.

@@ -46,7 +46,7 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     : QWidget(parent), m_model(model), m_env(std::move(environment)) {
     setObjectName(QStringLiteral("PaletteContentView"));
     setFocusPolicy(Qt::StrongFocus); // views without a field of their own keep the keyboard here
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = m_outer = new QVBoxLayout(this);
     outer->setContentsMargins(pad, pad, pad, pad);
     outer->setSpacing(0);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
@@ -113,10 +113,8 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
 
     m_openWith = new PaletteOpenWithView(m_model, m_env.appIcon, [this] { openWithChosenApplication(); }, this);
     m_help = new PaletteShortcutHelpView(m_model, this);
-    m_githubSub = new PaletteGitHubSubCommandView(m_model, m_env.appIcon, [this](int row) { runGitHubRow(row); }, this);
-    m_commit = new PaletteCommitMessageView(m_model, this);
     m_chat = new PaletteAIChatView(m_model, this);
-    for (View v : {View::openWith, View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat}) {
+    for (View v : {View::openWith, View::shortcutHelp, View::aiChat}) {
         viewWidget(v)->hide();
         outer->addWidget(viewWidget(v), 0, Qt::AlignTop);
     }
@@ -140,8 +138,7 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
 PaletteContentView::View PaletteContentView::chooseView(const PaletteViewModel& model) {
     if (model.openWithFilePath()) return View::openWith;
     if (model.showShortcutHelp) return View::shortcutHelp;
-    if (model.githubCommitPath) return View::githubCommit;
-    if (model.githubSubCommandRepo()) return View::githubSubCommands;
+    if (model.subView()) return View::subView;
     if (model.isAIChatMode()) return View::aiChat;
     return View::search;
 }
@@ -150,15 +147,47 @@ QWidget* PaletteContentView::viewWidget(View view) const {
     switch (view) {
     case View::openWith: return m_openWith;
     case View::shortcutHelp: return m_help;
-    case View::githubCommit: return m_commit;
-    case View::githubSubCommands: return m_githubSub;
+    case View::subView: return m_hosted;
     case View::aiChat: return m_chat;
     case View::search: break;
     }
     return m_searchView;
 }
 
-QList<QWidget*> PaletteContentView::keyFields() const { return {m_field, m_chat->field(), m_openWith->field(), m_commit->field()}; }
+QList<QWidget*> PaletteContentView::keyFields() const {
+    QList<QWidget*> fields{m_field, m_chat->field(), m_openWith->field()};
+    if (QLineEdit* own = m_hosted ? m_hosted->field() : nullptr) fields.append(own);
+    return fields;
+}
+
+PaletteSubViewHost PaletteContentView::subViewHost() {
+    PaletteSubViewHost host;
+    host.palette = &m_model;
+    host.appIcon = m_env.appIcon;
+    host.runRow = [this](int row) { runRow(row); };
+    host.dismiss = [this] { if (m_env.dismiss) m_env.dismiss(); };
+    host.post = [this](const QString& moduleId, const QString& actionId) {
+        if (m_env.postExecuted) m_env.postExecuted({{QStringLiteral("moduleId"), moduleId}, {QStringLiteral("actionId"), actionId}});
+    };
+    return host;
+}
+
+void PaletteContentView::hostSubView() {
+    if (m_model.subViewRevision() == m_hostedRevision) return;
+    m_hostedRevision = m_model.subViewRevision();
+    if (m_hosted) {
+        // Deleted later: the widget may be the one whose click or key closed it.
+        m_hosted->hide();
+        m_hosted->deleteLater();
+        m_hosted = nullptr;
+    }
+    PaletteSubView* top = m_model.subView();
+    if (!top) return;
+    m_hosted = top->makeWidget(subViewHost(), this);
+    m_hosted->hide();
+    m_outer->addWidget(m_hosted, 0, Qt::AlignTop);
+    if (QLineEdit* own = m_hosted->field()) Q_EMIT keyFieldAdded(own);
+}
 
 QSize PaletteContentView::preferredSize() const {
     if (m_view != View::search) {
@@ -177,19 +206,20 @@ QSize PaletteContentView::preferredSize() const {
 
 void PaletteContentView::syncFromModel() {
     const View previous = m_view;
+    const QWidget* previousWidget = viewWidget(m_view);
+    hostSubView();
     m_view = chooseView(m_model);
-    for (View v : {View::search, View::openWith, View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat})
-        viewWidget(v)->setVisible(v == m_view);
+    for (View v : {View::search, View::openWith, View::shortcutHelp, View::subView, View::aiChat})
+        if (QWidget* w = viewWidget(v)) w->setVisible(v == m_view);
     switch (m_view) {
     case View::openWith: m_openWith->sync(); break;
     case View::shortcutHelp: m_help->sync(); break;
-    case View::githubCommit: m_commit->sync(); break;
-    case View::githubSubCommands: m_githubSub->sync(); break;
+    case View::subView: m_hosted->sync(); break;
     case View::aiChat: m_chat->sync(); break;
     case View::search: break;
     }
     syncSearchView();
-    focusCurrentView(previous);
+    focusCurrentView(previous, previousWidget);
     reportPreferredSize();
     // Views rebuilt just now settle their layouts on the next turn: look again then.
     QPointer<PaletteContentView> self = this;
@@ -260,12 +290,12 @@ void PaletteContentView::syncDetailPane() {
     m_detail->setVisible(shown && !m_rows.isEmpty());
 }
 
-void PaletteContentView::focusCurrentView(View previous) {
+void PaletteContentView::focusCurrentView(View previous, const QWidget* previousWidget) {
     if (m_focusTrigger != m_model.focusTrigger) {
         m_focusTrigger = m_model.focusTrigger;
         if (m_view == View::search) m_field->setFocus(Qt::OtherFocusReason);
     }
-    if (previous == m_view) return;
+    if (previous == m_view && previousWidget == viewWidget(m_view)) return;
     QPointer<PaletteContentView> self = this;
     switch (m_view) {
     case View::aiChat:
@@ -274,8 +304,10 @@ void PaletteContentView::focusCurrentView(View previous) {
         break;
     case View::search: m_field->setFocus(Qt::OtherFocusReason); break;
     case View::openWith: m_openWith->field()->setFocus(Qt::OtherFocusReason); break;
-    case View::githubCommit: m_commit->field()->setFocus(Qt::OtherFocusReason); break;
-    case View::githubSubCommands:
+    case View::subView:
+        if (QLineEdit* own = m_hosted->field()) own->setFocus(Qt::OtherFocusReason);
+        else setFocus(Qt::OtherFocusReason);
+        break;
     case View::shortcutHelp: setFocus(Qt::OtherFocusReason); break;
     }
 }
@@ -332,15 +364,15 @@ bool PaletteContentView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         handleReturnKey();
         return true;
     }
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier &&
-        (m_view == View::search || m_view == View::githubSubCommands)) {
+    const bool viewOfRows = m_view == View::subView && m_model.subViewListsRows();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier && (m_view == View::search || viewOfRows)) {
         m_model.moveSelection(key == Qt::Key_Up ? -1 : 1);
         return true;
     }
     if (m_view == View::aiChat && QKeySequence::keyBindings(QKeySequence::Copy).contains(QKeySequence(QKeyCombination(mods, Qt::Key(key)))))
         return m_chat->copyAnswerSelection();
-    if (m_view == View::githubSubCommands && mods == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
-        runGitHubRow(key - Qt::Key_1);
+    if (viewOfRows && mods == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        runRow(key - Qt::Key_1);
         return true;
     }
     return false;
@@ -349,10 +381,11 @@ bool PaletteContentView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 void PaletteContentView::handleReturnKey() {
     switch (chooseView(m_model)) {
     case View::openWith: return openWithChosenApplication();
-    case View::githubCommit: return commitGitHub();
+    case View::subView:
+        if (!m_model.subView()->returnKey(subViewHost())) runSelection();
+        return;
     case View::aiChat: return submitAIChatQuery(m_model);
     case View::shortcutHelp: return;
-    case View::githubSubCommands:
     case View::search: return runSelection();
     }
 }
@@ -363,12 +396,7 @@ void PaletteContentView::handleEscapeKey(PaletteViewModel& model, const std::fun
         model.showShortcutHelp = false;
         return Q_EMIT model.changed();
     }
-    if (model.githubCommitPath) {
-        model.githubCommitPath.reset();
-        model.githubCommitMessage.clear();
-        return Q_EMIT model.changed();
-    }
-    if (model.githubSubCommandRepo()) return model.exitGitHubSubCommands();
+    if (model.subView()) return model.closeSubView();
     if (model.folderScopePath()) return model.exitFolderScope();
     if (model.isAIChatMode()) {
         model.exitAIChatMode();
@@ -396,16 +424,7 @@ void PaletteContentView::openWithChosenApplication() {
     m_env.dismiss();
 }
 
-void PaletteContentView::commitGitHub() {
-    const QString message = m_model.githubCommitMessage.trimmed();
-    const auto path = m_model.githubCommitPath;
-    if (!path || message.isEmpty()) return; // git refuses an empty message: the field stays open
-    m_env.dismiss();
-    m_env.postExecuted({{QStringLiteral("moduleId"), QStringLiteral("github")},
-                        {QStringLiteral("actionId"), QStringLiteral("github.commit.") + *path + QLatin1Char('\n') + message}});
-}
-
-void PaletteContentView::runGitHubRow(int row) {
+void PaletteContentView::runRow(int row) {
     if (row < 0 || row >= m_model.results().size()) return;
     m_model.setSelectedIndex(row);
     runSelection();
@@ -453,13 +472,7 @@ void PaletteContentView::runItem(const CommandItem& item) {
         m_model.setSearchText(QString());
         return;
     }
-    static const QString commitPrefix = QStringLiteral("github.commit.");
-    if (item.actionId.startsWith(commitPrefix) && !item.actionId.contains(QLatin1Char('\n'))) {
-        m_model.githubCommitPath = item.actionId.mid(commitPrefix.size()); // the commit view asks for the message
-        m_model.githubCommitMessage.clear();
-        Q_EMIT m_model.changed();
-        return;
-    }
+    if (m_model.modeTakesRun(item)) return; // its mode opened a view instead
     if (item.actionId.startsWith(QLatin1String("file.folder."))) {
         m_env.postExecuted(info); // the coordinator scopes the explorer to the folder; the palette stays
         return;

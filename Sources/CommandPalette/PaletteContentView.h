@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPalette/PaletteResultRow.h"
+#include "CommandPalette/PaletteSubView.h"
 
 #include <QLineEdit>
 #include <QVariantMap>
@@ -9,9 +10,7 @@
 #include <functional>
 
 class PaletteAIChatView;
-class PaletteCommitMessageView;
 class PaletteDetailPane;
-class PaletteGitHubSubCommandView;
 class PaletteHintView;
 class PaletteOpenWithView;
 class PaletteShortcutHelpView;
@@ -37,8 +36,8 @@ private:
 };
 
 // The palette's content. One view at a time, in this order of precedence: the Open With chooser, the shortcut
-// help, the GitHub commit-message view or sub-command list, the AI chat, else the search view (field with mode
-// chip, timer cards, hints, result rows and the detail pane). Return and Escape end here after the panel's key
+// help, the top view a mode opened (hosted here: placed in the card, given the keyboard, sized by it), the AI
+// chat, else the search view (field with mode chip, timer cards, hints, result rows and the detail pane). Return and Escape end here after the panel's key
 // commands; running the selection records the query, executes through the view model and posts the item.
 class PaletteContentView : public QWidget {
     Q_OBJECT
@@ -57,29 +56,29 @@ public:
         std::function<void(int delayMs, std::function<void()> work)> afterClosing;
     };
 
-    enum class View { openWith, shortcutHelp, githubCommit, githubSubCommands, aiChat, search };
+    enum class View { openWith, shortcutHelp, subView, aiChat, search };
 
     PaletteContentView(PaletteViewModel& model, Environment environment, QWidget* parent = nullptr);
 
     // The view the model's state asks for.
     static View chooseView(const PaletteViewModel& model);
     View currentView() const { return m_view; }
-    // Escape: closes Open With, hides the help, closes the commit view, the sub-command list, leaves the folder
-    // scope, leaves the chat; with none of these it dismisses.
+    // Escape: closes Open With, hides the help, closes the top view of a mode, leaves the folder scope, leaves the
+    // chat; with none of these it dismisses.
     static void handleEscapeKey(PaletteViewModel& model, const std::function<void()>& dismiss);
     // Sends the trimmed field text as the next chat question; ignores empty text.
     static void submitAIChatQuery(PaletteViewModel& model);
-    // Return: opens with the chosen application, commits, asks the chat, or runs the selection.
+    // Return: opens with the chosen application, goes to a mode's view, asks the chat, or runs the selection.
     void handleReturnKey();
-    // Keys after the panel's key commands (Return, arrows, Ctrl+1...9 in the sub-command list); true when taken.
+    // Keys after the panel's key commands (Return, arrows, Ctrl+1...9 in a mode's view of rows); true when taken.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
-    // The fields whose keys the panel routes.
+    // The fields whose keys the panel routes; a mode's view adds its own (`keyFieldAdded`).
     QList<QWidget*> keyFields() const;
 
     PaletteAIChatView* chatView() const { return m_chat; }
     PaletteOpenWithView* openWithView() const { return m_openWith; }
-    PaletteGitHubSubCommandView* githubSubCommandView() const { return m_githubSub; }
-    PaletteCommitMessageView* commitView() const { return m_commit; }
+    // The widget of the mode's view on top; null without one.
+    PaletteSubViewWidget* subViewWidget() const { return m_hosted; }
     PaletteShortcutHelpView* shortcutHelpView() const { return m_help; }
     PaletteHintView* webSearchHints() const { return m_webHints; }
     PaletteHintView* clipboardTypeHints() const { return m_clipboardHints; }
@@ -99,6 +98,7 @@ public:
 
 Q_SIGNALS:
     void preferredSizeChanged(QSize size);
+    void keyFieldAdded(QWidget* field);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -108,13 +108,15 @@ private:
     QWidget* viewWidget(View view) const;
     void rebuildRows();
     void runItem(const CommandItem& item);
-    void runGitHubRow(int row);
+    void runRow(int row);
     void openWithChosenApplication();
-    void commitGitHub();
+    PaletteSubViewHost subViewHost();
+    // Makes the widget of the model's top view when that view changed.
+    void hostSubView();
     void syncSearchView();
     void reportPreferredSize();
     void syncDetailPane();
-    void focusCurrentView(View previous);
+    void focusCurrentView(View previous, const QWidget* previousWidget);
     void pickHint(const QString& searchText);
 
     PaletteViewModel& m_model;
@@ -129,8 +131,9 @@ private:
     PaletteDetailPane* m_detail;
     PaletteAIChatView* m_chat;
     PaletteOpenWithView* m_openWith;
-    PaletteGitHubSubCommandView* m_githubSub;
-    PaletteCommitMessageView* m_commit;
+    QVBoxLayout* m_outer;
+    quint64 m_hostedRevision = 0; // the model's sub-view revision the hosted widget was made for
+    PaletteSubViewWidget* m_hosted = nullptr;
     PaletteShortcutHelpView* m_help;
     QScrollArea* m_scroll;
     QWidget* m_rowHost;

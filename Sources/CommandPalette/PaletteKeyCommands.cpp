@@ -2,6 +2,7 @@
 
 #include "CommandPalette/ClipboardActions.h"
 #include "CommandPalette/PaletteContentView.h"
+#include "CommandPalette/PaletteSubView.h"
 #include "CommandPalette/PaletteViewModel.h"
 
 #include <QFileInfo>
@@ -40,10 +41,14 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool ctrlAlone = mods == Qt::ControlModifier;
     const bool altAlone = mods == Qt::AltModifier;
     const bool shiftAlone = mods == Qt::ShiftModifier;
+    const bool viewWithField = m_model.subView() && m_model.subView()->hasField();
 
     if (key == Qt::Key_Tab && none) {
-        if (m_model.githubSubCommandRepo()) m_model.exitGitHubSubCommands(); // back to the repositories
-        else m_model.tabAutocomplete();
+        if (PaletteSubView* view = m_model.subView()) {
+            if (view->closesOnTab()) m_model.closeSubView(); // back to the list it came from
+        } else {
+            m_model.tabAutocomplete();
+        }
         return true;
     }
     if (key == Qt::Key_Slash && ctrlAlone) {
@@ -69,7 +74,7 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (!skipToDelete && isReturn(key) && shiftAlone) {
         if (m_model.acceptCalculatorAnswer()) return true;
-        if (!m_model.isAIChatMode() && !m_model.openWithFilePath() && !m_model.githubCommitPath && !trimmed.isEmpty()) {
+        if (!m_model.isAIChatMode() && !m_model.openWithFilePath() && !viewWithField && !trimmed.isEmpty()) {
             WebSearchSite google;
             google.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
             google.trigger = QStringLiteral("google");
@@ -84,7 +89,7 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     // Without a provider the chat opens all the same and says so.
     if (!skipToDelete && isReturn(key) && ctrlAlone && !m_model.isAIChatMode() && !m_model.openWithFilePath() &&
-        !m_model.githubCommitPath && !trimmed.isEmpty()) {
+        !viewWithField && !trimmed.isEmpty()) {
         m_model.setActiveFilterMode(std::nullopt);
         m_model.setSearchText(QString());
         m_model.enterAIChatMode(trimmed);

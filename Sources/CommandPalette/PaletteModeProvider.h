@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPalette/FilterMode.h"
+#include "CommandPalette/PaletteShortcuts.h"
 #include "HaldenCore/Palette/CommandItem.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class PaletteViewModel;
 
@@ -65,6 +68,9 @@ public:
     virtual FilterMode mode() const = 0;
     // The search field's placeholder while the mode is active.
     virtual QString placeholder() const { return FilterModes::placeholder(mode()); }
+    // The shortcut help's title and table while the mode is active; none: the file search's.
+    using ShortcutHelp = std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>>;
+    virtual std::optional<ShortcutHelp> shortcutHelp() const { return std::nullopt; }
     // Answers at least once before returning; a running search may answer again through `search` later.
     virtual void search(const PaletteModeSearch& search) = 0;
     // Return with `modifiers` on the text typed in the mode (trimmed, never empty), before the selected row runs;
@@ -77,6 +83,12 @@ public:
     // Tab on a row (in any mode) that no palette rule completes; true when the mode took it (a repository opens
     // its actions, a contact its mode).
     virtual bool tabOnRow(PaletteViewModel& palette, const CommandItem& row) {
+        (void)palette, (void)row;
+        return false;
+    }
+    // A row (of any mode) about to run; true when the mode took it and opened a view of its own instead (a
+    // commit asks for its message).
+    virtual bool runRow(PaletteViewModel& palette, const CommandItem& row) {
         (void)palette, (void)row;
         return false;
     }

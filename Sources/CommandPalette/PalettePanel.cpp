@@ -49,6 +49,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_clock.start();
     m_keys = std::make_unique<PaletteKeyCommands>(model, std::move(keyEnvironment));
     for (QWidget* field : m_content->keyFields()) field->installEventFilter(this);
+    connect(m_content, &PaletteContentView::keyFieldAdded, this, [this](QWidget* field) { field->installEventFilter(this); });
     connect(&model, &PaletteViewModel::changed, this, [this] { m_snapshotStale = true; });
     connect(m_content, &PaletteContentView::preferredSizeChanged, this, [this](QSize size) {
         if (m_anchorTopY > 0 && !m_isDismissing) applySize(size);

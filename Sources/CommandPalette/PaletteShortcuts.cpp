@@ -44,14 +44,4 @@ const QList<ShortcutEntry>& clipboardShortcuts() {
     return table;
 }
 
-const QList<ShortcutEntry>& githubShortcuts() {
-    static const QList<ShortcutEntry> table{
-        {QStringLiteral("Repo Actions"), {QStringLiteral("Tab")}},
-        {QStringLiteral("Run Action N"), {ctrl, QStringLiteral("1-9")}},
-        {QStringLiteral("Run Selected"), {enter}},
-        {QStringLiteral("Back to Repos"), {QStringLiteral("Esc")}},
-    };
-    return table;
-}
-
 } // namespace PaletteShortcuts

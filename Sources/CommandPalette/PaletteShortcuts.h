@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The key tables the palette's shortcut help lists. Display data only: the keys themselves are handled by the
+// The key tables the palette's shortcut help lists (a mode may bring its own). Display data only: the keys themselves are handled by the
 // panel's key commands. Inside the palette Ctrl stands for the other platform's Command and Alt for Option.
 namespace PaletteShortcuts {
 
@@ -19,6 +19,5 @@ struct ShortcutEntry {
 // "Open in <terminal>" only with a terminal to open.
 QList<ShortcutEntry> fileShortcuts(const std::optional<QString>& terminal);
 const QList<ShortcutEntry>& clipboardShortcuts();
-const QList<ShortcutEntry>& githubShortcuts();
 
 } // namespace PaletteShortcuts

@@ -1,5 +1,6 @@
 #include "CommandPalette/PaletteSubViews.h"
 
+#include "CommandPalette/PaletteSubView.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
@@ -15,7 +16,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
+namespace PaletteSubViewKit {
 
 void styleField(QLineEdit* field, qreal size) {
     field->setFrame(false);
@@ -31,6 +32,13 @@ void colourField(QLineEdit* field) {
     colours.setColor(QPalette::Highlight, QNColors::accent.resolve(field));
     field->setPalette(colours);
 }
+
+} // namespace PaletteSubViewKit
+
+namespace {
+
+using PaletteSubViewKit::colourField;
+using PaletteSubViewKit::styleField;
 
 QVBoxLayout* column(QWidget* w, int l, int t, int r, int b, int spacing = 0) {
     auto* v = new QVBoxLayout(w);
@@ -143,14 +151,14 @@ void PaletteOpenWithView::sync() {
     }
 }
 
-// --- GitHub sub-commands --------------------------------------------------------------------------------------------
+// --- a view's rows -------------------------------------------------------------------------------------------------
 
-PaletteGitHubSubCommandView::PaletteGitHubSubCommandView(PaletteViewModel& model, PaletteResultRow::AppIconLookup appIcon,
-                                                         std::function<void(int)> run, QWidget* parent)
-    : QWidget(parent), m_model(model), m_appIcon(std::move(appIcon)), m_run(std::move(run)) {
-    setObjectName(QStringLiteral("PaletteGitHubSubCommandView"));
+PaletteSubViewRowList::PaletteSubViewRowList(const PaletteSubViewHost& host, const QString& symbol, const QString& title,
+                                             const QString& detail, QWidget* parent)
+    : PaletteSubViewWidget(parent), m_host(host), m_title(title), m_detail(detail) {
+    setObjectName(QStringLiteral("PaletteSubViewRowList"));
     auto* v = column(this, 0, 0, 0, 8);
-    m_header = new PaletteSubViewHeader(QStringLiteral("chevron.left.forwardslash.chevron.right"), this);
+    m_header = new PaletteSubViewHeader(symbol, this);
     v->addWidget(m_header);
     v->addWidget(new QNDivider(this));
     auto* list = new QWidget(this);
@@ -158,45 +166,20 @@ PaletteGitHubSubCommandView::PaletteGitHubSubCommandView(PaletteViewModel& model
     v->addWidget(list);
 }
 
-void PaletteGitHubSubCommandView::sync() {
-    m_header->setTexts(m_model.githubSubCommandRepo().value_or(QString()), QStringLiteral("Tab or Esc: back to repositories"));
+void PaletteSubViewRowList::sync() {
+    m_header->setTexts(m_title, m_detail);
     clearLayout(m_listLayout);
     m_rows.clear();
-    const auto& results = m_model.results();
+    PaletteViewModel& model = *m_host.palette;
+    const auto& results = model.results();
     for (int i = 0; i < results.size(); ++i) {
-        auto* row = new PaletteResultRow(results[i], i == m_model.selectedIndex(), false, m_appIcon, {}, m_listLayout->parentWidget());
+        auto* row = new PaletteResultRow(results[i], i == model.selectedIndex(), false, m_host.appIcon, {}, m_listLayout->parentWidget());
         row->setFixedHeight(PaletteResultRow::rowHeight);
-        connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers) { m_model.setSelectedIndex(i); });
-        connect(row, &PaletteResultRow::doubleClicked, this, [this, i] { if (m_run) m_run(i); });
+        connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers) { m_host.palette->setSelectedIndex(i); });
+        connect(row, &PaletteResultRow::doubleClicked, this, [this, i] { if (m_host.runRow) m_host.runRow(i); });
         m_listLayout->addWidget(row);
         m_rows.append(row);
     }
-}
-
-// --- commit message -------------------------------------------------------------------------------------------------
-
-PaletteCommitMessageView::PaletteCommitMessageView(PaletteViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
-    setObjectName(QStringLiteral("PaletteCommitMessageView"));
-    auto* v = column(this, 0, 0, 0, 0);
-    m_header = new PaletteSubViewHeader(QStringLiteral("checkmark.circle"), this);
-    v->addWidget(m_header);
-    m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("CommitMessageField"));
-    m_field->setPlaceholderText(placeholder);
-    styleField(m_field, 18);
-    m_field->setTextMargins(18, 0, 18, 0);
-    v->addWidget(m_field);
-    v->addWidget(new QNDivider(this));
-    auto* foot = new QNLabel(footer, QNFonts::system(11), QNColors::textDim, this);
-    foot->setContentsMargins(18, 8, 18, 10);
-    v->addWidget(foot);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.githubCommitMessage = text; });
-}
-
-void PaletteCommitMessageView::sync() {
-    m_header->setTexts(QStringLiteral("Commit & Push"), m_model.githubCommitPath.value_or(QString()));
-    if (m_field->text() != m_model.githubCommitMessage) m_field->setText(m_model.githubCommitMessage);
-    colourField(m_field);
 }
 
 // --- shortcut help --------------------------------------------------------------------------------------------------
@@ -208,7 +191,9 @@ PaletteShortcutHelpView::PaletteShortcutHelpView(PaletteViewModel& model, QWidge
 }
 
 std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>> PaletteShortcutHelpView::tableFor(const PaletteViewModel& model) {
-    if (model.activeFilterMode() == FilterMode::github) return {QStringLiteral("GitHub Shortcuts"), PaletteShortcuts::githubShortcuts()};
+    if (const auto mode = model.activeFilterMode())
+        if (const PaletteModeProvider* provider = model.modeProvider(*mode))
+            if (auto help = provider->shortcutHelp()) return *help;
     if (model.activeFilterMode() == FilterMode::clipboard)
         return {QStringLiteral("Clipboard Shortcuts"), PaletteShortcuts::clipboardShortcuts()};
     const std::optional<QString> terminal = model.fileActions ? model.fileActions->terminalName() : std::nullopt;

@@ -12,6 +12,13 @@ class PaletteViewModel;
 class QLabel;
 class QVBoxLayout;
 
+// The look of a sub-view's text field: borderless at `size` points, and the palette's colours (again after an
+// appearance change).
+namespace PaletteSubViewKit {
+void styleField(QLineEdit* field, qreal size);
+void colourField(QLineEdit* field);
+} // namespace PaletteSubViewKit
+
 // A titled header line of a sub-view: a symbol, a title and a muted detail.
 class PaletteSubViewHeader : public QWidget {
     Q_OBJECT
@@ -50,40 +57,6 @@ private:
     QVBoxLayout* m_listLayout;
     QStringList m_shown;
     QString m_signature;
-};
-
-// The actions of one GitHub repository: its rows with their Ctrl+N badges.
-class PaletteGitHubSubCommandView : public QWidget {
-    Q_OBJECT
-public:
-    PaletteGitHubSubCommandView(PaletteViewModel& model, PaletteResultRow::AppIconLookup appIcon, std::function<void(int row)> run,
-                                QWidget* parent = nullptr);
-    void sync();
-    QList<PaletteResultRow*> rows() const { return m_rows; }
-
-private:
-    PaletteViewModel& m_model;
-    PaletteResultRow::AppIconLookup m_appIcon;
-    std::function<void(int)> m_run;
-    PaletteSubViewHeader* m_header;
-    QVBoxLayout* m_listLayout;
-    QList<PaletteResultRow*> m_rows;
-};
-
-// The commit message of "Git Commit & Push": a field on `githubCommitMessage`; Return commits and pushes.
-class PaletteCommitMessageView : public QWidget {
-    Q_OBJECT
-public:
-    static inline const QString placeholder = QStringLiteral("Commit message");
-    static inline const QString footer = QStringLiteral("↵ commit & push  •  esc back");
-    explicit PaletteCommitMessageView(PaletteViewModel& model, QWidget* parent = nullptr);
-    void sync();
-    QLineEdit* field() const { return m_field; }
-
-private:
-    PaletteViewModel& m_model;
-    PaletteSubViewHeader* m_header;
-    QLineEdit* m_field;
 };
 
 // The keyboard-shortcut help: the table of the active mode, each entry its label and its key caps.

@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "CommandPalette/PaletteFiles.h"
+#include "CommandPalette/PaletteSubView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -81,7 +82,7 @@ bool PaletteViewModel::isFuzzyExplorerMode() const {
 }
 
 bool PaletteViewModel::hasOpenSubView() const {
-    return m_isAIChatMode || m_openWithFilePath || githubCommitPath || m_githubSubCommandRepo;
+    return m_isAIChatMode || m_openWithFilePath || !m_subViews.empty();
 }
 
 std::optional<CommandItem> PaletteViewModel::selectedItem() const {
@@ -219,7 +220,7 @@ void PaletteViewModel::resetSearchState() {
 void PaletteViewModel::updateResults() {
     ++m_generalFileSearchGeneration; // outdates a running general file search
     applySelectionKey();
-    if (m_githubSubCommandRepo || githubCommitPath || m_isAIChatMode) {
+    if (!m_subViews.empty() || m_isAIChatMode) {
         Q_EMIT changed();
         return;
     }
@@ -503,9 +504,8 @@ void PaletteViewModel::reset() {
     m_activeWebSite.reset();
     m_isWebSearchIdle = false;
     exitAIChatMode();
-    m_githubSubCommandRepo.reset();
-    githubCommitMessage.clear();
-    githubCommitPath.reset();
+    if (!m_subViews.empty()) ++m_subViewRevision;
+    m_subViews.clear();
     m_multiSelectedIndices.clear();
     m_fuzzyExplorerScores.clear();
     m_openWithFilePath.reset();
@@ -577,18 +577,41 @@ QList<PaletteFileActions::App> PaletteViewModel::filteredOpenWithApps() const {
     return out;
 }
 
-void PaletteViewModel::enterGitHubSubCommands(const QString& repository) {
-    m_githubSubCommandRepo = repository;
-    githubCommitMessage.clear();
-    m_selectedIndex = 0;
-    m_results = githubSubCommandProvider ? githubSubCommandProvider(repository) : QList<CommandItem>{};
+void PaletteViewModel::openSubView(std::shared_ptr<PaletteSubView> view) {
+    if (!view) return;
+    auto rows = view->rows();
+    if (rows) {
+        m_selectedIndex = 0;
+        m_results = *rows;
+    }
+    m_subViews.push_back({std::move(view), std::move(rows)});
+    ++m_subViewRevision;
     Q_EMIT changed();
 }
 
-void PaletteViewModel::exitGitHubSubCommands() {
-    m_githubSubCommandRepo.reset();
-    githubCommitMessage.clear();
+void PaletteViewModel::closeSubView() {
+    if (m_subViews.empty()) return;
+    const bool listedRows = m_subViews.back().rows.has_value();
+    m_subViews.pop_back();
+    ++m_subViewRevision;
+    if (!listedRows) return Q_EMIT changed();
+    for (auto below = m_subViews.rbegin(); below != m_subViews.rend(); ++below) {
+        if (!below->rows) continue;
+        m_selectedIndex = 0;
+        m_results = *below->rows;
+        return Q_EMIT changed();
+    }
     updateResults();
+}
+
+PaletteSubView* PaletteViewModel::subView() const { return m_subViews.empty() ? nullptr : m_subViews.back().view.get(); }
+
+bool PaletteViewModel::subViewListsRows() const { return !m_subViews.empty() && m_subViews.back().rows.has_value(); }
+
+bool PaletteViewModel::modeTakesRun(const CommandItem& row) {
+    for (const auto& [mode, provider] : m_modeProviders)
+        if (provider->runRow(*this, row)) return true;
+    return false;
 }
 
 void PaletteViewModel::enterAIChatMode(const QString& query) {

@@ -22,9 +22,11 @@
 #include <optional>
 
 // The palette's view model: turns typed text into a filter mode and a ranked result list, keeps the selection,
-// the query history and the sub-views (folder explorer, Open With, GitHub sub-commands, AI chat). Commands, apps,
+// the query history and the sub-views (folder explorer, Open With, AI chat, the modes' own views). Commands, apps,
 // clipboard, files, web and AI are its own modes; the others are filled by the mode providers installed on it. The views
 // redraw on `changed()`. Main thread only; asynchronous answers come back here and are dropped when outdated.
+class PaletteSubView;
+
 class PaletteViewModel : public QObject {
     Q_OBJECT
 public:
@@ -75,9 +77,6 @@ public:
     // The chat failed because no provider is set up: the chat offers the way to AI Processing.
     bool aiChatNeedsProvider() const { return m_aiChatNeedsProvider; }
     QList<ScoreTuple> fuzzyExplorerScores() const { return m_fuzzyExplorerScores; }
-    std::optional<QString> githubSubCommandRepo() const { return m_githubSubCommandRepo; }
-    QString githubCommitMessage;
-    std::optional<QString> githubCommitPath;
     std::optional<QString> openWithFilePath() const { return m_openWithFilePath; }
     QString openWithSearch;
     QList<PaletteFileActions::App> openWithApps() const { return m_openWithApps; }
@@ -97,7 +96,6 @@ public:
     const HaldenConfig& config() const { return m_config; }
 
     // --- providers installed by the coordinator and the palette module ------------------------------------------
-    std::function<QList<CommandItem>(const QString& repository)> githubSubCommandProvider;
     std::function<std::optional<CommandItem>(const QString& text)> taskCreationItemProvider;
     std::function<std::optional<QByteArray>(const QString& entryId)> fullImageDataProvider;
     std::function<void()> onRefreshItems;
@@ -159,8 +157,18 @@ public:
     void enterOpenWith(const QString& path);
     void exitOpenWith();
     QList<PaletteFileActions::App> filteredOpenWithApps() const;
-    void enterGitHubSubCommands(const QString& repository);
-    void exitGitHubSubCommands();
+    // The views the modes open over the search (see PaletteSubView), the top one shown. A view with rows puts
+    // them in the results, the first selected; while any is open, typing runs no query.
+    void openSubView(std::shared_ptr<PaletteSubView> view);
+    // Closes the top view; the results of one that listed rows go back to those of the view below, else to the
+    // query's.
+    void closeSubView();
+    PaletteSubView* subView() const;
+    // Grows whenever a view opens or closes.
+    quint64 subViewRevision() const { return m_subViewRevision; }
+    bool subViewListsRows() const;
+    // A row about to run, offered to the modes (one may open a view of its own instead); true when one took it.
+    bool modeTakesRun(const CommandItem& row);
     void enterAIChatMode(const QString& query);
     void exitAIChatMode();
     void refreshFileSearch();
@@ -263,7 +271,12 @@ private:
     quint64 m_aiChatTurn = 0;
     QList<ScoreTuple> m_fuzzyExplorerScores;
     QHash<QString, ScoreTuple> m_explorerScoresById;
-    std::optional<QString> m_githubSubCommandRepo;
+    struct OpenSubView {
+        std::shared_ptr<PaletteSubView> view;
+        std::optional<QList<CommandItem>> rows;
+    };
+    std::vector<OpenSubView> m_subViews;
+    quint64 m_subViewRevision = 0;
     std::optional<QString> m_openWithFilePath;
     QList<PaletteFileActions::App> m_openWithApps;
     QList<CommandItem> m_allItems;

@@ -3,6 +3,7 @@
 // a running timer. Each view has a view model of its own over a sample configuration.
 #include "PaletteGallery.h"
 
+#include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteViewModel.h"
 
@@ -159,26 +160,24 @@ QList<GallerySection> paletteGallerySections() {
          }},
         {QStringLiteral("palette-github"), size, [] {
              return palette([](PaletteViewModel& m, HaldenConfig&) {
-                 m.githubSubCommandProvider = [](const QString&) {
-                     QList<CommandItem> rows;
-                     const char* names[][2] = {{"Open local folder", "folder"}, {"Open on GitHub", "globe"}, {"Git Pull", "arrow.down.circle"},
-                                               {"Git Commit & Push", "checkmark.circle"}};
-                     int n = 0;
-                     for (const auto& [title, icon] : names) {
-                         CommandItem r = item(QString::number(n), QString::fromUtf8(title), CommandItem::Category::command,
-                                              QStringLiteral("github"), QString::fromLatin1(icon));
-                         r.shortcutHint = QStringLiteral("⌘%1").arg(++n);
-                         rows.append(r);
-                     }
-                     return rows;
-                 };
-                 m.enterGitHubSubCommands(QStringLiteral("quorlin/quorlin"));
+                 QList<CommandItem> rows;
+                 const char* names[][2] = {{"Open local folder", "folder"}, {"Open on GitHub", "globe"}, {"Git Pull", "arrow.down.circle"},
+                                           {"Git Commit & Push", "checkmark.circle"}};
+                 int n = 0;
+                 for (const auto& [title, icon] : names) {
+                     CommandItem r = item(QString::number(n), QString::fromUtf8(title), CommandItem::Category::command,
+                                          QStringLiteral("github"), QString::fromLatin1(icon));
+                     r.shortcutHint = QStringLiteral("⌘%1").arg(++n);
+                     rows.append(r);
+                 }
+                 m.openSubView(std::make_shared<GitHubRepositoryActions>(QStringLiteral("quorlin/quorlin"), rows));
              });
          }},
         {QStringLiteral("palette-commit"), size, [] {
              return palette([](PaletteViewModel& m, HaldenConfig&) {
-                 m.githubCommitPath = QStringLiteral("/home/user/src/quorlin");
-                 m.githubCommitMessage = QStringLiteral("Fix the palette's shortcut help");
+                 auto commit = std::make_shared<GitHubCommitMessage>(QStringLiteral("/home/user/src/quorlin"));
+                 commit->message = QStringLiteral("Fix the palette's shortcut help");
+                 m.openSubView(commit);
              });
          }},
         {QStringLiteral("palette-timer"), size, [] {

@@ -1,5 +1,7 @@
 #include "PaletteTestSupport.h"
 
+#include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteAIChatView.h"
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteDetailPane.h"
@@ -24,11 +26,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -242,24 +246,30 @@ TEST(ContentView, ViewsTakePrecedenceInOrderAndEscapeUnwindsThem) {
     files->apps = {{QStringLiteral("Editor"), QStringLiteral("editor.desktop"), QString()}};
     f.model->fileActions = files;
     f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(QStringLiteral("a"), QString()); };
-    f.model->githubSubCommandProvider = [](const QString&) { return QList<CommandItem>{}; };
+    const auto actions = std::make_shared<GitHubRepositoryActions>(QStringLiteral("me/repo"), QList<CommandItem>{});
+    const auto commit = std::make_shared<GitHubCommitMessage>(QStringLiteral("/src/repo"));
 
     f.model->drillIntoFolder(QStringLiteral("/tmp"));
     f.model->enterAIChatMode(QStringLiteral("q"));
     EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::aiChat);
-    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
-    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::githubSubCommands);
-    f.model->githubCommitPath = QStringLiteral("/src/repo");
-    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::githubCommit);
+    f.model->openSubView(actions);
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::subView);
+    EXPECT_EQ(f.model->subView(), actions.get());
+    f.model->openSubView(commit);
+    EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::subView);
+    EXPECT_EQ(f.model->subView(), commit.get());
     f.model->showShortcutHelp = true;
     EXPECT_EQ(PaletteContentView::chooseView(*f.model), View::shortcutHelp);
     f.model->enterOpenWith(QStringLiteral("/tmp/a.txt"));
     EXPECT_EQ(f.view->currentView(), View::openWith);
 
-    const std::vector<View> unwinding{View::shortcutHelp, View::githubCommit, View::githubSubCommands, View::aiChat, View::aiChat, View::search};
-    for (View expected : unwinding) {
+    const std::vector<std::pair<View, PaletteSubView*>> unwinding{{View::shortcutHelp, commit.get()}, {View::subView, commit.get()},
+                                                                  {View::subView, actions.get()},     {View::aiChat, nullptr},
+                                                                  {View::aiChat, nullptr},            {View::search, nullptr}};
+    for (const auto& [expected, view] : unwinding) {
         PaletteContentView::handleEscapeKey(*f.model, [&] { ++f.dismissals; });
         EXPECT_EQ(f.view->currentView(), expected);
+        EXPECT_EQ(f.model->subView(), view);
     }
     EXPECT_FALSE(f.model->folderScopePath()); // the folder scope went before the chat
     EXPECT_FALSE(f.model->isAIChatMode());
@@ -273,6 +283,7 @@ TEST(ContentView, HelpListsTheTableOfTheMode) {
     auto files = std::make_shared<FakeFileActions>();
     files->terminal = QStringLiteral("XTerm");
     f.model->fileActions = files;
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr));
     f.model->showShortcutHelp = true;
     Q_EMIT f.model->changed();
     const struct {
@@ -281,7 +292,7 @@ TEST(ContentView, HelpListsTheTableOfTheMode) {
         QList<PaletteShortcuts::ShortcutEntry> table;
     } cases[] = {
         {std::nullopt, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
-        {FilterMode::github, "GitHub Shortcuts", PaletteShortcuts::githubShortcuts()},
+        {FilterMode::github, "GitHub Shortcuts", GitHubPaletteMode::shortcuts()},
         {FilterMode::clipboard, "Clipboard Shortcuts", PaletteShortcuts::clipboardShortcuts()},
         {FilterMode::app, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
     };
@@ -319,7 +330,7 @@ TEST(ContentView, ShortcutTablesInLinuxWords) {
     EXPECT_EQ(tableText(PaletteShortcuts::clipboardShortcuts()),
               "Paste=Enter | Preview=Ctrl Y | Copy to Clipboard=Ctrl Shift C | Pin / Unpin=Ctrl Shift P | Delete Entry=Ctrl Alt X | "
               "Toggle Details=Ctrl Alt T | Multi-Select=Ctrl Click | Range Select=Shift Click");
-    EXPECT_EQ(tableText(PaletteShortcuts::githubShortcuts()),
+    EXPECT_EQ(tableText(GitHubPaletteMode::shortcuts()),
               "Repo Actions=Tab | Run Action N=Ctrl 1-9 | Run Selected=Enter | Back to Repos=Esc");
 }
 
@@ -421,31 +432,203 @@ TEST(SubViews, GitHubRowsRunByNumberAndTheCommitViewPosts) {
         item.actionId = QStringLiteral("github.%1./src/repo").arg(QString::fromLatin1(name));
         rows.append(item);
     }
-    f.model->githubSubCommandProvider = [&](const QString&) { return rows; };
-    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
-    EXPECT_EQ(f.view->githubSubCommandView()->rows().size(), 3);
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr, [&](const QString&) { return rows; }));
+    const auto open = [&] { f.model->openSubView(std::make_shared<GitHubRepositoryActions>(QStringLiteral("me/repo"), rows)); };
+    open();
+    const auto* list = dynamic_cast<PaletteSubViewRowList*>(f.view->subViewWidget());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rows().size(), 3);
     EXPECT_TRUE(f.view->handleKey(Qt::Key_4, Qt::ControlModifier));
     EXPECT_TRUE(f.posted.isEmpty()); // no fourth row
     ASSERT_TRUE(f.view->handleKey(Qt::Key_2, Qt::ControlModifier));
     EXPECT_EQ(f.postedAction(), "github.pull./src/repo");
 
     f.posted.clear();
-    f.model->enterGitHubSubCommands(QStringLiteral("me/repo"));
+    open();
     ASSERT_TRUE(f.view->handleKey(Qt::Key_3, Qt::ControlModifier));
     EXPECT_TRUE(f.posted.isEmpty());
-    EXPECT_EQ(f.view->currentView(), View::githubCommit);
-    EXPECT_EQ(f.model->githubCommitPath, "/src/repo");
+    EXPECT_EQ(f.view->currentView(), View::subView);
+    auto* commit = dynamic_cast<GitHubCommitMessage*>(f.model->subView());
+    ASSERT_TRUE(commit);
+    EXPECT_EQ(commit->path(), "/src/repo");
 
-    f.model->githubCommitMessage = QStringLiteral("   ");
+    commit->message = QStringLiteral("   ");
     f.view->handleReturnKey();
     EXPECT_TRUE(f.posted.isEmpty()); // nothing to commit with
-    f.model->githubCommitMessage = QStringLiteral("  Fix the parser \n");
+    commit->message = QStringLiteral("  Fix the parser \n");
     const int dismissed = f.dismissals;
     f.view->handleReturnKey();
     ASSERT_EQ(f.posted.size(), 1);
     EXPECT_EQ(f.posted[0].value(QStringLiteral("moduleId")), "github");
     EXPECT_EQ(f.postedAction(), "github.commit./src/repo\nFix the parser");
     EXPECT_EQ(f.dismissals, dismissed + 1);
+}
+
+// A mode's own view as the tests' provider makes it: a field, or the rows it lists, and what its keys did.
+struct TestSubView : PaletteSubView {
+    std::optional<QList<CommandItem>> listed;
+    bool withField = false;
+    bool onTab = false;
+    int returns = 0;
+    QPointer<QLineEdit> shownField;
+
+    std::optional<QList<CommandItem>> rows() const override { return listed; }
+    bool hasField() const override { return withField; }
+    bool closesOnTab() const override { return onTab; }
+    bool returnKey(const PaletteSubViewHost&) override {
+        ++returns;
+        return withField;
+    }
+    PaletteSubViewWidget* makeWidget(const PaletteSubViewHost& host, QWidget* parent) override {
+        if (listed) return new PaletteSubViewRowList(host, QStringLiteral("folder"), QStringLiteral("Rows"), QString(), parent);
+        struct FieldWidget : PaletteSubViewWidget {
+            QLineEdit* edit;
+            explicit FieldWidget(QWidget* parent) : PaletteSubViewWidget(parent), edit(new QLineEdit(this)) {
+                auto* v = new QVBoxLayout(this);
+                v->addWidget(edit);
+                v->addSpacing(150);
+            }
+            QLineEdit* field() const override { return edit; }
+        };
+        auto* widget = new FieldWidget(parent);
+        shownField = widget->edit;
+        return widget;
+    }
+};
+
+// The keys a panel sends its key commands, with what they asked for.
+struct HostedViewFixture : ViewFixture {
+    QList<QUrl> opened;
+    std::unique_ptr<PaletteKeyCommands> keys;
+    HostedViewFixture() {
+        PaletteKeyCommands::Environment env;
+        env.dismiss = [this] { ++dismissals; };
+        env.postExecuted = [this](const QVariantMap& info) { posted.append(info); };
+        env.openURL = [this](const QUrl& url) { opened.append(url); };
+        keys = std::make_unique<PaletteKeyCommands>(*model, env);
+        model->setItems({paletteItem(QStringLiteral("alpha"), QStringLiteral("Alpha")), paletteItem(QStringLiteral("alps"), QStringLiteral("Alps"))});
+        model->handleSearchInput(QStringLiteral("al"));
+        view->resize(PaletteContentView::width, 400);
+        view->show();
+        settle();
+    }
+};
+
+TEST(SubViews, AModesViewIsHostedInPlaceOfTheSearchAndEscapeGoesBack) {
+    HostedViewFixture f;
+    const QStringList before = resultIds(*f.model);
+    ASSERT_TRUE(before.contains("alpha") && before.contains("alps"));
+    QSignalSpy added(f.view.get(), &PaletteContentView::keyFieldAdded);
+    auto sub = std::make_shared<TestSubView>();
+    sub->withField = true;
+    f.model->openSubView(sub);
+    settle();
+
+    ASSERT_TRUE(sub->shownField);
+    PaletteSubViewWidget* hosted = f.view->subViewWidget();
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(f.view->currentView(), View::subView);
+    EXPECT_TRUE(hosted->isVisible());
+    EXPECT_FALSE(f.view->searchField()->isVisible());
+    EXPECT_TRUE(f.view->cardRect().contains(hosted->geometry())) << "placed in the card";
+    EXPECT_EQ(f.view->preferredSize(), QSize(PaletteContentView::width, 2 * PaletteContentView::pad + hosted->sizeHint().height()));
+    EXPECT_EQ(f.view->focusWidget(), sub->shownField.data());
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0][0].value<QWidget*>(), sub->shownField.data());
+    EXPECT_TRUE(f.view->keyFields().contains(sub->shownField.data()));
+    EXPECT_EQ(resultIds(*f.model), before) << "a view without rows leaves the results";
+
+    // Its keys: Return is the view's; the search text's Shift+Return and Tab do nothing while it has a field.
+    EXPECT_TRUE(f.view->handleKey(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(sub->returns, 1);
+    EXPECT_TRUE(f.posted.isEmpty());
+    EXPECT_FALSE(f.keys->handleKey(Qt::Key_Return, Qt::ShiftModifier));
+    EXPECT_TRUE(f.opened.isEmpty());
+    EXPECT_TRUE(f.keys->handleKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(f.model->subView(), sub.get());
+
+    f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_FALSE(f.model->subView());
+    EXPECT_EQ(f.view->currentView(), View::search);
+    EXPECT_FALSE(f.view->subViewWidget());
+    EXPECT_FALSE(sub->shownField) << "its widget went with it";
+    EXPECT_TRUE(f.view->searchField()->isVisible());
+    EXPECT_EQ(f.view->focusWidget(), f.view->searchField());
+    EXPECT_EQ(resultIds(*f.model), before);
+    EXPECT_EQ(f.dismissals, 0);
+    f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(f.dismissals, 1);
+}
+
+TEST(SubViews, AViewsRowsAreTheResultsUntilItClosesAndThenTheViewBelowsOrTheQuerys) {
+    HostedViewFixture f;
+    ASSERT_TRUE(resultIds(*f.model).contains("alps"));
+    auto rowsOf = [](std::initializer_list<const char*> ids) {
+        QList<CommandItem> rows;
+        for (const char* id : ids) rows.append(paletteItem(QString::fromLatin1(id), QString::fromLatin1(id)));
+        return rows;
+    };
+    auto lower = std::make_shared<TestSubView>();
+    lower->listed = rowsOf({"one", "two", "three"});
+    lower->onTab = true;
+    f.model->openSubView(lower);
+    settle();
+    EXPECT_EQ(resultIds(*f.model), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(f.model->selectedIndex(), 0);
+    EXPECT_EQ(f.view->focusWidget(), f.view.get()) << "the content view keeps the keyboard for a view without a field";
+    auto* list = dynamic_cast<PaletteSubViewRowList*>(f.view->subViewWidget());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rows().size(), 3);
+
+    // Typing runs no query while it is open; Down selects, Return runs the selection, Ctrl+N a row.
+    f.model->handleSearchInput(QStringLiteral("alph"));
+    EXPECT_EQ(resultIds(*f.model), QStringList({"one", "two", "three"}));
+    EXPECT_TRUE(f.view->handleKey(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(f.model->selectedIndex(), 1);
+    EXPECT_TRUE(f.view->handleKey(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(lower->returns, 1);
+    EXPECT_EQ(f.postedAction(), "run.two");
+    EXPECT_TRUE(f.view->handleKey(Qt::Key_3, Qt::ControlModifier));
+    EXPECT_EQ(f.postedAction(), "run.three");
+
+    auto upper = std::make_shared<TestSubView>();
+    upper->listed = rowsOf({"four"});
+    f.model->openSubView(upper);
+    EXPECT_EQ(resultIds(*f.model), QStringList{"four"});
+    EXPECT_TRUE(f.keys->handleKey(Qt::Key_Tab, Qt::NoModifier)); // the upper view stays on Tab
+    EXPECT_EQ(f.model->subView(), upper.get());
+    f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(f.model->subView(), lower.get());
+    EXPECT_EQ(resultIds(*f.model), QStringList({"one", "two", "three"}));
+    EXPECT_TRUE(f.keys->handleKey(Qt::Key_Tab, Qt::NoModifier)); // the lower one closes on it
+    EXPECT_FALSE(f.model->subView());
+    EXPECT_EQ(resultIds(*f.model).value(0), "alpha") << "the query typed meanwhile runs";
+    EXPECT_FALSE(resultIds(*f.model).contains("alps"));
+}
+
+// Tab in the commit message, opened from a repository's actions, neither clears the message nor closes a view.
+TEST(SubViews, TabInTheCommitViewKeepsTheMessage) {
+    HostedViewFixture f;
+    CommandItem commitRow = paletteItem(QStringLiteral("commit"), QStringLiteral("Git Commit & Push"), CommandItem::Category::command,
+                                        QStringLiteral("github"));
+    commitRow.actionId = QStringLiteral("github.commit./src/repo");
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr));
+    f.model->openSubView(std::make_shared<GitHubRepositoryActions>(QStringLiteral("me/repo"), QList<CommandItem>{commitRow}));
+    f.view->handleReturnKey();
+    auto* commit = dynamic_cast<GitHubCommitMessage*>(f.model->subView());
+    ASSERT_TRUE(commit);
+    QLineEdit* field = f.view->subViewWidget()->field();
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("Fix"));
+    Q_EMIT field->textEdited(field->text());
+    EXPECT_TRUE(f.keys->handleKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(f.model->subView(), commit);
+    EXPECT_EQ(commit->message, "Fix");
+    EXPECT_EQ(field->text(), "Fix");
+    f.view->handleReturnKey();
+    EXPECT_EQ(f.postedAction(), "github.commit./src/repo\nFix");
 }
 
 TEST(SubViews, TimerCardsFollowTheTicks) {

@@ -1,5 +1,6 @@
 #include "PaletteTestSupport.h"
 #include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 #include "Support/FakePaletteServices.h"
 #include "Support/TestFolders.h"
@@ -224,12 +225,15 @@ TEST(Completion, TabOnRepositoryAndContactRows) {
     PaletteFixture f;
     f.config.whatsapp.enabled = true;
     f.reconfigure();
-    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr));
-    WhatsAppPaletteMode::install(*f.model);
     QStringList askedFor;
-    f.model->githubSubCommandProvider = [&](const QString& repo) {
+    f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(nullptr, [&](const QString& repo) {
         askedFor.append(repo);
         return QList<CommandItem>{paletteItem(QStringLiteral("pull"), QStringLiteral("Git Pull"), CommandItem::Category::command, QStringLiteral("github"))};
+    }));
+    WhatsAppPaletteMode::install(*f.model);
+    const auto openRepository = [&]() -> std::optional<QString> {
+        const auto* actions = dynamic_cast<const GitHubRepositoryActions*>(f.model->subView());
+        return actions ? std::optional(actions->repository()) : std::nullopt;
     };
     CommandItem repo = paletteItem(QStringLiteral("gh.app"), QStringLiteral("me/app"), CommandItem::Category::command, QStringLiteral("github"));
     repo.actionId = QStringLiteral("github.open.https://github.com/me/app");
@@ -241,7 +245,7 @@ TEST(Completion, TabOnRepositoryAndContactRows) {
     f.model->handleSearchInput(QStringLiteral("me/app"));
     ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("gh.app"));
     f.model->tabAutocomplete();
-    EXPECT_EQ(f.model->githubSubCommandRepo(), QStringLiteral("me/app"));
+    EXPECT_EQ(openRepository(), QStringLiteral("me/app"));
     EXPECT_EQ(askedFor, QStringList{"me/app"});
     EXPECT_EQ(resultIds(*f.model), QStringList{"pull"});
 
@@ -257,7 +261,7 @@ TEST(Completion, TabOnRepositoryAndContactRows) {
     f.model->handleSearchInput(QStringLiteral("me/clone"));
     ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("gh.clone"));
     f.model->tabAutocomplete();
-    EXPECT_FALSE(f.model->githubSubCommandRepo());
+    EXPECT_FALSE(f.model->subView());
     EXPECT_FALSE(f.model->activeFilterMode());
     EXPECT_EQ(f.model->searchText(), QStringLiteral("me/clone"));
 }

@@ -5,6 +5,7 @@
 #include "ApplicationLauncher/FinderActions.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
 #include "CommandPalette/FilterMode.h"
+#include "CommandPalette/Integrations/GitHubPaletteMode.h"
 #include "CommandPalette/PaletteShortcuts.h"
 #include "CommandPalette/Tools/QuickToggles.h"
 #include "CommandPalette/Tools/SystemSettingsIndex.h"
@@ -126,7 +127,7 @@ TEST(ScreenWords, SectionsFiltersHelpAndDefaults) {
     for (SettingsSection s : SettingsSections::allCases()) texts << SettingsSections::title(s);
     EXPECT_TRUE(texts.contains("Display"));
     for (FilterMode mode : FilterModes::all()) texts << FilterModes::displayName(mode) << FilterModes::placeholder(mode);
-    for (const auto* table : {&PaletteShortcuts::clipboardShortcuts(), &PaletteShortcuts::githubShortcuts()})
+    for (const auto* table : {&PaletteShortcuts::clipboardShortcuts(), &GitHubPaletteMode::shortcuts()})
         for (const auto& e : *table) texts << e.label;
     for (const auto& e : PaletteShortcuts::fileShortcuts(std::nullopt)) texts << e.label;
     EXPECT_TRUE(texts.contains("Preview"));

@@ -5,6 +5,7 @@
 // appearances.
 // Run under a virtual display with a window manager: scripts/with-xvfb build/bench/CommandPalette/PaletteOpenTiming
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteTransition.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
@@ -409,7 +410,11 @@ int main(int argc, char** argv) {
             {QStringLiteral("help"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); vm.showShortcutHelp = true; Q_EMIT vm.changed(); }},
             {QStringLiteral("web-hints"), [&] { vm.setActiveFilterMode(FilterMode::web); vm.setSearchText(QString()); }},
             {QStringLiteral("clipboard-hints"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); }},
-            {QStringLiteral("commit"), [&] { vm.githubCommitPath = QStringLiteral("/home/user/src/quorlin"); vm.githubCommitMessage = QStringLiteral("Fix the help"); Q_EMIT vm.changed(); }},
+            {QStringLiteral("commit"), [&] {
+                 auto commit = std::make_shared<GitHubCommitMessage>(QStringLiteral("/home/user/src/quorlin"));
+                 commit->message = QStringLiteral("Fix the help");
+                 vm.openSubView(commit);
+             }},
         };
         for (const auto& [name, appearance] : {std::pair{"dark", QNAppearance::dark}, std::pair{"light", QNAppearance::light}}) {
             AppearanceService::forceAppearance(module.panel(), appearance);

@@ -2,7 +2,9 @@
 
 #include "CommandPalette/FuzzyMatcher.h"
 #include "CommandPalette/Integrations/GitHubModule.h"
+#include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteViewModel.h"
+#include "HaldenCore/Palette/ActionPayload.h"
 #include "HaldenCore/Palette/ModuleRow.h"
 
 #include <algorithm>
@@ -117,21 +119,39 @@ void GitHubPaletteMode::search(const PaletteModeSearch& search) {
     search.answer(answer);
 }
 
+const QList<PaletteShortcuts::ShortcutEntry>& GitHubPaletteMode::shortcuts() {
+    static const QList<PaletteShortcuts::ShortcutEntry> table{
+        {QStringLiteral("Repo Actions"), {QStringLiteral("Tab")}},
+        {QStringLiteral("Run Action N"), {QStringLiteral("Ctrl"), QStringLiteral("1-9")}},
+        {QStringLiteral("Run Selected"), {QStringLiteral("Enter")}},
+        {QStringLiteral("Back to Repos"), {QStringLiteral("Esc")}},
+    };
+    return table;
+}
+
 bool GitHubPaletteMode::tabOnRow(PaletteViewModel& palette, const CommandItem& row) {
     if (row.moduleId != GitHubModule::moduleId) return false;
     if (!row.actionId.startsWith(QLatin1String("github.open.")) && !row.actionId.startsWith(QLatin1String("github.repo.")))
         return false;
-    palette.enterGitHubSubCommands(row.title);
+    palette.openSubView(std::make_shared<GitHubRepositoryActions>(row.title, m_subCommands ? m_subCommands(row.title) : QList<CommandItem>{}));
+    return true;
+}
+
+bool GitHubPaletteMode::runRow(PaletteViewModel& palette, const CommandItem& row) {
+    const auto path = ActionPayload::after(row.actionId, GitHubCommitMessage::actionPrefix);
+    if (!path || path->contains(QLatin1Char('\n'))) return false; // with its message it commits
+    palette.openSubView(std::make_shared<GitHubCommitMessage>(*path));
     return true;
 }
 
 void GitHubPaletteMode::install(PaletteViewModel& palette, std::weak_ptr<GitHubModule> module) {
-    palette.installModeProvider(std::make_shared<GitHubPaletteMode>([module](const QString& repo) {
+    auto localPath = [module](const QString& repo) {
         const auto m = module.lock();
         return m ? m->localPath(repo) : std::nullopt;
-    }));
-    palette.githubSubCommandProvider = [module](const QString& repo) {
+    };
+    auto subCommands = [module](const QString& repo) {
         const auto m = module.lock();
         return m ? m->subCommands(repo) : QList<CommandItem>{};
     };
+    palette.installModeProvider(std::make_shared<GitHubPaletteMode>(localPath, subCommands));
 }

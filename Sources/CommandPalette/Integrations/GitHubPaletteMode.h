@@ -14,19 +14,27 @@ class GitHubPaletteMode : public PaletteModeProvider {
 public:
     // The folder of a repository's local clone; none without one.
     using LocalPath = std::function<std::optional<QString>(const QString& repository)>;
+    // A repository's action rows.
+    using SubCommands = std::function<QList<CommandItem>(const QString& repository)>;
 
-    explicit GitHubPaletteMode(LocalPath localPath) : m_localPath(std::move(localPath)) {}
+    explicit GitHubPaletteMode(LocalPath localPath, SubCommands subCommands = {})
+        : m_localPath(std::move(localPath)), m_subCommands(std::move(subCommands)) {}
 
     FilterMode mode() const override { return FilterMode::github; }
+    std::optional<ShortcutHelp> shortcutHelp() const override { return ShortcutHelp{QStringLiteral("GitHub Shortcuts"), shortcuts()}; }
+    static const QList<PaletteShortcuts::ShortcutEntry>& shortcuts();
     void search(const PaletteModeSearch& search) override;
     // Tab on a repository: its actions.
     bool tabOnRow(PaletteViewModel& palette, const CommandItem& row) override;
+    // "Git Commit & Push": the commit message view.
+    bool runRow(PaletteViewModel& palette, const CommandItem& row) override;
 
-    // Installs the mode and a repository's actions (Tab on a repository row) of `module` on the palette.
+    // Installs the mode, with the clones and repository actions of `module`, on the palette.
     static void install(PaletteViewModel& palette, std::weak_ptr<GitHubModule> module);
 
 private:
     std::optional<PaletteModeAnswer> inlineActions(const QList<CommandItem>& repos, const QString& query) const;
 
     LocalPath m_localPath;
+    SubCommands m_subCommands;
 };
