@@ -13,9 +13,8 @@ using Category = CommandItem::Category;
 using PaletteModes::Scored;
 using PaletteModes::ordered;
 
-bool isCommandItem(const CommandItem& i) {
-    return i.category == Category::command || i.category == Category::window || i.category == Category::ai ||
-           i.category == Category::system || i.moduleId == QLatin1String("github");
+bool isCommandCategory(Category c) {
+    return c == Category::command || c == Category::window || c == Category::ai || c == Category::system;
 }
 
 const QString googleTemplate = QStringLiteral("https://www.google.com/search?q={query}");
@@ -62,6 +61,10 @@ void PaletteViewModel::applyModeAnswer(const PaletteModeAnswer& answer, bool fir
 }
 
 void PaletteViewModel::buildCommandMode(const QString& q) {
+    QSet<QString> commandModules;
+    for (const auto& [mode, provider] : m_modeProviders)
+        if (auto module = provider->commandRowsModule()) commandModules.insert(*module);
+    auto isCommandItem = [&](const CommandItem& i) { return isCommandCategory(i.category) || commandModules.contains(i.moduleId); };
     QList<CommandItem> rows;
     if (!q.isEmpty()) {
         const FuzzyMatcher::PreparedQuery prepared(q);

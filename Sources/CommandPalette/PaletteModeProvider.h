@@ -71,6 +71,8 @@ public:
     // The shortcut help's title and table while the mode is active; none: the file search's.
     using ShortcutHelp = std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>>;
     virtual std::optional<ShortcutHelp> shortcutHelp() const { return std::nullopt; }
+    // The module whose rows the Commands mode lists whatever their category; none: rows by category alone.
+    virtual std::optional<QString> commandRowsModule() const { return std::nullopt; }
     // Answers at least once before returning; a running search may answer again through `search` later.
     virtual void search(const PaletteModeSearch& search) = 0;
     // Return with `modifiers` on the text typed in the mode (trimmed, never empty), before the selected row runs;

@@ -154,6 +154,9 @@ const ModeCase modeCases[] = {
     {"commands by category", ">",
      {"win.left", "gh.app", "cmd.lock", "gh.docs", "gh.tools", "ai.fix", "ai.translate", "sys.dark", "ha.hall", "ha.porch"}},
     {"commands by match", ">lock", {"cmd.lock"}},
+    {"commands, a repository's web row", ">site", {"gh.site"}, [](PaletteFixture& f) {
+         f.model->setItems({row("gh.site", "me/my-site", Category::web, "github"), row("web.site", "my site", Category::web, "webSearch")});
+     }},
     // Applications and AI actions: listed, or matched on the title with use breaking ties.
     {"apps", "@", {"app.firefox", "app.files"}},
     {"apps, the used one first", "@fi", {"app.files", "app.firefox"}, [](PaletteFixture& f) { f.use("app.files", 5); }},

@@ -119,6 +119,8 @@ void GitHubPaletteMode::search(const PaletteModeSearch& search) {
     search.answer(answer);
 }
 
+std::optional<QString> GitHubPaletteMode::commandRowsModule() const { return GitHubModule::moduleId; }
+
 const QList<PaletteShortcuts::ShortcutEntry>& GitHubPaletteMode::shortcuts() {
     static const QList<PaletteShortcuts::ShortcutEntry> table{
         {QStringLiteral("Repo Actions"), {QStringLiteral("Tab")}},

@@ -23,6 +23,8 @@ public:
     FilterMode mode() const override { return FilterMode::github; }
     std::optional<ShortcutHelp> shortcutHelp() const override { return ShortcutHelp{QStringLiteral("GitHub Shortcuts"), shortcuts()}; }
     static const QList<PaletteShortcuts::ShortcutEntry>& shortcuts();
+    // The repositories (web rows) are commands too.
+    std::optional<QString> commandRowsModule() const override;
     void search(const PaletteModeSearch& search) override;
     // Tab on a repository: its actions.
     bool tabOnRow(PaletteViewModel& palette, const CommandItem& row) override;
