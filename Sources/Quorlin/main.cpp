@@ -6,6 +6,7 @@
 #include "HaldenCore/Core/Logging.h"
 #include "Platform/Linux/GLibTypes.h"
 #include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/SessionBusProbe.h"
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/Pulse/PulseCueSound.h"
@@ -75,11 +76,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A session bus that takes the connection and never answers would hold Qt's first connection (on the main
+    // thread) for half a minute: such a bus is left for one of our own.
+    const std::optional<QString> silentBus = SessionBusProbe::replaceSilentBus(startDisplayBus);
     shareOneSessionBus(); // before GLib's and Qt's threads: one bus start, not two racing ones
     QApplication app(argc, argv);
     nameApplication();
     AppPaths::secureApplicationFolder();
     Logging::installFileLog(AppPaths::logFile());
+    if (silentBus) qWarning().noquote() << *silentBus;
 
     PlatformRegistry& platform = PlatformRegistry::shared();
     installLinuxPlatformBackends(platform);
