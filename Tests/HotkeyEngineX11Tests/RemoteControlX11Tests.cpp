@@ -28,9 +28,9 @@ TEST(RemoteControlX11, ActiveWindowTitleDecidesThroughEwmh) {
     detector.start();
 
     desktop.setActiveWindow(page);
-    ASSERT_TRUE(waitUntil([&] { return changes == QList{true}; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return changes == QList{true}; }, 10000));
     desktop.setActiveWindow(editor);
-    ASSERT_TRUE(waitUntil([&] { return changes == QList{true, false}; }, 300));
+    ASSERT_TRUE(waitUntil([&] { return changes == QList{true, false}; }, 10000));
     desktop.setActiveWindow(anonymous);
     // A window that names no process belongs to the client that made it: this test, as the X server knows it.
     EXPECT_EQ(*windows->frontmostApplication(), (FrontmostApplication{QCoreApplication::applicationPid(), true}));

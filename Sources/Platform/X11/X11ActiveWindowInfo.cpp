@@ -53,9 +53,14 @@ Result<void, PlatformError> X11ActiveWindowInfo::observeActivation(QObject* cont
     if (!m_events.open()) return failure(PlatformError::notAvailable(feature, m_events.failure()));
     m_observers.append({context, std::move(handler)});
     if (!m_notifier) {
+        // Checked, so the selection is in force on return: a window activated after this call is announced.
         const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(m_events.get(), m_events.root(), XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_events.get());
+        XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+            m_events.get(), xcb_change_window_attributes_checked(m_events.get(), m_events.root(), XCB_CW_EVENT_MASK, &mask)));
+        if (error) {
+            m_observers.removeLast();
+            return failure(PlatformError::notAvailable(feature, QStringLiteral("cannot watch the root window")));
+        }
         m_notifier = std::make_unique<QSocketNotifier>(m_events.fileDescriptor(), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
     }

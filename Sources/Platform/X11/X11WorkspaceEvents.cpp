@@ -22,9 +22,16 @@ Result<void, PlatformError> X11WorkspaceEvents::observe(QObject* context, Handle
     }
     m_observers.append({context, std::move(handlers)});
     if (m_notifier) return {};
+    // Checked, so the watch is in force before the windows and the active one are read below: what changes after
+    // that read is announced.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_events.connection(), m_events.root(), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_events.connection());
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        m_events.connection(),
+        xcb_change_window_attributes_checked(m_events.connection(), m_events.root(), XCB_CW_EVENT_MASK, &mask)));
+    if (error) {
+        m_observers.removeLast();
+        return failure(PlatformError::notAvailable(feature, QStringLiteral("cannot watch the root window")));
+    }
     for (xcb_window_t w : m_queries.clientList(false)) {
         m_knownWindows.insert(w);
         if (const auto pid = m_queries.pid(w)) m_knownPids.insert(*pid);
