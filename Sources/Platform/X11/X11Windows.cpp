@@ -80,11 +80,15 @@ std::optional<quint64> X11Windows::activeWindow() {
 std::optional<QRect> X11Windows::windowFrame(quint64 window) {
     if (!connect()) return std::nullopt;
     xcb_connection_t* c = m_queries.get();
-    XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr));
-    if (!geometry) return std::nullopt;
-    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, xcb_window_t(window), m_queries.root(), 0, 0), nullptr));
-    if (!origin) return std::nullopt;
+    // Both asked before either answer is read: one round trip (the palette waits for it as it opens).
+    const auto geometryCookie = xcb_get_geometry(c, xcb_window_t(window));
+    const auto originCookie = xcb_translate_coordinates(c, xcb_window_t(window), m_queries.root(), 0, 0);
+    xcb_generic_error_t* geometryError = nullptr;
+    xcb_generic_error_t* originError = nullptr;
+    XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &geometryError));
+    XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, &originError));
+    XcbPtr<xcb_generic_error_t> gone[] = {XcbPtr<xcb_generic_error_t>(geometryError), XcbPtr<xcb_generic_error_t>(originError)};
+    if (!geometry || !origin) return std::nullopt; // the window is gone
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
