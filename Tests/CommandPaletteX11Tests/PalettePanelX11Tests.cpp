@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -239,6 +240,13 @@ TEST_F(PaletteOnX11, LaunchesADesktopEntryPickedInThePalette) {
                        .arg(marker).toUtf8());
     writeFileBytes(data.filePath(QStringLiteral("applications/quorlin-hidden.desktop")),
                    "[Desktop Entry]\nType=Application\nName=Hidden Entry\nExec=true\nNoDisplay=true\n");
+    // Put back for the tests after this one: openbox started with these finds no theme and never manages a window.
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS"), dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS"), hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        hadDataDirs ? qputenv("XDG_DATA_DIRS", dataDirs) : qunsetenv("XDG_DATA_DIRS");
+        hadDataHome ? qputenv("XDG_DATA_HOME", dataHome) : qunsetenv("XDG_DATA_HOME");
+    });
     qputenv("XDG_DATA_DIRS", data.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toUtf8());
     makeModule(std::make_shared<GioApplicationCatalogue>());
