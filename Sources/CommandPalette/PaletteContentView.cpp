@@ -75,8 +75,8 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     top->addWidget(m_field, 1);
     search->addLayout(top);
 
-    m_timerCards = new PaletteTimerCards(m_model, [this](const CommandItem& item) { runItem(item); }, m_searchView);
-    search->addWidget(m_timerCards);
+    m_modeCards = new PaletteModeCards(m_model, [this](const CommandItem& item) { runItem(item); }, m_searchView);
+    search->addWidget(m_modeCards);
     auto pick = [this](const QString& text) { pickHint(text); };
     m_webHints = new PaletteHintView(pick, m_searchView);
     m_webHints->setObjectName(QStringLiteral("WebSearchHints"));
@@ -196,7 +196,7 @@ QSize PaletteContentView::preferredSize() const {
         return QSize(width, std::max(2 * pad + shown->sizeHint().height(), 68 + 40));
     }
     int h = pad + searchHeight + pad + 8;
-    if (m_timerCards->isVisibleTo(this)) h += m_timerCards->sizeHint().height();
+    if (m_modeCards->isVisibleTo(this)) h += m_modeCards->sizeHint().height();
     if (m_webHints->isVisibleTo(this)) h += m_webHints->sizeHint().height();
     if (m_clipboardHints->isVisibleTo(this)) h += m_clipboardHints->sizeHint().height();
     int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (PaletteResultRow::rowHeight + 2);
@@ -271,7 +271,7 @@ void PaletteContentView::syncSearchView() {
         m_clipboardHints->setContent(PaletteHintContent::clipboardTypes(m_model.activeClipboardFilter(), config.search.showFilterHints));
     else
         m_clipboardHints->hide();
-    m_timerCards->sync();
+    m_modeCards->sync();
     rebuildRows();
     syncDetailPane();
 }
@@ -347,7 +347,7 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_view != View::search) return;
-    if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_timerCards->isVisible()) {
+    if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_modeCards->isVisible()) {
         p.setPen(QPen(QNColors::panelBorder.resolve(this), 1));
         const qreal y = card.top() + searchHeight;
         p.drawLine(QPointF(card.left() + 16, y), QPointF(card.right() - 16, y));

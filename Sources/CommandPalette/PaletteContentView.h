@@ -14,7 +14,7 @@ class PaletteDetailPane;
 class PaletteHintView;
 class PaletteOpenWithView;
 class PaletteShortcutHelpView;
-class PaletteTimerCards;
+class PaletteModeCards;
 class PaletteViewModel;
 class QLabel;
 class QScrollArea;
@@ -37,8 +37,9 @@ private:
 
 // The palette's content. One view at a time, in this order of precedence: the Open With chooser, the shortcut
 // help, the top view a mode opened (hosted here: placed in the card, given the keyboard, sized by it), the AI
-// chat, else the search view (field with mode chip, timer cards, hints, result rows and the detail pane). Return and Escape end here after the panel's key
-// commands; running the selection records the query, executes through the view model and posts the item.
+// chat, else the search view (field with mode chip, the modes' cards, hints, result rows and the detail pane).
+// Return and Escape end here after the panel's key commands; running the selection records the query, executes
+// through the view model and posts the item.
 class PaletteContentView : public QWidget {
     Q_OBJECT
 public:
@@ -84,7 +85,7 @@ public:
     PaletteHintView* clipboardTypeHints() const { return m_clipboardHints; }
     PaletteDetailPane* detailPane() const { return m_detail; }
     QScrollArea* resultList() const { return m_scroll; }
-    PaletteTimerCards* timerCards() const { return m_timerCards; }
+    PaletteModeCards* modeCards() const { return m_modeCards; }
 
     PaletteSearchField* searchField() const { return m_field; }
     QList<PaletteResultRow*> rows() const { return m_rows; }
@@ -125,7 +126,7 @@ private:
     QWidget* m_searchView;
     PaletteSearchField* m_field;
     QLabel* m_modeChip;
-    PaletteTimerCards* m_timerCards;
+    PaletteModeCards* m_modeCards;
     PaletteHintView* m_webHints;
     PaletteHintView* m_clipboardHints;
     PaletteDetailPane* m_detail;

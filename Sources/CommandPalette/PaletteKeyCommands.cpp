@@ -42,6 +42,9 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool altAlone = mods == Qt::AltModifier;
     const bool shiftAlone = mods == Qt::ShiftModifier;
     const bool viewWithField = m_model.subView() && m_model.subView()->hasField();
+    const PaletteModeKeys modeKeys{m_env.dismiss, m_env.showSuccess, [this](const QString& moduleId, const QString& actionId) {
+                                       m_env.postExecuted(executed(moduleId, actionId));
+                                   }};
 
     if (key == Qt::Key_Tab && none) {
         if (PaletteSubView* view = m_model.subView()) {
@@ -58,7 +61,7 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (const auto mode = m_model.activeFilterMode(); mode && isReturn(key) && !trimmed.isEmpty()) {
         PaletteModeProvider* provider = m_model.modeProvider(*mode);
-        if (provider && provider->runTypedText(m_model, trimmed, mods, {m_env.dismiss, m_env.showSuccess})) return true;
+        if (provider && provider->runTypedText(m_model, trimmed, mods, modeKeys)) return true;
     }
     bool skipToDelete = false;
     if (isReturn(key) && altAlone) {
@@ -104,12 +107,8 @@ bool PaletteKeyCommands::handleKey(int key, Qt::KeyboardModifiers modifiers) {
             m_model.exitFilterMode();
             return true;
         }
-        if (m_model.timerModule && (m_model.timerModule->isCountdownRunning() || m_model.timerModule->isStopwatchRunning())) {
-            m_env.postExecuted(executed(QStringLiteral("timer"), m_model.timerModule->isCountdownRunning()
-                                                                     ? QStringLiteral("timer.cancel")
-                                                                     : QStringLiteral("timer.stopwatch.stop")));
-            return true;
-        }
+        for (PaletteModeProvider* provider : m_model.modeProviders())
+            if (provider->backspaceOnEmptyField(modeKeys)) return true;
     }
     if (m_model.openWithFilePath() && handleOpenWithKey(key)) return true;
     return handleFolderDrillDownKey(key, mods) || handleFileActionKey(key, mods) || handleClipboardActionKey(key, mods);

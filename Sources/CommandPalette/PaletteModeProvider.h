@@ -58,6 +58,15 @@ private:
 struct PaletteModeKeys {
     std::function<void()> dismiss;
     std::function<void(const QString& message)> showSuccess;
+    // Runs an action of a module, as running its row does.
+    std::function<void(const QString& moduleId, const QString& actionId)> post;
+};
+
+// A card the search view shows above the results while the palette is open, in any mode (a running countdown).
+// A click runs its row.
+struct PaletteModeCard {
+    CommandItem row; // its title and symbol
+    QString toolTip;
 };
 
 // A filter mode that a feature library fills: installed on the view model under its mode, which then hands it
@@ -73,6 +82,14 @@ public:
     virtual std::optional<ShortcutHelp> shortcutHelp() const { return std::nullopt; }
     // The module whose rows the Commands mode lists whatever their category; none: rows by category alone.
     virtual std::optional<QString> commandRowsModule() const { return std::nullopt; }
+    // Its cards above the results; `cardsRevision` grows whenever they are to be drawn again.
+    virtual QList<PaletteModeCard> cards() const { return {}; }
+    virtual int cardsRevision() const { return 0; }
+    // Backspace in the empty search field outside any mode and folder; true when the mode took it.
+    virtual bool backspaceOnEmptyField(const PaletteModeKeys& keys) {
+        (void)keys;
+        return false;
+    }
     // Answers at least once before returning; a running search may answer again through `search` later.
     virtual void search(const PaletteModeSearch& search) = 0;
     // Return with `modifiers` on the text typed in the mode (trimmed, never empty), before the selected row runs;

@@ -231,16 +231,16 @@ void PaletteShortcutHelpView::sync() {
     v->addWidget(gridHost);
 }
 
-// --- timer cards ----------------------------------------------------------------------------------------------------
+// --- the modes' cards -----------------------------------------------------------------------------------------------
 
 namespace {
-class TimerCard : public QWidget {
+class ModeCard : public QWidget {
 public:
-    TimerCard(const CommandItem& item, std::function<void(const CommandItem&)> run, QWidget* parent)
-        : QWidget(parent), m_item(item), m_run(std::move(run)) {
+    ModeCard(const PaletteModeCard& card, std::function<void(const CommandItem&)> run, QWidget* parent)
+        : QWidget(parent), m_item(card.row), m_run(std::move(run)) {
         setFixedHeight(34);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(item.actionId == QLatin1String("timer.cancel") ? QStringLiteral("Cancel the timer") : QStringLiteral("Stop the stopwatch"));
+        setToolTip(card.toolTip);
     }
     QString title() const { return m_item.title; }
     QSize sizeHint() const override { return {QFontMetrics(QNFonts::system(12, QFont::Medium)).horizontalAdvance(m_item.title) + 44, 34}; }
@@ -268,36 +268,40 @@ private:
 };
 } // namespace
 
-PaletteTimerCards::PaletteTimerCards(PaletteViewModel& model, std::function<void(const CommandItem&)> run, QWidget* parent)
+PaletteModeCards::PaletteModeCards(PaletteViewModel& model, std::function<void(const CommandItem&)> run, QWidget* parent)
     : QWidget(parent), m_model(model), m_run(std::move(run)) {
-    setObjectName(QStringLiteral("PaletteTimerCards"));
+    setObjectName(QStringLiteral("PaletteModeCards"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(8, 8, 8, 2);
     h->setSpacing(8);
     h->addStretch(1);
 }
 
-void PaletteTimerCards::sync() {
-    const QList<CommandItem> items = m_model.timerModule ? m_model.timerModule->activeItems() : QList<CommandItem>{};
+void PaletteModeCards::sync() {
+    QList<PaletteModeCard> cards;
     QString signature;
-    for (const auto& i : items) signature += i.title + u'|';
-    setVisible(!items.isEmpty());
-    const int tick = m_model.timerModule ? m_model.timerModule->tickCount() : 0;
-    if (signature == m_signature && m_tick == tick) return;
+    for (const PaletteModeProvider* provider : m_model.modeProviders()) {
+        const QList<PaletteModeCard> own = provider->cards();
+        if (own.isEmpty()) continue;
+        cards += own;
+        signature += QString::number(provider->cardsRevision()) + u'#';
+        for (const auto& c : own) signature += c.row.title + u'|';
+    }
+    setVisible(!cards.isEmpty());
+    if (signature == m_signature) return;
     m_signature = signature;
-    m_tick = tick;
     auto* h = static_cast<QHBoxLayout*>(layout());
     while (h->count() > 1) {
         QLayoutItem* item = h->takeAt(0);
         delete item->widget();
         delete item;
     }
-    for (int i = 0; i < items.size(); ++i) h->insertWidget(i, new TimerCard(items[i], m_run, this));
+    for (int i = 0; i < cards.size(); ++i) h->insertWidget(i, new ModeCard(cards[i], m_run, this));
 }
 
-QStringList PaletteTimerCards::cardTitles() const {
+QStringList PaletteModeCards::cardTitles() const {
     QStringList titles;
     for (auto* card : findChildren<QWidget*>())
-        if (auto* t = dynamic_cast<TimerCard*>(card)) titles << t->title();
+        if (auto* t = dynamic_cast<ModeCard*>(card)) titles << t->title();
     return titles;
 }

@@ -78,17 +78,16 @@ private:
     QList<PaletteShortcuts::ShortcutEntry> m_entries;
 };
 
-// The running countdown and stopwatch as small cards above the results; redrawn on every timer tick.
-class PaletteTimerCards : public QWidget {
+// The modes' cards (a running countdown, a stopwatch) above the results; drawn again when a mode says so.
+class PaletteModeCards : public QWidget {
     Q_OBJECT
 public:
-    PaletteTimerCards(PaletteViewModel& model, std::function<void(const CommandItem&)> run, QWidget* parent = nullptr);
+    PaletteModeCards(PaletteViewModel& model, std::function<void(const CommandItem&)> run, QWidget* parent = nullptr);
     void sync();
     QStringList cardTitles() const;
 
 private:
     PaletteViewModel& m_model;
     std::function<void(const CommandItem&)> m_run;
-    int m_tick = -1;
     QString m_signature;
 };

@@ -69,6 +69,12 @@ PaletteModeProvider* PaletteViewModel::modeProvider(FilterMode mode) const {
     return it == m_modeProviders.end() ? nullptr : it->second.get();
 }
 
+QList<PaletteModeProvider*> PaletteViewModel::modeProviders() const {
+    QList<PaletteModeProvider*> providers;
+    for (const auto& [mode, provider] : m_modeProviders) providers.append(provider.get());
+    return providers;
+}
+
 // --- derived state --------------------------------------------------------------------------------------------------
 
 QString PaletteViewModel::queryText() const {

@@ -21,12 +21,12 @@
 #include <memory>
 #include <optional>
 
+class PaletteSubView;
+
 // The palette's view model: turns typed text into a filter mode and a ranked result list, keeps the selection,
 // the query history and the sub-views (folder explorer, Open With, AI chat, the modes' own views). Commands, apps,
 // clipboard, files, web and AI are its own modes; the others are filled by the mode providers installed on it. The views
 // redraw on `changed()`. Main thread only; asynchronous answers come back here and are dropped when outdated.
-class PaletteSubView;
-
 class PaletteViewModel : public QObject {
     Q_OBJECT
 public:
@@ -109,6 +109,8 @@ public:
     // The provider of its mode, replacing one installed before.
     void installModeProvider(std::shared_ptr<PaletteModeProvider> provider);
     PaletteModeProvider* modeProvider(FilterMode mode) const;
+    // Every installed provider, in the modes' order.
+    QList<PaletteModeProvider*> modeProviders() const;
     PaletteFileSearch* fileSearch() const { return m_fileSearch.get(); }
 
     // --- query engine ------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteViewModel.h"
+#include "CommandPalette/Tools/TimerPaletteMode.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -182,7 +183,7 @@ QList<GallerySection> paletteGallerySections() {
          }},
         {QStringLiteral("palette-timer"), size, [] {
              return palette([](PaletteViewModel& m, HaldenConfig&) {
-                 m.timerModule = std::make_shared<GalleryTimer>();
+                 m.installModeProvider(std::make_shared<TimerPaletteMode>(std::make_shared<GalleryTimer>()));
                  m.setItems({item(QStringLiteral("s"), QStringLiteral("Open Settings"), CommandItem::Category::system, QStringLiteral("app"),
                                   QStringLiteral("gearshape"))});
              });

@@ -2,6 +2,7 @@
 
 #include "CommandPalette/PaletteKeyCommands.h"
 #include "CommandPalette/Tools/ObsidianPaletteMode.h"
+#include "CommandPalette/Tools/TimerPaletteMode.h"
 #include "Support/FakePaletteServices.h"
 
 #include <QTest>
@@ -34,7 +35,7 @@ TEST(KeyCommands, BackspaceOnAnEmptyQueryUnwindsFolderThenModeThenTimer) {
     KeyFixture f;
     auto timer = std::make_shared<FakeTimer>();
     timer->countdown = true;
-    f.model->timerModule = timer;
+    f.model->installModeProvider(std::make_shared<TimerPaletteMode>(timer));
     f.model->drillIntoFolder(QStringLiteral("/tmp"));
     ASSERT_TRUE(f.press(Qt::Key_Backspace));
     EXPECT_FALSE(f.model->folderScopePath());

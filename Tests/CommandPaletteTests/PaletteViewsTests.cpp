@@ -11,6 +11,7 @@
 #include "CommandPalette/PaletteShortcuts.h"
 #include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/QuickLookWindow.h"
+#include "CommandPalette/Tools/TimerPaletteMode.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/UI/Modifiers/ShortcutBadges.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
@@ -634,21 +635,21 @@ TEST(SubViews, TabInTheCommitViewKeepsTheMessage) {
 TEST(SubViews, TimerCardsFollowTheTicks) {
     ViewFixture f;
     auto timer = std::make_shared<FakeTimer>();
-    f.model->timerModule = timer;
+    f.model->installModeProvider(std::make_shared<TimerPaletteMode>(timer));
     Q_EMIT f.model->changed();
-    EXPECT_TRUE(f.view->timerCards()->isHidden());
+    EXPECT_TRUE(f.view->modeCards()->isHidden());
     CommandItem running = paletteItem(QStringLiteral("timer.active"), QStringLiteral("Tea — 4:59 remaining"), CommandItem::Category::command,
                                       QStringLiteral("timer"));
     running.actionId = QStringLiteral("timer.cancel");
     timer->active = {running};
     ++timer->ticks;
     Q_EMIT f.model->changed();
-    EXPECT_FALSE(f.view->timerCards()->isHidden());
-    EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:59 remaining"});
+    EXPECT_FALSE(f.view->modeCards()->isHidden());
+    EXPECT_EQ(f.view->modeCards()->cardTitles(), QStringList{"Tea — 4:59 remaining"});
     timer->active[0].title = QStringLiteral("Tea — 4:58 remaining");
     ++timer->ticks;
     Q_EMIT f.model->changed();
-    EXPECT_EQ(f.view->timerCards()->cardTitles(), QStringList{"Tea — 4:58 remaining"});
+    EXPECT_EQ(f.view->modeCards()->cardTitles(), QStringList{"Tea — 4:58 remaining"});
 }
 
 // --- detail panes ---------------------------------------------------------------------------------------------------

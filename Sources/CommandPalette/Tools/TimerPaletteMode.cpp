@@ -1,0 +1,14 @@
+#include "CommandPalette/Tools/TimerPaletteMode.h"
+
+QList<PaletteModeCard> TimerPaletteMode::cards() const {
+    QList<PaletteModeCard> cards;
+    for (const CommandItem& row : m_timer->activeItems())
+        cards.append({row, row.actionId == QLatin1String("timer.cancel") ? QStringLiteral("Cancel the timer") : QStringLiteral("Stop the stopwatch")});
+    return cards;
+}
+
+bool TimerPaletteMode::backspaceOnEmptyField(const PaletteModeKeys& keys) {
+    if (!m_timer->isCountdownRunning() && !m_timer->isStopwatchRunning()) return false;
+    keys.post(QStringLiteral("timer"), m_timer->isCountdownRunning() ? QStringLiteral("timer.cancel") : QStringLiteral("timer.stopwatch.stop"));
+    return true;
+}
