@@ -255,9 +255,9 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
         env);
     coordinator.builtInAIActions = &AIWiring::builtInTemplates;
     startHeadless([&] { coordinator.start(); });
-    ASSERT_TRUE(coordinator.aiTextProcessingModule);
+    ASSERT_TRUE(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing")));
     EXPECT_EQ(config.config().aiProcessing.customActions.size(), 11);
-    EXPECT_EQ(coordinator.aiTextProcessingModule->customActions.size(), 11);
+    EXPECT_EQ(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"))->customActions.size(), 11);
     QStringList ids;
     for (const CommandItem& item : coordinator.gatherAllItems()) ids << item.id;
     EXPECT_TRUE(ids.contains("palette.ai.correct"));
@@ -271,7 +271,7 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
         return count;
     };
     EXPECT_EQ(aiBindings(), 0);
-    EXPECT_TRUE(coordinator.aiTextProcessingModule->registerShortcuts().isEmpty());
+    EXPECT_TRUE(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"))->registerShortcuts().isEmpty());
     // A provider added: the next reload takes the keys; switched off again, they are given back.
     AIProviderEntry entry;
     entry.id = "p";
@@ -301,12 +301,12 @@ TEST(AIProviderWiring, ActionsFallBackToTheNewestTextOfTheClipboardHistory) {
         },
         env);
     startHeadless([&] { coordinator.start(); });
-    ASSERT_TRUE(coordinator.aiTextProcessingModule && coordinator.clipboardManagerModule);
-    const auto fallback = coordinator.aiTextProcessingModule->clipboardFallbackProvider;
+    ASSERT_TRUE(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing")) && coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId));
+    const auto fallback = coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"))->clipboardFallbackProvider;
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback(), std::nullopt);
 
-    ClipboardStore& store = coordinator.clipboardManagerModule->store();
+    ClipboardStore& store = coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->store();
     auto add = [&](ClipboardContentType type, const QByteArray& data) {
         store.add(ClipboardEntry(QUuid::createUuid(), type, QString::fromUtf8(data.left(20)), data, std::nullopt,
                                  std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc(), false, false));

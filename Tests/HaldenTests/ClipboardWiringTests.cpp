@@ -58,12 +58,12 @@ TEST(ClipboardWiring, ModulesTakeTheirPlacesCallbacksAndPaletteRoutes) {
     ClipboardWiring f;
     ModuleCoordinator coordinator(f.config, f.modules(), f.environment());
     startHeadless([&] { coordinator.start(); });
-    ASSERT_TRUE(coordinator.clipboardManagerModule);
-    ASSERT_TRUE(coordinator.downloadsPasteModule);
+    ASSERT_TRUE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId));
+    ASSERT_TRUE(coordinator.moduleAs<DownloadsPasteModule>(DownloadsPasteModule::moduleId));
     ASSERT_EQ(coordinator.modules().size(), 2);
     EXPECT_EQ(coordinator.modules()[0]->id(), "clipboardManager") << "activation order of the module table";
-    EXPECT_TRUE(coordinator.clipboardManagerModule->onToggleClipboardPalette);
-    EXPECT_TRUE(coordinator.clipboardManagerModule->onFileThumbnailsReady);
+    EXPECT_TRUE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->onToggleClipboardPalette);
+    EXPECT_TRUE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->onFileThumbnailsReady);
 
     post("downloadsPaste", "downloads.copyPath./tmp/my file.pdf");
     EXPECT_EQ(f.pasteboard->plainText(), "/tmp/my file.pdf");
@@ -75,7 +75,7 @@ TEST(ClipboardWiring, ModulesTakeTheirPlacesCallbacksAndPaletteRoutes) {
     post("downloadsPaste", "downloads.paste.1"); // the folder is empty
     EXPECT_EQ(f.pasteboard->writes, writes);
 
-    auto& store = coordinator.clipboardManagerModule->store();
+    auto& store = coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->store();
     ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
     store.add(ClipboardEntry(QUuid::createUuid(), ClipboardContentType::plainText, "t", "t", std::nullopt, std::nullopt,
                              std::nullopt, QDateTime::currentDateTimeUtc(), false, false));
@@ -91,10 +91,10 @@ TEST(ClipboardWiring, TheClipboardSectionSwitchesTheHistoryOff) {
     f.config.setConfig(config);
     ModuleCoordinator coordinator(f.config, f.modules(), f.environment());
     startHeadless([&] { coordinator.start(); });
-    ASSERT_TRUE(coordinator.clipboardManagerModule);
-    EXPECT_FALSE(coordinator.clipboardManagerModule->isEnabled());
+    ASSERT_TRUE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId));
+    EXPECT_FALSE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->isEnabled());
     QTest::qWait(50);
-    EXPECT_FALSE(coordinator.clipboardManagerModule->monitor()) << "never activated";
+    EXPECT_FALSE(coordinator.moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId)->monitor()) << "never activated";
     coordinator.stop();
 }
 

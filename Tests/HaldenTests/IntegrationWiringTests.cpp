@@ -130,13 +130,13 @@ TEST(IntegrationWiring, StartFetchesAndAsksThePaletteToGatherAgain) {
     WiredCoordinator w;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
     startHeadless([&] { w.coordinator->start(); });
-    ASSERT_TRUE(w.coordinator->githubModule);
-    ASSERT_TRUE(w.coordinator->homeAssistantModule);
-    ASSERT_TRUE(w.coordinator->yourlsModule);
+    ASSERT_TRUE(w.coordinator->moduleAs<GitHubModule>(GitHubModule::moduleId));
+    ASSERT_TRUE(w.coordinator->moduleAs<HomeAssistantModule>(HomeAssistantModule::moduleId));
+    ASSERT_TRUE(w.coordinator->moduleAs<YourlsModule>(YourlsModule::moduleId));
     // The counts change before a fetch ends (GitHub still writes its cache on a worker); each finished fetch
     // asks the palette to gather again.
     ASSERT_TRUE(waitUntil([&] {
-        return w.coordinator->githubModule->repoCount() == 1 && w.coordinator->homeAssistantModule->entityCount() == 1 &&
+        return w.coordinator->moduleAs<GitHubModule>(GitHubModule::moduleId)->repoCount() == 1 && w.coordinator->moduleAs<HomeAssistantModule>(HomeAssistantModule::moduleId)->entityCount() == 1 &&
                refreshes.count() >= 2;
     })) << "palette refreshes: " << refreshes.count();
     QStringList titles;
@@ -152,7 +152,7 @@ TEST(IntegrationWiring, ExecutedItemsReachTheirModules) {
     RecordingHUDPresenter hud;
     NotificationRecorder notes;
     startHeadless([&] { w.coordinator->start(); });
-    ASSERT_TRUE(waitUntil([&] { return w.coordinator->homeAssistantModule->entityCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return w.coordinator->moduleAs<HomeAssistantModule>(HomeAssistantModule::moduleId)->entityCount() == 1; }));
     NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "homeAssistant"}, {"actionId", "toggle:light.hall"}});
     ASSERT_TRUE(waitUntil([&] { return hud.messages.contains("Toggled Hall"); }));
     EXPECT_EQ(w.homeAssistant.requests("/api/services/homeassistant/toggle").size(), 1);
@@ -167,8 +167,8 @@ TEST(IntegrationWiring, ExecutedItemsReachTheirModules) {
 TEST(IntegrationWiring, ReloadFollowsTheSections) {
     WiredCoordinator w;
     startHeadless([&] { w.coordinator->start(); });
-    auto* gh = w.coordinator->githubModule.get();
-    auto* ha = w.coordinator->homeAssistantModule.get();
+    auto* gh = w.coordinator->moduleAs<GitHubModule>(GitHubModule::moduleId).get();
+    auto* ha = w.coordinator->moduleAs<HomeAssistantModule>(HomeAssistantModule::moduleId).get();
     ASSERT_TRUE(waitUntil([&] { return w.github.requestCount() == 1 && w.homeAssistant.requestCount() == 1 && !gh->isFetching() && !ha->isFetching(); }));
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
 
@@ -239,7 +239,7 @@ TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged)
     RecordingHUDPresenter hud;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
     startHeadless([&] { w.coordinator->start(); });
-    ASSERT_TRUE(w.coordinator->commandPaletteModule && w.coordinator->timeTrackingModule);
+    ASSERT_TRUE(w.coordinator->commandPaletteModule && w.coordinator->moduleAs<TimeTrackingModule>(TimeTrackingModule::moduleId));
     PaletteViewModel& palette = w.coordinator->commandPaletteModule->viewModel();
     palette.refreshConfig();
     const QString tracking = TimeTrackingModule::moduleId;
@@ -289,14 +289,14 @@ TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModul
         SCOPED_TRACE(quit ? "quit" : "switched off");
         WiredCoordinator w;
         startHeadless([&] { w.coordinator->start(); });
-        ASSERT_TRUE(w.coordinator->reachyModule);
+        ASSERT_TRUE(w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId));
         NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "reachy"}, {"actionId", "hey"}});
-        ASSERT_TRUE(waitUntil([&] { return w.coordinator->reachyModule->isMonitoring(); }));
+        ASSERT_TRUE(waitUntil([&] { return w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId)->isMonitoring(); }));
         EXPECT_FLOAT_EQ(w.output->state.volume, 0.2f);
         EXPECT_EQ(w.reachyMessages.value(0), "Reachy is starting, waiting for listening");
         if (quit) w.coordinator->stop();
         else w.change([](HaldenConfig& c) { c.reachy.enabled = false; });
-        EXPECT_FALSE(w.coordinator->reachyModule->isMonitoring());
+        EXPECT_FALSE(w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId)->isMonitoring());
         EXPECT_FLOAT_EQ(w.output->state.volume, 0.5f);
     }
 }

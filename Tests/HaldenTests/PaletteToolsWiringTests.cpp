@@ -83,7 +83,7 @@ TEST(PaletteToolsWiring, ModulesFillThePaletteAndTheirItemsReachThem) {
     ToolsCoordinator w;
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
     startHeadless([&] { w.coordinator->start(); });
-    ASSERT_TRUE(w.coordinator->obsidianModule && w.coordinator->systemSettingsModule && w.coordinator->shortcutsModule);
+    ASSERT_TRUE(w.coordinator->moduleAs<ObsidianModule>(ObsidianModule::moduleId) && w.coordinator->moduleAs<SystemSettingsModule>(SystemSettingsModule::moduleId) && w.coordinator->moduleAs<ShortcutsModule>(ShortcutsModule::moduleId));
     ASSERT_TRUE(waitUntil([&] {
         QStringList titles;
         for (const CommandItem& item : w.coordinator->gatherAllItems()) titles << item.title;

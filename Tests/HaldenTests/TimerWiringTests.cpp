@@ -63,7 +63,7 @@ TEST(TimerWiring, PaletteRoutesStartCancelAndTheStopwatch) {
     env.recordEvent = [](const QString&) {};
     ModuleCoordinator coordinator(f.config, f.timerOnly(), env);
     startHeadless([&] { coordinator.start(); });
-    const std::shared_ptr<TimerModule> timer = coordinator.timerModule;
+    const std::shared_ptr<TimerModule> timer = coordinator.moduleAs<TimerModule>(QStringLiteral("timer"));
     ASSERT_TRUE(timer);
 
     post("timer.start.90");
@@ -101,7 +101,7 @@ TEST(TimerWiring, LongDurationsReachTheTimerOrAreRefusedInTheHUD) {
     env.recordEvent = [](const QString&) {};
     ModuleCoordinator coordinator(f.config, f.timerOnly(), env);
     startHeadless([&] { coordinator.start(); });
-    const std::shared_ptr<TimerModule> timer = coordinator.timerModule;
+    const std::shared_ptr<TimerModule> timer = coordinator.moduleAs<TimerModule>(QStringLiteral("timer"));
     ASSERT_TRUE(timer);
     post("timer.start.3000000000.Decades"); // past 32 bits
     ASSERT_TRUE(timer->isTimerRunning());
@@ -128,17 +128,17 @@ TEST(TimerWiring, StartUpRestoresTheCountdownIntoTheMenuBar) {
 
     MenuEntry cancel = MenuEntry::item("Cancel Timer", "cancelTimerFromMenu");
     menu->perform(cancel);
-    EXPECT_FALSE(delegate.moduleCoordinator()->timerModule->isTimerRunning());
+    EXPECT_FALSE(delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->isTimerRunning());
     EXPECT_EQ(f.hud.messages.last(), "Timer cancelled");
     EXPECT_EQ(menu->timerTitle(), "");
 
-    delegate.moduleCoordinator()->timerModule->startStopwatch();
+    delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->startStopwatch();
     f.now = f.now.addSecs(42);
     EXPECT_EQ(menu->timerTitle(), " 0:42");
     ASSERT_TRUE(menu->menuState().timer);
     EXPECT_EQ(menu->menuState().timer->elapsed, "0:42");
     menu->perform(MenuEntry::item("Stop and Copy Time", "cancelTimerFromMenu"));
-    EXPECT_FALSE(delegate.moduleCoordinator()->timerModule->isStopwatchRunning());
+    EXPECT_FALSE(delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->isStopwatchRunning());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0:42");
     EXPECT_EQ(f.hud.messages.last(), "Stopwatch stopped — 0:42 copied");
     EXPECT_FALSE(menu->menuState().timer);

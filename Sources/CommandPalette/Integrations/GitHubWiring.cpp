@@ -22,8 +22,15 @@ std::shared_ptr<GitHubModule> github(const std::shared_ptr<HaldenModule>& m) {
 }
 
 void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = github(m);
+    if (!module) return;
+    // A finished fetch, whatever its outcome, has the palette gather its items again.
+    QPointer<QObject> alive(shell.lifetime());
+    module->onFetchComplete = [alive, &shell](const GitHubModule::FetchOutcome&) {
+        if (alive) shell.notifyPaletteItemsChanged();
+    };
     const auto palette = std::dynamic_pointer_cast<CommandPaletteModule>(shell.module(CommandPaletteModule::moduleId));
-    if (const auto module = github(m); palette && module) GitHubPaletteMode::install(palette->viewModel(), module);
+    if (palette) GitHubPaletteMode::install(palette->viewModel(), module);
 }
 
 void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {

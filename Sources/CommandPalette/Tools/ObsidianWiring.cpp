@@ -4,6 +4,12 @@
 #include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/Workspace.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace ObsidianWiring {
 
@@ -11,6 +17,21 @@ namespace {
 
 std::shared_ptr<ObsidianModule> obsidian(const std::shared_ptr<HaldenModule>& m) {
     return std::dynamic_pointer_cast<ObsidianModule>(m);
+}
+
+// Links go to the desktop's handler; they count as opened only when an application took them.
+bool openLink(const QUrl& url) {
+    if (auto workspace = PlatformRegistry::shared().get<Workspace>()) return workspace->open(url).has_value();
+    return QDesktopServices::openUrl(url);
+}
+
+std::shared_ptr<HaldenModule> make() {
+    ObsidianModule::Dependencies deps;
+    deps.openURL = openLink;
+    deps.copyText = [](const QString& text) {
+        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+    };
+    return std::make_shared<ObsidianModule>(deps);
 }
 
 void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
@@ -34,6 +55,7 @@ ModuleRow row() {
         if (const auto obsidian = std::dynamic_pointer_cast<ObsidianModule>(m); palette && obsidian)
             ObsidianPaletteMode::install(palette->viewModel(), obsidian);
     };
+    r.make = make;
     r.configure = configure;
     r.reload = reload;
     r.route = [](ModuleShell&, const std::shared_ptr<HaldenModule>& m, const QString& actionId) {

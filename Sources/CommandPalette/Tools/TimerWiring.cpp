@@ -1,6 +1,7 @@
 #include "CommandPalette/Tools/TimerWiring.h"
 
 #include "CommandPalette/Tools/TimerModule.h"
+#include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Palette/ActionPayload.h"
 
@@ -31,6 +32,7 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m, const QSt
 
 ModuleRow row() {
     ModuleRow r{QStringLiteral("timer"), QStringLiteral("Timer"), ModuleRow::EnabledSource::always};
+    r.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<TimerModule>(UserDefaults::shared()); };
     r.route = route;
     return r;
 }

@@ -14,6 +14,7 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
+#include "TaskIntegration/TaskIntegrationModule.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 
 #include <QCoreApplication>
@@ -91,8 +92,9 @@ void AppDelegate::startModules() {
     wireDictation();
     if (m_menuBarManager) {
         m_menuBarManager->moduleShell = m_moduleCoordinator.get();
-        m_menuBarManager->timerModule = m_moduleCoordinator->timerModule;
-        m_menuBarManager->taskIntegrationModule = m_moduleCoordinator->taskIntegrationModule;
+        m_menuBarManager->timerModule = m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"));
+        m_menuBarManager->taskIntegrationModule =
+            m_moduleCoordinator->moduleAs<TaskIntegrationModule>(TaskIntegrationModule::moduleId);
         m_menuBarManager->openCommandPalette = [self] {
             if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
         };
@@ -124,7 +126,7 @@ void AppDelegate::wireDictation() {
 // The tray follows the timer; a finished countdown opens the alarm panel. A countdown saved at the last quit is
 // restored after this wiring, so one that ended meanwhile shows its alarm panel at once.
 void AppDelegate::wireTimer() {
-    const std::shared_ptr<TimerModule> timer = m_moduleCoordinator->timerModule;
+    const std::shared_ptr<TimerModule> timer = m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"));
     if (!timer) return;
     QPointer<AppDelegate> self = this;
     timer->onTimerTick = [self] {
@@ -134,8 +136,8 @@ void AppDelegate::wireTimer() {
         if (!self || !self->m_menuBarManager) return;
         self->m_menuBarManager->showAlarmPanel(label, [self] {
             if (!self) return;
-            if (self->m_moduleCoordinator && self->m_moduleCoordinator->timerModule)
-                self->m_moduleCoordinator->timerModule->stopAlarm();
+            if (self->m_moduleCoordinator)
+                if (const auto timer = self->m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"))) timer->stopAlarm();
             if (self->m_menuBarManager) self->m_menuBarManager->updateTimerDisplay();
         });
     };

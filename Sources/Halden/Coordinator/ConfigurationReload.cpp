@@ -5,12 +5,10 @@
 #include "HaldenCore/Core/Logging.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
-#include "CommandPalette/Integrations/ReachyModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HotkeyEngine/EventTapManager.h"
 #include "HotkeyEngine/RemoteControlPassthroughDetector.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
-#include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -29,22 +27,18 @@ void ModuleCoordinator::runOverridesPass() {
 
 void ModuleCoordinator::runConfigReloadPass() {
     qCInfo(lcCoordinator) << "Configuration reload pass";
+    const HaldenConfig seen = currentConfig(); // becomes the applied one: a later change is seen by the next pass
     reloadBindingsFollowingEnabled(QStringLiteral("windowManagement"));
-    if (applicationLauncherModule)
-        applicationLauncherModule->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
+    if (const auto launcher = moduleAs<ApplicationLauncherModule>(ApplicationLauncherModule::moduleId))
+        launcher->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
     reloadBindingsFollowingEnabled(QStringLiteral("applicationLauncher"));
     reloadWebSearchSiteBindings();
     reloadAIActions();
     reloadGeneralSettings();
     runOverridesPass();
-    reloadWhatsAppModule();
-    reloadReachyModule();
-    reloadYourlsModule();
-    reloadTimeTrackingModule();
-    reloadShortcutsModule();
-    reloadTaskIntegrationModule();
     applyKeyboardTools(currentConfig().keyboard);
     runModuleSteps(&ModuleRow::reload);
+    m_appliedConfig = seen;
     refreshPalette();
     if (m_environment.applyFeedback) m_environment.applyFeedback();
 }
@@ -90,58 +84,6 @@ void ModuleCoordinator::reloadGeneralSettings() {
     registerOpenSettingsBinding(config.general);
 }
 
-void ModuleCoordinator::reloadReachyModule() {
-    if (!reachyModule) return;
-    const bool was = reachyModule->isEnabled();
-    const bool now = currentConfig().reachy.enabled;
-    reachyModule->setEnabled(now);
-    if (was && now) reachyModule->reloadConfig();
-    else if (was) reachyModule->deactivate(); // gives an owned volume duck back at once
-    Q_EMIT paletteItemsChanged();
-}
-
-void ModuleCoordinator::reloadWhatsAppModule() {
-    const auto m = module(QStringLiteral("whatsapp"));
-    if (!m) return;
-    const bool was = m->isEnabled();
-    const bool now = currentConfig().whatsapp.enabled;
-    m->setEnabled(now);
-    if (!was && now) m->activate();
-}
-
-void ModuleCoordinator::reloadYourlsModule() {
-    const auto m = module(QStringLiteral("yourls"));
-    if (!m) return;
-    const bool now = currentConfig().yourls.enabled;
-    m->setEnabled(now);
-    // The registry lays the stored overrides over what is registered afresh.
-    if (now) reRegister(m->id());
-    else m_shortcutRegistry->unregisterAll(m->id());
-    Q_EMIT paletteItemsChanged();
-}
-
-void ModuleCoordinator::reloadTimeTrackingModule() {
-    const auto m = module(QStringLiteral("timeTracking"));
-    if (!m) return;
-    const TimeTrackingConfig section = currentConfig().timeTracking;
-    if (m_lastAppliedTimeTrackingConfig && *m_lastAppliedTimeTrackingConfig == section) return;
-    m_lastAppliedTimeTrackingConfig = section;
-    const bool was = m->isEnabled();
-    m->setEnabled(section.enabled);
-    if (was) m->deactivate();
-    if (section.enabled) m->activate();
-}
-
-void ModuleCoordinator::reloadShortcutsModule() {
-    const auto m = module(QStringLiteral("shortcuts"));
-    if (!m) return;
-    const bool was = m->isEnabled();
-    const bool now = currentConfig().shortcuts.enabled;
-    m->setEnabled(now);
-    if (!was && now) m->activate();
-    if (was && !now) m->deactivate();
-}
-
 bool ModuleCoordinator::followEnabledFlag(const std::shared_ptr<HaldenModule>& m, bool enabled) {
     if (m->isEnabled() == enabled) return false;
     m->setEnabled(enabled);
@@ -152,16 +94,4 @@ bool ModuleCoordinator::followEnabledFlag(const std::shared_ptr<HaldenModule>& m
     }
     registerModuleShortcuts(m);
     return true;
-}
-
-void ModuleCoordinator::reloadTaskIntegrationModule() {
-    if (!taskIntegrationModule) return;
-    const TaskIntegrationConfig section = currentConfig().tasks;
-    if (m_lastAppliedTaskConfig && *m_lastAppliedTaskConfig == section) return;
-    m_lastAppliedTaskConfig = section;
-    const bool was = taskIntegrationModule->isEnabled();
-    taskIntegrationModule->setEnabled(section.enabled);
-    taskIntegrationModule->apply(section);
-    if (!was && section.enabled) taskIntegrationModule->activate();
-    if (was && !section.enabled) taskIntegrationModule->deactivate();
 }

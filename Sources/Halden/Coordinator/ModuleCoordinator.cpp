@@ -2,7 +2,6 @@
 
 #include "ApplicationLauncher/AppLaunchService.h"
 #include "ClipboardManager/ClipboardManagerModule.h"
-#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
@@ -15,21 +14,11 @@
 #include "CommandPalette/Tools/PaletteTools.h"
 #include "CommandPalette/Tools/ObsidianModule.h"
 #include "CommandPalette/Tools/ObsidianVaultDetector.h"
-#include "CommandPalette/Tools/ShortcutsModule.h"
-#include "CommandPalette/Tools/SystemSettingsModule.h"
 
 #include "Halden/Coordinator/ModuleTable.h"
 #include "CommandPalette/Tools/TimerModule.h"
-#include "CommandPalette/Tools/WhatsAppModule.h"
-#include "HaldenCore/Core/UserDefaults.h"
-#include "CommandPalette/Integrations/GitHubModule.h"
-#include "CommandPalette/Integrations/HomeAssistantModule.h"
-#include "CommandPalette/Integrations/ReachyModule.h"
-#include "CommandPalette/Integrations/TimeTrackingModule.h"
-#include "CommandPalette/Integrations/YourlsModule.h"
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
-#include "Platform/Terminals.h"
 #include "AITextProcessing/AIErrorPanel.h"
 #include "AITextProcessing/AIRequestLog.h"
 #include "AITextProcessing/AITextProcessingModule.h"
@@ -91,21 +80,6 @@ std::shared_ptr<HaldenModule> makeAITextProcessingModule() {
     return module;
 }
 
-// Links go to the desktop's handler; they count as opened only when an application took them.
-bool openLink(const QUrl& url) {
-    if (auto workspace = PlatformRegistry::shared().get<Workspace>()) return workspace->open(url).has_value();
-    return QDesktopServices::openUrl(url);
-}
-
-std::shared_ptr<HaldenModule> makeObsidianModule() {
-    ObsidianModule::Dependencies deps;
-    deps.openURL = openLink;
-    deps.copyText = [](const QString& text) {
-        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
-    };
-    return std::make_shared<ObsidianModule>(deps);
-}
-
 } // namespace
 
 // --- construction -------------------------------------------------------------------------------------------------
@@ -125,23 +99,9 @@ ModuleCoordinator::ModuleFactory ModuleCoordinator::standardModules() {
             };
             return std::make_shared<TaskIntegrationModule>(std::move(environment));
         }
-        if (id == QLatin1String("timer")) return std::make_shared<TimerModule>(UserDefaults::shared());
-        if (id == QLatin1String("whatsapp")) return std::make_shared<WhatsAppModule>();
         if (id == CommandPaletteModule::moduleId) return std::make_shared<CommandPaletteModule>();
-        if (id == YourlsModule::moduleId) {
-            YourlsModule::Dependencies d = YourlsModule::Dependencies::standard();
-            d.isTerminal = Terminals::isTerminal;
-            return std::make_shared<YourlsModule>(d);
-        }
         if (id == QLatin1String("aiTextProcessing")) return makeAITextProcessingModule();
-        if (id == ReachyModule::moduleId) return std::make_shared<ReachyModule>();
-        if (id == TimeTrackingModule::moduleId) return std::make_shared<TimeTrackingModule>();
         if (id == ApplicationLauncherModule::moduleId) return std::make_shared<ApplicationLauncherModule>();
-        if (id == SystemSettingsModule::moduleId) return std::make_shared<SystemSettingsModule>();
-        if (id == ShortcutsModule::moduleId) return std::make_shared<ShortcutsModule>();
-        if (id == ObsidianModule::moduleId) return makeObsidianModule();
-        if (id == DownloadsPasteModule::moduleId)
-            return std::make_shared<DownloadsPasteModule>(DownloadsPasteModule::Services::standard());
         if (const ModuleTable::Row* row = ModuleTable::row(id); row && row->make) return row->make();
         return nullptr; // modules of later builds join here, each at its place in the module table
     };
@@ -219,61 +179,48 @@ void ModuleCoordinator::createModules() {
     QHash<QString, std::shared_ptr<HaldenModule>> created;
     for (const ModuleTable::Row& row : ModuleTable::creationOrder())
         if (auto m = m_makeModule ? m_makeModule(row.id) : nullptr) created.insert(row.id, m);
-    taskIntegrationModule = std::dynamic_pointer_cast<TaskIntegrationModule>(created.value(QStringLiteral("tasks")));
-    timerModule = std::dynamic_pointer_cast<TimerModule>(created.value(QStringLiteral("timer")));
-    commandPaletteModule = std::dynamic_pointer_cast<CommandPaletteModule>(created.value(CommandPaletteModule::moduleId));
-    obsidianModule = std::dynamic_pointer_cast<ObsidianModule>(created.value(ObsidianModule::moduleId));
-    systemSettingsModule = std::dynamic_pointer_cast<SystemSettingsModule>(created.value(SystemSettingsModule::moduleId));
-    shortcutsModule = std::dynamic_pointer_cast<ShortcutsModule>(created.value(ShortcutsModule::moduleId));
-    // Files inside an Obsidian vault open through Obsidian and are marked in the file rows.
-    FileActions::Dependencies fileDeps = FileActions::Dependencies::standard();
-    fileDeps.obsidianURL = [](const QString& path) { return ObsidianVaultDetector::shared().obsidianURL(path); };
-    m_fileActions = std::make_shared<FileActions>(fileDeps);
+    m_modules.clear();
+    for (const ModuleTable::Row& row : ModuleTable::rows())
+        if (created.contains(row.id)) m_modules.append(created.value(row.id));
+    commandPaletteModule = moduleAs<CommandPaletteModule>(CommandPaletteModule::moduleId);
+    connectFileActions();
     if (commandPaletteModule) {
         PaletteViewModel& model = commandPaletteModule->viewModel();
-        PaletteTools::install(model, timerModule, CurrencyService::shared());
+        PaletteTools::install(model, moduleAs<TimerModule>(QStringLiteral("timer")), CurrencyService::shared());
         FileSearch::install(model, [](const QString& path) { return ObsidianVaultDetector::shared().isInsideVault(path); });
         model.fileActions = m_fileActions;
         // The modes of the modules whose rows list their own palette rows.
         for (const ModuleTable::Row& row : ModuleTable::rows())
             if (created.contains(row.id)) ModuleRowsPaletteMode::install(model, row);
     }
-    if (obsidianModule) {
+    connectLauncher();
+    connectClipboard();
+    runModuleSteps(&ModuleRow::connect);
+}
+
+// Files inside an Obsidian vault open through Obsidian and are marked in the file rows; the Obsidian module's
+// notes open the same way.
+void ModuleCoordinator::connectFileActions() {
+    FileActions::Dependencies fileDeps = FileActions::Dependencies::standard();
+    fileDeps.obsidianURL = [](const QString& path) { return ObsidianVaultDetector::shared().obsidianURL(path); };
+    m_fileActions = std::make_shared<FileActions>(fileDeps);
+    if (const auto obsidian = moduleAs<ObsidianModule>(ObsidianModule::moduleId)) {
         const std::weak_ptr<FileActions> files = m_fileActions;
-        obsidianModule->setOpenFile([files](const QString& path) {
+        obsidian->setOpenFile([files](const QString& path) {
             if (auto actions = files.lock()) actions->open(path);
         });
     }
-    githubModule = std::dynamic_pointer_cast<GitHubModule>(created.value(GitHubModule::moduleId));
-    homeAssistantModule = std::dynamic_pointer_cast<HomeAssistantModule>(created.value(HomeAssistantModule::moduleId));
-    yourlsModule = std::dynamic_pointer_cast<YourlsModule>(created.value(YourlsModule::moduleId));
-    reachyModule = std::dynamic_pointer_cast<ReachyModule>(created.value(ReachyModule::moduleId));
-    timeTrackingModule = std::dynamic_pointer_cast<TimeTrackingModule>(created.value(TimeTrackingModule::moduleId));
-    applicationLauncherModule =
-        std::dynamic_pointer_cast<ApplicationLauncherModule>(created.value(ApplicationLauncherModule::moduleId));
-    if (applicationLauncherModule) {
-        applicationLauncherModule->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
-        QPointer<ModuleCoordinator> owner = this;
-        applicationLauncherModule->forwardShortcut = [owner](const QString& bindingId) {
-            if (owner && owner->m_carbonHotkeyManager) owner->m_carbonHotkeyManager->passThrough(bindingId);
-        };
-    }
-    // A finished fetch (whatever its outcome) asks the palette to gather its items again.
-    QPointer<ModuleCoordinator> self = this;
-    if (githubModule) githubModule->onFetchComplete = [self](const GitHubModule::FetchOutcome&) { if (self) Q_EMIT self->paletteItemsChanged(); };
-    aiTextProcessingModule =
-        std::dynamic_pointer_cast<AITextProcessingModule>(created.value(QStringLiteral("aiTextProcessing")));
-    if (timeTrackingModule) timeTrackingModule->onProjectsChanged = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
-    if (systemSettingsModule) systemSettingsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
-    if (shortcutsModule) shortcutsModule->onItemsLoaded = [self] { if (self) Q_EMIT self->paletteItemsChanged(); };
-    if (reachyModule) reachyModule->setOpenURL([self](const QUrl& url) { if (self) self->m_environment.openURL(url); });
-    clipboardManagerModule = std::dynamic_pointer_cast<ClipboardManagerModule>(created.value(ClipboardManagerModule::moduleId));
-    downloadsPasteModule = std::dynamic_pointer_cast<DownloadsPasteModule>(created.value(DownloadsPasteModule::moduleId));
-    connectClipboard();
-    m_modules.clear();
-    for (const ModuleTable::Row& row : ModuleTable::rows())
-        if (created.contains(row.id)) m_modules.append(created.value(row.id));
-    runModuleSteps(&ModuleRow::connect);
+}
+
+// The launcher's bindings come from the configuration; a shortcut it does not take goes on to the application.
+void ModuleCoordinator::connectLauncher() {
+    const auto launcher = moduleAs<ApplicationLauncherModule>(ApplicationLauncherModule::moduleId);
+    if (!launcher) return;
+    launcher->bindings = LauncherWiring::bindings(currentConfig(), QDir::homePath());
+    QPointer<ModuleCoordinator> owner = this;
+    launcher->forwardShortcut = [owner](const QString& bindingId) {
+        if (owner && owner->m_carbonHotkeyManager) owner->m_carbonHotkeyManager->passThrough(bindingId);
+    };
 }
 
 // One step of the module table's rows, for every module present whose row has it, in activation order.
@@ -292,11 +239,7 @@ void ModuleCoordinator::applyEnabledFlags(const HaldenConfig& config) {
         case ModuleTable::EnabledSource::keepsOwn: break;
         }
     }
-    if (taskIntegrationModule) {
-        taskIntegrationModule->apply(config.tasks);
-        m_lastAppliedTaskConfig = config.tasks;
-    }
-    m_lastAppliedTimeTrackingConfig = config.timeTracking;
+    m_appliedConfig = config;
 }
 
 // One keyboard flag switches the outside keyboard tools' supervisors (the kanata runtime joins before Espanso).
@@ -360,17 +303,18 @@ qsizetype ModuleCoordinator::registerModuleShortcuts(const std::shared_ptr<Halde
     return bindings.size();
 }
 
-void ModuleCoordinator::reRegister(const QString& moduleId) {
-    m_shortcutRegistry->unregisterAll(moduleId);
-    if (auto m = module(moduleId)) registerModuleShortcuts(m);
+void ModuleCoordinator::setShortcutsRegistered(const std::shared_ptr<HaldenModule>& m, bool registered) {
+    m_shortcutRegistry->unregisterAll(m->id());
+    if (registered) registerModuleShortcuts(m);
 }
 
 void ModuleCoordinator::configureAI(const AIProcessingConfig& section) {
     AIRequestLog::setEnabled(section.logRequests);
     AIWiring::configureAIProvider(aiProviders, section, this, [this] { return currentConfig().aiProcessing; });
     if (commandPaletteModule) commandPaletteModule->viewModel().aiChatProvider = AIWiring::paletteChat(section);
-    if (!aiTextProcessingModule) return;
-    AITextProcessingModule& m = *aiTextProcessingModule;
+    const auto ai = moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"));
+    if (!ai) return;
+    AITextProcessingModule& m = *ai;
     m.providers = aiProviders;
     m.hasProvider = AIWiring::hasActiveProvider(section);
     m.customActions = section.customActions;
@@ -411,15 +355,16 @@ void ModuleCoordinator::connectPalette() {
     if (!commandPaletteModule) return;
     QPointer<ModuleCoordinator> self = this;
     PaletteViewModel& model = commandPaletteModule->viewModel();
-    std::weak_ptr<TaskIntegrationModule> tasks = taskIntegrationModule;
+    const auto taskModule = moduleAs<TaskIntegrationModule>(TaskIntegrationModule::moduleId);
+    std::weak_ptr<TaskIntegrationModule> tasks = taskModule;
     model.taskCreationItemProvider = [tasks](const QString& text) -> std::optional<CommandItem> {
         auto module = tasks.lock();
         if (!module || !module->isEnabled()) return std::nullopt;
         return module->creationItem(text);
     };
     // Task items are gathered on a change only while the palette shows them: a change costs no gathering otherwise.
-    if (taskIntegrationModule)
-        taskIntegrationModule->onTasksChanged = [self] {
+    if (taskModule)
+        taskModule->onTasksChanged = [self] {
             if (self && self->commandPaletteModule) self->commandPaletteModule->refreshItemsIfShowing();
         };
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
@@ -430,16 +375,17 @@ void ModuleCoordinator::connectPalette() {
 // The clipboard module's two callbacks, the AI actions' history fallback and the palette's full image bytes of
 // clipboard rows.
 void ModuleCoordinator::connectClipboard() {
-    if (!clipboardManagerModule) return;
+    const auto history = moduleAs<ClipboardManagerModule>(ClipboardManagerModule::moduleId);
+    if (!history) return;
     QPointer<ModuleCoordinator> self = this;
-    clipboardManagerModule->onToggleClipboardPalette = [self] {
+    history->onToggleClipboardPalette = [self] {
         if (self && self->commandPaletteModule) self->commandPaletteModule->showFiltered(QStringLiteral("#"));
     };
-    clipboardManagerModule->onFileThumbnailsReady = [self] { if (self) self->refreshPalette(); };
-    std::weak_ptr<ClipboardManagerModule> clipboard = clipboardManagerModule;
+    history->onFileThumbnailsReady = [self] { if (self) self->refreshPalette(); };
+    std::weak_ptr<ClipboardManagerModule> clipboard = history;
     // With nothing selected and no text on the clipboard, the AI actions take the newest text of the history.
-    if (aiTextProcessingModule)
-        aiTextProcessingModule->clipboardFallbackProvider = [clipboard]() -> std::optional<QString> {
+    if (const auto ai = moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing")))
+        ai->clipboardFallbackProvider = [clipboard]() -> std::optional<QString> {
             auto module = clipboard.lock();
             return module ? module->store().newestText() : std::nullopt;
         };

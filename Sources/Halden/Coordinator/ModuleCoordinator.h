@@ -16,27 +16,13 @@
 #include <optional>
 
 class CarbonHotkeyManager;
-class CommandPaletteModule;
-class GitHubModule;
-class ObsidianModule;
-class ShortcutsModule;
-class SystemSettingsModule;
-class FileActions;
-class HomeAssistantModule;
-class ReachyModule;
-class TimeTrackingModule;
-class YourlsModule;
 class CheatSheetManager;
+class CommandPaletteModule;
 class ConfigManager;
 class EventTapManager;
+class FileActions;
 class RemoteControlPassthroughDetector;
 class ShortcutRegistry;
-class AITextProcessingModule;
-class ApplicationLauncherModule;
-class ClipboardManagerModule;
-class DownloadsPasteModule;
-class TaskIntegrationModule;
-class TimerModule;
 
 // Turns the configuration into a running application: creates the feature modules in the fixed order,
 // switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
@@ -96,31 +82,19 @@ public:
     // The AI text actions' providers, installed at start and at every AI reload.
     AIProviderSlots aiProviders;
 
-    // Typed handles of the modules the shell calls beyond the module protocol.
-    std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
-    std::shared_ptr<TimerModule> timerModule;
+    // The palette, which the shell itself drives; every other module is reached through the table.
     std::shared_ptr<CommandPaletteModule> commandPaletteModule;
 
     // Opens the palette (the menu's "Open Command Palette"); nothing without the palette module.
     void showCommandPalette();
-    std::shared_ptr<GitHubModule> githubModule;
-    std::shared_ptr<HomeAssistantModule> homeAssistantModule;
-    std::shared_ptr<YourlsModule> yourlsModule;
-    std::shared_ptr<AITextProcessingModule> aiTextProcessingModule;
-    std::shared_ptr<ReachyModule> reachyModule;
-    std::shared_ptr<TimeTrackingModule> timeTrackingModule; // the palette asks it for the rows after its trigger
-    std::shared_ptr<ApplicationLauncherModule> applicationLauncherModule;
-    std::shared_ptr<ObsidianModule> obsidianModule;
-    std::shared_ptr<SystemSettingsModule> systemSettingsModule;
-    std::shared_ptr<ShortcutsModule> shortcutsModule;
-    std::shared_ptr<ClipboardManagerModule> clipboardManagerModule;
-    std::shared_ptr<DownloadsPasteModule> downloadsPasteModule;
 
     // ModuleShell, for the rows of the module table.
     HaldenConfig configuration() const override { return currentConfig(); }
     void notifyPaletteItemsChanged() override { Q_EMIT paletteItemsChanged(); }
     QObject* lifetime() override { return this; }
     qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) override { return registerModuleShortcuts(module); }
+    void setShortcutsRegistered(const std::shared_ptr<HaldenModule>& module, bool registered) override;
+    const HaldenConfig& appliedConfiguration() const override { return m_appliedConfig; }
     bool followEnabledFlag(const std::shared_ptr<HaldenModule>& module, bool enabled) override;
     void showSettings(const QString& section) override;
     bool openURL(const QUrl& url) override { return m_environment.openURL && m_environment.openURL(url); }
@@ -167,7 +141,6 @@ private:
     void activateModules();
     // Registers the module's bindings with handlers that record the use and call the module; gives their number.
     qsizetype registerModuleShortcuts(const std::shared_ptr<HaldenModule>& module);
-    void reRegister(const QString& moduleId);
     void seedBuiltInActionsIfNeeded();
     void connectPalette();
     void refreshPalette();
@@ -186,12 +159,6 @@ private:
     void reloadWebSearchSiteBindings();
     void reloadAIActions();
     void reloadGeneralSettings();
-    void reloadWhatsAppModule();
-    void reloadReachyModule();
-    void reloadYourlsModule();
-    void reloadTimeTrackingModule();
-    void reloadShortcutsModule();
-    void reloadTaskIntegrationModule();
 
     // Palette routes.
     void openWebURL(const QString& text);
@@ -200,7 +167,10 @@ private:
     void copyText(const QString& text);
     // "feedback.send": the overlay a moment later, with the settings window as the fallback target.
     void sendFeedback();
-    void routeDownloadsPaste(const QString& actionId);
+    // The shell's own wiring of the modules it serves: the palette's file actions, the launcher's pass-through
+    // and the clipboard history's palette mode.
+    void connectFileActions();
+    void connectLauncher();
     void connectClipboard();
 
     HaldenConfig currentConfig() const;
@@ -216,7 +186,6 @@ private:
     std::unique_ptr<CheatSheetManager> m_cheatSheetManager;
     QTimer m_configReloadTimer;
     QTimer m_shortcutsReloadTimer;
-    std::optional<TimeTrackingConfig> m_lastAppliedTimeTrackingConfig;
-    std::optional<TaskIntegrationConfig> m_lastAppliedTaskConfig;
+    HaldenConfig m_appliedConfig; // as start-up or the last reload pass applied it
     std::shared_ptr<FileActions> m_fileActions;
 };

@@ -2,15 +2,20 @@
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
 #include "ClipboardManager/ClipboardWiring.h"
+#include "CommandPalette/DownloadsPaste/DownloadsPasteWiring.h"
 #include "CommandPalette/Integrations/GitHubWiring.h"
 #include "CommandPalette/Integrations/HomeAssistantWiring.h"
+#include "CommandPalette/Integrations/ReachyWiring.h"
 #include "CommandPalette/Integrations/TimeTrackingWiring.h"
+#include "CommandPalette/Integrations/YourlsWiring.h"
 #include "CommandPalette/Tools/ObsidianWiring.h"
 #include "CommandPalette/Tools/TimerWiring.h"
+#include "CommandPalette/Tools/ToolsWiring.h"
 #include "CommandPalette/Tools/WhatsAppWiring.h"
 #include "Halden/Coordinator/DictationWiring.h"
 #include "Modes/ModesWiring.h"
 #include "RazidodOruzuvudi/RoutineWiring.h"
+#include "TaskIntegration/TaskIntegrationWiring.h"
 #include "WindowManagement/WindowManagementWiring.h"
 #include "WritingTools/WritingToolsWiring.h"
 
@@ -24,19 +29,19 @@ const QList<Row>& rows() {
         ClipboardWiring::row(),
         {QStringLiteral("applicationLauncher"), QStringLiteral("Application Launcher"), E::section, QStringLiteral("applicationLauncher")},
         {QStringLiteral("aiTextProcessing"), QStringLiteral("AI Text Processing"), E::section, QStringLiteral("aiProcessing")},
-        {QStringLiteral("downloadsPaste"), QStringLiteral("Downloads Paste"), E::keepsOwn, {}},
+        DownloadsPasteWiring::row(),
         GitHubWiring::row(),
         WhatsAppWiring::row(),
         TimerWiring::row(),
-        {QStringLiteral("systemSettings"), QStringLiteral("Settings"), E::keepsOwn, {}},
+        ToolsWiring::systemSettingsRow(),
         ObsidianWiring::row(),
         BetterDisplayWiring::row(),
         HomeAssistantWiring::row(),
-        {QStringLiteral("reachy"), QStringLiteral("Reachy"), E::section, QStringLiteral("reachy")},
-        {QStringLiteral("yourls"), QStringLiteral("YOURLS"), E::section, QStringLiteral("yourls")},
+        ReachyWiring::row(),
+        YourlsWiring::row(),
         TimeTrackingWiring::row(),
-        {QStringLiteral("shortcuts"), QStringLiteral("Shortcuts"), E::section, QStringLiteral("shortcuts")},
-        {QStringLiteral("tasks"), QStringLiteral("Tasks"), E::section, QStringLiteral("tasks")},
+        ToolsWiring::shortcutsRow(),
+        TaskIntegrationWiring::row(),
         DictationWiring::row(),
         WritingToolsWiring::typingSimulatorRow(),
         WritingToolsWiring::textCleanupRow(),

@@ -4,7 +4,6 @@
 #include "HaldenCore/Palette/ActionPayload.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "ApplicationLauncher/FinderActions.h"
-#include "CommandPalette/DownloadsPaste/DownloadsPasteModule.h"
 #include "CommandPalette/FileActions/FileActions.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
@@ -99,7 +98,6 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
         }
         return;
     }
-    if (moduleId == DownloadsPasteModule::moduleId) return routeDownloadsPaste(actionId);
     if (moduleId == QLatin1String("tasks")) {
         if (auto m = module(QStringLiteral("tasks"))) m->handleShortcut(actionId);
         return;
@@ -114,13 +112,5 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
 }
 
 void ModuleCoordinator::openTerminal(const QString& folder) {
-    if (applicationLauncherModule) FinderActions::shared().openTerminal(folder);
-}
-
-// Copies of a download reach the clipboard history; every other action is a paste.
-void ModuleCoordinator::routeDownloadsPaste(const QString& actionId) {
-    if (!downloadsPasteModule) return;
-    if (auto path = after(actionId, QStringLiteral("downloads.copy."))) downloadsPasteModule->copyDownloadToClipboard(*path, false);
-    else if (auto path = after(actionId, QStringLiteral("downloads.copyPath."))) downloadsPasteModule->copyDownloadToClipboard(*path, true);
-    else downloadsPasteModule->handleShortcut(actionId);
+    if (module(ApplicationLauncherModule::moduleId)) FinderActions::shared().openTerminal(folder);
 }

@@ -30,6 +30,10 @@ public:
     virtual ShortcutRegistry& shortcutRegistry() = 0;
     // Registers a module's bindings as activation does; gives their number.
     virtual qsizetype registerShortcutsOf(const std::shared_ptr<HaldenModule>& module) = 0;
+    // Drops a module's bindings, then registers them afresh when `registered`.
+    virtual void setShortcutsRegistered(const std::shared_ptr<HaldenModule>& module, bool registered) = 0;
+    // The configuration as start-up or the last reload pass applied it, for rows whose modules keep no section.
+    virtual const HaldenConfig& appliedConfiguration() const = 0;
     // The stored overrides laid over the bindings again.
     virtual void runOverridesPass() = 0;
     // Switches a module on or off with its bindings, when its flag changed; true when it did.
