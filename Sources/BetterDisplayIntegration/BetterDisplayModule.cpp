@@ -48,13 +48,11 @@ std::optional<qint64> wholeNumber(const QString& text) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-void showError(const QString& message) { HaldenHUD::shared().showError(message); }
-void showSuccess(const QString& message) { HaldenHUD::shared().showSuccess(message); }
-
 } // namespace
 
 BetterDisplayModule::BetterDisplayModule(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_client(dependencies.client ? dependencies.client : &BetterDisplayClient::shared()),
+      m_hud(dependencies.hud ? dependencies.hud : &HaldenHUD::shared()),
       m_section(std::move(dependencies.section)), m_now(std::move(dependencies.now)),
       m_scheduler(
           [client = m_client](const DisplayProfile& profile, const std::optional<QString>& display,
@@ -141,7 +139,7 @@ void BetterDisplayModule::handleShortcut(const QString& id) {
     if (id.startsWith(pausePrefix)) return pauseFromAction(id.mid(pausePrefix.size()));
     if (id == QLatin1String("betterDisplay.resumeAutomations")) {
         m_scheduler.resume();
-        return showSuccess(QStringLiteral("Automations resumed"));
+        return m_hud->showSuccess(QStringLiteral("Automations resumed"));
     }
     if (id == QLatin1String("betterDisplay.toggleNightShift"))
         return toggle(QStringLiteral("nightShift"), QStringLiteral("Night Light"));
@@ -154,10 +152,10 @@ void BetterDisplayModule::applyProfile(const QString& profileId) {
     const auto found = std::find_if(profiles.cbegin(), profiles.cend(), [&](const DisplayProfile& p) { return p.id == profileId; });
     if (found == profiles.cend()) return;
     const QString name = found->name;
-    m_client->applyProfile(*found, std::nullopt, [name](BetterDisplayClient::ApplyOutcome outcome) {
+    m_client->applyProfile(*found, std::nullopt, [hud = m_hud, name](BetterDisplayClient::ApplyOutcome outcome) {
         const ApplyReport::Message message = ApplyReport::of(name, outcome, name + QStringLiteral(" applied"));
-        if (message.success) showSuccess(message.text);
-        else showError(message.text);
+        if (message.success) hud->showSuccess(message.text);
+        else hud->showError(message.text);
     });
 }
 
@@ -165,26 +163,26 @@ void BetterDisplayModule::pauseFromAction(const QString& rest) {
     const std::optional<qint64> minutes = wholeNumber(rest);
     if (!minutes || *minutes < 1) {
         m_scheduler.pauseIndefinitely();
-        return showSuccess(QStringLiteral("Automations paused"));
+        return m_hud->showSuccess(QStringLiteral("Automations paused"));
     }
     constexpr qint64 most = std::numeric_limits<qint64>::max() / 60;
     m_scheduler.pause(std::min(*minutes, most) * 60);
-    showSuccess(pauseMessage(int(std::min<qint64>(*minutes, std::numeric_limits<int>::max()))));
+    m_hud->showSuccess(pauseMessage(int(std::min<qint64>(*minutes, std::numeric_limits<int>::max()))));
 }
 
 // Reads the setting, then sets the opposite; a read without a clear on or off changes nothing.
 void BetterDisplayModule::toggle(const QString& key, const QString& name) {
-    if (!m_client->isAvailable()) return showError(notAvailableMessage());
+    if (!m_client->isAvailable()) return m_hud->showError(notAvailableMessage());
     QPointer<BetterDisplayClient> client = m_client;
-    m_client->getValue(key, std::nullopt, [client, key, name](std::optional<QString> answer) {
+    m_client->getValue(key, std::nullopt, [hud = m_hud, client, key, name](std::optional<QString> answer) {
         const std::optional<bool> on = BetterDisplayClient::flag(answer);
-        if (!on) return showError(QStringLiteral("Couldn't read ") + name);
+        if (!on) return hud->showError(QStringLiteral("Couldn't read ") + name);
         if (!client) return;
         const bool next = !*on;
         const QString state = next ? QStringLiteral(" on") : QStringLiteral(" off");
-        auto report = [name, state](std::optional<QString> set) {
-            if (set) showSuccess(name + state);
-            else showError(QStringLiteral("Couldn't turn ") + name + state);
+        auto report = [hud, name, state](std::optional<QString> set) {
+            if (set) hud->showSuccess(name + state);
+            else hud->showError(QStringLiteral("Couldn't turn ") + name + state);
         };
         if (key == QLatin1String("nightShift")) client->setNightShift(next, report);
         else client->setDarkMode(next, report);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class BetterDisplayClient;
+class HaldenHUD;
 
 // Display control in the palette and the tray menu: one item per display profile that can change something
 // here, the pause and resume of the profile schedule, and, with a display tool, its Night Light and Dark Mode
@@ -25,6 +26,7 @@ public:
         BetterDisplayClient* client = nullptr;               // the shared client when none
         std::function<BetterDisplayConfig()> section;         // the configuration's section when empty
         DisplayScheduler::Clock now;                          // the wall clock when empty
+        HaldenHUD* hud = nullptr;                             // the shared display when none
         static Dependencies standard() { return {}; }
     };
 
@@ -76,6 +78,7 @@ private:
     QDateTime now() const;
 
     BetterDisplayClient* m_client;
+    HaldenHUD* m_hud;
     std::function<BetterDisplayConfig()> m_section;
     DisplayScheduler::Clock m_now;
     DisplayScheduler m_scheduler;

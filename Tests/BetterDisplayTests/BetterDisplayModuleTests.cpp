@@ -22,8 +22,9 @@ struct Fixture {
     BetterDisplayClient client{{utility}};
     BetterDisplayConfig section;
     QDateTime now = at(10, 0);
-    RecordingHUDPresenter hud;
-    BetterDisplayModule module{{&client, [this] { return section; }, [this] { return now; }}};
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
+    BetterDisplayModule module{{&client, [this] { return section; }, [this] { return now; }, &display}};
 
     Fixture() { section.enabled = true; }
     QStringList itemIds() {

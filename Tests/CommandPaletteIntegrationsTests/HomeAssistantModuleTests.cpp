@@ -32,6 +32,7 @@ struct HomeAssistantFixture {
     HomeAssistantConfig config;
     std::optional<QString> token = QStringLiteral("ha-token");
     QList<HomeAssistantModule::FetchOutcome> outcomes;
+    HaldenHUD hud;
     std::unique_ptr<HomeAssistantModule> module;
 
     // The requests' time-out: roomy, so that a loaded machine's slow answers are no time-outs; short only where
@@ -42,6 +43,7 @@ struct HomeAssistantFixture {
         config.enabledEntityIds = QStringList{"light.hall", "light.desk", "input_select.mode"};
         HomeAssistantModule::Dependencies d;
         d.tokenProvider = [this] { return token; };
+        d.hud = &hud;
         d.timeoutMs = timeoutMs;
         module = std::make_unique<HomeAssistantModule>(d);
         module->apply(config);
@@ -231,7 +233,7 @@ TEST(HomeAssistantModule, ExecutingAnItemCallsTheServiceAndRefreshes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         HomeAssistantFixture f;
-        RecordingHUDPresenter hud;
+        RecordingHUDPresenter hud(f.hud);
         f.server.script("GET", "/api/states", {{200, twoLightsAndASelect}});
         f.server.script("POST", c.path, {{c.status, "[]"}});
         ASSERT_TRUE(f.refreshAndWait());
@@ -265,7 +267,7 @@ TEST(HomeAssistantModule, CallsThatCannotBeMadeSendNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         HomeAssistantFixture f;
-        RecordingHUDPresenter hud;
+        RecordingHUDPresenter hud(f.hud);
         if (!c.configured) f.token.reset();
         f.module->handleShortcut(c.actionId);
         QTest::qWait(150);

@@ -48,7 +48,8 @@ struct YourlsFixture {
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<SelectionOwner> frontmost = std::make_shared<SelectionOwner>(*pasteboard);
     std::shared_ptr<FakeFocusedWindow> focused = std::make_shared<FakeFocusedWindow>();
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     QString base;
     std::unique_ptr<YourlsModule> module;
 
@@ -62,6 +63,7 @@ struct YourlsFixture {
         d.windows = [this] { return focused; };
         d.isTerminal = [](const ActiveWindow& w) { return w.className == QLatin1String("XTerm"); };
         d.baseURL = [this] { return base; };
+        d.hud = &display;
         d.timeoutMs = timeoutMs;
         module = std::make_unique<YourlsModule>(d);
     }

@@ -28,6 +28,7 @@ protected:
 
     std::unique_ptr<TimerModule> makeModule() {
         auto module = std::make_unique<TimerModule>(defaults, alarm, [this] { return now; }, TimerModule::Timing{10, 200});
+        module->useHUD(display);
         module->onRefreshPalette = [this] { ++refreshes; };
         module->onTimerTick = [this] { ++ticks; };
         module->onTimerComplete = [this](const QString& label) { completions << label; };
@@ -42,7 +43,8 @@ protected:
     UserDefaults defaults;
     std::shared_ptr<FakeAlarmSound> alarm = std::make_shared<FakeAlarmSound>();
     QDateTime now = QDateTime(QDate(2026, 12, 17), QTime(22, 0), Qt::UTC);
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     int refreshes = 0;
     int ticks = 0;
     QStringList completions;

@@ -26,11 +26,12 @@ QString HomeAssistantError::description() const {
 HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
     Dependencies d;
     d.tokenProvider = [] { return KeychainManager::shared().readKey(tokenAccount); };
+    d.hud = &HaldenHUD::shared();
     return d;
 }
 
 HomeAssistantModule::HomeAssistantModule(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)) {
+    : QObject(parent), m_deps(std::move(dependencies)), m_hud(m_deps.hud ? *m_deps.hud : HaldenHUD::shared()) {
     setEnabled(true);
 }
 
@@ -220,13 +221,13 @@ void HomeAssistantModule::callService(const HAServiceCall& call) {
 
 void HomeAssistantModule::callServiceWithToken(const HAServiceCall& call, const SecretRead& read) {
     if (KeyringRead::isLocked(read)) {
-        HaldenHUD::shared().showError(KeyringRead::unlockMessage(QStringLiteral("Home Assistant")));
+        m_hud.showError(KeyringRead::unlockMessage(QStringLiteral("Home Assistant")));
         return;
     }
     const auto base = currentBaseURL();
     const auto token = KeyringRead::secret(read);
     if (!base || !token || token->isEmpty()) {
-        HaldenHUD::shared().showError(QStringLiteral("Home Assistant not configured"));
+        m_hud.showError(QStringLiteral("Home Assistant not configured"));
         return;
     }
     // Domains and services come partly from the server's entity ids: they may name a path segment, nothing more.
@@ -252,10 +253,10 @@ void HomeAssistantModule::callServiceWithToken(const HAServiceCall& call, const 
                                            : result->status == 401 ? HomeAssistantError{HomeAssistantError::Kind::userAuthenticationRequired, {}}.description()
                                                                    : HomeAssistantError{HomeAssistantError::Kind::badServerResponse, QString::number(result->status)}.description();
             qCCritical(lcHomeAssistant).noquote() << "Home Assistant service call failed:" << reason;
-            HaldenHUD::shared().showError(QStringLiteral("Home Assistant action failed"));
+            m_hud.showError(QStringLiteral("Home Assistant action failed"));
             return;
         }
-        HaldenHUD::shared().showSuccess(label);
+        m_hud.showSuccess(label);
         refreshEntities();
     });
 }

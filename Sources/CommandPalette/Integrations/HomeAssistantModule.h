@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class HaldenHUD;
+
 // Entities per domain of the last fetch, for the settings pane.
 struct HADomainCount {
     QString domain;
@@ -45,6 +47,7 @@ public:
     // The token lookup may block (a locked keyring): it runs on the keyring worker, never on the main thread.
     struct Dependencies {
         std::function<SecretRead()> tokenProvider;
+        HaldenHUD* hud = nullptr; // outcomes of service calls; none: the shared display
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
     };
@@ -104,6 +107,7 @@ private:
     std::optional<QUrl> currentBaseURL() const { return baseURL(m_config.baseURL); }
 
     Dependencies m_deps;
+    HaldenHUD& m_hud;
     HomeAssistantConfig m_config;
     QList<CommandItem> m_cachedItems;
     QHash<QString, QString> m_friendlyNames;

@@ -37,10 +37,12 @@ YourlsModule::Dependencies YourlsModule::Dependencies::standard() {
     d.keyPoster = [] { return PlatformRegistry::shared().get<KeyPoster>(); };
     d.windows = [] { return PlatformRegistry::shared().get<ActiveWindowInfo>(); };
     d.baseURL = [] { return ConfigManager::shared().config().yourls.baseURL; };
+    d.hud = &HaldenHUD::shared();
     return d;
 }
 
-YourlsModule::YourlsModule(Dependencies dependencies, QObject* parent) : QObject(parent), m_deps(std::move(dependencies)) {
+YourlsModule::YourlsModule(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)), m_hud(m_deps.hud ? m_deps.hud : &HaldenHUD::shared()) {
     setEnabled(true);
 }
 
@@ -87,7 +89,7 @@ void YourlsModule::saveSignature(const QString& text) {
 void YourlsModule::captureAndShortenURL() {
     const std::shared_ptr<Pasteboard> pasteboard = m_deps.pasteboard ? m_deps.pasteboard() : nullptr;
     if (!pasteboard) {
-        HaldenHUD::shared().showError(PlatformError::notAvailable(QStringLiteral("Clipboard")).description());
+        m_hud->showError(PlatformError::notAvailable(QStringLiteral("Clipboard")).description());
         return;
     }
     const Pasteboard::Item snapshot = pasteboard->contents();
@@ -96,7 +98,8 @@ void YourlsModule::captureAndShortenURL() {
                                         m_deps.windows ? m_deps.windows() : nullptr, m_deps.isTerminal, copyWaitMs, copyPollMs};
     // The capture outlives the module (the application is its context): the clipboard monitor always comes back.
     QPointer<YourlsModule> self = this;
-    SelectionCapture::capture(services, QCoreApplication::instance(), [self, pasteboard, snapshot](const SelectionCapture::Capture& c) {
+    HaldenHUD* hud = m_hud;
+    SelectionCapture::capture(services, QCoreApplication::instance(), [self, hud, pasteboard, snapshot](const SelectionCapture::Capture& c) {
         // A terminal's selection first; otherwise what was copied (or was on the clipboard already).
         const QString text = c.primaryText.trimmed().isEmpty() ? pasteboard->plainText() : c.primaryText;
         NotificationCenter::shared().post(Notifications::clipboardMonitorResume);
@@ -104,20 +107,20 @@ void YourlsModule::captureAndShortenURL() {
         const auto url = WebURL::exactWebURLString(text);
         if (!url) {
             if (c.copied) pasteboard->setContents(snapshot);
-            HaldenHUD::shared().showError(YourlsError{YourlsError::Kind::noURL, {}}.description());
+            hud->showError(YourlsError{YourlsError::Kind::noURL, {}}.description());
             return;
         }
-        HaldenHUD::shared().show(QStringLiteral("Shortening URL…"), true);
-        self->request(QStringLiteral("shorturl"), *url, self, [pasteboard, snapshot](RequestResult result) {
+        hud->show(QStringLiteral("Shortening URL…"), true);
+        self->request(QStringLiteral("shorturl"), *url, self, [hud, pasteboard, snapshot](RequestResult result) {
             if (result && result->shorturl && WebURL::validatedHTTPURL(*result->shorturl)) {
                 pasteboard->setPlainText(*result->shorturl);
-                HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + *result->shorturl);
+                hud->showSuccess(QStringLiteral("Copied ") + *result->shorturl);
                 return;
             }
             const YourlsError error = result ? YourlsError{YourlsError::Kind::invalidResponse, {}} : result.error();
             pasteboard->setContents(snapshot);
             qCCritical(lcYourls).noquote() << "YOURLS request failed:" << error.description();
-            HaldenHUD::shared().showError(error.description());
+            hud->showError(error.description());
         });
     });
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class HaldenHUD;
 class KeyPoster;
 
 // The decoded JSON reply of the YOURLS API.
@@ -54,6 +55,7 @@ public:
         std::function<std::shared_ptr<ActiveWindowInfo>()> windows;
         std::function<bool(const ActiveWindow&)> isTerminal; // none: no window is taken for a terminal
         std::function<QString()> baseURL;
+        HaldenHUD* hud = nullptr; // the shortening's progress and outcome; none: the shared display
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
     };
@@ -94,4 +96,5 @@ private:
               QObject* context, std::function<void(RequestResult)> done);
 
     Dependencies m_deps;
+    HaldenHUD* m_hud;
 };

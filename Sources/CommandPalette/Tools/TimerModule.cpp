@@ -82,7 +82,7 @@ const QStringList TimerModule::alarmSoundNames{QStringLiteral("alarm-clock-elaps
 
 TimerModule::TimerModule(UserDefaults& defaults, std::shared_ptr<AlarmSound> alarmSound, Clock clock, Timing timing,
                          QObject* parent)
-    : QObject(parent), m_defaults(defaults),
+    : QObject(parent), m_defaults(defaults), m_hud(&HaldenHUD::shared()),
       m_alarmSound(alarmSound ? std::move(alarmSound) : PlatformRegistry::shared().get<AlarmSound>()),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })), m_timing(timing) {
     setEnabled(true);
@@ -127,7 +127,7 @@ bool TimerModule::canHold(qint64 seconds) const {
 
 bool TimerModule::startTimer(qint64 seconds, const QString& label) {
     if (!canHold(seconds)) {
-        HaldenHUD::shared().showError(tooLongMessage);
+        m_hud->showError(tooLongMessage);
         qCWarning(lcTimer, "Timer refused: %llds is too long", seconds);
         return false;
     }
@@ -137,7 +137,7 @@ bool TimerModule::startTimer(qint64 seconds, const QString& label) {
     saveState();
     m_countdownTimer = makeTick(&TimerModule::countdownTick);
     call(onTimerTick);
-    HaldenHUD::shared().showSuccess(QStringLiteral("Timer started — ") + label);
+    m_hud->showSuccess(QStringLiteral("Timer started — ") + label);
     qCInfo(lcTimer, "Timer started: %llds (%s)", seconds, qUtf8Printable(label));
     return true;
 }
@@ -185,7 +185,7 @@ void TimerModule::startStopwatch() {
     m_stopwatchStart = now();
     saveState();
     m_stopwatchTimer = makeTick(&TimerModule::stopwatchTick);
-    HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch started"));
+    m_hud->showSuccess(QStringLiteral("Stopwatch started"));
     qCInfo(lcTimer) << "Stopwatch started";
 }
 

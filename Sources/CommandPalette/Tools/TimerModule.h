@@ -12,6 +12,7 @@
 
 class AlarmPlayback;
 class AlarmSound;
+class HaldenHUD;
 class UserDefaults;
 
 // A duration typed for a timer, in whole seconds (at least 1), with its natural label ("5 minutes").
@@ -54,6 +55,10 @@ public:
     explicit TimerModule(UserDefaults& defaults, std::shared_ptr<AlarmSound> alarmSound = nullptr, Clock clock = {},
                          Timing timing = {}, QObject* parent = nullptr);
     ~TimerModule() override;
+
+    // Where the timer's confirmations show; the shared display unless another is handed in.
+    void useHUD(HaldenHUD& hud) { m_hud = &hud; }
+    HaldenHUD& hud() const { return *m_hud; }
 
     QString id() const override { return QStringLiteral("timer"); }
     QString displayName() const override { return QStringLiteral("Timer"); }
@@ -113,6 +118,7 @@ private:
     }
 
     UserDefaults& m_defaults;
+    HaldenHUD* m_hud;
     std::shared_ptr<AlarmSound> m_alarmSound;
     Clock m_clock;
     Timing m_timing;

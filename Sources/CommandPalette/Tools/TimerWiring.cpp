@@ -14,7 +14,7 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m, const QSt
     if (!timer) return;
     if (actionId == QLatin1String("timer.cancel")) {
         timer->cancelTimer();
-        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
+        timer->hud().showSuccess(QStringLiteral("Timer cancelled"));
     } else if (actionId == QLatin1String("timer.stopwatch.start")) {
         timer->startStopwatch();
     } else if (actionId == QLatin1String("timer.stopwatch.stop")) {
@@ -22,7 +22,7 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m, const QSt
         if (!elapsed) return;
         const QString text = TimerModule::formatInterval(*elapsed);
         shell.copyToClipboard(text);
-        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+        timer->hud().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
     } else if (auto payload = ActionPayload::after(actionId, TimerModule::startActionPrefix)) {
         if (auto request = TimerModule::startRequest(*payload)) timer->startTimer(request->seconds, request->label);
     }
