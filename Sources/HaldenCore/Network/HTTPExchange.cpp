@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <set>
@@ -168,9 +169,22 @@ Failure describe(httplib::Error error, const QUrl& url, const std::optional<HTTP
     }
 }
 
-// One request and its answer, without following redirects.
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Takes a streamed answer's head and pieces as they arrive, on the exchange's thread; false stops the exchange.
+class Receiver {
+public:
+    virtual ~Receiver() = default;
+    virtual bool head(int status, const QByteArray& contentType) = 0;
+    virtual bool piece(const char* data, size_t size) = 0;
+    // The client that sends now (none once it is done), for stopping it.
+    virtual void sendsWith(httplib::Client* client) = 0;
+};
+
+// One request and its answer, without following redirects. With a receiver the final answer's head and body go to
+// it (a redirect's do not) and the answer comes back without its body.
 Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<QPair<QByteArray, QByteArray>>& headers,
-                             const QByteArray& body, int timeoutMs, qint64 maxBytes) {
+                         const QByteArray& body, int timeoutMs, qint64 maxBytes, Receiver* receiver) {
     const QString host = url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']') : url.host();
     httplib::Client client(QStringLiteral("%1://%2:%3").arg(url.scheme().toLower(), host).arg(effectivePort(url)).toStdString());
     if (!client.is_valid()) return failure(transport(QStringLiteral("Unsupported address.")));
@@ -196,35 +210,46 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
 
     // The receivers run on this thread, inside send().
     Hop answer;
-    bool tooLarge = false;
+    bool tooLarge = false, stopped = false, redirectHop = false, headGiven = false;
+    qint64 received = 0;
     Clock::time_point lastActivity = Clock::now();
     request.response_handler = [&](const httplib::Response& response) {
+        redirectHop = isRedirect(response.status) && response.has_header("Location");
         const std::string declared = response.get_header_value("Content-Length");
         if (!declared.empty() && std::strtoll(declared.c_str(), nullptr, 10) > maxBytes) tooLarge = true;
-        return !tooLarge;
+        if (tooLarge || !receiver || redirectHop) return !tooLarge;
+        headGiven = true;
+        stopped = !receiver->head(response.status, QByteArray::fromStdString(response.get_header_value("Content-Type")));
+        return !stopped;
     };
     request.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
         lastActivity = Clock::now();
-        if (answer.body.size() + qint64(size) > maxBytes) {
-            tooLarge = true;
-            return false;
+        received += qint64(size);
+        if (receiver && !redirectHop) {
+            // The receiver sees the piece first: its own, tighter limits decide before this one.
+            if (!receiver->piece(data, size)) return !(stopped = true);
+            return !(tooLarge = received > maxBytes);
         }
+        if (received > maxBytes) return !(tooLarge = true);
+        if (redirectHop) return true; // a redirect's body is not kept
         try {
             answer.body.append(data, qsizetype(size));
         } catch (const std::bad_alloc&) {
-            tooLarge = true;
-            return false;
+            return !(tooLarge = true);
         }
         return true;
     };
 
     Flights& flights = Flights::shared();
     if (!flights.track(&client)) return failure(transport(QStringLiteral("The application is quitting.")));
+    if (receiver) receiver->sendsWith(&client);
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
     const bool sent = client.send(request, response, error);
+    if (receiver) receiver->sendsWith(nullptr);
     flights.untrack(&client);
 
+    if (stopped) return failure(transport(QStringLiteral("Stopped.")));
     if (tooLarge) return failure(Failure{Failure::Kind::tooLarge, AnswerLimits::answerTooLarge(maxBytes)});
     if (!sent) {
         if (flights.closing()) return failure(transport(QStringLiteral("The application is quitting.")));
@@ -237,19 +262,21 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
     }
     answer.status = response.status;
     answer.location = QByteArray::fromStdString(response.get_header_value("Location"));
+    // A head without a body (204, HEAD) is handed over here.
+    if (receiver && !headGiven && !(isRedirect(answer.status) && !answer.location.isEmpty())
+        && !receiver->head(answer.status, QByteArray::fromStdString(response.get_header_value("Content-Type"))))
+        return failure(transport(QStringLiteral("Stopped.")));
     return answer;
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
-
-Outcome exchange(const Request& request) {
+Outcome perform(const Request& request, Receiver* receiver = nullptr) {
     if (!isWeb(request.url)) return failure(transport(QStringLiteral("Only http and https addresses are supported.")));
     QUrl url = request.url;
     QByteArray method = request.method;
     QByteArray body = request.body;
     auto headers = request.headers;
     for (int redirects = 0;; ++redirects) {
-        auto answer = hop(url, method, headers, body, request.timeoutMs, request.maxBodyBytes);
+        auto answer = hop(url, method, headers, body, request.timeoutMs, request.maxBodyBytes, receiver);
         if (!answer) return failure(answer.error());
         if (!isRedirect(answer->status) || answer->location.isEmpty()) return Answer{answer->status, std::move(answer->body)};
         if (redirects == maxRedirects) return failure(transport(QStringLiteral("Too many redirects.")));
@@ -273,6 +300,119 @@ Outcome exchange(const Request& request) {
         url = next;
     }
 }
+
+constexpr qint64 maxWaitingBytes = qint64(1) << 20;
+
+// One streamed exchange: its thread queues what arrives, the calling thread takes it to the handlers.
+class Stream final : public Receiver, public std::enable_shared_from_this<Stream> {
+public:
+    Stream(QObject* context, HTTPExchange::StreamHandlers handlers)
+        : m_courier(new QObject), m_context(context), m_hadContext(context != nullptr), m_handlers(std::move(handlers)) {}
+
+    // The exchange's thread.
+    bool head(int status, const QByteArray& contentType) override { return push({Event::Kind::head, status, contentType, {}}); }
+    bool piece(const char* data, size_t size) override {
+        std::unique_lock lock(m_mutex);
+        // The calling thread is behind: wait for it (and give up when the exchange is stopped or the application ends).
+        while (!m_stopped && m_waiting >= maxWaitingBytes) {
+            m_room.wait_for(lock, std::chrono::milliseconds(50));
+            if (Flights::shared().closing()) return false;
+        }
+        return pushLocked({Event::Kind::piece, 0, {}, QByteArray(data, qsizetype(size))});
+    }
+    void sendsWith(httplib::Client* client) override {
+        const std::lock_guard lock(m_mutex);
+        m_client = client;
+    }
+    void end(const Outcome& outcome) {
+        Event event{Event::Kind::end, 0, {}, {}};
+        if (!outcome) event.failure = outcome.error();
+        push(std::move(event));
+    }
+
+    // The calling thread.
+    void stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopped) return;
+            m_stopped = true;
+            if (m_client) m_client->stop();
+            m_courier->deleteLater(); // no more is posted to it
+        }
+        m_room.notify_all();
+    }
+
+private:
+    struct Event {
+        enum class Kind { head, piece, end } kind;
+        int status;
+        QByteArray contentType;
+        QByteArray bytes;
+        std::optional<Failure> failure = {};
+    };
+
+    bool push(Event event) {
+        const std::lock_guard lock(m_mutex);
+        return pushLocked(std::move(event));
+    }
+    bool pushLocked(Event event) {
+        if (m_stopped) return false;
+        m_waiting += event.bytes.size();
+        m_events.push_back(std::move(event));
+        if (!m_posted) {
+            m_posted = true;
+            Flights::shared().deliver([&] {
+                QMetaObject::invokeMethod(m_courier, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
+            });
+        }
+        return true;
+    }
+
+    void drain() {
+        std::deque<Event> events;
+        {
+            const std::lock_guard lock(m_mutex);
+            events.swap(m_events);
+            m_waiting = 0;
+            m_posted = false;
+        }
+        m_room.notify_all();
+        for (Event& event : events) {
+            if (isStopped()) return;
+            if (m_hadContext && !m_context) return stop();
+            switch (event.kind) {
+            case Event::Kind::head:
+                if (m_handlers.onHead && !m_handlers.onHead(event.status, event.contentType)) stop();
+                break;
+            case Event::Kind::piece:
+                if (m_handlers.onData && !m_handlers.onData(event.bytes)) stop();
+                break;
+            case Event::Kind::end: {
+                auto onEnd = std::move(m_handlers.onEnd);
+                stop();
+                if (onEnd) onEnd(event.failure);
+                return;
+            }
+            }
+        }
+    }
+    bool isStopped() {
+        const std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_room;
+    std::deque<Event> m_events;
+    qint64 m_waiting = 0;
+    bool m_posted = false;
+    bool m_stopped = false;
+    httplib::Client* m_client = nullptr;
+    QObject* m_courier; // on the calling thread
+    QPointer<QObject> m_context;
+    bool m_hadContext;
+    HTTPExchange::StreamHandlers m_handlers; // the calling thread's
+};
 
 } // namespace
 
@@ -306,7 +446,7 @@ void send(Request request, QObject* context, std::function<void(Outcome)> done) 
             {
                 // Everything the exchange holds goes before it counts as ended.
                 std::unique_ptr<Pending> mine(pending);
-                Outcome result = exchange(mine->request);
+                Outcome result = perform(mine->request);
                 Flights::shared().deliver([&] { hand(std::move(mine), std::move(result)); });
             }
             Flights::shared().leave();
@@ -318,10 +458,35 @@ void send(Request request, QObject* context, std::function<void(Outcome)> done) 
     }
 }
 
+std::function<void()> stream(Request request, QObject* context, StreamHandlers handlers) {
+    auto stream = std::make_shared<Stream>(context, std::move(handlers));
+    Flights& flights = Flights::shared();
+    if (!flights.enter()) {
+        stream->stop();
+        return [] {};
+    }
+    try {
+        std::thread([stream, request = std::move(request)]() mutable {
+            {
+                // The stream (and its handlers) goes before the exchange counts as ended.
+                const std::shared_ptr<Stream> mine = std::move(stream);
+                mine->end(perform(request, mine.get()));
+            }
+            Flights::shared().leave();
+        }).detach();
+    } catch (const std::system_error&) {
+        stream->end(failure(transport(QStringLiteral("No thread could be started for the request."))));
+        flights.leave();
+    }
+    return [weak = std::weak_ptr<Stream>(stream)] {
+        if (auto stream = weak.lock()) stream->stop();
+    };
+}
+
 Outcome sendAndWait(const Request& request) {
     Flights& flights = Flights::shared();
     if (!flights.enter()) return failure(transport(QStringLiteral("The application is quitting.")));
-    Outcome result = exchange(request);
+    Outcome result = perform(request);
     flights.leave();
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -59,5 +60,16 @@ using Outcome = Result<Answer, Failure>;
 void send(Request request, QObject* context, std::function<void(Outcome)> done);
 // The same exchange on the calling thread, for work that already runs off the main thread.
 Outcome sendAndWait(const Request& request);
+
+// A streamed exchange's handlers, called on the calling thread.
+struct StreamHandlers {
+    std::function<bool(int status, const QByteArray& contentType)> onHead; // once, before any piece; false stops
+    std::function<bool(const QByteArray& piece)> onData;                    // false stops
+    std::function<void(const std::optional<Failure>& failure)> onEnd;       // the end: none for a whole answer
+};
+// Hands the answer over as it arrives: pieces wait for the calling thread up to 1 MiB (the peer is read no further
+// meanwhile); past the request's limit the end is tooLarge. The function returned stops the exchange: no handler
+// runs after it, nor after one returned false, nor once `context` is gone.
+std::function<void()> stream(Request request, QObject* context, StreamHandlers handlers);
 
 } // namespace HTTPExchange
