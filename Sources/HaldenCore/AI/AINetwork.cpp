@@ -1,8 +1,7 @@
 #include "HaldenCore/AI/AINetwork.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "HaldenCore/Network/HTTPExchange.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -17,20 +16,25 @@ QSet<Exchange*>& inFlight() {
     return set;
 }
 
-// One request from sending to its end; deletes itself after the end callback.
+// One request from sending to its end, through HTTPExchange (which hands every body over as it arrives, a
+// refusal's too); deletes itself after the end callback.
 class Exchange : public QObject {
 public:
     Exchange(const Request& request, StreamCallbacks callbacks)
         : m_callbacks(std::move(callbacks)), m_maxBytes(request.maxBytes) {
-        QNetworkRequest req(request.url);
-        for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
-        req.setTransferTimeout(request.idleTimeoutMs);
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-        // Qt copies every header into a followed redirect: the key must not reach another origin.
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        m_reply = manager().sendCustomRequest(req, request.method, request.body);
-        connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
-        connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
+        HTTPExchange::Request exchange;
+        exchange.method = request.method;
+        exchange.url = request.url;
+        for (const auto& [name, value] : request.headers) exchange.headers.append({name, value});
+        exchange.body = request.body;
+        exchange.timeoutMs = request.idleTimeoutMs;
+        exchange.maxBodyBytes = request.maxBytes;
+        // Same-origin redirects only: the key must not reach another origin.
+        HTTPExchange::StreamHandlers handlers;
+        handlers.onHead = [this](int status, const QByteArray& contentType) { return head(status, contentType); };
+        handlers.onData = [this](const QByteArray& bytes) { return data(bytes); };
+        handlers.onEnd = [this](const std::optional<HTTPExchange::Failure>& failure) { ended(failure); };
+        m_stop = HTTPExchange::stream(std::move(exchange), this, std::move(handlers));
         m_overall.setSingleShot(true);
         connect(&m_overall, &QTimer::timeout, this, [this] {
             end(TransportError{QStringLiteral("The request timed out."), false, true});
@@ -43,49 +47,44 @@ public:
     void cancel() { end(TransportError{QStringLiteral("Operation canceled"), true, false}); }
 
 private:
-    void emitHeadOnce() {
-        if (m_headSeen) return;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) return;
+    bool head(int status, const QByteArray& contentType) {
+        if (m_done) return false;
         m_headSeen = true;
         Head head;
-        head.status = status.toInt();
-        const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        head.mimeType = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+        head.status = status;
+        head.mimeType = QString::fromLatin1(contentType).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
         QPointer<Exchange> alive(this);
-        if (m_callbacks.onHead && !m_callbacks.onHead(head) && alive && !m_done) stop();
+        if (m_callbacks.onHead && !m_callbacks.onHead(head)) {
+            if (alive && !m_done) stop();
+            return false;
+        }
+        return alive && !m_done;
     }
 
-    void readAvailable() {
-        if (m_done) return;
-        emitHeadOnce();
-        if (!m_headSeen || m_done || !m_reply->isOpen()) return;
-        const QByteArray bytes = m_reply->readAll();
+    bool data(const QByteArray& bytes) {
+        if (m_done) return false;
         m_received += bytes.size();
-        // The caller sees the bytes first: its own, tighter limits (an error body's) decide before the answer's,
-        // however much arrived in one read.
+        // The caller sees the bytes first: its own, tighter limits (an error body's) decide before the answer's.
         QPointer<Exchange> alive(this);
         if (!bytes.isEmpty() && m_callbacks.onData && !m_callbacks.onData(bytes)) {
             if (alive && !m_done) stop();
-            return;
+            return false;
         }
-        if (alive && !m_done && m_received > m_maxBytes) end(answerTooLarge(m_maxBytes));
+        if (!alive || m_done) return false;
+        if (m_received > m_maxBytes) {
+            end(answerTooLarge(m_maxBytes));
+            return false;
+        }
+        return true;
     }
 
-    void finished() {
+    void ended(const std::optional<HTTPExchange::Failure>& failure) {
         if (m_done) return;
-        readAvailable();
-        if (m_done) return;
-        const auto error = m_reply->error();
-        // Errors the HTTP status produced are answers, not transport failures.
-        const bool statusError = m_headSeen && error >= QNetworkReply::ContentAccessDenied &&
-                                 error != QNetworkReply::ProtocolFailure;
-        if (error == QNetworkReply::NoError || statusError) {
-            end(std::nullopt);
-            return;
-        }
-        const bool timedOut = error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
-        end(TransportError{timedOut ? QStringLiteral("The request timed out.") : m_reply->errorString(), false, false});
+        if (!failure) return end(std::nullopt);
+        using Kind = HTTPExchange::Failure::Kind;
+        if (failure->kind == Kind::tooLarge) return end(answerTooLarge(m_maxBytes));
+        end(TransportError{failure->kind == Kind::timedOut ? QStringLiteral("The request timed out.") : failure->description,
+                           false, false});
     }
 
     void stop() {
@@ -107,17 +106,13 @@ private:
     void detach() {
         m_overall.stop();
         inFlight().remove(this);
-        if (!m_reply) return;
-        m_reply->disconnect(this);
-        // Deleting a running reply aborts it; doing it later keeps Qt's own signal handling out of the way.
-        m_reply->deleteLater();
-        m_reply = nullptr;
+        if (auto stop = std::exchange(m_stop, {})) stop();
     }
 
     StreamCallbacks m_callbacks;
     qint64 m_maxBytes = 0;
     qint64 m_received = 0;
-    QNetworkReply* m_reply = nullptr;
+    std::function<void()> m_stop;
     QTimer m_overall;
     bool m_headSeen = false;
     bool m_done = false;
@@ -128,15 +123,6 @@ private:
 TransportError lineTooLarge() { return {AnswerLimits::lineTooLarge(maxLineBytes)}; }
 
 TransportError answerTooLarge(qint64 limit) { return {AnswerLimits::answerTooLarge(limit)}; }
-
-QNetworkAccessManager& manager() {
-    static QNetworkAccessManager* shared = [] {
-        auto* m = new QNetworkAccessManager();
-        m->setAutoDeleteReplies(false);
-        return m;
-    }();
-    return *shared;
-}
 
 Canceller stream(const Request& request, StreamCallbacks callbacks) {
     QPointer<Exchange> exchange = new Exchange(request, std::move(callbacks));

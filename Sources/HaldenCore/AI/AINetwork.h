@@ -13,10 +13,7 @@
 #include <optional>
 #include <utility>
 
-class QNetworkAccessManager;
-
-// The AI clients' one HTTP access: a QNetworkAccessManager on the main thread, every exchange asynchronous and
-// abortable. Callbacks run on the main thread. Redirects are followed only within the same origin (scheme, host
+// The AI clients' one HTTP access, through HTTPExchange: every exchange asynchronous and abortable. Callbacks run on the main thread. Redirects are followed only within the same origin (scheme, host
 // and port), so a key in the headers never travels to another server.
 namespace AINetwork {
 
@@ -57,8 +54,6 @@ struct StreamCallbacks {
 };
 
 using Canceller = std::function<void()>;
-
-QNetworkAccessManager& manager();
 
 // Streams the answer as it arrives. Cancelling ends with a cancelled TransportError.
 Canceller stream(const Request& request, StreamCallbacks callbacks);
