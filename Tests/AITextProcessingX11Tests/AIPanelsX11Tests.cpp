@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include "X11Desktop.h"
 
@@ -348,6 +349,34 @@ TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {
     press({X11Desktop::controlL, X11Desktop::letterC});
     EXPECT_TRUE(waitUntil([&] { return pasteboard->plainText() == "forty-two"; }, 5000)) << pasteboard->plainText().toStdString();
     EXPECT_TRUE(panels.previewPanel() && panels.previewPanel()->isActiveWindow());
+}
+
+// Activation says the target is ready only once the keys go there: the window manager's active window alone can
+// still name a window the keyboard has left (here the manager is stopped and the focus moved without it), and an
+// answer pasted then went to another window.
+TEST_F(AIPanelsX11, ActivationWaitsUntilTheKeysGoToTheTarget) {
+    ASSERT_NO_FATAL_FAILURE(startTarget("text"));
+    const unsigned long targetWindow = X11Desktop::windowOfProcess(target.processId());
+    ASSERT_TRUE(targetWindow);
+    QWidget elsewhere;
+    elsewhere.setGeometry(700, 500, 200, 100);
+    elsewhere.show();
+    ASSERT_TRUE(waitUntil([&] { return elsewhere.isActiveWindow(); }, 5000));
+    ASSERT_TRUE(*windows->activateWindow(targetWindow, 5000));
+    EXPECT_EQ(X11Desktop::inputFocus(), targetWindow);
+
+    wm->pause();
+    X11Desktop::setInputFocus(elsewhere.winId());
+    ASSERT_EQ(X11Desktop::activeWindow(), targetWindow); // what the stopped manager still says
+    const auto stale = windows->activateWindow(targetWindow, 300);
+    wm->resume();
+    ASSERT_TRUE(stale);
+    EXPECT_FALSE(*stale) << "called ready while the keys went to another window";
+
+    ASSERT_TRUE(*windows->activateWindow(targetWindow, 5000));
+    EXPECT_EQ(X11Desktop::inputFocus(), targetWindow);
+    press({X11Desktop::letterR});
+    EXPECT_TRUE(waitUntil([&] { return lastTargetText() == "r"; }, 5000)) << lastTargetText().toStdString();
 }
 
 // A large selection asks first: the warning takes the keyboard from the target, and the target gets it back whichever

@@ -75,4 +75,22 @@ unsigned long windowOfProcess(long pid) {
     return found;
 }
 
+unsigned long inputFocus() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    XCloseDisplay(d);
+    return focus;
+}
+
+void setInputFocus(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
 } // namespace X11Desktop

@@ -16,6 +16,9 @@ void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down);
 std::vector<std::string> windowStates(unsigned long window);
 long windowDesktop(unsigned long window);
 unsigned long activeWindow();
+// The window the X server sends keys to, and moving it there directly (no window manager involved).
+unsigned long inputFocus();
+void setInputFocus(unsigned long window);
 // The managed window (in _NET_CLIENT_LIST) whose _NET_WM_PID is this process, or 0.
 unsigned long windowOfProcess(long pid);
 

@@ -1,10 +1,13 @@
 #include "Support/OpenboxSession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -87,7 +90,48 @@ bool OpenboxSession::start(const QProcessEnvironment& environment, int timeoutMs
     return m_process.waitForStarted(5000) && windowManagerManagesWindows(timeoutMs);
 }
 
+namespace {
+// A field of /proc/<pid>/<file>, split at spaces (for stat, past the command name in parentheses).
+QByteArray procField(qint64 pid, const char* file, int index) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = f.readAll();
+    if (qstrcmp(file, "stat") == 0) text = text.mid(text.lastIndexOf(')') + 2);
+    return text.simplified().split(' ').value(index);
+}
+
+// Whether a stopped process was waiting for input (poll, ppoll, select, pselect6, epoll_wait, epoll_pwait).
+bool stoppedWhileWaiting(qint64 pid) {
+    static const QList<QByteArray> waits = {"7", "271", "23", "270", "232", "281"};
+    return waits.contains(procField(pid, "syscall", 0));
+}
+} // namespace
+
+void OpenboxSession::pause() {
+    if (m_process.state() != QProcess::Running) return;
+    const qint64 pid = m_process.processId();
+    // Stopped only while it waits for events: stopped inside its work it may hold the X server grabbed, and then
+    // every client would wait for it.
+    const auto state = [pid] { return procField(pid, "stat", 0); };
+    const auto gone = [](const QByteArray& s) { return s.isEmpty() || s.startsWith('Z') || s.startsWith('X'); };
+    for (;;) {
+        ::kill(pid_t(pid), SIGSTOP);
+        for (QByteArray s = state(); !s.startsWith('T'); s = state()) {
+            if (gone(s)) return;
+            QThread::yieldCurrentThread();
+        }
+        if (stoppedWhileWaiting(pid)) return;
+        ::kill(pid_t(pid), SIGCONT);
+        for (QByteArray s = state(); s.startsWith('T'); s = state()) QThread::yieldCurrentThread();
+    }
+}
+
+void OpenboxSession::resume() {
+    if (m_process.state() == QProcess::Running) ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
 void OpenboxSession::stop() {
+    resume(); // a stopped process keeps SIGTERM pending until it goes on
     if (m_process.state() == QProcess::NotRunning) return;
     m_process.terminate();
     if (!m_process.waitForFinished(2000)) m_process.kill();

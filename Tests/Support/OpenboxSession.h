@@ -17,6 +17,10 @@ public:
     bool start(int timeoutMs = 30000);
     bool start(const QProcessEnvironment& environment, int timeoutMs = 30000);
     void stop();
+    // Stops openbox where it is (SIGSTOP) and lets it go on (SIGCONT): meanwhile nothing is mapped or focused
+    // by it, as with a window manager that is slow to answer.
+    void pause();
+    void resume();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
 private:

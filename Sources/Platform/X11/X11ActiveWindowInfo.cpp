@@ -95,15 +95,33 @@ Result<std::optional<ActiveWindow>, PlatformError> X11ActiveWindowInfo::activeWi
     return std::optional<ActiveWindow>(active);
 }
 
-// A pager's activation request (source 2), then the wait until the window manager made it the active window.
+// Whether the window manager calls the window active and the X server really sends the keys to it (or to a
+// window inside it): the manager's property can still name a window the focus has just left, or already name one
+// the focus has not reached, and keys posted then go elsewhere.
+bool X11ActiveWindowInfo::hasKeyboard(xcb_window_t window) {
+    if (activeWindowId() != window) return false;
+    xcb_connection_t* c = m_queries.get();
+    XcbPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_window_t w = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    for (int depth = 0; depth < 16 && w != XCB_WINDOW_NONE && w != m_queries.root(); ++depth) {
+        if (w == window) return true;
+        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree) return false;
+        w = tree->parent;
+    }
+    return false;
+}
+
+// A pager's activation request (source 2), then the wait until the window has the keyboard.
 Result<bool, PlatformError> X11ActiveWindowInfo::activateWindow(quint64 windowId, int timeoutMs) {
     if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));
-    if (activeWindowId() == windowId) return true;
+    const xcb_window_t window = xcb_window_t(windowId);
+    if (hasKeyboard(window)) return true;
     xcb_connection_t* c = m_queries.get();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(windowId);
+    message.window = window;
     message.type = m_atoms.activeWindow;
     message.data.data32[0] = 2;
     message.data.data32[1] = XCB_CURRENT_TIME;
@@ -111,7 +129,7 @@ Result<bool, PlatformError> X11ActiveWindowInfo::activateWindow(quint64 windowId
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     QDeadlineTimer deadline(timeoutMs);
-    while (activeWindowId() != windowId) {
+    while (!hasKeyboard(window)) {
         if (deadline.hasExpired()) return false;
         QThread::msleep(5);
     }

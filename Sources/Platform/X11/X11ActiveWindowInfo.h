@@ -40,6 +40,7 @@ private:
 
     bool connect();
     xcb_window_t activeWindowId();
+    bool hasKeyboard(xcb_window_t window);
     std::optional<FrontmostApplication> applicationOf(xcb_window_t window);
     std::optional<qint64> windowPid(xcb_window_t window);
     bool isRegularWindow(xcb_window_t window);
