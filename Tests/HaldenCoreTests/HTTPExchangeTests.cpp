@@ -282,6 +282,15 @@ TEST(HTTPExchange, TLSChecksThePeersCertificateAndName) {
     ASSERT_FALSE(otherName.has_value());
     EXPECT_EQ(otherName.error().description, "The certificate of localhost was refused: it is not made out to that name.");
 
+    // A peer that takes the connection and never answers the handshake: the time-out ends it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Request quiet = get(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort())), "/");
+    quiet.timeoutMs = 300;
+    const Outcome unanswered = sendAndAwait(quiet);
+    ASSERT_FALSE(unanswered.has_value());
+    EXPECT_EQ(unanswered.error().kind, Failure::Kind::timedOut);
+
     // A plain HTTP peer asked for TLS.
     FakeHTTPServer plain;
     QUrl secure = plain.url();

@@ -253,10 +253,11 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
     if (tooLarge) return failure(Failure{Failure::Kind::tooLarge, AnswerLimits::answerTooLarge(maxBytes)});
     if (!sent) {
         if (flights.closing()) return failure(transport(QStringLiteral("The application is quitting.")));
-        // cpp-httplib waits at most the time-out for each read or write: one that failed after that long timed out.
+        // cpp-httplib waits at most the time-out for each read or write (and for the TLS handshake): one that failed
+        // after that long timed out.
         const bool idle = Clock::now() - lastActivity >= limit;
         if (error == httplib::Error::ConnectionTimeout
-            || ((error == httplib::Error::Read || error == httplib::Error::Write) && idle))
+            || ((error == httplib::Error::Read || error == httplib::Error::Write || error == httplib::Error::SSLConnection) && idle))
             return failure(Failure::timedOut());
         return failure(describe(error, url, proxy, client.get_openssl_verify_result(), response.status > 0));
     }
