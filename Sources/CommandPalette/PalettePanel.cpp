@@ -68,6 +68,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
 }
 
 PalettePanel::~PalettePanel() {
+    if (m_windowing) m_windowing->takeKeysTypedDuringShortcuts(nullptr);
     if (m_windowing) m_windowing->stopWatchingPresses();
 }
 
@@ -158,6 +159,13 @@ void PalettePanel::showCentered() {
     // Until the window manager hands over the focus, keys typed already come to the panel through a grab.
     m_isCapturingEarlyInput = true;
     m_holdsKeyboard = false;
+    if (m_windowing) {
+        // Typed while the shortcut's key is still down, before any window can have them.
+        QPointer<PalettePanel> self = this;
+        m_windowing->takeKeysTypedDuringShortcuts([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
+            if (self) self->handleEarlyKey(keysym, text, mods);
+        });
+    }
     takeKeyboardEarly();
     m_earlyInputTimer.start();
 }
@@ -200,6 +208,7 @@ void PalettePanel::animateDismiss() {
     if (m_isDismissing || !isVisible()) return;
     m_isDismissing = true;
     endEarlyInput();
+    if (m_windowing) m_windowing->takeKeysTypedDuringShortcuts(nullptr);
     NotificationCenter::shared().post(Notifications::paletteDidHide);
     m_quickLook->hide();
     returnFocus(); // before delayed window and AI actions run
@@ -231,6 +240,7 @@ void PalettePanel::finishDismiss() {
 
 void PalettePanel::orderOut() {
     endEarlyInput();
+    if (m_windowing) m_windowing->takeKeysTypedDuringShortcuts(nullptr);
     m_fadeTimer.stop();
     endTransition();
     m_quickLook->hide();

@@ -22,7 +22,8 @@ class QuickLookWindow;
 // the screen of the window that was active before it (else the pointer's), its top edge 22 % down the work area.
 // It takes the keyboard focus and gives it back on closing unless that window is gone or another took the
 // focus; it closes on a press outside it and when another window takes the focus. Keys pass through the toggle
-// shortcut, the early input of the first 0.5 s and the key commands before the search field sees them.
+// shortcut, the early input of the first 0.5 s and the key commands before the search field sees them; keys
+// typed while the global shortcut's key is still down (which no window gets) go to the query too.
 // The window manager never manages it (an override-redirect window): it shows as soon as it is mapped, instead
 // of after the manager has framed it anew on every opening, and it takes the focus itself.
 class PalettePanel : public QWidget {

@@ -40,6 +40,11 @@ public:
     // Fails while another client holds the keyboard (a global shortcut still held down); callers retry.
     virtual Result<void, PlatformError> grabKeyboard(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) = 0;
     virtual void releaseKeyboard() = 0;
+    // While a global shortcut's key is still down its grab holds the keyboard, and keys typed meanwhile reach no
+    // window: `onKey` gets them (as for `grabKeyboard`) until it is set to nothing. Nothing where no such grab is.
+    virtual void takeKeysTypedDuringShortcuts(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) {
+        (void)onKey;
+    }
     // Where the pointer is, relative to the top-left corner of `window` (mapped or not), in device pixels; none
     // when it is on another screen of the display (separate X screens each have a root of their own, all
     // starting at 0,0) or when this system cannot tell.

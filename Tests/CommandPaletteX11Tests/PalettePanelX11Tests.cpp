@@ -5,6 +5,7 @@
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11Windows.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/NotificationRecorder.h"
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -41,10 +43,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()) && other->isActiveWindow(); }));
     }
 
-    void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr) {
+    void TearDown() override {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished(2000);
+    }
+
+    void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr,
+                    std::shared_ptr<X11GlobalHotKeys> hotKeys = nullptr) {
         auto tracker = std::make_unique<FrecencyTracker>(QString(), nullptr);
         auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::move(tracker), QString());
-        auto x11 = std::make_shared<X11Windows>();
+        auto x11 = std::make_shared<X11Windows>(std::move(hotKeys));
         CommandPaletteModule::Services services;
         services.catalogue = std::move(catalogue);
         services.windows = windows ? windows : x11;
@@ -62,7 +71,29 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !module->panel()->isCapturingEarlyInput(); }));
     }
 
+    // Another program with the keyboard focus, as when the user opens the palette over it.
+    void startOtherProgram() {
+        program.start(QStringLiteral(PALETTE_OTHER_APP), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] {
+            const xcb_window_t w = desktop.activeWindow();
+            return w && desktop.processOf(w) == quint32(program.processId()) && desktop.inputFocus() == w;
+        }, 10000)) << "the other program never got the focus";
+        programWindow = desktop.inputFocus();
+    }
+    // The other program's text now: what reached it.
+    QString programText() {
+        programOutput += program.readAllStandardOutput();
+        QString last;
+        for (const QByteArray& line : programOutput.split('\n'))
+            if (line.startsWith("TEXT:")) last = QString::fromUtf8(line.mid(5));
+        return last;
+    }
+
     X11Desktop desktop;
+    QProcess program;
+    QByteArray programOutput;
+    xcb_window_t programWindow = 0;
     HaldenConfig config;
     std::unique_ptr<QWidget> other;
     std::unique_ptr<CommandPaletteModule> module;
@@ -105,6 +136,45 @@ TEST_F(PaletteOnX11, KeysTypedRightAfterOpeningReachTheQuery) {
     EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("abc"); }))
         << module->viewModel().searchText().toStdString() << "; keyboard focus " << desktop.inputFocus() << ", panel "
         << module->panel()->winId() << ", other " << other->winId();
+}
+
+// The global shortcut pressed as a person does, with the first letter typed while the shortcut's key is still
+// down (its modifiers already up), the next ones right after its release: every one reaches the query, in order,
+// and none the program that had the focus.
+TEST_F(PaletteOnX11, KeysTypedWhileTheShortcutIsStillDownReachTheQuery) {
+    ASSERT_NO_FATAL_FAILURE(startOtherProgram());
+    auto hotKeys = std::make_shared<X11GlobalHotKeys>();
+    makeModule(std::make_shared<FakeApplicationCatalogue>(), nullptr, hotKeys);
+    constexpr quint16 keyCodeP = 35;
+    ASSERT_TRUE(hotKeys->registerHotKey(1, keyCodeP, quint16((ModifierSet::control | ModifierSet::option).rawValue)));
+    int fired = 0;
+    ASSERT_TRUE(hotKeys->installHandler([&](quint32, GlobalHotKeys::Event event) {
+        if (event != GlobalHotKeys::Event::pressed) return;
+        ++fired;
+        module->handleShortcut(QStringLiteral("palette.toggle"));
+    }));
+    desktop.key(XK_Control_L, true);
+    desktop.key(XK_Alt_L, true);
+    desktop.key(XK_p, true);
+    ASSERT_TRUE(waitUntil([&] { return fired == 1 && module->panel() && module->panel()->isActiveWindow(); }));
+    desktop.key(XK_Alt_L, false);
+    desktop.key(XK_Control_L, false);
+    desktop.tap(XK_a); // P still down
+    desktop.key(XK_p, false);
+    desktop.tap(XK_b);
+    desktop.tap(XK_c);
+    EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("abc"); }))
+        << module->viewModel().searchText().toStdString() << "; palette shown " << module->panel()->isVisible()
+        << ", keyboard focus " << desktop.inputFocus() << ", active " << desktop.activeWindow() << ", panel "
+        << module->panel()->winId() << ", other program " << programWindow;
+    EXPECT_EQ(module->panel()->contentView()->searchField()->text().toStdString(), "abc");
+
+    // Closed, the other program has the keys again and shows that it got none before.
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible() && desktop.inputFocus() == programWindow; }));
+    desktop.tap(XK_z);
+    EXPECT_TRUE(waitUntil([&] { return !programText().isEmpty(); })) << "the other program never got the z";
+    EXPECT_EQ(programText().toStdString(), "z");
 }
 
 TEST_F(PaletteOnX11, ClickOutsideClosesAndTheToggleKeyToo) {

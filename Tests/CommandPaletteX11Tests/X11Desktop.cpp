@@ -30,15 +30,21 @@ bool X11Desktop::startWindowManager() { return m_windowManager.start(); }
 
 void X11Desktop::sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
+xcb_keycode_t X11Desktop::keycode(quint32 keysym) {
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+    const xcb_keycode_t c = codes ? codes[0] : 0;
+    std::free(codes);
+    return c;
+}
+
+void X11Desktop::key(quint32 keysym, bool down) {
+    xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
 void X11Desktop::tap(quint32 keysym, quint32 modifierKeysym) {
-    auto code = [&](quint32 sym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        const xcb_keycode_t c = codes ? codes[0] : 0;
-        std::free(codes);
-        return c;
-    };
-    const xcb_keycode_t key = code(keysym);
-    const xcb_keycode_t mod = modifierKeysym ? code(modifierKeysym) : 0;
+    const xcb_keycode_t key = keycode(keysym);
+    const xcb_keycode_t mod = modifierKeysym ? keycode(modifierKeysym) : 0;
     if (mod) xcb_test_fake_input(m_c, XCB_KEY_PRESS, mod, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -108,4 +114,13 @@ QString X11Desktop::visibleName(xcb_window_t window) {
         text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
     std::free(reply);
     return text;
+}
+
+quint32 X11Desktop::processOf(xcb_window_t window) {
+    const xcb_atom_t pid = atom(m_c, "_NET_WM_PID");
+    auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, pid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    quint32 p = 0;
+    if (reply && xcb_get_property_value_length(reply) == 4) p = *static_cast<quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return p;
 }

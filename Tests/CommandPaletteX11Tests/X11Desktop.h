@@ -19,16 +19,21 @@ public:
     bool startWindowManager();
 
     void tap(quint32 keysym, quint32 modifierKeysym = 0);
+    // One key down or up, as a person holding a shortcut presses them.
+    void key(quint32 keysym, bool down);
     void click(QPoint at);
     void sync();
     xcb_window_t activeWindow();
     xcb_window_t inputFocus();
+    // The _NET_WM_PID of a window (0 when it has none).
+    quint32 processOf(xcb_window_t window);
     // The title the window manager shows for `window` (_NET_WM_VISIBLE_NAME); empty until it names it.
     QString visibleName(xcb_window_t window);
     // Whether `window` (or the frame the window manager put it in) is stacked above `other` (or its frame).
     bool isStackedAbove(xcb_window_t window, xcb_window_t other);
 
 private:
+    xcb_keycode_t keycode(quint32 keysym);
     xcb_window_t topLevel(xcb_window_t window);
 
     xcb_connection_t* m_c = nullptr;

@@ -1,4 +1,5 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11HeldKey.h"
 #include "Platform/X11/X11UserTime.h"
 
 #include "Platform/KeyTranslation.h"
@@ -179,7 +180,13 @@ void X11GlobalHotKeys::readEvents() {
     if (!m_connection.isOpen()) return;
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
         switch (event->response_type & 0x7f) {
-        case XCB_KEY_PRESS: handleKey(event.get(), true); break;
+        case XCB_KEY_PRESS:
+            if (!handleKey(event.get(), true) && m_heldKeys) {
+                const X11HeldKey held = X11HeldKey::of(m_connection, reinterpret_cast<xcb_key_press_event_t*>(event.get()));
+                const KeyHandler onKey = m_heldKeys; // it may set another
+                onKey(held.keysym, held.text, held.modifiers);
+            }
+            break;
         case XCB_KEY_RELEASE: handleKey(event.get(), false); break;
         case XCB_MAPPING_NOTIFY: m_connection.refreshKeyboardMapping(event.get()); break;
         default: break;
@@ -188,22 +195,24 @@ void X11GlobalHotKeys::readEvents() {
     if (m_connection.hasError()) dropNotifier(); // the server went away; nothing more will come
 }
 
-void X11GlobalHotKeys::handleKey(xcb_generic_event_t* generic, bool pressed) {
+// True for a press, repeat or release of a hot key.
+bool X11GlobalHotKeys::handleKey(xcb_generic_event_t* generic, bool pressed) {
     const auto* event = reinterpret_cast<xcb_key_press_event_t*>(generic);
     const xcb_keycode_t code = event->detail;
     quint32 hotKeyId = 0;
     if (pressed) {
-        if (m_pressed.contains(code)) return; // a repeat of a held key
+        if (m_pressed.contains(code)) return true; // a repeat of a held key
         const auto it = m_combos.constFind(comboKey(code, event->state & grabbedMasks));
-        if (it == m_combos.constEnd()) return;
+        if (it == m_combos.constEnd()) return false;
         hotKeyId = *it;
         m_pressed.insert(code, hotKeyId);
         X11UserTime::latest().store(event->time);
     } else {
         const auto it = m_pressed.constFind(code);
-        if (it == m_pressed.constEnd()) return;
+        if (it == m_pressed.constEnd()) return false;
         hotKeyId = *it;
         m_pressed.erase(it);
     }
     if (m_handler) m_handler(hotKeyId, pressed ? Event::pressed : Event::released);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -27,6 +28,11 @@ public:
     void unregisterHotKeys(const QList<quint32>& hotKeyIds) override;
     bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
 
+    // While set, the presses that are no hot key go to `onKey` (keysym, text, modifiers): they reach this client
+    // only while a hot key's own grab holds the keyboard, its key still down, and are otherwise lost.
+    using KeyHandler = std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)>;
+    void setHeldKeysHandler(KeyHandler onKey) { m_heldKeys = std::move(onKey); }
+
 private:
     struct Grab {
         QList<xcb_keycode_t> keycodes;
@@ -40,7 +46,7 @@ private:
     void scheduleRead();
     void dropNotifier();
     void readEvents();
-    void handleKey(xcb_generic_event_t* event, bool pressed);
+    bool handleKey(xcb_generic_event_t* event, bool pressed);
     static quint32 comboKey(xcb_keycode_t keycode, quint16 mask) { return quint32(keycode) << 16 | mask; }
 
     XcbConnection m_connection;
@@ -49,4 +55,5 @@ private:
     QHash<quint32, Grab> m_grabs;             // hot-key number -> its grabs
     QHash<quint32, quint32> m_combos;         // (key code, mask) -> hot-key number
     QHash<xcb_keycode_t, quint32> m_pressed;  // key held now -> hot-key number it fired
+    KeyHandler m_heldKeys;
 };

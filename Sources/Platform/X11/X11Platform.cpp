@@ -20,12 +20,13 @@
 #include <memory>
 
 void installX11PlatformBackends(PlatformRegistry& registry) {
-    registry.set<GlobalHotKeys>(std::make_shared<X11GlobalHotKeys>());
+    auto hotKeys = std::make_shared<X11GlobalHotKeys>();
+    registry.set<GlobalHotKeys>(hotKeys);
     registry.set<KeyEventTaps>(std::make_shared<X11KeyEventTaps>());
     registry.set<KeyPoster>(std::make_shared<X11KeyPoster>());
     registry.set<TextTyper>(std::make_shared<X11TextTyper>());
     registry.set<ActiveWindowInfo>(std::make_shared<X11ActiveWindowInfo>());
-    auto windows = std::make_shared<X11Windows>();
+    auto windows = std::make_shared<X11Windows>(hotKeys);
     registry.set<PanelWindowing>(windows);
     registry.set<ApplicationWindows>(windows);
     registry.set<WindowControl>(std::make_shared<X11WindowControl>());

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11ClientPid.h"
+#include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11UserTime.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 
 } // namespace
 
-X11Windows::X11Windows() = default;
+X11Windows::X11Windows(std::shared_ptr<X11GlobalHotKeys> hotKeys) : m_hotKeys(std::move(hotKeys)) {}
 X11Windows::~X11Windows() {
     if (m_symbols) xcb_key_symbols_free(m_symbols);
 }
@@ -281,6 +282,10 @@ Result<void, PlatformError> X11Windows::grabKeyboard(std::function<void(quint32,
     m_keyboardGrabbed = true;
     m_onKey = std::move(onKey);
     return {};
+}
+
+void X11Windows::takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
+    if (m_hotKeys) m_hotKeys->setHeldKeysHandler(std::move(onKey));
 }
 
 void X11Windows::releaseKeyboard() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class X11GlobalHotKeys;
 
 // The window side of the palette on X11: EWMH for the active window, focus requests, desktop and state hints,
 // the client list with its application ids and classes; XInput 2 raw button presses on the root window for
@@ -16,7 +17,8 @@ class QSocketNotifier;
 // connection of their own.
 class X11Windows : public PanelWindowing, public ApplicationWindows {
 public:
-    X11Windows();
+    // With the global hot keys, keys typed while a hot key is still down can be taken.
+    explicit X11Windows(std::shared_ptr<X11GlobalHotKeys> hotKeys = nullptr);
     ~X11Windows() override;
 
     std::optional<quint64> activeWindow() override;
@@ -29,6 +31,7 @@ public:
     void stopWatchingPresses() override;
     Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
     void releaseKeyboard() override;
+    void takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
     std::optional<QPoint> pointerIn(quint64 window) override;
 
     QList<ClientWindow> clientWindows() override;
@@ -60,4 +63,5 @@ private:
     std::function<void(quint32, QString, Qt::KeyboardModifiers)> m_onKey;
     xcb_key_symbols_t* m_symbols = nullptr;
     bool m_keyboardGrabbed = false;
+    std::shared_ptr<X11GlobalHotKeys> m_hotKeys;
 };

@@ -55,8 +55,8 @@ QList<xcb_keycode_t> XcbConnection::keycodesForKeysym(quint32 keysym) {
     return out;
 }
 
-quint32 XcbConnection::keysymOf(xcb_keycode_t keycode) {
-    return m_keySymbols ? xcb_key_symbols_get_keysym(m_keySymbols, keycode, 0) : 0;
+quint32 XcbConnection::keysymOf(xcb_keycode_t keycode, int column) {
+    return m_keySymbols ? xcb_key_symbols_get_keysym(m_keySymbols, keycode, column) : 0;
 }
 
 quint16 XcbConnection::modifierMaskOf(xcb_keycode_t keycode) const {

@@ -38,8 +38,8 @@ public:
     // X key codes that carry the keysym of a virtual key code; empty when the keyboard has none.
     QList<xcb_keycode_t> keycodesForKeyCode(quint16 keyCode);
     QList<xcb_keycode_t> keycodesForKeysym(quint32 keysym);
-    // The unshifted keysym of an X key code (0 for none).
-    quint32 keysymOf(xcb_keycode_t keycode);
+    // The unshifted keysym of an X key code (0 for none); `column` 1 for the shifted one.
+    quint32 keysymOf(xcb_keycode_t keycode, int column = 0);
 
     // The core modifier masks that an X key code sets (from the modifier mapping).
     quint16 modifierMaskOf(xcb_keycode_t keycode) const;
