@@ -306,7 +306,7 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
         const char* name;
         QList<QPair<QString, QString>> variables;
         const char* url;
-        std::optional<QString> proxy; // "host:port user:password"
+        std::optional<QString> proxy; // "host:port user:password", or "error: <text>"
     };
     const QList<Case> cases{
         {"none set", {}, "http://example.com/", std::nullopt},
@@ -320,16 +320,23 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
         {"no_proxy domain", {{"http_proxy", "a:1"}, {"no_proxy", "lan, .example.com"}}, "http://api.example.com/", std::nullopt},
         {"no_proxy whole parts only", {{"http_proxy", "a:1"}, {"no_proxy", "ample.com"}}, "http://example.com/", "a:1 :"},
         {"no_proxy star", {{"http_proxy", "a:1"}, {"no_proxy", "*"}}, "http://example.com/", std::nullopt},
-        {"socks is not an http proxy", {{"http_proxy", "socks5://a:1"}}, "http://example.com/", std::nullopt},
+        {"socks is refused, not bypassed",
+         {{"http_proxy", "socks5://u:p@a:1"}},
+         "http://example.com/",
+         "error: The proxy socks5://a:1 set in http_proxy is not an HTTP proxy; only HTTP proxies are supported."},
+        {"socks for https", {{"https_proxy", "socks5h://a:1"}}, "https://example.com/",
+         "error: The proxy socks5h://a:1 set in https_proxy is not an HTTP proxy; only HTTP proxies are supported."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcessEnvironment environment;
         for (const auto& [name, value] : c.variables) environment.insert(name, value);
-        const auto proxy = HTTPProxy::forURL(QUrl(c.url), environment);
+        const auto named = HTTPProxy::forURL(QUrl(c.url), environment);
+        const auto proxy = named ? *named : std::nullopt;
         const std::optional<QString> seen =
-            proxy ? std::optional(QStringLiteral("%1:%2 %3:%4").arg(proxy->host).arg(proxy->port).arg(proxy->user, proxy->password))
-                  : std::nullopt;
+            !named ? std::optional(QStringLiteral("error: ") + named.error())
+            : proxy ? std::optional(QStringLiteral("%1:%2 %3:%4").arg(proxy->host).arg(proxy->port).arg(proxy->user, proxy->password))
+                    : std::nullopt;
         EXPECT_EQ(seen, c.proxy);
     }
 
@@ -339,11 +346,18 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
     const QByteArray previous = qgetenv("http_proxy");
     qputenv("http_proxy", proxy.url().toString().toUtf8());
     const Outcome result = sendAndAwait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
+    // A proxy it cannot speak fails the exchange; it never goes direct past it.
+    qputenv("http_proxy", "socks5://" + proxy.url().authority().toUtf8());
+    const Outcome refused = sendAndAwait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
     if (previous.isEmpty()) qunsetenv("http_proxy");
     else qputenv("http_proxy", previous);
     ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();
     EXPECT_EQ(result->body, "via proxy tasks.example.invalid:8123");
     EXPECT_EQ(proxy.requests().value(0).target, "http://tasks.example.invalid:8123/api/states");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, Failure::Kind::transport);
+    EXPECT_TRUE(refused.error().description.contains("only HTTP proxies are supported")) << refused.error().description.toStdString();
+    EXPECT_EQ(proxy.requests().size(), 1);
 }
 
 } // namespace

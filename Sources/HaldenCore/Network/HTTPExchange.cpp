@@ -194,7 +194,9 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
     client.set_write_timeout(limit);
     client.set_follow_location(false);
     client.enable_server_certificate_verification(true);
-    const std::optional<HTTPProxy::Endpoint> proxy = HTTPProxy::forURL(url);
+    const auto named = HTTPProxy::forURL(url);
+    if (!named) return failure(transport(named.error()));
+    const std::optional<HTTPProxy::Endpoint> proxy = *named;
     if (proxy) {
         client.set_proxy(proxy->host.toStdString(), proxy->port);
         if (!proxy->user.isEmpty()) client.set_proxy_basic_auth(proxy->user.toStdString(), proxy->password.toStdString());

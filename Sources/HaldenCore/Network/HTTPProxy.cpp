@@ -32,18 +32,23 @@ bool excluded(const QString& host, const QString& noProxy) {
 
 namespace HTTPProxy {
 
-std::optional<Endpoint> forURL(const QUrl& url, const QProcessEnvironment& environment) {
+Result<std::optional<Endpoint>, QString> forURL(const QUrl& url, const QProcessEnvironment& environment) {
     const QString host = url.host();
-    if (host.isEmpty() || isLoopback(host) || excluded(host, environment.value(QStringLiteral("no_proxy")))) return std::nullopt;
+    if (host.isEmpty() || isLoopback(host) || excluded(host, environment.value(QStringLiteral("no_proxy"))))
+        return std::optional<Endpoint>();
+    QString variable = QStringLiteral("https_proxy");
     QString named;
-    if (url.scheme().toLower() == QLatin1String("https")) named = environment.value(QStringLiteral("https_proxy"));
-    if (named.isEmpty()) named = environment.value(QStringLiteral("http_proxy"));
+    if (url.scheme().toLower() == QLatin1String("https")) named = environment.value(variable);
+    if (named.isEmpty()) named = environment.value(variable = QStringLiteral("http_proxy"));
     named = named.trimmed();
-    if (named.isEmpty()) return std::nullopt;
+    if (named.isEmpty()) return std::optional<Endpoint>();
     if (!named.contains(QLatin1String("://"))) named.prepend(QLatin1String("http://"));
     const QUrl proxy(named);
-    if (!proxy.isValid() || proxy.host().isEmpty() || proxy.scheme().toLower() != QLatin1String("http")) return std::nullopt;
-    return Endpoint{proxy.host(), proxy.port(8080), proxy.userName(), proxy.password()};
+    if (!proxy.isValid() || proxy.host().isEmpty()) return std::optional<Endpoint>();
+    if (proxy.scheme().toLower() != QLatin1String("http"))
+        return failure(QStringLiteral("The proxy %1 set in %2 is not an HTTP proxy; only HTTP proxies are supported.")
+                           .arg(proxy.toString(QUrl::RemoveUserInfo), variable));
+    return std::optional(Endpoint{proxy.host(), proxy.port(8080), proxy.userName(), proxy.password()});
 }
 
 } // namespace HTTPProxy
