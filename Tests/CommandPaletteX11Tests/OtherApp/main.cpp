@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
         out << "TEXT:" << text << Qt::endl;
     });
     edit.setGeometry(600, 600, 400, 40);
+    // Focused by the window manager as a new window: an activation request of its own as well could reach the
+    // manager late and take the focus back from the palette in the middle of a test.
     edit.show();
-    edit.activateWindow();
     return app.exec();
 }
