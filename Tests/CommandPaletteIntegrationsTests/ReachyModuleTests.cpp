@@ -34,7 +34,6 @@ struct ReachyFixture {
         config.musicBehavior = ReachyMusicBehavior::lowerMacVolume;
         config.duckVolumePercent = 20;
         ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-        d.configProvider = [this] { return config; };
         d.feedback = [this](bool ok, const QString& m) {
             feedback.append({ok, m});
             if (afterFeedback) afterFeedback();
@@ -49,6 +48,7 @@ struct ReachyFixture {
             QMetaObject::invokeMethod(qApp, then, Qt::QueuedConnection);
         };
         module = std::make_unique<ReachyModule>(d);
+        module->apply(config);
     }
     void voice(QList<Reply> replies) { agent.script("GET", "/api/voice", std::move(replies)); }
     void listen(const QByteArray& state, const QByteArray& backend = "api") {
@@ -104,6 +104,7 @@ TEST(ReachyClient, BaseURLAndPaths) {
     for (const auto& [text, expected] : bases) {
         ReachyFixture f;
         f.config.baseURL = QString::fromUtf8(text);
+        f.module->apply(f.config);
         const auto url = f.module->baseURL();
         if (!expected) EXPECT_FALSE(url.has_value()) << text;
         else EXPECT_EQ(url.value_or(QUrl()).toString(), expected) << text;
@@ -111,6 +112,7 @@ TEST(ReachyClient, BaseURLAndPaths) {
 
     ReachyFixture f;
     f.config.baseURL = f.agent.url().toString() + QStringLiteral("/agent");
+    f.module->apply(f.config);
     f.agent.script("GET", "/agent/api/health", {{200, R"({"ok":true,"ready":true})"}});
     f.agent.script("GET", "/agent/api/voice", {{200, "{}"}});
     f.module->handleShortcut(QStringLiteral("status"));
@@ -119,6 +121,7 @@ TEST(ReachyClient, BaseURLAndPaths) {
 
     ReachyFixture blank;
     blank.config.baseURL = QStringLiteral("  ");
+    blank.module->apply(blank.config);
     std::optional<Result<ReachyConnectionReport, ReachyError>> outcome;
     blank.module->testConnection([&](Result<ReachyConnectionReport, ReachyError> r) { outcome = r; });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
@@ -208,6 +211,7 @@ TEST(ReachyCommands, UnknownIdsAndTheDashboard) {
     EXPECT_TRUE(f.feedback.isEmpty());
 
     f.config.baseURL = QStringLiteral("  ");
+    f.module->apply(f.config);
     f.module->handleShortcut(QStringLiteral("openDashboard"));
     f.module->handleShortcut(QStringLiteral("volumeUp"));
     ASSERT_TRUE(waitUntil([&] { return f.feedback.size() == 2; }));
@@ -316,6 +320,7 @@ TEST(ReachyMonitor, DuckingFollowsTheSettingsAndTheUser) {
         ReachyFixture f;
         f.config.musicBehavior = c.behavior;
         f.config.duckVolumePercent = c.percent;
+        f.module->apply(f.config);
         f.output->state = c.start;
         f.listen("started");
         // Listening for two polls, then the user's change, then the conversation ends.
@@ -428,7 +433,7 @@ TEST(ReachyMonitor, OneMonitorAtATimeAndQuietEndings) {
         f.module->handleShortcut(QStringLiteral("hey"));
         ASSERT_TRUE(waitUntil([&] { return f.module->isMonitoring() && f.module->ownsDuck(); }));
         f.config.musicBehavior = ReachyMusicBehavior::none;
-        f.module->reloadConfig();
+        f.module->apply(f.config);
         EXPECT_EQ(f.output->state.volume, 0.5f);
         EXPECT_FALSE(f.module->ownedDuckStartedAt().has_value());
         EXPECT_TRUE(f.module->isMonitoring());

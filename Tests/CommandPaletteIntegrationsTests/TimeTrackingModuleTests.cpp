@@ -29,12 +29,18 @@ struct DashboardFixture {
     explicit DashboardFixture(int timeoutMs = 500) {
         base = dashboard.url().toString();
         TimeTrackingModule::Dependencies d;
-        d.baseURL = [this] { return base; };
         d.now = [this] { return clock; };
         d.feedback = [this](bool ok, const QString& m) { feedback.append({ok, m}); };
         d.timeoutMs = timeoutMs;
         module = std::make_unique<TimeTrackingModule>(d);
         module->onProjectsChanged = [this] { ++changes; };
+        setBase(base);
+    }
+    void setBase(const QString& url) {
+        base = url;
+        TimeTrackingConfig section;
+        section.baseURL = url;
+        module->apply(section);
     }
     bool load() {
         const int before = changes;
@@ -147,7 +153,7 @@ TEST(TimeTrackingModule, FailuresShowTheirTexts) {
         SCOPED_TRACE(c.label);
         DashboardFixture f(c.reply && c.reply->endless ? 15000 : 500);
         if (c.reply) f.dashboard.script("GET", "/api/projects", {*c.reply});
-        if (!c.base.isEmpty()) f.base = c.base;
+        if (!c.base.isEmpty()) f.setBase(c.base);
         ASSERT_TRUE(f.load());
         const QList<CommandItem> rows = f.module->searchItems("1h");
         ASSERT_EQ(rows.size(), 1);

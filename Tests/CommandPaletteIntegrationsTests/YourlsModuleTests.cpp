@@ -62,10 +62,16 @@ struct YourlsFixture {
         d.keyPoster = [this] { return frontmost; };
         d.windows = [this] { return focused; };
         d.isTerminal = [](const ActiveWindow& w) { return w.className == QLatin1String("XTerm"); };
-        d.baseURL = [this] { return base; };
         d.hud = &display;
         d.timeoutMs = timeoutMs;
         module = std::make_unique<YourlsModule>(d);
+        setBase(base);
+    }
+    void setBase(const QString& url) {
+        base = url;
+        YourlsConfig section;
+        section.baseURL = url;
+        module->apply(section);
     }
     // Runs the flow and waits for its last message.
     QString shorten() {
@@ -159,7 +165,7 @@ TEST(Yourls, FailuresShowTheirTextAndGiveTheClipboardBack) {
         YourlsFixture f(c.reply && c.reply->endless ? 15000 : 300);
         f.pasteboard->item = textSnapshot(c.clipboard);
         f.frontmost->selection = c.selection;
-        if (c.base != QLatin1String("<server>")) f.base = c.base;
+        if (c.base != QLatin1String("<server>")) f.setBase(c.base);
         if (!c.signature) f.secrets.store->items.clear();
         if (c.reply) f.server.script("POST", "/short/yourls-api.php", {*c.reply});
         EXPECT_EQ(f.shorten(), c.message);

@@ -47,8 +47,10 @@ TEST(YourlsX11, TheShortcutShortensTheURLSelectedInAWindow) {
     YourlsModule::Dependencies d;
     d.pasteboard = [pasteboard] { return pasteboard; };
     d.keyPoster = [poster] { return poster; };
-    d.baseURL = [&server] { return server.url().toString(); };
     YourlsModule module(d);
+    YourlsConfig section;
+    section.baseURL = server.url().toString();
+    module.apply(section);
 
     // The module's default shortcut, registered as the coordinator does, held through XTest as a person holds it:
     // Ctrl, Alt and U down, U up after 150 ms, then the modifiers. The hands are another thread: the copy waits

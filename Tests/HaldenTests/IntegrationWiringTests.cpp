@@ -89,12 +89,10 @@ struct WiredCoordinator {
             }
             if (id == TimeTrackingModule::moduleId) {
                 TimeTrackingModule::Dependencies d = TimeTrackingModule::Dependencies::standard();
-                d.baseURL = [this] { return config.config().timeTracking.baseURL; };
                 return std::make_shared<TimeTrackingModule>(d);
             }
             if (id == ReachyModule::moduleId) {
                 ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-                d.configProvider = [this] { return config.config().reachy; };
                 d.feedback = [this](bool, const QString& m) { reachyMessages.append(m); };
                 d.audio = [this] { return output; };
                 return std::make_shared<ReachyModule>(d);
@@ -111,7 +109,6 @@ struct WiredCoordinator {
                 YourlsModule::Dependencies d;
                 d.pasteboard = [this] { return pasteboard; };
                 d.keyPoster = [this] { return keys; };
-                d.baseURL = [this] { return config.config().yourls.baseURL; };
                 return std::make_shared<YourlsModule>(d);
             }
             return nullptr;
@@ -282,6 +279,44 @@ TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged)
         palette.handleSearchInput("tt 1h review");
         return rowTitles(palette, tracking) == QStringList{"Log 1 h to Code Review"};
     })) << rowTitles(palette, tracking).join(" | ").toStdString();
+}
+
+// Sections changed while the modules stay on reach them with the reload pass: the dashboard's projects are
+// fetched from the new address, Reachy's commands and YOURLS' requests go to theirs.
+TEST(IntegrationWiring, ChangedSectionsReachTimeTrackingReachyAndYourls) {
+    WiredCoordinator w;
+    startHeadless([&] { w.coordinator->start(); });
+    const auto tracking = w.coordinator->moduleAs<TimeTrackingModule>(TimeTrackingModule::moduleId);
+    const auto reachy = w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId);
+    const auto yourls = w.coordinator->moduleAs<YourlsModule>(YourlsModule::moduleId);
+    ASSERT_TRUE(tracking && reachy && yourls);
+    ASSERT_TRUE(waitUntil([&] { return w.dashboard.requests("/api/projects").size() == 1; }));
+    EXPECT_EQ(reachy->baseURL().value_or(QUrl()).toString(), w.reachy.url().toString() + "/") << "handed at start";
+    auto yourlsOutcome = [&] {
+        std::optional<Result<void, YourlsError>> outcome;
+        yourls->testConnection(yourls.get(), [&](Result<void, YourlsError> r) { outcome = r; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(Result<void, YourlsError>());
+    };
+    const Result<void, YourlsError> unset = yourlsOutcome();
+    ASSERT_FALSE(unset.has_value());
+    EXPECT_EQ(unset.error().kind, YourlsError::Kind::invalidEndpoint) << "no address yet";
+
+    FakeHTTPServer moved;
+    moved.script("GET", "/api/projects", {{200, R"([{"id":"p2","name":"Code Review","status":"active"}])"}});
+    w.change([&](HaldenConfig& c) {
+        c.timeTracking.baseURL = moved.url().toString();
+        c.reachy.baseURL = moved.url().toString() + QStringLiteral("/agent");
+        c.reachy.musicBehavior = ReachyMusicBehavior::none;
+        c.yourls.baseURL = moved.url().toString();
+    });
+    ASSERT_TRUE(waitUntil([&] { return moved.requests("/api/projects").size() == 1; }));
+    EXPECT_EQ(w.dashboard.requests("/api/projects").size(), 1);
+    EXPECT_EQ(reachy->baseURL().value_or(QUrl()).toString(), moved.url().toString() + "/agent/");
+    EXPECT_EQ(reachy->config(), w.config.config().reachy);
+    const Result<void, YourlsError> set = yourlsOutcome();
+    EXPECT_TRUE(set.has_value() || set.error().kind != YourlsError::Kind::invalidEndpoint) << "the new address is used";
+    EXPECT_EQ(yourls->config(), w.config.config().yourls);
 }
 
 TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModule) {

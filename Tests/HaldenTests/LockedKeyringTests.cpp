@@ -75,8 +75,8 @@ TEST(LockedKeyring, IntegrationPanesAndCommandsKeepTheMainThreadAnswering) {
     homeAssistant->apply(config.config().homeAssistant);
     YourlsModule::Dependencies yourlsDeps;
     yourlsDeps.pasteboard = [&] { return pasteboard; };
-    yourlsDeps.baseURL = [&] { return config.config().yourls.baseURL; };
     auto yourls = std::make_shared<YourlsModule>(yourlsDeps);
+    yourls->apply(config.config().yourls);
     TaskIntegrationModule::Environment taskEnvironment;
     taskEnvironment.directory = data.filePath(QStringLiteral("tasks"));
     taskEnvironment.transport = [](const VarnelHTTPRequest&, auto done) { done(failure(QStringLiteral("offline"))); };

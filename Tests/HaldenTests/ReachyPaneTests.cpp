@@ -39,10 +39,10 @@ struct ReachyPaneFixture {
         });
         if (withModule) {
             ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-            d.configProvider = [this] { return config.config().reachy; };
             d.feedback = [](bool, const QString&) {};
             d.audio = [] { return std::shared_ptr<OutputVolume>(); };
             module = std::make_shared<ReachyModule>(d);
+            module->apply(config.config().reachy);
         }
         pane = std::make_unique<ReachyPane>(config, module);
         pane->show();

@@ -33,7 +33,6 @@ struct TimeTrackingPaneFixture {
         config.updateConfig([&](HaldenConfig& c) { c.timeTracking.baseURL = server.url().toString(); });
         if (withModule) {
             TimeTrackingModule::Dependencies d;
-            d.baseURL = [this] { return config.config().timeTracking.baseURL; };
             d.now = [] { return QDateTime::currentDateTime(); };
             d.feedback = [](bool, const QString&) {};
             d.timeoutMs = 3000;

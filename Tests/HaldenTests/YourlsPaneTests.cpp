@@ -39,7 +39,6 @@ struct YourlsPaneFixture {
         config.updateConfig([&](HaldenConfig& c) { c.yourls.baseURL = server.url().toString() + QStringLiteral("/"); });
         if (withModule) {
             YourlsModule::Dependencies d;
-            d.baseURL = [this] { return config.config().yourls.baseURL; };
             d.timeoutMs = 3000;
             module = std::make_shared<YourlsModule>(d);
         }

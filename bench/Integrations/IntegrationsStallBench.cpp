@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
     std::printf("commandPaletteItems(): %.3f us per call (%lld items seen)\n", itemsMicroseconds, static_cast<long long>(seen));
     // The time-tracking rows for a typed entry with 200 open projects.
     TimeTrackingModule::Dependencies t = TimeTrackingModule::Dependencies::standard();
-    t.baseURL = [port] { return QStringLiteral("http://127.0.0.1:%1").arg(port); };
     TimeTrackingModule tracking(t);
+    TimeTrackingConfig dashboard;
+    dashboard.baseURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    tracking.apply(dashboard);
     bool loaded = false;
     tracking.onProjectsChanged = [&] { loaded = true; };
     tracking.activate();

@@ -12,7 +12,7 @@ const QString voicePath = QStringLiteral("api/voice");
 double ReachyModule::duckStart() const { return m_ownedDuckStartedAt.value_or(m_deps.monitorTiming.now()); }
 
 void ReachyModule::wake() {
-    const ReachyConfig config = m_deps.configProvider();
+    const ReachyConfig& config = m_config;
     if (config.musicBehavior == ReachyMusicBehavior::lowerMacVolume) {
         const bool owned = m_ducker.ownsAdjustment();
         m_ducker.lowerIfNeeded(float(ReachyConfig::clampedPercent(config.duckVolumePercent)) / 100.0f);

@@ -1,6 +1,5 @@
 #include "CommandPalette/Integrations/ReachyModule.h"
 
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
 
@@ -42,7 +41,6 @@ ReachyModule::Dependencies ReachyModule::Dependencies::standard() {
     d.transport = [](const ServiceRequest& request, QObject* context, std::function<void(ServiceResult)> done) {
         IntegrationHTTPClient::shared().send(request, context, std::move(done));
     };
-    d.configProvider = [] { return ConfigManager::shared().config().reachy; };
     d.feedback = [](bool success, const QString& message) {
         if (success) HaldenHUD::shared().showSuccess(message);
         else HaldenHUD::shared().showError(message);
@@ -94,7 +92,7 @@ void ReachyModule::handleShortcut(const QString& id) {
 // --- client -------------------------------------------------------------------------------------------------------------
 
 std::optional<QUrl> ReachyModule::baseURL() const {
-    const QString text = m_deps.configProvider().baseURL.trimmed();
+    const QString text = m_config.baseURL.trimmed();
     if (text.isEmpty()) return std::nullopt;
     QUrl url(text, QUrl::StrictMode);
     if (!IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
@@ -249,8 +247,9 @@ void ReachyModule::stopMonitorAndRestore() {
     restoreDuckIfOwned();
 }
 
-void ReachyModule::reloadConfig() {
-    if (m_deps.configProvider().musicBehavior == ReachyMusicBehavior::none) restoreDuckIfOwned();
+void ReachyModule::apply(const ReachyConfig& section) {
+    m_config = section;
+    if (m_config.musicBehavior == ReachyMusicBehavior::none) restoreDuckIfOwned();
 }
 
 void ReachyModule::restoreDuckIfOwned() {

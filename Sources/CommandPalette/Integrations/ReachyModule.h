@@ -29,7 +29,6 @@ public:
 
     struct Dependencies {
         Transport transport;
-        std::function<ReachyConfig()> configProvider;
         std::function<void(bool success, const QString& message)> feedback;
         std::function<void(const QUrl&)> openURL;
         std::function<std::shared_ptr<OutputVolume>()> audio;
@@ -51,7 +50,9 @@ public:
 
     static std::optional<ReachyAction> action(const QString& raw);
     void execute(ReachyAction action);
-    void reloadConfig();
+    // The "reachy" section, handed in at start and on each change; a duck is given back when lowering is off.
+    void apply(const ReachyConfig& section);
+    const ReachyConfig& config() const { return m_config; }
     // How "Reachy Open Dashboard" opens its address; the coordinator passes its own.
     void setOpenURL(std::function<void(const QUrl&)> open) { m_deps.openURL = std::move(open); }
 
@@ -91,6 +92,7 @@ private:
     double duckStart() const;
 
     Dependencies m_deps;
+    ReachyConfig m_config;
     ReachyVolumeDucker m_ducker;
     std::shared_ptr<Monitor> m_monitor;
     std::optional<double> m_ownedDuckStartedAt;

@@ -23,14 +23,20 @@ void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     });
 }
 
+void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = reachy(m)) module->apply(shell.configuration().reachy);
+}
+
+// A changed section is applied (lowering switched off gives a duck back); switched off, the module ends its
+// conversation monitor and gives an owned volume duck back at once.
 void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = reachy(m);
     if (!module) return;
+    const ReachyConfig section = shell.configuration().reachy;
     const bool was = module->isEnabled();
-    const bool now = shell.configuration().reachy.enabled;
-    module->setEnabled(now);
-    if (was && now) module->reloadConfig();
-    else if (was) module->deactivate(); // gives an owned volume duck back at once
+    module->setEnabled(section.enabled);
+    if (section != module->config()) module->apply(section);
+    if (was && !section.enabled) module->deactivate();
     shell.notifyPaletteItemsChanged();
 }
 
@@ -40,6 +46,7 @@ ModuleRow row() {
     ModuleRow r{ReachyModule::moduleId, QStringLiteral("Reachy"), ModuleRow::EnabledSource::section, QStringLiteral("reachy")};
     r.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<ReachyModule>(); };
     r.connect = connect;
+    r.configure = configure;
     r.reload = reload;
     return r;
 }

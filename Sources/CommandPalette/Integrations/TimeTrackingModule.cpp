@@ -1,6 +1,5 @@
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
 
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/TextTrim.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 
@@ -34,7 +33,6 @@ QByteArray TimeEntryRequest::json() const {
 
 TimeTrackingModule::Dependencies TimeTrackingModule::Dependencies::standard() {
     Dependencies d;
-    d.baseURL = [] { return ConfigManager::shared().config().timeTracking.baseURL; };
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
     d.feedback = [](bool success, const QString& message) {
         if (success) HaldenHUD::shared().showSuccess(message);
@@ -63,7 +61,7 @@ void TimeTrackingModule::refreshProjects() {
     m_lastAttempt = m_deps.now();
     const int generation = m_generation;
     QPointer<TimeTrackingModule> self = this;
-    openProjects(m_deps.baseURL(), [self, generation](Result<QList<TimeTrackingProject>, TimeTrackingError> result) {
+    openProjects(m_config.baseURL, [self, generation](Result<QList<TimeTrackingProject>, TimeTrackingError> result) {
         if (!result) qCCritical(lcTimeTracking).noquote() << "Loading projects failed:" << result.error().description();
         if (!self || self->m_generation != generation) return;
         self->m_state = result ? ProjectsState{ProjectsState::Kind::loaded, *result, {}}
@@ -143,7 +141,7 @@ void TimeTrackingModule::handleShortcut(const QString& id) {
     if (pending == m_pendingLogs.cend()) return;
     const auto [request, label] = *pending;
     QPointer<TimeTrackingModule> self = this;
-    log(request, m_deps.baseURL(), [self, label](Result<void, TimeTrackingError> result) {
+    log(request, m_config.baseURL, [self, label](Result<void, TimeTrackingError> result) {
         if (!self) return;
         if (result) return self->m_deps.feedback(true, QStringLiteral("Logged ") + label);
         qCCritical(lcTimeTracking).noquote() << "Logging time failed:" << result.error().description();

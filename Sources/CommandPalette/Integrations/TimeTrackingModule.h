@@ -4,6 +4,7 @@
 #include "CommandPalette/Integrations/TimeTrackingParser.h"
 #include "HaldenCore/Palette/CommandItem.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Sections/TimeTrackingConfig.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,7 +50,6 @@ public:
     };
 
     struct Dependencies {
-        std::function<QString()> baseURL;
         std::function<QDateTime()> now;
         std::function<void(bool success, const QString& message)> feedback;
         int timeoutMs = requestTimeoutMs;
@@ -70,6 +70,10 @@ public:
     QList<CommandItem> searchItems(const QString& query);
     const ProjectsState& projectsState() const { return m_state; }
 
+    // The "timeTracking" section, handed in at start and on each change; fetches and logs go to its dashboard.
+    void apply(const TimeTrackingConfig& section) { m_config = section; }
+    const TimeTrackingConfig& config() const { return m_config; }
+
     // Called after every applied project fetch.
     std::function<void()> onProjectsChanged;
 
@@ -88,6 +92,7 @@ private:
     void send(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body, const QString& baseURL, Done done);
 
     Dependencies m_deps;
+    TimeTrackingConfig m_config;
     ProjectsState m_state;
     std::optional<QDateTime> m_lastAttempt;
     int m_generation = 0;

@@ -27,13 +27,20 @@ void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     if (palette) TimeTrackingPaletteMode::install(palette->viewModel(), module);
 }
 
-// Any change of the section starts the module afresh (its projects are fetched again) while it is on.
+void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    if (const auto module = timeTracking(m)) module->apply(shell.configuration().timeTracking); // activated later
+}
+
+// Any change of the section starts the module afresh (its projects are fetched again) while it is on. Another
+// module under this id keeps no section: the last applied configuration tells the change.
 void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = timeTracking(m);
     const TimeTrackingConfig section = shell.configuration().timeTracking;
-    if (section == shell.appliedConfiguration().timeTracking) return;
+    if (section == (module ? module->config() : shell.appliedConfiguration().timeTracking)) return;
     const bool was = m->isEnabled();
     m->setEnabled(section.enabled);
     if (was) m->deactivate();
+    if (module) module->apply(section);
     if (section.enabled) m->activate();
 }
 
@@ -44,6 +51,7 @@ ModuleRow row() {
                 QStringLiteral("timeTracking")};
     r.make = []() -> std::shared_ptr<HaldenModule> { return std::make_shared<TimeTrackingModule>(); };
     r.connect = connect;
+    r.configure = configure;
     r.reload = reload;
     return r;
 }

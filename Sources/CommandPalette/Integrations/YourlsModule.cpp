@@ -1,6 +1,5 @@
 #include "CommandPalette/Integrations/YourlsModule.h"
 
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/KeychainManager.h"
@@ -36,7 +35,6 @@ YourlsModule::Dependencies YourlsModule::Dependencies::standard() {
     d.pasteboard = [] { return PlatformRegistry::shared().get<Pasteboard>(); };
     d.keyPoster = [] { return PlatformRegistry::shared().get<KeyPoster>(); };
     d.windows = [] { return PlatformRegistry::shared().get<ActiveWindowInfo>(); };
-    d.baseURL = [] { return ConfigManager::shared().config().yourls.baseURL; };
     d.hud = &HaldenHUD::shared();
     return d;
 }
@@ -178,7 +176,7 @@ void YourlsModule::request(const QString& action, const std::optional<QString>& 
     auto fail = [context, done](YourlsError error) {
         QMetaObject::invokeMethod(context, [done, error] { done(std::unexpected(error)); }, Qt::QueuedConnection);
     };
-    const auto address = endpoint(m_deps.baseURL());
+    const auto address = endpoint(m_config.baseURL);
     if (!address) return fail({YourlsError::Kind::invalidEndpoint, {}});
     QPointer<QObject> guard = context;
     readSignature(this, [this, action, url, address, guard, hadContext = context != nullptr, done](const SecretRead& read) {

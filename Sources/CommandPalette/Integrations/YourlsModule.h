@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "HaldenCore/Palette/HaldenModule.h"
+#include "HaldenCore/Sections/YourlsConfig.h"
 #include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/ActiveWindowInfo.h"
 #include "Platform/Pasteboard.h"
@@ -47,14 +48,12 @@ public:
 
     using RequestResult = Result<YourlsAPIResponse, YourlsError>;
 
-    // The platform and configuration the module works with; the standard ones come from the registry and the
-    // shared configuration manager.
+    // The platform the module works with; the standard one comes from the registry.
     struct Dependencies {
         std::function<std::shared_ptr<Pasteboard>()> pasteboard;
         std::function<std::shared_ptr<KeyPoster>()> keyPoster;
         std::function<std::shared_ptr<ActiveWindowInfo>()> windows;
         std::function<bool(const ActiveWindow&)> isTerminal; // none: no window is taken for a terminal
-        std::function<QString()> baseURL;
         HaldenHUD* hud = nullptr; // the shortening's progress and outcome; none: the shared display
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
@@ -86,6 +85,10 @@ public:
     // "signature", "action", "format" and, when given, "url" as an x-www-form-urlencoded body.
     static QByteArray formBody(const QString& signature, const QString& action, const std::optional<QString>& url);
 
+    // The "yourls" section, handed in at start and on each change; requests go to its server.
+    void apply(const YourlsConfig& section) { m_config = section; }
+    const YourlsConfig& config() const { return m_config; }
+
     // The whole shortening flow: copy, read, request, clipboard and heads-up display.
     void captureAndShortenURL();
 
@@ -97,4 +100,5 @@ private:
 
     Dependencies m_deps;
     HaldenHUD* m_hud;
+    YourlsConfig m_config;
 };

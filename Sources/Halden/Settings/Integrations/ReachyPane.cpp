@@ -110,6 +110,7 @@ void ReachyPane::testConnection() {
     }
     // The test finishes even when the pane goes; a gone pane is left alone.
     QPointer<ReachyPane> self = this;
+    m_module->apply(m_configManager.config().reachy); // the address just saved
     m_module->testConnection([self](Result<ReachyConnectionReport, ReachyError> result) {
         if (!self) return;
         self->m_connectionOK = result.has_value();

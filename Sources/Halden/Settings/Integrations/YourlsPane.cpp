@@ -123,6 +123,7 @@ void YourlsPane::testConnection() {
     }
     // The module is the request's context, so the test finishes even when the pane goes; a gone pane is left alone.
     QPointer<YourlsPane> self = this;
+    m_module->apply(m_configManager.config().yourls); // the address just saved
     m_module->testConnection(m_module.get(), [self](Result<void, YourlsError> result) {
         if (!self) return;
         self->m_statusMessage = result ? YourlsPaneModel::connected : result.error().description();
