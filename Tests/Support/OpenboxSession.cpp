@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,16 @@ bool windowManagerManagesWindows(int timeoutMs) {
     }
     xcb_destroy_window(x.c, probe);
     xcb_flush(x.c);
+    // openbox focused the probe as a new window; once it has let the probe go it has also moved the focus away
+    // from it. Before then that focus change could still arrive after a test's window took the focus.
+    const auto listed = [&] {
+        const auto managedNow = windows(x.c, x.root, clients);
+        return std::find(managedNow.begin(), managedNow.end(), probe) != managedNow.end();
+    };
+    while (managed && listed()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
     return managed;
 }
 
