@@ -150,7 +150,7 @@ void ApplicationLauncherModule::handleShortcut(const QString& id) {
             const QUrl url(*b.websiteURL, QUrl::StrictMode);
             if (url.isValid() && !url.isEmpty()) {
                 // Configurations can be imported: a web-site shortcut must not run file: or custom handlers.
-                if (const auto refusal = WebURL::siteAddressRefusal(url)) return HaldenHUD::shared().showError(*refusal);
+                if (const auto refusal = WebURL::siteAddressRefusal(url)) return (hud ? *hud : HaldenHUD::shared()).showError(*refusal);
                 m_launch.openWebsite(url);
                 return;
             }

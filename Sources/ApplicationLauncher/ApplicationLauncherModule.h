@@ -8,6 +8,7 @@
 
 class AppLaunchService;
 class FinderActions;
+class HaldenHUD;
 
 // Turns the application, folder and web-site bindings and the seven file manager actions into shortcuts and palette
 // items, and carries out a press or a pick through the launch service or the file manager actions. Main thread.
@@ -40,6 +41,8 @@ public:
     QList<AppBinding> bindings;
     // Passes a binding's key press through to the frontmost application.
     std::function<void(const QString& bindingId)> forwardShortcut;
+    // Where a refused web-site address is told; none: the shared display.
+    HaldenHUD* hud = nullptr;
 
     // The palette hint's key and modifiers: the first stored override of the action, else its defaults.
     std::pair<std::optional<quint16>, ModifierSet> effectiveBinding(const FinderAction& action) const;

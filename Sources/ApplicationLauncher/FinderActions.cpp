@@ -20,6 +20,8 @@ FinderActions& FinderActions::shared() {
 
 FinderActions::FinderActions(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
+HaldenHUD& FinderActions::hud() const { return m_deps.hud ? *m_deps.hud : HaldenHUD::shared(); }
+
 std::optional<WorkspaceApplication> FinderActions::frontmost() {
     auto workspace = m_deps.workspace();
     if (!workspace) return std::nullopt;
@@ -38,12 +40,12 @@ bool FinderActions::isFinderFrontmost() {
 }
 
 QStringList FinderActions::finderSelection() {
-    HaldenHUD::shared().showError(selectionUnavailable);
+    hud().showError(selectionUnavailable);
     return {};
 }
 
 std::optional<QString> FinderActions::currentFinderFolder() {
-    HaldenHUD::shared().showError(selectionUnavailable);
+    hud().showError(selectionUnavailable);
     return std::nullopt;
 }
 
@@ -70,12 +72,12 @@ void FinderActions::openEditorHere() {
 void FinderActions::openTerminal(const QString& directory) {
     const QString bundleId = m_deps.finderConfig().terminalBundleId;
     if (bundleId.isEmpty()) {
-        HaldenHUD::shared().showError(QStringLiteral("No terminal app configured.\nSet one in Settings → Default Apps."));
+        hud().showError(QStringLiteral("No terminal app configured.\nSet one in Settings → Default Apps."));
         return;
     }
     auto workspace = m_deps.workspace();
     if (!workspace || !workspace->applicationLocation(bundleId)) {
-        HaldenHUD::shared().showError(QStringLiteral("Configured terminal app is not installed."));
+        hud().showError(QStringLiteral("Configured terminal app is not installed."));
         return;
     }
     openFolderInApp(bundleId, directory, QStringLiteral("terminal"));
@@ -84,12 +86,12 @@ void FinderActions::openTerminal(const QString& directory) {
 void FinderActions::openEditor(const QString& directory) {
     const QString bundleId = m_deps.finderConfig().editorBundleId;
     if (bundleId.isEmpty()) {
-        HaldenHUD::shared().showError(QStringLiteral("No editor app configured.\nSet one in Settings → Default Apps."));
+        hud().showError(QStringLiteral("No editor app configured.\nSet one in Settings → Default Apps."));
         return;
     }
     auto workspace = m_deps.workspace();
     if (!workspace || !workspace->applicationLocation(bundleId)) {
-        HaldenHUD::shared().showError(QStringLiteral("Configured editor app is not installed."));
+        hud().showError(QStringLiteral("Configured editor app is not installed."));
         return;
     }
     openFolderInApp(bundleId, directory, QStringLiteral("editor"));

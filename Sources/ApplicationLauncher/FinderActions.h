@@ -13,6 +13,8 @@
 // The file manager actions: opening the configured terminal or editor in a folder and closing windows. This
 // desktop's file manager cannot be asked for its selection or folder, so the actions that need them report that.
 // Main thread only.
+class HaldenHUD;
+
 class FinderActions {
 public:
     struct Dependencies {
@@ -21,6 +23,7 @@ public:
         std::function<FinderConfig()> finderConfig;
         // Whether the file manager's selection and folder can be read; this desktop has no way to (unset: no).
         std::function<bool()> canReadSelection;
+        HaldenHUD* hud = nullptr; // what cannot be done; none: the shared display
     };
     static inline const QString fileManagerId = DesktopRoles::fileManager;
     static inline const QString selectionUnavailable =
@@ -46,6 +49,7 @@ public:
     void closeAllFinderWindows();
 
 private:
+    HaldenHUD& hud() const;
     void openFolderInApp(const QString& bundleId, const QString& directory, const QString& kind);
     std::optional<WorkspaceApplication> frontmost();
 

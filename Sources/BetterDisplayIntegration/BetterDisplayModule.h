@@ -47,6 +47,8 @@ public:
     // Called when the items may have changed without a configuration change (display control was looked for).
     std::function<void()> onItemsChanged;
     bool isPaused() const { return m_scheduler.isPaused(); }
+    // The display its outcomes are shown on; the tray's confirmations go there too.
+    HaldenHUD& hud() const { return *m_hud; }
     bool isPausedIndefinitely() const { return m_scheduler.isPausedIndefinitely(); }
     std::optional<QDateTime> pausedUntil() const { return m_scheduler.pausedUntil(); }
     // Below 1 pauses until resumed. Shows nothing.

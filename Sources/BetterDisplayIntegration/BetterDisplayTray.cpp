@@ -45,8 +45,9 @@ MenuEntry item(const State& state) {
 
 namespace {
 
-void attach(MenuEntry& entry, const std::weak_ptr<BetterDisplayModule>& weak, const std::function<void()>& showSettings) {
-    for (MenuEntry& child : entry.submenu) attach(child, weak, showSettings);
+void attach(MenuEntry& entry, const std::weak_ptr<BetterDisplayModule>& weak, HaldenHUD* hud,
+            const std::function<void()>& showSettings) {
+    for (MenuEntry& child : entry.submenu) attach(child, weak, hud, showSettings);
     const QString& a = entry.action;
     if (a == QLatin1String("applyDisplayProfile")) {
         const QString id = entry.representedObject.toString();
@@ -55,14 +56,14 @@ void attach(MenuEntry& entry, const std::weak_ptr<BetterDisplayModule>& weak, co
         };
     } else if (a == QLatin1String("pauseBetterDisplay")) {
         const int minutes = entry.tag;
-        entry.perform = [weak, minutes] {
+        entry.perform = [weak, hud, minutes] {
             if (const auto m = weak.lock()) m->pauseAutomations(minutes);
-            HaldenHUD::shared().showSuccess(pauseConfirmation(minutes));
+            hud->showSuccess(pauseConfirmation(minutes));
         };
     } else if (a == QLatin1String("resumeBetterDisplay")) {
-        entry.perform = [weak] {
+        entry.perform = [weak, hud] {
             if (const auto m = weak.lock()) m->resumeAutomations();
-            HaldenHUD::shared().showSuccess(QStringLiteral("Automations resumed"));
+            hud->showSuccess(QStringLiteral("Automations resumed"));
         };
     } else if (a == QLatin1String("showDisplaySettings")) {
         entry.perform = showSettings;
@@ -78,7 +79,7 @@ MenuEntry liveItem(const std::shared_ptr<BetterDisplayModule>& module, const Bet
     state.schedulingEnabled = section.schedulingEnabled;
     state.isPaused = module->isPaused();
     MenuEntry entry = item(state);
-    attach(entry, module, showSettings);
+    attach(entry, module, &module->hud(), showSettings);
     return entry;
 }
 

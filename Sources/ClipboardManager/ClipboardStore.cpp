@@ -181,7 +181,7 @@ void ClipboardStore::noteSaveOutcome(bool failed) {
     qCWarning(lcClipboardStore, "Could not save the clipboard history to %s", qUtf8Printable(historyFilePath()));
     if (m_saveFailureTold) return;
     m_saveFailureTold = true;
-    HaldenHUD::shared().showError(QStringLiteral("The clipboard history could not be saved. The next change tries again."));
+    (hud ? *hud : HaldenHUD::shared()).showError(QStringLiteral("The clipboard history could not be saved. The next change tries again."));
 }
 
 void ClipboardStore::loadFromDisk(std::function<void()> onApplied) {

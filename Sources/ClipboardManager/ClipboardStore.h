@@ -14,6 +14,8 @@
 // The clipboard history in memory, newest first: recognises twins by kind and digest, keeps the unpinned part
 // within the history size, drops unpinned entries past the retention, pins, marks and deletes entries, and
 // writes "clipboard_history.json" in the background (saves one after another, in start order). Main thread.
+class HaldenHUD;
+
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +66,9 @@ public:
 
     // The last load's findings, for tests and the log.
     int lastSkippedRecords() const { return m_lastSkippedRecords; }
+
+    // Where a failed save is told; none: the shared display.
+    HaldenHUD* hud = nullptr;
 
 private:
     void markChangedAndSave();

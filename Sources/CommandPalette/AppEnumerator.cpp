@@ -93,7 +93,7 @@ void AppEnumerator::launchApp(const QString& desktopId) {
     if (!m_catalogue) return;
     if (auto launched = m_catalogue->launch(desktopId); !launched) {
         qCWarning(lcApps).noquote() << QStringLiteral("Could not open %1: %2").arg(desktopId, launched.error().description());
-        HaldenHUD::shared().showError(QStringLiteral("Could not open ") + app.name);
+        (hud ? *hud : HaldenHUD::shared()).showError(QStringLiteral("Could not open ") + app.name);
     }
 }
 

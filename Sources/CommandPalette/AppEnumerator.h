@@ -13,6 +13,8 @@
 
 // The installed applications as palette items ("app." and "launch." followed by the desktop id). The scan
 // runs in the background and is cached for 60 s; while a new one runs the older list serves. Main thread.
+class HaldenHUD;
+
 class AppEnumerator : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
 
     // Injected clock for the cache (milliseconds since 1970).
     std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // Where a failed start is told; none: the shared display.
+    HaldenHUD* hud = nullptr;
 
 Q_SIGNALS:
     // A scan finished with a different list; the palette gathers its items again.

@@ -22,7 +22,8 @@ struct LauncherFixture {
     QList<ShortcutBinding> overrides;
     QStringList forwarded;
     bool canReadSelection = true; // a desktop whose file manager tells its selection
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
 
     AppLaunchService launch{{
         [this] { return std::static_pointer_cast<Workspace>(workspace); },
@@ -31,17 +32,19 @@ struct LauncherFixture {
         [this](QRect frame, double seconds) { pulses.append({frame, seconds}); },
         [this] { return browser; },
         [this] { return now; },
-        [](const QString& message) { HaldenHUD::shared().showError(message); },
+        [this](const QString& message) { display.showError(message); },
     }};
     FinderActions finder{{
         [this] { return std::static_pointer_cast<Workspace>(workspace); },
         [this] { return std::static_pointer_cast<ApplicationWindows>(windows); },
         [this] { return finderConfig; },
         [this] { return canReadSelection; },
+        &display,
     }};
     ApplicationLauncherModule module{{}, launch, finder, [this] { return overrides; }, QStringLiteral("/home/ann")};
 
     LauncherFixture() {
         module.forwardShortcut = [this](const QString& id) { forwarded.append(id); };
+        module.hud = &display;
     }
 };

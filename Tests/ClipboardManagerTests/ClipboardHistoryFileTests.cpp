@@ -246,10 +246,12 @@ TEST_F(ClipboardHistoryFileTest, AFailedSaveIsRetriedByTheNextTick) {
 }
 
 TEST_F(ClipboardHistoryFileTest, FailedSavesAreLoggedAndToldOnceUntilOneWorks) {
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     LogCapture log("com.quorlin.ClipboardManager");
     const QString told = "The clipboard history could not be saved. The next change tries again.";
     ClipboardStore store{dir.path()};
+    store.hud = &display;
     auto save = [&](const QByteArray& image) {
         store.add(entry(ClipboardContentType::image, image));
         store.saveToDisk();

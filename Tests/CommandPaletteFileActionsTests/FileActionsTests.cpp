@@ -21,7 +21,8 @@ struct FileActionsTest : ::testing::Test {
     QString kittyPath = QStringLiteral("/usr/bin/kitty");
     std::optional<QString> propertiesError;
     QStringList propertiesAsked;
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     FileActions actions{{
         [this] { return std::static_pointer_cast<Workspace>(workspace); },
         [this] { return std::static_pointer_cast<Pasteboard>(pasteboard); },
@@ -43,6 +44,7 @@ struct FileActionsTest : ::testing::Test {
         {},
         {},
         [this] { return configuredTerminal; },
+        &display,
     }};
     QString configuredTerminal;
 

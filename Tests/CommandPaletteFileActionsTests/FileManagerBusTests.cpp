@@ -81,6 +81,7 @@ protected:
         FileActions::Dependencies d;
         d.showItemProperties = [this](const QString& path) { return FileActions::showItemPropertiesOver(*appBus, path); };
         d.revealItem = [this](const QString& path) { return !FileManager::showItemsOver(*appBus, path); };
+        d.hud = &display;
         return FileActions(d);
     }
 
@@ -89,7 +90,8 @@ protected:
     QThread managerThread;
     FakeFileManager* manager = nullptr;
     std::unique_ptr<QDBusConnection> managerBus, appBus;
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     QTemporaryDir dir;
 };
 

@@ -87,7 +87,9 @@ TEST(PaletteModule, ShowsTheApplicationsWithTheirRunningState) {
 
 TEST(PaletteModule, LaunchRaisesARunningWindowElseStartsTheEntry) {
     ModuleFixture f;
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
+    f.module->appEnumerator().hud = &display;
     auto post = [](const QString& action) {
         NotificationCenter::shared().post(Notifications::paletteItemExecuted,
                                           {{QStringLiteral("moduleId"), QStringLiteral("commandPalette")}, {QStringLiteral("actionId"), action}});

@@ -26,7 +26,8 @@ struct DisplayFixture {
     std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
     std::shared_ptr<FakeDisplayUtility> utility = std::make_shared<FakeDisplayUtility>();
     BetterDisplayClient client{{utility}};
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
     std::unique_ptr<ModuleCoordinator> coordinator;
 
     DisplayFixture() {
@@ -47,7 +48,7 @@ struct DisplayFixture {
             [this](const QString& id) -> std::shared_ptr<HaldenModule> {
                 if (id != BetterDisplayModule::moduleId) return nullptr;
                 return std::make_shared<BetterDisplayModule>(BetterDisplayModule::Dependencies{
-                    &client, [this] { return config.config().betterDisplay; }, {}});
+                    &client, [this] { return config.config().betterDisplay; }, {}, &display});
             },
             env);
     }

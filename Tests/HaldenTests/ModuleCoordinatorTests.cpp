@@ -39,6 +39,7 @@ struct CoordinatorFixture {
     QList<QUrl> opened;
     QList<bool> keyboardTools; // every call that switched the keyboard tools' supervisors
     bool whatsAppInstalled = false;
+    HaldenHUD display; // the rows' outcomes
     std::unique_ptr<ModuleCoordinator> coordinator;
 
     explicit CoordinatorFixture(const std::function<void(HaldenConfig&)>& setUp = {}) {
@@ -51,6 +52,7 @@ struct CoordinatorFixture {
         env.copyText = [this](const QString& text) { copied.append(text); };
         env.recordEvent = [this](const QString& name) { events.append(name); };
         env.setKeyboardToolsEnabled = [this](bool enabled) { keyboardTools.append(enabled); };
+        env.hud = &display;
         coordinator = std::make_unique<ModuleCoordinator>(
             config,
             [this](const QString& id) {
@@ -611,6 +613,7 @@ TEST(ModuleCoordinator, ReloadSwitchesIntegrationModulesAsTheirSectionsSay) {
 
 TEST(ModuleCoordinator, GitHubAddressRoutes) {
     CoordinatorFixture f(disableEverySection);
+    RecordingHUDPresenter shown(f.display);
     startHeadless([&] { f.coordinator->start(); });
     f.post("github", "github.open.https://github.com/example/repo");
     f.post("github", "github.open.not a url");
@@ -620,6 +623,7 @@ TEST(ModuleCoordinator, GitHubAddressRoutes) {
     EXPECT_EQ(f.opened[0].toString(), "https://github.com/example/repo");
     EXPECT_EQ(f.opened[1], QUrl::fromLocalFile("/home/user/src/repo"));
     EXPECT_EQ(f.copied, QStringList{"https://github.com/example/repo.git"});
+    EXPECT_EQ(shown.messages, QStringList{"Copied https://github.com/example/repo.git"});
 }
 
 TEST(ModuleCoordinator, DebugLoggingDecidesWhetherOurDebugMessagesReachTheLog) {

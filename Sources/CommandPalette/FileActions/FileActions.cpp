@@ -83,7 +83,9 @@ QList<PaletteFileActions::App> FileActions::compatibleApps(const QString& path) 
     return apps;
 }
 
-void FileActions::quickLook(const QString&) { HaldenHUD::shared().showError(quickLookUnavailable); }
+HaldenHUD& FileActions::hud() const { return m_deps.hud ? *m_deps.hud : HaldenHUD::shared(); }
+
+void FileActions::quickLook(const QString&) { hud().showError(quickLookUnavailable); }
 
 void FileActions::copyFile(const QString& path) {
     auto pasteboard = m_deps.pasteboard();
@@ -113,24 +115,24 @@ void FileActions::openInTerminal(const QString& path) {
     const QFileInfo info(path);
     const QString folder = info.isDir() ? path : info.absolutePath();
     const auto found = terminal();
-    if (!found) return HaldenHUD::shared().showError(noTerminal);
+    if (!found) return hud().showError(noTerminal);
     if (found->desktopId.isEmpty()) {
         if (!m_deps.startDetached(found->kitty, {QStringLiteral("--directory"), folder}))
-            HaldenHUD::shared().showError(QStringLiteral("Couldn't start kitty."));
+            hud().showError(QStringLiteral("Couldn't start kitty."));
         return;
     }
     if (const auto started = m_deps.workspace()->openApplicationInFolder(found->desktopId, folder); !started)
-        HaldenHUD::shared().showError(QStringLiteral("Couldn't open %1: %2").arg(found->name, started.error().description()));
+        hud().showError(QStringLiteral("Couldn't open %1: %2").arg(found->name, started.error().description()));
 }
 
 void FileActions::showInfo(const QString& path) {
     if (auto error = m_deps.showItemProperties(path))
-        HaldenHUD::shared().showError(QStringLiteral("File information is not available on this system."));
+        hud().showError(QStringLiteral("File information is not available on this system."));
 }
 
 void FileActions::reveal(const QString& path) {
     if (m_deps.revealItem && m_deps.revealItem(path)) return;
-    HaldenHUD::shared().showError(QStringLiteral("No file manager answered, so “%1” could not be shown.").arg(QFileInfo(path).fileName()));
+    hud().showError(QStringLiteral("No file manager answered, so “%1” could not be shown.").arg(QFileInfo(path).fileName()));
 }
 
 std::optional<QString> FileActions::duplicate(const QString& path) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class HaldenHUD;
 class QDBusConnection;
 
 // What the palette's file rows do. Opening goes through the workspace; the terminal is the one chosen under Default
@@ -27,6 +28,7 @@ public:
         std::function<void(const QString& path)> indexRemove;
         std::function<std::optional<QUrl>(const QString& path)> obsidianURL; // a vault file's link; none: not in a vault
         std::function<QString()> configuredTerminal; // the Default Apps terminal's desktop id; empty: none chosen
+        HaldenHUD* hud = nullptr;                    // failures; none: the shared display
         static Dependencies standard();
     };
     static inline const QString noTerminal = QStringLiteral("No terminal app configured.\nSet one in Settings → Default Apps.");
@@ -58,6 +60,7 @@ public:
     static bool copyItem(const QString& from, const QString& to, QString* error);
 
 private:
+    HaldenHUD& hud() const;
     struct Terminal {
         QString name;
         QString desktopId; // empty: kitty from PATH

@@ -89,7 +89,7 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>&, const QStri
         commitAndPush(gitRunner(shell), *payload);
     } else if (auto url = after(actionId, QStringLiteral("github.copyurl."))) {
         shell.copyToClipboard(*url);
-        HaldenHUD::shared().showSuccess(QStringLiteral("Copied ") + *url);
+        shell.hud().showSuccess(QStringLiteral("Copied ") + *url);
     } else if (auto url = after(actionId, QStringLiteral("github.open."))) {
         openWebAddress(shell, *url);
     } else if (auto path = after(actionId, QStringLiteral("github.terminal."))) {

@@ -28,6 +28,8 @@ class ShortcutRegistry;
 // switches them on from their sections, activates them and registers their shortcuts, starts global hot keys,
 // routes executed palette items, and reloads modules when the configuration or the overrides change.
 // Main thread only.
+class HaldenHUD;
+
 class ModuleCoordinator : public QObject, public ModuleShell {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ public:
         std::function<void(std::function<void()> openSettings)> presentFeedback;
         // Calls `changed` (for as long as `context` lives) whenever the feedback tool becomes available or not.
         std::function<void(QObject* context, std::function<void()> changed)> watchFeedbackAvailability;
+        HaldenHUD* hud = nullptr; // the rows' outcomes; none: the shared display
         static Environment standard();
     };
 
@@ -105,6 +108,7 @@ public:
         if (m_environment.copyText) m_environment.copyText(text);
     }
     void openTerminal(const QString& folder) override;
+    HaldenHUD& hud() override;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;

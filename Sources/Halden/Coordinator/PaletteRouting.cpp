@@ -111,6 +111,8 @@ void ModuleCoordinator::handlePaletteExecution(const QVariantMap& userInfo) {
     else m->handleShortcut(actionId);
 }
 
+HaldenHUD& ModuleCoordinator::hud() { return m_environment.hud ? *m_environment.hud : HaldenHUD::shared(); }
+
 void ModuleCoordinator::openTerminal(const QString& folder) {
     if (module(ApplicationLauncherModule::moduleId)) FinderActions::shared().openTerminal(folder);
 }

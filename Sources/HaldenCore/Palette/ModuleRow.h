@@ -11,6 +11,7 @@
 #include <optional>
 
 struct HaldenConfig;
+class HaldenHUD;
 class QObject;
 class QUrl;
 class ShortcutRegistry;
@@ -50,6 +51,8 @@ public:
     virtual void copyToClipboard(const QString& text) = 0;
     // A terminal in the folder, where the application launcher is present.
     virtual void openTerminal(const QString& folder) = 0;
+    // The heads-up display the modules' rows show their outcomes on.
+    virtual HaldenHUD& hud() = 0;
 };
 
 // One feature module as the shell knows it: its id and name, where its enabled flag comes from, how it is made and
