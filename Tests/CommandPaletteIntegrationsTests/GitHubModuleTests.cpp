@@ -13,9 +13,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTest>
+
+#include <atomic>
 
 QByteArray repoPage(int first, int count) {
     QJsonArray array;
@@ -326,6 +331,44 @@ TEST(GitHubRefresh, ARefreshRunningAtDeactivationStillFillsTheLists) {
     f.module->deactivate();
     ASSERT_TRUE(waitUntil([&] { return !f.outcomes.isEmpty(); }, 10000));
     EXPECT_EQ(f.module->repoCount(), 2);
+}
+
+// The cache is written on a worker. A module that ends before the write ran waits for it: a write left running
+// outlived the module and its folder (the shell's quit, a test's temporary folder).
+TEST(GitHubRefresh, AModuleEndsOnlyAfterItsCacheIsWritten) {
+    QTemporaryDir folder;
+    const QString cacheFile = folder.filePath(QStringLiteral("github-repos.json"));
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    std::atomic<int> busy{0};
+    GitHubModule::Dependencies d;
+    d.now = [] { return QDateTime::currentDateTimeUtc(); };
+    d.tokenProvider = [] { return QStringLiteral("pat"); };
+    d.repoFetcher = [&](const QString&, QObject*, std::function<void(GitHubModule::FetchResult)> done) {
+        // Every worker is kept busy, so the write waits in the queue.
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&] {
+                ++busy;
+                release.acquire();
+                --busy;
+            });
+        while (busy.load() < pool.maxThreadCount()) QThread::yieldCurrentThread();
+        done(*GitHubAPIRepo::decodeList(repoPage(1, 2)));
+    };
+    d.cacheFile = cacheFile;
+    auto module = std::make_unique<GitHubModule>(d);
+    module->apply(GitHubConfig{.projectDirectories = {}});
+    module->refreshRepos();
+    const bool fetched = waitUntil([&] { return module->repoCount() == 2; }, 10000);
+    module.reset();
+    const bool written = QFile::exists(cacheFile);
+    release.release(pool.maxThreadCount());
+    ASSERT_TRUE(waitUntil([&] { return busy.load() == 0; }, 10000));
+    ASSERT_TRUE(fetched);
+    ASSERT_TRUE(written) << "the module ended before its cache was written";
+    const auto cached = GitHubAPIRepo::decodeList(readFileBytes(cacheFile));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->size(), 2);
 }
 
 TEST(GitHubToken, SavingResetsTheListOnlyWhenTheTokenChanges) {

@@ -50,7 +50,7 @@ GitHubModule::GitHubModule(Dependencies dependencies, QObject* parent) : QObject
     setEnabled(true);
 }
 
-GitHubModule::~GitHubModule() = default;
+GitHubModule::~GitHubModule() { m_cacheWrite.waitForFinished(); }
 
 // --- lifecycle ---------------------------------------------------------------------------------------------------------
 
@@ -165,12 +165,14 @@ void GitHubModule::continueWithToken(const SecretRead& read) {
         rebuildCachedItems();
         const QList<GitHubAPIRepo> repos = *result;
         const QString file = m_deps.cacheFile;
-        runOnWorker<bool>(
-            this, [repos, file] { saveCachedRepos(repos, file); return true; },
-            [this, count = int(repos.size())](bool) {
-                qCInfo(lcGitHub).noquote() << QStringLiteral("Cached %1 GitHub repos.").arg(count);
-                finishRefresh(count);
-            });
+        m_cacheWrite = QtConcurrent::run([repos, file] { saveCachedRepos(repos, file); });
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, count = int(repos.size())] {
+            watcher->deleteLater();
+            qCInfo(lcGitHub).noquote() << QStringLiteral("Cached %1 GitHub repos.").arg(count);
+            finishRefresh(count);
+        });
+        watcher->setFuture(m_cacheWrite);
     });
 }
 

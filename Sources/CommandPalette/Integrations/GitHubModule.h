@@ -7,6 +7,7 @@
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
@@ -135,4 +136,5 @@ private:
     bool m_keyringLocked = false;
     std::optional<QDateTime> m_lastAttemptStart;
     std::optional<QMetaObject::Connection> m_paletteShowObserver;
+    QFuture<void> m_cacheWrite; // waited for as the module ends, so no write outlives it
 };
