@@ -21,13 +21,17 @@ void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
 void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = modes(m);
     if (!module) return;
-    const ModesConfig section = shell.configuration().effectiveModes();
+    const HaldenConfig config = shell.configuration();
+    const ModesConfig section = effectiveModes(config.modes, config.mouse);
     module->setEnabled(section.enabled);
     module->apply(section); // activated later with the others, last of all
 }
 
 void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
-    if (const auto module = modes(m)) applyChangedSection(*module, shell.configuration().effectiveModes());
+    if (const auto module = modes(m)) {
+        const HaldenConfig config = shell.configuration();
+        applyChangedSection(*module, effectiveModes(config.modes, config.mouse));
+    }
 }
 
 } // namespace

@@ -92,8 +92,6 @@ bool HaldenConfig::sectionEnabled(const QString& key) const {
     return flag && *flag;
 }
 
-ModesConfig HaldenConfig::effectiveModes() const { return ::effectiveModes(modes, mouse); }
-
 ConfigExportEnvelope ConfigExportEnvelope::fromJson(const Json::Value& v) {
     const Json::Object o = v.object();
     return {o.required<HaldenConfig>(QStringLiteral("config")),

@@ -103,8 +103,6 @@ struct HaldenConfig {
     bool isIntegrationEnabled(const QString& integrationId) const;
     // Sets that flag on this value; other ids change nothing.
     void setIntegrationEnabled(const QString& integrationId, bool enabled);
-    // The modes section as the modes module sees it: without mouse profiles while the mouse section is off.
-    ModesConfig effectiveModes() const;
 
     // The integrations' entries (each section's `descriptor()`), in store order.
     static QList<IntegrationDescriptor> integrations();

@@ -10,25 +10,26 @@ struct SourceTexts {
     const char* displayName;
     const char* iconName;
     const char* offHint;
+    const char* section; // the root key whose `enabled` flag lists the source; nullptr: always listed
 };
 
 // In declaration order of GeneralSearchSource.
 constexpr std::array<SourceTexts, 15> sourceTexts{{
-    {"Applications", "app.badge.checkmark", "Still available in app mode."},
-    {"Commands & Actions", "terminal", "Still available in command mode."},
-    {"Clipboard History", "doc.on.clipboard", "Still available in clipboard mode."},
-    {"Files & Folders", "folder", "Still available in file mode."},
-    {"Web Search", "globe", "Still available in its own filter mode."},
-    {"Ask AI", "sparkles", "Still available in its own filter mode."},
-    {"Calculator & Conversions", "equal.circle", "Still available in its own filter mode."},
-    {"Timers", "timer", "Still available in its own filter mode."},
-    {"GitHub Repos", "chevron.left.forwardslash.chevron.right", "Still available in its own filter mode."},
-    {"WhatsApp Contacts", "message", "Still available in its own filter mode."},
-    {"Obsidian Notes", "book.closed", "Still available in its own filter mode."},
-    {"Home Assistant", "house", "Still available in its own filter mode."},
-    {"Reachy", "figure.wave", "Still available in its own filter mode."},
-    {"Display", "display", "Still available in its own filter mode."},
-    {"Settings", "gearshape", "Still available in command mode."},
+    {"Applications", "app.badge.checkmark", "Still available in app mode.", nullptr},
+    {"Commands & Actions", "terminal", "Still available in command mode.", nullptr},
+    {"Clipboard History", "doc.on.clipboard", "Still available in clipboard mode.", nullptr},
+    {"Files & Folders", "folder", "Still available in file mode.", nullptr},
+    {"Web Search", "globe", "Still available in its own filter mode.", nullptr},
+    {"Ask AI", "sparkles", "Still available in its own filter mode.", nullptr},
+    {"Calculator & Conversions", "equal.circle", "Still available in its own filter mode.", "calculator"},
+    {"Timers", "timer", "Still available in its own filter mode.", nullptr},
+    {"GitHub Repos", "chevron.left.forwardslash.chevron.right", "Still available in its own filter mode.", "github"},
+    {"WhatsApp Contacts", "message", "Still available in its own filter mode.", "whatsapp"},
+    {"Obsidian Notes", "book.closed", "Still available in its own filter mode.", "obsidian"},
+    {"Home Assistant", "house", "Still available in its own filter mode.", "homeAssistant"},
+    {"Reachy", "figure.wave", "Still available in its own filter mode.", nullptr},
+    {"Display", "display", "Still available in its own filter mode.", "betterDisplay"},
+    {"Settings", "gearshape", "Still available in command mode.", nullptr},
 }};
 
 const SourceTexts& textsOf(GeneralSearchSource source) { return sourceTexts.at(size_t(source)); }
@@ -38,6 +39,7 @@ const SourceTexts& textsOf(GeneralSearchSource source) { return sourceTexts.at(s
 QString displayName(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).displayName); }
 QString iconName(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).iconName); }
 QString offHint(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).offHint); }
+QString gatingSection(GeneralSearchSource source) { return QString::fromLatin1(textsOf(source).section); }
 
 GeneralSearchSource generalSearchSource(const CommandItem& item) {
     using S = GeneralSearchSource;
@@ -57,7 +59,7 @@ GeneralSearchSource generalSearchSource(const CommandItem& item) {
     case C::window:
     case C::system: return S::commands;
     case C::clipboard: return S::clipboard;
-    case C::ai: return S::ai;
+    case IntegrationCategory::ai: return S::ai;
     case C::file: return S::files;
     case C::web: return S::web;
     }

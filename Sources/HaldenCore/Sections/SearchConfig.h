@@ -26,6 +26,8 @@ template <> struct Json::EnumTraits<GeneralSearchSource> {
 QString displayName(GeneralSearchSource source);
 QString iconName(GeneralSearchSource source); // a system symbol name
 QString offHint(GeneralSearchSource source);  // shown under a source that is switched off
+// The root key of the section whose `enabled` flag lists the source in the settings; empty for one always listed.
+QString gatingSection(GeneralSearchSource source);
 
 // The source a palette entry belongs to: by module first, then by category.
 GeneralSearchSource generalSearchSource(const CommandItem& item);

@@ -7,25 +7,9 @@ namespace SearchPaneModel {
 namespace {
 // The gate of a source that is listed only while another setting is on; true for the always-listed ones.
 bool gateIsOpen(const HaldenConfig& config, GeneralSearchSource source) {
-    using G = GeneralSearchSource;
-    switch (source) {
-    case G::ai: return config.aiProcessing.enableAIChatInPalette;
-    case G::calculator: return config.calculator.enabled;
-    case G::github: return config.github.enabled;
-    case G::whatsapp: return config.whatsapp.enabled;
-    case G::obsidian: return config.obsidian.enabled;
-    case G::homeAssistant: return config.homeAssistant.enabled;
-    case G::betterDisplay: return config.betterDisplay.enabled;
-    case G::apps:
-    case G::commands:
-    case G::clipboard:
-    case G::files:
-    case G::web:
-    case G::timer:
-    case G::reachy:
-    case G::systemSettings: return true;
-    }
-    return true;
+    if (source == GeneralSearchSource::ai) return config.aiProcessing.enableAIChatInPalette;
+    const QString section = gatingSection(source);
+    return section.isEmpty() || config.sectionEnabled(section);
 }
 } // namespace
 
