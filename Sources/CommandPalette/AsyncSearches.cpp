@@ -28,7 +28,7 @@ void PaletteViewModel::scheduleAutoDeepFallbackIfNeeded(const QString& query, co
     if (!m_config.general.autoDeepFileSearchOnNoResults || deep || query.trimmed().isEmpty()) return;
     QPointer<PaletteViewModel> self = this;
     m_autoDeepWork = [self, query, extensions] {
-        if (!self || self->m_activeFilterMode != FilterMode::file || self->m_folderScopePath ||
+        if (!self || self->m_activeFilterMode != FilterMode::file() || self->m_folderScopePath ||
             self->m_isDeepFileSearchMode || !self->m_results.isEmpty())
             return;
         const auto [askedDeep, rest] = parseDeepFileSearchQuery(self->queryText());
@@ -57,7 +57,7 @@ QHash<QString, ScoreTuple> PaletteViewModel::fileExplorerScores(const QList<Comm
 
 void PaletteViewModel::onFileSearchResults(const QList<CommandItem>& items) {
     // Only file mode searches files this way; rows of a search from before are no answer to anything shown now.
-    if (m_activeFilterMode != FilterMode::file || m_folderScopePath) return;
+    if (m_activeFilterMode != FilterMode::file() || m_folderScopePath) return;
     const bool same = resultsMatchById(items);
     m_results = items;
     if (!same && m_selectedIndex != 0) m_selectedIndex = 0;

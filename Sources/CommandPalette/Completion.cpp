@@ -4,22 +4,19 @@
 #include <QDir>
 
 namespace {
-struct ModeCompletion {
-    const char* key;
-    FilterMode mode;
-    const char* completion;
-};
-const ModeCompletion modeCompletions[] = {
-    {"github", FilterMode::github, "GitHub"},   {"whatsapp", FilterMode::whatsapp, "WhatsApp"},
-    {"timer", FilterMode::timer, "Timer"},      {"command", FilterMode::command, "Commands"},
-    {"app", FilterMode::app, "Apps"},           {"clipboard", FilterMode::clipboard, "Clipboard"},
-    {"ai", FilterMode::ai, "AI"},               {"file", FilterMode::file, "Files"},
-    {"web", FilterMode::web, "Web Search"},
-};
-const ModeCompletion* modeCompletion(const QString& key) {
-    for (const ModeCompletion& m : modeCompletions)
-        if (key == QLatin1String(m.key)) return &m;
-    return nullptr;
+// The word Tab completes a "mode.enter.<key>" row's query to: the palette's own modes here, the sections' from
+// their entries; none for a mode without one.
+std::optional<QString> modeCompletion(const QString& key) {
+    static const QHash<QString, QString> own{
+        {QStringLiteral("timer"), QStringLiteral("Timer")},     {QStringLiteral("command"), QStringLiteral("Commands")},
+        {QStringLiteral("app"), QStringLiteral("Apps")},        {QStringLiteral("clipboard"), QStringLiteral("Clipboard")},
+        {QStringLiteral("ai"), QStringLiteral("AI")},           {QStringLiteral("file"), QStringLiteral("Files")},
+        {QStringLiteral("web"), QStringLiteral("Web Search")},
+    };
+    if (const auto it = own.constFind(key); it != own.cend()) return *it;
+    for (const SectionPaletteEntry& e : HaldenConfig::paletteEntries())
+        if (e.modeKey == key && !e.completionWord.isEmpty()) return e.completionWord;
+    return std::nullopt;
 }
 std::optional<QString> after(const QString& text, const QString& prefix) {
     if (!text.startsWith(prefix)) return std::nullopt;
@@ -29,20 +26,15 @@ std::optional<QString> after(const QString& text, const QString& prefix) {
 
 QString PaletteViewModel::searchPlaceholder() const {
     if (!m_activeFilterMode) return QStringLiteral("Search apps, files, actions…");
-    switch (*m_activeFilterMode) {
-    case FilterMode::clipboard:
-        if (m_activeClipboardFilter)
-            return QStringLiteral("Search ") + ClipboardTypeFilters::displayName(*m_activeClipboardFilter).toLower() + QStringLiteral("…");
-        break;
-    case FilterMode::file:
+    const FilterMode& mode = *m_activeFilterMode;
+    if (mode == FilterMode::clipboard() && m_activeClipboardFilter)
+        return QStringLiteral("Search ") + ClipboardTypeFilters::displayName(*m_activeClipboardFilter).toLower() + QStringLiteral("…");
+    if (mode == FilterMode::file()) {
         if (m_folderScopePath) return QStringLiteral("Search in ") + folderScopeBreadcrumb() + QStringLiteral("…");
         if (m_activeCustomFileFilter) return QStringLiteral("Search ") + m_activeCustomFileFilter->displayName.toLower() + QStringLiteral("…");
-        break;
-    case FilterMode::web:
-        if (m_activeWebSite) return QStringLiteral("Search ") + m_activeWebSite->displayName + QStringLiteral("…");
-        break;
-    default: break;
     }
+    if (mode == FilterMode::web() && m_activeWebSite)
+        return QStringLiteral("Search ") + m_activeWebSite->displayName + QStringLiteral("…");
     if (const PaletteModeProvider* provider = modeProvider(*m_activeFilterMode)) return provider->placeholder();
     return FilterModes::placeholder(*m_activeFilterMode);
 }
@@ -62,7 +54,7 @@ std::optional<QString> PaletteViewModel::autocompleteText() const {
         candidate.remove(QStringLiteral("Search "));
         candidate.remove(QStringLiteral("..."));
     } else if (auto key = after(action, QStringLiteral("mode.enter.")); key && modeCompletion(*key)) {
-        candidate = QString::fromLatin1(modeCompletion(*key)->completion);
+        candidate = *modeCompletion(*key);
     } else {
         candidate = item->title;
     }
@@ -77,13 +69,13 @@ void PaletteViewModel::tabAutocomplete() {
     if (!item) return;
     const QString& action = item->actionId;
     for (const QString& prefix : {QStringLiteral("web.select."), QStringLiteral("web.hint.")})
-        if (auto rest = after(action, prefix)) return enterMode(FilterMode::web, *rest + QLatin1Char(' '));
+        if (auto rest = after(action, prefix)) return enterMode(FilterMode::web(), *rest + QLatin1Char(' '));
     if (auto rest = after(action, QStringLiteral("web.open."));
         rest && item->category == CommandItem::Category::web && item->webSearchTrigger &&
         !action.contains(QLatin1String(".google.")) && *rest == *item->webSearchTrigger)
-        return enterMode(FilterMode::web, *item->webSearchTrigger + QLatin1Char(' '));
+        return enterMode(FilterMode::web(), *item->webSearchTrigger + QLatin1Char(' '));
     if (auto key = after(action, QStringLiteral("mode.enter."))) {
-        if (const ModeCompletion* m = modeCompletion(*key)) enterMode(m->mode, QString());
+        if (modeCompletion(*key)) enterMode(FilterMode(*key), QString());
         return;
     }
     for (const auto& [mode, provider] : m_modeProviders)

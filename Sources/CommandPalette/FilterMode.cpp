@@ -1,39 +1,62 @@
 #include "CommandPalette/FilterMode.h"
 
+#include "HaldenCore/Config/HaldenConfig.h"
+
 namespace {
+// A mode as the palette shows it; a declared one keeps its section's entry for its stored trigger.
 struct ModeRow {
     FilterMode mode;
-    const char* key;
-    const char* displayName;
-    const char* placeholder;
-    const char* iconName;
-    QString SearchConfig::*trigger;
+    QString displayName;
+    QString placeholder;
+    QString iconName;
+    QString SearchConfig::*ownTrigger = nullptr;
+    std::optional<SectionPaletteEntry> declared;
 };
 
-const ModeRow modeRows[] = {
-    {FilterMode::command, "command", "Commands", "Search commands…", "terminal", &SearchConfig::commandTrigger},
-    {FilterMode::app, "app", "Apps", "Search apps…", "app.badge.checkmark", &SearchConfig::appTrigger},
-    {FilterMode::clipboard, "clipboard", "Clipboard", "Search clipboard…", "doc.on.clipboard", &SearchConfig::clipboardTrigger},
-    {FilterMode::ai, "ai", "AI", "Ask AI…", "sparkles", &SearchConfig::aiTrigger},
-    {FilterMode::file, "file", "Files", "Search files…", "doc.text.magnifyingglass", &SearchConfig::fileTrigger},
-    {FilterMode::web, "web", "Web", "Search the web…", "globe", &SearchConfig::webTrigger},
-    {FilterMode::github, "github", "GitHub Repos", "Search repositories…", "chevron.left.forwardslash.chevron.right", &SearchConfig::githubTrigger},
-    {FilterMode::whatsapp, "whatsapp", "WhatsApp Contacts", "Search contacts…", "message.fill", &SearchConfig::whatsappTrigger},
-    {FilterMode::timer, "timer", "Timer", "Set a timer…", "timer", &SearchConfig::timerTrigger},
-    {FilterMode::obsidian, "obsidian", "Obsidian", "Search Obsidian vault…", "book.closed", &SearchConfig::obsidianTrigger},
-    {FilterMode::betterDisplay, "betterDisplay", "Display", "Search display profiles…", "display", &SearchConfig::betterDisplayTrigger},
-    {FilterMode::homeAssistant, "homeAssistant", "Home Assistant", "Search lights, switches & scenes…", "house.fill", &SearchConfig::homeAssistantTrigger},
-    {FilterMode::timeTracking, "timeTracking", "Time Tracking", "Log time: 1h30 at 12 project note…", "clock.badge.checkmark", &SearchConfig::timeTrackingTrigger},
-};
+ModeRow own(FilterMode mode, const char* name, const char* placeholder, const char* icon, QString SearchConfig::*trigger) {
+    return {std::move(mode), QString::fromUtf8(name), QString::fromUtf8(placeholder), QString::fromUtf8(icon), trigger, std::nullopt};
+}
 
-const ModeRow& row(FilterMode mode) { return modeRows[int(mode)]; }
+// The palette's own modes, then the sections' in their places; the timer sits among the word triggers at its place.
+const QList<ModeRow>& modeRows() {
+    static const QList<ModeRow> rows = [] {
+        using F = FilterMode;
+        QList<ModeRow> r{
+            own(F::command(), "Commands", "Search commands…", "terminal", &SearchConfig::commandTrigger),
+            own(F::app(), "Apps", "Search apps…", "app.badge.checkmark", &SearchConfig::appTrigger),
+            own(F::clipboard(), "Clipboard", "Search clipboard…", "doc.on.clipboard", &SearchConfig::clipboardTrigger),
+            own(F::ai(), "AI", "Ask AI…", "sparkles", &SearchConfig::aiTrigger),
+            own(F::file(), "Files", "Search files…", "doc.text.magnifyingglass", &SearchConfig::fileTrigger),
+            own(F::web(), "Web", "Search the web…", "globe", &SearchConfig::webTrigger),
+        };
+        const ModeRow timer = own(F::timer(), "Timer", "Set a timer…", "timer", &SearchConfig::timerTrigger);
+        constexpr int timerPosition = 8;
+        bool timerPlaced = false;
+        for (const SectionPaletteEntry& e : HaldenConfig::paletteEntries()) {
+            if (!timerPlaced && e.modePosition > timerPosition) {
+                r << timer;
+                timerPlaced = true;
+            }
+            r << ModeRow{F::of(e), e.modeName, e.placeholder, e.modeIcon, nullptr, e};
+        }
+        if (!timerPlaced) r << timer;
+        return r;
+    }();
+    return rows;
+}
+
+const ModeRow* row(const FilterMode& mode) {
+    for (const ModeRow& r : modeRows())
+        if (r.mode == mode) return &r;
+    return nullptr;
+}
 } // namespace
 
 namespace FilterModes {
 const QList<FilterMode>& all() {
     static const QList<FilterMode> list = [] {
         QList<FilterMode> l;
-        for (const ModeRow& r : modeRows) l.append(r.mode);
+        for (const ModeRow& r : modeRows()) l.append(r.mode);
         return l;
     }();
     return list;
@@ -46,15 +69,41 @@ const QList<FilterMode>& wordTriggered() {
     static const QList<FilterMode> list = all().mid(6);
     return list;
 }
-QString key(FilterMode mode) { return QString::fromUtf8(row(mode).key); }
-QString displayName(FilterMode mode) { return QString::fromUtf8(row(mode).displayName); }
-QString placeholder(FilterMode mode) { return QString::fromUtf8(row(mode).placeholder); }
-QString iconName(FilterMode mode) { return QString::fromUtf8(row(mode).iconName); }
-QString trigger(FilterMode mode, const SearchConfig& search) { return search.*(row(mode).trigger); }
+QString key(const FilterMode& mode) { return mode.key(); }
+QString displayName(const FilterMode& mode) {
+    const ModeRow* r = row(mode);
+    return r ? r->displayName : QString();
+}
+QString placeholder(const FilterMode& mode) {
+    const ModeRow* r = row(mode);
+    return r ? r->placeholder : QString();
+}
+QString iconName(const FilterMode& mode) {
+    const ModeRow* r = row(mode);
+    return r ? r->iconName : QString();
+}
+QString trigger(const FilterMode& mode, const SearchConfig& search) {
+    const ModeRow* r = row(mode);
+    if (!r) return {};
+    return r->declared ? search.trigger(*r->declared) : search.*(r->ownTrigger);
+}
 std::optional<FilterMode> fromKey(const QString& key) {
-    for (const ModeRow& r : modeRows)
-        if (key == QLatin1String(r.key)) return r.mode;
+    if (const ModeRow* r = row(FilterMode(key))) return r->mode;
     return std::nullopt;
+}
+bool triggerIsOpen(const FilterMode& mode, const HaldenConfig& config) {
+    const ModeRow* r = row(mode);
+    if (!r || !r->declared || r->declared->triggerGate.isEmpty()) return r != nullptr;
+    return config.sectionEnabled(r->declared->triggerGate);
+}
+QList<FilterMode> enteredFromGeneralSearch(const HaldenConfig& config) {
+    QList<FilterMode> modes;
+    for (const ModeRow& r : modeRows()) {
+        const bool offered = r.declared ? r.declared->enteredFromGeneralSearch && config.sectionEnabled(r.declared->modeKey)
+                                        : r.mode == FilterMode::timer();
+        if (offered) modes << r.mode;
+    }
+    return modes;
 }
 } // namespace FilterModes
 

@@ -1,5 +1,6 @@
 // The palette without a filter mode: the empty palette and the ranked general search.
 #include "CommandPalette/PaletteViewModel.h"
+#include "HaldenCore/Config/SearchSources.h"
 
 #include "HaldenCore/Web/WebURL.h"
 
@@ -160,7 +161,7 @@ void PaletteViewModel::emptyPaletteResults() {
         std::vector<std::pair<int, int>> scored; // (score, index in allItems)
         prepareFrecencies(); // every item's, for the keystrokes that follow too
         for (int i = 0; i < m_allItems.size(); ++i) {
-            if (!m_config.search.allowsInGeneralSearch(m_allItems.at(i))) continue;
+            if (!allowsInGeneralSearch(m_config.search, m_allItems.at(i))) continue;
             if (const int s = itemFrecency(i); s > 0) scored.push_back({s, i});
         }
         // Highest score first; equal scores keep the items' order.
@@ -277,7 +278,7 @@ std::vector<GeneralScanMemory::Ranked> PaletteViewModel::rankedGeneralItems(cons
     auto scanChunk = [&](std::size_t begin, std::size_t end, Chunk& out) {
         for (std::size_t k = begin; k < end; ++k) {
             const int i = narrowed ? narrowed->candidates[k] : int(k);
-            if (!narrowed && !everySource && !search.allowsInGeneralSearch(items[i])) continue;
+            if (!narrowed && !everySource && !allowsInGeneralSearch(search, items[i])) continue;
             // The packed key first: most items are turned away by it without their texts or the item being read.
             const PaletteItemKey* key = table ? &table->keys[size_t(i)] : nullptr;
             const PaletteItemText* text = key && key->ascii ? &table->texts[size_t(i)] : nullptr;
@@ -354,7 +355,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
                                  CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.openURL.") + *domain),
                         fixedScore(2000)});
 
-    if (search.isGeneralSourceEnabled(GeneralSearchSource::calculator) && m_config.calculator.enabled) {
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::calculator()) && m_config.calculator.enabled) {
         std::optional<double> value;
         if (calculator) value = calculator->evaluateValue(t, m_config.calculator.decimalSeparatorMode(), calculatorAnswer);
         if (value) {
@@ -375,7 +376,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
         }
     }
 
-    if (search.isGeneralSourceEnabled(GeneralSearchSource::web)) {
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::web())) {
         for (const WebSearchSite& site : m_config.webSearch.sites) {
             if (!site.isSearchSite() || site.displayName.compare(t, Qt::CaseInsensitive) != 0) continue;
             CommandItem item = makeItem(QStringLiteral("web.select.") + site.trigger,
@@ -416,27 +417,21 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
         }
     }
 
-    if (search.isGeneralSourceEnabled(GeneralSearchSource::ai) && m_config.aiProcessing.enabled &&
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::ai()) && m_config.aiProcessing.enabled &&
         m_config.aiProcessing.enableAIChatInPalette && aiChatProvider)
         entries.append({makeItem(QStringLiteral("ai.chat.") + t, QStringLiteral("Ask AI: ") + quoted(t),
                                  QStringLiteral("Get an instant answer"), QStringLiteral("sparkles"), CommandItem::Category::ai,
                                  QStringLiteral("aiChat"), QStringLiteral("ai.chat.") + t),
                         fixedScore(15)});
 
-    if (timerModule && search.isGeneralSourceEnabled(GeneralSearchSource::timer) && timerModule->isTimerLikeQuery(t)) {
+    if (timerModule && search.isGeneralSourceEnabled(GeneralSearchSource::timer()) && timerModule->isTimerLikeQuery(t)) {
         const QList<CommandItem> suggestions = timerModule->searchItems(t);
         if (suggestions.size() > 0) entries.append({suggestions[0], fixedScore(800)});
         if (suggestions.size() > 1) entries.append({suggestions[1], fixedScore(750)});
     }
 
     const QString lowered = t.toLower();
-    const std::pair<FilterMode, bool> hinted[] = {
-        {FilterMode::github, m_config.github.enabled},
-        {FilterMode::whatsapp, m_config.whatsapp.enabled},
-        {FilterMode::timer, true},
-    };
-    for (const auto& [mode, enabled] : hinted) {
-        if (!enabled) continue;
+    for (const FilterMode& mode : FilterModes::enteredFromGeneralSearch(m_config)) {
         const QString trigger = FilterModes::trigger(mode, search).trimmed().toLower();
         if (trigger.isEmpty()) continue;
         int total = 0;
@@ -455,7 +450,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
 
     applyGeneralResults(entries, generalResultCap);
 
-    if (search.isGeneralSourceEnabled(GeneralSearchSource::files) &&
+    if (search.isGeneralSourceEnabled(GeneralSearchSource::files()) &&
         t.size() >= SearchConfig::clampedFileSearchMinLength(search.generalFileSearchMinLength))
         startGeneralFileSearch(t, entries);
 }

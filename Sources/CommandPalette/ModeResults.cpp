@@ -23,15 +23,13 @@ const QString googleTemplate = QStringLiteral("https://www.google.com/search?q={
 
 void PaletteViewModel::buildModeResults(FilterMode mode, const QString& q) {
     if (PaletteModeProvider* provider = modeProvider(mode)) return buildProviderMode(*provider, q);
-    switch (mode) {
-    case FilterMode::file: return buildFileMode(q);
-    case FilterMode::clipboard: return buildClipboardMode(q);
-    case FilterMode::web: return buildWebMode(q);
-    case FilterMode::command: return buildCommandMode(q);
-    case FilterMode::app: return buildAppMode(q);
-    case FilterMode::ai: return buildAIMode(q);
-    default: return setResults({}); // a mode whose provider is not installed
-    }
+    if (mode == FilterMode::file()) return buildFileMode(q);
+    if (mode == FilterMode::clipboard()) return buildClipboardMode(q);
+    if (mode == FilterMode::web()) return buildWebMode(q);
+    if (mode == FilterMode::command()) return buildCommandMode(q);
+    if (mode == FilterMode::app()) return buildAppMode(q);
+    if (mode == FilterMode::ai()) return buildAIMode(q);
+    setResults({}); // a mode whose provider is not installed
 }
 
 // The provider's first answer comes within this call; later ones while the search is still the palette's.

@@ -280,10 +280,10 @@ void PaletteContentView::syncDetailPane() {
     const auto item = m_model.selectedItem();
     const auto mode = m_model.activeFilterMode();
     bool shown = false;
-    if (item && mode == FilterMode::clipboard && m_model.showClipboardDetails && item->category == CommandItem::Category::clipboard) {
+    if (item && mode == FilterMode::clipboard() && m_model.showClipboardDetails && item->category == CommandItem::Category::clipboard) {
         m_detail->showClipboardEntry(*item, m_model.fullImageDataProvider);
         shown = true;
-    } else if (item && mode == FilterMode::file && m_model.showFileDetails && item->filePath) {
+    } else if (item && mode == FilterMode::file() && m_model.showFileDetails && item->filePath) {
         m_detail->showFile(*item->filePath);
         shown = true;
     }
@@ -327,8 +327,8 @@ void PaletteContentView::rebuildRows() {
                                          m_model.fullImageDataProvider, m_rowHost);
         row->setFixedHeight(PaletteResultRow::rowHeight);
         connect(row, &PaletteResultRow::clicked, this, [this, i](Qt::KeyboardModifiers mods) {
-            if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ControlModifier)) return m_model.toggleMultiSelect(i);
-            if (m_model.activeFilterMode() == FilterMode::clipboard && (mods & Qt::ShiftModifier)) return m_model.rangeSelect(i);
+            if (m_model.activeFilterMode() == FilterMode::clipboard() && (mods & Qt::ControlModifier)) return m_model.toggleMultiSelect(i);
+            if (m_model.activeFilterMode() == FilterMode::clipboard() && (mods & Qt::ShiftModifier)) return m_model.rangeSelect(i);
             m_model.setSelectedIndex(i);
         });
         connect(row, &PaletteResultRow::doubleClicked, this, [this] { runSelection(); });
@@ -441,7 +441,7 @@ void PaletteContentView::runSelection() {
     if (!m_model.selectedItem()) {
         // In AI mode a question that names no action goes to the chat, which answers or says why it cannot.
         const QString question = m_model.searchText().trimmed();
-        if (m_model.activeFilterMode() == FilterMode::ai && !question.isEmpty()) {
+        if (m_model.activeFilterMode() == FilterMode::ai() && !question.isEmpty()) {
             m_model.setActiveFilterMode(std::nullopt);
             m_model.setSearchText(QString());
             m_model.enterAIChatMode(question);

@@ -135,7 +135,7 @@ bool PaletteKeyCommands::handleOpenWithKey(int key) {
 }
 
 bool PaletteKeyCommands::handleFolderDrillDownKey(int key, Qt::KeyboardModifiers mods) {
-    if (m_model.activeFilterMode() != FilterMode::file) return false;
+    if (m_model.activeFilterMode() != FilterMode::file()) return false;
     if (key == Qt::Key_Up && mods == Qt::ControlModifier && m_model.folderScopePath()) {
         m_model.exitFolderScope();
         return true;
@@ -160,13 +160,13 @@ bool PaletteKeyCommands::handleFolderDrillDownKey(int key, Qt::KeyboardModifiers
 }
 
 void PaletteKeyCommands::refreshFileResults() {
-    if (m_model.activeFilterMode() != FilterMode::file) return;
+    if (m_model.activeFilterMode() != FilterMode::file()) return;
     m_model.refreshFileSearch();
 }
 
 bool PaletteKeyCommands::handleFileActionKey(int key, Qt::KeyboardModifiers mods) {
     const auto item = m_model.selectedItem();
-    if (m_model.activeFilterMode() != FilterMode::file || !item || !item->filePath) return false;
+    if (m_model.activeFilterMode() != FilterMode::file() || !item || !item->filePath) return false;
     const QString path = *item->filePath;
     auto actions = m_model.fileActions;
     const auto C = Qt::ControlModifier, S = Qt::ShiftModifier, A = Qt::AltModifier;
@@ -219,7 +219,7 @@ bool PaletteKeyCommands::handleFileActionKey(int key, Qt::KeyboardModifiers mods
 
 bool PaletteKeyCommands::handleClipboardActionKey(int key, Qt::KeyboardModifiers mods) {
     const auto item = m_model.selectedItem();
-    if (m_model.activeFilterMode() != FilterMode::clipboard || !item) return false;
+    if (m_model.activeFilterMode() != FilterMode::clipboard() || !item) return false;
     const auto C = Qt::ControlModifier, S = Qt::ShiftModifier, A = Qt::AltModifier;
     const auto entry = entryId(*item);
     if (key == Qt::Key_X && mods == (C | A)) {
@@ -266,7 +266,7 @@ bool PaletteKeyCommands::handleClipboardActionKey(int key, Qt::KeyboardModifiers
 void PaletteKeyCommands::cancelOperation(int key, Qt::KeyboardModifiers modifiers) {
     qCDebug(lcKeys).noquote() << QStringLiteral("[Quorlin] cancelOperation keyCode=%1 flags=%2").arg(key).arg(int(modifiers & relevant));
     const auto item = m_model.selectedItem();
-    if (key == Qt::Key_Period && m_model.activeFilterMode() == FilterMode::file && item && item->filePath) {
+    if (key == Qt::Key_Period && m_model.activeFilterMode() == FilterMode::file() && item && item->filePath) {
         if (m_model.fileActions) m_model.fileActions->openInTerminal(*item->filePath);
         m_env.dismiss();
         return;

@@ -194,7 +194,7 @@ std::pair<QString, QList<PaletteShortcuts::ShortcutEntry>> PaletteShortcutHelpVi
     if (const auto mode = model.activeFilterMode())
         if (const PaletteModeProvider* provider = model.modeProvider(*mode))
             if (auto help = provider->shortcutHelp()) return *help;
-    if (model.activeFilterMode() == FilterMode::clipboard)
+    if (model.activeFilterMode() == FilterMode::clipboard())
         return {QStringLiteral("Clipboard Shortcuts"), PaletteShortcuts::clipboardShortcuts()};
     const std::optional<QString> terminal = model.fileActions ? model.fileActions->terminalName() : std::nullopt;
     return {QStringLiteral("File Search Shortcuts"), PaletteShortcuts::fileShortcuts(terminal)};

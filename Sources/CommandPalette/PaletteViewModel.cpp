@@ -141,7 +141,7 @@ void PaletteViewModel::handleSearchInput(const QString& text) {
     if (!matched) {
         const QString lowered = work.toLower();
         for (FilterMode mode : FilterModes::wordTriggered()) {
-            if (mode == FilterMode::timeTracking && !m_config.timeTracking.enabled) continue;
+            if (!FilterModes::triggerIsOpen(mode, m_config)) continue;
             const QString trigger = FilterModes::trigger(mode, search).trimmed().toLower();
             if (!trigger.isEmpty() && lowered.startsWith(trigger + QLatin1Char(' '))) {
                 matched = mode;
@@ -248,7 +248,7 @@ void PaletteViewModel::updateResults() {
         else emptyPaletteResults();
         m_selectedIndex = std::clamp(m_selectedIndex, 0, std::max(int(m_results.size()) - 1, 0));
     } else {
-        if (m_activeFilterMode == FilterMode::file) {
+        if (m_activeFilterMode == FilterMode::file()) {
             m_activeClipboardFilter.reset();
             m_isClipboardSearchIdle = false;
             m_activeWebSite.reset();
@@ -259,12 +259,12 @@ void PaletteViewModel::updateResults() {
             m_isFileSearchIdle = false;
             m_isDeepFileSearchMode = false;
             cancelFileSearchWork();
-            if (m_activeFilterMode != FilterMode::clipboard) {
+            if (m_activeFilterMode != FilterMode::clipboard()) {
                 m_activeClipboardFilter.reset();
                 m_isClipboardSearchIdle = false;
                 m_multiSelectedIndices.clear();
             }
-            if (m_activeFilterMode != FilterMode::web) {
+            if (m_activeFilterMode != FilterMode::web()) {
                 m_activeWebSite.reset();
                 m_isWebSearchIdle = false;
             }
@@ -574,7 +574,7 @@ void PaletteViewModel::exitAIChatMode() {
 }
 
 void PaletteViewModel::refreshFileSearch() {
-    if (m_activeFilterMode != FilterMode::file) return;
+    if (m_activeFilterMode != FilterMode::file()) return;
     const QString text = m_searchText;
     setSearchText(QString());
     setSearchText(text);

@@ -7,7 +7,7 @@ void PaletteViewModel::drillIntoFolder(const QString& path) {
     if (m_folderScopePath) m_folderScopeStack.append(*m_folderScopePath);
     m_folderScopePath = path;
     m_folderScopeQuery.clear();
-    setActiveFilterMode(FilterMode::file);
+    setActiveFilterMode(FilterMode::file());
     setSearchText(QString());
     ++textFieldRevision;
     ++focusTrigger;
@@ -18,14 +18,14 @@ void PaletteViewModel::exitFolderScope() {
     if (!m_folderScopeStack.isEmpty()) {
         m_folderScopePath = m_folderScopeStack.takeLast();
         m_folderScopeQuery.clear();
-        setActiveFilterMode(FilterMode::file);
+        setActiveFilterMode(FilterMode::file());
         setSearchText(QString());
         loadFolderContents();
         return;
     }
     m_folderScopePath.reset();
     m_folderScopeQuery.clear();
-    setActiveFilterMode(FilterMode::file);
+    setActiveFilterMode(FilterMode::file());
     setSearchText(QString());
 }
 

@@ -3,11 +3,12 @@
 
 #include "AIGallery.h"
 #include "AppsGallery.h"
-#include "DisplayGallery.h"
 #include "FeedbackGallery.h"
 #include "FilesGallery.h"
 #include "PaletteGallery.h"
 #include "ShellGallery.h"
+
+#include "Halden/Settings/SettingsPanes.h"
 
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/UI/HUD/HaldenHUDWindow.h"
@@ -399,6 +400,27 @@ protected:
 
 QWidget* symbolsPage() { return new SymbolSheet; }
 
+QWidget* onBackdrop(QWidget* content) {
+    auto* page = new Backdrop;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content);
+    return page;
+}
+
+// The pages the settings panes offer of themselves, in section order.
+QList<GallerySection> paneSampleSections() {
+    QList<GallerySection> sections;
+    for (const SettingsPaneEntry& entry : SettingsPanes::entries()) {
+        if (!entry.samples) continue;
+        for (const SettingsPaneSample& sample : entry.samples()) {
+            auto build = sample.onBackdrop ? std::function<QWidget*()>([b = sample.build] { return onBackdrop(b()); }) : sample.build;
+            sections.append({sample.name, sample.size, build});
+        }
+    }
+    return sections;
+}
+
 } // namespace
 
 QList<GallerySection> gallerySections() {
@@ -415,7 +437,7 @@ QList<GallerySection> gallerySections() {
         {QStringLiteral("symbols"), QSize(800, 600), symbolsPage},
         {QStringLiteral("replacements"), QSize(760, 900), replacementsPage},
     } + shellGallerySections() + keyboardGallerySections() + aiGallerySections() + paletteGallerySections() +
-           filesGallerySections() + appsGallerySections() + feedbackGallerySections() + displayGallerySections();
+           filesGallerySections() + appsGallerySections() + feedbackGallerySections() + paneSampleSections();
 }
 
 QStringList renderGallery(const QString& dir) {

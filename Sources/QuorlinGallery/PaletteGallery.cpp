@@ -105,7 +105,7 @@ QList<GallerySection> paletteGallerySections() {
         {QStringLiteral("palette-web-hints"), size, [] {
              return palette([](PaletteViewModel& m, HaldenConfig&) {
                  QTimer::singleShot(0, &m, [&m] {
-                     m.setActiveFilterMode(FilterMode::web);
+                     m.setActiveFilterMode(FilterMode::web());
                      m.setSearchText(QString());
                  });
              });
@@ -124,7 +124,7 @@ QList<GallerySection> paletteGallerySections() {
                  m.fullImageDataProvider = [png](const QString&) { return std::optional<QByteArray>(png); };
                  m.setItems({shot, text});
                  QTimer::singleShot(0, &m, [&m] {
-                     m.setActiveFilterMode(FilterMode::clipboard);
+                     m.setActiveFilterMode(FilterMode::clipboard());
                      m.setSearchText(QString());
                  });
              });

@@ -43,7 +43,7 @@ struct Sequence {
 
 void replaceItems(PaletteFixture& f) { f.model->setItems(narrowingItems(QStringLiteral("y"))); }
 void switchOffApps(PaletteFixture& f) {
-    f.config.search.disabledGeneralSources = {GeneralSearchSource::apps};
+    f.config.search.disabledGeneralSources = {GeneralSearchSource::apps()};
     f.reconfigure();
 }
 

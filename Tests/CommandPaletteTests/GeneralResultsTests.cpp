@@ -150,7 +150,7 @@ TEST(GeneralResults, ClipboardRowsAgeAndLoseTheirEcho) {
 
 TEST(GeneralResults, DisabledSourceDropsItemsAndProducedRows) {
     PaletteFixture f;
-    f.config.search.disabledGeneralSources = {GeneralSearchSource::web, GeneralSearchSource::apps};
+    f.config.search.disabledGeneralSources = {GeneralSearchSource::web(), GeneralSearchSource::apps()};
     f.reconfigure();
     f.model->setItems({paletteItem(QStringLiteral("app.x"), QStringLiteral("Rust Book"), CommandItem::Category::app),
                        paletteItem(QStringLiteral("cmd"), QStringLiteral("Rust fmt"))});
@@ -271,7 +271,7 @@ TEST(GeneralResults, TypingKeyByKeyGivesTheRowsOfTheWholeQuery) {
         {"source switched off",
          {"t", "te", "tes"},
          [](PaletteFixture& f) {
-             f.config.search.disabledGeneralSources = {GeneralSearchSource::commands};
+             f.config.search.disabledGeneralSources = {GeneralSearchSource::commands()};
              f.reconfigure();
          }},
         {"a use between keys", {"o", "on", "ons"}, [](PaletteFixture& f) { f.use(QStringLiteral("x57"), 9); }},

@@ -39,7 +39,7 @@ TEST(KeyCommands, BackspaceOnAnEmptyQueryUnwindsFolderThenModeThenTimer) {
     f.model->drillIntoFolder(QStringLiteral("/tmp"));
     ASSERT_TRUE(f.press(Qt::Key_Backspace));
     EXPECT_FALSE(f.model->folderScopePath());
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::file);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::file());
     ASSERT_TRUE(f.press(Qt::Key_Backspace));
     EXPECT_FALSE(f.model->activeFilterMode());
     ASSERT_TRUE(f.press(Qt::Key_Backspace));
@@ -82,7 +82,7 @@ TEST(KeyCommands, ReturnInObsidianModePutsTheTypedTextIntoTheVault) {
     auto vault = std::make_shared<RecordingVault>();
     ObsidianPaletteMode::install(*f.model, vault);
     f.model->handleSearchInput(QStringLiteral("ob  buy milk "));
-    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::obsidian);
+    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::of(ObsidianConfig::paletteEntry()));
     ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ControlModifier));
     ASSERT_TRUE(f.press(Qt::Key_Return, Qt::ShiftModifier));
     f.config.obsidian.quickCaptureMode = ObsidianConfig::QuickCaptureMode::quickNote;
@@ -97,7 +97,7 @@ TEST(KeyCommands, ReturnInObsidianModePutsTheTypedTextIntoTheVault) {
     f.press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     f.model->exitFilterMode();
     f.model->handleSearchInput(QStringLiteral("@ buy milk"));
-    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::app);
+    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::app());
     f.press(Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(vault->calls.size(), 3);
 }
@@ -168,7 +168,7 @@ TEST(KeyCommands, TabAndHelp) {
     f.model->setItems({});
     f.model->handleSearchInput(QStringLiteral("t"));
     ASSERT_TRUE(f.press(Qt::Key_Tab));
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::timer);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::timer());
     ASSERT_TRUE(f.press(Qt::Key_Slash, Qt::ControlModifier));
     EXPECT_TRUE(f.model->showShortcutHelp);
     f.keys->cancelOperation(Qt::Key_Escape, Qt::NoModifier);

@@ -167,7 +167,7 @@ TEST(PaletteModule, OutsidePressClosesAndFocusGoesBack) {
 TEST(PaletteModule, ShowFilteredEntersTheModeOfThePrefix) {
     ModuleFixture f;
     f.module->showFiltered(QStringLiteral("#"));
-    EXPECT_EQ(f.module->viewModel().activeFilterMode(), FilterMode::clipboard);
+    EXPECT_EQ(f.module->viewModel().activeFilterMode(), FilterMode::clipboard());
     EXPECT_EQ(f.module->viewModel().searchText(), QString());
 }
 

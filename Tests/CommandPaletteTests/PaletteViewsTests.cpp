@@ -154,7 +154,7 @@ TEST(ChatView, AQuestionWithoutAProviderSaysSoAndLeadsToAISettings) {
     ViewFixture f;
     f.model->setItems({paletteItem(QStringLiteral("ai.fix"), QStringLiteral("Fix Grammar"), CommandItem::Category::ai)});
     // "/" and a question that names no action, then Enter.
-    f.model->setActiveFilterMode(FilterMode::ai);
+    f.model->setActiveFilterMode(FilterMode::ai());
     f.model->handleSearchInput(QStringLiteral("why is the sky blue"));
     ASSERT_TRUE(f.model->results().isEmpty());
     f.view->handleReturnKey();
@@ -173,7 +173,7 @@ TEST(ChatView, AQuestionWithoutAProviderSaysSoAndLeadsToAISettings) {
 
     // An empty question does nothing.
     PaletteContentView::handleEscapeKey(*f.model, [] {});
-    f.model->setActiveFilterMode(FilterMode::ai);
+    f.model->setActiveFilterMode(FilterMode::ai());
     f.model->handleSearchInput(QStringLiteral("   "));
     f.view->handleReturnKey();
     EXPECT_EQ(f.view->currentView(), View::search);
@@ -228,7 +228,7 @@ TEST(ChatView, SubmittingAndLeaving) {
 
     // Escape leaves: empty transcript, general search, focus back in the search field.
     const int focus = f.model->focusTrigger;
-    f.model->setActiveFilterMode(FilterMode::ai);
+    f.model->setActiveFilterMode(FilterMode::ai());
     PaletteContentView::handleEscapeKey(*f.model, [&] { ++f.dismissals; });
     EXPECT_FALSE(f.model->isAIChatMode());
     EXPECT_TRUE(f.model->aiChatHistory().isEmpty());
@@ -293,9 +293,9 @@ TEST(ContentView, HelpListsTheTableOfTheMode) {
         QList<PaletteShortcuts::ShortcutEntry> table;
     } cases[] = {
         {std::nullopt, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
-        {FilterMode::github, "GitHub Shortcuts", GitHubPaletteMode::shortcuts()},
-        {FilterMode::clipboard, "Clipboard Shortcuts", PaletteShortcuts::clipboardShortcuts()},
-        {FilterMode::app, "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
+        {FilterMode::of(GitHubConfig::paletteEntry()), "GitHub Shortcuts", GitHubPaletteMode::shortcuts()},
+        {FilterMode::clipboard(), "Clipboard Shortcuts", PaletteShortcuts::clipboardShortcuts()},
+        {FilterMode::app(), "File Search Shortcuts", PaletteShortcuts::fileShortcuts(QStringLiteral("XTerm"))},
     };
     for (const auto& c : cases) {
         f.model->setActiveFilterMode(c.mode);
@@ -367,7 +367,7 @@ TEST(Hints, ClicksTypeTheTriggerAndTheLineFollows) {
     ViewFixture f;
     f.config.webSearch.sites = {site("g", "Google"), site("gh", "GitHub", "no.such.symbol")};
     f.reconfigure();
-    f.model->setActiveFilterMode(FilterMode::web);
+    f.model->setActiveFilterMode(FilterMode::web());
     f.model->setSearchText(QString());
     PaletteHintView* web = f.view->webSearchHints();
     ASSERT_FALSE(web->isHidden());
@@ -385,7 +385,7 @@ TEST(Hints, ClicksTypeTheTriggerAndTheLineFollows) {
     EXPECT_TRUE(web->isHidden());
     EXPECT_FALSE(f.view->rows().isEmpty());
 
-    f.model->setActiveFilterMode(FilterMode::clipboard);
+    f.model->setActiveFilterMode(FilterMode::clipboard());
     f.model->setSearchText(QString());
     PaletteHintView* clip = f.view->clipboardTypeHints();
     ASSERT_FALSE(clip->isHidden());
@@ -698,7 +698,7 @@ TEST(DetailPane, ClipboardEntriesShowTheFullImageOrTheText) {
         return std::nullopt;
     };
     f.model->setItems({image, text});
-    f.model->setActiveFilterMode(FilterMode::clipboard);
+    f.model->setActiveFilterMode(FilterMode::clipboard());
     f.model->setSearchText(QString());
     PaletteDetailPane* pane = f.view->detailPane();
     ASSERT_FALSE(pane->isHidden());

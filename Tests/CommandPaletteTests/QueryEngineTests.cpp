@@ -18,7 +18,7 @@ TEST_P(Triggers, EnterTheirModeWithTheRest) {
     const TriggerCase& c = GetParam();
     PaletteFixture f;
     f.config.general.enableFuzzyExplorer = c.explorer;
-    f.config.search.obsidianTrigger = QStringLiteral("  OB  ");
+    f.config.search.setTrigger(ObsidianConfig::paletteEntry(), QStringLiteral("  OB  "));
     f.config.search.aiTrigger = QString(); // an empty character trigger cannot be typed
     f.reconfigure();
     f.model->handleSearchInput(QString::fromUtf8(c.typed));
@@ -29,14 +29,14 @@ TEST_P(Triggers, EnterTheirModeWithTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Triggers,
     ::testing::Values(
-        TriggerCase{"appTrigger", "@saf", FilterMode::app, "saf"},
-        TriggerCase{"wordTrigger", "gh react", FilterMode::github, "react"},
-        TriggerCase{"wordTriggerAnyCase", "GH react", FilterMode::github, "react"},
+        TriggerCase{"appTrigger", "@saf", FilterMode::app(), "saf"},
+        TriggerCase{"wordTrigger", "gh react", FilterMode::of(GitHubConfig::paletteEntry()), "react"},
+        TriggerCase{"wordTriggerAnyCase", "GH react", FilterMode::of(GitHubConfig::paletteEntry()), "react"},
         TriggerCase{"wordTriggerNeedsSpace", "ghreact", std::nullopt, "ghreact"},
-        TriggerCase{"deepFileSearch", "!!", FilterMode::file, "!"},
+        TriggerCase{"deepFileSearch", "!!", FilterMode::file(), "!"},
         TriggerCase{"emptyCharacterTrigger", "/ask", std::nullopt, "/ask"},
-        TriggerCase{"trimmedWordTrigger", "ob notes", FilterMode::obsidian, "notes"},
-        TriggerCase{"explorerKeepsBrace", "{!report", FilterMode::file, "{report", true},
+        TriggerCase{"trimmedWordTrigger", "ob notes", FilterMode::of(ObsidianConfig::paletteEntry()), "notes"},
+        TriggerCase{"explorerKeepsBrace", "{!report", FilterMode::file(), "{report", true},
         TriggerCase{"braceWithoutExplorer", "{!report", std::nullopt, "{!report", false},
         TriggerCase{"timeTrackingNeedsIntegration", "tt 1h", std::nullopt, "tt 1h"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QueryEngine, TriggersAreOnlyRecognisedOutsideAMode) {
     PaletteFixture f;
     f.model->handleSearchInput(QStringLiteral(">"));
-    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::command);
+    ASSERT_EQ(f.model->activeFilterMode(), FilterMode::command());
     f.model->handleSearchInput(QStringLiteral("@saf"));
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::command);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::command());
     EXPECT_EQ(f.model->searchText(), QStringLiteral("@saf"));
 }
 

@@ -112,7 +112,7 @@ TEST(SubModes, FolderScopeUnwindsOneLevelAtATime) {
     ASSERT_TRUE(waitUntil([&] { return resultIds(*f.model) == QStringList{QStringLiteral("file.") + b}; }));
     f.model->exitFolderScope();
     EXPECT_FALSE(f.model->folderScopePath());
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::file);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::file());
     EXPECT_EQ(f.model->searchText(), QString());
 }
 
@@ -211,7 +211,7 @@ TEST(Completion, TabAndGreyText) {
     f.reconfigure();
     EXPECT_FALSE(f.model->autocompleteText());
     f.model->tabAutocomplete();
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::timer);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::timer());
 
     f.model->reset();
     f.model->handleSearchInput(QStringLiteral("2+3"));
@@ -253,7 +253,7 @@ TEST(Completion, TabOnRepositoryAndContactRows) {
     f.model->handleSearchInput(QStringLiteral("anna"));
     ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("wa.anna"));
     f.model->tabAutocomplete();
-    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::whatsapp);
+    EXPECT_EQ(f.model->activeFilterMode(), FilterMode::of(WhatsAppConfig::paletteEntry()));
     EXPECT_EQ(f.model->searchText(), QStringLiteral("Anna Berg"));
     EXPECT_EQ(resultIds(*f.model), QStringList{"wa.anna"});
 

@@ -89,7 +89,7 @@ TEST(PaletteTools, TimerSuggestionsModeAndTicks) {
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(suggestion->actionId, QStringLiteral("timer.start.300.5 minutes"));
 
-    f.palette.model->setActiveFilterMode(FilterMode::timer);
+    f.palette.model->setActiveFilterMode(FilterMode::timer());
     f.palette.model->setSearchText(QString());
     ASSERT_EQ(f.palette.model->results().size(), 10);
     EXPECT_EQ(f.palette.model->results().last().title, QStringLiteral("Start Stopwatch"));

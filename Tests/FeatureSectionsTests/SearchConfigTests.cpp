@@ -1,5 +1,7 @@
 #include "HaldenCore/Sections/SearchConfig.h"
 
+#include "HaldenCore/Config/SearchSources.h"
+
 #include "SectionTesting.h"
 
 namespace {
@@ -10,14 +12,14 @@ using C = CommandItem::Category;
 TEST(SearchConfig, DefaultsAndTheirEncoding) {
     const SearchConfig c;
     EXPECT_EQ(c.commandTrigger, ">");
-    EXPECT_EQ(c.githubTrigger, "gh ");
-    EXPECT_EQ(c.timeTrackingTrigger, "tt ");
+    EXPECT_EQ(c.trigger(GitHubConfig::paletteEntry()), "gh ");
+    EXPECT_EQ(c.trigger(TimeTrackingConfig::paletteEntry()), "tt ");
     EXPECT_TRUE(c.showFilterHints);
     EXPECT_TRUE(c.showPaletteLogo);
     EXPECT_TRUE(c.disabledGeneralSources.isEmpty());
     EXPECT_EQ(c.generalFileSearchMinLength, 2);
 
-    const QJsonObject o = objectOf(c.toJson());
+    const QJsonObject o = objectOf(HaldenConfig{}.toJson()).value("search").toObject();
     EXPECT_EQ(o.size(), 17);
     EXPECT_EQ(o.value("disabledGeneralSources"), QJsonArray());
     EXPECT_EQ(o.value("generalFileSearchMinLength").toInteger(), 2);
@@ -41,12 +43,12 @@ TEST(SearchConfig, TriggersAreStoredUnchanged) {
 }
 
 TEST(SearchConfig, DisabledSourcesSkipUnknownTextsAndAreWrittenSorted) {
-    const SearchConfig c = decodeOk<SearchConfig>(R"({"disabledGeneralSources":["web","Web","nope","web"]})");
-    EXPECT_EQ(c.disabledGeneralSources, QSet<S>{S::web});
+    const SearchConfig c = decodeOk<HaldenConfig>(R"({"search":{"disabledGeneralSources":["web","Web","nope","web"]}})").search;
+    EXPECT_EQ(c.disabledGeneralSources, QSet<S>{S::web()});
     EXPECT_EQ(objectOf(c.toJson()).value("disabledGeneralSources"), QJsonArray{"web"});
 
     SearchConfig three;
-    three.disabledGeneralSources = {S::web, S::apps, S::timer};
+    three.disabledGeneralSources = {S::web(), S::apps(), S::timer()};
     EXPECT_EQ(objectOf(three.toJson()).value("disabledGeneralSources"), (QJsonArray{"apps", "timer", "web"}));
     EXPECT_EQ(throughFile(three), three);
 }
@@ -106,8 +108,8 @@ TEST(SearchConfig, ShowPaletteLogoFalse) {
 
 TEST(SearchConfig, EqualityCoversTheSetAsASet) {
     SearchConfig a, b;
-    a.disabledGeneralSources = {S::web, S::apps};
-    b.disabledGeneralSources = {S::apps, S::web};
+    a.disabledGeneralSources = {S::web(), S::apps()};
+    b.disabledGeneralSources = {S::apps(), S::web()};
     EXPECT_EQ(a, b);
     b.timerTrigger = "timer ";
     EXPECT_NE(a, b);
@@ -135,49 +137,50 @@ TEST_P(GeneralSourceOfItem, ModuleFirstThenCategory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GeneralSourceOfItem, ::testing::Values(
-    SourceCase{"github", C::command, S::github},
-    SourceCase{"whatsapp", C::app, S::whatsapp},
-    SourceCase{"obsidian", C::file, S::obsidian},
-    SourceCase{"homeAssistant", C::command, S::homeAssistant},
-    SourceCase{"reachy", C::ai, S::reachy},
-    SourceCase{"betterDisplay", C::system, S::betterDisplay},
-    SourceCase{"calculator", C::command, S::calculator},
-    SourceCase{"webSearch", C::app, S::web},
-    SourceCase{"aiChat", C::command, S::ai},
-    SourceCase{"systemSettings", C::app, S::systemSettings},
-    SourceCase{"timer", C::command, S::commands},
-    SourceCase{"GitHub", C::app, S::apps},
-    SourceCase{"other", C::window, S::commands},
-    SourceCase{"other", C::system, S::commands},
-    SourceCase{"other", C::clipboard, S::clipboard},
-    SourceCase{"other", C::ai, S::ai},
-    SourceCase{"other", C::file, S::files},
-    SourceCase{"other", C::web, S::web}), CaseLabel());
+    SourceCase{"github", C::command, GitHubConfig::paletteEntry().source->source},
+    SourceCase{"whatsapp", C::app, WhatsAppConfig::paletteEntry().source->source},
+    SourceCase{"obsidian", C::file, ObsidianConfig::paletteEntry().source->source},
+    SourceCase{"homeAssistant", C::command, HomeAssistantConfig::paletteEntry().source->source},
+    SourceCase{"reachy", C::ai, S::reachy()},
+    SourceCase{"betterDisplay", C::system, BetterDisplayConfig::paletteEntry().source->source},
+    SourceCase{"calculator", C::command, S::calculator()},
+    SourceCase{"webSearch", C::app, S::web()},
+    SourceCase{"aiChat", C::command, S::ai()},
+    SourceCase{"systemSettings", C::app, S::systemSettings()},
+    SourceCase{"timer", C::command, S::commands()},
+    SourceCase{"GitHub", C::app, S::apps()},
+    SourceCase{"other", C::window, S::commands()},
+    SourceCase{"other", C::system, S::commands()},
+    SourceCase{"other", C::clipboard, S::clipboard()},
+    SourceCase{"other", C::ai, S::ai()},
+    SourceCase{"other", C::file, S::files()},
+    SourceCase{"other", C::web, S::web()}), CaseLabel());
 
 TEST(SearchConfig, DisabledSourcesFilterTheGeneralSearch) {
     SearchConfig c;
-    c.disabledGeneralSources = {S::files};
-    EXPECT_FALSE(c.isGeneralSourceEnabled(S::files));
-    EXPECT_TRUE(c.isGeneralSourceEnabled(S::timer));
-    EXPECT_FALSE(c.allowsInGeneralSearch(item("fileSearch", C::file)));
-    EXPECT_TRUE(c.allowsInGeneralSearch(item("obsidian", C::file)));
+    c.disabledGeneralSources = {S::files()};
+    EXPECT_FALSE(c.isGeneralSourceEnabled(S::files()));
+    EXPECT_TRUE(c.isGeneralSourceEnabled(S::timer()));
+    EXPECT_FALSE(allowsInGeneralSearch(c, item("fileSearch", C::file)));
+    EXPECT_TRUE(allowsInGeneralSearch(c, item("obsidian", C::file)));
     for (C category : {C::app, C::command, C::window, C::clipboard, C::ai, C::web, C::system})
-        EXPECT_TRUE(c.allowsInGeneralSearch(item("fileSearch", category)));
+        EXPECT_TRUE(allowsInGeneralSearch(c, item("fileSearch", category)));
 }
 
 TEST(GeneralSearchSource, Texts) {
-    const auto all = Json::allCases<S>();
+    const QList<GeneralSearchSourceEntry>& all = HaldenConfig::searchSources();
     ASSERT_EQ(all.size(), 15u);
-    EXPECT_EQ(all.front(), S::apps);
-    EXPECT_EQ(all.back(), S::systemSettings);
-    EXPECT_EQ(displayName(S::calculator), "Calculator & Conversions");
-    EXPECT_EQ(iconName(S::github), "chevron.left.forwardslash.chevron.right");
-    EXPECT_EQ(offHint(S::apps), "Still available in app mode.");
-    EXPECT_EQ(offHint(S::systemSettings), "Still available in command mode.");
-    EXPECT_EQ(offHint(S::reachy), "Still available in its own filter mode.");
-    EXPECT_EQ(displayName(S::betterDisplay), "Display");
-    EXPECT_EQ(Json::fromRawValue<S>("homeAssistant"), S::homeAssistant);
-    EXPECT_EQ(Json::fromRawValue<S>("homeassistant"), std::nullopt);
+    EXPECT_EQ(all.front().source, S::apps());
+    EXPECT_EQ(all.back().source, S::systemSettings());
+    EXPECT_EQ(displayName(S::calculator()), "Calculator & Conversions");
+    EXPECT_EQ(iconName(GitHubConfig::paletteEntry().source->source), "chevron.left.forwardslash.chevron.right");
+    EXPECT_EQ(offHint(S::apps()), "Still available in app mode.");
+    EXPECT_EQ(offHint(S::systemSettings()), "Still available in command mode.");
+    EXPECT_EQ(offHint(S::reachy()), "Still available in its own filter mode.");
+    EXPECT_EQ(displayName(BetterDisplayConfig::paletteEntry().source->source), "Display");
+    ASSERT_TRUE(searchSourceEntry(S("homeAssistant")));
+    EXPECT_EQ(searchSourceEntry(S("homeAssistant"))->source, HomeAssistantConfig::paletteEntry().source->source);
+    EXPECT_EQ(searchSourceEntry(S("homeassistant")), nullptr);
 }
 
 } // namespace

@@ -354,5 +354,5 @@ TEST(BetterDisplayPane, ThePalettePrefixIsWrittenAsTyped) {
     PaneFixture f;
     f.pane->triggerRow()->field()->clear();
     QTest::keyClicks(f.pane->triggerRow()->field(), "dsp ");
-    EXPECT_EQ(f.config.config().search.betterDisplayTrigger, "dsp ");
+    EXPECT_EQ(f.config.config().search.trigger(BetterDisplayConfig::paletteEntry()), "dsp ");
 }

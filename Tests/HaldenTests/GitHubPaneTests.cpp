@@ -351,7 +351,7 @@ TEST(GitHubPane, TriggerEditsWriteTheConfiguration) {
     QNLineEdit* field = f.pane->triggerRow()->field();
     field->selectAll();
     QTest::keyClicks(field, "repo ");
-    EXPECT_EQ(f.config.config().search.githubTrigger, "repo ");
+    EXPECT_EQ(f.config.config().search.trigger(GitHubConfig::paletteEntry()), "repo ");
 }
 
 } // namespace

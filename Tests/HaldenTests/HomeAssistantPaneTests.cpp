@@ -346,7 +346,7 @@ TEST(HomeAssistantPane, TriggerAndAddressEditsWriteTheConfiguration) {
     QNLineEdit* trigger = f.pane->triggerRow()->field();
     trigger->selectAll();
     QTest::keyClicks(trigger, "home ");
-    EXPECT_EQ(f.config.config().search.homeAssistantTrigger, "home ");
+    EXPECT_EQ(f.config.config().search.trigger(HomeAssistantConfig::paletteEntry()), "home ");
     f.config.updateConfig([](HaldenConfig& c) { c.homeAssistant.baseURL = "http://elsewhere:8123"; });
     EXPECT_EQ(f.pane->baseURLField()->text(), "http://elsewhere:8123");
 }

@@ -192,7 +192,7 @@ TEST(IntegrationStore, PillsChooseACategoryAndOnlyAllClearsIt) {
 TEST(IntegrationStore, InstallAndDisableFlipOnlyTheFlag) {
     StoreFixture f;
     f.pane->show();
-    f.config.updateConfig([](HaldenConfig& c) { c.search.githubTrigger = "repo "; c.github.projectDirectories = {"~/src"}; });
+    f.config.updateConfig([](HaldenConfig& c) { c.search.setTrigger(GitHubConfig::paletteEntry(), "repo "); c.github.projectDirectories = {"~/src"}; });
     const HaldenConfig before = f.config.config();
     f.install("github");
     HaldenConfig expected = before;

@@ -225,9 +225,9 @@ TEST(IntegrationWiring, TheIntegrationsFillTheirPaletteModes) {
     };
     ASSERT_TRUE(waitUntil([&] { return typed("gh app", GitHubModule::moduleId) == QStringList{"me/app"}; }))
         << typed("gh app", GitHubModule::moduleId).join(" | ").toStdString();
-    EXPECT_EQ(palette.activeFilterMode(), FilterMode::github);
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::of(GitHubConfig::paletteEntry()));
     ASSERT_TRUE(waitUntil([&] { return !typed("ha ", HomeAssistantModule::moduleId).isEmpty(); }));
-    EXPECT_EQ(palette.activeFilterMode(), FilterMode::homeAssistant);
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::of(HomeAssistantConfig::paletteEntry()));
 }
 
 // The rows come through the palette's own view model, as typed; an executed row is logged.
@@ -244,7 +244,7 @@ TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged)
         palette.handleSearchInput("tt 45 proj");
         return rowTitles(palette, tracking) == QStringList{"Log 45 min to Project Alpha"};
     })) << rowTitles(palette, tracking).join(" | ").toStdString();
-    EXPECT_EQ(palette.activeFilterMode(), FilterMode::timeTracking);
+    EXPECT_EQ(palette.activeFilterMode(), FilterMode::of(TimeTrackingConfig::paletteEntry()));
     EXPECT_GE(refreshes.count(), 1);
     const std::optional<CommandItem> row = palette.executeSelected();
     ASSERT_TRUE(row);

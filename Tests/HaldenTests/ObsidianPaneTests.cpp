@@ -187,7 +187,7 @@ TEST(ObsidianPane, TriggerIsStoredAsTyped) {
     f.pane->triggerRow()->field()->setFocus();
     f.pane->triggerRow()->field()->selectAll();
     QTest::keyClicks(f.pane->triggerRow()->field(), "obs ");
-    EXPECT_EQ(f.config.config().search.obsidianTrigger, "obs ");
+    EXPECT_EQ(f.config.config().search.trigger(ObsidianConfig::paletteEntry()), "obs ");
 }
 
 // A pane that goes while its check runs is never touched; the check still ends and is cached.

@@ -1,6 +1,7 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
 #include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "HaldenCore/Config/SearchSources.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
 #include "ApplicationLauncher/FinderActions.h"
 #include "BetterDisplayIntegration/BetterDisplayModule.h"
@@ -66,8 +67,8 @@ TEST(ScreenWords, CataloguesHelpAndModuleNames) {
         if (d.helpDocument) expectLinuxWords(d.id + " help", textsOf(*d.helpDocument));
     }
     for (const ModuleTable::Row& row : ModuleTable::rows()) expectLinuxWords("module table", {row.displayName});
-    for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
-        expectLinuxWords("search sources", {displayName(GeneralSearchSource(s)), offHint(GeneralSearchSource(s))});
+    for (const GeneralSearchSourceEntry& s : HaldenConfig::searchSources())
+        expectLinuxWords("search sources", {displayName(s.source), offHint(s.source)});
     const CommandItem settings = ModuleCoordinator::openSettingsItem();
     expectLinuxWords("palette item", QStringList{settings.title, settings.shortcutHint.value_or(QString())});
     EXPECT_EQ(settings.shortcutHint.value_or(QString()), "Alt+Super+,");

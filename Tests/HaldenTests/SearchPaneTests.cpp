@@ -112,26 +112,26 @@ TEST(SearchPane, ListsTheSourcesWhoseGatesAreOpenInCaseOrder) {
 // Switching a source off shows its own hint and stores it in the disabled set; on again, no subtitle.
 TEST(SearchPane, ASourceSwitchedOffShowsWhereItIsStillAvailable) {
     const std::pair<GeneralSearchSource, const char*> hints[] = {
-        {GeneralSearchSource::apps, "Still available in app mode."},
-        {GeneralSearchSource::commands, "Still available in command mode."},
-        {GeneralSearchSource::clipboard, "Still available in clipboard mode."},
-        {GeneralSearchSource::files, "Still available in file mode."},
-        {GeneralSearchSource::web, "Still available in its own filter mode."},
-        {GeneralSearchSource::ai, "Still available in its own filter mode."},
-        {GeneralSearchSource::calculator, "Still available in its own filter mode."},
-        {GeneralSearchSource::timer, "Still available in its own filter mode."},
-        {GeneralSearchSource::github, "Still available in its own filter mode."},
-        {GeneralSearchSource::whatsapp, "Still available in its own filter mode."},
-        {GeneralSearchSource::obsidian, "Still available in its own filter mode."},
-        {GeneralSearchSource::homeAssistant, "Still available in its own filter mode."},
-        {GeneralSearchSource::reachy, "Still available in its own filter mode."},
-        {GeneralSearchSource::betterDisplay, "Still available in its own filter mode."},
-        {GeneralSearchSource::systemSettings, "Still available in command mode."},
+        {GeneralSearchSource::apps(), "Still available in app mode."},
+        {GeneralSearchSource::commands(), "Still available in command mode."},
+        {GeneralSearchSource::clipboard(), "Still available in clipboard mode."},
+        {GeneralSearchSource::files(), "Still available in file mode."},
+        {GeneralSearchSource::web(), "Still available in its own filter mode."},
+        {GeneralSearchSource::ai(), "Still available in its own filter mode."},
+        {GeneralSearchSource::calculator(), "Still available in its own filter mode."},
+        {GeneralSearchSource::timer(), "Still available in its own filter mode."},
+        {GitHubConfig::paletteEntry().source->source, "Still available in its own filter mode."},
+        {WhatsAppConfig::paletteEntry().source->source, "Still available in its own filter mode."},
+        {ObsidianConfig::paletteEntry().source->source, "Still available in its own filter mode."},
+        {HomeAssistantConfig::paletteEntry().source->source, "Still available in its own filter mode."},
+        {GeneralSearchSource::reachy(), "Still available in its own filter mode."},
+        {BetterDisplayConfig::paletteEntry().source->source, "Still available in its own filter mode."},
+        {GeneralSearchSource::systemSettings(), "Still available in command mode."},
     };
     SearchPaneFixture f([](HaldenConfig& c) { setGates(c, true); });
     f.host.show();
     for (const auto& [source, hint] : hints) {
-        const QString name = Json::rawValue(source);
+        const QString name = source.rawValue();
         QNSettingsToggle* row = f.pane->sourceRow(source);
         ASSERT_TRUE(row) << name.toStdString();
         EXPECT_FALSE(subtitleShown(row)) << name.toStdString();
@@ -151,15 +151,15 @@ TEST(SearchPane, ASourceSwitchedOffShowsWhereItIsStillAvailable) {
 TEST(SearchPane, AHiddenSourceKeepsItsState) {
     SearchPaneFixture f([](HaldenConfig& c) {
         c.github.enabled = true;
-        c.search.disabledGeneralSources = {GeneralSearchSource::github};
+        c.search.disabledGeneralSources = {GitHubConfig::paletteEntry().source->source};
     });
-    ASSERT_TRUE(f.pane->sourceRow(GeneralSearchSource::github));
+    ASSERT_TRUE(f.pane->sourceRow(GitHubConfig::paletteEntry().source->source));
     f.config.updateConfig([](HaldenConfig& c) { c.github.enabled = false; });
-    EXPECT_FALSE(f.pane->sourceRow(GeneralSearchSource::github));
-    EXPECT_TRUE(f.config.config().search.disabledGeneralSources.contains(GeneralSearchSource::github));
+    EXPECT_FALSE(f.pane->sourceRow(GitHubConfig::paletteEntry().source->source));
+    EXPECT_TRUE(f.config.config().search.disabledGeneralSources.contains(GitHubConfig::paletteEntry().source->source));
     f.config.updateConfig([](HaldenConfig& c) { c.github.enabled = true; });
-    ASSERT_TRUE(f.pane->sourceRow(GeneralSearchSource::github));
-    EXPECT_FALSE(f.pane->sourceRow(GeneralSearchSource::github)->isOn());
+    ASSERT_TRUE(f.pane->sourceRow(GitHubConfig::paletteEntry().source->source));
+    EXPECT_FALSE(f.pane->sourceRow(GitHubConfig::paletteEntry().source->source)->isOn());
 }
 
 TEST(SearchPane, TheFileSearchLengthIsOfferedWhileFilesAreSearched) {
@@ -173,10 +173,10 @@ TEST(SearchPane, TheFileSearchLengthIsOfferedWhileFilesAreSearched) {
     menu->choose(3);
     EXPECT_EQ(f.config.config().search.generalFileSearchMinLength, 4);
 
-    QTest::mouseClick(f.pane->sourceRow(GeneralSearchSource::files)->toggle(), Qt::LeftButton);
+    QTest::mouseClick(f.pane->sourceRow(GeneralSearchSource::files())->toggle(), Qt::LeftButton);
     EXPECT_FALSE(f.pane->minimumLengthBlock()->isVisible());
     EXPECT_EQ(f.config.config().search.generalFileSearchMinLength, 4);
-    QTest::mouseClick(f.pane->sourceRow(GeneralSearchSource::files)->toggle(), Qt::LeftButton);
+    QTest::mouseClick(f.pane->sourceRow(GeneralSearchSource::files())->toggle(), Qt::LeftButton);
     EXPECT_TRUE(f.pane->minimumLengthBlock()->isVisible());
     EXPECT_EQ(f.pane->minimumLengthMenu()->selectedLabel(), "4 characters");
 }
@@ -258,11 +258,11 @@ TEST(SearchPane, RowsFollowTheirSwitchesAndChangesMadeElsewhere) {
     QTest::mouseClick(f.pane->askAIToggle()->toggle(), Qt::LeftButton);
     EXPECT_TRUE(f.config.config().aiProcessing.enableAIChatInPalette);
     EXPECT_TRUE(waitUntil([&] { return f.pane->promptBlock()->isVisible(); }));
-    EXPECT_TRUE(f.pane->sourceRow(GeneralSearchSource::ai));
+    EXPECT_TRUE(f.pane->sourceRow(GeneralSearchSource::ai()));
     EXPECT_EQ(f.sourceTitles().indexOf("Ask AI"), f.sourceTitles().indexOf("Web Search") + 1);
 
     QTest::mouseClick(f.pane->askAIToggle()->toggle(), Qt::LeftButton);
-    EXPECT_FALSE(f.pane->sourceRow(GeneralSearchSource::ai));
+    EXPECT_FALSE(f.pane->sourceRow(GeneralSearchSource::ai()));
     EXPECT_TRUE(waitUntil([&] { return !f.pane->promptBlock()->isVisible(); }));
 
     // The calculator's rows come with it when another window switches it on.
@@ -311,16 +311,16 @@ TEST(SearchPane, ResetRestoresTheSearchSectionAfterConfirmation) {
         s.aiTrigger = "4";
         s.fileTrigger = "5";
         s.webTrigger = "6";
-        s.githubTrigger = "g ";
-        s.whatsappTrigger = "w ";
-        s.obsidianTrigger = "o ";
+        s.setTrigger(GitHubConfig::paletteEntry(), "g ");
+        s.setTrigger(WhatsAppConfig::paletteEntry(), "w ");
+        s.setTrigger(ObsidianConfig::paletteEntry(), "o ");
         s.timerTrigger = "tm ";
-        s.betterDisplayTrigger = "b ";
-        s.homeAssistantTrigger = "h ";
-        s.timeTrackingTrigger = "x ";
+        s.setTrigger(BetterDisplayConfig::paletteEntry(), "b ");
+        s.setTrigger(HomeAssistantConfig::paletteEntry(), "h ");
+        s.setTrigger(TimeTrackingConfig::paletteEntry(), "x ");
         s.showFilterHints = false;
         s.showPaletteLogo = false;
-        s.disabledGeneralSources = {GeneralSearchSource::files, GeneralSearchSource::github}; // github's row is hidden
+        s.disabledGeneralSources = {GeneralSearchSource::files(), GitHubConfig::paletteEntry().source->source}; // github's row is hidden
         s.generalFileSearchMinLength = 5;
         c.general.rememberPalettePosition = true;
         c.general.autoDeepFileSearchOnNoResults = false;
@@ -350,7 +350,7 @@ TEST(SearchPane, ResetRestoresTheSearchSectionAfterConfirmation) {
     reset->click();
     const HaldenConfig after = f.config.config();
     EXPECT_EQ(after.search, SearchConfig{});
-    EXPECT_EQ(after.search.timeTrackingTrigger, "tt ");
+    EXPECT_EQ(after.search.trigger(TimeTrackingConfig::paletteEntry()), "tt ");
     EXPECT_EQ(after.search.generalFileSearchMinLength, 2);
     EXPECT_TRUE(after.search.disabledGeneralSources.isEmpty());
     HaldenConfig others = after;
@@ -359,7 +359,7 @@ TEST(SearchPane, ResetRestoresTheSearchSectionAfterConfirmation) {
     // The fields show the defaults.
     EXPECT_EQ(f.trigger("Commands")->text(), ">");
     EXPECT_EQ(f.trigger("Web")->text(), ".");
-    EXPECT_TRUE(f.pane->sourceRow(GeneralSearchSource::files)->isOn());
+    EXPECT_TRUE(f.pane->sourceRow(GeneralSearchSource::files())->isOn());
 }
 
 TEST(SearchPane, AdvancedRemembersWhetherItIsOpen) {

@@ -1,6 +1,7 @@
 // Every symbol name the running application hands to the kit, collected where it is produced (palette items for
 // a table of queries, toggles and devices in every state, error kinds, settings tables), has a real glyph.
 #include "AITextProcessing/AIErrorContent.h"
+#include "HaldenCore/Config/SearchSources.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "CommandPalette/CommandPaletteModule.h"
 #include "CommandPalette/Integrations/HomeAssistantCatalog.h"
@@ -88,8 +89,7 @@ Names tableNames() {
     for (int c = 0; c <= int(CommandItem::Category::system); ++c)
         add(names, PaletteResultRow::categorySymbol(CommandItem::Category(c)), "palette category");
     for (const IntegrationDescriptor& d : HaldenConfig::integrations()) add(names, d.icon, "integration store");
-    for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s)
-        add(names, iconName(GeneralSearchSource(s)), "search sources");
+    for (const GeneralSearchSourceEntry& s : HaldenConfig::searchSources()) add(names, iconName(s.source), "search sources");
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) add(names, site.iconName, "web sites");
     for (const SearchPaneModel::TriggerFieldEntry& t : SearchPaneModel::triggerFields()) add(names, t.symbol, "filter triggers");
     for (const auto& [category, raw] : Json::EnumTraits<IntegrationCategory>::cases) add(names, icon(category), "store categories");

@@ -187,10 +187,10 @@ TEST(TimeTrackingPane, StoresTheFieldsAsTypedAndKeepsTheResultWhileEditing) {
     EXPECT_EQ(trigger->placeholder(), "tt");
     trigger->selectAll();
     QTest::keyClick(trigger, Qt::Key_Backspace);
-    EXPECT_EQ(f.config.config().search.timeTrackingTrigger, "");
+    EXPECT_EQ(f.config.config().search.trigger(TimeTrackingConfig::paletteEntry()), "");
     EXPECT_TRUE(trigger->isPlaceholderShown());
     QTest::keyClicks(trigger, "log ");
-    EXPECT_EQ(f.config.config().search.timeTrackingTrigger, "log ");
+    EXPECT_EQ(f.config.config().search.trigger(TimeTrackingConfig::paletteEntry()), "log ");
     EXPECT_EQ(f.server.requestCount(), 1) << "edits do not check";
 }
 

@@ -241,7 +241,7 @@ TEST(WhatsAppPane, TheTriggerIsWrittenAsTyped) {
     QNLineEdit* field = f.pane->triggerRow()->field();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral(" w "));
-    EXPECT_EQ(f.config.config().search.whatsappTrigger, QStringLiteral(" w "));
+    EXPECT_EQ(f.config.config().search.trigger(WhatsAppConfig::paletteEntry()), QStringLiteral(" w "));
 }
 
 TEST(WhatsAppPane, ImportAllWritesTheNewContactsOnceAndCountsTheSkipped) {

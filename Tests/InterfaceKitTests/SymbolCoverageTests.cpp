@@ -1,4 +1,5 @@
 #include "HaldenCore/Sections/IntegrationDescriptor.h"
+#include "HaldenCore/Config/SearchSources.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Sections/SearchConfig.h"
 #include "HaldenCore/Sections/WebSearchConfig.h"
@@ -50,7 +51,7 @@ TEST(SymbolCoverage, EveryNameTheSourcesUseHasARealGlyph) {
 TEST(SymbolCoverage, CataloguesUseRealGlyphs) {
     QStringList names;
     for (const IntegrationDescriptor& d : HaldenConfig::integrations()) names << d.icon;
-    for (int s = 0; s <= int(GeneralSearchSource::systemSettings); ++s) names << iconName(GeneralSearchSource(s));
+    for (const GeneralSearchSourceEntry& s : HaldenConfig::searchSources()) names << iconName(s.source);
     for (const WebSearchSite& site : WebSearchConfig::defaultSites()) names << site.iconName;
     for (const QString& name : names) EXPECT_TRUE(drawsARealGlyph(name)) << name.toStdString();
 }

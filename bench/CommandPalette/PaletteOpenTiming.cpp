@@ -407,9 +407,9 @@ int main(int argc, char** argv) {
                  spinUntil([] { return false; }, 100);
                  vm.aiChatProvider = provider;
              }},
-            {QStringLiteral("help"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); vm.showShortcutHelp = true; Q_EMIT vm.changed(); }},
-            {QStringLiteral("web-hints"), [&] { vm.setActiveFilterMode(FilterMode::web); vm.setSearchText(QString()); }},
-            {QStringLiteral("clipboard-hints"), [&] { vm.setActiveFilterMode(FilterMode::clipboard); vm.setSearchText(QString()); }},
+            {QStringLiteral("help"), [&] { vm.setActiveFilterMode(FilterMode::clipboard()); vm.setSearchText(QString()); vm.showShortcutHelp = true; Q_EMIT vm.changed(); }},
+            {QStringLiteral("web-hints"), [&] { vm.setActiveFilterMode(FilterMode::web()); vm.setSearchText(QString()); }},
+            {QStringLiteral("clipboard-hints"), [&] { vm.setActiveFilterMode(FilterMode::clipboard()); vm.setSearchText(QString()); }},
             {QStringLiteral("commit"), [&] {
                  auto commit = std::make_shared<GitHubCommitMessage>(QStringLiteral("/home/user/src/quorlin"));
                  commit->message = QStringLiteral("Fix the help");

@@ -90,7 +90,7 @@ void GitHubPaletteMode::search(const PaletteModeSearch& search) {
     if (auto actions = inlineActions(repos, q)) return search.answer(*actions);
 
     PaletteModeAnswer answer;
-    const QString trigger = config.search.githubTrigger.trimmed().toLower();
+    const QString trigger = config.search.trigger(GitHubConfig::paletteEntry()).trimmed().toLower();
     for (const CommandItem& item : palette.allItems())
         if (item.moduleId != GitHubModule::moduleId && item.alias && item.alias->toLower() == trigger) answer.rows.append(item);
     QList<PaletteModes::Scored> scored;

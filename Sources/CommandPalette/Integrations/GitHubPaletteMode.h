@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPalette/PaletteModeProvider.h"
+#include "HaldenCore/Sections/GitHubConfig.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,7 @@ public:
     explicit GitHubPaletteMode(LocalPath localPath, SubCommands subCommands = {})
         : m_localPath(std::move(localPath)), m_subCommands(std::move(subCommands)) {}
 
-    FilterMode mode() const override { return FilterMode::github; }
+    FilterMode mode() const override { return FilterMode::of(GitHubConfig::paletteEntry()); }
     std::optional<ShortcutHelp> shortcutHelp() const override { return ShortcutHelp{QStringLiteral("GitHub Shortcuts"), shortcuts()}; }
     static const QList<PaletteShortcuts::ShortcutEntry>& shortcuts();
     // The repositories (web rows) are commands too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPalette/PaletteModeProvider.h"
+#include "HaldenCore/Sections/TimeTrackingConfig.h"
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
 
 #include <memory>
@@ -11,7 +12,7 @@ class TimeTrackingPaletteMode : public PaletteModeProvider {
 public:
     explicit TimeTrackingPaletteMode(std::shared_ptr<TimeTrackingModule> module) : m_module(std::move(module)) {}
 
-    FilterMode mode() const override { return FilterMode::timeTracking; }
+    FilterMode mode() const override { return FilterMode::of(TimeTrackingConfig::paletteEntry()); }
     void search(const PaletteModeSearch& search) override {
         PaletteModeAnswer answer{m_module->searchItems(search.query())};
         answer.keepSelection = true;

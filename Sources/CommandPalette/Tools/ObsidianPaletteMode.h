@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPalette/PaletteModeProvider.h"
+#include "HaldenCore/Sections/ObsidianConfig.h"
 #include "HaldenCore/Palette/CommandItem.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ public:
 
     explicit ObsidianPaletteMode(std::shared_ptr<PaletteObsidian> vault) : m_vault(std::move(vault)) {}
 
-    FilterMode mode() const override { return FilterMode::obsidian; }
+    FilterMode mode() const override { return FilterMode::of(ObsidianConfig::paletteEntry()); }
     void search(const PaletteModeSearch& search) override;
     bool runTypedText(const PaletteViewModel& palette, const QString& text, Qt::KeyboardModifiers modifiers,
                       const PaletteModeKeys& keys) override;

@@ -12,7 +12,7 @@ class TimerPaletteMode : public PaletteModeProvider {
 public:
     explicit TimerPaletteMode(std::shared_ptr<PaletteTimer> timer) : m_timer(std::move(timer)) {}
 
-    FilterMode mode() const override { return FilterMode::timer; }
+    FilterMode mode() const override { return FilterMode::timer(); }
     void search(const PaletteModeSearch& search) override { search.answer({m_timer->searchItems(search.query())}); }
     QList<PaletteModeCard> cards() const override;
     int cardsRevision() const override { return m_timer->tickCount(); }

@@ -31,7 +31,7 @@ void WhatsAppPaletteMode::search(const PaletteModeSearch& search) {
 
 bool WhatsAppPaletteMode::tabOnRow(PaletteViewModel& palette, const CommandItem& row) {
     if (row.moduleId != QLatin1String("whatsapp")) return false;
-    palette.enterMode(FilterMode::whatsapp, row.title);
+    palette.enterMode(FilterMode::of(WhatsAppConfig::paletteEntry()), row.title);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "Halden/Settings/SettingsSection.h"
 
 #include <QList>
+#include <QSize>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -34,6 +36,14 @@ struct SettingsPaneContext {
     std::function<void(SettingsSection)> onNavigateToSettings;
 };
 
+// A page of a pane or its sheets over sample data, for the component gallery.
+struct SettingsPaneSample {
+    QString name;
+    QSize size;
+    bool onBackdrop; // shown over the window background (sheets), rather than as a pane of its own
+    std::function<QWidget*()> build;
+};
+
 // One section of the settings window: its sidebar row, its pane, the rows it adds to the settings search and to
 // the shortcut catalogue. A module's entry is declared beside its pane.
 struct SettingsPaneEntry {
@@ -48,6 +58,8 @@ struct SettingsPaneEntry {
     std::function<QList<SettingsSearchResult>(const HaldenConfig&, const QList<ShortcutBinding>& shortcutOverrides)> searchRows;
     // The module's own rows in the shortcut catalogue (integration shortcuts), in catalogue order.
     std::function<QList<EditableShortcutEntry>()> shortcuts = {};
+    // The pane's pages in the component gallery; none for most panes.
+    std::function<QList<SettingsPaneSample>()> samples = {};
 };
 
 namespace SettingsPanes {

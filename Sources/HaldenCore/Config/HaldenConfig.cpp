@@ -2,6 +2,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace {
 
 // One root member: its key and where it lives in the record.
@@ -32,6 +34,21 @@ template <class Config> auto enabledFlag(Config& c, const QString& key, int want
     return flag;
 }
 
+// The declared modes' triggers stored in the search section, each read as its own key; then only what the
+// declarations name is kept.
+void readDeclaredTriggers(const Json::Object& root, SearchConfig& search) {
+    const QString key = QStringLiteral("search");
+    if (root.has(key)) {
+        const Json::Object o = root[key].object();
+        for (const SectionPaletteEntry& e : HaldenConfig::paletteEntries()) {
+            QString text = e.defaultTrigger;
+            o.read(e.triggerKey, text);
+            search.moduleTriggers.insert(e.triggerKey, text);
+        }
+    }
+    search.keepDeclared(HaldenConfig::paletteEntries(), HaldenConfig::searchSources());
+}
+
 } // namespace
 
 const QStringList HaldenConfig::memberKeys = [] {
@@ -49,6 +66,7 @@ HaldenConfig HaldenConfig::fromJson(const Json::Value& v) {
     const Json::Object o = v.object();
     HaldenConfig c = defaultConfig();
     c.forEachSection([&](const SectionInfo& info, auto& section) { readSection(o, info.key, section); });
+    readDeclaredTriggers(o, c.search);
 
     // "ondel" is read only while the transcription section has no "profiles" key (null counts as present).
     const QJsonValue transcription = o.raw().value(QStringLiteral("transcription"));
@@ -62,7 +80,11 @@ HaldenConfig HaldenConfig::fromJson(const Json::Value& v) {
 
 QJsonValue HaldenConfig::toJson() const {
     Json::Writer writer;
-    forEachSection([&](const SectionInfo& info, const auto& section) { writer.set(info.key, section); });
+    forEachSection([&](const SectionInfo& info, const auto& section) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(section)>, SearchConfig>)
+            writer.set(info.key, section.withTriggersOf(paletteEntries()));
+        else writer.set(info.key, section);
+    });
     return writer;
 }
 
@@ -83,6 +105,30 @@ QList<IntegrationDescriptor> HaldenConfig::integrations() {
             if constexpr (requires { Section::descriptor(); }) byPosition.insert(info.storePosition, Section::descriptor());
         });
         return byPosition.values();
+    }();
+    return all;
+}
+
+const QList<SectionPaletteEntry>& HaldenConfig::paletteEntries() {
+    static const QList<SectionPaletteEntry> all = [] {
+        QList<SectionPaletteEntry> entries;
+        forEachMember([&](const SectionInfo&, auto member) {
+            using Section = std::remove_cvref_t<decltype(HaldenConfig().*member)>;
+            if constexpr (requires { Section::paletteEntry(); }) entries << Section::paletteEntry();
+        });
+        std::ranges::stable_sort(entries, {}, &SectionPaletteEntry::modePosition);
+        return entries;
+    }();
+    return all;
+}
+
+const QList<GeneralSearchSourceEntry>& HaldenConfig::searchSources() {
+    static const QList<GeneralSearchSourceEntry> all = [] {
+        QList<GeneralSearchSourceEntry> sources = builtInSearchSources();
+        for (const SectionPaletteEntry& e : paletteEntries())
+            if (e.source) sources << *e.source;
+        std::ranges::stable_sort(sources, {}, &GeneralSearchSourceEntry::position);
+        return sources;
     }();
     return all;
 }

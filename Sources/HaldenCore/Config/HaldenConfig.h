@@ -109,6 +109,11 @@ struct HaldenConfig {
 
     // The `enabled` flag of the section a root key names; false for a key without one.
     bool sectionEnabled(const QString& key) const;
+
+    // The palette entries the sections declare (`paletteEntry()`), in filter mode order.
+    static const QList<SectionPaletteEntry>& paletteEntries();
+    // Every general-search source: the palette's own and the sections' declared ones, in the settings' order.
+    static const QList<GeneralSearchSourceEntry>& searchSources();
 };
 
 template <class F> void HaldenConfig::forEachMember(F&& f) {

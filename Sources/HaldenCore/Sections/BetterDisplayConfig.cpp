@@ -68,3 +68,12 @@ IntegrationDescriptor BetterDisplayConfig::descriptor() {
         u"Control display brightness, temperature, night light, and dark mode with profiles and schedules."_s);
     return d;
 }
+
+SectionPaletteEntry BetterDisplayConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("betterDisplay"), QStringLiteral("Display"), QStringLiteral("Search display profiles…"),
+                          QStringLiteral("display"), QStringLiteral("betterDisplayTrigger"), QStringLiteral("bd "), 10, std::nullopt};
+    e.source = GeneralSearchSourceEntry{GeneralSearchSource(e.modeKey), QStringLiteral("Display"), QStringLiteral("display"),
+                                        QStringLiteral("Still available in its own filter mode."), e.modeKey,
+                                        QStringLiteral("betterDisplay"), 13};
+    return e;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/Sections/SearchConfig.h"
 #include "HaldenCore/Sections/IntegrationDescriptor.h"
 #include "HaldenCore/Json/JsonCoding.h"
 
@@ -93,6 +94,8 @@ struct BetterDisplayConfig {
     static HelpDocument help();
     // Its entry in the integration store.
     static IntegrationDescriptor descriptor();
+    // Its palette filter mode and general-search source.
+    static SectionPaletteEntry paletteEntry();
     QJsonValue toJson() const;
     // Every key, once: read and written by Json::readFields and Json::writeFields.
     template <class Self, class F> static void fields(Self& self, F&& f);

@@ -60,3 +60,14 @@ IntegrationDescriptor GitHubConfig::descriptor() {
         u"Browse your repositories, open in the file manager, pull, push, and commit from the command palette."_s);
     return d;
 }
+
+SectionPaletteEntry GitHubConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("github"), QStringLiteral("GitHub Repos"), QStringLiteral("Search repositories…"),
+                          QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("githubTrigger"), QStringLiteral("gh "), 6, std::nullopt};
+    e.source = GeneralSearchSourceEntry{GeneralSearchSource(e.modeKey), QStringLiteral("GitHub Repos"), QStringLiteral("chevron.left.forwardslash.chevron.right"),
+                                        QStringLiteral("Still available in its own filter mode."), e.modeKey,
+                                        QStringLiteral("github"), 8};
+    e.enteredFromGeneralSearch = true;
+    e.completionWord = QStringLiteral("GitHub");
+    return e;
+}

@@ -31,3 +31,12 @@ IntegrationDescriptor HomeAssistantConfig::descriptor() {
         "straight from the command palette."_s);
     return d;
 }
+
+SectionPaletteEntry HomeAssistantConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("homeAssistant"), QStringLiteral("Home Assistant"), QStringLiteral("Search lights, switches & scenes…"),
+                          QStringLiteral("house.fill"), QStringLiteral("homeAssistantTrigger"), QStringLiteral("ha "), 11, std::nullopt};
+    e.source = GeneralSearchSourceEntry{GeneralSearchSource(e.modeKey), QStringLiteral("Home Assistant"), QStringLiteral("house"),
+                                        QStringLiteral("Still available in its own filter mode."), e.modeKey,
+                                        QStringLiteral("homeAssistant"), 11};
+    return e;
+}

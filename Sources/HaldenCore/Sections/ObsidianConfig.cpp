@@ -37,3 +37,12 @@ IntegrationDescriptor ObsidianConfig::descriptor() {
         u"Search vault files, create quick notes, and append to your daily note from the palette."_s);
     return d;
 }
+
+SectionPaletteEntry ObsidianConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("obsidian"), QStringLiteral("Obsidian"), QStringLiteral("Search Obsidian vault…"),
+                          QStringLiteral("book.closed"), QStringLiteral("obsidianTrigger"), QStringLiteral("ob "), 9, std::nullopt};
+    e.source = GeneralSearchSourceEntry{GeneralSearchSource(e.modeKey), QStringLiteral("Obsidian Notes"), QStringLiteral("book.closed"),
+                                        QStringLiteral("Still available in its own filter mode."), e.modeKey,
+                                        QStringLiteral("obsidian"), 10};
+    return e;
+}

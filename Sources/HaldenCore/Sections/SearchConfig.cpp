@@ -6,64 +6,73 @@
 
 namespace {
 
-struct SourceTexts {
-    const char* displayName;
-    const char* iconName;
-    const char* offHint;
-    const char* section; // the root key whose `enabled` flag lists the source; nullptr: always listed
-};
-
-// In declaration order of GeneralSearchSource.
-constexpr std::array<SourceTexts, 15> sourceTexts{{
-    {"Applications", "app.badge.checkmark", "Still available in app mode.", nullptr},
-    {"Commands & Actions", "terminal", "Still available in command mode.", nullptr},
-    {"Clipboard History", "doc.on.clipboard", "Still available in clipboard mode.", nullptr},
-    {"Files & Folders", "folder", "Still available in file mode.", nullptr},
-    {"Web Search", "globe", "Still available in its own filter mode.", nullptr},
-    {"Ask AI", "sparkles", "Still available in its own filter mode.", nullptr},
-    {"Calculator & Conversions", "equal.circle", "Still available in its own filter mode.", "calculator"},
-    {"Timers", "timer", "Still available in its own filter mode.", nullptr},
-    {"GitHub Repos", "chevron.left.forwardslash.chevron.right", "Still available in its own filter mode.", "github"},
-    {"WhatsApp Contacts", "message", "Still available in its own filter mode.", "whatsapp"},
-    {"Obsidian Notes", "book.closed", "Still available in its own filter mode.", "obsidian"},
-    {"Home Assistant", "house", "Still available in its own filter mode.", "homeAssistant"},
-    {"Reachy", "figure.wave", "Still available in its own filter mode.", nullptr},
-    {"Display", "display", "Still available in its own filter mode.", "betterDisplay"},
-    {"Settings", "gearshape", "Still available in command mode.", nullptr},
-}};
-
-const SourceTexts& textsOf(GeneralSearchSource source) { return sourceTexts.at(size_t(source)); }
+GeneralSearchSourceEntry entry(GeneralSearchSource source, const char* name, const char* icon, const char* offHint,
+                               const char* gatingSection, const char* moduleId, int position) {
+    return {std::move(source), QString::fromUtf8(name), QString::fromUtf8(icon), QString::fromUtf8(offHint),
+            QString::fromLatin1(gatingSection), QString::fromLatin1(moduleId), position};
+}
 
 } // namespace
 
-QString displayName(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).displayName); }
-QString iconName(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).iconName); }
-QString offHint(GeneralSearchSource source) { return QString::fromUtf8(textsOf(source).offHint); }
-QString gatingSection(GeneralSearchSource source) { return QString::fromLatin1(textsOf(source).section); }
-
-GeneralSearchSource generalSearchSource(const CommandItem& item) {
+const QList<GeneralSearchSourceEntry>& builtInSearchSources() {
     using S = GeneralSearchSource;
-    static const QHash<QString, S> byModule{
-        {QStringLiteral("github"), S::github},       {QStringLiteral("whatsapp"), S::whatsapp},
-        {QStringLiteral("obsidian"), S::obsidian},   {QStringLiteral("homeAssistant"), S::homeAssistant},
-        {QStringLiteral("reachy"), S::reachy},       {QStringLiteral("betterDisplay"), S::betterDisplay},
-        {QStringLiteral("calculator"), S::calculator}, {QStringLiteral("webSearch"), S::web},
-        {QStringLiteral("aiChat"), S::ai},           {QStringLiteral("systemSettings"), S::systemSettings},
+    const char* const ownMode = "Still available in its own filter mode.";
+    static const QList<GeneralSearchSourceEntry> sources{
+        entry(S::apps(), "Applications", "app.badge.checkmark", "Still available in app mode.", "", "", 0),
+        entry(S::commands(), "Commands & Actions", "terminal", "Still available in command mode.", "", "", 1),
+        entry(S::clipboard(), "Clipboard History", "doc.on.clipboard", "Still available in clipboard mode.", "", "", 2),
+        entry(S::files(), "Files & Folders", "folder", "Still available in file mode.", "", "", 3),
+        entry(S::web(), "Web Search", "globe", ownMode, "", "webSearch", 4),
+        entry(S::ai(), "Ask AI", "sparkles", ownMode, "", "aiChat", 5),
+        entry(S::calculator(), "Calculator & Conversions", "equal.circle", ownMode, "calculator", "calculator", 6),
+        entry(S::timer(), "Timers", "timer", ownMode, "", "", 7),
+        entry(S::reachy(), "Reachy", "figure.wave", ownMode, "", "reachy", 12),
+        entry(S::systemSettings(), "Settings", "gearshape", "Still available in command mode.", "", "systemSettings", 14),
     };
-    if (const auto it = byModule.constFind(item.moduleId); it != byModule.cend()) return *it;
+    return sources;
+}
 
+GeneralSearchSource generalSearchSource(CommandItem::Category category) {
+    using S = GeneralSearchSource;
     using C = CommandItem::Category;
-    switch (item.category) {
-    case C::app: return S::apps;
+    switch (category) {
+    case C::app: return S::apps();
     case C::command:
     case C::window:
-    case C::system: return S::commands;
-    case C::clipboard: return S::clipboard;
-    case IntegrationCategory::ai: return S::ai;
-    case C::file: return S::files;
-    case C::web: return S::web;
+    case C::system: return S::commands();
+    case C::clipboard: return S::clipboard();
+    case C::ai: return S::ai();
+    case C::file: return S::files();
+    case C::web: return S::web();
     }
-    return S::commands;
+    return S::commands();
+}
+
+QString SearchConfig::trigger(const SectionPaletteEntry& entry) const {
+    return moduleTriggers.value(entry.triggerKey, entry.defaultTrigger);
+}
+
+void SearchConfig::setTrigger(const SectionPaletteEntry& entry, const QString& text) {
+    if (text == entry.defaultTrigger) moduleTriggers.remove(entry.triggerKey);
+    else moduleTriggers.insert(entry.triggerKey, text);
+}
+
+void SearchConfig::keepDeclared(const QList<SectionPaletteEntry>& entries, const QList<GeneralSearchSourceEntry>& sources) {
+    QMap<QString, QString> kept;
+    for (const SectionPaletteEntry& e : entries)
+        if (const auto it = moduleTriggers.constFind(e.triggerKey); it != moduleTriggers.cend() && *it != e.defaultTrigger)
+            kept.insert(e.triggerKey, *it);
+    moduleTriggers = kept;
+    QSet<GeneralSearchSource> named;
+    for (const GeneralSearchSourceEntry& s : sources)
+        if (disabledGeneralSources.contains(s.source)) named.insert(s.source);
+    disabledGeneralSources = named;
+}
+
+SearchConfig SearchConfig::withTriggersOf(const QList<SectionPaletteEntry>& entries) const {
+    SearchConfig c = *this;
+    for (const SectionPaletteEntry& e : entries) c.moduleTriggers.insert(e.triggerKey, trigger(e));
+    return c;
 }
 
 qint64 SearchConfig::clampedFileSearchMinLength(qint64 length) {
@@ -79,40 +88,29 @@ SearchConfig SearchConfig::fromJson(const Json::Value& v) {
     o.read("aiTrigger", c.aiTrigger);
     o.read("fileTrigger", c.fileTrigger);
     o.read("webTrigger", c.webTrigger);
-    o.read("githubTrigger", c.githubTrigger);
-    o.read("whatsappTrigger", c.whatsappTrigger);
-    o.read("obsidianTrigger", c.obsidianTrigger);
     o.read("timerTrigger", c.timerTrigger);
-    o.read("betterDisplayTrigger", c.betterDisplayTrigger);
-    o.read("homeAssistantTrigger", c.homeAssistantTrigger);
-    o.read("timeTrackingTrigger", c.timeTrackingTrigger);
     o.read("showFilterHints", c.showFilterHints);
     o.read("showPaletteLogo", c.showPaletteLogo);
-    // Texts that name no source are skipped; duplicates collapse.
-    for (const QString& text : o.value("disabledGeneralSources", QStringList()))
-        if (const auto source = Json::fromRawValue<GeneralSearchSource>(text)) c.disabledGeneralSources.insert(*source);
+    // Duplicates collapse; the whole configuration drops texts that name no source.
+    for (const QString& text : o.value("disabledGeneralSources", QStringList())) c.disabledGeneralSources.insert(GeneralSearchSource(text));
     c.generalFileSearchMinLength = clampedFileSearchMinLength(o.value<qint64>("generalFileSearchMinLength", 2));
     return c;
 }
 
 QJsonValue SearchConfig::toJson() const {
     QStringList disabled;
-    for (GeneralSearchSource s : disabledGeneralSources) disabled.append(Json::rawValue(s));
+    for (const GeneralSearchSource& s : disabledGeneralSources) disabled.append(s.rawValue());
     disabled.sort();
-    return Json::Writer()
+    Json::Writer writer;
+    for (auto it = moduleTriggers.cbegin(); it != moduleTriggers.cend(); ++it) writer.set(it.key(), *it);
+    return writer
         .set("commandTrigger", commandTrigger)
         .set("appTrigger", appTrigger)
         .set("clipboardTrigger", clipboardTrigger)
         .set("aiTrigger", aiTrigger)
         .set("fileTrigger", fileTrigger)
         .set("webTrigger", webTrigger)
-        .set("githubTrigger", githubTrigger)
-        .set("whatsappTrigger", whatsappTrigger)
-        .set("obsidianTrigger", obsidianTrigger)
         .set("timerTrigger", timerTrigger)
-        .set("betterDisplayTrigger", betterDisplayTrigger)
-        .set("homeAssistantTrigger", homeAssistantTrigger)
-        .set("timeTrackingTrigger", timeTrackingTrigger)
         .set("showFilterHints", showFilterHints)
         .set("showPaletteLogo", showPaletteLogo)
         .set("disabledGeneralSources", disabled)

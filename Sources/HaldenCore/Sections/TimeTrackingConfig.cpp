@@ -56,3 +56,10 @@ IntegrationDescriptor TimeTrackingConfig::descriptor() {
         u"Log time to the Brenmark dashboard from the palette: type tt, a duration, a project and a note."_s);
     return d;
 }
+
+SectionPaletteEntry TimeTrackingConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("timeTracking"), QStringLiteral("Time Tracking"), QStringLiteral("Log time: 1h30 at 12 project note…"),
+                          QStringLiteral("clock.badge.checkmark"), QStringLiteral("timeTrackingTrigger"), QStringLiteral("tt "), 12, std::nullopt};
+    e.triggerGate = e.modeKey;
+    return e;
+}

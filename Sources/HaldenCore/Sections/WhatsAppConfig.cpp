@@ -35,3 +35,14 @@ IntegrationDescriptor WhatsAppConfig::descriptor() {
         u"Quickly message your contacts via WhatsApp directly from the command palette."_s);
     return d;
 }
+
+SectionPaletteEntry WhatsAppConfig::paletteEntry() {
+    SectionPaletteEntry e{QStringLiteral("whatsapp"), QStringLiteral("WhatsApp Contacts"), QStringLiteral("Search contacts…"),
+                          QStringLiteral("message.fill"), QStringLiteral("whatsappTrigger"), QStringLiteral("wa "), 7, std::nullopt};
+    e.source = GeneralSearchSourceEntry{GeneralSearchSource(e.modeKey), QStringLiteral("WhatsApp Contacts"), QStringLiteral("message"),
+                                        QStringLiteral("Still available in its own filter mode."), e.modeKey,
+                                        QStringLiteral("whatsapp"), 9};
+    e.enteredFromGeneralSearch = true;
+    e.completionWord = QStringLiteral("WhatsApp");
+    return e;
+}

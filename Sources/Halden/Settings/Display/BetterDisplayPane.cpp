@@ -97,7 +97,7 @@ BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplay
 
     // Advanced: the palette prefix.
     auto* triggerCard = new QNSettingsCard;
-    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(configManager.config().search.betterDisplayTrigger, QStringLiteral("bd"),
+    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(configManager.config().search.trigger(BetterDisplayConfig::paletteEntry()), QStringLiteral("bd"),
                                                              QStringLiteral("Type this prefix in the palette to filter display control items.")));
     m_pane->addContent(new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("betterDisplay"), triggerCard));
     m_pane->contentLayout()->addStretch(1);
@@ -130,7 +130,7 @@ BetterDisplayPane::BetterDisplayPane(ConfigManager& configManager, BetterDisplay
         m_config.updateConfig([on](HaldenConfig& c) { c.betterDisplay.schedulingEnabled = on; });
     });
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_config.updateConfig([&text](HaldenConfig& c) { c.search.betterDisplayTrigger = text; });
+        m_config.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(BetterDisplayConfig::paletteEntry(), text); });
     });
     connect(&m_config, &ConfigManager::configChanged, this, &BetterDisplayPane::reload);
     refreshStatus();
@@ -292,7 +292,7 @@ void BetterDisplayPane::clear(QVBoxLayout* list, QHash<QString, QWidget*>& rows)
 void BetterDisplayPane::reload() {
     const HaldenConfig config = m_config.config();
     const BetterDisplayConfig& section = config.betterDisplay;
-    if (m_trigger->text() != config.search.betterDisplayTrigger) m_trigger->setText(config.search.betterDisplayTrigger);
+    if (m_trigger->text() != config.search.trigger(BetterDisplayConfig::paletteEntry())) m_trigger->setText(config.search.trigger(BetterDisplayConfig::paletteEntry()));
     m_scheduling->setOn(section.schedulingEnabled);
     m_scheduleGroup->setVisible(!section.profiles.isEmpty());
     if (m_shown && m_shown->profiles == section.profiles && m_shown->schedules == section.schedules) return;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class HaldenConfig;
+struct SettingsPaneSample;
 struct SettingsSearchResult;
 struct ShortcutBinding;
 class BetterDisplayClient;
@@ -39,6 +40,8 @@ class BetterDisplayPane : public QWidget {
 public:
     // Its section in the settings window: sidebar row, pane, search rows.
     static SettingsPaneEntry entry();
+    // The pane and its sheets over sample data, for the component gallery.
+    static QList<SettingsPaneSample> samples();
     // Its rows in the settings search, declared beside the pane.
     static QList<SettingsSearchResult> searchRows(const HaldenConfig& config, const QList<ShortcutBinding>& shortcutOverrides);
 

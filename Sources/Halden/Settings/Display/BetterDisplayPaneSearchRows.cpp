@@ -38,5 +38,5 @@ QList<SettingsSearchResult> BetterDisplayPane::searchRows(const HaldenConfig& co
 SettingsPaneEntry BetterDisplayPane::entry() {
     return {SettingsSections::betterDisplay, "Display", "display", "betterDisplay", SettingsSidebarGroup::integrations,
             [](const SettingsPaneContext& c) { return new BetterDisplayPane(c.configManager, BetterDisplayClient::shared()); },
-            BetterDisplayPane::searchRows};
+            BetterDisplayPane::searchRows, {}, BetterDisplayPane::samples};
 }

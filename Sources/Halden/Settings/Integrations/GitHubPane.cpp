@@ -164,7 +164,7 @@ QWidget* GitHubPane::buildAdvanced() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* card = new QNSettingsCard;
-    m_trigger = card->addRow(new QNSettingsTriggerRow(config.search.githubTrigger, QStringLiteral("gh"),
+    m_trigger = card->addRow(new QNSettingsTriggerRow(config.search.trigger(GitHubConfig::paletteEntry()), QStringLiteral("gh"),
                                                       QStringLiteral("Type this in the palette to search your repositories.")));
     card->addDivider();
     const QString subtitle = QStringLiteral("Runs on the selected repository.");
@@ -178,7 +178,7 @@ QWidget* GitHubPane::buildAdvanced() {
     column->addWidget(card);
     column->addWidget(new QNSettingsFooterText(QStringLiteral("Actions that need a clone open the repository on GitHub when none is found.")));
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.githubTrigger = text; });
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(GitHubConfig::paletteEntry(), text); });
     });
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("github"), content);
     return m_advanced;
@@ -290,7 +290,7 @@ void GitHubPane::showFolders() {
 
 void GitHubPane::showStoredValues() {
     const HaldenConfig config = m_configManager.config();
-    if (m_trigger->text() != config.search.githubTrigger) m_trigger->setText(config.search.githubTrigger);
+    if (m_trigger->text() != config.search.trigger(GitHubConfig::paletteEntry())) m_trigger->setText(config.search.trigger(GitHubConfig::paletteEntry()));
     m_ctrlEnter->setValue(displayName(config.github.cmdReturnAction));
     m_shiftEnter->setValue(displayName(config.github.shiftReturnAction));
     showFolders();

@@ -77,10 +77,10 @@ QWidget* HomeAssistantPane::buildEntitiesCard() {
 
 QWidget* HomeAssistantPane::buildAdvanced() {
     auto* card = new QNSettingsCard;
-    m_trigger = card->addRow(new QNSettingsTriggerRow(m_configManager.config().search.homeAssistantTrigger, QStringLiteral("ha"),
+    m_trigger = card->addRow(new QNSettingsTriggerRow(m_configManager.config().search.trigger(HomeAssistantConfig::paletteEntry()), QStringLiteral("ha"),
                                                       QStringLiteral("Type this in the palette to browse entities. They also match by name.")));
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.homeAssistantTrigger = text; });
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(HomeAssistantConfig::paletteEntry(), text); });
     });
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("homeAssistant"), card);
     return m_advanced;
@@ -162,7 +162,7 @@ void HomeAssistantPane::refreshAfterPickerSave() {
 void HomeAssistantPane::showStoredValues() {
     const HaldenConfig config = m_configManager.config();
     if (m_baseURL->text() != config.homeAssistant.baseURL) m_baseURL->setText(config.homeAssistant.baseURL);
-    if (m_trigger->text() != config.search.homeAssistantTrigger) m_trigger->setText(config.search.homeAssistantTrigger);
+    if (m_trigger->text() != config.search.trigger(HomeAssistantConfig::paletteEntry())) m_trigger->setText(config.search.trigger(HomeAssistantConfig::paletteEntry()));
     refresh();
 }
 

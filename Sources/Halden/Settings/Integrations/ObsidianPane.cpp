@@ -91,7 +91,7 @@ ObsidianPane::ObsidianPane(ConfigManager& configManager, ObsidianVaultDetector& 
         "In Obsidian mode, Enter opens the selected note and Shift+Enter creates a note with the typed name. Content search needs the CLI.")));
 
     m_advancedCard = new QNSettingsCard;
-    m_trigger = m_advancedCard->addRow(new QNSettingsTriggerRow(config.search.obsidianTrigger, QStringLiteral("ob"),
+    m_trigger = m_advancedCard->addRow(new QNSettingsTriggerRow(config.search.trigger(ObsidianConfig::paletteEntry()), QStringLiteral("ob"),
                                                                 QStringLiteral("Type this in the palette to enter Obsidian mode.")));
     m_advancedDivider = m_advancedCard->addRow(new QNSettingsRowDivider(rowDividerInset));
     m_advancedDivider->setVisible(false);
@@ -105,7 +105,7 @@ ObsidianPane::ObsidianPane(ConfigManager& configManager, ObsidianVaultDetector& 
     });
     connect(m_quickCaptureRow, &QAbstractButton::clicked, this, [this] { m_quickCapture->setPresented(true); });
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.obsidianTrigger = text; });
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(ObsidianConfig::paletteEntry(), text); });
     });
     connect(m_cliRow->button(), &QAbstractButton::clicked, this, [this] { recheckCLI(); });
     NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) { showStoredValues(); });
@@ -205,5 +205,5 @@ void ObsidianPane::showStoredValues() {
     const HaldenConfig config = m_configManager.config();
     m_quickCaptureRow->setValue(ObsidianPaneModel::quickCaptureValue(config.obsidian.quickCaptureMode));
     if (m_vaultPicker) m_vaultPicker->setSelection(ObsidianPaneModel::vaultSelection(config.obsidian));
-    if (m_trigger->text() != config.search.obsidianTrigger) m_trigger->setText(config.search.obsidianTrigger);
+    if (m_trigger->text() != config.search.trigger(ObsidianConfig::paletteEntry())) m_trigger->setText(config.search.trigger(ObsidianConfig::paletteEntry()));
 }

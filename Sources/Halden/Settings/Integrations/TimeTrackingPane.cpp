@@ -63,7 +63,7 @@ TimeTrackingPane::TimeTrackingPane(ConfigManager& configManager, std::shared_ptr
         "Type tt in the palette, then a duration and a project: tt web 30m fixed checkout, tt 1h at 12 planning, tt 45 review.")));
 
     auto* triggerCard = new QNSettingsCard;
-    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(config.search.timeTrackingTrigger, QStringLiteral("tt"),
+    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(config.search.trigger(TimeTrackingConfig::paletteEntry()), QStringLiteral("tt"),
                                                              QStringLiteral("Type this in the palette to log time.")));
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("timeTracking"), triggerCard);
     pane->addContent(m_advanced);
@@ -72,7 +72,7 @@ TimeTrackingPane::TimeTrackingPane(ConfigManager& configManager, std::shared_ptr
         m_configManager.updateConfig([&text](HaldenConfig& c) { c.timeTracking.baseURL = text; });
     });
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.timeTrackingTrigger = text; });
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(TimeTrackingConfig::paletteEntry(), text); });
     });
     NotificationCenter::shared().observe(Notifications::configChanged, this, [this](const QVariantMap&) { showStoredValues(); });
     connect(m_row->button(), &QAbstractButton::clicked, this, [this] { checkConnection(); });
@@ -113,5 +113,5 @@ void TimeTrackingPane::setConnection(Connection connection) {
 void TimeTrackingPane::showStoredValues() {
     const HaldenConfig config = m_configManager.config();
     if (m_baseURL->text() != config.timeTracking.baseURL) m_baseURL->setText(config.timeTracking.baseURL);
-    if (m_trigger->text() != config.search.timeTrackingTrigger) m_trigger->setText(config.search.timeTrackingTrigger);
+    if (m_trigger->text() != config.search.trigger(TimeTrackingConfig::paletteEntry())) m_trigger->setText(config.search.trigger(TimeTrackingConfig::paletteEntry()));
 }

@@ -91,7 +91,7 @@ WhatsAppPane::WhatsAppPane(ConfigManager& configManager, std::shared_ptr<Address
     pane->addContent(buildImportCard());
 
     auto* triggerCard = new QNSettingsCard;
-    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(configManager.config().search.whatsappTrigger, QStringLiteral("wa"),
+    m_trigger = triggerCard->addRow(new QNSettingsTriggerRow(configManager.config().search.trigger(WhatsAppConfig::paletteEntry()), QStringLiteral("wa"),
                                                              QStringLiteral("Type this in the palette to search your contacts.")));
     m_advanced = new QNSettingsAdvanced(QStringLiteral("Advanced"), QStringLiteral("whatsapp"), triggerCard);
     pane->addContent(m_advanced);
@@ -112,7 +112,7 @@ WhatsAppPane::WhatsAppPane(ConfigManager& configManager, std::shared_ptr<Address
     });
 
     connect(m_trigger, &QNSettingsTriggerRow::textEdited, this, [this](const QString& text) {
-        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.whatsappTrigger = text; });
+        m_configManager.updateConfig([&text](HaldenConfig& c) { c.search.setTrigger(WhatsAppConfig::paletteEntry(), text); });
     });
     connect(&m_configManager, &ConfigManager::configChanged, this, &WhatsAppPane::reload);
     reload();
@@ -179,7 +179,7 @@ QWidget* WhatsAppPane::buildImportCard() {
 
 void WhatsAppPane::reload() {
     const HaldenConfig config = m_configManager.config();
-    if (m_trigger->text() != config.search.whatsappTrigger) m_trigger->setText(config.search.whatsappTrigger);
+    if (m_trigger->text() != config.search.trigger(WhatsAppConfig::paletteEntry())) m_trigger->setText(config.search.trigger(WhatsAppConfig::paletteEntry()));
     if (!m_hasShownContacts || config.whatsapp.contacts != m_shownContacts) rebuildContacts();
 }
 

@@ -1,4 +1,5 @@
 #include "Halden/Settings/Palette/SearchPane.h"
+#include "HaldenCore/Config/SearchSources.h"
 
 #include "Halden/Settings/DestructiveQuestion.h"
 #include "Halden/Settings/Palette/AIChatSettingsSheet.h"

@@ -6,17 +6,16 @@ namespace SearchPaneModel {
 
 namespace {
 // The gate of a source that is listed only while another setting is on; true for the always-listed ones.
-bool gateIsOpen(const HaldenConfig& config, GeneralSearchSource source) {
-    if (source == GeneralSearchSource::ai) return config.aiProcessing.enableAIChatInPalette;
-    const QString section = gatingSection(source);
-    return section.isEmpty() || config.sectionEnabled(section);
+bool gateIsOpen(const HaldenConfig& config, const GeneralSearchSourceEntry& entry) {
+    if (entry.source == GeneralSearchSource::ai()) return config.aiProcessing.enableAIChatInPalette;
+    return entry.gatingSection.isEmpty() || config.sectionEnabled(entry.gatingSection);
 }
 } // namespace
 
 QList<GeneralSearchSource> availableSources(const HaldenConfig& config) {
     QList<GeneralSearchSource> sources;
-    for (const auto& [source, raw] : Json::EnumTraits<GeneralSearchSource>::cases)
-        if (gateIsOpen(config, source)) sources << source;
+    for (const GeneralSearchSourceEntry& entry : HaldenConfig::searchSources())
+        if (gateIsOpen(config, entry)) sources << entry.source;
     return sources;
 }
 
@@ -34,7 +33,7 @@ std::optional<QString> sourceSubtitle(const HaldenConfig& config, GeneralSearchS
     return offHint(source);
 }
 
-bool showsMinimumLength(const HaldenConfig& config) { return isSourceEnabled(config, GeneralSearchSource::files); }
+bool showsMinimumLength(const HaldenConfig& config) { return isSourceEnabled(config, GeneralSearchSource::files()); }
 
 QList<QNOption> minimumLengthOptions() {
     QList<QNOption> options{{qint64(1), QStringLiteral("1 character")}};

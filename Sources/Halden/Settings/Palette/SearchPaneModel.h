@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Config/SearchSources.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 
 #include <QList>

@@ -32,7 +32,7 @@ QList<SettingsSearchResult> SearchPane::searchRows(const HaldenConfig& config, c
     QList<SettingsSearchResult> rows;
     for (GeneralSearchSource source : SearchPaneModel::availableSources(config)) {
         SettingsSearchResult r;
-        r.id = QStringLiteral("search.source.") + Json::rawValue(source);
+        r.id = QStringLiteral("search.source.") + source.rawValue();
         r.title = displayName(source);
         r.iconSystemName = iconName(source);
         r.keywords = QStringLiteral("general search source");

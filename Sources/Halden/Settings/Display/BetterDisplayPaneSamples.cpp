@@ -1,14 +1,15 @@
-#include "DisplayGallery.h"
+// The pane (display control found, and not found with its hint) and its two editor sheets over sample data, for
+// the component gallery.
+#include "Halden/Settings/Display/BetterDisplayPane.h"
 
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
-#include "Halden/Settings/Display/BetterDisplayPane.h"
+#include "Halden/Settings/SettingsPanes.h"
 #include "Halden/Settings/Display/ProfileEditorSheet.h"
 #include "Halden/Settings/Display/ScheduleEditorSheet.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -57,37 +58,29 @@ QWidget* pane(bool present) {
     return p;
 }
 
-QWidget* onBackdrop(QWidget* content) {
-    auto* page = new Backdrop;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content);
-    return page;
-}
-
 QWidget* profileSheet() {
     DisplayProfile evening = DisplayProfile::defaults()[1];
     evening.gamma = 1.2;
-    return onBackdrop(new ProfileEditorSheet(evening, false, [](const DisplayProfile&) {}, [] {}));
+    return new ProfileEditorSheet(evening, false, [](const DisplayProfile&) {}, [] {});
 }
 
 QWidget* dayProfileSheet() {
-    return onBackdrop(new ProfileEditorSheet(DisplayProfile::defaults()[0], true, [](const DisplayProfile&) {}, [] {}));
+    return new ProfileEditorSheet(DisplayProfile::defaults()[0], true, [](const DisplayProfile&) {}, [] {});
 }
 
 QWidget* scheduleSheet() {
-    return onBackdrop(new ScheduleEditorSheet(sampleConfig().config().betterDisplay.schedules[1], DisplayProfile::defaults(),
-                                              [](const DisplayScheduleEntry&) {}, [] {}));
+    return new ScheduleEditorSheet(sampleConfig().config().betterDisplay.schedules[1], DisplayProfile::defaults(),
+                                   [](const DisplayScheduleEntry&) {}, [] {});
 }
 
 } // namespace
 
-QList<GallerySection> displayGallerySections() {
+QList<SettingsPaneSample> BetterDisplayPane::samples() {
     return {
-        {QStringLiteral("display-pane"), QSize(760, 1040), [] { return pane(true); }},
-        {QStringLiteral("display-pane-missing"), QSize(760, 520), [] { return pane(false); }},
-        {QStringLiteral("display-profile-sheet"), QSize(480, 900), profileSheet},
-        {QStringLiteral("display-profile-sheet-day"), QSize(480, 900), dayProfileSheet},
-        {QStringLiteral("display-schedule-sheet"), QSize(480, 420), scheduleSheet},
+        {QStringLiteral("display-pane"), QSize(760, 1040), false, [] { return pane(true); }},
+        {QStringLiteral("display-pane-missing"), QSize(760, 520), false, [] { return pane(false); }},
+        {QStringLiteral("display-profile-sheet"), QSize(480, 900), true, profileSheet},
+        {QStringLiteral("display-profile-sheet-day"), QSize(480, 900), true, dayProfileSheet},
+        {QStringLiteral("display-schedule-sheet"), QSize(480, 420), true, scheduleSheet},
     };
 }
