@@ -53,6 +53,39 @@ TEST(SearchConfig, DisabledSourcesSkipUnknownTextsAndAreWrittenSorted) {
     EXPECT_EQ(throughFile(three), three);
 }
 
+// What the configuration keeps of a section's declaration: a declaration taken away takes its stored trigger and
+// its disabled source with it, and a trigger equal to its default is not kept apart from the default.
+TEST(SearchConfig, KeepsOnlyWhatTheDeclarationsName) {
+    const QList<SectionPaletteEntry> entries = HaldenConfig::paletteEntries();
+    const SectionPaletteEntry display = BetterDisplayConfig::paletteEntry();
+    const SectionPaletteEntry github = GitHubConfig::paletteEntry();
+    ASSERT_TRUE(display.source && github.source);
+    const QByteArray file = R"({"search":{"betterDisplayTrigger":"dsp ","githubTrigger":"gh ","unknownTrigger":"u ",)"
+                            R"("disabledGeneralSources":["betterDisplay","github"]}})";
+    const HaldenConfig c = decodeOk<HaldenConfig>(file);
+    EXPECT_EQ(c.search.trigger(display), "dsp ");
+    EXPECT_EQ(c.search.moduleTriggers, (QMap<QString, QString>{{"betterDisplayTrigger", "dsp "}}));
+    EXPECT_EQ(c.search.disabledGeneralSources, (QSet<S>{display.source->source, github.source->source}));
+    EXPECT_FALSE(objectOf(c.toJson()).value("search").toObject().contains("unknownTrigger"));
+
+    QList<SectionPaletteEntry> withoutDisplay = entries;
+    withoutDisplay.removeIf([&](const SectionPaletteEntry& e) { return e.modeKey == display.modeKey; });
+    QList<GeneralSearchSourceEntry> sourcesWithoutDisplay = HaldenConfig::searchSources();
+    sourcesWithoutDisplay.removeIf([&](const GeneralSearchSourceEntry& s) { return s.source == display.source->source; });
+    SearchConfig kept = c.search;
+    kept.keepDeclared(withoutDisplay, sourcesWithoutDisplay);
+    EXPECT_TRUE(kept.moduleTriggers.isEmpty());
+    EXPECT_EQ(kept.disabledGeneralSources, QSet<S>{github.source->source});
+    const QJsonObject written = objectOf(kept.withTriggersOf(withoutDisplay).toJson());
+    EXPECT_FALSE(written.contains(display.triggerKey));
+    EXPECT_EQ(written.value(github.triggerKey).toString(), "gh ");
+
+    SearchConfig set;
+    set.setTrigger(github, "repo ");
+    set.setTrigger(github, "gh ");
+    EXPECT_EQ(set, SearchConfig{});
+}
+
 struct LengthCase {
     const char* json;
     qint64 length;

@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -145,6 +148,40 @@ TEST(SearchPane, ASourceSwitchedOffShowsWhereItIsStillAvailable) {
         EXPECT_FALSE(f.config.config().search.disabledGeneralSources.contains(source)) << name.toStdString();
         EXPECT_FALSE(subtitleShown(f.pane->sourceRow(source))) << name.toStdString();
     }
+}
+
+// A source a section declares is listed by its declaration alone: its row shows while its section is on, its
+// switch stores the declared raw value in the file, and its module's palette rows then leave general search.
+TEST(SearchPane, ASectionsDeclaredSourceIsListedAndSwitchedThroughItsDeclaration) {
+    int declared = 0;
+    for (const SectionPaletteEntry& e : HaldenConfig::paletteEntries()) {
+        if (!e.source) continue;
+        ++declared;
+        const GeneralSearchSourceEntry& source = *e.source;
+        SCOPED_TRACE(source.source.rawValue().toStdString());
+        SearchPaneFixture f([&](HaldenConfig& c) { c.setIntegrationEnabled(source.gatingSection, false); });
+        EXPECT_FALSE(f.pane->sourceRow(source.source));
+        EXPECT_FALSE(f.sourceTitles().contains(source.displayName));
+
+        f.config.updateConfig([&](HaldenConfig& c) { c.setIntegrationEnabled(source.gatingSection, true); });
+        QNSettingsToggle* row = f.pane->sourceRow(source.source);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->label()->titleLabel()->text(), source.displayName);
+        f.host.show();
+        QTest::mouseClick(row->toggle(), Qt::LeftButton);
+
+        f.config.save();
+        QFile file(f.folder.path() + "/config.json");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).object().value("search").toObject().value("disabledGeneralSources").toArray();
+        EXPECT_TRUE(stored.contains(source.source.rawValue()));
+        CommandItem item;
+        item.moduleId = source.moduleId;
+        item.category = CommandItem::Category::command;
+        EXPECT_FALSE(allowsInGeneralSearch(f.config.config().search, item));
+        EXPECT_TRUE(allowsInGeneralSearch(SearchConfig{}, item));
+    }
+    EXPECT_GT(declared, 0);
 }
 
 // A gate shutting hides a source's row; what the source's switch said stays in the file.

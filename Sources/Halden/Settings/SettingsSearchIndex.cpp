@@ -19,14 +19,6 @@ using FixedRow = SettingsPaneSearchRows::Text;
 using S = SettingsSection;
 
 // clang-format off
-const FixedRow voiceRows[] = {
-    {"voice.dictation", "Start/Stop Dictation", nullptr, S::voiceTranscription, "mic.fill", "dictate dictation voice record speech to text mic microphone"},
-    {"voice.profiles", "Dictation Profiles", nullptr, S::voiceTranscription, "mic.fill", "ondel dictation profile shortcut model push to talk toggle ai pass correct improve ocr context paste clipboard screen aware writing"},
-    {"voice.models", "Speech Model", nullptr, S::voiceTranscription, "mic.fill", "ondel transcription models parakeet whisper model download install language speech"},
-    {"voice.vocabulary", "Dictation Vocabulary", nullptr, S::voiceTranscription, "mic.fill", "ondel vocabulary words terms sounds like boost spelling"},
-    {"voice.sounds", "Dictation Sounds", nullptr, S::voiceTranscription, "mic.fill", "ondel sounds sound effects set theme volume tones beep signature classic click soft wood warm synth thock mute"},
-    {"voice.engine", "Engine Settings", nullptr, S::voiceTranscription, "mic.fill", "ondel settings engine permissions max recording duration microphone dock icon history labs meetings capture experimental restart import"},
-};
 const FixedRow appleShortcutsRows[] = {
     {"shortcuts.apple", "Apple Shortcuts", "Run shortcuts from the palette", SettingsSections::appleShortcuts, "square.stack.3d.up", "apple shortcuts run refresh list automation workflow shortcuts found shortcuts app open shortcuts"},
 };
@@ -119,7 +111,6 @@ QList<SettingsSearchResult> buildIndex(const HaldenConfig& config, const QList<S
         if (a.keyCode && a.modifiers) setShortcut(row, *a.keyCode, *a.modifiers);
         rows << row;
     }
-    if (config.transcription.enabled) SettingsPaneSearchRows::append(rows, voiceRows);
     for (const WebSearchSite& site : config.webSearch.sites) {
         SettingsSearchResult row;
         row.id = QStringLiteral("web.") + site.id;

@@ -9,6 +9,15 @@ namespace {
 using S = SettingsSection;
 
 // clang-format off
+// Led by the dictation rows while dictation is on.
+const SettingsPaneSearchRows::Text dictationRows[] = {
+    {"voice.dictation", "Start/Stop Dictation", nullptr, S::voiceTranscription, "mic.fill", "dictate dictation voice record speech to text mic microphone"},
+    {"voice.profiles", "Dictation Profiles", nullptr, S::voiceTranscription, "mic.fill", "ondel dictation profile shortcut model push to talk toggle ai pass correct improve ocr context paste clipboard screen aware writing"},
+    {"voice.models", "Speech Model", nullptr, S::voiceTranscription, "mic.fill", "ondel transcription models parakeet whisper model download install language speech"},
+    {"voice.vocabulary", "Dictation Vocabulary", nullptr, S::voiceTranscription, "mic.fill", "ondel vocabulary words terms sounds like boost spelling"},
+    {"voice.sounds", "Dictation Sounds", nullptr, S::voiceTranscription, "mic.fill", "ondel sounds sound effects set theme volume tones beep signature classic click soft wood warm synth thock mute"},
+    {"voice.engine", "Engine Settings", nullptr, S::voiceTranscription, "mic.fill", "ondel settings engine permissions max recording duration microphone dock icon history labs meetings capture experimental restart import"},
+};
 // Shown whether dictation is on or off.
 const SettingsPaneSearchRows::Text alwaysRows[] = {
     {"voice.enabled", "Enable Voice Transcription", "Dictate into any app with a shortcut", S::voiceTranscription, "mic.fill", "enable voice transcription dictation dictate speech to text turn on off"},
@@ -31,7 +40,7 @@ const SettingsPaneSearchRows::Text enabledRows[] = {
 QList<SettingsSearchResult> VoiceTranscriptionPane::searchRows(const HaldenConfig& config, const QList<ShortcutBinding>&) {
     QList<SettingsSearchResult> rows = SettingsPaneSearchRows::rows(alwaysRows);
     if (!config.transcription.enabled) return rows;
-    return rows + SettingsPaneSearchRows::rows(enabledRows) +
+    return SettingsPaneSearchRows::rows(dictationRows) + rows + SettingsPaneSearchRows::rows(enabledRows) +
            SettingsPaneSearchRows::shortcutNames(config, ShortcutCategory::voiceTranscription, QStringLiteral("voice.shortcut."),
                                                  S::voiceTranscription, QStringLiteral("dictation voice"));
 }
