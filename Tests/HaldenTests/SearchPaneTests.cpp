@@ -3,6 +3,7 @@
 #include "Halden/Settings/Palette/AIChatSettingsSheet.h"
 #include "Halden/Settings/Palette/SearchPane.h"
 #include "Halden/Settings/Palette/TriggerField.h"
+#include "HaldenCore/Config/SearchSources.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
