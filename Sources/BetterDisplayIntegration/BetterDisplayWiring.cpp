@@ -51,7 +51,7 @@ ModuleRow row() {
     r.reload = reload;
     // Without anything to apply here the display module offers no rows: its mode says so, and where to look why.
     r.paletteRows = ModuleRow::PaletteRows{
-        QStringLiteral("betterDisplay"),
+        BetterDisplayConfig::paletteEntry().modeKey,
         settingsHintRow(QStringLiteral("betterDisplay.nothingToApply"), QStringLiteral("No display profiles to apply here"),
                         QStringLiteral("Open Settings → Display to see what can be controlled and to add profiles"),
                         QStringLiteral("display"))};

@@ -54,7 +54,7 @@ ModuleRow row() {
     r.configure = configure;
     r.reload = reload;
     r.paletteRows = ModuleRow::PaletteRows{
-        QStringLiteral("homeAssistant"),
+        HomeAssistantConfig::paletteEntry().modeKey,
         settingsHintRow(QStringLiteral("homeAssistant.notConfigured"), QStringLiteral("Home Assistant not configured"),
                         QStringLiteral("Open Settings to enable the integration and add your URL and access token"),
                         QStringLiteral("house"))};
