@@ -66,7 +66,7 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     }
     if (request.carriesSecret) noteUnencrypted(request.url);
 
-    HTTPExchange::Request exchange{request.method, request.url, request.headers, request.body, request.timeoutMs, request.maxBodyBytes};
+    HTTPExchange::Request exchange = request;
     const QString address = loggableAddress(request.url);
     const QByteArray method = request.method;
     const QUrl url = request.url;
@@ -74,7 +74,7 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     HTTPExchange::send(std::move(exchange), this, [finish, address, method, url, limit](HTTPExchange::Outcome result) {
         if (result) {
             qCDebug(lcIntegrationHTTP).noquote() << method << address << result->status;
-            finish(ServiceResponse{result->status, std::move(result->body)});
+            finish(std::move(*result));
             return;
         }
         const HTTPExchange::Failure& failure = result.error();

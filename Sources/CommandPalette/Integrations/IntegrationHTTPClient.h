@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HaldenCore/Network/BoundedReply.h"
+#include "HaldenCore/Network/HTTPExchange.h"
 #include "Platform/Result.h"
 
 #include <QByteArray>
@@ -13,23 +14,13 @@
 
 #include <functional>
 
-// One request of an integration: method, headers, body and an idle time-out.
-struct ServiceRequest {
-    QByteArray method = "GET";
-    QUrl url;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    int timeoutMs = 15000; // idle time-out: no bytes for this long ends the request
-    qint64 maxBodyBytes = AnswerLimits::maxBodyBytes; // a longer answer ends the request (tooLarge)
-    // The request carries a secret: a plain-http peer off this machine is logged once as unencrypted.
+// One request of an integration: the exchange's request, and whether it carries a secret.
+struct ServiceRequest : HTTPExchange::Request {
+    // A plain-http peer off this machine is logged once as unencrypted.
     bool carriesSecret = false;
 };
 
-// Any HTTP answer, whatever its status.
-struct ServiceResponse {
-    int status = 0;
-    QByteArray body;
-};
+using ServiceResponse = HTTPExchange::Answer;
 
 // No HTTP answer arrived.
 struct ServiceError {
