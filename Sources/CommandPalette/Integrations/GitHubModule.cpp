@@ -192,7 +192,7 @@ void GitHubModule::saveCachedRepos(const QList<GitHubAPIRepo>& repos, const QStr
 
 std::optional<QUrl> GitHubModule::validatedAPIBase(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!IntegrationHTTPClient::isWebURL(url) || !url.userInfo().isEmpty()) return std::nullopt;
+    if (!HTTPExchange::isWebURL(url) || !url.userInfo().isEmpty()) return std::nullopt;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") && !IntegrationHTTPClient::isLoopbackHost(url.host())) return std::nullopt;
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);

@@ -72,7 +72,7 @@ std::optional<QUrl> HomeAssistantModule::baseURL(const QString& configured) {
     if (text.endsWith(QLatin1Char('/'))) text.chop(1);
     const QUrl url(text, QUrl::StrictMode);
     // Only a web address with a host may receive the token.
-    if (!IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    if (!HTTPExchange::isWebURL(url)) return std::nullopt;
     return url;
 }
 

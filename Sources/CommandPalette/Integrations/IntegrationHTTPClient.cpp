@@ -40,11 +40,6 @@ bool IntegrationHTTPClient::isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-bool IntegrationHTTPClient::isWebURL(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 void IntegrationHTTPClient::noteUnencrypted(const QUrl& url) {
     if (url.scheme().toLower() != QLatin1String("http") || isLoopbackHost(url.host())) return;
     if (m_warnedHosts.contains(url.host())) return;
@@ -58,7 +53,7 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
         if (hadContext && !guard) return;
         done(std::move(result));
     };
-    if (!isWebURL(request.url)) {
+    if (!HTTPExchange::isWebURL(request.url)) {
         QMetaObject::invokeMethod(this, [finish] {
             finish(std::unexpected(ServiceError{ServiceError::Kind::unsupportedURL, QStringLiteral("unsupported URL")}));
         }, Qt::QueuedConnection);

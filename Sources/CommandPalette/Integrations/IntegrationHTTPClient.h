@@ -56,8 +56,6 @@ public:
     // "https://host:port/path" without user info, query or fragment.
     static QString loggableAddress(const QUrl& url);
     static bool isLoopbackHost(const QString& host);
-    // http or https (any case) with a non-empty host.
-    static bool isWebURL(const QUrl& url);
 
 private:
     void noteUnencrypted(const QUrl& url);

@@ -95,7 +95,7 @@ std::optional<QUrl> ReachyModule::baseURL() const {
     const QString text = m_config.baseURL.trimmed();
     if (text.isEmpty()) return std::nullopt;
     QUrl url(text, QUrl::StrictMode);
-    if (!IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    if (!HTTPExchange::isWebURL(url)) return std::nullopt;
     if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
     return url.isValid() ? std::optional(url) : std::nullopt;
 }

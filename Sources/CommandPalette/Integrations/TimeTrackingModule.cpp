@@ -153,7 +153,7 @@ void TimeTrackingModule::handleShortcut(const QString& id) {
 
 std::optional<QUrl> TimeTrackingModule::endpoint(const QString& path, const QString& baseURL) {
     QUrl url(baseURL.trimmed(), QUrl::StrictMode);
-    if (!IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    if (!HTTPExchange::isWebURL(url)) return std::nullopt;
     QString basePath = url.path();
     while (basePath.startsWith(QLatin1Char('/'))) basePath.remove(0, 1);
     while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);

@@ -127,7 +127,7 @@ void YourlsModule::captureAndShortenURL() {
 
 std::optional<QUrl> YourlsModule::endpoint(const QString& base) {
     QUrl url(base.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || !IntegrationHTTPClient::isWebURL(url)) return std::nullopt;
+    if (!url.isValid() || !HTTPExchange::isWebURL(url)) return std::nullopt;
     url = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
     const QString path = url.path();
     if (!path.endsWith(QLatin1String("/yourls-api.php"))) {

@@ -105,10 +105,6 @@ struct Hop {
 
 Failure transport(const QString& text) { return {Failure::Kind::transport, text}; }
 
-bool isWeb(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
 
 int effectivePort(const QUrl& url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); }
 
@@ -273,7 +269,7 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
 }
 
 Outcome perform(const Request& request, Receiver* receiver = nullptr) {
-    if (!isWeb(request.url)) return failure(transport(QStringLiteral("Only http and https addresses are supported.")));
+    if (!HTTPExchange::isWebURL(request.url)) return failure(transport(QStringLiteral("Only http and https addresses are supported.")));
     QUrl url = request.url;
     QByteArray method = request.method;
     QByteArray body = request.body;
@@ -284,7 +280,7 @@ Outcome perform(const Request& request, Receiver* receiver = nullptr) {
         if (!isRedirect(answer->status) || answer->location.isEmpty()) return Answer{answer->status, std::move(answer->body)};
         if (redirects == maxRedirects) return failure(transport(QStringLiteral("Too many redirects.")));
         const QUrl next = url.resolved(QUrl::fromEncoded(answer->location));
-        if (!isWeb(next)) return failure(transport(QStringLiteral("%1 redirected to an address that is not http or https.").arg(url.host())));
+        if (!HTTPExchange::isWebURL(next)) return failure(transport(QStringLiteral("%1 redirected to an address that is not http or https.").arg(url.host())));
         // Headers such as the token go along: only to the same origin, unless the request allows more.
         if (!sameOrigin(url, next)) {
             const bool lessSafe = url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https");
@@ -420,6 +416,11 @@ private:
 } // namespace
 
 namespace HTTPExchange {
+
+bool isWebURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
 
 void send(Request request, QObject* context, std::function<void(Outcome)> done) {
     Flights& flights = Flights::shared();

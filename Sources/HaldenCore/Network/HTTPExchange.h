@@ -72,4 +72,7 @@ struct StreamHandlers {
 // runs after it, nor after one returned false, nor once `context` is gone.
 std::function<void()> stream(Request request, QObject* context, StreamHandlers handlers);
 
+// http or https (any case) with a non-empty host.
+bool isWebURL(const QUrl& url);
+
 } // namespace HTTPExchange
