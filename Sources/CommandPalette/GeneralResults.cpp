@@ -424,10 +424,10 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
                                  QStringLiteral("aiChat"), QStringLiteral("ai.chat.") + t),
                         fixedScore(15)});
 
-    if (timerModule && search.isGeneralSourceEnabled(GeneralSearchSource::timer()) && timerModule->isTimerLikeQuery(t)) {
-        const QList<CommandItem> suggestions = timerModule->searchItems(t);
-        if (suggestions.size() > 0) entries.append({suggestions[0], fixedScore(800)});
-        if (suggestions.size() > 1) entries.append({suggestions[1], fixedScore(750)});
+    for (const auto& [mode, provider] : m_modeProviders) {
+        const std::optional<GeneralSearchSource> source = provider->generalSource();
+        if (!source || !search.isGeneralSourceEnabled(*source)) continue;
+        for (const PaletteGeneralSuggestion& s : provider->generalSuggestions(t)) entries.append({s.row, fixedScore(s.total)});
     }
 
     const QString lowered = t.toLower();

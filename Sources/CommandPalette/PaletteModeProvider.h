@@ -69,6 +69,12 @@ struct PaletteModeCard {
     QString toolTip;
 };
 
+// A row a mode offers the general search, with the fixed total it ranks by there.
+struct PaletteGeneralSuggestion {
+    CommandItem row;
+    int total = 0;
+};
+
 // A filter mode that a feature library fills: installed on the view model under its mode, which then hands it
 // every search while the mode is active.
 class PaletteModeProvider {
@@ -89,6 +95,13 @@ public:
     virtual bool backspaceOnEmptyField(const PaletteModeKeys& keys) {
         (void)keys;
         return false;
+    }
+    // The general search (outside any mode): the source its suggestions belong to, and its suggestions for the
+    // text typed (trimmed, never empty). None by default; a source switched off is not asked.
+    virtual std::optional<GeneralSearchSource> generalSource() const { return std::nullopt; }
+    virtual QList<PaletteGeneralSuggestion> generalSuggestions(const QString& text) const {
+        (void)text;
+        return {};
     }
     // Answers at least once before returning; a running search may answer again through `search` later.
     virtual void search(const PaletteModeSearch& search) = 0;

@@ -61,20 +61,6 @@ public:
     virtual void rate(const QString& from, const QString& to, std::function<void(const Answer&)> done) = 0;
 };
 
-// The timer and stopwatch of the palette tools.
-class PaletteTimer {
-public:
-    virtual ~PaletteTimer() = default;
-    virtual bool isTimerLikeQuery(const QString& text) = 0;
-    virtual QList<CommandItem> searchItems(const QString& query) = 0;
-    virtual bool isCountdownRunning() const = 0;
-    virtual bool isStopwatchRunning() const = 0;
-    // The running countdown and stopwatch as cards above the results.
-    virtual QList<CommandItem> activeItems() const = 0;
-    // Grows with each tick of the running countdown or stopwatch, so that their cards count down.
-    virtual int tickCount() const = 0;
-};
-
 // One hit of the file-name index.
 struct FileIndexHit {
     QString path;

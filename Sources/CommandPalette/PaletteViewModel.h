@@ -103,7 +103,6 @@ public:
     std::shared_ptr<PaletteCalculator> calculator;
     std::shared_ptr<PaletteConverter> converter;
     std::shared_ptr<PaletteCurrency> currency;
-    std::shared_ptr<PaletteTimer> timerModule;
     std::shared_ptr<PaletteFileActions> fileActions;
     void setFileSearch(std::shared_ptr<PaletteFileSearch> fileSearch);
     // The provider of its mode, replacing one installed before.

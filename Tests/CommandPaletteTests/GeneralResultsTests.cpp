@@ -31,7 +31,7 @@ TEST_P(FixedTotals, ProducedRowsCarryTheirTotal) {
     f.config.github.enabled = true;
     f.reconfigure();
     f.model->calculator = std::make_shared<FakeCalculator>();
-    f.model->timerModule = std::make_shared<FakeTimer>();
+    f.model->installModeProvider(std::make_shared<TimerPaletteMode>(std::make_shared<FakeTimer>()));
     f.model->aiChatProvider = [](const QList<AIChatMessage>&, auto done) { done(QStringLiteral("ok"), QString()); };
     f.model->setItems({});
     f.model->handleSearchInput(QString::fromUtf8(c.query));
@@ -54,6 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{"webFallback", "rust", "web.search.google.rust", 20},
                       FixedCase{"aiQuestion", "rust", "ai.chat.rust", 15}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(GeneralResults, TimerSuggestionsComeFromTheInstalledTimerModeWhileItsSourceIsOn) {
+    PaletteFixture f;
+    f.model->setItems({});
+    const auto timerRows = [&] {
+        QStringList ids;
+        for (const QString& id : resultIds(*f.model))
+            if (id.startsWith(QLatin1String("timer."))) ids.append(id);
+        return ids;
+    };
+    f.model->handleSearchInput(QStringLiteral("5"));
+    EXPECT_TRUE(timerRows().isEmpty()) << "no timer mode installed";
+
+    f.model->installModeProvider(std::make_shared<TimerPaletteMode>(std::make_shared<FakeTimer>()));
+    f.model->handleSearchInput(QStringLiteral("5"));
+    EXPECT_EQ(timerRows(), (QStringList{QStringLiteral("timer.5m"), QStringLiteral("timer.5s")}));
+    f.model->handleSearchInput(QStringLiteral("tea"));
+    EXPECT_TRUE(timerRows().isEmpty()) << "not a duration";
+
+    f.config.search.disabledGeneralSources.insert(GeneralSearchSource::timer());
+    f.reconfigure();
+    f.model->handleSearchInput(QStringLiteral("5"));
+    EXPECT_TRUE(timerRows().isEmpty()) << "the timer source is switched off";
+}
 
 TEST(GeneralResults, ProducedRowTexts) {
     PaletteFixture f;

@@ -96,7 +96,9 @@ TEST(PaletteTools, TimerSuggestionsModeAndTicks) {
 
     QSignalSpy redraws(f.palette.model.get(), &PaletteViewModel::changed);
     f.timer->startTimer(60, QStringLiteral("Tea"));
-    const int ticksBefore = f.palette.model->timerModule->tickCount();
-    ASSERT_TRUE(waitUntil([&] { return f.palette.model->timerModule->tickCount() >= ticksBefore + 2; }));
+    const PaletteModeProvider* mode = f.palette.model->modeProvider(FilterMode::timer());
+    ASSERT_TRUE(mode);
+    const int ticksBefore = mode->cardsRevision();
+    ASSERT_TRUE(waitUntil([&] { return mode->cardsRevision() >= ticksBefore + 2; }));
     EXPECT_GE(redraws.count(), 2);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Fakes of the services the palette asks other libraries for; header-only, for tests that link CommandPalette.
+// Fakes of the services the palette asks other libraries for; header-only, for tests that link CommandPalette (and,
+// for the timer's, its tools).
 
 #include "CommandPalette/PaletteServices.h"
+#include "CommandPalette/Tools/TimerPaletteMode.h"
 
 #include <QStringList>
 

@@ -81,12 +81,8 @@ void install(PaletteViewModel& model, std::shared_ptr<TimerModule> timerModule, 
     model.calculator = calculator();
     model.converter = converter();
     model.currency = currency(service);
-    if (!timerModule) {
-        model.timerModule = nullptr;
-        return;
-    }
+    if (!timerModule) return;
     const auto adapter = std::make_shared<ModuleTimer>(timerModule);
-    model.timerModule = adapter;
     model.installModeProvider(std::make_shared<TimerPaletteMode>(adapter));
     QPointer<PaletteViewModel> view = &model;
     const std::weak_ptr<ModuleTimer> ticking = adapter;

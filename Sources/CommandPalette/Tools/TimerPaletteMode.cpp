@@ -1,5 +1,14 @@
 #include "CommandPalette/Tools/TimerPaletteMode.h"
 
+QList<PaletteGeneralSuggestion> TimerPaletteMode::generalSuggestions(const QString& text) const {
+    if (!m_timer->isTimerLikeQuery(text)) return {};
+    const QList<CommandItem> rows = m_timer->searchItems(text);
+    QList<PaletteGeneralSuggestion> suggestions;
+    if (rows.size() > 0) suggestions.append({rows[0], 800});
+    if (rows.size() > 1) suggestions.append({rows[1], 750});
+    return suggestions;
+}
+
 QList<PaletteModeCard> TimerPaletteMode::cards() const {
     QList<PaletteModeCard> cards;
     for (const CommandItem& row : m_timer->activeItems())
