@@ -3,7 +3,6 @@
 #include "BetterDisplayIntegration/ApplyReport.h"
 #include "BetterDisplayIntegration/BetterDisplayClient.h"
 #include "BetterDisplayIntegration/DisplayNumbers.h"
-#include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformError.h"
 
@@ -53,7 +52,7 @@ std::optional<qint64> wholeNumber(const QString& text) {
 BetterDisplayModule::BetterDisplayModule(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_client(dependencies.client ? dependencies.client : &BetterDisplayClient::shared()),
       m_hud(dependencies.hud ? dependencies.hud : &HaldenHUD::shared()),
-      m_section(std::move(dependencies.section)), m_now(std::move(dependencies.now)),
+      m_now(std::move(dependencies.now)),
       m_scheduler(
           [client = m_client](const DisplayProfile& profile, const std::optional<QString>& display,
                               std::function<void(bool)> finished) {
@@ -69,15 +68,11 @@ BetterDisplayModule::BetterDisplayModule(Dependencies dependencies, QObject* par
     });
 }
 
-BetterDisplayConfig BetterDisplayModule::section() const {
-    return m_section ? m_section() : ConfigManager::shared().config().betterDisplay;
-}
-
 QDateTime BetterDisplayModule::now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
 
 void BetterDisplayModule::reloadConfig() {
     if (!std::exchange(m_lookedForDisplays, true)) m_client->redetect({});
-    const BetterDisplayConfig config = section();
+    const BetterDisplayConfig& config = m_config;
     m_scheduler.profiles = config.profiles;
     m_scheduler.schedules = config.schedules;
     m_scheduler.resetLastApplied();
@@ -106,7 +101,7 @@ QList<CommandItem> BetterDisplayModule::commandPaletteItems() {
     if (!m_client->detectBinary()) return {};
     const std::optional<DisplayUtility::Reach> reach = m_client->reach();
     if (reach && reach->isEmpty()) return {};
-    const BetterDisplayConfig config = section();
+    const BetterDisplayConfig& config = m_config;
     QList<CommandItem> items;
     for (const DisplayProfile& profile : config.profiles)
         if (canChangeAny(profile, reach))
@@ -148,7 +143,7 @@ void BetterDisplayModule::handleShortcut(const QString& id) {
 }
 
 void BetterDisplayModule::applyProfile(const QString& profileId) {
-    const QList<DisplayProfile> profiles = section().profiles;
+    const QList<DisplayProfile> profiles = m_config.profiles;
     const auto found = std::find_if(profiles.cbegin(), profiles.cend(), [&](const DisplayProfile& p) { return p.id == profileId; });
     if (found == profiles.cend()) return;
     const QString name = found->name;

@@ -15,7 +15,7 @@ class HaldenHUD;
 // Display control in the palette and the tray menu: one item per display profile that can change something
 // here, the pause and resume of the profile schedule, and, with a display tool, its Night Light and Dark Mode
 // toggles (the desktop's own are the system settings' toggles); nothing at all without display control. Owns
-// the scheduler, which it feeds from the "betterDisplay" section. Outcomes are told through the heads-up
+// the scheduler, which it feeds from the "betterDisplay" section its row hands in. Outcomes are told through the heads-up
 // display. Main thread.
 class BetterDisplayModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
@@ -24,7 +24,6 @@ public:
 
     struct Dependencies {
         BetterDisplayClient* client = nullptr;               // the shared client when none
-        std::function<BetterDisplayConfig()> section;         // the configuration's section when empty
         DisplayScheduler::Clock now;                          // the wall clock when empty
         HaldenHUD* hud = nullptr;                             // the shared display when none
         static Dependencies standard() { return {}; }
@@ -41,6 +40,9 @@ public:
     QList<CommandItem> commandPaletteItems() override;
     void handleShortcut(const QString& id) override;
 
+    // The section the items, profiles and schedule come from; the next reload hands it to the scheduler.
+    void apply(const BetterDisplayConfig& section) { m_config = section; }
+    const BetterDisplayConfig& config() const { return m_config; }
     // Hands the section's profiles and entries to the scheduler and runs it while scheduling is on and there are
     // entries. The first reload after a deactivation looks for display control (monitors included) afresh.
     void reloadConfig();
@@ -54,9 +56,6 @@ public:
     // Below 1 pauses until resumed. Shows nothing.
     void pauseAutomations(int minutes);
     void resumeAutomations() { m_scheduler.resume(); }
-
-    // The section the coordinator handed over last; its reload compares the configuration with it.
-    std::optional<BetterDisplayConfig> lastHandedSection;
 
     DisplayScheduler& scheduler() { return m_scheduler; }
     BetterDisplayClient& client() const { return *m_client; }
@@ -76,12 +75,11 @@ private:
     void applyProfile(const QString& profileId);
     void pauseFromAction(const QString& rest);
     void toggle(const QString& key, const QString& name);
-    BetterDisplayConfig section() const;
     QDateTime now() const;
 
     BetterDisplayClient* m_client;
     HaldenHUD* m_hud;
-    std::function<BetterDisplayConfig()> m_section;
+    BetterDisplayConfig m_config;
     DisplayScheduler::Clock m_now;
     DisplayScheduler m_scheduler;
     bool m_lookedForDisplays = false;

@@ -24,15 +24,15 @@ void connect(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
 }
 
 void configure(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
-    if (const auto module = display(m)) module->lastHandedSection = shell.configuration().betterDisplay;
+    if (const auto module = display(m)) module->apply(shell.configuration().betterDisplay); // activated later
 }
 
 void reload(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m) {
     const auto module = display(m);
     if (!module) return;
     const BetterDisplayConfig section = shell.configuration().betterDisplay;
-    if (module->lastHandedSection == section) return;
-    module->lastHandedSection = section;
+    if (section == module->config()) return;
+    module->apply(section);
     const bool was = module->isEnabled();
     module->setEnabled(section.enabled);
     if (section.enabled) module->reloadConfig();

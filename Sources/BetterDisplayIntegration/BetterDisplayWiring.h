@@ -2,8 +2,9 @@
 
 #include "HaldenCore/Palette/ModuleRow.h"
 
-// The display module's row: made with the shared display utility client; after a change of its section the
-// scheduler gets the new profiles and entries while the module is enabled, and stops when it is switched off.
+// The display module's row: made with the shared display utility client and handed its section at start; after a
+// change of the section the module gets it, and its scheduler the new profiles and entries while the module is
+// enabled; the scheduler stops when the module is switched off.
 // Its palette actions arrive as "betterDisplay.<action>" bindings.
 namespace BetterDisplayWiring {
 ModuleRow row();

@@ -16,7 +16,7 @@ using Commands = QList<QStringList>;
 
 QDateTime at(int hour, int minute, int second = 0) { return QDateTime(QDate(2024, 3, 12), QTime(hour, minute, second)); }
 
-// The module on an in-memory utility, a section the test edits and a clock the test moves.
+// The module on an in-memory utility, a section the test edits and hands in, and a clock the test moves.
 struct Fixture {
     std::shared_ptr<FakeDisplayUtility> utility = std::make_shared<FakeDisplayUtility>();
     BetterDisplayClient client{{utility}};
@@ -24,9 +24,12 @@ struct Fixture {
     QDateTime now = at(10, 0);
     HaldenHUD display;
     RecordingHUDPresenter hud{display};
-    BetterDisplayModule module{{&client, [this] { return section; }, [this] { return now; }, &display}};
+    BetterDisplayModule module{{&client, [this] { return now; }, &display}};
 
-    Fixture() { section.enabled = true; }
+    Fixture() {
+        section.enabled = true;
+        module.apply(section);
+    }
     QStringList itemIds() {
         QStringList ids;
         for (const CommandItem& i : module.commandPaletteItems()) ids << i.id;
@@ -60,11 +63,13 @@ TEST(BetterDisplayModule, PaletteItemsFollowTheUtilityTheSectionAndThePause) {
     EXPECT_TRUE(f.module.registerShortcuts().isEmpty());
     EXPECT_EQ(f.itemIds(), profileIds + toggleIds);
     f.section.schedulingEnabled = true;
+    f.module.apply(f.section);
     EXPECT_EQ(f.itemIds(), profileIds + pauseIds + toggleIds);
     f.module.pauseAutomations(30);
     EXPECT_EQ(f.itemIds(), profileIds + QStringList{"betterDisplay.resumeAutomations"} + toggleIds);
     // Scheduling off: neither pause nor resume, even while a pause is stored.
     f.section.schedulingEnabled = false;
+    f.module.apply(f.section);
     EXPECT_EQ(f.itemIds(), profileIds + toggleIds);
     // No utility: nothing at all.
     f.utility->location.reset();
@@ -75,6 +80,7 @@ TEST(BetterDisplayModule, PaletteItemsFollowTheUtilityTheSectionAndThePause) {
 TEST(BetterDisplayModule, ItemFields) {
     Fixture f;
     f.section.schedulingEnabled = true;
+    f.module.apply(f.section);
     const auto evening = f.item("betterDisplay.apply.evening");
     ASSERT_TRUE(evening);
     EXPECT_EQ(evening->title, "Evening Profile");
@@ -111,6 +117,7 @@ TEST(BetterDisplayModule, PauseSubtitles) {
 
     Fixture f;
     f.section.schedulingEnabled = true;
+    f.module.apply(f.section);
     f.module.handleShortcut("betterDisplay.pause.0");
     EXPECT_EQ(f.item("betterDisplay.resumeAutomations")->subtitle, "Paused until resumed");
     EXPECT_EQ(f.item("betterDisplay.resumeAutomations")->iconSystemName, "play.circle");
@@ -214,6 +221,7 @@ TEST(BetterDisplayModule, ThePaletteOffersOnlyWhatCanBeChangedHere) {
     EXPECT_EQ(f.itemIds(), profileIds);
     // Colour ramps only: the profiles that set a colour stay, one that only dims goes.
     f.section.profiles << DisplayProfile{.id = "dim", .name = "Dim", .iconName = "sun.min", .brightness = 0.2};
+    f.module.apply(f.section);
     f.utility->reachAnswer = DisplayUtility::Reach{};
     f.utility->reachAnswer.colourOutputs = 1;
     f.utility->reachAnswer.settings = {"temperature", "gamma"};
@@ -276,9 +284,11 @@ TEST(BetterDisplayModule, ATogglesFailuresAreToldNotHidden) {
 TEST(BetterDisplayModule, ReloadFeedsTheSchedulerAndDeactivateStopsIt) {
     Fixture f;
     f.section.schedules = {{.id = "e1", .profileId = "night", .hour = 9, .minute = 0, .displayName = "DP-1", .isEnabled = true}};
+    f.module.apply(f.section);
     f.module.activate();
     EXPECT_FALSE(f.module.scheduler().isRunning()); // scheduling is off
     f.section.schedulingEnabled = true;
+    f.module.apply(f.section);
     f.module.reloadConfig();
     EXPECT_TRUE(f.module.scheduler().isRunning());
     ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 5; }));
@@ -294,6 +304,7 @@ TEST(BetterDisplayModule, ReloadFeedsTheSchedulerAndDeactivateStopsIt) {
     ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 10; }));
     // Without entries the scheduler does not run.
     f.section.schedules.clear();
+    f.module.apply(f.section);
     f.module.reloadConfig();
     EXPECT_FALSE(f.module.scheduler().isRunning());
 }
@@ -302,6 +313,7 @@ TEST(BetterDisplayModule, AScheduledApplyThatFailedIsTriedAgainButOneThisSystemC
     Fixture f;
     f.section.schedulingEnabled = true;
     f.section.schedules = {{.id = "e1", .profileId = "day", .hour = 9, .minute = 0, .displayName = "", .isEnabled = true}};
+    f.module.apply(f.section);
     // A monitor that did not answer: the entry stays unapplied and the next check runs it again.
     f.utility->answer("set -brightness=0.8", std::nullopt);
     f.module.reloadConfig();

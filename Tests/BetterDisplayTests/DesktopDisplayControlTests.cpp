@@ -22,9 +22,9 @@ TEST(DesktopDisplayControl, ToggleDarkModeWritesTheDesktopsColourScheme) {
     auto utility = std::make_shared<SystemDisplayUtility>(SystemDisplayUtility::Backends{
         nullptr, nullptr, {}, [switches] { return std::static_pointer_cast<SystemSwitches>(switches); }});
     BetterDisplayClient client{{utility}};
-    BetterDisplayConfig section;
-    BetterDisplayModule module{{&client, [&] { return section; }, {}}};
-    RecordingHUDPresenter hud;
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
+    BetterDisplayModule module{{&client, {}, &display}};
     ASSERT_EQ(client.detectBinary(), SystemDisplayUtility::place);
 
     module.handleShortcut("betterDisplay.toggleDarkMode");

@@ -47,8 +47,7 @@ struct DisplayFixture {
             config,
             [this](const QString& id) -> std::shared_ptr<HaldenModule> {
                 if (id != BetterDisplayModule::moduleId) return nullptr;
-                return std::make_shared<BetterDisplayModule>(BetterDisplayModule::Dependencies{
-                    &client, [this] { return config.config().betterDisplay; }, {}, &display});
+                return std::make_shared<BetterDisplayModule>(BetterDisplayModule::Dependencies{&client, {}, &display});
             },
             env);
     }
@@ -105,6 +104,28 @@ TEST(DisplayControlWiring, TheCoordinatorRunsTheModuleFromItsSectionAndRoutesThe
     EXPECT_FALSE(module.scheduler().isRunning());
     EXPECT_FALSE(f.itemTitles().contains("Pause Automations — 30 min"));
     EXPECT_TRUE(f.itemTitles().contains("Toggle Dark Mode"));
+}
+
+// A section changed while the module stays on reaches it with the reload pass: its rows and its schedule follow.
+TEST(DisplayControlWiring, AChangedSectionReachesTheModuleAtReload) {
+    DisplayFixture f;
+    startHeadless([&] { f.coordinator->start(); });
+    const auto module = f.coordinator->moduleAs<BetterDisplayModule>(BetterDisplayModule::moduleId);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->config(), f.config.config().betterDisplay) << "handed at start";
+    ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 5; })); // activation applied Night
+
+    f.utility->forget();
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.betterDisplay.profiles.append(DisplayProfile{.id = "reading", .name = "Reading", .iconName = "book", .brightness = 0.5});
+        c.betterDisplay.schedules = {{.id = "all-day", .profileId = "reading", .hour = 0, .minute = 0, .displayName = "",
+                                      .isEnabled = true}};
+    });
+    f.coordinator->runConfigReloadPass();
+    EXPECT_EQ(module->config(), f.config.config().betterDisplay);
+    EXPECT_TRUE(f.itemTitles().contains("Reading Profile")) << f.itemTitles().join(" | ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !f.utility->recorded().isEmpty(); }));
+    EXPECT_EQ(f.utility->recorded().first(), (QStringList{"set", "-brightness=0.5"})) << "the new entry is applied";
 }
 
 TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
