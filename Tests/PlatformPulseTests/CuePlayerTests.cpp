@@ -1,6 +1,7 @@
 #include "Platform/Pulse/CuePlayer.h"
 #include "Platform/Pulse/PulseMicrophone.h"
 
+#include "Support/ChildTestRun.h"
 #include "Support/OutputRecording.h"
 #include "Support/PrivateSoundServer.h"
 #include "Support/TestFolders.h"
@@ -11,11 +12,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -46,6 +50,14 @@ void writeTone(const QString& path, double seconds, int rate = 22050) {
     writeFileBytes(path, wav);
 }
 
+// A private server whose null sink never rewinds, so its monitor records every sample a stream plays: a rewind at a
+// stream's start plays again a moment the monitor may already have handed to the recording, which would then miss
+// the beginning of the first cue.
+class CueServer : public PrivateSoundServer {
+public:
+    CueServer() : PrivateSoundServer({QStringLiteral("module-null-sink sink_name=quiet channels=2 norewinds=1")}) {}
+};
+
 #define REQUIRE_SERVER(server)                                                                                      \
     if (!(server).running()) GTEST_SKIP() << "no private PulseAudio server could start here: " << (server).log().toStdString()
 
@@ -55,7 +67,7 @@ void expectOnsets(const QList<double>& onsets, const QList<double>& expected) {
 }
 
 TEST(CuePlayer, AFullPreviewHasItsThreeOnsetsAndSaysWhenItIsDone) {
-    PrivateSoundServer server;
+    CueServer server;
     REQUIRE_SERVER(server);
     OutputRecording output(server.server(), "quiet.monitor");
     ASSERT_TRUE(output.recording());
@@ -69,7 +81,7 @@ TEST(CuePlayer, AFullPreviewHasItsThreeOnsetsAndSaysWhenItIsDone) {
 }
 
 TEST(CuePlayer, AMissingFileLeavesAGapAndTheOtherCuesKeepTheirTimes) {
-    PrivateSoundServer server;
+    CueServer server;
     REQUIRE_SERVER(server);
     QTemporaryDir set;
     for (const char* cue : {"start", "stop"}) ASSERT_TRUE(QFile::copy(soundFile("wood", cue), set.filePath(QString(cue) + ".wav")));
@@ -89,8 +101,51 @@ TEST(CuePlayer, AMissingFileLeavesAGapAndTheOtherCuesKeepTheirTimes) {
     EXPECT_FALSE(player.isPlaying());
 }
 
+// The player of the stall test, in a process of its own that the test can hold up: plays the full classic preview on
+// the server it is given and ends once it has been played.
+TEST(CuePlayer, PlaysAPreviewForTheStallTest) {
+    if (ChildTestRun::role() != QStringLiteral("cue-player")) GTEST_SKIP() << "runs as a child process";
+    CuePlayer player(qgetenv("QUORLIN_CUE_SERVER"));
+    std::atomic<bool> finished{false};
+    ASSERT_TRUE(player.play(preview("classic"), 1.0, [&] { finished = true; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.load(); }, 10000));
+}
+
+enum class Held { soundServer, player };
+
+// A busy machine holds up the playing process or the sound server for longer than the sound server's latency;
+// the cue that sounds goes on after the pause and the later cues keep their times.
+class CuePlayerHeldUp : public ::testing::TestWithParam<Held> {};
+
+TEST_P(CuePlayerHeldUp, WhileTheFirstCueSoundsShiftsNoLaterCue) {
+    if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    CueServer server;
+    REQUIRE_SERVER(server);
+    OutputRecording output(server.server(), "quiet.monitor");
+    ASSERT_TRUE(output.recording());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QUORLIN_CUE_SERVER"), QString::fromUtf8(server.server()));
+    QProcess player;
+    ChildTestRun::start(player, QStringLiteral("CuePlayer.PlaysAPreviewForTheStallTest"), QStringLiteral("cue-player"), env);
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return output.lastSound() > 0; }, 10000)) << "the first cue sounds";
+
+    const pid_t held = pid_t(GetParam() == Held::soundServer ? server.pid() : player.processId());
+    ASSERT_EQ(::kill(held, SIGSTOP), 0);
+    QThread::msleep(250); // the length of the hold, far past the server's latency
+    ASSERT_EQ(::kill(held, SIGCONT), 0);
+
+    ASSERT_TRUE(player.waitForFinished(15000));
+    EXPECT_EQ(player.exitCode(), 0) << player.readAll().toStdString();
+    ASSERT_TRUE(output.waitUntilSeconds(output.seconds() + 0.3));
+    expectOnsets(output.onsets(), {0.0, 1.4, 2.1});
+}
+
+INSTANTIATE_TEST_SUITE_P(, CuePlayerHeldUp, ::testing::Values(Held::soundServer, Held::player),
+                         [](const auto& info) { return info.param == Held::soundServer ? "SoundServer" : "Player"; });
+
 TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
-    PrivateSoundServer server;
+    CueServer server;
     REQUIRE_SERVER(server);
     CuePlayer player(server.server());
     QList<int> peaks;
@@ -108,7 +163,7 @@ TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
 }
 
 TEST(CuePlayer, StopSilencesAtOnce) {
-    PrivateSoundServer server;
+    CueServer server;
     REQUIRE_SERVER(server);
     QTemporaryDir dir;
     writeTone(dir.filePath("long.wav"), 3.0);

@@ -30,7 +30,9 @@ std::pair<QList<float>, int> readMono(const QString& path) {
     return {mono, info.samplerate};
 }
 
-// A stream with a short target latency starts at once; the rest of the sound is written as the server asks.
+// A stream with a short target latency starts at once and a stop silences it at once. The sound itself is not
+// written as the stream asks for it but ahead, as far as the server's buffer goes: a stream that ran out of data
+// because this process or the server woke late would play a gap of silence, and every later cue would come late.
 constexpr pa_usec_t targetLatencyUsec = 40'000;
 
 } // namespace
@@ -137,8 +139,12 @@ void CuePlayer::onState(pa_stream*, void* self) {
 
 void CuePlayer::writeLocked(size_t bytes) {
     if (!m_stream || m_draining) return;
+    // The server asks for `bytes` when it holds its target length less that; it holds up to its largest length.
+    size_t room = bytes;
+    if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(m_stream); attr && attr->maxlength > attr->tlength)
+        room += attr->maxlength - attr->tlength;
     const qsizetype remaining = m_samples.size() - m_written;
-    const qsizetype count = std::min<qsizetype>(remaining, qsizetype(bytes / sizeof(float)));
+    const qsizetype count = std::min<qsizetype>(remaining, qsizetype(room / sizeof(float)));
     if (count > 0) {
         pa_stream_write(m_stream, m_samples.constData() + m_written, size_t(count) * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
         m_written += count;

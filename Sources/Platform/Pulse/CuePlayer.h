@@ -12,7 +12,8 @@ struct pa_operation;
 struct pa_stream;
 
 // Short sounds played at their offsets as one sound on the sound server's default output: the cues are mixed
-// into one buffer and played as one playback stream, so their spacing is exact whatever the server's latency.
+// into one buffer and played as one playback stream, so their spacing is exact whatever the server's latency,
+// and the buffer is handed to the server whole, so a late wake-up of this process cannot put a pause between them.
 // Main thread; `finished` callbacks come on the sound server's thread.
 class CuePlayer {
 public:
