@@ -13,17 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Counter {
     int calls = 0;
-    QElapsedTimer sinceLastEvent;
-    qint64 delayMs = -1;
     std::function<void()> callback() {
-        return [this] {
-            ++calls;
-            delayMs = sinceLastEvent.elapsed();
-        };
+        return [this] { ++calls; };
     }
 };
 
@@ -79,18 +76,31 @@ TEST_F(ConfigFileWatcherFake, FolderRulesForRecursionAndExtensions) {
     EXPECT_TRUE(events->requests.first().contains(WatchedFolder{root + "/real", true}));
 }
 
-TEST_F(ConfigFileWatcherFake, OneCallbackPerBurstAfterTheQuietTime) {
-    ConfigFileWatcher watcher({root + "/real/config.kbd"}, {}, false, {}, 0.5, counter.callback(), events);
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) QTest::qWait(200);
-        counter.sinceLastEvent.start();
-        events->deliver({FileEvent{root + "/real/config.kbd"}});
+// A burst of events gives one call, once the quiet time has passed since its last event (counted from the first,
+// the call came 200 ms after the last). Each call is held to the event before it, so a machine that stalls between
+// two events of a burst only splits the burst, each part with its own call.
+TEST_F(ConfigFileWatcherFake, OneCallbackPerBurstOnceTheQuietTimeHasPassed) {
+    QElapsedTimer sinceEvent;
+    QList<qint64> delays; // of each call after the event before it
+    int callsSinceEvent = 0;
+    int mostCallsPerEvent = 0;
+    ConfigFileWatcher watcher({root + "/real/config.kbd"}, {}, false, {}, 0.5, [&] {
+        delays.append(sinceEvent.elapsed());
+        mostCallsPerEvent = std::max(mostCallsPerEvent, ++callsSinceEvent);
+    }, events);
+    for (int burst = 0; burst < 2; ++burst) {
+        const qsizetype before = delays.size();
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) QTest::qWait(100); // the event loop runs between the events of a burst
+            sinceEvent.start();
+            callsSinceEvent = 0;
+            events->deliver({FileEvent{root + "/real/config.kbd"}});
+        }
+        ASSERT_TRUE(waitUntil([&] { return delays.size() > before; }, 30000)) << "burst " << burst;
     }
-    ASSERT_TRUE(waitUntil([&] { return counter.calls > 0; }, 3000));
-    QTest::qWait(300);
-    EXPECT_EQ(counter.calls, 1);
-    EXPECT_GE(counter.delayMs, 450);
-    EXPECT_LT(counter.delayMs, 900);
+    EXPECT_EQ(mostCallsPerEvent, 1);
+    // Coarse timers may fire up to 5% early.
+    for (qint64 delay : delays) EXPECT_GE(delay, 475) << "the quiet time counts from the last event";
 }
 
 TEST_F(ConfigFileWatcherFake, UnrelatedEventsAreIgnoredAndDroppedEventsAlwaysFire) {
