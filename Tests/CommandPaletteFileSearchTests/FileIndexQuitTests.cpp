@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -40,11 +41,35 @@ bool watchIsOpen() {
     return found;
 }
 
+// The threads of this process with this name; plain system calls, as it also runs while statics are destroyed.
+int threadsNamed(std::string_view name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    int count = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char comm[32] = {};
+        const ssize_t length = ::read(fd, comm, sizeof comm - 1);
+        ::close(fd);
+        if (length > 0 && std::string_view(comm, size_t(length)) == std::string(name) + "\n") ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
 // A static made after the shared index, so the process destroys it first: by then the watch must have ended.
 struct WatchEndedCheck {
     ~WatchEndedCheck() {
         if (watchIsOpen()) {
             const char message[] = "the folder watch still ran while the process destroyed its statics\n";
+            (void)!::write(2, message, sizeof message - 1);
+            ::_exit(3);
+        }
+        if (threadsNamed("file-index") != 0) {
+            const char message[] = "the index's thread for deferred work still ran while the process destroyed its statics\n";
             (void)!::write(2, message, sizeof message - 1);
             ::_exit(3);
         }
@@ -74,7 +99,8 @@ QSet<QString> paths(const FileIndex& index) {
 }
 
 // The application quits while the watched folder keeps changing: the watch's thread, which calls into the index
-// and what it uses, ends with the application object, before the process destroys its statics.
+// and what it uses, and the thread of its deferred cache write end with the application object, before the
+// process destroys its statics.
 TEST(FileIndexQuit, TheWatchEndsWithTheApplicationWhileEventsArrive) {
     if (ChildTestRun::role() != QLatin1String(childRole)) {
         QTemporaryDir home;
@@ -109,6 +135,35 @@ TEST(FileIndexQuit, TheWatchEndsWithTheApplicationWhileEventsArrive) {
     // Changes keep coming in through the watch.
     const QSet<QString> seen = paths(*index);
     EXPECT_TRUE(waitUntil([&] { return !paths(*index).subtract(seen).isEmpty(); }, 30000));
+}
+
+// The index quits while a rescan runs on its own thread and more work waits there: shutDown returns once that
+// rescan has ended, and the thread is gone. The status callback holds the rescan until the quit has begun.
+TEST(FileIndexQuit, ShutDownWaitsForTheRescanUnderWayAndEndsTheIndexThread) {
+    QTemporaryDir folder;
+    writeFileBytes(folder.filePath(QStringLiteral("notes.txt")), "x");
+    const QString root = QDir(folder.path()).canonicalPath();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> holding = false, held = false, quitting = false;
+    FileIndex::Options options; // the default scheduler
+    options.statusChanged = [&] {
+        if (std::this_thread::get_id() == mainThread || !holding) return;
+        held = true;
+        while (!quitting) std::this_thread::yield();
+    };
+    const auto index = std::make_shared<FileIndex>(options);
+    index->rebuild({root}, {}, {}, {});
+    ASSERT_TRUE(index->isReady());
+
+    holding = true;
+    index->scheduleRebuild();
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 30000)) << "the rescan never started";
+    index->scheduleRebuild(); // waits behind the one under way
+    EXPECT_EQ(threadsNamed("file-index"), 1);
+    quitting = true;
+    index->shutDown();
+    EXPECT_FALSE(index->isIndexing()) << "shutDown returned while the rescan still ran";
+    EXPECT_EQ(threadsNamed("file-index"), 0) << "the index's thread outlived shutDown";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CommandPalette/FileSearch/FileIndex.h"
 
+#include "CommandPalette/FileSearch/DelayedWorkThread.h"
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 #include "CommandPalette/FileSearch/FileIndexState.h"
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
@@ -16,23 +17,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <malloc.h>
-#include <thread>
 
 Q_LOGGING_CATEGORY(fileIndexLog, "com.quorlin.FileIndex")
-
-namespace {
-void runLater(int delayMs, std::function<void()> work) {
-    std::thread([delayMs, work = std::move(work)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        work();
-    }).detach();
-}
-} // namespace
 
 FileIndex::FileIndex(Options options) : m_options(std::move(options)), m_state(std::make_unique<State>()) {
     m_state->entries = EntryStoreBuilder().finish();
     if (!m_options.clock) m_options.clock = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!m_options.scheduler) m_options.scheduler = runLater;
+    if (!m_options.scheduler) {
+        m_laterWork = std::make_unique<DelayedWorkThread>();
+        m_options.scheduler = [later = m_laterWork.get()](int delayMs, std::function<void()> work) {
+            later->schedule(delayMs, std::move(work));
+        };
+    }
     if (!m_options.statusChanged)
         m_options.statusChanged = [] {
             // Always later than the change, on the main thread (nothing once the application is gone).
@@ -43,7 +39,10 @@ FileIndex::FileIndex(Options options) : m_options(std::move(options)), m_state(s
         };
 }
 
-FileIndex::~FileIndex() { stopWatching(); }
+FileIndex::~FileIndex() {
+    stopWatching();
+    if (m_laterWork) m_laterWork->stop();
+}
 
 QString FileIndex::defaultCachePath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <optional>
 
+class DelayedWorkThread;
+
 // The in-memory list of every file and folder below the roots the user chose for file search: built by walks,
 // carried across launches by "file-index.cache", kept current by file events, queried by the file searcher.
 // Queries read an immutable snapshot; writers build a new snapshot outside the lock and swap it in.
@@ -22,6 +24,7 @@ public:
     using DirectoryStat = FileIndexDirectoryStat;
     using Clock = std::function<QDateTime()>;
     // Runs `work` on a background thread after `delayMs`; used for the deferred cache write and the rescan.
+    // The default runs it on the index's own thread, which shutDown() ends.
     using Scheduler = std::function<void(int delayMs, std::function<void()> work)>;
 
     struct Options {
@@ -76,7 +79,8 @@ public:
     // Watching.
     void startWatching();
     void stopWatching();
-    // Stops the watch for good and waits for its thread: the application is ending.
+    // Stops the watch for good and waits for its thread, drops the deferred work that has not started and waits
+    // for the work under way: the application is ending.
     void shutDown();
     static bool shouldTrackFSEventPath(const QString& path);
     static FileIndexFSEventHandling classify(const FileEvent& event);
@@ -113,4 +117,5 @@ private:
     bool m_shutDown = false;        // under m_watchLock: no watch starts again
     std::mutex m_writeLock;         // one writer of entries at a time (incremental, direct, publish)
     std::unique_ptr<State> m_state;
+    std::unique_ptr<DelayedWorkThread> m_laterWork; // the default scheduler's thread
 };

@@ -1,5 +1,6 @@
 #include "CommandPalette/FileSearch/FileIndex.h"
 
+#include "CommandPalette/FileSearch/DelayedWorkThread.h"
 #include "CommandPalette/FileSearch/FileIndexState.h"
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
 
@@ -69,6 +70,8 @@ void FileIndex::shutDown() {
         m_shutDown = true;
     }
     stopWatching();
+    // The deferred cache write and rescan: what has not started is dropped, what runs is waited for.
+    if (m_laterWork) m_laterWork->stop();
 }
 
 void FileIndex::startWatching() {
