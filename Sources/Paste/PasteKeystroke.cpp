@@ -40,10 +40,14 @@ PasteKeystroke::~PasteKeystroke() {
     if (m_restoreDue) restorePrimary(m_restoreDue);
 }
 
+// The active window is read once and then asked whose it is: read twice, the focus could move to our window in
+// between, and ours was noted as the one to return to.
 void PasteKeystroke::noteActiveWindow() {
-    if (ownWindowIsActive()) return;
     const auto active = m_windows->activeWindow();
-    if (active && *active) m_lastForeignWindow = (*active)->id;
+    if (!active || !*active) return;
+    const quint64 window = (*active)->id;
+    if (m_windows->windowProcess(window) == QCoreApplication::applicationPid()) return;
+    m_lastForeignWindow = window;
 }
 
 bool PasteKeystroke::ownWindowIsActive() {

@@ -45,6 +45,12 @@ public:
     virtual Result<std::optional<ActiveWindow>, PlatformError> activeWindow() {
         return failure(PlatformError::notAvailable(QStringLiteral("Window activation")));
     }
+    // The process that made the window; none when it is not known. Asked of one window, so an answer about the
+    // active window read just before cannot belong to a window that came to the front meanwhile.
+    virtual std::optional<qint64> windowProcess(quint64 windowId) {
+        (void)windowId;
+        return std::nullopt;
+    }
     // Main thread. Brings the window to the front again (as a pager would) and waits until it is the active one,
     // at most `timeoutMs`; true when it became active.
     virtual Result<bool, PlatformError> activateWindow(quint64 windowId, int timeoutMs) {

@@ -8,7 +8,10 @@
 #include "Support/FakePasteboard.h"
 #include "Support/TestFolders.h"
 
+#include <QCoreApplication>
 #include <QTest>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,62 @@ TEST(PasteKeystroke, FilesReachATerminalAsQuotedPathsAndNothingIsNoPaste) {
     g.keystroke.post();
     EXPECT_TRUE(g.keys->strokes.isEmpty()) << "Shift+Insert would paste the user's own selection";
     EXPECT_EQ(g.pasteboard->primary, "users selection");
+}
+
+// A desktop where the focus moves to one of our windows right after a read of the window in front has been
+// answered, as when the window manager focuses our palette while the keystroke takes note of another program's
+// window coming to the front.
+class FocusMovingToOurs : public ActiveWindowInfo {
+public:
+    static constexpr quint64 first = 5, theirs = 7, ours = 9;
+    quint64 active = first;
+    bool moveOnNextRead = false;
+    ActivationHandler announce;
+    QList<quint64> activated;
+
+    Result<std::optional<FrontmostApplication>, PlatformError> frontmostApplication() override {
+        return std::optional<FrontmostApplication>(FrontmostApplication{processOf(read()), true});
+    }
+    Result<void, PlatformError> observeActivation(QObject*, ActivationHandler handler) override {
+        announce = std::move(handler);
+        return {};
+    }
+    std::optional<QString> focusedWindowTitle(qint64, int) override { return std::nullopt; }
+    Result<std::optional<ActiveWindow>, PlatformError> activeWindow() override {
+        return std::optional<ActiveWindow>(ActiveWindow{read(), "editor", "Editor", {}});
+    }
+    std::optional<qint64> windowProcess(quint64 windowId) override { return processOf(windowId); }
+    Result<bool, PlatformError> activateWindow(quint64 windowId, int) override {
+        activated.append(windowId);
+        active = windowId;
+        return true;
+    }
+
+private:
+    static qint64 processOf(quint64 window) { return window == ours ? QCoreApplication::applicationPid() : 4242; }
+    quint64 read() {
+        const quint64 answer = active;
+        if (std::exchange(moveOnNextRead, false)) active = ours;
+        return answer;
+    }
+};
+
+// The window a paste returns to is the other program's, even when our window takes the focus while it is noted.
+TEST(PasteKeystroke, APasteFromOurWindowReturnsToTheOtherProgramsWindowNotedBeforeIt) {
+    auto keys = std::make_shared<FakeKeyPoster>();
+    auto windows = std::make_shared<FocusMovingToOurs>();
+    PasteKeystroke keystroke(keys, windows);
+    EXPECT_EQ(keystroke.lastForeignWindow(), FocusMovingToOurs::first);
+
+    windows->active = FocusMovingToOurs::theirs;
+    windows->moveOnNextRead = true;
+    windows->announce(FrontmostApplication{4242, true});
+    windows->announce(FrontmostApplication{QCoreApplication::applicationPid(), true}); // then ours
+    EXPECT_EQ(keystroke.lastForeignWindow(), FocusMovingToOurs::theirs);
+
+    keystroke.post();
+    EXPECT_EQ(windows->activated, QList<quint64>{FocusMovingToOurs::theirs});
+    EXPECT_EQ(keys->strokes, QList<FakeKeyPoster::Stroke>{ctrlV});
 }
 
 } // namespace

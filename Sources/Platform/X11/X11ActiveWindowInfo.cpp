@@ -112,6 +112,11 @@ bool X11ActiveWindowInfo::hasKeyboard(xcb_window_t window) {
     return false;
 }
 
+std::optional<qint64> X11ActiveWindowInfo::windowProcess(quint64 windowId) {
+    if (!connect() || !windowId) return std::nullopt;
+    return windowPid(xcb_window_t(windowId));
+}
+
 // A pager's activation request (source 2), then the wait until the window has the keyboard.
 Result<bool, PlatformError> X11ActiveWindowInfo::activateWindow(quint64 windowId, int timeoutMs) {
     if (!connect()) return failure(PlatformError::notAvailable(feature, m_queries.failure()));

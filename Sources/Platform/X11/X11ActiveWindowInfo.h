@@ -24,6 +24,7 @@ public:
     Result<void, PlatformError> observeActivation(QObject* context, ActivationHandler handler) override;
     std::optional<QString> focusedWindowTitle(qint64 pid, int timeoutMs) override;
     Result<std::optional<ActiveWindow>, PlatformError> activeWindow() override;
+    std::optional<qint64> windowProcess(quint64 windowId) override;
     Result<bool, PlatformError> activateWindow(quint64 windowId, int timeoutMs) override;
     bool ownsPrimarySelection(quint64 windowId) override;
     std::optional<quint64> clipboardOwnerWindow() override;
