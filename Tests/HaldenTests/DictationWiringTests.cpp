@@ -1,13 +1,21 @@
 #include "Halden/Coordinator/ModuleCoordinator.h"
 
+#include "Halden/Menu/MenuBarManager.h"
+#include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/Linux/ProcProcessTable.h"
+#include "Support/FakeOndelEngine.h"
 #include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -117,6 +125,80 @@ TEST_F(DictationWiring, AReloadReRegistersOnlyWhenTheSectionChangedBeyondItsPend
     EXPECT_TRUE(module->isEnabled());
     EXPECT_EQ(moduleBindings(), expectedBindings);
     EXPECT_NE(engine->state(), OndelEngine::State::stopped());
+}
+
+// The module on an engine that runs (a sleeping stand-in made healthy by the fake engine's port), with the tray
+// handed to the rows as the application does.
+TEST(DictationTray, TheIconTurnsRedWhileADictationRecordsAndTheMenuStopsIt) {
+    QTemporaryDir temporary;
+    TemporaryAppFolder folder;
+    ConfigManager config{folder.path()};
+    FakeOndelEngine fake;
+    OndelClient client(fake.discoveryFile());
+    const QString script = temporary.filePath("ondel");
+    writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    OndelEngine::Options options;
+    options.dataDirectory = temporary.filePath("Ondel");
+    options.locateExecutable = [script] { return script; };
+    options.client = &client;
+    options.processTable = std::make_shared<ProcProcessTable>();
+    options.timing.probeInterval = 0.02;
+    OndelEngine engine(options);
+    const DictationProfile profile = DictationProfile::defaultDictate(); // toggles
+    config.updateConfig([&](HaldenConfig& c) {
+        c.transcription.enabled = true;
+        c.transcription.profiles = {profile};
+    });
+    double uptime = 1000;
+    std::shared_ptr<VoiceTranscriptionModule> module;
+    ModuleCoordinator::Environment env;
+    env.copyText = [](const QString&) {};
+    env.recordEvent = [](const QString&) {};
+    env.setKeyboardToolsEnabled = [](bool) {};
+    ModuleCoordinator coordinator(config, [&](const QString& id) -> std::shared_ptr<HaldenModule> {
+        if (id != VoiceTranscriptionModule::moduleId) return nullptr;
+        VoiceTranscriptionModule::Services services;
+        services.deliver = [](const QString&, TranscriptionDeliveryMode, bool) {};
+        services.uptime = [&] { return uptime; };
+        module = std::make_shared<VoiceTranscriptionModule>(engine, services);
+        return module;
+    }, env);
+    startHeadless([&] { coordinator.start(); });
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(waitUntil([&] { return engine.state().isRunning(); }, 10000));
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    menu.setup();
+    menu.moduleShell = &coordinator;
+    coordinator.connectTray(menu);
+    auto stopEntry = [&]() -> std::optional<MenuEntry> {
+        for (const MenuEntry& e : menu.menuEntries())
+            if (e.title == "Stop Dictation") return e;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(stopEntry()) << "nothing records";
+    const QIcon plain = menu.trayIcon()->icon();
+
+    module->handleShortcut(profile.shortcutId());
+    uptime += 0.1;
+    module->handleShortcutKeyUp(profile.shortcutId());
+    ASSERT_TRUE(waitUntil([&] { return module->isRecording(); }, 10000));
+    EXPECT_TRUE(menu.isRecording());
+    EXPECT_NE(menu.trayIcon()->icon().cacheKey(), plain.cacheKey()) << "the recording icon";
+    const std::optional<MenuEntry> stop = stopEntry();
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(menu.menuEntries()[2].title, "Stop Dictation") << "above the modules' blocks";
+
+    uptime += 2;
+    menu.perform(*stop);
+    EXPECT_TRUE(waitUntil([&] { return fake.commandNames().contains("dictation stop"); }, 10000))
+        << fake.commandNames().join(", ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !menu.isRecording(); }, 10000));
+    EXPECT_EQ(menu.trayIcon()->icon().cacheKey(), plain.cacheKey());
+    EXPECT_FALSE(stopEntry());
+    menu.moduleShell = nullptr;
+    coordinator.stop();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "CommandPalette/Tools/TimerTray.h"
+#include "Halden/Coordinator/DictationWiring.h"
 #include "Halden/Menu/MenuModel.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
+#include "TaskIntegration/TaskTray.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +45,9 @@ TEST(MenuModel, WithNoOptionalPartsTheMenuIsTheFixedFrame) {
 
 TEST(MenuModel, ConditionalBlocksComeInOrderWithTheirSeparators) {
     MenuState state;
-    state.timer = MenuState::Timer{true, QStringLiteral("01:30"), std::nullopt};
-    state.dictationRecording = true;
+    state.status = {TimerTray::item({true, QStringLiteral("01:30"), std::nullopt}), DictationWiring::stopItem()};
     state.accessibilityGranted = false;
-    state.modules = {BetterDisplayTray::item({}), MenuModel::tasksItem(MenuState::Tasks{true}),
+    state.modules = {BetterDisplayTray::item({}), TaskTray::item(true),
                      RoutineTray::item({"Next break in 20 min", false, "2 breaks today"})};
     state.keyboard = MenuState::Keyboard{QStringLiteral("base"), {"base"}};
     const QList<MenuEntry> menu = MenuModel::build(state);
@@ -61,7 +63,7 @@ TEST(MenuModel, ConditionalBlocksComeInOrderWithTheirSeparators) {
 
 TEST(MenuModel, StopwatchAndUnknownTimes) {
     MenuState state;
-    state.timer = MenuState::Timer{false, std::nullopt, std::nullopt};
+    state.status = {TimerTray::item({false, std::nullopt, std::nullopt})};
     const QList<MenuEntry> menu = MenuModel::build(state);
     const MenuEntry* timer = find(menu, "Stopwatch: --:--");
     ASSERT_NE(timer, nullptr);

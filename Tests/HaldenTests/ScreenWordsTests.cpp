@@ -1,6 +1,9 @@
 // Every text the shell puts on screen speaks the Linux desktop's words: no macOS places, no glyph key caps,
 // no Command/Option titles ("Command Palette" is the feature's name). Stored values (key codes, identifiers, file names) are not texts on screen.
 #include "BetterDisplayIntegration/BetterDisplayTray.h"
+#include "CommandPalette/Tools/TimerTray.h"
+#include "Halden/Coordinator/DictationWiring.h"
+#include "TaskIntegration/TaskTray.h"
 #include "HaldenCore/Config/SearchSources.h"
 #include "RazidodOruzuvudi/RoutineTray.h"
 #include "ApplicationLauncher/FinderActions.h"
@@ -151,9 +154,8 @@ TEST(ScreenWords, SectionsFiltersHelpAndDefaults) {
 TEST(ScreenWords, TrayMenuInEveryState) {
     MenuState state;
     state.accessibilityGranted = false; // the grant entry and its tooltip show too
-    state.timer = MenuState::Timer{};
-    state.dictationRecording = true;
-    state.modules = {BetterDisplayTray::item({{{"p", "Desk"}}, true, false}), MenuModel::tasksItem(MenuState::Tasks{}),
+    state.status = {TimerTray::item({}), DictationWiring::stopItem()};
+    state.modules = {BetterDisplayTray::item({{{"p", "Desk"}}, true, false}), TaskTray::item(false),
                      RoutineTray::item({"Next break in 20 min", false, "Today: 2 breaks"})};
     QStringList texts;
     std::function<void(const QList<MenuEntry>&)> walk = [&](const QList<MenuEntry>& entries) {

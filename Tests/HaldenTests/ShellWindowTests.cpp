@@ -1,5 +1,6 @@
 // The tray menu, the settings window and the General pane, offscreen.
 #include "ModuleSections.h"
+#include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Menu/MenuBarManager.h"
 #include "Halden/Settings/GeneralPane.h"
 #include "Halden/Settings/SettingsSection.h"
@@ -20,6 +21,7 @@
 #include "Support/FakeAccessibilityTrust.h"
 #include "Support/FakeLoginItems.h"
 #include "Support/FakeSoftwareUpdater.h"
+#include "Support/HeadlessStart.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/Contrast.h"
 #include "Support/TestFolders.h"
@@ -87,10 +89,18 @@ TEST(MenuBarManager, MenuFollowsTheModulesAndTheConfiguration) {
     EXPECT_EQ(menu.menuEntries()[2].title, "Grant Accessibility Permission");
     platform.trust->answer = true;
 
+    // The task list's block comes from its module's row, through the running modules.
     TaskIntegrationModule::Environment env;
     env.directory = folder.path();
-    menu.taskIntegrationModule = std::make_shared<TaskIntegrationModule>(env);
-    menu.taskIntegrationModule->setEnabled(true);
+    const auto tasks = std::make_shared<TaskIntegrationModule>(env);
+    ModuleCoordinator coordinator(config, [&](const QString& id) -> std::shared_ptr<HaldenModule> {
+        return id == TaskIntegrationModule::moduleId ? tasks : nullptr;
+    });
+    QStringList sections;
+    coordinator.onShowSettingsSection = [&](SettingsSection section) { sections << SettingsSections::rawValue(section); };
+    startHeadless([&] { coordinator.start(); });
+    menu.moduleShell = &coordinator;
+    tasks->setEnabled(true);
     EXPECT_FALSE(titles(menu.menuEntries()).contains("Tasks")); // the section is still off
     config.updateConfig([](HaldenConfig& c) { c.tasks.enabled = true; c.tasks.showOverlay = false; });
     const QList<MenuEntry> entries = menu.menuEntries();
@@ -98,12 +108,17 @@ TEST(MenuBarManager, MenuFollowsTheModulesAndTheConfiguration) {
     EXPECT_FALSE(entries[2].submenu[0].checked);
     menu.perform(entries[2].submenu[0]); // Show Task Indicator
     EXPECT_TRUE(config.config().tasks.showOverlay);
+    EXPECT_TRUE(menu.menuEntries()[2].submenu[0].checked);
+    menu.perform(entries[2].submenu[4]); // Task Settings...
+    EXPECT_EQ(sections, QStringList{"tasks"});
 
     // The real menu is rebuilt from the same entries when it opens.
     Q_EMIT menu.menu()->aboutToShow();
     QStringList shown;
     for (QAction* a : menu.menu()->actions()) shown << (a->isSeparator() ? QStringLiteral("---") : a->text().section(u'\t', 0, 0));
     EXPECT_EQ(shown, titles(menu.menuEntries()));
+    menu.moduleShell = nullptr;
+    coordinator.stop();
 }
 
 TEST(MenuBarManager, TrayShowsTheGlobalCombinationsInForceAndBindsNoKeys) {

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,12 @@ struct TimerFixture {
                           QJsonDocument(QJsonObject{{"countdownEnd", end}, {"countdownLabel", label}}).toJson());
     }
 };
+
+std::optional<MenuEntry> find(const QList<MenuEntry>& entries, const QString& title) {
+    for (const MenuEntry& e : entries)
+        if (e.title == title) return e;
+    return std::nullopt;
+}
 
 void post(const QString& actionId) {
     NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "timer"}, {"actionId", actionId}});
@@ -119,29 +126,36 @@ TEST(TimerWiring, StartUpRestoresTheCountdownIntoTheMenuBar) {
     startHeadless([&] { delegate.applicationDidFinishLaunching(); });
     MenuBarManager* menu = delegate.menuBarManager();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->timerTitle(), " 1:30");
-    const MenuState state = menu->menuState();
-    ASSERT_TRUE(state.timer);
-    EXPECT_TRUE(state.timer->countdownRunning);
-    EXPECT_EQ(state.timer->remaining, "1:30");
+    EXPECT_EQ(menu->trayTitle(), " 1:30");
+    const std::optional<MenuEntry> countdown = find(menu->menuEntries(), "Timer: 1:30 remaining");
+    ASSERT_TRUE(countdown);
+    EXPECT_EQ(menu->menuEntries()[2].title, countdown->title) << "above the permission prompt";
+    EXPECT_EQ(menu->menuEntries()[4].title, "Grant Accessibility Permission");
     EXPECT_EQ(menu->alarmWindow(), nullptr);
+    // Each tick shows the time left in the tray item's tool tip.
+    f.now = f.now.addSecs(1);
+    EXPECT_TRUE(waitUntil([&] { return menu->trayIcon()->toolTip() == "Quorlin 1:29"; }, 5000))
+        << menu->trayIcon()->toolTip().toStdString();
 
-    MenuEntry cancel = MenuEntry::item("Cancel Timer", "cancelTimerFromMenu");
-    menu->perform(cancel);
+    ASSERT_EQ(countdown->submenu.size(), 1);
+    EXPECT_EQ(countdown->submenu.first().title, "Cancel Timer");
+    menu->perform(countdown->submenu.first());
     EXPECT_FALSE(delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->isTimerRunning());
     EXPECT_EQ(f.hud.messages.last(), "Timer cancelled");
-    EXPECT_EQ(menu->timerTitle(), "");
+    EXPECT_EQ(menu->trayTitle(), "");
 
     delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->startStopwatch();
     f.now = f.now.addSecs(42);
-    EXPECT_EQ(menu->timerTitle(), " 0:42");
-    ASSERT_TRUE(menu->menuState().timer);
-    EXPECT_EQ(menu->menuState().timer->elapsed, "0:42");
-    menu->perform(MenuEntry::item("Stop and Copy Time", "cancelTimerFromMenu"));
+    EXPECT_EQ(menu->trayTitle(), " 0:42");
+    const std::optional<MenuEntry> stopwatch = find(menu->menuEntries(), "Stopwatch: 0:42");
+    ASSERT_TRUE(stopwatch);
+    ASSERT_EQ(stopwatch->submenu.size(), 1);
+    EXPECT_EQ(stopwatch->submenu.first().title, "Stop and Copy Time");
+    menu->perform(stopwatch->submenu.first());
     EXPECT_FALSE(delegate.moduleCoordinator()->moduleAs<TimerModule>(QStringLiteral("timer"))->isStopwatchRunning());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0:42");
     EXPECT_EQ(f.hud.messages.last(), "Stopwatch stopped — 0:42 copied");
-    EXPECT_FALSE(menu->menuState().timer);
+    EXPECT_TRUE(menu->menuState().status.isEmpty());
     delegate.applicationWillTerminate();
 }
 

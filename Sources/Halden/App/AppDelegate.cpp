@@ -1,7 +1,5 @@
 #include "Halden/App/AppDelegate.h"
 
-#include "CommandPalette/Tools/TimerModule.h"
-
 #include "Halden/App/AppearanceManager.h"
 #include "HaldenCore/Core/Logging.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
@@ -14,8 +12,6 @@
 #include "HaldenCore/Services/InstallationStatistics.h"
 #include "HaldenCore/Services/PermissionManager.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
-#include "TaskIntegration/TaskIntegrationModule.h"
-#include "VoiceTranscription/VoiceTranscriptionModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,59 +85,15 @@ void AppDelegate::startModules() {
     SettingsModules::shared().find = [self](const QString& id) -> std::shared_ptr<HaldenModule> {
         return self && self->m_moduleCoordinator ? self->m_moduleCoordinator->module(id) : nullptr;
     };
-    wireDictation();
     if (m_menuBarManager) {
         m_menuBarManager->moduleShell = m_moduleCoordinator.get();
-        m_menuBarManager->timerModule = m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"));
-        m_menuBarManager->taskIntegrationModule =
-            m_moduleCoordinator->moduleAs<TaskIntegrationModule>(TaskIntegrationModule::moduleId);
         m_menuBarManager->openCommandPalette = [self] {
             if (self && self->m_moduleCoordinator) self->m_moduleCoordinator->showCommandPalette();
         };
+        // Last: a module may act on the tray at once (a countdown that ended while the application was quit).
+        m_moduleCoordinator->connectTray(*m_menuBarManager);
     }
-    wireTimer();
     qCInfo(lcAppDelegate) << "Startup complete";
-}
-
-// The tray icon turns red while a dictation records, and its menu offers to stop it.
-void AppDelegate::wireDictation() {
-    const auto dictation = std::dynamic_pointer_cast<VoiceTranscriptionModule>(
-        m_moduleCoordinator->module(VoiceTranscriptionModule::moduleId));
-    if (!dictation) return;
-    QPointer<AppDelegate> self = this;
-    dictation->onRecordingStateChanged = [self](bool recording) {
-        if (self && self->m_menuBarManager) self->m_menuBarManager->setRecordingIndicator(recording);
-    };
-    if (!m_menuBarManager) return;
-    std::weak_ptr<VoiceTranscriptionModule> weak = dictation;
-    m_menuBarManager->dictationIsRecording = [weak] {
-        const auto m = weak.lock();
-        return m && m->isRecording();
-    };
-    m_menuBarManager->stopDictation = [weak] {
-        if (const auto m = weak.lock()) m->stopRecording();
-    };
-}
-
-// The tray follows the timer; a finished countdown opens the alarm panel. A countdown saved at the last quit is
-// restored after this wiring, so one that ended meanwhile shows its alarm panel at once.
-void AppDelegate::wireTimer() {
-    const std::shared_ptr<TimerModule> timer = m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"));
-    if (!timer) return;
-    QPointer<AppDelegate> self = this;
-    timer->onTimerTick = [self] {
-        if (self && self->m_menuBarManager) self->m_menuBarManager->updateTimerDisplay();
-    };
-    timer->onTimerComplete = [self](const QString& label) {
-        if (!self || !self->m_menuBarManager) return;
-        self->m_menuBarManager->showAlarmPanel(label, [self] {
-            if (!self) return;
-            if (self->m_moduleCoordinator)
-                if (const auto timer = self->m_moduleCoordinator->moduleAs<TimerModule>(QStringLiteral("timer"))) timer->stopAlarm();
-            if (self->m_menuBarManager) self->m_menuBarManager->updateTimerDisplay();
-        });
-    };
-    timer->restoreSavedState();
 }
 
 // Edits made to config.json or shortcuts.json outside the application take effect like edits in the settings.

@@ -37,8 +37,6 @@ public:
 private:
     bool startUpStopped() const { return quitRequested && quitRequested(); }
     void startModules();
-    void wireTimer();
-    void wireDictation();
     void watchConfigurationFiles();
 
     ConfigManager& m_configManager;

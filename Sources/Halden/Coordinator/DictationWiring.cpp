@@ -79,7 +79,32 @@ void reload(ModuleShell& coordinator, const std::shared_ptr<HaldenModule>& m) {
     }
 }
 
+// "Stop Dictation" while a dictation records.
+QList<MenuEntry> trayEntries(ModuleShell&, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = dictation(m);
+    if (!module || !module->isRecording()) return {};
+    MenuEntry stop = stopItem();
+    std::weak_ptr<VoiceTranscriptionModule> weak = module;
+    stop.perform = [weak] {
+        if (const auto d = weak.lock()) d->stopRecording();
+    };
+    return {stop};
+}
+
+// The tray icon turns red while a dictation records.
+void connectTray(ModuleShell&, ModuleTray& tray, const std::shared_ptr<HaldenModule>& m) {
+    const auto module = dictation(m);
+    if (!module) return;
+    QPointer<QObject> alive(tray.lifetime());
+    ModuleTray* owner = &tray;
+    module->onRecordingStateChanged = [alive, owner](bool recording) {
+        if (alive) owner->setRecordingIndicator(recording);
+    };
+}
+
 } // namespace
+
+MenuEntry stopItem() { return MenuEntry::item(QStringLiteral("Stop Dictation"), QStringLiteral("stopDictation")); }
 
 TranscriptionConfig comparable(TranscriptionConfig section) {
     section.pendingEngineImport.reset();
@@ -95,6 +120,9 @@ ModuleRow row() {
     r.configure = configure;
     r.shortcutsRegistered = shortcutsRegistered;
     r.reload = reload;
+    r.trayPlace = ModuleRow::TrayPlace::status;
+    r.trayEntries = trayEntries;
+    r.connectTray = connectTray;
     return r;
 }
 

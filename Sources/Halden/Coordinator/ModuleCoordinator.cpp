@@ -415,6 +415,15 @@ void ModuleCoordinator::showCommandPalette() {
     if (commandPaletteModule) commandPaletteModule->show();
 }
 
+void ModuleCoordinator::connectTray(ModuleTray& tray) {
+    for (const auto& m : m_modules)
+        if (const ModuleTable::Row* row = ModuleTable::row(m->id()); row && row->connectTray) row->connectTray(*this, tray, m);
+}
+
+void ModuleCoordinator::updateConfiguration(const std::function<void(HaldenConfig&)>& change) {
+    m_configManager.updateConfig(change);
+}
+
 ShortcutBinding ModuleCoordinator::openSettingsBinding(const GeneralConfig& general) {
     return ShortcutBinding{QStringLiteral("quorlin.openSettings"), QStringLiteral("quorlin"),
                            QStringLiteral("Open Settings"),

@@ -89,7 +89,9 @@ public:
     std::shared_ptr<CommandPaletteModule> commandPaletteModule;
 
     // Opens the palette (the menu's "Open Command Palette"); nothing without the palette module.
-    void showCommandPalette();
+    void showCommandPalette() override;
+    // Hands the tray to every present module's row, in activation order; once, after start.
+    void connectTray(ModuleTray& tray);
 
     // ModuleShell, for the rows of the module table.
     HaldenConfig configuration() const override { return currentConfig(); }
@@ -109,6 +111,7 @@ public:
     }
     void openTerminal(const QString& folder) override;
     HaldenHUD& hud() override;
+    void updateConfiguration(const std::function<void(HaldenConfig&)>& change) override;
 
     // The palette's items of every enabled module plus the application's own items.
     QList<CommandItem> gatherAllItems() const;

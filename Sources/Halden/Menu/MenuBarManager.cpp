@@ -11,7 +11,6 @@
 #include "Halden/Settings/SettingsWindow.h"
 #include "HaldenCore/Core/UserDefaults.h"
 #include "Halden/Update/UpdateManager.h"
-#include "CommandPalette/Tools/TimerModule.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -19,10 +18,8 @@
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "TaskIntegration/TaskIntegrationModule.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -104,22 +101,13 @@ MenuState MenuBarManager::menuState() const {
     const HaldenConfig config = m_configManager.config();
     MenuState state;
     state.accessibilityGranted = PermissionManager::shared().hasAccessibilityPermission();
-    state.dictationRecording = dictationIsRecording && dictationIsRecording();
-    if (timerModule && (timerModule->isTimerRunning() || timerModule->isStopwatchRunning())) {
-        MenuState::Timer timer;
-        timer.countdownRunning = timerModule->isTimerRunning();
-        if (const auto remaining = timerModule->remainingTime()) timer.remaining = TimerModule::formatInterval(*remaining);
-        if (const auto elapsed = timerModule->stopwatchElapsed()) timer.elapsed = TimerModule::formatInterval(*elapsed);
-        state.timer = timer;
-    }
-    for (const ModuleTable::Row& row : ModuleTable::rows()) {
-        if (row.id == QLatin1String("tasks")) {
-            if (taskIntegrationModule && taskIntegrationModule->isEnabled() && config.tasks.enabled)
-                state.modules.append(MenuModel::tasksItem(MenuState::Tasks{config.tasks.showOverlay}));
-        } else if (row.trayEntries && moduleShell) {
-            if (const auto module = moduleShell->module(row.id)) state.modules += row.trayEntries(*moduleShell, module);
+    if (moduleShell)
+        for (const ModuleTable::Row& row : ModuleTable::rows()) {
+            if (!row.trayEntries) continue;
+            const auto module = moduleShell->module(row.id);
+            if (!module) continue;
+            (row.trayPlace == ModuleRow::TrayPlace::status ? state.status : state.modules) += row.trayEntries(*moduleShell, module);
         }
-    }
     if (config.keyboard.enabled)
         state.keyboard = MenuState::Keyboard{KanataRuntime::shared().layer(), KanataRuntime::shared().layerNames()};
     const GeneralConfig& general = config.general;
@@ -185,61 +173,34 @@ void MenuBarManager::perform(const MenuEntry& entry) {
     } else if (a == QLatin1String("quit")) {
         qCInfo(lcMenuBar) << "Quit requested from the menu bar";
         if (quitApplication) quitApplication();
-    } else if (a == QLatin1String("toggleTaskIndicator")) {
-        HaldenConfig config = m_configManager.config();
-        config.tasks.showOverlay = !config.tasks.showOverlay;
-        m_configManager.setConfig(config);
-    } else if (a == QLatin1String("showTodayTasks")) {
-        if (taskIntegrationModule) taskIntegrationModule->showTodayTasks();
-    } else if (a == QLatin1String("showTaskSettings")) {
-        showSettings(SettingsSections::fromRawValue(QStringLiteral("tasks")));
     } else if (a == QLatin1String("openAccessibilitySettings")) {
         PermissionManager::shared().requestAccessibilityPermission();
-    } else if (a == QLatin1String("cancelTimerFromMenu")) {
-        cancelTimerFromMenu();
     } else if (a == QLatin1String("reloadKeyboard")) {
         KanataRuntime::shared().reloadKeyboard([](const KanataRuntime::Outcome& outcome) {
             if (outcome.succeeded) HaldenHUD::shared().showSuccess(outcome.message);
             else HaldenHUD::shared().showError(outcome.message);
         });
-    } else if (a == QLatin1String("stopDictation")) {
-        if (stopDictation) stopDictation();
     } else if (a == QLatin1String("sendFeedback")) {
         FeedbackService::shared().present([this] { showSettings(); });
     } else if (a == QLatin1String("switchKeyboardLayer")) {
         KanataRuntime::shared().changeLayer(entry.representedObject.toString());
     }
-    // The dictation actions belong to a module this build may lack: its entries then never appear.
 }
 
-void MenuBarManager::cancelTimerFromMenu() {
-    if (!timerModule) return;
-    if (timerModule->isTimerRunning()) {
-        timerModule->cancelTimer();
-        HaldenHUD::shared().showSuccess(QStringLiteral("Timer cancelled"));
-    } else if (timerModule->isStopwatchRunning()) {
-        const auto elapsed = timerModule->stopStopwatch();
-        if (!elapsed) return;
-        const QString text = TimerModule::formatInterval(*elapsed);
-        if (auto* clipboard = QGuiApplication::clipboard()) {
-            clipboard->clear();
-            clipboard->setText(text);
-        }
-        HaldenHUD::shared().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+QString MenuBarManager::trayTitle() const {
+    QString title;
+    if (!moduleShell) return title;
+    for (const ModuleTable::Row& row : ModuleTable::rows()) {
+        if (!row.trayTitle) continue;
+        const auto module = moduleShell->module(row.id);
+        if (!module) continue;
+        if (const QString text = row.trayTitle(*moduleShell, module); !text.isEmpty()) title += QLatin1Char(' ') + text;
     }
+    return title;
 }
 
-QString MenuBarManager::timerTitle() const {
-    if (!timerModule) return {};
-    if (timerModule->isTimerRunning())
-        if (const auto remaining = timerModule->remainingTime()) return QLatin1Char(' ') + TimerModule::formatInterval(*remaining);
-    if (timerModule->isStopwatchRunning())
-        if (const auto elapsed = timerModule->stopwatchElapsed()) return QLatin1Char(' ') + TimerModule::formatInterval(*elapsed);
-    return {};
-}
-
-void MenuBarManager::updateTimerDisplay() {
-    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin") + timerTitle());
+void MenuBarManager::refreshTitle() {
+    if (m_statusItem) m_statusItem->setToolTip(QStringLiteral("Quorlin") + trayTitle());
 }
 
 void MenuBarManager::setRecordingIndicator(bool recording) {

@@ -3,6 +3,7 @@
 #include "Halden/Menu/MenuModel.h"
 #include "Halden/Settings/AlarmPanel.h"
 #include "Halden/Settings/SettingsSection.h"
+#include "HaldenCore/Palette/ModuleRow.h"
 
 #include <QIcon>
 #include <QObject>
@@ -14,17 +15,14 @@
 #include <optional>
 
 class ConfigManager;
-class ModuleShell;
 class QMenu;
 class QSystemTrayIcon;
-class TaskIntegrationModule;
-class TimerModule;
 class UpdateManager;
 
 // The application's item in the desktop's tray: its icon (plain or recording), the menu rebuilt from the live
-// state every time it opens, the settings window and the timer alarm panel. Where the desktop has no tray the
-// item stays hidden and everything else works. Main thread only.
-class MenuBarManager : public QObject {
+// state every time it opens, the settings window and the alarm panel. The modules reach it through their rows'
+// tray hooks. Where the desktop has no tray the item stays hidden and everything else works. Main thread only.
+class MenuBarManager : public QObject, public ModuleTray {
     Q_OBJECT
 public:
     MenuBarManager(ConfigManager& configManager, UpdateManager& updateManager, QObject* parent = nullptr);
@@ -41,16 +39,11 @@ public:
     // The About box's text: name, version, what Quorlin is and its licence.
     static QString aboutText();
 
-    // Modules the menu and the settings window reach; absent ones leave their parts out.
-    std::shared_ptr<TaskIntegrationModule> taskIntegrationModule;
-    std::shared_ptr<TimerModule> timerModule;
-    // The running modules, whose rows of the module table add their blocks; none: only the shell's own parts.
+    // The running modules, whose rows of the module table add their blocks and title texts; none: only the
+    // shell's own parts.
     ModuleShell* moduleShell = nullptr;
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
-    // The dictation module's recording state and its stop, read each time the menu opens; installed with it.
-    std::function<bool()> dictationIsRecording;
-    std::function<void()> stopDictation;
 
     // What the menu shows right now, and the entries built from it.
     MenuState menuState() const;
@@ -58,17 +51,20 @@ public:
     // Runs an entry as a click on it does: a module's entry does its own part, the shell's go by action name.
     void perform(const MenuEntry& entry);
 
-    void updateTimerDisplay();
-    // The running countdown's remaining time, else the stopwatch's elapsed time, after one space; empty otherwise.
+    // The modules' title texts (a running timer's time), each after one space; empty while none has one.
     // Shown in the tray item's tool tip (a tray item has no title of its own).
-    QString timerTitle() const;
-    void setRecordingIndicator(bool recording);
+    QString trayTitle() const;
     bool isRecording() const { return m_isRecording; }
+
+    // ModuleTray, for the rows of the module table.
+    QObject* lifetime() override { return this; }
+    void setRecordingIndicator(bool recording) override;
+    void refreshTitle() override;
+    void showAlarmPanel(const QString& label, std::function<void()> stopAction) override;
 
     // Opens (or fronts) the settings window; `section` switches an open window to that section.
     void showSettings(std::optional<SettingsSection> section = std::nullopt);
     QWidget* settingsWindow() const { return m_settingsWindow; }
-    void showAlarmPanel(const QString& label, std::function<void()> stopAction);
     AlarmPanel* alarmWindow() const { return m_alarmWindow; }
 
     // Ends the application through the normal quit sequence.
@@ -76,7 +72,6 @@ public:
 
 private:
     void rebuildMenu();
-    void cancelTimerFromMenu();
     void fill(QMenu* menu, const QList<MenuEntry>& entries);
 
     ConfigManager& m_configManager;

@@ -2,36 +2,6 @@
 
 namespace MenuModel {
 
-namespace {
-
-QString orUnknown(const std::optional<QString>& time) { return time.value_or(QStringLiteral("--:--")); }
-
-MenuEntry timerItem(const MenuState::Timer& timer) {
-    MenuEntry parent;
-    if (timer.countdownRunning) {
-        parent.title = QStringLiteral("Timer: ") + orUnknown(timer.remaining) + QStringLiteral(" remaining");
-        parent.submenu.append(MenuEntry::item(QStringLiteral("Cancel Timer"), QStringLiteral("cancelTimerFromMenu")));
-    } else {
-        parent.title = QStringLiteral("Stopwatch: ") + orUnknown(timer.elapsed);
-        parent.submenu.append(MenuEntry::item(QStringLiteral("Stop and Copy Time"), QStringLiteral("cancelTimerFromMenu")));
-    }
-    return parent;
-}
-
-} // namespace
-
-MenuEntry tasksItem(const MenuState::Tasks& tasks) {
-    MenuEntry parent = MenuEntry::item(QStringLiteral("Tasks"), {});
-    MenuEntry indicator = MenuEntry::item(QStringLiteral("Show Task Indicator"), QStringLiteral("toggleTaskIndicator"));
-    indicator.checked = tasks.showOverlay;
-    parent.submenu = {indicator,
-                      MenuEntry::item(QStringLiteral("Add Task..."), QStringLiteral("openCommandPalette")),
-                      MenuEntry::item(QStringLiteral("View Today's Tasks..."), QStringLiteral("showTodayTasks")),
-                      MenuEntry::separator(),
-                      MenuEntry::item(QStringLiteral("Task Settings..."), QStringLiteral("showTaskSettings"))};
-    return parent;
-}
-
 std::optional<MenuEntry> keyboardLayerItem(const MenuState::Keyboard& keyboard) {
     if (!keyboard.layer || keyboard.layerNames.size() < 2) return std::nullopt;
     MenuEntry parent = MenuEntry::item(QStringLiteral("Keyboard Layer"), {});
@@ -48,9 +18,7 @@ QList<MenuEntry> build(const MenuState& state) {
     MenuEntry palette = MenuEntry::item(QStringLiteral("Open Command Palette"), QStringLiteral("openCommandPalette"));
     palette.shortcutText = state.paletteShortcut.value_or(QString());
     QList<MenuEntry> menu{palette, MenuEntry::separator()};
-    if (state.timer) menu << timerItem(*state.timer) << MenuEntry::separator();
-    if (state.dictationRecording)
-        menu << MenuEntry::item(QStringLiteral("Stop Dictation"), QStringLiteral("stopDictation")) << MenuEntry::separator();
+    for (const MenuEntry& entry : state.status) menu << entry << MenuEntry::separator();
     if (!state.accessibilityGranted) {
         MenuEntry grant = MenuEntry::item(QStringLiteral("Grant Accessibility Permission"), QStringLiteral("openAccessibilitySettings"));
         grant.toolTip = QStringLiteral("Quorlin reads and sends keys through the X display's XTEST extension, which is not available here.");

@@ -53,6 +53,25 @@ public:
     virtual void openTerminal(const QString& folder) = 0;
     // The heads-up display the modules' rows show their outcomes on.
     virtual HaldenHUD& hud() = 0;
+    // Changes the configuration as the settings do (saved, then reloaded).
+    virtual void updateConfiguration(const std::function<void(HaldenConfig&)>& change) = 0;
+    // Opens the command palette; nothing without the palette module.
+    virtual void showCommandPalette() = 0;
+};
+
+// What the tray item offers the rows of the module table.
+class ModuleTray {
+public:
+    virtual ~ModuleTray() = default;
+
+    // Hooks made for a module end with this object.
+    virtual QObject* lifetime() = 0;
+    // The icon shows that a recording runs, or the plain icon again.
+    virtual void setRecordingIndicator(bool recording) = 0;
+    // The modules' title texts changed; the tray item shows them again.
+    virtual void refreshTitle() = 0;
+    // A panel naming `label` with a Stop button, which runs `stopAction`; one at a time.
+    virtual void showAlarmPanel(const QString& label, std::function<void()> stopAction) = 0;
 };
 
 // One feature module as the shell knows it: its id and name, where its enabled flag comes from, how it is made and
@@ -84,6 +103,13 @@ struct ModuleRow {
     std::function<void(ModuleShell&, const std::shared_ptr<HaldenModule>&, const QString& actionId)> route;
     // The module's block in the tray menu as it is now, each entry carrying what it does; none while it has none.
     std::function<QList<MenuEntry>(ModuleShell&, const std::shared_ptr<HaldenModule>&)> trayEntries;
+    // Where the block sits: among the modules, or above the permission prompt (something running now).
+    enum class TrayPlace { modules, status };
+    TrayPlace trayPlace = TrayPlace::modules;
+    // Text the tray item's title shows while the module has some (a running timer's time); empty otherwise.
+    std::function<QString(ModuleShell&, const std::shared_ptr<HaldenModule>&)> trayTitle;
+    // Once the tray is there, after every module started: the module's hooks into it.
+    std::function<void(ModuleShell&, ModuleTray&, const std::shared_ptr<HaldenModule>&)> connectTray;
 
     // A palette filter mode that lists the module's own rows, matched on title and subtitle.
     struct PaletteRows {
