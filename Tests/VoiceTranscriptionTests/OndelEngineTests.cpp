@@ -120,6 +120,23 @@ TEST_F(EngineFixture, TwoStartsLaunchOneEngineWithItsArgumentEnvironmentAndLog) 
     EXPECT_TRUE(log.contains(QStringLiteral("Ondel engine launched, pid %1").arg(launchLines().first().pid)));
 }
 
+// A start stopped before its turn looks for no engine and reports nothing (without an engine in the build it
+// would log that the engine is missing into whatever runs next); the next start launches the one engine.
+TEST_F(EngineFixture, AStartStoppedBeforeItsTurnLooksForNothingAndTheNextStartLaunches) {
+    int looks = 0;
+    const QString folder = engineFolder;
+    make(quickTiming(), [&looks, folder] {
+        ++looks;
+        return OndelEngine::executable(folder);
+    });
+    engine->start();
+    engine->stop();
+    engine->start();
+    ASSERT_TRUE(waitForState(OndelEngine::State::Kind::running));
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(launchLines().size(), 1);
+}
+
 TEST_F(EngineFixture, QuickExitsAreRestartedWithGrowingDelaysThenGivenUp) {
     const struct {
         const char* label;

@@ -62,6 +62,7 @@ void OndelSupervisor::begin() {
 }
 
 void OndelSupervisor::supervise() {
+    if (!current()) return finish(); // stopped or started anew before its turn
     const auto executable = m_engine.m_options.locateExecutable ? m_engine.m_options.locateExecutable() : std::nullopt;
     if (!executable) return fail(QStringLiteral("The voice engine isn't included in this build of Quorlin."));
     m_executable = *executable;
