@@ -86,10 +86,11 @@ TEST(CapturePlan, WithoutSoundTheMovieIsSilentAndWithoutTheCameraItStaysOnTheWho
 TEST(CapturePlan, AStrokeGrowsInSnapshotsWhoseOutlineCoversThePenPathAndStaysAfterThePenIsLifted) {
     CaptureLog log = rightMonitor();
     log.followCamera = false;
-    // The pen keys go down at (2000, 300); the pointer moves right, then down.
-    for (int i = 1; i <= 60; ++i) log.trail.append({1000 + 10 * i, QPointF(2000 + std::min(i, 30) * 10, 300 + std::max(0, i - 30) * 10)});
-    log.trail.append({2000, QPointF(3000, 900)}); // after the keys came up: not part of the stroke
-    log.strokes = {{1000, 1600, QPointF(2000, 300)}};
+    // The pen keys go down at (2000, 300); the pointer moves right, then down, and the keys come up at (2300, 600),
+    // a place the trail's samples have not reached yet.
+    for (int i = 1; i <= 55; ++i) log.trail.append({1000 + 10 * i, QPointF(2000 + std::min(i, 30) * 10, 300 + std::max(0, i - 30) * 10)});
+    log.trail.append({1600, QPointF(3000, 900)}); // in the millisecond the keys came up: the keys' place stands
+    log.strokes = {{1000, 1600, QPointF(2000, 300), QPointF(2300, 600)}};
     const auto plan = readBack(CapturePlan::build(log));
 
     ASSERT_EQ(plan.ink.strokes.size(), 1);
@@ -133,7 +134,7 @@ TEST(CapturePlan, TheLaserGlowsAtThePointerWhileHeldAndItsTraceFadesAfter) {
     CaptureLog log = rightMonitor();
     log.followCamera = false;
     log.trail = {{1100, QPointF(2100, 500)}, {1200, QPointF(2200, 500)}};
-    log.lasers = {{1000, 1500, QPointF(2000, 500)}};
+    log.lasers = {{1000, 1500, QPointF(2000, 500), std::nullopt}};
     const auto plan = readBack(CapturePlan::build(log));
     ASSERT_EQ(plan.ink.lasers.size(), 1);
     const auto& frames = plan.ink.lasers[0].frames;
@@ -231,7 +232,7 @@ TEST(CapturePlan, ALongScribbleStaysWellWithinThePlanSizeTheHelperReads) {
     // Twenty seconds of drawing circles, a sample every 8 ms.
     for (qint64 t = 0; t <= 20000; t += 8)
         log.trail.append({t, QPointF(2880 + 400 * std::cos(t / 300.0), 540 + 400 * std::sin(t / 300.0))});
-    log.strokes = {{0, 20000, log.trail.first().at}};
+    log.strokes = {{0, 20000, log.trail.first().at, std::nullopt}};
     const QByteArray json = QJsonDocument(CapturePlan::build(log)).toJson(QJsonDocument::Compact);
     EXPECT_LT(json.size(), pennet::ExportPlan::largestFile / 2);
     readBack(QJsonDocument::fromJson(json).object());

@@ -17,6 +17,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <csignal>
 
 namespace {
 
@@ -185,6 +186,42 @@ protected:
         env.insert(QStringLiteral("XDG_VIDEOS_DIR"), videos.path());
     }}};
     Desk desk;
+
+    // Stops the capture, waits for its movie and reads the movie's facts and its picture 150 ms before the end.
+    void stopAndWatch(QJsonObject& probe, Picture& last) {
+        ASSERT_TRUE(capture("stop")) << engine.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return filesIn(movies()).size() == 1 && filesIn(movies()).first().endsWith(u".mp4"); }, 180000))
+            << filesIn(movies()).join(u", ").toStdString() << engine.log().toStdString();
+        const QString movie = QDir(movies()).filePath(filesIn(movies()).first());
+        EXPECT_TRUE(QFileInfo(movie).fileName().startsWith(u"Capture 20"));
+        probe = helperJson({QStringLiteral("probe"), movie});
+        const int durationMs = probe.value("durationMs").toInt();
+        ASSERT_GT(durationMs, 1000);
+        QTemporaryDir frames;
+        const QJsonObject frame = helperJson({QStringLiteral("frames"), movie, QStringLiteral("--out-dir"), frames.path(),
+                                              QStringLiteral("--at"), QString::number(durationMs - 150)});
+        ASSERT_EQ(frame.value("width").toInt(), 1920);
+        last = Picture{1920, 1080, readFileBytes(frame.value("file").toString())};
+        ASSERT_EQ(last.bytes.size(), 1920 * 1080 * 4);
+    }
+};
+
+// Stops a process, as a loaded machine leaves it without a turn, until the guard goes.
+class Stopped {
+public:
+    explicit Stopped(qint64 pid) : m_pid(pid_t(pid)) { ::kill(m_pid, SIGSTOP); }
+    ~Stopped() { ::kill(m_pid, SIGCONT); }
+    // The kernel has stopped it.
+    bool takesEffect() const {
+        return waitUntil([&] {
+            const QByteArray stat = readFileBytes(QStringLiteral("/proc/%1/stat").arg(m_pid));
+            const qsizetype end = stat.lastIndexOf(')');
+            return end > 0 && stat.size() > end + 2 && stat.at(end + 2) == 'T';
+        });
+    }
+
+private:
+    pid_t m_pid;
 };
 
 TEST_F(OndelCaptureX11, AStrokeAPinAndAMovedWindowEndUpInTheAnnotatedMovieWithSound) {
@@ -210,37 +247,59 @@ TEST_F(OndelCaptureX11, AStrokeAPinAndAMovedWindowEndUpInTheAnnotatedMovieWithSo
     desk.keys(pinKeys, false);
     ASSERT_TRUE(recordingGrows());
     ASSERT_TRUE(recordingGrows());
-    ASSERT_TRUE(capture("stop")) << engine.log().toStdString();
 
     // The movie is made from the recording and the plan, which go once it is there.
-    ASSERT_TRUE(waitUntil([&] { return filesIn(movies()).size() == 1 && filesIn(movies()).first().endsWith(u".mp4"); }, 180000))
-        << filesIn(movies()).join(u", ").toStdString() << engine.log().toStdString();
-    const QString movie = QDir(movies()).filePath(filesIn(movies()).first());
-    EXPECT_TRUE(QFileInfo(movie).fileName().startsWith(u"Capture 20"));
+    QJsonObject probe;
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(stopAndWatch(probe, picture));
     EXPECT_TRUE(waitUntil([&] {
         return awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); })->captureState == u"idle";
     }));
-
-    const QJsonObject probe = helperJson({QStringLiteral("probe"), movie});
     EXPECT_EQ(probe.value("width").toInt(), 1920);
     EXPECT_EQ(probe.value("height").toInt(), 1080);
     EXPECT_EQ(probe.value("fps").toDouble(), 30);
     EXPECT_EQ(probe.value("audioTracks").toInt(), 1);
-    const int durationMs = probe.value("durationMs").toInt();
-    ASSERT_GT(durationMs, 1000);
 
     // The last frames: the stroke is still there, the pin too, and the window where it went.
-    QTemporaryDir frames;
-    const QJsonObject frame = helperJson({QStringLiteral("frames"), movie, QStringLiteral("--out-dir"), frames.path(),
-                                          QStringLiteral("--at"), QString::number(durationMs - 150)});
-    ASSERT_EQ(frame.value("width").toInt(), 1920);
-    Picture picture{1920, 1080, readFileBytes(frame.value("file").toString())};
-    ASSERT_EQ(picture.bytes.size(), 1920 * 1080 * 4);
     for (const int x : {450, 700, 950}) EXPECT_TRUE(inkRed(picture.at(x, 200))) << "stroke at x " << x;
     EXPECT_FALSE(inkRed(picture.at(700, 240))) << "the stroke is a line, not a band";
     EXPECT_GT(picture.count({500, 500}, 8, inkRed), 100) << "the pin";
     EXPECT_GT(picture.count({1500, 775}, 20, windowGreen), 1500) << "the window where it went";
     EXPECT_EQ(picture.count({160, 775}, 20, windowGreen), 0) << "the window where it was";
+}
+
+TEST_F(OndelCaptureX11, InkDrawnWhileTheEngineGetsNoTurnIsWholeAndWhereItWasDrawn) {
+    desk.moveTo(400, 200);
+    ASSERT_TRUE(capture("start")) << engine.log().toStdString();
+    ASSERT_TRUE(recordingGrows());
+
+    {
+        // The engine reads the keys and the pointer only after the stroke and the pin are done and the pointer has
+        // gone on: a V from (400, 200) down to (700, 500) and up to (1000, 200), and a pin at (1300, 600).
+        const Stopped engineStopped(engine.pid());
+        ASSERT_TRUE(engineStopped.takesEffect());
+        desk.keys(penKeys, true);
+        for (int x = 400; x <= 1000; x += 20) {
+            desk.moveTo(x, 200 + 300 - std::abs(x - 700));
+            QThread::msleep(15); // the hand's pace
+        }
+        desk.keys(penKeys, false);
+        desk.moveTo(1300, 600);
+        desk.keys(pinKeys, true);
+        desk.keys(pinKeys, false);
+        desk.moveTo(1700, 900);
+    }
+    ASSERT_TRUE(recordingGrows());
+    ASSERT_TRUE(recordingGrows());
+
+    QJsonObject probe;
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(stopAndWatch(probe, picture));
+    for (const QPoint at : {QPoint(400, 200), QPoint(550, 350), QPoint(700, 500), QPoint(850, 350), QPoint(1000, 200)})
+        EXPECT_TRUE(inkRed(picture.at(at.x(), at.y()))) << "the stroke at " << at.x() << ", " << at.y();
+    EXPECT_FALSE(inkRed(picture.at(700, 200))) << "the stroke goes round the corner, not straight across";
+    EXPECT_GT(picture.count({1300, 600}, 8, inkRed), 100) << "the pin where it was put";
+    EXPECT_EQ(picture.count({1700, 900}, 30, inkRed), 0) << "no ink where the pointer was when the engine looked";
 }
 
 TEST_F(OndelCaptureX11, TheInkShowsOnlyWhileDrawingAndClicksOnItReachTheWindowUnder) {

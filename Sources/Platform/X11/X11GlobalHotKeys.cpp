@@ -213,6 +213,9 @@ bool X11GlobalHotKeys::handleKey(xcb_generic_event_t* generic, bool pressed) {
         hotKeyId = *it;
         m_pressed.erase(it);
     }
-    if (m_handler) m_handler(hotKeyId, pressed ? Event::pressed : Event::released);
+    if (!m_handler) return true;
+    m_currentKey = KeyMoment{event->time, QPoint(event->root_x, event->root_y)};
+    m_handler(hotKeyId, pressed ? Event::pressed : Event::released);
+    m_currentKey.reset();
     return true;
 }

@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -33,6 +35,14 @@ public:
     using KeyHandler = std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)>;
     void setHeldKeysHandler(KeyHandler onKey) { m_heldKeys = std::move(onKey); }
 
+    // The key event the handler is being told of, as the X server saw it: its time and where the pointer was.
+    // Only while the handler runs; it may run long after the keys went down.
+    struct KeyMoment {
+        quint32 serverTime = 0;
+        QPoint pointer; // root-window pixels
+    };
+    const std::optional<KeyMoment>& currentKey() const { return m_currentKey; }
+
 private:
     struct Grab {
         QList<xcb_keycode_t> keycodes;
@@ -56,4 +66,5 @@ private:
     QHash<quint32, quint32> m_combos;         // (key code, mask) -> hot-key number
     QHash<xcb_keycode_t, quint32> m_pressed;  // key held now -> hot-key number it fired
     KeyHandler m_heldKeys;
+    std::optional<KeyMoment> m_currentKey;
 };

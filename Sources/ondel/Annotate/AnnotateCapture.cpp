@@ -5,6 +5,7 @@
 #include "ondel/Annotate/CapturePill.h"
 #include "ondel/Annotate/PointerWatch.h"
 #include "ondel/Annotate/ScreenRecorder.h"
+#include "ondel/Annotate/ServerClock.h"
 #include "ondel/EngineFiles.h"
 #include "ondel/EngineSettings.h"
 
@@ -56,11 +57,14 @@ QString shownPath(const QString& path) {
 
 struct AnnotateCapture::Recording {
     std::unique_ptr<ScreenRecorder> recorder;
+    // The X server's time of the keys and the pointer, onto the recorder's timeline.
+    std::shared_ptr<ServerClock> clock;
     std::unique_ptr<PointerWatch> pointer;
     QString base;   // folder and name, without an extension
     QRect area;     // the recorded part of the screen
     QRect workArea; // where the pill goes
     bool followCamera = true;
+    // Its strokes, lasers and pins carry server stamps until finish() puts them on the timeline.
     CaptureLog log;
     std::optional<CaptureLog::Hold> pen;
     std::optional<CaptureLog::Hold> laser;
@@ -179,8 +183,8 @@ void AnnotateCapture::start(Reply reply) {
             return recorder.error();
         }
         recording->recorder = std::move(*recorder);
-        ScreenRecorder* clock = recording->recorder.get();
-        auto pointer = PointerWatch::start(options.display, [clock] { return clock->nowMs(); });
+        recording->clock = std::make_shared<ServerClock>([timeline = recording->recorder.get()] { return timeline->nowMs(); });
+        auto pointer = PointerWatch::start(options.display, recording->clock);
         if (pointer) recording->pointer = std::move(*pointer);
         else qCWarning(lcAnnotate) << "Capturing without the pointer's trail:" << pointer.error();
         return std::nullopt;
@@ -230,9 +234,11 @@ void AnnotateCapture::removeKeys() {
 void AnnotateCapture::key(quint32 id, bool pressed) {
     if (!m_recording || id < 1 || id > 3) return;
     const auto tool = CaptureKeys::Tool(id - 1);
-    const qint64 now = m_recording->recorder->nowMs();
-    const QPointF at = QCursor::pos();
     Recording& r = *m_recording;
+    // When and where the keys went down or up, not when this got to them.
+    const auto& moment = m_keys->currentKey();
+    const qint64 now = moment ? r.clock->heard(moment->serverTime) : r.clock->stampNow();
+    const QPointF at = moment ? QPointF(moment->pointer) : QPointF(QCursor::pos());
     switch (tool) {
     case CaptureKeys::Tool::pin:
         if (pressed) r.log.pins.append({now, at});
@@ -242,11 +248,12 @@ void AnnotateCapture::key(quint32 id, bool pressed) {
         auto& hold = tool == CaptureKeys::Tool::pen ? r.pen : r.laser;
         auto& done = tool == CaptureKeys::Tool::pen ? r.log.strokes : r.log.lasers;
         if (pressed && !hold) {
-            hold = CaptureLog::Hold{now, now, at};
+            hold = CaptureLog::Hold{now, now, at, std::nullopt};
             if (tool == CaptureKeys::Tool::pen) m_overlay->beginPen();
             else m_overlay->beginLaser();
         } else if (!pressed && hold) {
             hold->endMs = now;
+            hold->endAt = at;
             done.append(*hold);
             hold.reset();
             m_overlay->end();
@@ -260,7 +267,7 @@ std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
     std::unique_ptr<Recording> r = std::move(m_recording);
     removeKeys();
     if (m_overlay) m_overlay->end();
-    const qint64 now = r->recorder->nowMs();
+    const qint64 now = r->clock->stampNow();
     for (auto* hold : {&r->pen, &r->laser})
         if (*hold) {
             (*hold)->endMs = now;
@@ -268,10 +275,18 @@ std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
         }
     const ScreenRecorder::Facts facts = r->recorder->stop();
     if (r->pointer) {
+        r->pointer->stop();
         r->log.trail = r->pointer->trail();
         r->log.clicks = r->pointer->clicks();
         r->pointer.reset();
     }
+    // Everything is heard: the clock stands where it best can.
+    for (auto* holds : {&r->log.strokes, &r->log.lasers})
+        for (CaptureLog::Hold& hold : *holds) {
+            hold.startMs = r->clock->timeline(hold.startMs);
+            hold.endMs = r->clock->timeline(hold.endMs);
+        }
+    for (PointerWatch::Sample& pin : r->log.pins) pin.ms = r->clock->timeline(pin.ms);
     if (facts.durationMs <= 0) {
         QFile::remove(r->raw());
         return std::nullopt;

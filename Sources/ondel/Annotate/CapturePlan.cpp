@@ -24,11 +24,14 @@ struct Frame {
     QPointF norm(QPointF p) const { return {(p.x() - area.x()) / area.width(), (p.y() - area.y()) / area.height()}; }
 };
 
-// The pointer's path during [from, to]: where it was at `from`, then every sample up to `to`.
-QList<PointerWatch::Sample> pathDuring(const CaptureLog& log, qint64 from, qint64 to, QPointF start) {
-    QList<PointerWatch::Sample> path{{from, start}};
+// The pointer's path while `hold` lasted: where it was when the keys went down, every sample until they came
+// up, and where it was then. A sample of the same millisecond as a key may be from before or after it; the key's
+// own place stands for it.
+QList<PointerWatch::Sample> pathDuring(const CaptureLog& log, const CaptureLog::Hold& hold) {
+    QList<PointerWatch::Sample> path{{hold.startMs, hold.at}};
     for (const auto& s : log.trail)
-        if (s.ms > from && s.ms <= to) path.append(s);
+        if (s.ms > hold.startMs && (s.ms < hold.endMs || (!hold.endAt && s.ms == hold.endMs))) path.append(s);
+    if (hold.endAt && path.constLast().at != *hold.endAt) path.append({hold.endMs, *hold.endAt});
     return path;
 }
 
@@ -48,7 +51,7 @@ QJsonArray flat(const QList<QPointF>& points, const Frame& frame) {
 QJsonArray strokes(const CaptureLog& log, const Frame& frame, double radius) {
     QJsonArray out;
     for (const auto& hold : log.strokes) {
-        const auto path = pathDuring(log, hold.startMs, hold.endMs, hold.at);
+        const auto path = pathDuring(log, hold);
         QJsonArray snaps;
         QList<QPointF> points;
         qint64 lastSnap = -snapEveryMs;
@@ -85,7 +88,7 @@ QJsonArray pins(const CaptureLog& log, const Frame& frame) {
 QJsonArray lasers(const CaptureLog& log, const Frame& frame) {
     QJsonArray out;
     for (const auto& hold : log.lasers) {
-        const auto path = pathDuring(log, hold.startMs, hold.endMs, hold.at);
+        const auto path = pathDuring(log, hold);
         QJsonArray frames;
         for (qint64 t = hold.startMs; t <= hold.endMs + laserTailMs; t += laserFrameMs) {
             QList<std::pair<QPointF, double>> visible;
@@ -223,7 +226,7 @@ QJsonArray camera(const CaptureLog& log) {
     for (const auto& p : log.pins) moments.append({p.ms, p.ms, QRectF(frame.norm(p.at), QSizeF(0, 0))});
     for (const auto& s : log.strokes) {
         QRectF box(frame.norm(s.at), QSizeF(0, 0));
-        for (const auto& point : pathDuring(log, s.startMs, s.endMs, s.at)) box = box.united(QRectF(frame.norm(point.at), QSizeF(0, 0)));
+        for (const auto& point : pathDuring(log, s)) box = box.united(QRectF(frame.norm(point.at), QSizeF(0, 0)));
         moments.append({s.startMs, s.endMs, box});
     }
     if (moments.isEmpty()) return {};

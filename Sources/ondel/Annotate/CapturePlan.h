@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
 namespace ondel {
 
 // Everything a capture noted, on the recording's timeline (milliseconds) and in root-window pixels.
@@ -18,6 +20,7 @@ struct CaptureLog {
         qint64 startMs = 0;
         qint64 endMs = 0;
         QPointF at; // the pointer when the keys went down
+        std::optional<QPointF> endAt; // and when they came up
     };
 
     QString video;          // the raw recording
