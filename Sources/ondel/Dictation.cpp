@@ -6,6 +6,8 @@
 #include "ondel/StreamRecognizer.h"
 #include "ondel/Vocabulary.h"
 
+#include "pennet-helper/StageLog.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -108,6 +110,7 @@ void Dictation::stop(Reply reply) {
         return;
     }
     m_stoppedAt.start();
+    pennet::StageLog::mark("engine-stop");
     m_stopReply = std::move(reply);
     m_application = m_services.application ? m_services.application() : std::nullopt;
     setPhase(Phase::finishing);
@@ -115,6 +118,7 @@ void Dictation::stop(Reply reply) {
     QPointer<StreamRecognizer> recognizer(m_recognizer);
     m_services.capture->release(Capture::User::dictation, [this, generation, recognizer] {
         if (generation != m_generation || !recognizer) return;
+        pennet::StageLog::mark("engine-tail-in", m_recordedBytes / 2);
         recognizer->finish(m_services.finishTimeoutMs, [this, generation](StreamRecognizer::Outcome outcome) {
             if (generation != m_generation) return;
             if (!outcome) {

@@ -1,5 +1,7 @@
 #include "ondel/StreamRecognizer.h"
 
+#include "pennet-helper/StageLog.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -71,6 +73,7 @@ void StreamRecognizer::readLines() {
             if (m_deadline.isActive()) m_deadline.start(); // counted from the last progress
         } else if (line.value(QStringLiteral("done")).toBool()) {
             m_done = true;
+            pennet::StageLog::mark("engine-done-line");
         }
     }
     // Every segment is in: the transcript does not wait for the helper to tear its recognizer down and exit.

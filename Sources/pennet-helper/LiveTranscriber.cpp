@@ -2,6 +2,7 @@
 
 #include "pennet-helper/Output.h"
 #include "pennet-helper/SpeechModel.h"
+#include "pennet-helper/StageLog.h"
 #include "pennet-helper/ThreadPriority.h"
 
 #include <QJsonArray>
@@ -47,6 +48,7 @@ public:
     void push(QByteArray buffer) {
         {
             std::lock_guard lock(m_mutex);
+            m_waitingBytes += buffer.size();
             m_buffers.push_back(std::move(buffer));
         }
         m_ready.notify_one();
@@ -55,6 +57,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_outcome = std::move(outcome);
+            StageLog::mark("helper-input-ended", m_waitingBytes / 2);
         }
         m_ready.notify_one();
     }
@@ -65,6 +68,7 @@ public:
         if (m_buffers.empty()) return std::nullopt;
         QByteArray next = std::move(m_buffers.front());
         m_buffers.pop_front();
+        m_waitingBytes -= next.size();
         return next;
     }
     Result<qint64> outcome() {
@@ -77,6 +81,7 @@ private:
     std::condition_variable m_ready;
     std::deque<QByteArray> m_buffers;
     std::optional<Result<qint64>> m_outcome;
+    qint64 m_waitingBytes = 0;
 };
 
 QByteArray readStandardInput() {
@@ -135,7 +140,7 @@ Result<> run(const std::optional<QString>& preferred) {
 
     // A person waits on this thread at the end of each dictation; on a busy machine it would fall behind the speech.
     ThreadPriority::raise(decodingNiceLevel);
-    auto decoder = SpeechDecoder::load(choice->model);
+    auto decoder = SpeechDecoder::load(choice->model, SpeechDecoder::Passes::live);
     if (!decoder) return std::unexpected(decoder.error());
     emit(QJsonObject{{QStringLiteral("ready"), true}, {QStringLiteral("locale"), choice->localeIdentifier()}});
 
@@ -149,8 +154,10 @@ Result<> run(const std::optional<QString>& preferred) {
     }
     const auto samples = queue->outcome();
     if (!samples) return std::unexpected(samples.error());
+    StageLog::mark("helper-input-decoded");
     auto last = (*decoder)->finish();
     if (!last) return std::unexpected(last.error());
+    StageLog::mark("helper-last-utterance");
     write(*last);
     emit(QJsonObject{{QStringLiteral("done"), true}, {QStringLiteral("samples"), *samples}});
     return {};

@@ -1,12 +1,14 @@
 #include "pennet-helper/SpeechDecoder.h"
 
 #include "pennet-helper/ExitGuard.h"
+#include "pennet-helper/StageLog.h"
 
 #include <QSet>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace pennet {
@@ -14,6 +16,8 @@ namespace pennet {
 namespace {
 
 constexpr qint64 msPerFrame = 10; // the decoder's 100 frames per second
+
+const char* flatSearch(SpeechDecoder::Passes passes) { return passes == SpeechDecoder::Passes::live ? "no" : "yes"; }
 
 } // namespace
 
@@ -28,7 +32,7 @@ std::optional<QString> spokenWord(const char* decoderWord) {
     return word;
 }
 
-Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFiles& model) {
+Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFiles& model, Passes passes) {
     const QByteArray hmm = model.acousticModel.toLocal8Bit();
     const QByteArray lm = model.languageModel.toLocal8Bit();
     const QByteArray dict = model.dictionary.toLocal8Bit();
@@ -37,7 +41,7 @@ Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFile
     static std::once_flag quiet;
     std::call_once(quiet, [] { err_set_logfp(nullptr); });
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), nullptr);
+                                   dict.constData(), "-fwdflat", flatSearch(passes), nullptr);
     if (!config) return failure(QStringLiteral("The speech model for %1 could not be read").arg(model.bcp47));
     ps_decoder_t* decoder = nullptr;
     {
@@ -64,6 +68,10 @@ Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFile
     return std::unique_ptr<SpeechDecoder>(new SpeechDecoder(decoder, config));
 }
 
+QStringList SpeechDecoder::options(Passes passes) {
+    return {QStringLiteral("-fwdflat"), QString::fromLatin1(flatSearch(passes))};
+}
+
 SpeechDecoder::~SpeechDecoder() {
     ps_free(m_decoder);
     cmd_ln_free_r(m_config);
@@ -84,7 +92,10 @@ QList<HeardWord> SpeechDecoder::words() const {
 
 Result<QList<HeardWord>> SpeechDecoder::endUtterance() {
     m_inUtterance = false;
+    const auto begun = std::chrono::steady_clock::now();
     if (ps_end_utt(m_decoder) < 0) return failure(QStringLiteral("The speech decoder failed"));
+    StageLog::mark("helper-utterance-end-us",
+                   std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun).count());
     return words();
 }
 

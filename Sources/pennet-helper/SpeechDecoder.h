@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,19 @@ struct HeardWord {
 // utterances; each utterance's words come back as soon as it ends.
 class SpeechDecoder {
 public:
-    static Result<std::unique_ptr<SpeechDecoder>> load(const SpeechModelFiles& model);
+    // How each utterance is searched once it has ended.
+    enum class Passes {
+        // The tree search, then a flat search over the words it found and the best path through their lattice.
+        thorough,
+        // The tree search and the best path through its lattice only: an utterance's words come right after its
+        // end, where the flat search would take another twentieth of its length (after the stop, for the last one).
+        // On the recorded speech of the tests it misses no more words than the thorough passes.
+        live,
+    };
+
+    static Result<std::unique_ptr<SpeechDecoder>> load(const SpeechModelFiles& model, Passes passes = Passes::thorough);
+    // The search settings of `passes`, as pocketsphinx's command-line options.
+    static QStringList options(Passes passes);
     ~SpeechDecoder();
 
     // Decodes the samples; the words of every utterance that ended inside them.

@@ -181,7 +181,8 @@ std::optional<QStringList> streamed(const QByteArray& speech, const QList<qsizet
 }
 
 // Recorded sentences with pauses, decoded utterance by utterance as they arrive, however the stream is cut into
-// reads and wherever it ends: the words are pocketsphinx's own for the same audio as a file.
+// reads and wherever it ends: the words are pocketsphinx's own for the same audio as a file, searched the way live
+// speech is (no flat search after each utterance).
 TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIsCut) {
     if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
@@ -203,7 +204,8 @@ TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIs
     std::vector<std::future<std::optional<QStringList>>> references;
     for (const Case& c : cases)
         references.push_back(std::async(std::launch::async, [speech = c.speech] {
-            return SpokenSpeech::pocketsphinxWords(speech, QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us"));
+            return SpokenSpeech::pocketsphinxWords(speech, QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us"),
+                                                   {"-fwdflat", "no"});
         }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto heard = streamed(cases[i].speech, cases[i].pieces);
@@ -213,6 +215,32 @@ TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIs
         ASSERT_GT(expected->size(), 10) << cases[i].label;
         EXPECT_EQ(heard->join(u' ').toStdString(), expected->join(u' ').toStdString()) << cases[i].label;
     }
+}
+
+// Live speech leaves out the flat search that follows each utterance's end, so that its words come right after it:
+// that must not cost accuracy. Against what the speakers said, the live transcript of the recordings that come with
+// their transcript has no more word errors than the thorough decoding of the same audio as a file.
+TEST(HelperLiveTranscription, HearsTheSpeakersAsWellAsTheThoroughDecoding) {
+    if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    const QList<QByteArray>& recorded = SpokenSpeech::recordings();
+    if (recorded.isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+    QByteArray speech;
+    QStringList said;
+    for (qsizetype i = 0; i < recorded.size(); ++i) {
+        if (!SpokenSpeech::transcripts()[i]) continue;
+        speech += recorded[i] + SpokenSpeech::silence(800);
+        said += *SpokenSpeech::transcripts()[i];
+    }
+    ASSERT_GT(said.size(), 50);
+    auto thorough = std::async(std::launch::async, [&] {
+        return SpokenSpeech::pocketsphinxWords(speech, QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us"));
+    });
+    const auto live = streamed(speech, {3200});
+    ASSERT_TRUE(live.has_value());
+    const auto file = thorough.get();
+    ASSERT_TRUE(file.has_value()) << "pocketsphinx_continuous failed";
+    EXPECT_LE(SpokenSpeech::wordErrors(*live, said), SpokenSpeech::wordErrors(*file, said))
+        << "live: " << live->join(u' ').toStdString() << "\nfile: " << file->join(u' ').toStdString();
 }
 
 } // namespace

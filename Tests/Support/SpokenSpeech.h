@@ -18,12 +18,22 @@ inline QByteArray silence(qint64 ms) { return QByteArray(ms * bytesPerMs, '\0');
 // when it is missing.
 const QList<QByteArray>& recordings();
 
+// What the speakers of `recordings()` said, in the same order, as the decoder's vocabulary writes it; none for a
+// recording that comes without its transcript.
+const QList<std::optional<QStringList>>& transcripts();
+
+// Which utterances `joined` puts one after another, by their index.
+QList<qsizetype> joinedOrder(const QList<QByteArray>& utterances, const QList<int>& pausesMs, qint64 ms);
+
 // The utterances one after another with the pauses in turn between them, until the speech lasts at least
 // `ms`; no silence after the last one.
 QByteArray joined(const QList<QByteArray>& utterances, const QList<int>& pausesMs, qint64 ms);
 
 // The words pocketsphinx_continuous hears in the PCM as a file, with the model folder holding "en-us",
-// "en-us.lm.bin" and "cmudict-en-us.dict"; none when it fails.
-std::optional<QStringList> pocketsphinxWords(const QByteArray& pcm, const QString& modelFolder);
+// "en-us.lm.bin" and "cmudict-en-us.dict" and the decoder `options` besides; none when it fails.
+std::optional<QStringList> pocketsphinxWords(const QByteArray& pcm, const QString& modelFolder, const QStringList& options = {});
+
+// Words substituted, left out or added against the reference (the edit distance over words).
+int wordErrors(const QStringList& heard, const QStringList& reference);
 
 } // namespace SpokenSpeech

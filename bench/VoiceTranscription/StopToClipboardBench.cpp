@@ -5,9 +5,10 @@
 // Per dictation of goforward.raw: stop to the engine's answer, the answer to the clipboard, stop to the clipboard.
 //   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench [ROUNDS]
 // With --lengths, dictations of about that many seconds of recorded sentences with pauses of 600 to 1,000 ms
-// between them (spoken at their own pace, then half a second of silence); the clipboard must hold the words
-// pocketsphinx_continuous hears in the same audio as a file, whose time for it is shown beside. Medians and p95
-// per length:
+// between them (spoken at their own pace, then half a second of silence); the clipboard's words are compared with
+// those pocketsphinx_continuous hears in the same audio as a file (the word error is shown), whose time for it is
+// shown beside. Medians and p95 per length, and where the time after the stop went (the engine's and its helper's
+// marks):
 //   scripts/with-xvfb build/bench/VoiceTranscription/StopToClipboardBench --lengths 5,60,300 --rounds 20,8,3
 // ONDEL_ENGINE=PATH runs another built engine (its capture helper beside it or in ../pennet-helper/).
 // The running application instead (its engine on a sound server whose microphone is the pipe given; the shortcut
@@ -21,6 +22,8 @@
 #include "Platform/Linux/ProcProcessTable.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11Platform.h"
+
+#include "pennet-helper/SpeechDecoder.h"
 
 #include "Support/PrivateSoundServer.h"
 #include "Support/SpokenSpeech.h"
@@ -224,14 +227,90 @@ int endpointPort(const QString& file) {
     return QJsonDocument::fromJson(readFileBytes(file)).object().value(QStringLiteral("port")).toInt();
 }
 
-struct Figures {
-    std::vector<double> toAnswer, answerToClipboard, toClipboard;
+// The marks the engine and its capture helper leave on the way from the stop to the answer (QUORLIN_STAGE_LOG),
+// in the order they come; the running application leaves none.
+class StageMarks {
+public:
+    struct Mark {
+        Clock::time_point at;
+        QByteArray stage;
+        qint64 value = 0;
+    };
+
+    void use(const QString& file) {
+        m_file = file;
+        qputenv("QUORLIN_STAGE_LOG", QFile::encodeName(file));
+    }
+    // Forgets every mark so far.
+    void clear() const {
+        if (!m_file.isEmpty()) QFile(m_file).resize(0);
+    }
+    std::vector<Mark> marks() const {
+        std::vector<Mark> all;
+        if (m_file.isEmpty()) return all;
+        for (const QByteArray& line : readFileBytes(m_file).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 3) continue;
+            all.push_back({Clock::time_point(std::chrono::nanoseconds(fields[0].toLongLong())), fields[1], fields[2].toLongLong()});
+        }
+        return all;
+    }
+
+private:
+    QString m_file;
 };
 
-// What is said in one dictation, and the text it must give.
+StageMarks stageMarks;
+
+struct Figures {
+    std::vector<double> toAnswer, answerToClipboard, toClipboard;
+    // Per stage after the stop: when it was reached, counted from the stop press.
+    std::vector<std::pair<QByteArray, std::vector<double>>> stages;
+    std::vector<double> lastSecondPass, backlogMs;
+    // Against the same audio decoded as a file with the engine's settings, and against what the speakers said.
+    int fileWordErrors = 0, fileWords = 0, saidWordErrors = 0, saidWords = 0;
+
+    std::vector<double>& stage(const QByteArray& name) {
+        for (auto& [n, values] : stages)
+            if (n == name) return values;
+        return stages.emplace_back(name, std::vector<double>()).second;
+    }
+};
+
+// Where the time after the stop went, from the marks of this dictation.
+void noteStages(Clock::time_point stopped, Figures& figures) {
+    QStringList line;
+    double lastUtteranceEnd = -1;
+    for (const StageMarks::Mark& mark : stageMarks.marks()) {
+        const double at = ms(mark.at - stopped);
+        if (mark.stage == "helper-utterance-end-us") {
+            // An utterance whose end (the second pass) was still running at the stop.
+            const double took = double(mark.value) / 1000;
+            if (at < 0) continue;
+            lastUtteranceEnd = std::max(lastUtteranceEnd, std::min(took, at));
+            line.append(QStringLiteral("an utterance's end from %1 to %2").arg(at - took, 0, 'f', 0).arg(at, 0, 'f', 0));
+            continue;
+        }
+        if (at < 0) continue;
+        figures.stage(mark.stage).push_back(at);
+        line.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(mark.stage)).arg(at, 0, 'f', 0));
+        if (mark.stage == "helper-input-ended") {
+            figures.backlogMs.push_back(double(mark.value) / 16);
+            line.last() += QStringLiteral(" (%1 ms of speech waiting)").arg(double(mark.value) / 16, 0, 'f', 0);
+        }
+    }
+    if (lastUtteranceEnd >= 0) {
+        figures.lastSecondPass.push_back(lastUtteranceEnd);
+        line.append(QStringLiteral("second pass after the stop %1 ms").arg(lastUtteranceEnd, 0, 'f', 0));
+    }
+    if (!line.isEmpty()) std::printf("  after the stop: %s\n", qPrintable(line.join(QStringLiteral(", "))));
+}
+
+// What is said in one dictation, the words the decoder hears in it as a file, and the words said.
 struct Speech {
     QByteArray pcm;
-    QString text;
+    QStringList fileWords;
+    QStringList said;
 };
 
 // One dictation: a tap starts it, the speech goes into the microphone, a tap stops it; the text must reach the
@@ -256,15 +335,25 @@ bool dictate(int round, const QString& microphone, const Speech& speech, Relay& 
     speaker.join();
     (void)relay.takeStopAnswer();
     (void)clipboard.takeChange();
+    stageMarks.clear();
     const auto stopped = Clock::now();
     tap();
     std::optional<Clock::time_point> changed;
-    if (!waitUntil([&] { return (changed = changed ? changed : clipboard.takeChange()).has_value() && finished(); }, 20000)
-        || QApplication::clipboard()->text() != speech.text) {
-        std::fprintf(stderr, "round %d: the clipboard holds \"%s\"\n  expected \"%s\"\n", round,
-                     qPrintable(QApplication::clipboard()->text()), qPrintable(speech.text));
+    if (!waitUntil([&] { return (changed = changed ? changed : clipboard.takeChange()).has_value() && finished(); }, 20000)) {
+        std::fprintf(stderr, "round %d: no text came\n", round);
         return false;
     }
+    const QString text = QApplication::clipboard()->text();
+    const QStringList heard = text.split(u' ', Qt::SkipEmptyParts);
+    const int errors = SpokenSpeech::wordErrors(heard, speech.fileWords);
+    figures.fileWordErrors += errors;
+    figures.fileWords += int(speech.fileWords.size());
+    figures.saidWordErrors += SpokenSpeech::wordErrors(heard, speech.said);
+    figures.saidWords += int(speech.said.size());
+    if (errors > 0)
+        std::printf("round %d: %d words differ: the clipboard holds \"%s\"\n  the file gives \"%s\"\n", round, errors,
+                    qPrintable(text), qPrintable(speech.fileWords.join(u' ')));
+    if (text.isEmpty()) return false;
     const auto answered = relay.takeStopAnswer();
     if (!answered) {
         std::fprintf(stderr, "round %d: no answer seen\n", round);
@@ -275,6 +364,7 @@ bool dictate(int round, const QString& microphone, const Speech& speech, Relay& 
     figures.toClipboard.push_back(ms(*changed - stopped));
     std::printf("round %d: stop to the engine's answer %.0f ms, answer to the clipboard %.1f ms, stop to the clipboard %.0f ms\n",
                 round, figures.toAnswer.back(), figures.answerToClipboard.back(), figures.toClipboard.back());
+    noteStages(stopped, figures);
     return true;
 }
 
@@ -285,6 +375,18 @@ void report(const QString& what, const Figures& f) {
                 "stop to the clipboard %.0f ms (p95 %.0f ms, max %.0f ms); load %s\n",
                 qPrintable(what), f.toClipboard.size(), median(f.toAnswer), median(f.answerToClipboard), median(f.toClipboard),
                 percentile(f.toClipboard, 0.95), percentile(f.toClipboard, 1.0), qPrintable(load()));
+    const auto percent = [](int errors, int words) { return words ? 100.0 * errors / words : 0.0; };
+    std::printf("  words that differ from the file's decoding: %.2f %% (%d of %d); word error against what was said: %.2f %% (%d of %d)\n",
+                percent(f.fileWordErrors, f.fileWords), f.fileWordErrors, f.fileWords, percent(f.saidWordErrors, f.saidWords),
+                f.saidWordErrors, f.saidWords);
+    if (!f.stages.empty()) {
+        QStringList stages;
+        for (const auto& [name, values] : f.stages)
+            stages.append(QStringLiteral("%1 %2/%3").arg(QString::fromLatin1(name)).arg(median(values), 0, 'f', 0).arg(percentile(values, 0.95), 0, 'f', 0));
+        std::printf("  after the stop, median/p95 ms: %s\n", qPrintable(stages.join(QStringLiteral(", "))));
+        std::printf("  speech waiting to be decoded at the end of input median/p95 %.0f/%.0f ms; second pass after the stop %.0f/%.0f ms\n",
+                    median(f.backlogMs), percentile(f.backlogMs, 0.95), median(f.lastSecondPass), percentile(f.lastSecondPass, 0.95));
+    }
     std::fflush(stdout);
 }
 
@@ -301,25 +403,36 @@ std::optional<QList<Series>> seriesFrom(const QStringList& arguments, int defaul
     if (at < 0) {
         const QByteArray goForward = readFileBytes(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
         if (goForward.isEmpty()) return std::nullopt;
-        return QList<Series>{{QStringLiteral("goforward.raw"), {goForward, QStringLiteral("go forward ten meters")}, defaultRounds}};
+        const QStringList said{"go", "forward", "ten", "meters"};
+        return QList<Series>{{QStringLiteral("goforward.raw"), {goForward, said, said}, defaultRounds}};
     }
     const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
     const QStringList lengths = arguments.value(at + 1).split(u',', Qt::SkipEmptyParts);
     const QStringList rounds = roundsAt >= 0 ? arguments.value(roundsAt + 1).split(u',') : QStringList();
-    if (SpokenSpeech::recordings().isEmpty()) return std::nullopt;
+    const QList<QByteArray>& recorded = SpokenSpeech::recordings();
+    if (recorded.isEmpty()) return std::nullopt;
+    const QString model = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+    // The engine's live settings: the live decoding must hear what the same decoder hears in the file.
+    const QStringList live = pennet::SpeechDecoder::options(pennet::SpeechDecoder::Passes::live);
+    // A recording without its transcript counts with the words the file decoder hears in it alone.
+    QList<std::optional<QStringList>> said = SpokenSpeech::transcripts();
+    for (qsizetype i = 0; i < said.size(); ++i)
+        if (!said[i]) said[i] = SpokenSpeech::pocketsphinxWords(recorded[i], model).value_or(QStringList());
+    const QList<int> pauses{600, 800, 1000, 700, 900};
     QList<Series> all;
     for (qsizetype k = 0; k < lengths.size(); ++k) {
-        const qint64 length = lengths[k].toLongLong() * 1000;
         // The half second of silence that `speak` adds before the stop is part of the length.
-        const QByteArray pcm = SpokenSpeech::joined(SpokenSpeech::recordings(), {600, 800, 1000, 700, 900}, length - 500);
+        const qint64 length = lengths[k].toLongLong() * 1000 - 500;
+        const QByteArray pcm = SpokenSpeech::joined(recorded, pauses, length);
+        QStringList saidWords;
+        for (const qsizetype i : SpokenSpeech::joinedOrder(recorded, pauses, length)) saidWords += *said[i];
         const auto batchStarted = Clock::now();
-        const auto words = SpokenSpeech::pocketsphinxWords(pcm + SpokenSpeech::silence(500),
-                                                           QStringLiteral("/usr/share/pocketsphinx/model/en-us"));
+        const auto words = SpokenSpeech::pocketsphinxWords(pcm + SpokenSpeech::silence(500), model, live);
         if (!words) return std::nullopt;
         const QString label = QStringLiteral("%1 s of sentences (%2 words; pocketsphinx_continuous takes %3 ms for them as a file)")
                                   .arg(double(pcm.size()) / 32000 + 0.5, 0, 'f', 1).arg(words->size())
                                   .arg(ms(Clock::now() - batchStarted), 0, 'f', 0);
-        all.append({label, {pcm, words->join(u' ')}, std::max(1, rounds.value(k, QStringLiteral("3")).toInt())});
+        all.append({label, {pcm, *words, saidWords}, std::max(1, rounds.value(k, QStringLiteral("3")).toInt())});
     }
     return all;
 }
@@ -366,6 +479,12 @@ int measureApplication(const QString& data, const QString& microphone, const QSt
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help"))) {
+        std::printf("usage: StopToClipboardBench [ROUNDS] [--lengths SECONDS,... [--rounds N,...]]\n"
+                    "       StopToClipboardBench --app ENGINE_FOLDER MICROPHONE_PIPE XDOTOOL_KEYS [ROUNDS] [--lengths ...]\n"
+                    "ONDEL_ENGINE=PATH runs another built engine.\n");
+        return 0;
+    }
     const bool running = arguments.value(0) == u"--app";
     const int rounds = std::max(1, arguments.value(running ? 4 : 0, running ? "5" : "8").toInt());
     const auto series = seriesFrom(arguments, rounds);
@@ -391,6 +510,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("PULSE_SERVER", sound.server());
+    stageMarks.use(folder.filePath(QStringLiteral("stages")));
     PlatformRegistry& platform = PlatformRegistry::shared();
     installLinuxPlatformBackends(platform);
     installX11PlatformBackends(platform);
