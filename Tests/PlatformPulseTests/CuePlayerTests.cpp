@@ -113,6 +113,9 @@ TEST(CuePlayer, PlaysAPreviewForTheStallTest) {
 
 enum class Held { soundServer, player };
 
+const char* name(Held held) { return held == Held::soundServer ? "SoundServer" : "Player"; }
+void PrintTo(Held held, std::ostream* out) { *out << name(held); }
+
 // A busy machine holds up the playing process or the sound server for longer than the sound server's latency;
 // the cue that sounds goes on after the pause and the later cues keep their times.
 class CuePlayerHeldUp : public ::testing::TestWithParam<Held> {};
@@ -142,7 +145,7 @@ TEST_P(CuePlayerHeldUp, WhileTheFirstCueSoundsShiftsNoLaterCue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CuePlayerHeldUp, ::testing::Values(Held::soundServer, Held::player),
-                         [](const auto& info) { return info.param == Held::soundServer ? "SoundServer" : "Player"; });
+                         [](const auto& info) { return name(info.param); });
 
 TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
     CueServer server;
