@@ -1,5 +1,6 @@
 #include "Platform/Pulse/CuePlayer.h"
 #include "Platform/Pulse/PulseMicrophone.h"
+#include "Platform/Pulse/PulseSession.h"
 
 #include "Support/ChildTestRun.h"
 #include "Support/OutputRecording.h"
@@ -7,6 +8,8 @@
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <pulse/pulseaudio.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +168,26 @@ TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
     EXPECT_NEAR(double(peaks[1]) / peaks[0], 0.25, 0.02);
 }
 
+// The cue streams the server plays.
+int cueStreams(PulseSession& session) {
+    struct Count {
+        pa_threaded_mainloop* loop;
+        int streams = 0;
+        bool ended = false;
+    } count{session.loop()};
+    const auto listed = [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+        auto* c = static_cast<Count*>(data);
+        if (info && info->name && qstrcmp(info->name, "Cue") == 0) ++c->streams;
+        if (eol) c->ended = true;
+        pa_threaded_mainloop_signal(c->loop, 0);
+    };
+    session.restartDeadline(5000);
+    if (!session.run([&] { return pa_context_get_sink_input_info_list(session.context(), listed, &count); },
+                     [&] { return count.ended; }))
+        return -1;
+    return count.streams;
+}
+
 TEST(CuePlayer, StopSilencesAtOnce) {
     CueServer server;
     REQUIRE_SERVER(server);
@@ -172,17 +195,24 @@ TEST(CuePlayer, StopSilencesAtOnce) {
     writeTone(dir.filePath("long.wav"), 3.0);
     OutputRecording output(server.server(), "quiet.monitor");
     ASSERT_TRUE(output.recording());
+    PulseSession watch(server.server(), 5000);
+    ASSERT_TRUE(watch.ready());
     CuePlayer player(server.server());
     bool finished = false;
     ASSERT_TRUE(player.play({{dir.filePath("long.wav"), 0}}, 1.0, [&] { finished = true; }));
     ASSERT_TRUE(waitUntil([&] { return output.lastSound() > 0; }, 5000)) << "the tone sounds";
-    waitUntil([] { return false; }, 300);
-    const double stoppedAt = output.seconds();
+    const double toneStart = output.firstSound();
+    ASSERT_TRUE(waitUntil([&] { return output.lastSound() > toneStart + 0.3; }, 5000));
     player.stop();
     EXPECT_FALSE(player.isPlaying());
-    ASSERT_TRUE(output.waitUntilSeconds(stoppedAt + 1.0));
-    // The server's latency and the recording's fragment make the only delay.
-    EXPECT_LT(output.lastSound(), stoppedAt + 0.15);
+
+    ASSERT_TRUE(waitUntil([&] { return cueStreams(watch) == 0; }, 5000)) << "the server lets the stream go";
+    ASSERT_TRUE(output.catchUp());
+    const double gone = output.seconds();
+    ASSERT_TRUE(output.waitUntilSeconds(gone + 1.0));
+    // The resampling of the recording may carry the last few samples on.
+    EXPECT_LT(output.lastSound(), gone + 0.005) << "nothing sounds once the server has let the stream go";
+    EXPECT_LT(output.lastSound() - toneStart, 2.0) << "the rest of the 3 s tone is dropped, not played out";
     EXPECT_FALSE(finished) << "a stopped sound is not reported as played";
 }
 

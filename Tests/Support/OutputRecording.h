@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -64,6 +65,21 @@ public:
         }
         for (qsizetype i = found.size() - 1; i >= 0; --i) found[i] -= found.first();
         return found;
+    }
+    // Returns once everything the output played until this call is in the recording (the server says how far it
+    // has played); false when it could not tell within `capMs`.
+    bool catchUp(int capMs = 5000) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_recorder->catchUp(capMs, [done] { *done = true; });
+        return waitUntil([&] { return done->load(); }, capMs + 5000);
+    }
+    // The first moment with sound, in seconds from the start of the recording.
+    double firstSound() {
+        const QList<qint16> all = samples();
+        const int threshold = std::max(200, peak() / 10);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (std::abs(int(all[i])) >= threshold) return double(i) / recordRate;
+        return -1;
     }
     // The last moment with sound, in seconds from the start of the recording.
     double lastSound() {
