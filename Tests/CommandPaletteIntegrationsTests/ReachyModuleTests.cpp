@@ -1,4 +1,5 @@
 #include "CommandPalette/Integrations/ReachyModule.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 
 #include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
@@ -17,9 +18,11 @@ namespace {
 
 using Reply = FakeHTTPServer::Reply;
 
-// A Reachy module against a fake agent, a fake output and a virtual clock whose sleeps pass at once.
-struct ReachyFixture {
+// A Reachy module against a fake agent, a fake output, a display of its own whose messages it records as
+// (success, text), and a virtual clock whose sleeps pass at once.
+struct ReachyFixture : HUDPresenter {
     FakeHTTPServer agent;
+    HaldenHUD display;
     std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
     ReachyConfig config;
     QList<QPair<bool, QString>> feedback;
@@ -34,10 +37,8 @@ struct ReachyFixture {
         config.musicBehavior = ReachyMusicBehavior::lowerMacVolume;
         config.duckVolumePercent = 20;
         ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-        d.feedback = [this](bool ok, const QString& m) {
-            feedback.append({ok, m});
-            if (afterFeedback) afterFeedback();
-        };
+        display.setPresenter(this);
+        d.hud = &display;
         d.openURL = [this](const QUrl& u) { opened.append(u); };
         d.audio = [this] { return output; };
         d.listenTimeoutMs = 300;
@@ -50,6 +51,12 @@ struct ReachyFixture {
         module = std::make_unique<ReachyModule>(d);
         module->apply(config);
     }
+    ~ReachyFixture() override { display.setPresenter(nullptr); }
+    void present(const HaldenHUDState& state) override {
+        feedback.append({!state.isError(), state.message()});
+        if (afterFeedback) afterFeedback();
+    }
+    void hide() override {}
     void voice(QList<Reply> replies) { agent.script("GET", "/api/voice", std::move(replies)); }
     void listen(const QByteArray& state, const QByteArray& backend = "api") {
         agent.script("POST", "/api/voice/listen", {{200, R"({"state":")" + state + R"(","backend":")" + backend + R"("})"}});

@@ -1,4 +1,5 @@
 #include "CommandPalette/Integrations/TimeTrackingModule.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 
 #include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
@@ -16,9 +17,11 @@ const QByteArray twoProjects =
     R"([{"id":"p1","name":"Project Alpha","status":"active"},{"id":"p2","name":"Review Board","status":"Done","customerName":"ACME"},)"
     R"({"id":"p3","name":"Old","status":"done"}])";
 
-// A module against a fake dashboard, with a clock the test moves.
-struct DashboardFixture {
+// A module against a fake dashboard, with a clock the test moves and a display of its own whose messages it
+// records as (success, text).
+struct DashboardFixture : HUDPresenter {
     FakeHTTPServer dashboard;
+    HaldenHUD display;
     QString base;
     QDateTime clock = QDateTime(QDate(2026, 6, 15), QTime(12, 10, 37), Qt::UTC); // 14:10:37 in Vienna
     QList<QPair<bool, QString>> feedback;
@@ -30,12 +33,16 @@ struct DashboardFixture {
         base = dashboard.url().toString();
         TimeTrackingModule::Dependencies d;
         d.now = [this] { return clock; };
-        d.feedback = [this](bool ok, const QString& m) { feedback.append({ok, m}); };
+        display.setPresenter(this);
+        d.hud = &display;
         d.timeoutMs = timeoutMs;
         module = std::make_unique<TimeTrackingModule>(d);
         module->onProjectsChanged = [this] { ++changes; };
         setBase(base);
     }
+    ~DashboardFixture() override { display.setPresenter(nullptr); }
+    void present(const HaldenHUDState& state) override { feedback.append({!state.isError(), state.message()}); }
+    void hide() override {}
     void setBase(const QString& url) {
         base = url;
         TimeTrackingConfig section;

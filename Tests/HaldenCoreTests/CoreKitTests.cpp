@@ -91,6 +91,7 @@ TEST(HaldenHUD, TimedMessagesHideThemselvesAndNewCallsCancelPendingHiding) {
     RecordingHUDPresenter presenter(hud);
     hud.showSuccess("Saved");
     EXPECT_EQ(hud.hudState().message(), "Saved");
+    EXPECT_FALSE(hud.hudState().isError());
     EXPECT_TRUE(presenter.visible);
     QElapsedTimer t;
     t.start();
@@ -99,8 +100,10 @@ TEST(HaldenHUD, TimedMessagesHideThemselvesAndNewCallsCancelPendingHiding) {
     EXPECT_LT(t.elapsed(), 1900);
 
     hud.showError("Failed");
+    EXPECT_TRUE(hud.hudState().isError());
     hud.show("Working", true); // cancels the error's hiding
     EXPECT_TRUE(hud.hudState().isSpinning());
+    EXPECT_FALSE(hud.hudState().isError());
     EXPECT_FALSE(hud.isDismissPending());
     QTest::qWait(2200);
     EXPECT_TRUE(presenter.visible);

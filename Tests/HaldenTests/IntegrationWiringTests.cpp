@@ -38,7 +38,9 @@ struct WiredCoordinator {
     FakeHTTPServer reachy;
     FakeHTTPServer dashboard;
     std::shared_ptr<FakeOutputVolume> output = std::make_shared<FakeOutputVolume>();
-    QStringList reachyMessages;
+    HaldenHUD trackingDisplay; // time tracking's and Reachy's own displays
+    HaldenHUD reachyDisplay;
+    RecordingHUDPresenter reachyHUD{reachyDisplay};
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeKeyPoster> keys = std::make_shared<FakeKeyPoster>();
     std::unique_ptr<ModuleCoordinator> coordinator;
@@ -89,11 +91,12 @@ struct WiredCoordinator {
             }
             if (id == TimeTrackingModule::moduleId) {
                 TimeTrackingModule::Dependencies d = TimeTrackingModule::Dependencies::standard();
+                d.hud = &trackingDisplay;
                 return std::make_shared<TimeTrackingModule>(d);
             }
             if (id == ReachyModule::moduleId) {
                 ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-                d.feedback = [this](bool, const QString& m) { reachyMessages.append(m); };
+                d.hud = &reachyDisplay;
                 d.audio = [this] { return output; };
                 return std::make_shared<ReachyModule>(d);
             }
@@ -233,7 +236,7 @@ TEST(IntegrationWiring, TheIntegrationsFillTheirPaletteModes) {
 // The rows come through the palette's own view model, as typed; an executed row is logged.
 TEST(IntegrationWiring, TimeTrackingRowsReachThePaletteAndExecutedRowsAreLogged) {
     WiredCoordinator w;
-    RecordingHUDPresenter hud;
+    RecordingHUDPresenter hud{w.trackingDisplay};
     QSignalSpy refreshes(w.coordinator.get(), &ModuleCoordinator::paletteItemsChanged);
     startHeadless([&] { w.coordinator->start(); });
     ASSERT_TRUE(w.coordinator->commandPaletteModule && w.coordinator->moduleAs<TimeTrackingModule>(TimeTrackingModule::moduleId));
@@ -328,7 +331,7 @@ TEST(IntegrationWiring, ReachyCommandsReachTheAgentAndADuckNeverOutlivesTheModul
         NotificationCenter::shared().post(Notifications::paletteItemExecuted, {{"moduleId", "reachy"}, {"actionId", "hey"}});
         ASSERT_TRUE(waitUntil([&] { return w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId)->isMonitoring(); }));
         EXPECT_FLOAT_EQ(w.output->state.volume, 0.2f);
-        EXPECT_EQ(w.reachyMessages.value(0), "Reachy is starting, waiting for listening");
+        EXPECT_EQ(w.reachyHUD.messages.value(0), "Reachy is starting, waiting for listening");
         if (quit) w.coordinator->stop();
         else w.change([](HaldenConfig& c) { c.reachy.enabled = false; });
         EXPECT_FALSE(w.coordinator->moduleAs<ReachyModule>(ReachyModule::moduleId)->isMonitoring());

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Integrations/ReachyPane.h"
 #include "Halden/Settings/SettingsPanes.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
@@ -29,6 +30,7 @@ struct ReachyPaneFixture {
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
     FakeHTTPServer server;
+    HaldenHUD display; // the module's, shown nowhere
     std::shared_ptr<ReachyModule> module;
     std::unique_ptr<ReachyPane> pane;
 
@@ -39,7 +41,7 @@ struct ReachyPaneFixture {
         });
         if (withModule) {
             ReachyModule::Dependencies d = ReachyModule::Dependencies::standard();
-            d.feedback = [](bool, const QString&) {};
+            d.hud = &display;
             d.audio = [] { return std::shared_ptr<OutputVolume>(); };
             module = std::make_shared<ReachyModule>(d);
             module->apply(config.config().reachy);

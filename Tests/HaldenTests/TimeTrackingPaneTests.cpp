@@ -4,6 +4,7 @@
 #include "Halden/Settings/Integrations/TimeTrackingPane.h"
 #include "Halden/Settings/SettingsPanes.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
@@ -26,6 +27,7 @@ struct TimeTrackingPaneFixture {
     TemporaryAppFolder folder;
     ConfigManager config{folder.path()};
     FakeHTTPServer server;
+    HaldenHUD display; // the module's, shown nowhere
     std::shared_ptr<TimeTrackingModule> module;
     std::unique_ptr<TimeTrackingPane> pane;
 
@@ -34,7 +36,7 @@ struct TimeTrackingPaneFixture {
         if (withModule) {
             TimeTrackingModule::Dependencies d;
             d.now = [] { return QDateTime::currentDateTime(); };
-            d.feedback = [](bool, const QString&) {};
+            d.hud = &display;
             d.timeoutMs = 3000;
             module = std::make_shared<TimeTrackingModule>(d);
         }

@@ -24,7 +24,7 @@ void ReachyModule::wake() {
         if (!r) {
             if (r.error().isTimeout()) return self->resolveWakeTimeout(); // the duck stays for now
             self->restoreDuckIfOwned();
-            return self->m_deps.feedback(false, r.error().description());
+            return self->tell(false, r.error().description());
         }
         static const QHash<QString, QString> messages{
             {QStringLiteral("started"), QStringLiteral("Reachy is starting, waiting for listening")},
@@ -37,9 +37,9 @@ void ReachyModule::wake() {
                                                         backend.toString() == QLatin1String("api"));
         if (!state.isString() || !messages.contains(state.toString()) || !knownBackend) {
             self->restoreDuckIfOwned();
-            return self->m_deps.feedback(false, ReachyError::of(ReachyError::Kind::invalidResponse).description());
+            return self->tell(false, ReachyError::of(ReachyError::Kind::invalidResponse).description());
         }
-        self->m_deps.feedback(true, messages.value(state.toString()));
+        self->tell(true, messages.value(state.toString()));
         self->startMonitoring(backend.toString(), self->duckStart());
     });
 }
@@ -51,15 +51,15 @@ void ReachyModule::resolveWakeTimeout() {
         const auto snapshot = r ? ReachyVoiceSnapshot::decode(r->data) : Result<ReachyVoiceSnapshot, ReachyError>(failure(r.error()));
         if (!snapshot) {
             self->restoreDuckIfOwned();
-            return self->m_deps.feedback(false, QStringLiteral("Wake outcome unknown after timeout; status unavailable"));
+            return self->tell(false, QStringLiteral("Wake outcome unknown after timeout; status unavailable"));
         }
         if (snapshot->isActive()) {
-            self->m_deps.feedback(false, QStringLiteral("Wake outcome unknown after timeout; Reachy appears active"));
+            self->tell(false, QStringLiteral("Wake outcome unknown after timeout; Reachy appears active"));
             return self->startMonitoring(snapshot->subscriptionSelected ? QStringLiteral("subscription") : QStringLiteral("api"),
                                          self->duckStart());
         }
         self->restoreDuckIfOwned();
-        self->m_deps.feedback(false, QStringLiteral("Wake outcome unknown after timeout; Reachy is not listening"));
+        self->tell(false, QStringLiteral("Wake outcome unknown after timeout; Reachy is not listening"));
     });
 }
 
@@ -87,7 +87,7 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
     const ReachyMonitorTiming& timing = m_deps.monitorTiming;
     if (timing.now() - monitor->startedAt >= timing.maximumDuration) {
         restoreDuckIfOwned();
-        m_deps.feedback(false, QStringLiteral("Reachy monitoring reached its safety limit; restored the volume"));
+        tell(false, QStringLiteral("Reachy monitoring reached its safety limit; restored the volume"));
         return endMonitor(monitor);
     }
     QPointer<ReachyModule> self = this;
@@ -104,7 +104,7 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
         if (!snapshot) {
             if (++monitor->failures >= 3) {
                 self->restoreDuckIfOwned();
-                self->m_deps.feedback(false, QStringLiteral("Lost Reachy status; restored the volume"));
+                self->tell(false, QStringLiteral("Lost Reachy status; restored the volume"));
                 return self->endMonitor(monitor);
             }
             return next();
@@ -112,17 +112,17 @@ void ReachyModule::poll(std::shared_ptr<Monitor> monitor) {
         const bool afterBecomingActive = monitor->becameActive || snapshot->isActive();
         if (snapshot->cannotContinue(monitor->backend, afterBecomingActive)) {
             self->restoreDuckIfOwned();
-            self->m_deps.feedback(false, QStringLiteral("Reachy session is no longer active; restored the volume"));
+            self->tell(false, QStringLiteral("Reachy session is no longer active; restored the volume"));
             return self->endMonitor(monitor);
         }
         if ((snapshot->recordingAudio || snapshot->toolGateOpen) && !monitor->announced) {
-            self->m_deps.feedback(true, QStringLiteral("Reachy is listening"));
+            self->tell(true, QStringLiteral("Reachy is listening"));
             monitor->announced = true;
         }
         const ReachyMonitorTiming& timing = self->m_deps.monitorTiming;
         if (!afterBecomingActive && timing.now() - monitor->startedAt >= timing.startupTimeout) {
             self->restoreDuckIfOwned();
-            self->m_deps.feedback(false, QStringLiteral("Reachy did not become ready to listen"));
+            self->tell(false, QStringLiteral("Reachy did not become ready to listen"));
             return self->endMonitor(monitor);
         }
         monitor->becameActive = afterBecomingActive;

@@ -41,10 +41,6 @@ ReachyModule::Dependencies ReachyModule::Dependencies::standard() {
     d.transport = [](const ServiceRequest& request, QObject* context, std::function<void(ServiceResult)> done) {
         IntegrationHTTPClient::shared().send(request, context, std::move(done));
     };
-    d.feedback = [](bool success, const QString& message) {
-        if (success) HaldenHUD::shared().showSuccess(message);
-        else HaldenHUD::shared().showError(message);
-    };
     d.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     d.audio = [] { return PlatformRegistry::shared().get<OutputVolume>(); };
     d.monitorTiming = ReachyMonitorTiming::live();
@@ -52,12 +48,18 @@ ReachyModule::Dependencies ReachyModule::Dependencies::standard() {
 }
 
 ReachyModule::ReachyModule(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_ducker(m_deps.audio) {
+    : QObject(parent), m_deps(std::move(dependencies)), m_hud(m_deps.hud ? m_deps.hud : &HaldenHUD::shared()),
+      m_ducker(m_deps.audio) {
     setEnabled(true);
 }
 
 ReachyModule::~ReachyModule() {
     if (m_monitor) m_monitor->cancellation->cancel();
+}
+
+void ReachyModule::tell(bool success, const QString& message) const {
+    if (success) m_hud->showSuccess(message);
+    else m_hud->showError(message);
 }
 
 QList<CommandItem> ReachyModule::commandPaletteItems() {
@@ -212,12 +214,12 @@ void ReachyModule::execute(ReachyAction a) {
         return statusReport([self](Result<ReachyConnectionReport, ReachyError> r) {
             if (!self) return;
             if (!r) return self->reportFailure(r.error());
-            self->m_deps.feedback(true, r->summary());
+            self->tell(true, r->summary());
         });
     }
     case A::openDashboard:
         if (const auto base = baseURL()) m_deps.openURL(*base);
-        else m_deps.feedback(false, ReachyError::of(ReachyError::Kind::notConfigured).description());
+        else tell(false, ReachyError::of(ReachyError::Kind::notConfigured).description());
         return;
     }
 }
@@ -227,13 +229,13 @@ void ReachyModule::simpleCommand(const QString& path, const std::optional<QJsonO
     request(path, "POST", body, requestTimeoutMs, [self, success](ResponseResult r) {
         if (!self) return;
         if (!r) return self->reportFailure(r.error());
-        self->m_deps.feedback(true, success);
+        self->tell(true, success);
     });
 }
 
 void ReachyModule::reportFailure(const ReachyError& error) {
     qCCritical(lcReachy).noquote() << "Reachy action failed:" << error.description();
-    m_deps.feedback(false, error.description());
+    tell(false, error.description());
 }
 
 void ReachyModule::deactivate() { stopMonitorAndRestore(); }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class HaldenHUD;
+
 // The palette commands of the Reachy integration.
 enum class ReachyAction { hey, wakeUp, dismiss, pause, resume, muteMic, unmuteMic, volumeUp, volumeDown, status, openDashboard };
 
@@ -29,7 +31,7 @@ public:
 
     struct Dependencies {
         Transport transport;
-        std::function<void(bool success, const QString& message)> feedback;
+        HaldenHUD* hud = nullptr; // where outcomes are told; the shared display when none
         std::function<void(const QUrl&)> openURL;
         std::function<std::shared_ptr<OutputVolume>()> audio;
         ReachyMonitorTiming monitorTiming;
@@ -89,9 +91,11 @@ private:
     void stopMonitorAndRestore();
     void simpleCommand(const QString& path, const std::optional<QJsonObject>& body, const QString& success);
     void reportFailure(const ReachyError& error);
+    void tell(bool success, const QString& message) const;
     double duckStart() const;
 
     Dependencies m_deps;
+    HaldenHUD* m_hud;
     ReachyConfig m_config;
     ReachyVolumeDucker m_ducker;
     std::shared_ptr<Monitor> m_monitor;

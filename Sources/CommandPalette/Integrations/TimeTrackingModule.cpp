@@ -34,15 +34,11 @@ QByteArray TimeEntryRequest::json() const {
 TimeTrackingModule::Dependencies TimeTrackingModule::Dependencies::standard() {
     Dependencies d;
     d.now = [] { return QDateTime::currentDateTimeUtc(); };
-    d.feedback = [](bool success, const QString& message) {
-        if (success) HaldenHUD::shared().showSuccess(message);
-        else HaldenHUD::shared().showError(message);
-    };
     return d;
 }
 
 TimeTrackingModule::TimeTrackingModule(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)) {
+    : QObject(parent), m_deps(std::move(dependencies)), m_hud(m_deps.hud ? m_deps.hud : &HaldenHUD::shared()) {
     setEnabled(true);
 }
 
@@ -143,9 +139,9 @@ void TimeTrackingModule::handleShortcut(const QString& id) {
     QPointer<TimeTrackingModule> self = this;
     log(request, m_config.baseURL, [self, label](Result<void, TimeTrackingError> result) {
         if (!self) return;
-        if (result) return self->m_deps.feedback(true, QStringLiteral("Logged ") + label);
+        if (result) return self->m_hud->showSuccess(QStringLiteral("Logged ") + label);
         qCCritical(lcTimeTracking).noquote() << "Logging time failed:" << result.error().description();
-        self->m_deps.feedback(false, result.error().description());
+        self->m_hud->showError(result.error().description());
     });
 }
 

@@ -35,6 +35,8 @@ struct TimeEntryRequest {
 };
 
 // Logs worked time to the Brenmark dashboard from the palette's "tt " filter. Main thread only.
+class HaldenHUD;
+
 class TimeTrackingModule : public QObject, public HaldenModuleBase {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ public:
 
     struct Dependencies {
         std::function<QDateTime()> now;
-        std::function<void(bool success, const QString& message)> feedback;
+        HaldenHUD* hud = nullptr; // where logged time and failures are told; the shared display when none
         int timeoutMs = requestTimeoutMs;
         static Dependencies standard();
     };
@@ -92,6 +94,7 @@ private:
     void send(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body, const QString& baseURL, Done done);
 
     Dependencies m_deps;
+    HaldenHUD* m_hud;
     TimeTrackingConfig m_config;
     ProjectsState m_state;
     std::optional<QDateTime> m_lastAttempt;

@@ -31,17 +31,18 @@ HaldenHUD& HaldenHUD::shared() {
 
 void HaldenHUD::setPresenter(HUDPresenter* presenter) { m_presenter = presenter; }
 
-void HaldenHUD::showSuccess(const QString& message) { showTimed(message, successDurationMs); }
+void HaldenHUD::showSuccess(const QString& message) { showTimed(message, successDurationMs, false); }
 
 void HaldenHUD::showError(const QString& message) {
     qCInfo(lcHUD) << "error shown:" << message;
-    showTimed(message, errorDurationMs);
+    showTimed(message, errorDurationMs, true);
 }
 
-void HaldenHUD::showTimed(const QString& message, int durationMs) {
+void HaldenHUD::showTimed(const QString& message, int durationMs, bool error) {
     m_dismissTimer.stop();
     m_state.setMessage(message);
     m_state.setSpinning(false);
+    m_state.setError(error);
     present();
     m_dismissTimer.start(durationMs);
 }
@@ -50,6 +51,7 @@ void HaldenHUD::show(const QString& message, bool spinning) {
     m_dismissTimer.stop();
     m_state.setMessage(message);
     m_state.setSpinning(spinning);
+    m_state.setError(false);
     present();
 }
 

@@ -12,8 +12,11 @@ class HaldenHUDState : public QObject {
 public:
     QString message() const { return m_message; }
     bool isSpinning() const { return m_isSpinning; }
+    // The message tells of a failure (it stays a little longer).
+    bool isError() const { return m_isError; }
     void setMessage(const QString& message);
     void setSpinning(bool spinning);
+    void setError(bool error) { m_isError = error; }
 
 Q_SIGNALS:
     void messageChanged();
@@ -22,6 +25,7 @@ Q_SIGNALS:
 private:
     QString m_message;
     bool m_isSpinning = false;
+    bool m_isError = false;
 };
 
 // The window side of the display: the interface kit provides the real panel; tests record calls.
@@ -58,7 +62,7 @@ public:
     HaldenHUD();
 
 private:
-    void showTimed(const QString& message, int durationMs);
+    void showTimed(const QString& message, int durationMs, bool error);
     void present();
 
     HaldenHUDState m_state;
