@@ -4,6 +4,10 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,15 @@ TEST(TestMainFaultChild, MakesAConnectionThatFails) {
     QObject object;
     // A signal the object does not have: Qt warns "QObject::connect: No such signal".
     QObject::connect(&object, "2noSuchSignal()", &object, SLOT(deleteLater()));
+}
+
+TEST(TestMainFaultChild, StartsATimerFromAnotherThread) {
+    if (ChildTestRun::role() != QStringLiteral("wrong-thread-timer")) GTEST_SKIP() << "runs as a child process";
+    QTimer timer; // owned by the main thread
+    // Qt warns "QObject::startTimer: Timers cannot be started from another thread".
+    const std::unique_ptr<QThread> worker(QThread::create([&timer] { timer.start(1000); }));
+    worker->start();
+    worker->wait();
 }
 
 TEST(TestMainFaultChild, LogsACriticalMessage) {
@@ -30,6 +43,7 @@ TEST(TestMainFaults, AFaultFailsTheTestThatCausedIt) {
         const char* report;
     };
     for (const Case& c : {Case{"MakesAConnectionThatFails", "failed-connection", "Qt reported a fault"},
+                          Case{"StartsATimerFromAnotherThread", "wrong-thread-timer", "Qt reported a fault"},
                           Case{"LogsACriticalMessage", "critical", "Critical message logged"}}) {
         QProcess child;
         ChildTestRun::start(child, QStringLiteral("TestMainFaultChild.") + QLatin1String(c.test), QLatin1String(c.role));
