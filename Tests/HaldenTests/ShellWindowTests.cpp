@@ -58,6 +58,13 @@ struct ShellPlatform {
     }
 };
 
+// The top-level entry of that title, with what it does; an empty entry when the menu has none.
+MenuEntry entryTitled(const MenuBarManager& menu, const QString& title) {
+    for (const MenuEntry& e : menu.menuEntries())
+        if (e.title == title) return e;
+    return {};
+}
+
 QStringList titles(const QList<MenuEntry>& menu) {
     QStringList out;
     for (const MenuEntry& e : menu) out << (e.isSeparator() ? QStringLiteral("---") : e.title);
@@ -161,9 +168,9 @@ TEST(MenuBarManager, QuitAndUpdateActions) {
     MenuBarManager menu(config, updates);
     int quits = 0;
     menu.quitApplication = [&] { ++quits; };
-    menu.perform(MenuEntry::item("Check for Updates...", "checkForUpdates"));
+    menu.perform(entryTitled(menu, "Check for Updates..."));
     EXPECT_EQ(hud.messages, QStringList{"Software update is not available on this system."});
-    menu.perform(MenuEntry::item("Quit Quorlin", "quit"));
+    menu.perform(entryTitled(menu, "Quit Quorlin"));
     EXPECT_EQ(quits, 1);
     // Actions of modules this build does not have change nothing.
     menu.perform(MenuEntry::item("Take Break Now", "takeRoutineBreak"));
@@ -176,7 +183,7 @@ TEST(MenuBarManager, SettingsOpensOnGeneralAndFollowsSectionRequests) {
     ConfigManager config(folder.path());
     UpdateManager updates(nullptr);
     MenuBarManager menu(config, updates);
-    menu.perform(MenuEntry::item("Settings...", "showPreferences"));
+    menu.perform(entryTitled(menu, "Settings..."));
     QWidget* window = menu.settingsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -49,7 +49,9 @@ QIcon MenuBarManager::applicationIcon() {
 }
 
 MenuBarManager::MenuBarManager(ConfigManager& configManager, UpdateManager& updateManager, QObject* parent)
-    : QObject(parent), m_configManager(configManager), m_updateManager(updateManager) {}
+    : QObject(parent), m_configManager(configManager), m_updateManager(updateManager) {
+    installShellActions();
+}
 
 MenuBarManager::~MenuBarManager() {
     if (m_settingsWindow) delete m_settingsWindow.data();
@@ -97,6 +99,12 @@ void MenuBarManager::setup() {
 
 bool MenuBarManager::isTrayVisible() const { return m_statusItem && m_statusItem->isVisible(); }
 
+QList<MenuEntry> MenuBarManager::menuEntries() const {
+    QList<MenuEntry> entries = MenuModel::build(menuState());
+    attachShellActions(entries);
+    return entries;
+}
+
 MenuState MenuBarManager::menuState() const {
     const HaldenConfig config = m_configManager.config();
     MenuState state;
@@ -141,7 +149,7 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
             // Text after a tab is drawn in the menu's shortcut column without binding the keys.
             action = menu->addAction(entry.shortcutText.isEmpty() ? entry.title
                                                                   : entry.title + u'\t' + entry.shortcutText);
-            if (!entry.action.isEmpty() || entry.perform)
+            if (entry.perform)
                 connect(action, &QAction::triggered, this, [this, entry] { perform(entry); });
         }
         action->setEnabled(entry.enabled);
@@ -155,35 +163,51 @@ void MenuBarManager::fill(QMenu* menu, const QList<MenuEntry>& entries) {
 }
 
 void MenuBarManager::perform(const MenuEntry& entry) {
-    if (entry.perform) return entry.perform();
-    const QString& a = entry.action;
-    if (a == QLatin1String("openCommandPalette")) {
-        if (openCommandPalette) openCommandPalette();
-    } else if (a == QLatin1String("showPreferences")) {
-        showSettings();
-    } else if (a == QLatin1String("checkForUpdates")) {
-        m_updateManager.checkForUpdates();
-    } else if (a == QLatin1String("showAbout")) {
+    if (entry.perform) entry.perform();
+}
+
+// What the shell's own entries do, by their action name.
+void MenuBarManager::installShellActions() {
+    const auto showAbout = [] {
         auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorlin"), aboutText());
         about->setIconPixmap(applicationIcon().pixmap(64, 64));
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->show();
         about->raise();
         about->activateWindow();
-    } else if (a == QLatin1String("quit")) {
-        qCInfo(lcMenuBar) << "Quit requested from the menu bar";
-        if (quitApplication) quitApplication();
-    } else if (a == QLatin1String("openAccessibilitySettings")) {
-        PermissionManager::shared().requestAccessibilityPermission();
-    } else if (a == QLatin1String("reloadKeyboard")) {
-        KanataRuntime::shared().reloadKeyboard([](const KanataRuntime::Outcome& outcome) {
-            if (outcome.succeeded) HaldenHUD::shared().showSuccess(outcome.message);
-            else HaldenHUD::shared().showError(outcome.message);
-        });
-    } else if (a == QLatin1String("sendFeedback")) {
-        FeedbackService::shared().present([this] { showSettings(); });
-    } else if (a == QLatin1String("switchKeyboardLayer")) {
-        KanataRuntime::shared().changeLayer(entry.representedObject.toString());
+    };
+    m_shellActions = {
+        {QStringLiteral("openCommandPalette"), [this](const QVariant&) {
+             if (openCommandPalette) openCommandPalette();
+         }},
+        {QStringLiteral("showPreferences"), [this](const QVariant&) { showSettings(); }},
+        {QStringLiteral("checkForUpdates"), [this](const QVariant&) { m_updateManager.checkForUpdates(); }},
+        {QStringLiteral("showAbout"), [showAbout](const QVariant&) { showAbout(); }},
+        {QStringLiteral("quit"), [this](const QVariant&) {
+             qCInfo(lcMenuBar) << "Quit requested from the menu bar";
+             if (quitApplication) quitApplication();
+         }},
+        {QStringLiteral("openAccessibilitySettings"),
+         [](const QVariant&) { PermissionManager::shared().requestAccessibilityPermission(); }},
+        {QStringLiteral("reloadKeyboard"), [](const QVariant&) {
+             KanataRuntime::shared().reloadKeyboard([](const KanataRuntime::Outcome& outcome) {
+                 if (outcome.succeeded) HaldenHUD::shared().showSuccess(outcome.message);
+                 else HaldenHUD::shared().showError(outcome.message);
+             });
+         }},
+        {QStringLiteral("sendFeedback"), [this](const QVariant&) { FeedbackService::shared().present([this] { showSettings(); }); }},
+        {QStringLiteral("switchKeyboardLayer"),
+         [](const QVariant& layer) { KanataRuntime::shared().changeLayer(layer.toString()); }},
+    };
+}
+
+// Entries that carry nothing to do get the shell's action of their name.
+void MenuBarManager::attachShellActions(QList<MenuEntry>& entries) const {
+    for (MenuEntry& entry : entries) {
+        attachShellActions(entry.submenu);
+        if (entry.perform) continue;
+        const auto action = m_shellActions.constFind(entry.action);
+        if (action != m_shellActions.cend()) entry.perform = [run = *action, object = entry.representedObject] { run(object); };
     }
 }
 

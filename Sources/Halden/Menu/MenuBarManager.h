@@ -5,6 +5,7 @@
 #include "Halden/Settings/SettingsSection.h"
 #include "HaldenCore/Palette/ModuleRow.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QWidget>
@@ -45,10 +46,11 @@ public:
     // Opens the command palette; installed once the palette module exists.
     std::function<void()> openCommandPalette;
 
-    // What the menu shows right now, and the entries built from it.
+    // What the menu shows right now, and the entries built from it, each carrying what it does (a module's
+    // entries their own part, the shell's its action of that name).
     MenuState menuState() const;
-    QList<MenuEntry> menuEntries() const { return MenuModel::build(menuState()); }
-    // Runs an entry as a click on it does: a module's entry does its own part, the shell's go by action name.
+    QList<MenuEntry> menuEntries() const;
+    // Runs an entry as a click on it does; an entry that carries nothing does nothing.
     void perform(const MenuEntry& entry);
 
     // The modules' title texts (a running timer's time), each after one space; empty while none has one.
@@ -72,6 +74,8 @@ public:
 
 private:
     void rebuildMenu();
+    void installShellActions();
+    void attachShellActions(QList<MenuEntry>& entries) const;
     void fill(QMenu* menu, const QList<MenuEntry>& entries);
 
     ConfigManager& m_configManager;
@@ -82,4 +86,5 @@ private:
     bool m_isRecording = false;
     QPointer<QWidget> m_settingsWindow;
     QPointer<AlarmPanel> m_alarmWindow;
+    QHash<QString, std::function<void(const QVariant& object)>> m_shellActions;
 };

@@ -20,7 +20,7 @@ struct MenuEntry {
     int tag = 0;
     QVariant representedObject;
     QList<MenuEntry> submenu;
-    // What choosing the entry does, for entries a module contributes; the shell's own entries go by `action`.
+    // What choosing the entry does; the tray gives the shell's own entries theirs by `action`.
     std::function<void()> perform;
 
     static MenuEntry separator() {
