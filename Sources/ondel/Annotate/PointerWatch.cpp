@@ -141,15 +141,23 @@ void PointerWatch::catchUp() {
     const auto recordCookie = xcb_get_motion_events(c, m_root, m_since, XCB_CURRENT_TIME);
     Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, placeCookie, nullptr), &std::free);
     Reply<xcb_get_motion_events_reply_t> record(xcb_get_motion_events_reply(c, recordCookie, nullptr), &std::free);
+    // The raw motion up to the record came before its answer.
+    takeEvents();
     if (!pointer || !record) return;
 
-    // The record keeps, under each motion's time, the place the pointer moved from.
+    // The record keeps, under each motion's time, the place the pointer moved from. Button presses leave entries
+    // too, with places that are not the pointer's: only entries at the time of a raw motion count (a warp, which
+    // sends none, is seen by the look at the place now).
     QList<std::pair<qint64, QPointF>> motions;
     const xcb_timecoord_t* entries = xcb_get_motion_events_events(record.get());
     for (int i = 0; i < xcb_get_motion_events_events_length(record.get()); ++i) {
-        motions.append({m_clock->heard(entries[i].time), QPointF(entries[i].x, entries[i].y)});
-        m_since = entries[i].time + 1;
+        const quint32 time = entries[i].time;
+        m_since = time + 1;
+        while (!m_motionTimes.empty() && qint32(m_motionTimes.front() - time) < 0) m_motionTimes.pop_front();
+        if (m_motionTimes.empty() || m_motionTimes.front() != time) continue;
+        motions.append({m_clock->heard(time), QPointF(entries[i].x, entries[i].y)});
     }
+    while (!m_motionTimes.empty() && qint32(m_motionTimes.front() - m_since) < 0) m_motionTimes.pop_front();
     const QPointF now(pointer->root_x, pointer->root_y);
     // Without a record (or for a place it missed) the place now counts from the newest raw motion.
     const qint64 fallback = m_rawMotion ? *m_rawMotion : m_clock->stampNow();
@@ -167,19 +175,18 @@ void PointerWatch::catchUp() {
 
 void PointerWatch::run() {
     using Steady = std::chrono::steady_clock;
-    bool moved = false;
     Steady::time_point lastLook = Steady::now();
     const auto look = [&] {
+        m_moved = false;
         catchUp();
-        moved = false;
         lastLook = Steady::now();
     };
     pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     for (;;) {
-        moved = takeEvents() || moved;
+        takeEvents();
         if (xcb_connection_has_error(m_connection)) return;
-        if (moved && Steady::now() - lastLook >= std::chrono::milliseconds(settleMs)) look();
-        const int ready = ::poll(fds, 2, moved ? settleMs : lookEveryMs);
+        if (m_moved && Steady::now() - lastLook >= std::chrono::milliseconds(settleMs)) look();
+        const int ready = ::poll(fds, 2, m_moved ? settleMs : lookEveryMs);
         if (ready > 0 && (fds[1].revents & POLLIN)) break;
         if (ready == 0) look();
     }
@@ -192,8 +199,7 @@ void PointerWatch::run() {
     }
 }
 
-bool PointerWatch::takeEvents() {
-    bool moved = false;
+void PointerWatch::takeEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         const auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
         if ((event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_opcode) {
@@ -207,12 +213,12 @@ bool PointerWatch::takeEvents() {
                 }
             } else if (generic->event_type == XCB_INPUT_RAW_MOTION) {
                 m_rawMotion = m_clock->heard(raw->time);
-                moved = true;
+                m_motionTimes.push_back(raw->time);
+                m_moved = true;
             }
         }
         std::free(event);
     }
-    return moved;
 }
 
 } // namespace ondel

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <deque>
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -46,8 +48,8 @@ public:
 private:
     PointerWatch() = default;
     void run();
-    // Takes the raw events that have come; whether the pointer moved.
-    bool takeEvents();
+    // Takes the raw events that have come.
+    void takeEvents();
     // Takes in the server's record of the motion since the last look, and the pointer's place now.
     void catchUp();
     void add(qint64 stamp, QPointF at);  // under m_lock
@@ -63,6 +65,8 @@ private:
     quint32 m_since = 0;                // server time from which the motion record is still to be read
     std::optional<qint64> m_leftFrom;   // stamp of the newest motion whose end place is not known yet
     std::optional<qint64> m_rawMotion;  // stamp of the newest raw motion since the last look
+    std::deque<quint32> m_motionTimes;  // server times of raw motion not yet found in the record
+    bool m_moved = false;               // raw motion since the last look
     mutable std::mutex m_lock;
     QList<Sample> m_trail;  // stamps, in order
     QList<qint64> m_clicks; // stamps
