@@ -75,7 +75,8 @@ void attach(MenuEntry& entry, const std::weak_ptr<BetterDisplayModule>& weak, Ha
 MenuEntry liveItem(const std::shared_ptr<BetterDisplayModule>& module, const BetterDisplayConfig& section,
                    std::function<void()> showSettings) {
     State state;
-    for (const DisplayProfile& profile : section.profiles) state.profiles.append({profile.id, profile.name});
+    // The profiles the module holds, so each one listed is one it applies (a changed section reaches it a little later).
+    for (const DisplayProfile& profile : module->config().profiles) state.profiles.append({profile.id, profile.name});
     state.schedulingEnabled = section.schedulingEnabled;
     state.isPaused = module->isPaused();
     MenuEntry entry = item(state);

@@ -23,7 +23,8 @@ struct State {
 
 // "Displays": Apply Profile, the scheduling status with its pause or resume choices, and the settings.
 MenuEntry item(const State& state);
-// The block for the module and its section, each entry doing its part on the module; `showSettings` opens the pane.
+// The block for the module's profiles and the section's scheduling, each entry doing its part on the module;
+// `showSettings` opens the pane.
 MenuEntry liveItem(const std::shared_ptr<BetterDisplayModule>& module, const BetterDisplayConfig& section,
                    std::function<void()> showSettings);
 

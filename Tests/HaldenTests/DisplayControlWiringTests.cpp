@@ -168,6 +168,38 @@ TEST(DisplayControlWiring, TheTrayMenuFollowsTheModuleAndItsActionsReachIt) {
     EXPECT_FALSE(find(menu.menuEntries(), "Displays"));
 }
 
+// A profile added to the section is offered by the tray once the module holds it, so every profile listed applies.
+TEST(DisplayControlWiring, EveryProfileTheTrayListsApplies) {
+    DisplayFixture f;
+    startHeadless([&] { f.coordinator->start(); });
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(f.config, updates);
+    menu.moduleShell = f.coordinator.get();
+    const auto applyEntries = [&] {
+        const std::optional<MenuEntry> displays = find(menu.menuEntries(), "Displays");
+        const std::optional<MenuEntry> apply = displays ? find(displays->submenu, "Apply Profile") : std::nullopt;
+        return apply ? apply->submenu : QList<MenuEntry>{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return f.utility->recorded().size() == 5; })); // activation applied Night
+    const auto eachApplies = [&] {
+        for (const MenuEntry& entry : applyEntries()) {
+            const qsizetype before = f.hud.messages.size();
+            menu.perform(entry);
+            EXPECT_TRUE(waitUntil([&] { return f.hud.messages.size() > before; })) << entry.title.toStdString();
+            EXPECT_EQ(f.hud.messages.value(before), entry.title + " applied");
+        }
+    };
+    f.config.updateConfig([](HaldenConfig& c) {
+        c.betterDisplay.profiles.append(DisplayProfile{.id = "reading", .name = "Reading", .iconName = "book", .brightness = 0.5});
+    });
+    EXPECT_EQ(applyEntries().size(), 3) << "not yet the module's";
+    eachApplies();
+    f.coordinator->runConfigReloadPass();
+    ASSERT_EQ(applyEntries().size(), 4);
+    EXPECT_EQ(applyEntries().last().title, "Reading");
+    eachApplies();
+}
+
 TEST(DisplayControlWiring, WithoutDisplayControlMenuAppliesSayItIsNotAvailable) {
     const ExpectedLog noDisplayUtility(QStringLiteral("com.quorlin.app.BetterDisplayClient"),
                                        QStringLiteral("BetterDisplay binary not found"));
