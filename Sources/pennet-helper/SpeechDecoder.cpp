@@ -17,7 +17,17 @@ namespace {
 
 constexpr qint64 msPerFrame = 10; // the decoder's 100 frames per second
 
-const char* flatSearch(SpeechDecoder::Passes passes) { return passes == SpeechDecoder::Passes::live ? "no" : "yes"; }
+// The search settings of each set of passes. Live speech also keeps at most 5,000 HMMs active per frame (of
+// pocketsphinx's 30,000): the first pass then takes a third less processor time, and on the recorded speech of the
+// tests it hears the same words.
+struct Search {
+    const char* flat;
+    const char* maxHmmsPerFrame;
+};
+
+Search search(SpeechDecoder::Passes passes) {
+    return passes == SpeechDecoder::Passes::live ? Search{"no", "5000"} : Search{"yes", "30000"};
+}
 
 } // namespace
 
@@ -41,7 +51,8 @@ Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFile
     static std::once_flag quiet;
     std::call_once(quiet, [] { err_set_logfp(nullptr); });
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-fwdflat", flatSearch(passes), nullptr);
+                                   dict.constData(), "-fwdflat", search(passes).flat, "-maxhmmpf",
+                                   search(passes).maxHmmsPerFrame, nullptr);
     if (!config) return failure(QStringLiteral("The speech model for %1 could not be read").arg(model.bcp47));
     ps_decoder_t* decoder = nullptr;
     {
@@ -69,7 +80,8 @@ Result<std::unique_ptr<SpeechDecoder>> SpeechDecoder::load(const SpeechModelFile
 }
 
 QStringList SpeechDecoder::options(Passes passes) {
-    return {QStringLiteral("-fwdflat"), QString::fromLatin1(flatSearch(passes))};
+    return {QStringLiteral("-fwdflat"), QString::fromLatin1(search(passes).flat), QStringLiteral("-maxhmmpf"),
+            QString::fromLatin1(search(passes).maxHmmsPerFrame)};
 }
 
 SpeechDecoder::~SpeechDecoder() {

@@ -32,9 +32,9 @@ public:
     enum class Passes {
         // The tree search, then a flat search over the words it found and the best path through their lattice.
         thorough,
-        // The tree search and the best path through its lattice only: an utterance's words come right after its
-        // end, where the flat search would take another twentieth of its length (after the stop, for the last one).
-        // On the recorded speech of the tests it misses no more words than the thorough passes.
+        // The tree search, narrower, and the best path through its lattice only: an utterance's words come right
+        // after its end, where the flat search would take another twentieth of its length (after the stop, for the
+        // last one). On the recorded speech of the tests it misses no more words than the thorough passes.
         live,
     };
 

@@ -95,7 +95,8 @@ TEST(OndelDictation, TheVocabularyRewritesTheTranscriptUnlessTheStartAskedForRaw
 
 // Recorded sentences with pauses, written into the microphone faster than they are decoded: utterances are still
 // being decoded at the stop, which waits for them. The transcript has the words pocketsphinx hears in the same
-// audio as a file, searched the way live speech is (no flat search after each utterance).
+// audio as a file, searched the way live speech is (a narrower first pass, no flat
+// search after each utterance).
 TEST(OndelDictation, ATranscriptDecodedWhileRecordingHasTheWordsOfTheWholeRecording) {
     EngineProcess engine;
     REQUIRE_ENGINE(engine);
@@ -111,7 +112,7 @@ TEST(OndelDictation, ATranscriptDecodedWhileRecordingHasTheWordsOfTheWholeRecord
     ASSERT_TRUE(text.has_value()) << text.error().description().toStdString();
     // The reference decoding runs afterwards, so that it takes no processor from the engine's.
     const auto expected = SpokenSpeech::pocketsphinxWords(speech + SpokenSpeech::silence(1000), QStringLiteral(ONDEL_TEST_MODELDIR "/en-us"),
-                                                          {"-fwdflat", "no"});
+                                                          {"-fwdflat", "no", "-maxhmmpf", "5000"});
     ASSERT_TRUE(expected.has_value()) << "pocketsphinx_continuous failed";
     ASSERT_GT(expected->size(), 50);
     EXPECT_EQ(text->toStdString(), expected->join(u' ').toStdString());

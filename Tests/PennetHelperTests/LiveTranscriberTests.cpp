@@ -182,7 +182,7 @@ std::optional<QStringList> streamed(const QByteArray& speech, const QList<qsizet
 
 // Recorded sentences with pauses, decoded utterance by utterance as they arrive, however the stream is cut into
 // reads and wherever it ends: the words are pocketsphinx's own for the same audio as a file, searched the way live
-// speech is (no flat search after each utterance).
+// speech is (a narrower first pass, no flat search after each utterance).
 TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIsCut) {
     if (!englishModelInstalled()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     if (SpokenSpeech::recordings().isEmpty()) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
@@ -205,7 +205,7 @@ TEST(HelperLiveTranscription, HearsTheWordsOfTheWholeRecordingHoweverTheStreamIs
     for (const Case& c : cases)
         references.push_back(std::async(std::launch::async, [speech = c.speech] {
             return SpokenSpeech::pocketsphinxWords(speech, QStringLiteral(PENNET_POCKETSPHINX_MODELDIR "/en-us"),
-                                                   {"-fwdflat", "no"});
+                                                   {"-fwdflat", "no", "-maxhmmpf", "5000"});
         }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto heard = streamed(cases[i].speech, cases[i].pieces);
