@@ -25,6 +25,10 @@ public:
     // The frame of `window` in global coordinates; none when it is gone.
     virtual std::optional<QRect> windowFrame(quint64 window) = 0;
     virtual bool windowExists(quint64 window) = 0;
+    // Keeps the active window, its frame and the compositor's presence up to date from the window system's
+    // announcements, so that asking for them on the main thread later waits for nothing. Nothing where each
+    // question is answered anew.
+    virtual void followFocus() {}
     // Marks the shown panel: above others, on every desktop, no taskbar or pager entry.
     virtual void preparePanel(QWidget* panel) = 0;
     // Gives `window` the keyboard focus through the window manager.
@@ -37,8 +41,12 @@ public:
     virtual void stopWatchingPresses() = 0;
     // Takes the whole keyboard until `releaseKeyboard()`, for keys typed before the panel has the focus:
     // `onKey` gets each press as a keysym, its text (empty for keys without one) and the held modifiers.
-    // Fails while another client holds the keyboard (a global shortcut still held down); callers retry.
+    // Fails while another client holds the keyboard (a global shortcut still held down); callers retry. A system
+    // may send the request without waiting for its answer: `holdsKeyboard()` turns false once it was refused.
     virtual Result<void, PlatformError> grabKeyboard(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) = 0;
+    // Whether the keyboard taken by `grabKeyboard()` is held (or its answer has not come yet); false after
+    // `releaseKeyboard()` and once the grab was refused.
+    virtual bool holdsKeyboard() = 0;
     virtual void releaseKeyboard() = 0;
     // While a global shortcut's key is still down its grab holds the keyboard, and keys typed meanwhile reach no
     // window: `onKey` gets them (as for `grabKeyboard`) until it is set to nothing. Nothing where no such grab is.

@@ -54,6 +54,7 @@ protected:
         auto tracker = std::make_unique<FrecencyTracker>(QString(), nullptr);
         auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::move(tracker), QString());
         auto x11 = std::make_shared<X11Windows>(std::move(hotKeys));
+        windowing = x11;
         CommandPaletteModule::Services services;
         services.catalogue = std::move(catalogue);
         services.windows = windows ? windows : x11;
@@ -96,6 +97,7 @@ protected:
     xcb_window_t programWindow = 0;
     HaldenConfig config;
     std::unique_ptr<QWidget> other;
+    std::shared_ptr<X11Windows> windowing;
     std::unique_ptr<CommandPaletteModule> module;
 };
 
@@ -120,6 +122,37 @@ TEST_F(PaletteOnX11, OpensFocusedAndGivesTheFocusBackOnEscape) {
     ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(other->winId()); }));
     EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
+}
+
+// The palette's questions about the active window and its frame are answered from what the X server announced,
+// up to the moment it opens: a window that became active, or that was resized, just before counts, even though no
+// event of this process was handled in between.
+TEST_F(PaletteOnX11, OpensOverTheWindowActiveJustBeforeWithItsLatestFrame) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    openPalette(); // from here on the active window is followed
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible() && desktop.activeWindow() == xcb_window_t(other->winId()); }));
+    QWidget second;
+    second.setWindowTitle(QStringLiteral("Second application"));
+    second.setGeometry(600, 400, 300, 200);
+    second.show();
+    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(second.winId()) && second.isActiveWindow(); }));
+    EXPECT_EQ(windowing->activeWindow(), quint64(second.winId()));
+
+    const xcb_window_t otherWindow = xcb_window_t(other->winId());
+    desktop.activate(otherWindow);
+    ASSERT_TRUE(desktop.waitWithoutEvents([&] { return desktop.activeWindow() == otherWindow; }));
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    EXPECT_EQ(module->panel()->previousWindow(), quint64(otherWindow));
+    module->panel()->orderOut();
+
+    const QSize resized(520, 340);
+    desktop.resize(otherWindow, resized);
+    ASSERT_TRUE(desktop.waitWithoutEvents([&] { return desktop.sizeOf(otherWindow) == resized; }));
+    const auto frame = windowing->windowFrame(otherWindow);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->size(), resized);
+    EXPECT_EQ(windowing->activeWindow(), quint64(otherWindow));
 }
 
 TEST_F(PaletteOnX11, KeysTypedRightAfterOpeningReachTheQuery) {

@@ -2,6 +2,9 @@
 
 #include <xcb/xtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -123,4 +126,40 @@ quint32 X11Desktop::processOf(xcb_window_t window) {
     if (reply && xcb_get_property_value_length(reply) == 4) p = *static_cast<quint32*>(xcb_get_property_value(reply));
     std::free(reply);
     return p;
+}
+
+void X11Desktop::activate(xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(m_c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2; // a pager
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+}
+
+void X11Desktop::resize(xcb_window_t window, QSize size) {
+    const quint32 values[] = {quint32(size.width()), quint32(size.height())};
+    xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
+QSize X11Desktop::sizeOf(xcb_window_t window) {
+    auto* reply = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+    std::free(reply);
+    return size;
+}
+
+bool X11Desktop::waitWithoutEvents(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 5000) return false;
+        QThread::usleep(500);
+    }
+    sync();
+    return true;
 }

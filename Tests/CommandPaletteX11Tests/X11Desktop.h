@@ -3,7 +3,10 @@
 #include "Support/OpenboxSession.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -29,6 +32,14 @@ public:
     quint32 processOf(xcb_window_t window);
     // The title the window manager shows for `window` (_NET_WM_VISIBLE_NAME); empty until it names it.
     QString visibleName(xcb_window_t window);
+    // Asks the window manager to activate `window`, as a pager does.
+    void activate(xcb_window_t window);
+    // Asks for a new size of `window`; the window manager gives it.
+    void resize(xcb_window_t window, QSize size);
+    QSize sizeOf(xcb_window_t window);
+    // Asks the X server until `done` (at most 5 s), without handling any event of this process meanwhile; then
+    // one more round trip, after which whatever the server sent any client before is at that client.
+    bool waitWithoutEvents(const std::function<bool()>& done);
     // Whether `window` (or the frame the window manager put it in) is stacked above `other` (or its frame).
     bool isStackedAbove(xcb_window_t window, xcb_window_t other);
 

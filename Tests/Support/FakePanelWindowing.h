@@ -40,6 +40,7 @@ public:
         onKey = std::move(handler);
         return {};
     }
+    bool holdsKeyboard() override { return bool(onKey); }
     void releaseKeyboard() override { onKey = nullptr; }
     void press(QPoint at) {
         if (onPress) onPress(at);

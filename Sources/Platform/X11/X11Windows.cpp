@@ -5,8 +5,10 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
@@ -69,7 +71,19 @@ QString X11Windows::textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_
                              xcb_get_property_value_length(reply.get()));
 }
 
+void X11Windows::followFocus() {
+    if (qApp && QThread::currentThread() == qApp->thread()) m_focus.start();
+}
+
+X11FocusWatch* X11Windows::focusWatch() {
+    return m_focus.isRunning() && qApp && QThread::currentThread() == qApp->thread() ? &m_focus : nullptr;
+}
+
 std::optional<quint64> X11Windows::activeWindow() {
+    if (X11FocusWatch* watch = focusWatch()) {
+        const xcb_window_t window = watch->activeWindow();
+        return window ? std::optional<quint64>(window) : std::nullopt;
+    }
     if (!connect()) return std::nullopt;
     auto reply = property(m_queries.root(), m_atoms.activeWindow, XCB_ATOM_WINDOW, 1);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
@@ -79,6 +93,7 @@ std::optional<quint64> X11Windows::activeWindow() {
 }
 
 std::optional<QRect> X11Windows::windowFrame(quint64 window) {
+    if (X11FocusWatch* watch = focusWatch(); watch && window && watch->activeWindow() == window) return watch->activeFrame();
     if (!connect()) return std::nullopt;
     xcb_connection_t* c = m_queries.get();
     // Both asked before either answer is read: one round trip (the palette waits for it as it opens).
@@ -162,6 +177,7 @@ Result<void, PlatformError> X11Windows::close(quint64 window) {
 }
 
 bool X11Windows::hasCompositor() {
+    if (X11FocusWatch* watch = focusWatch()) return watch->hasCompositor();
     if (!connect()) return false;
     xcb_connection_t* c = m_queries.get();
     XcbPtr<xcb_get_selection_owner_reply_t> owner(
@@ -272,16 +288,37 @@ bool X11Windows::openEvents() {
     return true;
 }
 
+// Sent without waiting: the answer is read when it comes (or at the latest on release), so the panel maps meanwhile.
 Result<void, PlatformError> X11Windows::grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
     if (!openEvents()) return failure(PlatformError::notAvailable(panelFeature, m_presses.failure()));
+    takeGrabAnswer(true); // an earlier request's
     xcb_connection_t* c = m_presses.get();
-    XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, m_presses.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
-    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
-        return failure(PlatformError::failed(panelFeature, QStringLiteral("the keyboard is held by another client")));
+    m_grabRequest = xcb_grab_keyboard(c, 0, m_presses.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence;
+    xcb_flush(c);
     m_keyboardGrabbed = true;
     m_onKey = std::move(onKey);
     return {};
+}
+
+bool X11Windows::holdsKeyboard() {
+    takeGrabAnswer(false);
+    return m_keyboardGrabbed;
+}
+
+void X11Windows::takeGrabAnswer(bool wait) {
+    if (!m_grabRequest) return;
+    xcb_connection_t* c = m_presses.get();
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (wait) answer = xcb_wait_for_reply(c, *m_grabRequest, &error);
+    else if (!xcb_poll_for_reply(c, *m_grabRequest, &answer, &error)) return;
+    m_grabRequest.reset();
+    XcbPtr<xcb_generic_error_t> failed(error);
+    XcbPtr<xcb_grab_keyboard_reply_t> reply(static_cast<xcb_grab_keyboard_reply_t*>(answer));
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) return;
+    // Another client holds the keyboard (a global shortcut still held down): the caller asks again.
+    m_keyboardGrabbed = false;
+    m_onKey = nullptr;
 }
 
 void X11Windows::takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
@@ -289,6 +326,7 @@ void X11Windows::takeKeysTypedDuringShortcuts(std::function<void(quint32, QStrin
 }
 
 void X11Windows::releaseKeyboard() {
+    takeGrabAnswer(true);
     if (!m_keyboardGrabbed) return;
     m_keyboardGrabbed = false;
     xcb_connection_t* c = m_presses.get();
@@ -325,6 +363,7 @@ void X11Windows::stopWatchingPresses() { m_onPress = nullptr; }
 
 void X11Windows::readPresses() {
     xcb_connection_t* c = m_presses.get();
+    takeGrabAnswer(false);
     bool pressed = false;
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
         if ((event->response_type & 0x7F) == XCB_KEY_PRESS && m_onKey) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ApplicationCatalogue.h"
 #include "Platform/PanelWindowing.h"
+#include "Platform/X11/X11FocusWatch.h"
 #include "Platform/X11/XcbConnection.h"
 
 #include <QMutex>
@@ -14,7 +15,8 @@ class X11GlobalHotKeys;
 // The window side of the palette on X11: EWMH for the active window, focus requests, desktop and state hints,
 // the client list with its application ids and classes; XInput 2 raw button presses on the root window for
 // presses anywhere. Queries use one connection from any thread; presses are read on the main thread from a
-// connection of their own.
+// connection of their own. Once following the focus, the main thread's questions about the active window, its
+// frame and the compositor are answered from the watch, without a round trip.
 class X11Windows : public PanelWindowing, public ApplicationWindows {
 public:
     // With the global hot keys, keys typed while a hot key is still down can be taken.
@@ -25,11 +27,13 @@ public:
     std::optional<QRect> windowFrame(quint64 window) override;
     bool windowExists(quint64 window) override;
     void preparePanel(QWidget* panel) override;
+    void followFocus() override;
     Result<void, PlatformError> activate(quint64 window) override;
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
     void stopWatchingPresses() override;
     Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
+    bool holdsKeyboard() override;
     void releaseKeyboard() override;
     void takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
     std::optional<QPoint> pointerIn(quint64 window) override;
@@ -52,6 +56,8 @@ private:
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data);
     bool openEvents();
     void readPresses();
+    X11FocusWatch* focusWatch();
+    void takeGrabAnswer(bool wait);
 
     QMutex m_mutex;
     XcbConnection m_queries;
@@ -63,5 +69,7 @@ private:
     std::function<void(quint32, QString, Qt::KeyboardModifiers)> m_onKey;
     xcb_key_symbols_t* m_symbols = nullptr;
     bool m_keyboardGrabbed = false;
+    std::optional<unsigned> m_grabRequest; // the keyboard grab's sequence, until its answer is read
+    X11FocusWatch m_focus;
     std::shared_ptr<X11GlobalHotKeys> m_hotKeys;
 };
