@@ -5,6 +5,7 @@
 #include "CommandPalette/QuickLookWindow.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "Platform/KeyTranslation.h"
 #include "Platform/PanelWindowing.h"
 
@@ -50,7 +51,13 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     m_keys = std::make_unique<PaletteKeyCommands>(model, std::move(keyEnvironment));
     for (QWidget* field : m_content->keyFields()) field->installEventFilter(this);
     connect(m_content, &PaletteContentView::keyFieldAdded, this, [this](QWidget* field) { field->installEventFilter(this); });
-    connect(&model, &PaletteViewModel::changed, this, [this] { m_snapshotStale = true; });
+    connect(&model, &PaletteViewModel::changed, this, &PalettePanel::contentChanged);
+    connect(&AppearanceService::shared(), &AppearanceService::effectiveAppearanceChanged, this, &PalettePanel::appearanceChanged);
+    m_content->installEventFilter(this); // its appearance changing
+    // A burst of changes (the results of a reset coming in) draws the picture once.
+    m_snapshotTimer.setSingleShot(true);
+    m_snapshotTimer.setInterval(100);
+    connect(&m_snapshotTimer, &QTimer::timeout, this, &PalettePanel::drawTransitionPicture);
     connect(m_content, &PaletteContentView::preferredSizeChanged, this, [this](QSize size) {
         if (m_anchorTopY > 0 && !m_isDismissing) applySize(size);
     });
@@ -86,8 +93,29 @@ void PalettePanel::applySize(QSize size) {
     applyShape();
 }
 
-// Asked of the window system once per opening (a round trip), not on every frame of the motion.
+// Asked once per opening (of the window system's watch where it keeps one), not on every frame of the motion.
 bool PalettePanel::hasCompositor() const { return m_composited; }
+
+void PalettePanel::contentChanged() {
+    m_snapshotStale = true;
+    if (!isVisible() && m_prepared) m_snapshotTimer.start();
+}
+
+// The colours the content resolved from the appearance follow it, also while the model has nothing new to say.
+void PalettePanel::appearanceChanged() {
+    m_content->syncFromModel();
+    contentChanged();
+}
+
+// At the size the panel opens at, so that the opening finds it current.
+void PalettePanel::drawTransitionPicture() {
+    if (isVisible()) return;
+    const QSize size = m_content->preferredSize();
+    resize(size);
+    m_content->setGeometry(QRect(QPoint(0, 0), size));
+    m_snapshot = m_content->grab();
+    m_snapshotStale = false;
+}
 
 void PalettePanel::lookForCompositor() { m_composited = !m_windowing || m_windowing->hasCompositor(); }
 
@@ -108,13 +136,16 @@ void PalettePanel::prepare() {
     if (isVisible() || m_prepared) return;
     m_prepared = true;
     winId();
-    m_content->grab();
+    if (m_windowing) m_windowing->followFocus();
+    drawTransitionPicture(); // loads fonts, styles and icons on the way
 }
 
 void PalettePanel::showCentered() {
     m_prepared = true; // whatever it needs is loaded now
+    m_snapshotTimer.stop();
     m_previousWindow.reset();
     if (m_windowing) {
+        m_windowing->followFocus(); // answers the questions below without waiting on the window system
         const auto active = m_windowing->activeWindow();
         if (active && (!isVisible() || *active != quint64(winId()))) m_previousWindow = active;
     }
@@ -171,6 +202,7 @@ void PalettePanel::showCentered() {
 }
 
 void PalettePanel::takeKeyboardEarly() {
+    if (m_holdsKeyboard && m_windowing && !m_windowing->holdsKeyboard()) m_holdsKeyboard = false; // refused: ask again
     if (!m_windowing || m_holdsKeyboard || !m_isCapturingEarlyInput || isActiveWindow()) return;
     QPointer<PalettePanel> self = this;
     m_holdsKeyboard = m_windowing->grabKeyboard([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
@@ -235,6 +267,7 @@ void PalettePanel::finishDismiss() {
     m_isDismissing = false;
     if (m_windowing) m_windowing->stopWatchingPresses();
     m_model.reset();
+    if (m_snapshotStale) m_snapshotTimer.start();
     Q_EMIT dismissed();
 }
 
@@ -247,6 +280,7 @@ void PalettePanel::orderOut() {
     if (m_windowing) m_windowing->stopWatchingPresses();
     hide();
     m_isDismissing = false;
+    if (m_snapshotStale) m_snapshotTimer.start();
 }
 
 // The first answer view of an open panel makes Qt create the panel's window anew: the new one gets the panel's
@@ -261,6 +295,7 @@ void PalettePanel::windowRecreated() {
 }
 
 bool PalettePanel::event(QEvent* e) {
+    if (e->type() == QEvent::DynamicPropertyChange) appearanceChanged(); // a forced appearance
     if (e->type() == QEvent::WinIdChange && isVisible() && !m_isDismissing) {
         // The old window's lost focus closes nothing: a look already scheduled is dropped, and none is until the
         // new window is active.
@@ -333,6 +368,18 @@ bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
 }
 
 bool PalettePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content) {
+        switch (event->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::DynamicPropertyChange: // a forced appearance
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::LocaleChange: appearanceChanged(); break;
+        default: break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_content->keyFields().contains(static_cast<QWidget*>(watched))) {
         if (m_isCapturingEarlyInput) endEarlyInput();
         return routeKey(static_cast<QKeyEvent*>(event), true);
@@ -397,7 +444,7 @@ void PalettePanel::mouseReleaseEvent(QMouseEvent* event) {
 void PalettePanel::startTransition(PaletteTransition::Kind kind) {
     m_transition.start(kind, m_clock.elapsed() / 1000.0);
     m_overlay->setGeometry(rect());
-    m_snapshotStale = true;
+    if (kind == PaletteTransition::Kind::dismiss) m_snapshotStale = true; // what the open panel shows now
     m_overlay->raise();
     m_overlay->show();
     drawTransitionFrame();
@@ -414,15 +461,13 @@ void PalettePanel::drawTransitionFrame() {
     }
     const PaletteTransition::Frame frame = m_transition.frame(m_clock.elapsed() / 1000.0);
     if (!m_transition.isRunning() && !keepLastFrame) return endTransition();
-    if (m_overlay->geometry() != rect()) {
-        m_overlay->setGeometry(rect());
-        m_snapshotStale = true;
-    }
+    if (m_overlay->geometry() != rect()) m_overlay->setGeometry(rect());
     // The content is drawn again only when it changed; each frame scales the same picture.
-    if (m_snapshotStale) {
-        m_overlay->setSnapshot(m_content->grab());
+    if (!hasTransitionPicture()) {
+        m_snapshot = m_content->grab();
         m_snapshotStale = false;
     }
+    if (m_overlay->snapshot().cacheKey() != m_snapshot.cacheKey()) m_overlay->setSnapshot(m_snapshot);
     m_overlay->setFrame(frame);
     // The outline follows the scaled card, so nothing outside it shows as black.
     if (!hasCompositor()) maskToCard(PaletteTransitionOverlay::scaledCard(QRectF(m_content->cardRect()), frame));

@@ -60,6 +60,9 @@ public:
     bool isCapturingEarlyInput() const { return m_isCapturingEarlyInput; }
     // The opening spring or the closing scale and fade, while one runs.
     PaletteTransition::Kind runningTransition() const { return m_transition.kind(); }
+    // Whether the opening motion's picture of the content is drawn and current: drawn while the panel is hidden
+    // after a change of the content, its size or the appearance, so that opening need not draw it.
+    bool hasTransitionPicture() const { return !m_snapshotStale && m_snapshot.size() == m_content->size() * m_snapshot.devicePixelRatio(); }
 
     ToggleShortcut toggleShortcut;
     PaletteContentView* contentView() const { return m_content; }
@@ -99,6 +102,9 @@ private:
     void startTransition(PaletteTransition::Kind kind);
     void drawTransitionFrame();
     void endTransition();
+    void contentChanged();
+    void appearanceChanged();
+    void drawTransitionPicture();
     bool hasCompositor() const;
     void lookForCompositor();
     // Cuts the window to the rounded card (without a compositor the transparent corners would be black).
@@ -129,7 +135,9 @@ private:
     int m_session = 0;
     PaletteTransition m_transition;
     PaletteTransitionOverlay* m_overlay;
-    bool m_snapshotStale = true; // the content changed since the motion took its picture
+    QPixmap m_snapshot;          // the content as the motions scale it
+    bool m_snapshotStale = true; // the content changed since the picture was drawn
+    QTimer m_snapshotTimer;      // draws it while the panel is hidden
     bool m_composited = true;    // a compositing manager runs (looked up when the panel opens)
     bool m_prepared = false;
     QTimer m_frameTimer;

@@ -49,6 +49,7 @@ class PaletteTransitionOverlay : public QWidget {
 public:
     explicit PaletteTransitionOverlay(QWidget* parent);
     void setSnapshot(const QPixmap& snapshot);
+    const QPixmap& snapshot() const { return m_snapshot; }
     // Redraws only when the frame differs from the one shown.
     void setFrame(const PaletteTransition::Frame& frame);
     PaletteTransition::Frame frame() const { return m_frame; }

@@ -30,6 +30,7 @@ PaletteViewModel::PaletteViewModel(ConfigSource config, std::unique_ptr<Frecency
                                    const QString& historyPath, QObject* parent)
     : QObject(parent), m_configSource(std::move(config)), m_frecency(std::move(tracker)), m_historyPath(historyPath) {
     if (!m_frecency) m_frecency = std::make_unique<FrecencyTracker>(QString(), nullptr);
+    connect(this, &PaletteViewModel::changed, this, [this] { ++m_changes; });
     connect(m_frecency.get(), &FrecencyTracker::loaded, this, [this] { forgetFrecencies(); });
     refreshConfig();
     for (QTimer* t : {&m_fileSearchDebounce, &m_autoDeepSearchFallback, &m_pendingWindowCommand}) t->setSingleShot(true);
@@ -490,13 +491,14 @@ void PaletteViewModel::schedulePendingWindowCommand(int delayMs, std::function<v
 }
 
 void PaletteViewModel::reset() {
+    const bool atRest = m_atRest && *m_atRest == restState();
     m_pendingWindowCommand.stop();
     m_pendingWindowWork = nullptr;
     m_autoDeepSearchFallback.stop();
     ++m_currencyConversionId;
     ++m_modeSearchId;
     m_activeFilterMode.reset();
-    setSearchText(QString());
+    if (!atRest) setSearchText(QString()); // at rest the results are the empty query's already
     m_selectedIndex = 0;
     m_userMovedSelection = false;
     m_selectionQuery.reset();
@@ -521,7 +523,12 @@ void PaletteViewModel::reset() {
     m_folderScopePath.reset();
     m_folderScopeStack.clear();
     m_folderScopeQuery.clear();
+    if (atRest) return;
+    const quint64 before = m_changes;
     Q_EMIT changed();
+    // A change told while the views followed this one leaves the model no longer at rest.
+    if (m_changes == before + 1) m_atRest = restState();
+    else m_atRest.reset();
 }
 
 void PaletteViewModel::exitFilterMode() {

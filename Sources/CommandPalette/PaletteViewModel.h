@@ -139,6 +139,8 @@ public:
     QHash<QString, ScoreTuple> explorerScoresById() const { return m_explorerScoresById; }
 
     // --- selection, history and sub-modes ----------------------------------------------------------------------
+    // Back to an empty query in no mode; says nothing when nothing changed since the last reset (the same
+    // configuration, no change told meanwhile), so that the views keep what they drew.
     void reset();
     void moveSelection(int delta);
     void setSelectedIndex(int index);
@@ -242,6 +244,16 @@ private:
 
     ConfigSource m_configSource;
     HaldenConfig m_config;
+    // What the reset state shows depends on: the changes told (their number), the items, their uses and the
+    // configuration; as they were right after the last reset, if nothing else was told meanwhile.
+    struct RestState {
+        quint64 changes = 0, items = 0, frecency = 0;
+        HaldenConfig config;
+        bool operator==(const RestState&) const = default;
+    };
+    RestState restState() const { return {m_changes, m_itemsGeneration, m_frecencyGeneration, m_config}; }
+    quint64 m_changes = 0;
+    std::optional<RestState> m_atRest;
     std::unique_ptr<FrecencyTracker> m_frecency;
     std::shared_ptr<PaletteFileSearch> m_fileSearch;
     QString m_historyPath;

@@ -1,6 +1,8 @@
 #include "PaletteTestSupport.h"
 
 #include "CommandPalette/CommandPaletteModule.h"
+#include "CommandPalette/PaletteTransition.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakePanelWindowing.h"
@@ -8,9 +10,22 @@
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts what is drawn of the widgets under `content`.
+struct ContentPaints : QObject {
+    QWidget* content;
+    int count = 0;
+    explicit ContentPaints(QWidget* watched) : content(watched) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && (o == content || content->isAncestorOf(static_cast<QWidget*>(o)))) ++count;
+        return false;
+    }
+};
 
 CommandItem appItem(const QString& id, const QString& module, const std::optional<QString>& bundle,
                     const std::optional<QString>& hint, CommandItem::Category category = CommandItem::Category::app) {
@@ -162,6 +177,50 @@ TEST(PaletteModule, OutsidePressClosesAndFocusGoesBack) {
     f.windowing->press(QPoint(5000, 5000));
     ASSERT_TRUE(waitUntil([&] { return !f.module->panel()->isVisible(); }));
     EXPECT_EQ(f.windowing->activated.last(), 42u);
+}
+
+// The opening motion scales a picture of the content that the closed palette drew: opening draws nothing of the
+// content when nothing changed, and what changed while it was closed shows in the next opening's picture.
+TEST(PaletteModule, TheOpeningPictureIsDrawnWhileClosedAndFollowsChanges) {
+    ModuleFixture f;
+    PalettePanel* panel = f.module->panel();
+    auto* overlay = panel->findChild<PaletteTransitionOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    ContentPaints paints(panel->contentView());
+    int drawnInOpening = -1;
+    const auto openAndClose = [&] {
+        EXPECT_TRUE(waitUntil([&] { return panel->hasTransitionPicture(); })) << "the closed palette drew no picture";
+        paints.count = 0;
+        f.module->show();
+        drawnInOpening = paints.count;
+        EXPECT_EQ(panel->runningTransition(), PaletteTransition::Kind::bounceIn);
+        const QImage picture = overlay->snapshot().toImage();
+        panel->animateDismiss();
+        EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+        return picture;
+    };
+    f.module->show(); // the first opening draws its picture
+    panel->animateDismiss();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    const QImage first = openAndClose();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(drawnInOpening, 0);
+    EXPECT_EQ(openAndClose(), first);
+    EXPECT_EQ(drawnInOpening, 0);
+
+    const QNAppearance shown = AppearanceService::shared().appearanceFor(panel);
+    const QNAppearance other = shown == QNAppearance::dark ? QNAppearance::light : QNAppearance::dark;
+    // The other appearance, forced while closed (the model has nothing new to tell), and back.
+    AppearanceService::forceAppearance(panel, other);
+    const QImage otherPicture = openAndClose();
+    EXPECT_NE(otherPicture, first);
+    EXPECT_EQ(drawnInOpening, 0); // drawn while closed, after the change
+    AppearanceService::forceAppearance(panel, std::nullopt);
+    EXPECT_EQ(openAndClose(), first);
+    AppearanceService::forceAppearance(panel, other);
+    f.module->show(); // at once: no picture was drawn since
+    EXPECT_EQ(overlay->snapshot().toImage(), otherPicture);
+    AppearanceService::forceAppearance(panel, std::nullopt);
 }
 
 TEST(PaletteModule, ShowFilteredEntersTheModeOfThePrefix) {

@@ -54,6 +54,38 @@ TEST(History, ArrowKeysBrowseFromAnEmptyQuery) {
     EXPECT_EQ(f.model->historyIndex(), -1);
 }
 
+// A reset of a model already at rest tells no change (the closed palette keeps the picture it drew), but one
+// after any change, told by the model or by a view, or after a new configuration, does.
+TEST(Reset, TellsAChangeOnlyWhenSomethingChangedSinceTheLast) {
+    PaletteFixture f;
+    f.model->setItems({paletteItem(QStringLiteral("a"), QStringLiteral("Alpha"))});
+    int told = 0;
+    QObject::connect(f.model.get(), &PaletteViewModel::changed, [&] { ++told; });
+    f.model->reset();
+    ASSERT_GT(told, 0);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a query", [&] { f.model->handleSearchInput(QStringLiteral("al")); }},
+        {"a change a view tells", [&] { f.model->showShortcutHelp = true; Q_EMIT f.model->changed(); }},
+        {"a new configuration", [&] { f.config.general.showAutocompleteHint = !f.config.general.showAutocompleteHint; f.reconfigure(); }},
+        {"new items", [&] { f.model->setItems({paletteItem(QStringLiteral("b"), QStringLiteral("Beta"))}); }},
+        {"uses loaded (told to nobody)", [&] { Q_EMIT f.model->frecencyTracker().loaded(); }},
+    };
+    for (const auto& c : cases) {
+        told = 0;
+        f.model->reset();
+        EXPECT_EQ(told, 0) << c.what << ": at rest already";
+        c.change();
+        told = 0;
+        f.model->reset();
+        EXPECT_GT(told, 0) << c.what;
+        EXPECT_EQ(f.model->searchText(), QString()) << c.what;
+        EXPECT_FALSE(f.model->showShortcutHelp) << c.what;
+    }
+}
+
 TEST(Selection, StopsAtBothEnds) {
     PaletteFixture f;
     QList<CommandItem> items;

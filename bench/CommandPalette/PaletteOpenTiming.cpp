@@ -3,6 +3,8 @@
 // closings, before any AI answer and after one once the answer engine has stopped again, against the same ping
 // while nothing happens; and, with a folder argument, screenshots of the open palette in the dark and light
 // appearances.
+// Each opening also counts the main thread's waits for the X server inside show(): answers it asked for on any
+// connection (the toolkit's included) that had not come yet.
 // Run under a virtual display with a window manager: scripts/with-xvfb build/bench/CommandPalette/PaletteOpenTiming
 #include "CommandPalette/CommandPaletteModule.h"
 #include "CommandPalette/Integrations/GitHubPaletteViews.h"
@@ -26,10 +28,76 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+
+namespace {
+
+// The main thread's waits for answers of the X server while `countingWaits` is set: answers asked for that had not
+// come yet, on any connection.
+std::atomic<bool> countingWaits = false;
+std::atomic<int> xWaits = 0;
+pid_t mainThread = 0;
+
+using WaitForReply = void* (*)(xcb_connection_t*, unsigned, xcb_generic_error_t**);
+using RequestCheck = xcb_generic_error_t* (*)(xcb_connection_t*, xcb_void_cookie_t);
+
+void* countedWait(xcb_connection_t* c, unsigned sequence, xcb_generic_error_t** e) {
+    static const auto wait = reinterpret_cast<WaitForReply>(dlsym(RTLD_NEXT, "xcb_wait_for_reply"));
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!countingWaits || gettid() != mainThread) {
+        reply = wait(c, sequence, &error);
+    } else if (!xcb_poll_for_reply(c, sequence, &reply, &error)) {
+        ++xWaits;
+        reply = wait(c, sequence, &error);
+    }
+    if (e) *e = error;
+    else std::free(error);
+    return reply;
+}
+
+} // namespace
+
+// The answers the toolkit and the platform layer wait for reach these first (the executable exports them): the
+// extensions' answers through xcb_wait_for_reply(), the core protocol's through their own functions.
+extern "C" void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
+    return countedWait(c, request, e);
+}
+
+extern "C" xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+    static const auto check = reinterpret_cast<RequestCheck>(dlsym(RTLD_NEXT, "xcb_request_check"));
+    if (countingWaits && gettid() == mainThread) ++xWaits; // a round trip unless its error has come
+    return check(c, cookie);
+}
+
+#define COUNTED_REPLY(name)                                                                                         \
+    extern "C" name##_reply_t* name##_reply(xcb_connection_t* c, name##_cookie_t cookie, xcb_generic_error_t** e) { \
+        return static_cast<name##_reply_t*>(countedWait(c, cookie.sequence, e));                                    \
+    }
+COUNTED_REPLY(xcb_get_property)
+COUNTED_REPLY(xcb_get_input_focus)
+COUNTED_REPLY(xcb_get_geometry)
+COUNTED_REPLY(xcb_translate_coordinates)
+COUNTED_REPLY(xcb_get_selection_owner)
+COUNTED_REPLY(xcb_grab_keyboard)
+COUNTED_REPLY(xcb_grab_pointer)
+COUNTED_REPLY(xcb_intern_atom)
+COUNTED_REPLY(xcb_query_pointer)
+COUNTED_REPLY(xcb_get_window_attributes)
+COUNTED_REPLY(xcb_query_tree)
+COUNTED_REPLY(xcb_query_extension)
+COUNTED_REPLY(xcb_get_keyboard_mapping)
+COUNTED_REPLY(xcb_get_modifier_mapping)
+COUNTED_REPLY(xcb_query_keymap)
+#undef COUNTED_REPLY
 
 namespace {
 
@@ -108,6 +176,20 @@ struct FirstPaint : QObject {
         if (w->window() != panel || w == panel) return false;
         auto* overlay = panel->findChild<PaletteTransitionOverlay*>();
         if (w == overlay || !overlay || !overlay->isVisible()) painted = true;
+        return false;
+    }
+};
+
+// Whether the content is drawn while `on` (a picture of it for the opening motion, when none was current).
+struct ContentPaints : QObject {
+    QWidget* content = nullptr;
+    bool on = false;
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (on && content && e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w == content || content->isAncestorOf(w)) painted = true;
+        }
         return false;
     }
 };
@@ -261,17 +343,32 @@ int main(int argc, char** argv) {
         app.installEventFilter(&trace);
         app.installNativeEventFilter(&trace);
     }
-    std::vector<double> ms, inShow;
+    ContentPaints contentPaints;
+    contentPaints.content = module.panel()->contentView();
+    app.installEventFilter(&contentPaints);
+    mainThread = gettid();
+    std::vector<double> ms, inShow, waitsInShow;
+    int pictureReady = 0, contentDrawnInShow = 0;
     double firstCpu = 0;
     for (int i = 0; i < 50; ++i) {
+        // A little while after the last closing, as a person opens it again.
+        if (spinUntil([&] { return module.panel()->hasTransitionPicture(); }, 2000)) ++pictureReady;
         probe.panel = module.panel();
         probe.painted = false;
         if (tracing && i >= 45) trace.begin(module.panel(), qPrintable(QStringLiteral("opening %1").arg(i + 1)));
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
+        xWaits = 0;
+        countingWaits = true;
+        contentPaints.painted = false;
+        contentPaints.on = true;
         module.show();
+        contentPaints.on = false;
+        countingWaits = false;
+        if (contentPaints.painted) ++contentDrawnInShow;
         inShow.push_back(t.nsecsElapsed() / 1e6);
+        waitsInShow.push_back(xWaits);
         trace.note(QStringLiteral("show() returned"));
         spinUntil([&] { return probe.painted; }, 2000);
         ms.push_back(t.nsecsElapsed() / 1e6);
@@ -287,6 +384,10 @@ int main(int argc, char** argv) {
                 "p95 %.2f ms\n",
                 percentile(ms, 0.5), percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), percentile(inShow, 0.5),
                 percentile(inShow, 0.95));
+    std::printf("Waits for the X server in show(): median %.0f, max %.0f (first opening %.0f); the motion's picture drawn "
+                "before the opening in %d of 50, the content drawn in show() in %d of 50\n",
+                percentile(waitsInShow, 0.5), *std::max_element(waitsInShow.begin(), waitsInShow.end()), waitsInShow.front(),
+                pictureReady, contentDrawnInShow);
     // The same for plain windows of the panel's size that draw nothing of their own, shown in turn: one of the
     // panel's kind, which the window manager leaves alone, and a managed one (framed by the window manager on every
     // map): the part of the time that is the window system's.
