@@ -323,6 +323,24 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
     }
 }
 
+// Escape closes the preview wherever the pointer is. The answer's page is a window of another program inside the
+// panel, and the X server sends the keys to the window under the pointer when it lies inside the focused one.
+TEST_F(AIPanelsX11, EscapeClosesThePreviewWithThePointerOverTheAnswer) {
+    ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
+    module->autoCopyPreviewOutput = false;
+    provider->answer = "Summary text";
+    run("ai.summarize", false, 1, false, "showPreview");
+    ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+    auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
+    ASSERT_TRUE(result->usesWebEngine());
+    const QPoint over = result->mapToGlobal(result->rect().center());
+    X11Desktop::movePointer(over.x(), over.y());
+    press({X11Desktop::escapeKey});
+    EXPECT_TRUE(waitUntil([&] { return !panels.previewPanel(); }, 5000)) << "Escape went to the answer's page";
+}
+
 // The answer's page never takes the keyboard: Ctrl+C in the preview copies the part of the answer selected in it,
 // not the whole answer.
 TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {

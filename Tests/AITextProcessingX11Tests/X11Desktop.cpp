@@ -13,6 +13,14 @@ void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down) {
     XCloseDisplay(d);
 }
 
+void movePointer(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
 namespace {
 
 // The 32-bit items of a property (Xlib hands them over as longs).

@@ -12,6 +12,8 @@ constexpr unsigned long controlL = 0xffe3, altL = 0xffe9, returnKey = 0xff0d, es
 
 // Presses (or releases) the keys of these keysyms through XTest, as a person would.
 void fakeKeys(std::initializer_list<unsigned long> keysyms, bool down);
+// Moves the pointer there (screen coordinates) through XTest, as a person would; returns once the server has it.
+void movePointer(int x, int y);
 // The names in a window's _NET_WM_STATE, its _NET_WM_DESKTOP (-1 when unset) and the root's _NET_ACTIVE_WINDOW.
 std::vector<std::string> windowStates(unsigned long window);
 long windowDesktop(unsigned long window);

@@ -7,6 +7,8 @@
 #include "CommandPalette/Views/AnswerEngineProtocol.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,12 +28,31 @@
 #include <vector>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 Q_LOGGING_CATEGORY(lcAnswerEngine, "com.quorlin.CommandPalette.AIOutputView")
 
 namespace {
 
 const QUrl pageUrl(QStringLiteral("qrc:/CommandPalette/MathRenderer/index.html"));
+
+// The keys pressed while the pointer is over a page go to the panel that shows it: the X server gives them to the
+// window under the pointer when that lies inside the focused window, so a page window that selects them would
+// take them from the panel (Escape left the preview open). Without them selected here they go on to the
+// application's window around the page.
+void leaveKeysToTheEmbedder(QWidget* view) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    const auto window = xcb_window_t(view->winId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!attributes) return;
+    const quint32 mask = attributes->your_event_mask & ~quint32(XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
+    free(attributes);
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
 
 bool isWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -361,6 +382,7 @@ private:
         page->setCallbacks(std::move(callbacks));
         page->setBackground(QColor::fromString(c.value(QStringLiteral("background")).toString()));
         page->widget()->resize(m_lastSize);
+        leaveKeysToTheEmbedder(page->widget());
         QJsonObject e = pageEvent("window", id);
         e.insert(QStringLiteral("window"), QString::number(quint64(page->widget()->winId())));
         const bool ready = page->isReady();
