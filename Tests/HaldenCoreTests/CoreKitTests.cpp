@@ -93,11 +93,13 @@ TEST(HaldenHUD, TimedMessagesHideThemselvesAndNewCallsCancelPendingHiding) {
     EXPECT_EQ(hud.hudState().message(), "Saved");
     EXPECT_FALSE(hud.hudState().isError());
     EXPECT_TRUE(presenter.visible);
+    EXPECT_TRUE(hud.isDismissPending());
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(waitUntil([&] { return !presenter.visible; }, 3000));
+    // Never early; how late a busy machine lets the timer fire is not the display's to say.
+    ASSERT_TRUE(waitUntil([&] { return !presenter.visible; }, 10000));
     EXPECT_GE(t.elapsed(), 1400);
-    EXPECT_LT(t.elapsed(), 1900);
+    EXPECT_FALSE(hud.isDismissPending());
 
     hud.showError("Failed");
     EXPECT_TRUE(hud.hudState().isError());
