@@ -73,7 +73,7 @@ TEST(CuePlayer, AFullPreviewHasItsThreeOnsetsAndSaysWhenItIsDone) {
     CueServer server;
     REQUIRE_SERVER(server);
     OutputRecording output(server.server(), "quiet.monitor");
-    ASSERT_TRUE(output.recording());
+    ASSERT_TRUE(output.recording()) << output.error();
     CuePlayer player(server.server());
     std::atomic<bool> finished{false};
     ASSERT_TRUE(player.play(preview("classic"), 1.0, [&] { finished = true; }));
@@ -90,7 +90,7 @@ TEST(CuePlayer, AMissingFileLeavesAGapAndTheOtherCuesKeepTheirTimes) {
     for (const char* cue : {"start", "stop"}) ASSERT_TRUE(QFile::copy(soundFile("wood", cue), set.filePath(QString(cue) + ".wav")));
     writeFileBytes(set.filePath("done.wav"), "not a sound");
     OutputRecording output(server.server(), "quiet.monitor");
-    ASSERT_TRUE(output.recording());
+    ASSERT_TRUE(output.recording()) << output.error();
     CuePlayer player(server.server());
     std::atomic<bool> finished{false};
     ASSERT_TRUE(player.play(preview(set.path()), 1.0, [&] { finished = true; }));
@@ -128,7 +128,7 @@ TEST_P(CuePlayerHeldUp, WhileTheFirstCueSoundsShiftsNoLaterCue) {
     CueServer server;
     REQUIRE_SERVER(server);
     OutputRecording output(server.server(), "quiet.monitor");
-    ASSERT_TRUE(output.recording());
+    ASSERT_TRUE(output.recording()) << output.error();
     QProcessEnvironment env;
     env.insert(QStringLiteral("QUORLIN_CUE_SERVER"), QString::fromUtf8(server.server()));
     QProcess player;
@@ -157,7 +157,7 @@ TEST(CuePlayer, TheVolumeScalesThePeakLevel) {
     QList<int> peaks;
     for (double volume : {1.0, 0.25}) {
         OutputRecording output(server.server(), "quiet.monitor");
-        ASSERT_TRUE(output.recording());
+        ASSERT_TRUE(output.recording()) << output.error();
         std::atomic<bool> finished{false};
         ASSERT_TRUE(player.play({{soundFile("classic", "start"), 0}}, volume, [&] { finished = true; }));
         ASSERT_TRUE(waitUntil([&] { return finished.load(); }, 5000));
@@ -194,7 +194,7 @@ TEST(CuePlayer, StopSilencesAtOnce) {
     QTemporaryDir dir;
     writeTone(dir.filePath("long.wav"), 3.0);
     OutputRecording output(server.server(), "quiet.monitor");
-    ASSERT_TRUE(output.recording());
+    ASSERT_TRUE(output.recording()) << output.error();
     PulseSession watch(server.server(), 5000);
     ASSERT_TRUE(watch.ready());
     CuePlayer player(server.server());

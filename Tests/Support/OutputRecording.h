@@ -30,8 +30,11 @@ public:
             m_pcm += pcm;
         }, {});
         if (recorder) m_recorder = std::move(*recorder);
+        else m_error = recorder.error().description();
     }
     bool recording() const { return m_recorder != nullptr; }
+    // Why the recording could not start.
+    std::string error() const { return m_error.toStdString(); }
     double seconds() {
         QMutexLocker lock(&m_mutex);
         return double(m_pcm.size()) / (2.0 * recordRate);
@@ -94,4 +97,5 @@ private:
     QMutex m_mutex;
     QByteArray m_pcm;
     std::unique_ptr<PulseRecorder> m_recorder;
+    QString m_error;
 };
