@@ -103,6 +103,7 @@ void PalettePanel::contentChanged() {
 
 // The colours the content resolved from the appearance follow it, also while the model has nothing new to say.
 void PalettePanel::appearanceChanged() {
+    if (!m_content) return; // still being made
     m_content->syncFromModel();
     contentChanged();
 }

@@ -112,7 +112,7 @@ private:
 
     PaletteViewModel& m_model;
     std::shared_ptr<PanelWindowing> m_windowing;
-    PaletteContentView* m_content;
+    PaletteContentView* m_content = nullptr;
     std::unique_ptr<PaletteKeyCommands> m_keys;
     QuickLookWindow* m_quickLook;
     qreal m_anchorTopY = 0;
