@@ -18,8 +18,8 @@ namespace {
 constexpr qint64 msPerFrame = 10; // the decoder's 100 frames per second
 
 // The search settings of each set of passes. Live speech also keeps at most 5,000 HMMs active per frame (of
-// pocketsphinx's 30,000): the first pass then takes a third less processor time, and on the recorded speech of the
-// tests it hears the same words.
+// pocketsphinx's 30,000): the first pass then takes a third less processor time, and in five minutes of the tests'
+// recorded speech it hears the same words but for one wrong word it no longer adds.
 struct Search {
     const char* flat;
     const char* maxHmmsPerFrame;

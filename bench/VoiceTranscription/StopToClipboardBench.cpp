@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -350,9 +351,11 @@ bool dictate(int round, const QString& microphone, const Speech& speech, Relay& 
     figures.fileWords += int(speech.fileWords.size());
     figures.saidWordErrors += SpokenSpeech::wordErrors(heard, speech.said);
     figures.saidWords += int(speech.said.size());
-    if (errors > 0)
+    if (errors > 0 && heard.size() <= 40)
         std::printf("round %d: %d words differ: the clipboard holds \"%s\"\n  the file gives \"%s\"\n", round, errors,
                     qPrintable(text), qPrintable(speech.fileWords.join(u' ')));
+    else if (errors > 0)
+        std::printf("round %d: %d of %lld words differ from the file's\n", round, errors, (long long)speech.fileWords.size());
     if (text.isEmpty()) return false;
     const auto answered = relay.takeStopAnswer();
     if (!answered) {
@@ -477,14 +480,14 @@ int measureApplication(const QString& data, const QString& microphone, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--help"))) {
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
         std::printf("usage: StopToClipboardBench [ROUNDS] [--lengths SECONDS,... [--rounds N,...]]\n"
                     "       StopToClipboardBench --app ENGINE_FOLDER MICROPHONE_PIPE XDOTOOL_KEYS [ROUNDS] [--lengths ...]\n"
-                    "ONDEL_ENGINE=PATH runs another built engine.\n");
+                    "ONDEL_ENGINE=PATH runs another built engine (its capture helper beside it).\n");
         return 0;
     }
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool running = arguments.value(0) == u"--app";
     const int rounds = std::max(1, arguments.value(running ? 4 : 0, running ? "5" : "8").toInt());
     const auto series = seriesFrom(arguments, rounds);
