@@ -137,7 +137,7 @@ void PalettePanel::prepare() {
     if (isVisible() || m_prepared) return;
     m_prepared = true;
     winId();
-    if (m_windowing) m_windowing->followFocus();
+    if (m_windowing) m_windowing->prepareForOpening();
     drawTransitionPicture(); // loads fonts, styles and icons on the way
 }
 
@@ -146,7 +146,7 @@ void PalettePanel::showCentered() {
     m_snapshotTimer.stop();
     m_previousWindow.reset();
     if (m_windowing) {
-        m_windowing->followFocus(); // answers the questions below without waiting on the window system
+        m_windowing->prepareForOpening(); // answers the questions below without waiting on the window system
         const auto active = m_windowing->activeWindow();
         if (active && (!isVisible() || *active != quint64(winId()))) m_previousWindow = active;
     }

@@ -25,10 +25,10 @@ public:
     // The frame of `window` in global coordinates; none when it is gone.
     virtual std::optional<QRect> windowFrame(quint64 window) = 0;
     virtual bool windowExists(quint64 window) = 0;
-    // Keeps the active window, its frame and the compositor's presence up to date from the window system's
-    // announcements, so that asking for them on the main thread later waits for nothing. Nothing where each
-    // question is answered anew.
-    virtual void followFocus() {}
+    // Readies what opening a panel asks of the window system: from now on the active window, its frame and the
+    // compositor's presence follow the window system's announcements, and presses anywhere can be heard, so that
+    // the opening (on the main thread) waits for nothing. Nothing where each question is answered anew.
+    virtual void prepareForOpening() {}
     // Marks the shown panel: above others, on every desktop, no taskbar or pager entry.
     virtual void preparePanel(QWidget* panel) = 0;
     // Gives `window` the keyboard focus through the window manager.

@@ -71,8 +71,10 @@ QString X11Windows::textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_
                              xcb_get_property_value_length(reply.get()));
 }
 
-void X11Windows::followFocus() {
-    if (qApp && QThread::currentThread() == qApp->thread()) m_focus.start();
+void X11Windows::prepareForOpening() {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return;
+    m_focus.start();
+    selectPresses();
 }
 
 X11FocusWatch* X11Windows::focusWatch() {
@@ -339,6 +341,11 @@ void X11Windows::releaseKeyboard() {
 
 Result<void, PlatformError> X11Windows::watchPresses(std::function<void(QPoint)> onPress) {
     m_onPress = std::move(onPress);
+    return selectPresses();
+}
+
+// The presses connection and its XInput selection, kept once made (presses without a watcher are dropped).
+Result<void, PlatformError> X11Windows::selectPresses() {
     if (m_xinputOpcode) return {};
     if (!openEvents()) return failure(PlatformError::notAvailable(pressFeature, m_presses.failure()));
     xcb_connection_t* c = m_presses.get();

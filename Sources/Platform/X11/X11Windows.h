@@ -15,7 +15,7 @@ class X11GlobalHotKeys;
 // The window side of the palette on X11: EWMH for the active window, focus requests, desktop and state hints,
 // the client list with its application ids and classes; XInput 2 raw button presses on the root window for
 // presses anywhere. Queries use one connection from any thread; presses are read on the main thread from a
-// connection of their own. Once following the focus, the main thread's questions about the active window, its
+// connection of their own. Once prepared for an opening, the main thread's questions about the active window, its
 // frame and the compositor are answered from the watch, without a round trip.
 class X11Windows : public PanelWindowing, public ApplicationWindows {
 public:
@@ -27,7 +27,7 @@ public:
     std::optional<QRect> windowFrame(quint64 window) override;
     bool windowExists(quint64 window) override;
     void preparePanel(QWidget* panel) override;
-    void followFocus() override;
+    void prepareForOpening() override;
     Result<void, PlatformError> activate(quint64 window) override;
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
@@ -57,6 +57,7 @@ private:
     bool openEvents();
     void readPresses();
     X11FocusWatch* focusWatch();
+    Result<void, PlatformError> selectPresses();
     void takeGrabAnswer(bool wait);
 
     QMutex m_mutex;
