@@ -22,6 +22,8 @@ constexpr int settleMs = 16;
 // The pointer is also looked at this often: the newest motion's end place is known once it has stopped, and a
 // server without a motion record still gives the place now.
 constexpr int lookEveryMs = 50;
+// Far more raw motion than the server's record holds.
+constexpr size_t motionTimesKept = 4096;
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -158,6 +160,8 @@ void PointerWatch::catchUp() {
         motions.append({m_clock->heard(time), QPointF(entries[i].x, entries[i].y)});
     }
     while (!m_motionTimes.empty() && qint32(m_motionTimes.front() - m_since) < 0) m_motionTimes.pop_front();
+    // A server that keeps no record finds none of them.
+    while (m_motionTimes.size() > motionTimesKept) m_motionTimes.pop_front();
     const QPointF now(pointer->root_x, pointer->root_y);
     // Without a record (or for a place it missed) the place now counts from the newest raw motion.
     const qint64 fallback = m_rawMotion ? *m_rawMotion : m_clock->stampNow();
