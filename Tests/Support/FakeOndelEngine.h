@@ -56,9 +56,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_folder;
     QByteArray m_token;
-    FakeHTTPServer m_server;
     mutable QMutex m_mutex;
     QMap<QString, QList<Reply>> m_scripts;
     QList<Reply> m_health;
     QList<QJsonObject> m_commands;
+    // Last, so it goes first: its threads answer requests with the members above until it has stopped.
+    FakeHTTPServer m_server;
 };
