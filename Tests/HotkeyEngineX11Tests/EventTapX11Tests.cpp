@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -62,6 +63,18 @@ protected:
         return settle([&] {
             return std::any_of(user.keys.cbegin(), user.keys.cend(),
                                [&](const X11TestClient::Key& k) { return !k.press && k.keysym == keysym; });
+        });
+    }
+
+    // Waits until the window got a press of `keysym` and then its release: a trigger's own release can come
+    // first and alone (the tap ends its grab at once), before the key the tap posts for it.
+    bool windowGotPressAndRelease(quint32 keysym) {
+        return settle([&] {
+            const auto is = [&](bool press) {
+                return [&, press](const X11TestClient::Key& k) { return k.press == press && k.keysym == keysym; };
+            };
+            const auto pressed = std::find_if(user.keys.cbegin(), user.keys.cend(), is(true));
+            return pressed != user.keys.cend() && std::any_of(pressed + 1, user.keys.cend(), is(false));
         });
     }
 
@@ -181,7 +194,7 @@ TEST_F(EventTapX11Test, HyperShortcutReachesItsHotKey) {
 TEST_F(EventTapX11Test, HyperKeyOnTab) {
     startTap(T::tab);
     user.tap(tab);
-    ASSERT_TRUE(windowGotRelease(tab));
+    ASSERT_TRUE(windowGotPressAndRelease(tab));
     // The window sees the hyper modifiers go down and up around the tap, then one Tab on its own.
     EXPECT_EQ(user.pressedKeysyms().count(tab), 1);
     EXPECT_EQ(user.firstPress(tab)->state & hyperMask, 0);
