@@ -8,6 +8,7 @@
 #include "Support/FakeOndelEngine.h"
 #include "Support/HeadlessStart.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 #include "VoiceTranscription/RecordingShortcutModeHandler.h"
 #include "VoiceTranscription/VoiceTranscriptionModule.h"
 
@@ -135,16 +136,7 @@ TEST(DictationTray, TheIconTurnsRedWhileADictationRecordsAndTheMenuStopsIt) {
     ConfigManager config{folder.path()};
     FakeOndelEngine fake;
     OndelClient client(fake.discoveryFile());
-    const QString script = temporary.filePath("ondel");
-    writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    OndelEngine::Options options;
-    options.dataDirectory = temporary.filePath("Ondel");
-    options.locateExecutable = [script] { return script; };
-    options.client = &client;
-    options.processTable = std::make_shared<ProcProcessTable>();
-    options.timing.probeInterval = 0.02;
-    OndelEngine engine(options);
+    OndelEngine engine(standInOndelEngineOptions(temporary.filePath("ondel"), temporary.filePath("Ondel"), client));
     const DictationProfile profile = DictationProfile::defaultDictate(); // toggles
     config.updateConfig([&](HaldenConfig& c) {
         c.transcription.enabled = true;

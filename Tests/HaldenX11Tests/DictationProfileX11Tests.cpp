@@ -20,6 +20,7 @@
 
 #include "Support/FakeOndelEngine.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,7 @@ TEST(DictationProfileX11, ARecordedShortcutIsStoredAndStartsADictation) {
     QTemporaryDir temporary;
     FakeOndelEngine fake;
     OndelClient client(fake.discoveryFile());
-    const QString script = temporary.filePath("ondel");
-    writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    OndelEngine::Options options;
-    options.dataDirectory = temporary.filePath("Ondel");
-    options.locateExecutable = [script] { return script; };
-    options.client = &client;
-    options.processTable = std::make_shared<ProcProcessTable>();
-    options.timing.probeInterval = 0.02;
-    OndelEngine engine(options);
+    OndelEngine engine(standInOndelEngineOptions(temporary.filePath("ondel"), temporary.filePath("Ondel"), client));
 
     // The module with its hot keys, bound again from the configuration after every change.
     auto keys = std::make_shared<X11KeyPoster>();

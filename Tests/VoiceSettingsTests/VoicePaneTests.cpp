@@ -25,6 +25,7 @@
 
 #include "Support/AITestSupport.h"
 #include "Support/ExpectedLog.h"
+#include "Support/StandInOndelEngine.h"
 
 #include "VoiceSettingsSupport.h"
 
@@ -180,17 +181,11 @@ struct PaneFixture : ::testing::Test {
         const QString dir = temporary.filePath("engine");
         QDir().mkpath(dir);
         const QString script = dir + "/ondel";
-        writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        OndelEngine::Options options;
-        options.dataDirectory = temporary.filePath("Ondel");
+        OndelEngine::Options options = standInOndelEngineOptions(script, temporary.filePath("Ondel"), client);
         options.locateExecutable = [this, script]() -> std::optional<QString> {
             if (!withExecutable) return std::nullopt;
             return script;
         };
-        options.client = &client;
-        options.processTable = std::make_shared<ProcProcessTable>();
-        options.timing.probeInterval = 0.02;
         engine = std::make_unique<OndelEngine>(options);
     }
     void TearDown() override {

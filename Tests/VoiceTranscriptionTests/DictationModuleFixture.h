@@ -11,6 +11,7 @@
 #include "Support/FakeOndelEngine.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -72,16 +73,7 @@ struct DictationModuleFixture : ::testing::Test {
     void SetUp() override {
         const QString folder = temporary.filePath("engine");
         QDir().mkpath(folder);
-        const QString script = folder + "/ondel";
-        writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        OndelEngine::Options options;
-        options.dataDirectory = temporary.filePath("Ondel");
-        options.locateExecutable = [script] { return script; };
-        options.client = &client;
-        options.processTable = std::make_shared<ProcProcessTable>();
-        options.timing.probeInterval = 0.02;
-        engine = std::make_unique<OndelEngine>(options);
+        engine = std::make_unique<OndelEngine>(standInOndelEngineOptions(folder + "/ondel", temporary.filePath("Ondel"), client));
         makeModule();
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include "Support/FakeOndelEngine.h"
 #include "Support/LogCapture.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,16 +41,8 @@ struct StandaloneFixture : ::testing::Test {
     void SetUp() override {
         qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
         QDir().mkpath(source);
-        const QString script = home.filePath("ondel");
-        writeFileBytes(script, QStringLiteral("#!/bin/sh\necho launch >> '%1'\nexec sleep 300\n").arg(launchFile()).toUtf8());
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        OndelEngine::Options options;
-        options.dataDirectory = home.filePath("Ondel");
-        options.locateExecutable = [script] { return script; };
-        options.client = &client;
-        options.processTable = std::make_shared<ProcProcessTable>();
-        options.timing.probeInterval = 0.02;
-        engine = std::make_unique<OndelEngine>(options);
+        const QByteArray body = QStringLiteral("#!/bin/sh\necho launch >> '%1'\nexec sleep 300\n").arg(launchFile()).toUtf8();
+        engine = std::make_unique<OndelEngine>(standInOndelEngineOptions(home.filePath("ondel"), home.filePath("Ondel"), client, body));
     }
     void TearDown() override {
         engine.reset();

@@ -14,6 +14,7 @@
 #include "Support/FakeOndelEngine.h"
 #include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -104,16 +105,7 @@ protected:
             return active && *active && (*active)->className.contains("clipboard-peer", Qt::CaseInsensitive);
         }, 5000));
 
-        const QString script = temporary.filePath("ondel");
-        writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        OndelEngine::Options options;
-        options.dataDirectory = temporary.filePath("Ondel");
-        options.locateExecutable = [script] { return script; };
-        options.client = &client;
-        options.processTable = std::make_shared<ProcProcessTable>();
-        options.timing.probeInterval = 0.02;
-        engine = std::make_unique<OndelEngine>(options);
+        engine = std::make_unique<OndelEngine>(standInOndelEngineOptions(temporary.filePath("ondel"), temporary.filePath("Ondel"), client));
 
         TranscriptionDelivery::Services delivery;
         delivery.pasteboard = pasteboard;

@@ -9,6 +9,7 @@
 
 #include "Support/FakeOndelEngine.h"
 #include "Support/TestFolders.h"
+#include "Support/StandInOndelEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,16 +33,7 @@ bool pressToAcknowledgement() {
     QTemporaryDir folder;
     FakeOndelEngine fake;
     OndelClient client(fake.discoveryFile());
-    const QString script = folder.filePath("ondel");
-    writeFileBytes(script, "#!/bin/sh\nexec sleep 300\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    OndelEngine::Options options;
-    options.dataDirectory = folder.filePath("Ondel");
-    options.locateExecutable = [script] { return script; };
-    options.client = &client;
-    options.processTable = std::make_shared<ProcProcessTable>();
-    options.timing.probeInterval = 0.02;
-    OndelEngine engine(options);
+    OndelEngine engine(standInOndelEngineOptions(folder.filePath("ondel"), folder.filePath("Ondel"), client));
     double uptime = 1000;
     VoiceTranscriptionModule::Services services;
     services.uptime = [&] { return uptime; };
