@@ -51,6 +51,9 @@ int runEngine(int argc, char** argv) {
                                                     : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ondel"));
     if (display) QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Before the discovery file exists: a SIGTERM from then on ends the engine through the loop, which removes
+    // the file (the default action would leave it behind, naming a port nobody serves).
+    Termination termination([] { QCoreApplication::exit(0); });
     if (!EngineFiles::makePrivateFolder(dataFolder)) return usage("the data folder cannot be made");
     const QString discovery = QDir(dataFolder).filePath(QStringLiteral("local-api.json"));
 
@@ -74,7 +77,6 @@ int runEngine(int argc, char** argv) {
     }
     qCInfo(lcOndel) << "Serving the control protocol on port" << *port;
 
-    Termination termination([] { QCoreApplication::exit(0); });
     const int status = app->exec();
     QFile::remove(discovery);
     server.stop();
