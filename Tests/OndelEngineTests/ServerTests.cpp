@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
@@ -216,6 +220,32 @@ TEST(OndelLaunch, AWrongCallEndsWithStatus64) {
 } // namespace
 
 namespace {
+
+// A SIGTERM the moment the discovery file appears ends the engine through its quit, which removes the file; the
+// signal's default action would leave the file naming a port nobody serves. Rounds, as the moment varies.
+TEST(OndelLaunch, ASigtermRightAfterTheDiscoveryFileRemovesIt) {
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir data;
+        QProcess engine;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ONDEL_APPLICATION_SUPPORT_DIR", data.path());
+        env.insert("PULSE_SERVER", "unix:" + data.filePath("none"));
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        engine.setProcessEnvironment(env);
+        engine.start(ONDEL_PATH, {"app"});
+        ASSERT_TRUE(engine.waitForStarted(10000));
+        const QString discovery = data.filePath("local-api.json");
+        const QByteArray path = QFile::encodeName(discovery);
+        QDeadlineTimer limit(30000);
+        while (::access(path.constData(), F_OK) != 0 && !limit.hasExpired()) std::this_thread::yield();
+        ASSERT_FALSE(limit.hasExpired()) << "round " << round << ": no discovery file";
+        ::kill(pid_t(engine.processId()), SIGTERM);
+        ASSERT_TRUE(engine.waitForFinished(30000)) << "round " << round;
+        EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit) << "round " << round;
+        ASSERT_FALSE(QFileInfo::exists(discovery)) << "round " << round;
+    }
+}
 
 TEST(OndelLaunch, AnEmbeddedEngineEndsWithTheProgramThatStartedIt) {
     QTemporaryDir data;
