@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,17 @@ TEST(HTTPExchange, RedirectsAreFollowedWithinTheOriginOnly) {
     const Outcome loop = sendAndAwait(get(server.url(), "/loop"));
     ASSERT_FALSE(loop.has_value());
     EXPECT_EQ(loop.error().description, "Too many redirects.");
+
+    // A request that follows none gets the redirect itself as its answer, body and all.
+    server.script("GET", "/moved", {{301, R"({"error":"moved"})", "application/json; charset=utf-8", 0, {{"Location", "/same"}}}});
+    const qsizetype sameBefore = server.requests("/same").size();
+    Request unfollowed = get(server.url(), "/moved");
+    unfollowed.followRedirects = false;
+    const Outcome redirect = sendAndAwait(unfollowed);
+    ASSERT_TRUE(redirect.has_value()) << redirect.error().description.toStdString();
+    EXPECT_EQ(redirect->status, 301);
+    EXPECT_EQ(redirect->body, R"({"error":"moved"})");
+    EXPECT_EQ(server.requests("/same").size(), sameBefore);
 }
 
 TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
@@ -204,6 +216,26 @@ TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
     const Outcome notHTTP = sendAndAwait(get(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(chatty.serverPort())), "/"));
     ASSERT_FALSE(notHTTP.has_value()) << notHTTP->status;
     EXPECT_EQ(notHTTP.error().kind, Failure::Kind::notHTTP);
+}
+
+// A peer that sends its head a byte at a time never lets the idle time-out pass; a deadline still ends the exchange.
+TEST(HTTPExchange, ADeadlineEndsAnExchangeThePeerKeepsAlive) {
+    QTcpServer dripping;
+    ASSERT_TRUE(dripping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dripping, &QTcpServer::newConnection, &dripping, [&] {
+        QTcpSocket* socket = dripping.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nX-Drip: ");
+        auto* drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("a"); });
+        drip->start(20);
+    });
+    Request request = get(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(dripping.serverPort())), "/");
+    request.timeoutMs = 10000;
+    request.deadlineMs = 300;
+    const Outcome result = sendAndAwait(request);
+    ASSERT_FALSE(result.has_value()) << result->status;
+    EXPECT_EQ(result.error().kind, Failure::Kind::timedOut);
+    EXPECT_EQ(result.error().description, "The request timed out.");
 }
 
 // Writes a self-signed certificate for `names` (DNS names or IP addresses) and its key; true when done.
@@ -346,6 +378,10 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
     const QByteArray previous = qgetenv("http_proxy");
     qputenv("http_proxy", proxy.url().toString().toUtf8());
     const Outcome result = sendAndAwait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
+    // A request that goes directly passes the proxy by, whatever the environment names.
+    Request direct = get(QUrl("http://tasks.example.invalid:8123"), "/api/states");
+    direct.viaProxy = false;
+    const Outcome unproxied = sendAndAwait(direct);
     // A proxy it cannot speak fails the exchange; it never goes direct past it.
     qputenv("http_proxy", "socks5://" + proxy.url().authority().toUtf8());
     const Outcome refused = sendAndAwait(get(QUrl("http://tasks.example.invalid:8123"), "/api/states"));
@@ -354,6 +390,8 @@ TEST(HTTPExchange, TheProxyComesFromTheEnvironmentAsQtReadsIt) {
     ASSERT_TRUE(result.has_value()) << result.error().description.toStdString();
     EXPECT_EQ(result->body, "via proxy tasks.example.invalid:8123");
     EXPECT_EQ(proxy.requests().value(0).target, "http://tasks.example.invalid:8123/api/states");
+    ASSERT_FALSE(unproxied.has_value()) << unproxied->body.toStdString();
+    EXPECT_EQ(unproxied.error().description, "Host tasks.example.invalid not found.");
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, Failure::Kind::transport);
     EXPECT_TRUE(refused.error().description.contains("only HTTP proxies are supported")) << refused.error().description.toStdString();

@@ -167,6 +167,39 @@ Failure describe(httplib::Error error, const QUrl& url, const std::optional<HTTP
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
+// From `at` on, stops the client again and again until dismissed (a stop before the request is under way does
+// nothing), so no exchange outlasts its deadline, however slowly the peer sends.
+class Watchdog {
+public:
+    Watchdog(httplib::Client& client, Clock::time_point at)
+        : m_thread([this, &client, at] {
+              std::unique_lock lock(m_mutex);
+              if (m_changed.wait_until(lock, at, [&] { return m_dismissed; })) return;
+              m_fired = true;
+              do {
+                  client.stop();
+              } while (!m_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_dismissed; }));
+          }) {}
+    ~Watchdog() { dismiss(); }
+    // True when the deadline had passed.
+    bool dismiss() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_dismissed = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_dismissed = false;
+    bool m_fired = false;
+    std::thread m_thread; // last: it uses the members above
+};
+
 // Takes a streamed answer's head and pieces as they arrive, on the exchange's thread; false stops the exchange.
 class Receiver {
 public:
@@ -177,22 +210,29 @@ public:
     virtual void sendsWith(httplib::Client* client) = 0;
 };
 
-// One request and its answer, without following redirects. With a receiver the final answer's head and body go to
-// it (a redirect's do not) and the answer comes back without its body.
-Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<QPair<QByteArray, QByteArray>>& headers,
-                         const QByteArray& body, int timeoutMs, qint64 maxBytes, Receiver* receiver) {
+// One request and its answer, without following redirects; `options` gives the request's limits. With a receiver the
+// final answer's head and body go to it (a redirect's do not) and the answer comes back without its body.
+Result<Hop, Failure> hop(const Request& options, const QUrl& url, const QByteArray& method,
+                         const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
+                         std::optional<Clock::time_point> deadline, Receiver* receiver) {
+    const qint64 maxBytes = options.maxBodyBytes;
+    // A redirect that is followed: its head and body are not the answer.
+    const auto followed = [&](int status, bool hasLocation) { return options.followRedirects && isRedirect(status) && hasLocation; };
     const QString host = url.host().contains(QLatin1Char(':')) ? QLatin1Char('[') + url.host() + QLatin1Char(']') : url.host();
     httplib::Client client(QStringLiteral("%1://%2:%3").arg(url.scheme().toLower(), host).arg(effectivePort(url)).toStdString());
     if (!client.is_valid()) return failure(transport(QStringLiteral("Unsupported address.")));
-    const auto limit = std::chrono::milliseconds(timeoutMs);
+    const auto limit = std::chrono::milliseconds(options.timeoutMs);
     client.set_connection_timeout(limit);
     client.set_read_timeout(limit);
     client.set_write_timeout(limit);
     client.set_follow_location(false);
     client.enable_server_certificate_verification(true);
-    const auto named = HTTPProxy::forURL(url);
-    if (!named) return failure(transport(named.error()));
-    const std::optional<HTTPProxy::Endpoint> proxy = *named;
+    std::optional<HTTPProxy::Endpoint> proxy;
+    if (options.viaProxy) {
+        const auto named = HTTPProxy::forURL(url);
+        if (!named) return failure(transport(named.error()));
+        proxy = *named;
+    }
     if (proxy) {
         client.set_proxy(proxy->host.toStdString(), proxy->port);
         if (!proxy->user.isEmpty()) client.set_proxy_basic_auth(proxy->user.toStdString(), proxy->password.toStdString());
@@ -212,7 +252,7 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
     qint64 received = 0;
     Clock::time_point lastActivity = Clock::now();
     request.response_handler = [&](const httplib::Response& response) {
-        redirectHop = isRedirect(response.status) && response.has_header("Location");
+        redirectHop = followed(response.status, response.has_header("Location"));
         const std::string declared = response.get_header_value("Content-Length");
         if (!declared.empty() && std::strtoll(declared.c_str(), nullptr, 10) > maxBytes) tooLarge = true;
         if (tooLarge || !receiver || redirectHop) return !tooLarge;
@@ -240,29 +280,40 @@ Result<Hop, Failure> hop(const QUrl& url, const QByteArray& method, const QList<
 
     Flights& flights = Flights::shared();
     if (!flights.track(&client)) return failure(transport(QStringLiteral("The application is quitting.")));
+    std::optional<Watchdog> watchdog;
+    try {
+        if (deadline) watchdog.emplace(client, *deadline);
+    } catch (const std::system_error&) {
+        flights.untrack(&client);
+        return failure(transport(QStringLiteral("No thread could be started for the request.")));
+    }
     if (receiver) receiver->sendsWith(&client);
     httplib::Response response;
     httplib::Error error = httplib::Error::Success;
     const bool sent = client.send(request, response, error);
     if (receiver) receiver->sendsWith(nullptr);
+    const bool late = watchdog && watchdog->dismiss();
     flights.untrack(&client);
 
     if (stopped) return failure(transport(QStringLiteral("Stopped.")));
     if (tooLarge) return failure(Failure{Failure::Kind::tooLarge, AnswerLimits::answerTooLarge(maxBytes)});
     if (!sent) {
         if (flights.closing()) return failure(transport(QStringLiteral("The application is quitting.")));
+        if (late) return failure(Failure::timedOut());
         // cpp-httplib waits at most the time-out for each read or write (and for the TLS handshake): one that failed
         // after that long timed out.
         const bool idle = Clock::now() - lastActivity >= limit;
         if (error == httplib::Error::ConnectionTimeout
             || ((error == httplib::Error::Read || error == httplib::Error::Write || error == httplib::Error::SSLConnection) && idle))
             return failure(Failure::timedOut());
-        return failure(describe(error, url, proxy, client.get_openssl_verify_result(), response.status > 0));
+        Failure described = describe(error, url, proxy, client.get_openssl_verify_result(), response.status > 0);
+        if (described.kind == Failure::Kind::transport) described.libraryText = QString::fromStdString(httplib::to_string(error));
+        return failure(described);
     }
     answer.status = response.status;
     answer.location = QByteArray::fromStdString(response.get_header_value("Location"));
     // A head without a body (204, HEAD) is handed over here.
-    if (receiver && !headGiven && !(isRedirect(answer.status) && !answer.location.isEmpty())
+    if (receiver && !headGiven && !followed(answer.status, !answer.location.isEmpty())
         && !receiver->head(answer.status, QByteArray::fromStdString(response.get_header_value("Content-Type"))))
         return failure(transport(QStringLiteral("Stopped.")));
     return answer;
@@ -274,10 +325,14 @@ Outcome perform(const Request& request, Receiver* receiver = nullptr) {
     QByteArray method = request.method;
     QByteArray body = request.body;
     auto headers = request.headers;
+    std::optional<Clock::time_point> deadline;
+    if (request.deadlineMs > 0) deadline = Clock::now() + std::chrono::milliseconds(request.deadlineMs);
     for (int redirects = 0;; ++redirects) {
-        auto answer = hop(url, method, headers, body, request.timeoutMs, request.maxBodyBytes, receiver);
+        if (deadline && Clock::now() >= *deadline) return failure(Failure::timedOut());
+        auto answer = hop(request, url, method, headers, body, deadline, receiver);
         if (!answer) return failure(answer.error());
-        if (!isRedirect(answer->status) || answer->location.isEmpty()) return Answer{answer->status, std::move(answer->body)};
+        if (!request.followRedirects || !isRedirect(answer->status) || answer->location.isEmpty())
+            return Answer{answer->status, std::move(answer->body)};
         if (redirects == maxRedirects) return failure(transport(QStringLiteral("Too many redirects.")));
         const QUrl next = url.resolved(QUrl::fromEncoded(answer->location));
         if (!HTTPExchange::isWebURL(next)) return failure(transport(QStringLiteral("%1 redirected to an address that is not http or https.").arg(url.host())));

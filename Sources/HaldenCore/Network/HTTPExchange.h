@@ -18,7 +18,7 @@ class QObject;
 // is kept past its limit. Each exchange runs on a thread of its own; TLS goes through OpenSSL with the system's
 // certificates and the peer's certificate and name checked; the proxy comes from http_proxy, https_proxy and
 // no_proxy (never for loopback hosts); redirects are followed within the same origin unless the request allows
-// more. Exchanges still running when the application object goes away are stopped and waited for.
+// more or none. Exchanges still running when the application object goes away are stopped and waited for.
 namespace HTTPExchange {
 
 // One request to a server, for the application's clients of outside hosts.
@@ -32,6 +32,12 @@ struct Request {
     // Redirects go to the same origin only, unless this allows other hosts too (never from https to http; the
     // Authorization and Cookie headers stay behind): for requests that carry no secret.
     bool redirectsToOtherHosts = false;
+    // For a client of one known server that hands it a secret: false makes a redirect the answer, and sends
+    // directly whatever proxy the environment names.
+    bool followRedirects = true;
+    bool viaProxy = true;
+    // Above 0, the whole exchange ends by then (timedOut), however slowly the peer keeps sending.
+    int deadlineMs = 0;
 };
 
 // Any HTTP answer, whatever its status.
@@ -50,6 +56,7 @@ struct Failure {
     };
     Kind kind = Kind::transport;
     QString description; // never holds the query or credentials
+    QString libraryText = {}; // transport: the HTTP library's own words ("Could not establish connection"), when it had any
 
     static Failure timedOut() { return {Kind::timedOut, QStringLiteral("The request timed out.")}; }
 };
