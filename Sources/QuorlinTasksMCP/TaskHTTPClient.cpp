@@ -3,19 +3,13 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Network/BoundedReply.h"
+#include "HaldenCore/Network/HTTPExchange.h"
 #include "HaldenCore/Services/KeychainManager.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-
-#include <httplib.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <new>
-#include <thread>
 
 namespace {
 
@@ -29,90 +23,6 @@ std::optional<QString> refusalText(const QByteArray& body) {
         if (!it.value().isString()) return std::nullopt;
     if (!object.contains(QStringLiteral("error"))) return std::nullopt;
     return object.value(QStringLiteral("error")).toString();
-}
-
-// What one exchange ended with: a status and body, or why there is none.
-struct Exchange {
-    int status = 0;
-    QByteArray body;
-    bool timedOut = false;
-    bool tooLarge = false;
-    bool notHTTP = false;
-    QString transportError;
-};
-
-// One exchange through cpp-httplib, which hands every body (a refusal's too) to the receiver as it arrives, so a
-// reply past the limit is cut off whatever its status. It runs on a thread of its own, stopped at the time-out.
-// No proxy sees the token, and redirects are not followed: the task API never sends one.
-Exchange send(const QUrl& url, std::string method, httplib::Headers headers, std::string payload, int timeoutMs,
-              qint64 maxBytes) {
-    const QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                               .toString(QUrl::FullyEncoded);
-    auto client = std::make_shared<httplib::Client>(origin.toStdString());
-    const auto limit = std::chrono::milliseconds(timeoutMs);
-    // The wait below decides the time-out; cpp-httplib's own come a second later, only as a backstop: its read
-    // time-out reads as a failed read, and a slow reply must be reported as timed out, not as "Invalid Tasks response".
-    const auto backstop = limit + std::chrono::seconds(1);
-    client->set_connection_timeout(backstop);
-    client->set_read_timeout(backstop);
-    client->set_write_timeout(backstop);
-
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-        Exchange exchange;
-    };
-    auto shared = std::make_shared<Shared>();
-    auto request = std::make_shared<httplib::Request>();
-    request->method = std::move(method);
-    request->path = url.path(QUrl::FullyEncoded).toStdString();
-    if (url.hasQuery()) request->path += "?" + url.query(QUrl::FullyEncoded).toStdString();
-    request->headers = std::move(headers);
-    request->body = std::move(payload);
-    request->content_receiver = [shared, maxBytes](const char* data, size_t size, uint64_t, uint64_t) {
-        Exchange& exchange = shared->exchange; // only this thread writes it until `done`
-        if (exchange.body.size() + qint64(size) > maxBytes) {
-            exchange.tooLarge = true;
-            return false;
-        }
-        try {
-            exchange.body.append(data, qsizetype(size));
-        } catch (const std::bad_alloc&) {
-            exchange.tooLarge = true;
-            return false;
-        }
-        return true;
-    };
-
-    std::thread([client, request, shared] {
-        httplib::Response response;
-        httplib::Error error = httplib::Error::Success;
-        const bool sent = client->send(*request, response, error);
-        {
-            const std::lock_guard lock(shared->mutex);
-            Exchange& exchange = shared->exchange;
-            exchange.status = response.status;
-            if (!sent && !exchange.tooLarge) {
-                // No status line could be read from an open connection: whatever answered is not HTTP.
-                if (error == httplib::Error::Read && response.status < 0) exchange.notHTTP = true;
-                else exchange.transportError = QString::fromStdString(httplib::to_string(error));
-            }
-            shared->done = true;
-        }
-        shared->changed.notify_all();
-    }).detach();
-
-    std::unique_lock lock(shared->mutex);
-    if (!shared->changed.wait_for(lock, limit, [&] { return shared->done; })) {
-        // The peer kept the exchange open past the time-out (a slow drip of bytes, say): end it and wait for the end.
-        client->stop();
-        shared->changed.wait(lock, [&] { return shared->done; });
-        Exchange timedOut;
-        timedOut.timedOut = true;
-        return timedOut;
-    }
-    return std::move(shared->exchange);
 }
 
 } // namespace
@@ -177,22 +87,38 @@ Result<QJsonValue, ToolError> TaskHTTPClient::request(const QString& method, con
     const QUrl url = relative.isValid() ? m_baseURL.resolved(relative) : QUrl();
     if (!url.isValid() || url.isRelative()) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks URL"))));
 
-    httplib::Headers headers{{"Authorization", "Bearer " + bearer->toStdString()}};
-    std::string payload;
+    // The task API never redirects, and no proxy sees the token. The time-out bounds the whole exchange, so a reply
+    // that trickles in still ends; a slow one is reported as timed out, not as "Invalid Tasks response".
+    HTTPExchange::Request exchange;
+    exchange.method = method.toUtf8();
+    exchange.url = url;
+    exchange.headers = {{"Authorization", "Bearer " + bearer->toUtf8()}};
     if (body) {
-        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact).toStdString();
-        headers.emplace("Content-Type", "application/json");
+        exchange.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        exchange.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     }
-    const Exchange exchange = send(url, method.toStdString(), std::move(headers), std::move(payload), m_timeoutMs, m_maxReplyBytes);
+    exchange.timeoutMs = m_timeoutMs;
+    exchange.deadlineMs = m_timeoutMs;
+    exchange.maxBodyBytes = m_maxReplyBytes;
+    exchange.followRedirects = false;
+    exchange.viaProxy = false;
+    const HTTPExchange::Outcome outcome = HTTPExchange::sendAndWait(exchange);
 
-    if (exchange.timedOut) return failure(ToolError(TransportError{QStringLiteral("The request timed out.")}));
-    if (exchange.tooLarge)
-        return failure(ToolError(TransportError{
-            QStringLiteral("The Tasks reply is larger than %1.").arg(AnswerLimits::sizeText(m_maxReplyBytes))}));
-    if (!exchange.transportError.isEmpty()) return failure(ToolError(TransportError{exchange.transportError}));
-    if (exchange.notHTTP) return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks response"))));
-    const QByteArray& replyBody = exchange.body;
-    const int status = exchange.status;
+    if (!outcome) {
+        const HTTPExchange::Failure& failed = outcome.error();
+        using Kind = HTTPExchange::Failure::Kind;
+        switch (failed.kind) {
+        case Kind::timedOut: return failure(ToolError(TransportError{QStringLiteral("The request timed out.")}));
+        case Kind::tooLarge:
+            return failure(ToolError(TransportError{
+                QStringLiteral("The Tasks reply is larger than %1.").arg(AnswerLimits::sizeText(m_maxReplyBytes))}));
+        case Kind::notHTTP: return failure(ToolError(MCPError::connection(QStringLiteral("Invalid Tasks response"))));
+        case Kind::transport: break;
+        }
+        return failure(ToolError(TransportError{failed.libraryText.isEmpty() ? failed.description : failed.libraryText}));
+    }
+    const QByteArray& replyBody = outcome->body;
+    const int status = outcome->status;
     if (status < 200 || status > 299) {
         if (auto text = refusalText(replyBody)) return failure(ToolError(MCPError::connection(*text)));
         return failure(ToolError(MCPError::connection(QStringLiteral("Tasks request failed with status %1").arg(status))));

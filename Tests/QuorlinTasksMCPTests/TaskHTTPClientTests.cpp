@@ -5,6 +5,7 @@
 
 #include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/FakeHTTPServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/OversizedAnswerPeer.h"
 #include "Support/TestFolders.h"
@@ -240,6 +241,33 @@ TEST(TaskHTTPClientRequest, RepliesAndRefusals) {
             EXPECT_EQ(result.error(), ToolError(MCPError::connection(c.error))) << c.name;
         }
     }
+}
+
+// The token goes to the configured address only: a redirect, even within the API, is not followed, and no proxy
+// the environment names sees the request.
+TEST(TaskHTTPClientRequest, TheTokenGoesToTheConfiguredAddressOnly) {
+    FakeHTTPServer api;
+    api.script("GET", "/v1/tasks", {{307, R"({"error":"Moved."})", "application/json; charset=utf-8", 0, {{"Location", "/v2/tasks"}}}});
+    api.script("GET", "/v2/tasks", {{200, "[]"}});
+    const auto redirected = TaskHTTPClient({{TaskHTTPClient::urlVariable, api.url().toString()}, {TaskHTTPClient::tokenVariable, kToken}})
+                                .request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+    ASSERT_FALSE(redirected);
+    EXPECT_EQ(redirected.error(), ToolError(MCPError::connection(QStringLiteral("Moved."))));
+    EXPECT_TRUE(api.requests("/v2/tasks").isEmpty());
+
+    FakeHTTPServer proxy;
+    proxy.script("GET", "/v1/tasks", {{200, "[]"}});
+    const QByteArray previous = qgetenv("http_proxy");
+    qputenv("http_proxy", proxy.url().toString().toUtf8());
+    TaskHTTPClient remote({{TaskHTTPClient::urlVariable, QStringLiteral("http://tasks.example.invalid:8123")},
+                           {TaskHTTPClient::tokenVariable, kToken}});
+    remote.setTimeoutMs(2000);
+    const auto direct = remote.request(QStringLiteral("GET"), QStringLiteral("/v1/tasks"));
+    if (previous.isEmpty()) qunsetenv("http_proxy");
+    else qputenv("http_proxy", previous);
+    ASSERT_FALSE(direct);
+    EXPECT_TRUE(std::holds_alternative<TransportError>(direct.error())) << failureText(direct).toStdString();
+    EXPECT_EQ(proxy.requestCount(), 0);
 }
 
 TEST(TaskHTTPClientRequest, SuccessBodyThatIsNotAJsonContainerIsAJsonError) {
