@@ -157,8 +157,8 @@ TEST(TimeTrackingPane, ChecksOnEveryShowingAndOnCheckButNeverTwiceFromTheButton)
 }
 
 TEST(TimeTrackingPane, OverlappingChecksEachApplyAndTheLastToEndDecides) {
+    std::atomic<int> served = 0; // before the fixture, so it outlives the server that counts with it
     TimeTrackingPaneFixture f;
-    std::atomic<int> served = 0;
     // The first check is answered late, the second at once.
     f.server.setHandler([&](const FakeHTTPServer::Request&) {
         return ++served == 1 ? FakeHTTPServer::Reply{200, R"({"login":"slow"})", "application/json", 1000}

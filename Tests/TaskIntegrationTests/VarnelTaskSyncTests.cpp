@@ -50,8 +50,9 @@ QByteArray page(const QList<QByteArray>& tasks, qint64 nextSince, bool more = fa
 class VarnelTaskSyncTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    FakeVarnelServer server;
     ServerScript script;
+    // After the script, so it stops before the script goes: its threads answer requests with it until then.
+    FakeVarnelServer server;
     TaskTest::ManualClock time;
     std::shared_ptr<FakeSystemWake> wake = std::make_shared<FakeSystemWake>();
     std::unique_ptr<TaskStore> store;
