@@ -73,11 +73,19 @@ void AIInputPanelWindow::takeFocus() {
     m_activationTimer.start();
 }
 
+// The toolkit counts the panel active as soon as its own request comes back; the keys may still go elsewhere.
+bool AIInputPanelWindow::hasKeyboard() const {
+    if (m_windowing)
+        if (const auto has = m_windowing->hasKeyboardFocus(quint64(winId()))) return *has;
+    return isActiveWindow();
+}
+
 void AIInputPanelWindow::requestFocus() {
-    if (isActiveWindow() || !isVisible() || m_dismissing || ++m_activationAttempts > 25) {
+    const bool hasKeys = isVisible() && hasKeyboard();
+    if (hasKeys || !isVisible() || m_dismissing || ++m_activationAttempts > 25) {
         m_activationTimer.stop();
         // Asked again once managed: a window manager drops state requests for a window it does not manage yet.
-        if (isActiveWindow() && m_windowing) m_windowing->preparePanel(this);
+        if (hasKeys && m_windowing) m_windowing->preparePanel(this);
         return;
     }
     activateWindow();

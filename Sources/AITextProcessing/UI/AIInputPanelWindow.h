@@ -39,6 +39,7 @@ private:
     void bounceIn(const QRect& frame);
     void takeFocus();
     void requestFocus();
+    bool hasKeyboard() const;
 
     QVBoxLayout* m_layout;
     bool m_dismissing = false;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11ClientPid.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11KeyboardFocus.h"
 #include "Platform/X11/X11UserTime.h"
 
 #include <QGuiApplication>
@@ -74,6 +75,7 @@ QString X11Windows::textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_
 void X11Windows::prepareForOpening() {
     if (!qApp || QThread::currentThread() != qApp->thread()) return;
     m_focus.start();
+    X11KeyboardFocus::shared();
     selectPresses();
 }
 
@@ -161,6 +163,13 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
     xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(m_queries.get());
     return {};
+}
+
+std::optional<bool> X11Windows::hasKeyboardFocus(quint64 window) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return std::nullopt;
+    X11KeyboardFocus* focus = X11KeyboardFocus::shared();
+    if (!focus) return std::nullopt;
+    return focus->has(xcb_window_t(window));
 }
 
 Result<void, PlatformError> X11Windows::iconify(quint64 window) {

@@ -29,6 +29,7 @@ public:
     void preparePanel(QWidget* panel) override;
     void prepareForOpening() override;
     Result<void, PlatformError> activate(quint64 window) override;
+    std::optional<bool> hasKeyboardFocus(quint64 window) override;
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
     void stopWatchingPresses() override;
