@@ -136,6 +136,13 @@ protected:
     static void typeText(const QString& text) {
         for (QChar c : text) press({c.unicode()}); // lower-case letters and spaces are their own keysyms
     }
+    // The X server sends the keys to the panel, and the window manager has settled on it. The toolkit counts the
+    // panel active a moment earlier, as soon as its own activation request comes back, and keys typed through the
+    // server then still reach the window that had them; the manager can also move a focus it did not give.
+    static bool takesKeys(QWidget* panel) {
+        return panel && panel->isActiveWindow() && X11Desktop::inputFocus() == panel->winId() &&
+               X11Desktop::activeWindow() == panel->winId();
+    }
     // The target started last has the focus (not the window of one that is going away).
     bool targetActive() {
         auto front = windows->frontmostApplication();
@@ -167,7 +174,7 @@ TEST_F(AIPanelsX11, InstructionPanelTakesTheKeyboardAndTheAnswerLandsInTheTarget
     ASSERT_NO_FATAL_FAILURE(startTarget("draft text"));
     provider->answer = "Answer text";
     run("ai.general", true, 1);
-    ASSERT_TRUE(waitUntil([&] { return panels.inputPanel() && panels.inputPanel()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.inputPanel()); }, 5000));
     auto* field = panels.inputPanel()->findChild<QLineEdit*>("field");
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->hasFocus());
@@ -234,7 +241,7 @@ TEST_F(AIPanelsX11, EscapeOnTheInstructionPanelRunsNothingAndGivesTheClipboardBa
     pasteboard->setPlainText("user clipboard");
     ASSERT_NO_FATAL_FAILURE(startTarget("draft text"));
     run("ai.general", true, 1);
-    ASSERT_TRUE(waitUntil([&] { return panels.inputPanel() && panels.inputPanel()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.inputPanel()); }, 5000));
     typeText("never sent");
     press({X11Desktop::escapeKey});
     ASSERT_TRUE(waitUntil([&] { return !panels.inputPanel(); }, 2000));
@@ -249,7 +256,7 @@ TEST_F(AIPanelsX11, QuestionsAnsweredInTurnOnScreen) {
     run("ai.reply", false, 1, true);
     QStringList counters;
     for (const char* answer : {"yes", "monday"}) {
-        ASSERT_TRUE(waitUntil([&] { return panels.questionPanel() && panels.questionPanel()->isActiveWindow(); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.questionPanel()); }, 5000))
             << answer;
         counters.append(panels.questionPanel()->findChild<QLabel*>("counter")->text());
         typeText(answer);
@@ -308,7 +315,7 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
         ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
         module->autoCopyPreviewOutput = c.autoCopy;
         run("ai.summarize", false, 1, false, "showPreview");
-        ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
         bool footer = false;
         for (auto* l : panels.previewPanel()->findChildren<QLabel*>()) footer |= l->text().startsWith("Copied to clipboard");
         EXPECT_EQ(footer, c.autoCopy);
@@ -330,7 +337,7 @@ TEST_F(AIPanelsX11, EscapeClosesThePreviewWithThePointerOverTheAnswer) {
     module->autoCopyPreviewOutput = false;
     provider->answer = "Summary text";
     run("ai.summarize", false, 1, false, "showPreview");
-    ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
     auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
     ASSERT_TRUE(result);
     ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
@@ -349,7 +356,7 @@ TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {
     module->autoCopyPreviewOutput = false;
     provider->answer = "The answer is **forty-two** in the end.";
     run("ai.summarize", false, 1, false, "showPreview");
-    ASSERT_TRUE(waitUntil([&] { return panels.previewPanel() && panels.previewPanel()->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
     auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
     ASSERT_TRUE(result);
     ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
@@ -366,7 +373,7 @@ TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {
               "forty-two");
     press({X11Desktop::controlL, X11Desktop::letterC});
     EXPECT_TRUE(waitUntil([&] { return pasteboard->plainText() == "forty-two"; }, 5000)) << pasteboard->plainText().toStdString();
-    EXPECT_TRUE(panels.previewPanel() && panels.previewPanel()->isActiveWindow());
+    EXPECT_TRUE(takesKeys(panels.previewPanel()));
 }
 
 // Activation says the target is ready only once the keys go there: the window manager's active window alone can
@@ -417,9 +424,7 @@ TEST_F(AIPanelsX11, LargeSelectionWarningTakesTheKeyboardAndEitherAnswerReturnsT
         provider->inputs.clear();
         ASSERT_NO_FATAL_FAILURE(startTarget(selection));
         run("ai.correct", false, 1);
-        ASSERT_TRUE(waitUntil([&] {
-            return panels.largeContentPanel() && panels.largeContentPanel()->isActiveWindow();
-        }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.largeContentPanel()); }, 5000));
         EXPECT_TRUE(panels.largeContentPanel()->findChild<QLabel*>("message")->text().startsWith(
             QLocale().toString(5001)));
         press({c.key});
