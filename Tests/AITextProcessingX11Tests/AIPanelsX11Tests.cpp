@@ -143,6 +143,18 @@ protected:
         return panel && panel->isActiveWindow() && X11Desktop::inputFocus() == panel->winId() &&
                X11Desktop::activeWindow() == panel->winId();
     }
+    // The answer shown in the preview of a summary (not copied), drawn by the answer engine, the preview taking keys.
+    void showAnswerInThePreview(const QString& answer, AIOutputView*& result) {
+        ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
+        module->autoCopyPreviewOutput = false;
+        provider->answer = answer;
+        run("ai.summarize", false, 1, false, "showPreview");
+        ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
+        result = panels.previewPanel()->findChild<AIOutputView*>("result");
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
+        ASSERT_TRUE(result->usesWebEngine());
+    }
     // The target started last has the focus (not the window of one that is going away).
     bool targetActive() {
         auto front = windows->frontmostApplication();
@@ -333,15 +345,8 @@ TEST_F(AIPanelsX11, PreviewClosesBackToTheTargetWithTheRightClipboard) {
 // Escape closes the preview wherever the pointer is. The answer's page is a window of another program inside the
 // panel, and the X server sends the keys to the window under the pointer when it lies inside the focused one.
 TEST_F(AIPanelsX11, EscapeClosesThePreviewWithThePointerOverTheAnswer) {
-    ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
-    module->autoCopyPreviewOutput = false;
-    provider->answer = "Summary text";
-    run("ai.summarize", false, 1, false, "showPreview");
-    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
-    auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
-    ASSERT_TRUE(result);
-    ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
-    ASSERT_TRUE(result->usesWebEngine());
+    AIOutputView* result = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showAnswerInThePreview("Summary text", result));
     const QPoint over = result->mapToGlobal(result->rect().center());
     X11Desktop::movePointer(over.x(), over.y());
     press({X11Desktop::escapeKey});
@@ -352,15 +357,8 @@ TEST_F(AIPanelsX11, EscapeClosesThePreviewWithThePointerOverTheAnswer) {
 // not the whole answer.
 TEST_F(AIPanelsX11, CtrlCInThePreviewCopiesThePartSelectedInTheAnswer) {
     pasteboard->setPlainText("user clipboard");
-    ASSERT_NO_FATAL_FAILURE(startTarget("a long article"));
-    module->autoCopyPreviewOutput = false;
-    provider->answer = "The answer is **forty-two** in the end.";
-    run("ai.summarize", false, 1, false, "showPreview");
-    ASSERT_TRUE(waitUntil([&] { return takesKeys(panels.previewPanel()); }, 5000));
-    auto* result = panels.previewPanel()->findChild<AIOutputView*>("result");
-    ASSERT_TRUE(result);
-    ASSERT_TRUE(waitUntil([&] { return result->contentHeight() > 0; }, 30000)) << "the answer never drew";
-    ASSERT_TRUE(result->usesWebEngine());
+    AIOutputView* result = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showAnswerInThePreview("The answer is **forty-two** in the end.", result));
     auto eval = [&](const QString& script) {
         QVariant value;
         bool done = false;
