@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QScreen>
@@ -136,7 +137,17 @@ TEST_F(PaletteOnX11, OpensOverTheWindowActiveJustBeforeWithItsLatestFrame) {
     second.setWindowTitle(QStringLiteral("Second application"));
     second.setGeometry(600, 400, 300, 200);
     second.show();
-    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == xcb_window_t(second.winId()) && second.isActiveWindow(); }));
+    // openbox may keep a new window from the focus (one older than the user's last key to another) and, on a busy
+    // machine, leaves a request now and then unanswered: asked once it manages the window, and again until it is
+    // active.
+    ASSERT_TRUE(waitUntil([&] { return desktop.visibleName(xcb_window_t(second.winId())) == second.windowTitle(); }));
+    QElapsedTimer asked;
+    ASSERT_TRUE(waitUntil([&] {
+        if (desktop.activeWindow() == xcb_window_t(second.winId()) && second.isActiveWindow()) return true;
+        if (!asked.isValid() || asked.elapsed() > 250) desktop.activate(xcb_window_t(second.winId())), asked.start();
+        return false;
+    })) << "active " << desktop.activeWindow() << ", keyboard focus " << desktop.inputFocus() << ", second "
+        << second.winId() << ", other " << other->winId();
     EXPECT_EQ(windowing->activeWindow(), quint64(second.winId()));
 
     const xcb_window_t otherWindow = xcb_window_t(other->winId());
@@ -146,9 +157,13 @@ TEST_F(PaletteOnX11, OpensOverTheWindowActiveJustBeforeWithItsLatestFrame) {
     EXPECT_EQ(module->panel()->previousWindow(), quint64(otherWindow));
     module->panel()->orderOut();
 
+    // The palette took the focus and gave it back as it closed: the window manager names no active window for a
+    // moment in between.
     const QSize resized(520, 340);
     desktop.resize(otherWindow, resized);
-    ASSERT_TRUE(desktop.waitWithoutEvents([&] { return desktop.sizeOf(otherWindow) == resized; }));
+    ASSERT_TRUE(desktop.waitWithoutEvents([&] {
+        return desktop.sizeOf(otherWindow) == resized && desktop.activeWindow() == otherWindow;
+    }));
     const auto frame = windowing->windowFrame(otherWindow);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->size(), resized);

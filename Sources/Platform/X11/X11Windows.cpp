@@ -75,7 +75,6 @@ QString X11Windows::textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_
 void X11Windows::prepareForOpening() {
     if (!qApp || QThread::currentThread() != qApp->thread()) return;
     m_focus.start();
-    X11KeyboardFocus::shared();
     selectPresses();
 }
 
