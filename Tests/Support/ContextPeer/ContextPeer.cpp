@@ -1,11 +1,12 @@
-// Another application for the dictation context tests. Prints the window id ("0x...") once the window is shown,
-// then stays until it is killed.
+// Another application for the dictation context tests. Prints the window id ("0x...") once the window is on the
+// screen and drawn, then stays until it is killed.
 //   quorlin-context-peer --field TEXT --select START LENGTH   a focused line edit with a selection
 //   quorlin-context-peer --lines "first|second|third"           large black lines on white
 //   quorlin-context-peer --primary TEXT                          a window whose program owns the primary selection
 // --size WxH sets the window's size (640x260), --font-px N the lines' pixel size (32).
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -13,6 +14,25 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Calls `then` once, a turn after the watched widget's first paint (its picture has gone to the X server by then).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> then) : m_then(std::move(then)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_then) QTimer::singleShot(0, this, std::exchange(m_then, nullptr));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -45,6 +65,11 @@ int main(int argc, char** argv) {
     if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
     else window.resize(640, 260);
     window.move(0, 0);
+    FirstPaint drawn([&] {
+        std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
+        std::fflush(stdout);
+    });
+    window.installEventFilter(&drawn);
     window.show();
     QTimer::singleShot(0, &window, [&] {
         if (field) {
@@ -54,8 +79,6 @@ int main(int argc, char** argv) {
         }
         if (args.contains(QStringLiteral("--primary")))
             QGuiApplication::clipboard()->setText(value(QStringLiteral("--primary")), QClipboard::Selection);
-        std::printf("0x%llx\n", static_cast<unsigned long long>(window.winId()));
-        std::fflush(stdout);
     });
     return app.exec();
 }
