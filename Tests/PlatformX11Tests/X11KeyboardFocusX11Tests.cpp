@@ -3,6 +3,7 @@
 #include "Platform/X11/X11KeyboardFocus.h"
 #include "Support/TestFolders.h"
 #include "Support/UnheedingWindowManager.h"
+#include "Support/XcbTestCalls.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         const uint32_t value = ++m_count;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_COMMAND, XCB_ATOM_CARDINAL, 32, 1, &value);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        XcbTestCalls::roundTrip(c);
         xcb_disconnect(c);
         return waitUntil([&] { return m_seen; });
     }
@@ -50,13 +50,7 @@ private:
     bool m_seen = false;
 };
 
-bool viewable(QWidget& w) {
-    xcb_connection_t* c = toolkitConnection();
-    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
-    const bool yes = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return yes;
-}
+bool viewable(QWidget& w) { return XcbTestCalls::isViewable(toolkitConnection(), xcb_window_t(w.winId())); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Support/OpenboxSession.h"
+#include "Support/XcbTestCalls.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -10,17 +11,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
+using XcbTestCalls::atom;
 
 std::vector<xcb_window_t> windows(xcb_connection_t* c, xcb_window_t root, xcb_atom_t property) {
     std::vector<xcb_window_t> out;

@@ -1,4 +1,5 @@
 #include "Support/UnheedingWindowManager.h"
+#include "Support/XcbTestCalls.h"
 
 #include <xcb/xcb.h>
 
@@ -6,22 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
+
+using namespace XcbTestCalls;
 
 namespace {
 
 constexpr auto mapDelay = std::chrono::milliseconds(150);
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
-void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 xcb_connection_t* connectOrNull() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -31,13 +24,6 @@ xcb_connection_t* connectOrNull() {
 }
 
 xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
-
-bool viewable(xcb_connection_t* c, xcb_window_t window) {
-    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool yes = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return yes;
-}
 
 // Asks the window to be placed as requested, field by field.
 void configureAsAsked(xcb_connection_t* c, const xcb_configure_request_event_t* e) {
@@ -131,7 +117,7 @@ unsigned long UnheedingWindowManager::otherProgramsWindow(int x, int y) {
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     xcb_map_window(c, window);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!viewable(c, window) && std::chrono::steady_clock::now() < until) poll(nullptr, 0, 5); // mapped by the manager
+    while (!isViewable(c, window) && std::chrono::steady_clock::now() < until) poll(nullptr, 0, 5); // mapped by the manager
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     roundTrip(c);
     m_x->other = c;

@@ -8,10 +8,11 @@
 
 X11KeyboardFocus* X11KeyboardFocus::shared() {
     static X11KeyboardFocus* instance = nullptr; // lives as long as the application's event filters
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread()) return nullptr;
     if (instance) return instance;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || QThread::currentThread() != qGuiApp->thread()) return nullptr;
+    if (!c) return nullptr;
     instance = new X11KeyboardFocus;
     qGuiApp->installNativeEventFilter(instance);
     // On the toolkit's connection: its own focus requests already sent come before this question.

@@ -12,7 +12,8 @@
 // had it. Main thread.
 class X11KeyboardFocus : public QAbstractNativeEventFilter {
 public:
-    // Installed on first use (one round trip, for the focus at that moment); null without an X11 toolkit.
+    // Installed on first use (one round trip, for the focus at that moment); null without an X11 toolkit and off
+    // its main thread.
     static X11KeyboardFocus* shared();
 
     // Whether the keys go to `window` or one of its children.

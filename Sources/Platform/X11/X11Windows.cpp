@@ -165,7 +165,6 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
 }
 
 std::optional<bool> X11Windows::hasKeyboardFocus(quint64 window) {
-    if (!qApp || QThread::currentThread() != qApp->thread()) return std::nullopt;
     X11KeyboardFocus* focus = X11KeyboardFocus::shared();
     if (!focus) return std::nullopt;
     return focus->has(xcb_window_t(window));
