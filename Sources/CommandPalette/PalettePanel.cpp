@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 }
@@ -149,6 +151,7 @@ void PalettePanel::showCentered() {
         m_windowing->prepareForOpening(); // answers the questions below without waiting on the window system
         const auto active = m_windowing->activeWindow();
         if (active && (!isVisible() || *active != quint64(winId()))) m_previousWindow = active;
+        noteLateHandBack(active);
     }
     QScreen* screen = nullptr;
     if (m_previousWindow && m_windowing)
@@ -218,8 +221,17 @@ void PalettePanel::handleEarlyKey(quint32 keysym, const QString& text, Qt::Keybo
     if (!text.isEmpty() && text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + text);
 }
 
+// Hidden right after the focus went to another program and shown again at once, the toolkit still has this window
+// as its focus window (its own deactivation waits a moment for a focus coming back): the keys that come back then
+// change nothing for it, and the window would never count as active. Once the keys do go here, it is told.
+void PalettePanel::noteFocusTheToolkitMissed() {
+    if (isActiveWindow() || QApplication::activeWindow() || QGuiApplication::focusWindow() != windowHandle()) return;
+    if (m_windowing && m_windowing->hasKeyboardFocus(quint64(winId())).value_or(false)) QApplication::setActiveWindow(this);
+}
+
 void PalettePanel::requestFocus() {
     takeKeyboardEarly(); // retried while a held global shortcut still owns the keyboard
+    noteFocusTheToolkitMissed();
     if (isActiveWindow() || !isVisible() || m_isDismissing || ++m_activationAttempts > 25) {
         m_activationTimer.stop();
         return;
@@ -255,10 +267,37 @@ void PalettePanel::animateDismiss() {
 
 void PalettePanel::returnFocus() {
     if (!m_windowing || !m_previousWindow) return;
+    // A busy window manager may still name the window below active, from before the focus came back here.
     const auto active = m_windowing->activeWindow();
-    const bool stillOurs = !active || *active == quint64(winId());
-    if (stillOurs && m_windowing->windowExists(*m_previousWindow)) m_windowing->activate(*m_previousWindow);
+    const bool stillOurs = !active || *active == quint64(winId()) || *active == *m_previousWindow;
+    if (stillOurs && m_windowing->windowExists(*m_previousWindow)) {
+        m_windowing->activate(*m_previousWindow);
+        m_handedBackTo = m_previousWindow;
+        m_handBackTime.start();
+    }
     m_previousWindow.reset();
+}
+
+// Opened again right after a closing gave the focus back, the window manager may not have acted on that yet (it
+// does not name that window active): the keys went there all the same, and it moves the focus there once more
+// later. That window is the one to give the focus back to, and its late move is answered by taking the focus again.
+void PalettePanel::noteLateHandBack(std::optional<quint64> active) {
+    m_lateHandBack.reset();
+    const auto handedBack = std::exchange(m_handedBackTo, std::nullopt);
+    if (!handedBack || active == handedBack || m_handBackTime.elapsed() > lateHandBackMs) return;
+    m_lateHandBack = handedBack;
+    if (!m_previousWindow && m_windowing->hasKeyboardFocus(*handedBack).value_or(false)) m_previousWindow = handedBack;
+}
+
+// Once per opening: the focus went back to the window below late, so it is taken again.
+bool PalettePanel::retakeFromLateHandBack() {
+    if (!m_lateHandBack || !m_windowing || m_handBackTime.elapsed() > lateHandBackMs) return false;
+    if (!m_windowing->hasKeyboardFocus(*m_lateHandBack).value_or(false)) return false;
+    m_lateHandBack.reset();
+    m_activationAttempts = 0;
+    requestFocus();
+    m_activationTimer.start();
+    return true;
 }
 
 void PalettePanel::finishDismiss() {
@@ -310,7 +349,8 @@ bool PalettePanel::event(QEvent* e) {
         m_activationTimer.stop();
         if (m_isCapturingEarlyInput) endEarlyInput(); // the search field has the keys now
         m_content->searchField()->setFocus(Qt::ActiveWindowFocusReason);
-    } else if (e->type() == QEvent::WindowDeactivate && m_wasActive && isVisible() && !m_isDismissing) {
+    } else if (e->type() == QEvent::WindowDeactivate && m_wasActive && isVisible() && !m_isDismissing &&
+               !retakeFromLateHandBack()) {
         // Another window took the focus: close, so that global hot keys never stay suspended. Grabs and their
         // release flicker the focus briefly, so look again a moment later.
         QPointer<PalettePanel> self = this;
@@ -323,7 +363,7 @@ bool PalettePanel::event(QEvent* e) {
                 const auto active = self->m_windowing->activeWindow();
                 if (active && *active == quint64(self->winId())) return;
             }
-            self->animateDismiss();
+            if (!self->retakeFromLateHandBack()) self->animateDismiss();
         });
     }
     return QWidget::event(e);

@@ -35,6 +35,10 @@ public:
     static constexpr int earlyInputMs = 500;
     static constexpr int fadeMs = 120;
     static constexpr int focusSettleMs = 120;
+    // How long after a closing the window manager's move of the focus back to the window below still counts as
+    // the answer to that closing, not as the user's: a busy manager acts on its requests late, and the toolkit
+    // tells of a focus lost to another program 0.4 s after it went.
+    static constexpr int lateHandBackMs = 2000;
 
     // The configuration's default until the coordinator passes a stored one; any side of each modifier.
     struct ToggleShortcut {
@@ -93,10 +97,13 @@ private:
     bool isInDragRegion(QPoint point) const;
     void finishDismiss();
     void returnFocus();
+    void noteLateHandBack(std::optional<quint64> active);
+    bool retakeFromLateHandBack();
     void endEarlyInput();
     void applyShape();
     void windowRecreated();
     void requestFocus();
+    void noteFocusTheToolkitMissed();
     void takeKeyboardEarly();
     void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);
     void startTransition(PaletteTransition::Kind kind);
@@ -126,6 +133,9 @@ private:
     QPoint m_dragStartMouse;
     QPoint m_dragStartOrigin;
     std::optional<quint64> m_previousWindow;
+    std::optional<quint64> m_handedBackTo; // the window the last closing gave the focus to, and when
+    QElapsedTimer m_handBackTime;
+    std::optional<quint64> m_lateHandBack; // that window, while its late focus would not close this opening
     QTimer m_earlyInputTimer;
     QTimer m_fadeTimer;
     QTimer m_activationTimer;

@@ -33,8 +33,8 @@ public:
     virtual void preparePanel(QWidget* panel) = 0;
     // Gives `window` the keyboard focus through the window manager.
     virtual Result<void, PlatformError> activate(quint64 window) = 0;
-    // Whether the keys go to `window` now; none where this system cannot tell (the toolkit's active window is
-    // then all there is to go by).
+    // Whether the keys go to `window` (this program's or another's) now; none where this system cannot tell (the
+    // toolkit's active window is then all there is to go by).
     virtual std::optional<bool> hasKeyboardFocus(quint64 window) {
         (void)window;
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "Platform/X11/X11Windows.h"
 
 #include "Support/TestFolders.h"
-#include "Support/UnheedingWindowManager.h"
+#include "Support/SlowWindowManager.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -17,7 +17,7 @@
 // that acts on no such request leaves the keys with the other program then: the panel asks until they go to it.
 TEST(AIPanelFocusX11, ThePanelTakesTheKeysFromAWindowManagerThatHeedsNoRequest) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
-    UnheedingWindowManager wm;
+    SlowWindowManager wm;
     ASSERT_TRUE(wm.isAnnounced());
     ASSERT_TRUE(wm.otherProgramsWindow());
     PlatformRegistry::shared().set<PanelWindowing>(std::make_shared<X11Windows>());
@@ -26,8 +26,8 @@ TEST(AIPanelFocusX11, ThePanelTakesTheKeysFromAWindowManagerThatHeedsNoRequest) 
         auto* field = new QLineEdit(&panel);
         panel.contentLayout()->addWidget(field);
         panel.present(QRect(300, 300, 400, 80), false);
-        EXPECT_TRUE(waitUntil([&] { return UnheedingWindowManager::inputFocus() == panel.winId(); }, 3000))
-            << "the keys go to " << UnheedingWindowManager::inputFocus() << ", the panel is " << panel.winId()
+        EXPECT_TRUE(waitUntil([&] { return SlowWindowManager::inputFocus() == panel.winId(); }, 3000))
+            << "the keys go to " << SlowWindowManager::inputFocus() << ", the panel is " << panel.winId()
             << (panel.isActiveWindow() ? " (active for the toolkit)" : "");
         X11Desktop::fakeKeys({X11Desktop::letterR}, true);
         X11Desktop::fakeKeys({X11Desktop::letterR}, false);

@@ -9,6 +9,7 @@
 #include "Platform/X11/X11Windows.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/NotificationRecorder.h"
+#include "Support/SlowWindowManager.h"
 #include "Support/TestFolders.h"
 
 #include <QApplication>
@@ -30,8 +31,32 @@
 
 namespace {
 
-// A palette module on the real X server, with openbox managing the windows and another window in front.
-class PaletteOnX11 : public ::testing::Test {
+// A palette module on the real X server.
+class PaletteX11 : public ::testing::Test {
+protected:
+    void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr,
+                    std::shared_ptr<X11GlobalHotKeys> hotKeys = nullptr) {
+        auto tracker = std::make_unique<FrecencyTracker>(QString(), nullptr);
+        auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::move(tracker), QString());
+        auto x11 = std::make_shared<X11Windows>(std::move(hotKeys));
+        windowing = x11;
+        CommandPaletteModule::Services services;
+        services.catalogue = std::move(catalogue);
+        services.windows = windows ? windows : x11;
+        services.windowing = x11;
+        services.openURL = [](const QUrl&) {};
+        module = std::make_unique<CommandPaletteModule>(std::move(model), services);
+        module->activate();
+    }
+
+    X11Desktop desktop;
+    HaldenConfig config;
+    std::shared_ptr<X11Windows> windowing;
+    std::unique_ptr<CommandPaletteModule> module;
+};
+
+// With openbox managing the windows and another window in front.
+class PaletteOnX11 : public PaletteX11 {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop.startWindowManager()) << "openbox does not manage windows";
@@ -48,21 +73,6 @@ protected:
         if (program.state() == QProcess::NotRunning) return;
         program.kill();
         program.waitForFinished(2000);
-    }
-
-    void makeModule(std::shared_ptr<ApplicationCatalogue> catalogue, std::shared_ptr<ApplicationWindows> windows = nullptr,
-                    std::shared_ptr<X11GlobalHotKeys> hotKeys = nullptr) {
-        auto tracker = std::make_unique<FrecencyTracker>(QString(), nullptr);
-        auto model = std::make_unique<PaletteViewModel>([this] { return config; }, std::move(tracker), QString());
-        auto x11 = std::make_shared<X11Windows>(std::move(hotKeys));
-        windowing = x11;
-        CommandPaletteModule::Services services;
-        services.catalogue = std::move(catalogue);
-        services.windows = windows ? windows : x11;
-        services.windowing = x11;
-        services.openURL = [](const QUrl&) {};
-        module = std::make_unique<CommandPaletteModule>(std::move(model), services);
-        module->activate();
     }
 
     void openPalette() {
@@ -92,14 +102,10 @@ protected:
         return last;
     }
 
-    X11Desktop desktop;
     QProcess program;
     QByteArray programOutput;
     xcb_window_t programWindow = 0;
-    HaldenConfig config;
     std::unique_ptr<QWidget> other;
-    std::shared_ptr<X11Windows> windowing;
-    std::unique_ptr<CommandPaletteModule> module;
 };
 
 TEST_F(PaletteOnX11, OpensFocusedAndGivesTheFocusBackOnEscape) {
@@ -257,8 +263,68 @@ TEST_F(PaletteOnX11, StaysAboveAWindowThatRaisesItself) {
         EXPECT_TRUE(desktop.isStackedAbove(panel, behind)) << "opening " << opening + 1;
         desktop.tap(XK_Escape);
         ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
-        ASSERT_TRUE(waitUntil([&] { return other->isActiveWindow(); }));
+        // The keys go back at once; openbox, busy now and then, may act on the request it got with them later.
+        ASSERT_TRUE(waitUntil([&] { return other->isActiveWindow() && desktop.activeWindow() == behind; }));
     }
+}
+
+// Closed over another program and opened again at once: the toolkit, whose focus window the palette still was,
+// counts it active again once the keys are back, so that another window taking them closes it.
+TEST_F(PaletteX11, OpenedAgainAtOnceAfterClosingOverAnotherProgramItIsActive) {
+    SlowWindowManager wm(SlowWindowManager::Activation::atOnce);
+    ASSERT_TRUE(wm.isAnnounced());
+    const xcb_window_t other = xcb_window_t(wm.otherProgramsWindow());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == other; }, 3000));
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    const xcb_window_t panel = xcb_window_t(module->panel()->winId());
+    ASSERT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow() && desktop.inputFocus() == panel; }));
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] {
+        return !module->panel()->isVisible() && desktop.inputFocus() == other && desktop.activeWindow() == other;
+    }));
+
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    EXPECT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow(); }))
+        << "never active for the toolkit; the keys go to " << desktop.inputFocus() << ", the palette is " << panel;
+    SlowWindowManager::setInputFocus(other);
+    EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); })) << "another program took the keys";
+}
+
+// Closed and opened again at once, before a busy window manager has acted on the focus given back at the closing:
+// when it moves the focus there late, the palette takes it back instead of closing, and on closing gives it back
+// again to the window it went to, although the manager named none active.
+TEST_F(PaletteX11, KeepsTheKeysWhenABusyWindowManagerGivesThemBackLate) {
+    SlowWindowManager wm(SlowWindowManager::Activation::late);
+    ASSERT_TRUE(wm.isAnnounced());
+    const xcb_window_t other = xcb_window_t(wm.otherProgramsWindow());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == other; }, 3000));
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    const xcb_window_t panel = xcb_window_t(module->panel()->winId());
+    // The manager, caught up with the opening, names no window active while the palette has the keys.
+    ASSERT_TRUE(waitUntil([&] { return desktop.inputFocus() == panel && desktop.activeWindow() == 0; }, 3000));
+
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible() && desktop.inputFocus() == other; }));
+    ASSERT_EQ(wm.activations(), 0) << "the manager was not busy enough to show the late hand-back";
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    ASSERT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow() && desktop.inputFocus() == panel; }));
+    EXPECT_EQ(module->panel()->previousWindow(), quint64(other));
+
+    ASSERT_TRUE(waitUntil([&] { return wm.activations() == 1; }, 3000)) << "the manager never gave the keys back";
+    waitUntil([] { return false; }, 3 * PalettePanel::focusSettleMs); // long enough for a lost focus to close it
+    ASSERT_TRUE(module->panel()->isVisible()) << "the late hand-back closed the palette";
+    EXPECT_TRUE(waitUntil([&] { return desktop.inputFocus() == panel; })) << "the keys go to " << desktop.inputFocus();
+    desktop.tap(XK_q);
+    EXPECT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("q"); }))
+        << module->viewModel().searchText().toStdString();
+
+    desktop.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop.inputFocus() == other; })) << "the keys go to " << desktop.inputFocus();
 }
 
 TEST_F(PaletteOnX11, AnotherWindowTakingTheFocusClosesThePalette) {

@@ -1,14 +1,13 @@
-#include "Support/UnheedingWindowManager.h"
+#include "Support/SlowWindowManager.h"
 #include "Support/XcbTestCalls.h"
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <utility>
-#include <vector>
+#include <deque>
+#include <unordered_set>
 
 using namespace XcbTestCalls;
 
@@ -42,13 +41,17 @@ void configureAsAsked(xcb_connection_t* c, const xcb_configure_request_event_t* 
 
 } // namespace
 
-struct UnheedingWindowManager::Connections {
+struct SlowWindowManager::Connections {
     xcb_connection_t* manager = nullptr; // the manager's, read on its thread
     xcb_connection_t* other = nullptr;   // the other program's, holding its window
     xcb_window_t otherWindow = 0;
+    xcb_window_t root = 0;
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
+    std::unordered_set<xcb_window_t> managed; // on the manager's thread
+    xcb_window_t active = 0;
 };
 
-UnheedingWindowManager::UnheedingWindowManager() : m_x(new Connections) {
+SlowWindowManager::SlowWindowManager(Activation activation) : m_x(new Connections), m_activation(activation) {
     m_x->manager = connectOrNull();
     if (!m_x->manager) return;
     xcb_connection_t* c = m_x->manager;
@@ -60,18 +63,22 @@ UnheedingWindowManager::UnheedingWindowManager() : m_x(new Connections) {
     }
     const xcb_atom_t activeWindow = atom(c, "_NET_ACTIVE_WINDOW");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &activeWindow);
+    xcb_delete_property(c, root, activeWindow);
+    m_x->root = root;
+    m_x->activeWindow = activeWindow;
     roundTrip(c);
     m_announced = true;
     m_thread = std::thread([this] { manage(); });
 }
 
-UnheedingWindowManager::~UnheedingWindowManager() {
+SlowWindowManager::~SlowWindowManager() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
     if (m_x->other) xcb_disconnect(m_x->other); // and its window with it
     if (m_x->manager) {
         if (m_announced) {
-            xcb_delete_property(m_x->manager, rootOf(m_x->manager), atom(m_x->manager, "_NET_SUPPORTED"));
+            xcb_delete_property(m_x->manager, m_x->root, atom(m_x->manager, "_NET_SUPPORTED"));
+            xcb_delete_property(m_x->manager, m_x->root, m_x->activeWindow);
             roundTrip(m_x->manager);
         }
         xcb_disconnect(m_x->manager);
@@ -79,35 +86,87 @@ UnheedingWindowManager::~UnheedingWindowManager() {
     delete m_x;
 }
 
-// Maps what it is asked to a moment later, as a manager that decorates the window first does, and places it as
-// asked; activation requests and everything else go unanswered.
-void UnheedingWindowManager::manage() {
+// Never heeding, only maps wait; busy, every event waits its turn.
+void SlowWindowManager::manage() {
     using Clock = std::chrono::steady_clock;
+    struct Due {
+        Clock::time_point at;
+        xcb_generic_event_t* event;
+    };
     xcb_connection_t* c = m_x->manager;
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-    std::vector<std::pair<Clock::time_point, xcb_window_t>> maps;
+    std::deque<Due> due; // in the order they came: every one waits as long
     while (!m_stop && !xcb_connection_has_error(c)) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            switch (event->response_type & ~0x80) {
-            case XCB_MAP_REQUEST:
-                maps.emplace_back(Clock::now() + mapDelay, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
-                break;
-            case XCB_CONFIGURE_REQUEST: configureAsAsked(c, reinterpret_cast<xcb_configure_request_event_t*>(event)); break;
-            default: break;
-            }
-            std::free(event);
+            if (m_activation == Activation::late) due.push_back({Clock::now() + lateBy, event});
+            else if (m_activation == Activation::never && (event->response_type & ~0x80) == XCB_MAP_REQUEST)
+                due.push_back({Clock::now() + mapDelay, event});
+            else handle(event), std::free(event);
         }
-        std::erase_if(maps, [&](const auto& due) {
-            if (due.first > Clock::now()) return false;
-            xcb_map_window(c, due.second);
-            return true;
-        });
+        while (!due.empty() && due.front().at <= Clock::now()) {
+            handle(due.front().event);
+            std::free(due.front().event);
+            due.pop_front();
+        }
         xcb_flush(c);
         poll(&fd, 1, 5);
     }
+    for (const Due& d : due) std::free(d.event);
 }
 
-unsigned long UnheedingWindowManager::otherProgramsWindow(int x, int y) {
+void SlowWindowManager::handle(const xcb_generic_event_t* event) {
+    xcb_connection_t* c = m_x->manager;
+    const bool heeds = m_activation != Activation::never;
+    switch (event->response_type & ~0x80) {
+    case XCB_MAP_REQUEST: {
+        const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t*>(event)->window;
+        if (heeds) {
+            const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
+            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &focus);
+        }
+        xcb_map_window(c, window);
+        m_x->managed.insert(window);
+        break;
+    }
+    case XCB_CONFIGURE_REQUEST: configureAsAsked(c, reinterpret_cast<const xcb_configure_request_event_t*>(event)); break;
+    case XCB_CLIENT_MESSAGE: {
+        const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (!heeds || e->type != m_x->activeWindow || !m_x->managed.contains(e->window)) break;
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, e->window, XCB_CURRENT_TIME);
+        nameActive(e->window);
+        ++m_activations;
+        break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+        const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (!heeds || !m_x->managed.contains(e->event)) break;
+        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
+        if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR || e->detail == XCB_NOTIFY_DETAIL_POINTER ||
+            e->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT || e->detail == XCB_NOTIFY_DETAIL_NONE)
+            break;
+        if ((event->response_type & ~0x80) == XCB_FOCUS_IN) nameActive(e->event);
+        else if (m_x->active == e->event) nameActive(0);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+    case XCB_DESTROY_NOTIFY: {
+        // Both carry the window at the same place.
+        const xcb_window_t window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+        m_x->managed.erase(window);
+        if (heeds && m_x->active == window) nameActive(0);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SlowWindowManager::nameActive(xcb_window_t window) {
+    m_x->active = window;
+    xcb_change_property(m_x->manager, XCB_PROP_MODE_REPLACE, m_x->root, m_x->activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
+}
+
+unsigned long SlowWindowManager::otherProgramsWindow(int x, int y) {
     if (m_x->otherWindow) return m_x->otherWindow;
     xcb_connection_t* c = connectOrNull();
     if (!c) return 0;
@@ -125,7 +184,7 @@ unsigned long UnheedingWindowManager::otherProgramsWindow(int x, int y) {
     return window;
 }
 
-unsigned long UnheedingWindowManager::inputFocus() {
+unsigned long SlowWindowManager::inputFocus() {
     xcb_connection_t* c = connectOrNull();
     if (!c) return 0;
     unsigned long focus = 0;
@@ -137,7 +196,7 @@ unsigned long UnheedingWindowManager::inputFocus() {
     return focus;
 }
 
-void UnheedingWindowManager::setInputFocus(unsigned long window) {
+void SlowWindowManager::setInputFocus(unsigned long window) {
     xcb_connection_t* c = connectOrNull();
     if (!c) return;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
