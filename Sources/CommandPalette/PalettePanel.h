@@ -37,7 +37,7 @@ public:
     static constexpr int focusSettleMs = 120;
     // How long after a closing the window manager's move of the focus back to the window below still counts as
     // the answer to that closing, not as the user's: a busy manager acts on its requests late, and the toolkit
-    // tells of a focus lost to another program 0.4 s after it went.
+    // tells of a focus lost to another program only a moment after it went.
     static constexpr int lateHandBackMs = 2000;
 
     // The configuration's default until the coordinator passes a stored one; any side of each modifier.

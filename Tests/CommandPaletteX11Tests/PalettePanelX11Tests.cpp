@@ -49,6 +49,15 @@ protected:
         module->activate();
     }
 
+    // A window of another program, managed by `wm` and active, and the palette opened over it; 0 on failure.
+    xcb_window_t openOverAnotherProgram(SlowWindowManager& wm) {
+        const xcb_window_t other = wm.isAnnounced() ? xcb_window_t(wm.otherProgramsWindow()) : 0;
+        if (!other || !waitUntil([&] { return desktop.activeWindow() == other; }, 3000)) return 0;
+        makeModule(std::make_shared<FakeApplicationCatalogue>());
+        module->handleShortcut(QStringLiteral("palette.toggle"));
+        return other;
+    }
+
     X11Desktop desktop;
     HaldenConfig config;
     std::shared_ptr<X11Windows> windowing;
@@ -272,12 +281,8 @@ TEST_F(PaletteOnX11, StaysAboveAWindowThatRaisesItself) {
 // counts it active again once the keys are back, so that another window taking them closes it.
 TEST_F(PaletteX11, OpenedAgainAtOnceAfterClosingOverAnotherProgramItIsActive) {
     SlowWindowManager wm(SlowWindowManager::Activation::atOnce);
-    ASSERT_TRUE(wm.isAnnounced());
-    const xcb_window_t other = xcb_window_t(wm.otherProgramsWindow());
+    const xcb_window_t other = openOverAnotherProgram(wm);
     ASSERT_TRUE(other);
-    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == other; }, 3000));
-    makeModule(std::make_shared<FakeApplicationCatalogue>());
-    module->handleShortcut(QStringLiteral("palette.toggle"));
     const xcb_window_t panel = xcb_window_t(module->panel()->winId());
     ASSERT_TRUE(waitUntil([&] { return module->panel()->isActiveWindow() && desktop.inputFocus() == panel; }));
     desktop.tap(XK_Escape);
@@ -297,12 +302,8 @@ TEST_F(PaletteX11, OpenedAgainAtOnceAfterClosingOverAnotherProgramItIsActive) {
 // again to the window it went to, although the manager named none active.
 TEST_F(PaletteX11, KeepsTheKeysWhenABusyWindowManagerGivesThemBackLate) {
     SlowWindowManager wm(SlowWindowManager::Activation::late);
-    ASSERT_TRUE(wm.isAnnounced());
-    const xcb_window_t other = xcb_window_t(wm.otherProgramsWindow());
+    const xcb_window_t other = openOverAnotherProgram(wm);
     ASSERT_TRUE(other);
-    ASSERT_TRUE(waitUntil([&] { return desktop.activeWindow() == other; }, 3000));
-    makeModule(std::make_shared<FakeApplicationCatalogue>());
-    module->handleShortcut(QStringLiteral("palette.toggle"));
     const xcb_window_t panel = xcb_window_t(module->panel()->winId());
     // The manager, caught up with the opening, names no window active while the palette has the keys.
     ASSERT_TRUE(waitUntil([&] { return desktop.inputFocus() == panel && desktop.activeWindow() == 0; }, 3000));
@@ -315,7 +316,8 @@ TEST_F(PaletteX11, KeepsTheKeysWhenABusyWindowManagerGivesThemBackLate) {
     EXPECT_EQ(module->panel()->previousWindow(), quint64(other));
 
     ASSERT_TRUE(waitUntil([&] { return wm.activations() == 1; }, 3000)) << "the manager never gave the keys back";
-    waitUntil([] { return false; }, 3 * PalettePanel::focusSettleMs); // long enough for a lost focus to close it
+    // Long enough for a lost focus to close it: the toolkit tells of it a moment late, and the palette looks again.
+    waitUntil([&] { return !module->panel()->isVisible(); }, 1000);
     ASSERT_TRUE(module->panel()->isVisible()) << "the late hand-back closed the palette";
     EXPECT_TRUE(waitUntil([&] { return desktop.inputFocus() == panel; })) << "the keys go to " << desktop.inputFocus();
     desktop.tap(XK_q);
