@@ -187,8 +187,12 @@ TEST_F(PaletteOnX11, OpensOverTheWindowActiveJustBeforeWithItsLatestFrame) {
 
 TEST_F(PaletteOnX11, KeysTypedRightAfterOpeningReachTheQuery) {
     makeModule(std::make_shared<FakeApplicationCatalogue>());
+    desktop.watchKeyboardOf({xcb_window_t(other->winId()), xcb_window_t(module->panel()->winId())});
     module->handleShortcut(QStringLiteral("palette.toggle"));
-    // No waiting for the focus: the keys come straight after the shortcut.
+    // No waiting for the focus: the keys come straight after the shortcut, once the palette's early grab has reached
+    // the X server (a person's next key cannot come sooner; these come through a connection of their own, which the
+    // server may serve first), without a turn of this process's event loop.
+    ASSERT_TRUE(desktop.waitWithoutEvents([&] { return desktop.keyboardWasTaken(); })) << "the palette took no keyboard";
     desktop.tap(XK_a);
     desktop.tap(XK_b);
     ASSERT_TRUE(waitUntil([&] { return module->viewModel().searchText() == QStringLiteral("ab"); }))

@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include <algorithm>
+
 #include <xcb/xtest.h>
 
 #include <QElapsedTimer>
@@ -162,4 +164,24 @@ bool X11Desktop::waitWithoutEvents(const std::function<bool()>& done) {
     }
     sync();
     return true;
+}
+
+void X11Desktop::watchKeyboardOf(std::initializer_list<xcb_window_t> windows) {
+    const uint32_t focusChanges = XCB_EVENT_MASK_FOCUS_CHANGE;
+    for (const xcb_window_t window : windows) xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &focusChanges);
+    sync();
+    m_watched.assign(windows);
+    m_keyboardTaken = false;
+}
+
+// A keyboard grab tells the window that had the keys with a focus-out of its own kind.
+bool X11Desktop::keyboardWasTaken() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+        const auto* e = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        if ((event->response_type & ~0x80) == XCB_FOCUS_OUT && e->mode == XCB_NOTIFY_MODE_GRAB &&
+            std::ranges::find(m_watched, e->event) != m_watched.end())
+            m_keyboardTaken = true;
+        std::free(event);
+    }
+    return m_keyboardTaken;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -42,6 +44,9 @@ public:
     bool waitWithoutEvents(const std::function<bool()>& done);
     // Whether `window` (or the frame the window manager put it in) is stacked above `other` (or its frame).
     bool isStackedAbove(xcb_window_t window, xcb_window_t other);
+    // From now on hears whether a client takes the whole keyboard away from whichever of `windows` has the keys.
+    void watchKeyboardOf(std::initializer_list<xcb_window_t> windows);
+    bool keyboardWasTaken();
 
 private:
     xcb_keycode_t keycode(quint32 keysym);
@@ -50,5 +55,7 @@ private:
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;
     xcb_key_symbols_t* m_symbols = nullptr;
+    std::vector<xcb_window_t> m_watched;
+    bool m_keyboardTaken = false;
     OpenboxSession m_windowManager;
 };
