@@ -16,8 +16,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
 constexpr Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 }
@@ -266,13 +264,14 @@ void PalettePanel::animateDismiss() {
 }
 
 void PalettePanel::returnFocus() {
+    m_lateHandBack.reset();
     if (!m_windowing || !m_previousWindow) return;
     // A busy window manager may still name the window below active, from before the focus came back here.
     const auto active = m_windowing->activeWindow();
     const bool stillOurs = !active || *active == quint64(winId()) || *active == *m_previousWindow;
     if (stillOurs && m_windowing->windowExists(*m_previousWindow)) {
         m_windowing->activate(*m_previousWindow);
-        m_handedBackTo = m_previousWindow;
+        m_lateHandBack = m_previousWindow;
         m_handBackTime.start();
     }
     m_previousWindow.reset();
@@ -282,11 +281,12 @@ void PalettePanel::returnFocus() {
 // does not name that window active): the keys went there all the same, and it moves the focus there once more
 // later. That window is the one to give the focus back to, and its late move is answered by taking the focus again.
 void PalettePanel::noteLateHandBack(std::optional<quint64> active) {
-    m_lateHandBack.reset();
-    const auto handedBack = std::exchange(m_handedBackTo, std::nullopt);
-    if (!handedBack || active == handedBack || m_handBackTime.elapsed() > lateHandBackMs) return;
-    m_lateHandBack = handedBack;
-    if (!m_previousWindow && m_windowing->hasKeyboardFocus(*handedBack).value_or(false)) m_previousWindow = handedBack;
+    if (!m_lateHandBack) return;
+    if (active == m_lateHandBack || m_handBackTime.elapsed() > lateHandBackMs) {
+        m_lateHandBack.reset();
+        return;
+    }
+    if (!m_previousWindow && m_windowing->hasKeyboardFocus(*m_lateHandBack).value_or(false)) m_previousWindow = m_lateHandBack;
 }
 
 // Once per opening: the focus went back to the window below late, so it is taken again.
@@ -320,6 +320,7 @@ void PalettePanel::orderOut() {
     if (m_windowing) m_windowing->stopWatchingPresses();
     hide();
     m_isDismissing = false;
+    m_lateHandBack.reset(); // nothing was handed back
     if (m_snapshotStale) m_snapshotTimer.start();
 }
 

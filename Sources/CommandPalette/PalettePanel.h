@@ -133,9 +133,9 @@ private:
     QPoint m_dragStartMouse;
     QPoint m_dragStartOrigin;
     std::optional<quint64> m_previousWindow;
-    std::optional<quint64> m_handedBackTo; // the window the last closing gave the focus to, and when
+    // The window the last closing gave the focus to, and when; kept while its late focus would not close an opening.
+    std::optional<quint64> m_lateHandBack;
     QElapsedTimer m_handBackTime;
-    std::optional<quint64> m_lateHandBack; // that window, while its late focus would not close this opening
     QTimer m_earlyInputTimer;
     QTimer m_fadeTimer;
     QTimer m_activationTimer;

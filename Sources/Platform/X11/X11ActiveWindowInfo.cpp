@@ -1,6 +1,7 @@
 #include "Platform/X11/X11ActiveWindowInfo.h"
 
 #include "Platform/X11/X11ClientPid.h"
+#include "Platform/X11/X11InputFocus.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -100,16 +101,7 @@ Result<std::optional<ActiveWindow>, PlatformError> X11ActiveWindowInfo::activeWi
 // the focus has not reached, and keys posted then go elsewhere.
 bool X11ActiveWindowInfo::hasKeyboard(xcb_window_t window) {
     if (activeWindowId() != window) return false;
-    xcb_connection_t* c = m_queries.get();
-    XcbPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_window_t w = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
-    for (int depth = 0; depth < 16 && w != XCB_WINDOW_NONE && w != m_queries.root(); ++depth) {
-        if (w == window) return true;
-        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-        if (!tree) return false;
-        w = tree->parent;
-    }
-    return false;
+    return X11InputFocus::isIn(m_queries.get(), m_queries.root(), window).value_or(false);
 }
 
 std::optional<qint64> X11ActiveWindowInfo::windowProcess(quint64 windowId) {

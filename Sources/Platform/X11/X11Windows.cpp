@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11ClientPid.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11InputFocus.h"
 #include "Platform/X11/X11UserTime.h"
 
 #include <QGuiApplication>
@@ -165,20 +166,10 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
 
 // The server's answer, not the toolkit's active window: the toolkit counts a window active as soon as its own
 // activation request comes back to it, before the window manager has moved the focus, and keeps a window it hid a
-// moment ago as its focus window. The focus may sit on a child of the window.
+// moment ago as its focus window.
 std::optional<bool> X11Windows::hasKeyboardFocus(quint64 window) {
     if (!connect()) return std::nullopt;
-    xcb_connection_t* c = m_queries.get();
-    XcbPtr<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus) return std::nullopt;
-    xcb_window_t at = focus->focus;
-    for (int depth = 0; depth < 64 && at > XCB_INPUT_FOCUS_POINTER_ROOT && at != m_queries.root(); ++depth) {
-        if (at == xcb_window_t(window)) return true;
-        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr));
-        if (!tree) return false;
-        at = tree->parent;
-    }
-    return false;
+    return X11InputFocus::isIn(m_queries.get(), m_queries.root(), xcb_window_t(window));
 }
 
 Result<void, PlatformError> X11Windows::iconify(quint64 window) {
