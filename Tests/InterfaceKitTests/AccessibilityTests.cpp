@@ -1,6 +1,7 @@
 // What the kit's controls give the keyboard and screen readers: texts taken literally ("&" is a character, not a
 // key), and a name, a description and a value for the painted controls Qt cannot read by itself.
 #include "KitTestSupport.h"
+#include "Support/QtPrinters.h"
 
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
@@ -97,6 +98,61 @@ TEST(QNAccessibility, ARowNamesItsControlsAndDescribesThemByItsSubtitle) {
     EXPECT_EQ(accessibleText(field, QAccessible::Description), "e.g. work") << "the placeholder stays its description";
     EXPECT_EQ(accessibleText(named, QAccessible::Name), "Alias") << "a control's own name stays";
     EXPECT_EQ(accessibleText(check, QAccessible::Name), "Check Now") << "a button reads its own text";
+}
+
+// What reaches the desktop's accessibility bus of a combo box: its text (the value alone does not travel) and a
+// list of its options with the chosen one selected, which a screen reader can also press.
+TEST(QNAccessibility, AMenuButtonCarriesItsChoiceAsTextAndAsTheSelectedEntryOfItsList) {
+    QNSettingsPicker picker(QStringLiteral("globe"), std::nullopt, QStringLiteral("Browser"), std::nullopt, 2,
+                            {{1, QStringLiteral("System Default")}, {2, QStringLiteral("Firefox")}, {3, QStringLiteral("Chromium")}});
+    showAt(picker, {480, 44});
+    QNMenuButton* menu = picker.menuButton();
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(combo, nullptr);
+    QAccessibleTextInterface* text = combo->textInterface();
+    ASSERT_NE(text, nullptr) << "no text for the bus";
+    EXPECT_EQ(text->characterCount(), 7);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Firefox");
+    EXPECT_EQ(text->text(4, 99), "fox") << "a range past the end stops at it";
+    EXPECT_EQ(combo->editableTextInterface(), nullptr) << "read only";
+
+    ASSERT_EQ(combo->childCount(), 1);
+    QAccessibleInterface* list = combo->child(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->parent(), combo);
+    EXPECT_EQ(combo->indexOfChild(list), 0);
+    EXPECT_TRUE(list->state().invisible) << "the menu is closed";
+    auto entries = [&] {
+        QStringList out;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* entry = list->child(i);
+            EXPECT_EQ(entry->role(), QAccessible::ListItem);
+            EXPECT_EQ(entry->parent(), list);
+            EXPECT_EQ(list->indexOfChild(entry), i);
+            EXPECT_TRUE(entry->state().selectable);
+            out << entry->text(QAccessible::Name) + (entry->state().selected ? QStringLiteral(" *") : QString());
+        }
+        return out;
+    };
+    EXPECT_EQ(entries(), QStringList({"System Default", "Firefox *", "Chromium"}));
+
+    QSignalSpy edits(menu, &QNMenuButton::selectionEdited);
+    QAccessibleActionInterface* press = list->child(2)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(edits.count(), 1) << "pressing an entry chooses it";
+    EXPECT_EQ(edits.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(text->text(0, text->characterCount()), "Chromium");
+    EXPECT_EQ(entries(), QStringList({"System Default", "Firefox", "Chromium *"}));
+
+    // Fewer options: the entries follow, and a choice that is no option any more leaves the text empty.
+    menu->setOptions({{1, QStringLiteral("System Default")}});
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(entries(), QStringList({"System Default"}));
+    menu->setSelection(1);
+    EXPECT_EQ(text->text(0, text->characterCount()), "System Default");
+    EXPECT_EQ(entries(), QStringList({"System Default *"}));
 }
 
 TEST(QNAccessibility, AFieldOutsideARowIsNamedByItsPlaceholderUntilItIsNamed) {

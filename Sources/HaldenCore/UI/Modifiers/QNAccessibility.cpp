@@ -9,12 +9,144 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const char* const standInName = "qnStandInName";
 
-// The menu button reads as a combo box: its row's name, the chosen option's label as its value.
-class MenuButtonAccessible : public QAccessibleWidget {
+// What an option of each choice control is: the chosen one, where it is drawn (global; empty when only its own
+// menu window shows it), whether it is on screen, and choosing it.
+int chosenIndex(const QNSegmentedControl& c) { return c.selectedIndex(); }
+int chosenIndex(const QNMenuButton& b) { return QNOptions::firstMatch(b.options(), b.selection()); }
+QRect optionRect(const QNSegmentedControl& c, int i) {
+    const QRect r = c.segmentRect(i).toAlignedRect();
+    return {c.mapToGlobal(r.topLeft()), r.size()};
+}
+QRect optionRect(const QNMenuButton&, int) { return {}; }
+bool optionShown(const QNSegmentedControl& c) { return c.isVisible(); }
+bool optionShown(const QNMenuButton&) { return false; } // the open menu is a window that reads for itself
+void chooseOption(QNSegmentedControl& c, int i) { c.click(i); }
+void chooseOption(QNMenuButton& b, int i) { b.choose(i); }
+
+// Interfaces of the parts of a control that are no widgets (segments, options), made on first request, registered
+// with Qt and deleted with their owner.
+class Parts {
+public:
+    Parts() = default;
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+    ~Parts() {
+        for (QAccessible::Id id : std::as_const(m_ids)) QAccessible::deleteAccessibleInterface(id);
+    }
+    QAccessibleInterface* at(int index, const std::function<QAccessibleInterface*(int)>& make) const {
+        if (index < 0) return nullptr;
+        while (m_ids.size() <= index) m_ids << QAccessible::registerAccessibleInterface(make(int(m_ids.size())));
+        return QAccessible::accessibleInterface(m_ids[index]);
+    }
+    int indexOf(const QAccessibleInterface* part) const {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (QAccessible::accessibleInterface(m_ids[i]) == part) return i;
+        return -1;
+    }
+
+private:
+    mutable QList<QAccessible::Id> m_ids;
+};
+
+// One option of a choice control: a segment, or an entry of a menu button's list. A screen reader reads its label,
+// finds it selected while it is the choice, and presses it to choose it.
+template <class Control>
+class OptionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    OptionAccessible(Control* control, QAccessible::Id parent, QAccessible::Role role, int index)
+        : m_control(control), m_parent(parent), m_role(role), m_index(index) {}
+
+    bool isValid() const override { return m_control && m_index < m_control->options().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::accessibleInterface(m_parent); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? m_control->options()[m_index].label : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return isValid() ? optionRect(*m_control, m_index) : QRect(); }
+    QAccessible::Role role() const override { return m_role; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.selected = chosenIndex(*m_control) == m_index;
+        s.disabled = !m_control->isEnabled();
+        s.invisible = !optionShown(*m_control);
+        s.offscreen = s.invisible;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && isValid() && m_control->isEnabled()) chooseOption(*m_control, m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<Control> m_control;
+    QAccessible::Id m_parent;
+    QAccessible::Role m_role;
+    int m_index;
+};
+
+// The list a menu button's menu shows, one entry per option, the chosen one selected: what a screen reader looks
+// for under a combo box. Off screen while the menu is closed.
+class OptionListAccessible : public QAccessibleInterface {
+public:
+    explicit OptionListAccessible(QNMenuButton* button) : m_button(button) {}
+
+    bool isValid() const override { return m_button; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_button ? m_button->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_button.data()); }
+    int childCount() const override { return m_button ? int(m_button->options().size()) : 0; }
+    QAccessibleInterface* child(int index) const override {
+        if (index >= childCount()) return nullptr;
+        const QAccessible::Id self = QAccessible::uniqueId(const_cast<OptionListAccessible*>(this));
+        return m_entries.at(index, [&](int i) {
+            return new OptionAccessible<QNMenuButton>(m_button.data(), self, QAccessible::ListItem, i);
+        });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_entries.indexOf(child); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text) const override { return {}; }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::List; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invalid = !m_button;
+        s.invisible = true;
+        s.offscreen = true;
+        return s;
+    }
+
+private:
+    QPointer<QNMenuButton> m_button;
+    Parts m_entries;
+};
+
+// The menu button reads as a combo box: its row's name, the chosen option's label as its value and its text, and
+// the list of options with the chosen one selected. The text and the list are what reach the desktop's
+// accessibility bus; the value alone does not.
+class MenuButtonAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MenuButtonAccessible(QNMenuButton* button) : QAccessibleWidget(button, QAccessible::ComboBox) {}
 
@@ -27,6 +159,16 @@ public:
         s.hasPopup = true;
         return s;
     }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? m_list.at(0, [this](int) { return new OptionListAccessible(button()); }) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_list.indexOf(child); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QStringList actionNames() const override {
         return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
@@ -35,66 +177,39 @@ public:
         else QAccessibleWidget::doAction(action);
     }
 
+    // The chosen label as read-only text.
+    QString text(int start, int end) const override {
+        const QString label = button()->selectedLabel();
+        start = std::clamp(start, 0, int(label.size()));
+        end = std::clamp(end, start, int(label.size()));
+        return label.mid(start, end - start);
+    }
+    int characterCount() const override { return int(button()->selectedLabel().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
 private:
     QNMenuButton* button() const { return static_cast<QNMenuButton*>(widget()); }
-};
-
-// One segment of a segmented control: a tab a screen reader can read, find selected and press.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    SegmentAccessible(QNSegmentedControl* control, int index) : m_control(control), m_index(index) {}
-
-    bool isValid() const override { return m_control && m_index < m_control->options().size(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && isValid() ? m_control->options()[m_index].label : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect r = m_control->segmentRect(m_index).toAlignedRect();
-        return {m_control->mapToGlobal(r.topLeft()), r.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.selectable = true;
-        s.selected = m_control->selectedIndex() == m_index;
-        s.disabled = !m_control->isEnabled();
-        s.invisible = !m_control->isVisible();
-        return s;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& action) override {
-        if (action == pressAction() && isValid()) m_control->click(m_index);
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPointer<QNSegmentedControl> m_control;
-    int m_index;
+    Parts m_list;
 };
 
 // The segmented control reads as a tab list: its name, the chosen segment's label as its value, a tab per segment.
 class SegmentedAccessible : public QAccessibleWidget {
 public:
     explicit SegmentedAccessible(QNSegmentedControl* control) : QAccessibleWidget(control, QAccessible::PageTabList) {}
-    ~SegmentedAccessible() override {
-        for (QAccessible::Id id : std::as_const(m_segments)) QAccessible::deleteAccessibleInterface(id);
-    }
 
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Value) return QAccessibleWidget::text(t);
@@ -103,18 +218,13 @@ public:
     }
     int childCount() const override { return int(control()->options().size()); }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        while (m_segments.size() <= index) {
-            QAccessibleInterface* segment = new SegmentAccessible(control(), int(m_segments.size()));
-            m_segments << QAccessible::registerAccessibleInterface(segment);
-        }
-        return QAccessible::accessibleInterface(m_segments[index]);
+        if (index >= childCount()) return nullptr;
+        const QAccessible::Id self = QAccessible::uniqueId(const_cast<SegmentedAccessible*>(this));
+        return m_segments.at(index, [&](int i) {
+            return new OptionAccessible<QNSegmentedControl>(control(), self, QAccessible::PageTab, i);
+        });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int i = 0; i < m_segments.size(); ++i)
-            if (QAccessible::accessibleInterface(m_segments[i]) == child) return i;
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_segments.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPointF at = control()->mapFromGlobal(QPoint(x, y));
         for (int i = 0; i < childCount(); ++i)
@@ -124,7 +234,7 @@ public:
 
 private:
     QNSegmentedControl* control() const { return static_cast<QNSegmentedControl*>(widget()); }
-    mutable QList<QAccessible::Id> m_segments;
+    Parts m_segments;
 };
 
 // Asked first with the object's own class name, so subclasses (the dropdown) are found too.

@@ -9,8 +9,8 @@ class QWidget;
 namespace QNAccessibility {
 
 // Installs the accessible interfaces of the kit's choice controls (the menu button reads as a combo box with the
-// chosen option as its value, the segmented control as a tab list with one tab per segment). Idempotent; the
-// controls call it when they are made.
+// chosen option as its value and text and a list of its options, the segmented control as a tab list with one tab
+// per segment). Idempotent; the controls call it when they are made.
 void install();
 
 // Names every focusable control in `area` (itself included) that has no name of its own with `name`, and
