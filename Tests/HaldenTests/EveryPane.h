@@ -44,6 +44,8 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Services/KeychainManager.h"
+#include "HaldenCore/UI/Settings/QNSettingsButtons.h"
+#include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "RazidodOruzuvudi/RoutineModule.h"
 #include "Support/AITestSupport.h"
@@ -59,9 +61,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -263,8 +269,51 @@ struct EveryPane {
         }
     }
 
+    // forEach, and after each pane every page it opens over itself (sub-pages, add and edit sheets), each handed
+    // to `visit` with where it is ("advanced > Import ..."). A dialog a button opens instead of a page is closed.
+    void forEachView(const std::function<void(SettingsSection, const std::string& where, QWidget*)>& visit) {
+        DialogCloser closer;
+        forEach([&](SettingsSection section, QWidget* pane) {
+            const std::string where = SettingsSections::rawValue(section).toStdString();
+            visit(section, where, pane);
+            for (const QPointer<QAbstractButton>& opener : pageOpeners(pane)) {
+                if (!opener || !opener->isVisibleTo(pane)) continue;
+                const QString label = opener->text().isEmpty() ? opener->accessibleName() : opener->text();
+                opener->click();
+                settle();
+                if (const auto page = navigation.currentPage(); page && page->content)
+                    visit(section, where + " > " + label.toStdString(), page->content);
+                navigation.dismissAll();
+                settle();
+            }
+        });
+    }
+
     void settle() {
         pool.waitForDone();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+
+private:
+    // The buttons that open a page over the pane: sub-pages, add and edit sheets.
+    static QList<QPointer<QAbstractButton>> pageOpeners(const QWidget* pane) {
+        QList<QPointer<QAbstractButton>> openers;
+        for (QAbstractButton* b : pane->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(pane) && b->isEnabled() &&
+                (qobject_cast<QNSettingsNavigationRow*>(b) || qobject_cast<QNSettingsAddButton*>(b) || qobject_cast<QNSettingsEditButton*>(b)))
+                openers << b;
+        return openers;
+    }
+
+    // Closes whatever dialog or menu a button opens instead of a page (a file chooser, a question).
+    struct DialogCloser {
+        QTimer timer;
+        DialogCloser() {
+            QObject::connect(&timer, &QTimer::timeout, [] {
+                if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            });
+            timer.start(20);
+        }
+    };
 };

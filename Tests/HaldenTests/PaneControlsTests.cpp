@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <QApplication>
 
 namespace {
@@ -111,48 +110,14 @@ void expectPlainAndNamed(QWidget* view, const std::string& where) {
     expectNone(unnamed(view), where + ", fields filled in");
 }
 
-// The buttons that open a page over the pane: sub-pages, add and edit sheets.
-QList<QPointer<QAbstractButton>> pageOpeners(const QWidget* pane) {
-    QList<QPointer<QAbstractButton>> openers;
-    for (QAbstractButton* b : pane->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(pane) && b->isEnabled() &&
-            (qobject_cast<QNSettingsNavigationRow*>(b) || qobject_cast<QNSettingsAddButton*>(b) || qobject_cast<QNSettingsEditButton*>(b)))
-            openers << b;
-    return openers;
-}
-
-// Closes whatever dialog a button opens instead of a page (a file chooser, a question).
-struct DialogCloser {
-    QTimer timer;
-    DialogCloser() {
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        });
-        timer.start(20);
-    }
-};
-
 TEST(PaneControls, NoTextGivesAControlAKeyAndEveryFocusableControlIsNamed) {
     EveryPane panes;
-    DialogCloser closer;
-    int walked = 0;
-    panes.forEach([&](SettingsSection section, QWidget* pane) {
-        ++walked;
-        const std::string where = SettingsSections::rawValue(section).toStdString();
-        expectPlainAndNamed(pane, where);
-        for (const QPointer<QAbstractButton>& opener : pageOpeners(pane)) {
-            if (!opener || !opener->isVisibleTo(pane)) continue;
-            const QString label = opener->text().isEmpty() ? opener->accessibleName() : opener->text();
-            opener->click();
-            panes.settle();
-            if (const auto page = panes.navigation.currentPage(); page && page->content)
-                expectPlainAndNamed(page->content, where + " > " + label.toStdString());
-            panes.navigation.dismissAll();
-            panes.settle();
-        }
+    QSet<QString> walked;
+    panes.forEachView([&](SettingsSection section, const std::string& where, QWidget* view) {
+        walked.insert(SettingsSections::rawValue(section));
+        expectPlainAndNamed(view, where);
     });
-    EXPECT_EQ(walked, SettingsSections::allCases().size());
+    EXPECT_EQ(walked.size(), SettingsSections::allCases().size());
 }
 
 } // namespace

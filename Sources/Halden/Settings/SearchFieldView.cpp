@@ -69,6 +69,7 @@ SearchFieldView::SearchFieldView(QWidget* parent) : QWidget(parent) {
     m_field = new QLineEdit;
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Search"));
+    m_field->setAccessibleName(QStringLiteral("Search")); // a placeholder is no name to a screen reader
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     row->addWidget(m_field, 1);

@@ -136,6 +136,7 @@ SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsS
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAccessibleName(QStringLiteral("Sections")); // it takes the focus for scrolling
     HaldenScrollInjector::configure(scroll);
     m_sidebarColumn = new QWidget;
     m_sidebarColumn->setAutoFillBackground(false);
