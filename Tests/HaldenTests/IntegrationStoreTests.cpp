@@ -10,6 +10,7 @@
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
 #include "HaldenCore/UI/Settings/QNHelp.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 #include "Platform/Linux/UnavailableAppleShortcuts.h"
@@ -21,6 +22,8 @@
 #include "Support/TestFolders.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -321,6 +324,29 @@ TEST(IntegrationStore, CardsShowTheirInstallState) {
     EXPECT_EQ(f.config.config(), before);
     EXPECT_FALSE(f.pane->model().isInstalled(unknown));
     EXPECT_TRUE(f.navigated.isEmpty());
+}
+
+// A description is shown whole, wrapped at word boundaries, at the narrowest and the widest column, and the card
+// grows to hold it above its bottom row: a cut one ended mid-word ("Modes ca…").
+TEST(IntegrationStore, EveryCardShowsItsWholeDescription) {
+    const QFontMetrics metrics(QNFonts::system(12));
+    for (const int width : {280, 400}) {
+        for (const IntegrationDescriptor& d : HaldenConfig::integrations()) {
+            SCOPED_TRACE(d.id.toStdString() + " at " + std::to_string(width));
+            IntegrationCard card(d, false, {}, {});
+            card.resize(width, card.heightForWidth(width));
+            card.show();
+            QApplication::processEvents();
+            QWidget* description = card.descriptionText();
+            const int needed = metrics.boundingRect(QRect(0, 0, description->width(), 10'000), Qt::TextWordWrap, d.description).height();
+            EXPECT_GE(description->height(), needed) << "room for " << needed / metrics.lineSpacing() << " lines";
+            EXPECT_LE(description->geometry().bottom(), card.installButton()->mapTo(&card, QPoint(0, 0)).y()) << "above the bottom row";
+            const auto* label = qobject_cast<QLabel*>(description);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), d.description) << "nothing cut";
+            EXPECT_TRUE(label->wordWrap());
+        }
+    }
 }
 
 TEST(IntegrationStore, KeyboardCardNamesWhatItNeeds) {

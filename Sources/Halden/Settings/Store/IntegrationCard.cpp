@@ -6,9 +6,9 @@
 #include "HaldenCore/UI/Settings/QNHelp.h"
 #include "HaldenCore/UI/Settings/QNSymbolButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,54 +119,6 @@ void IntegrationInstallButton::paintEvent(QPaintEvent*) {
     }
 }
 
-ClampedText::ClampedText(const QString& text, const QFont& font, int maxLines, QWidget* parent)
-    : QWidget(parent), m_text(text), m_font(font), m_maxLines(maxLines) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setAccessibleName(text);
-}
-
-QStringList ClampedText::lines(int width) const {
-    QStringList out;
-    if (width <= 0) return out;
-    QTextLayout layout(m_text, m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (out.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest, shortened with an ellipsis.
-            out << QFontMetrics(m_font).elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
-}
-
-int ClampedText::heightForWidth(int width) const {
-    return int(lines(width).size()) * QFontMetrics(m_font).lineSpacing();
-}
-
-QSize ClampedText::sizeHint() const { return {240, heightForWidth(240)}; }
-QSize ClampedText::minimumSizeHint() const { return {40, QFontMetrics(m_font).lineSpacing()}; }
-
-void ClampedText::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setFont(m_font);
-    p.setPen(QNColors::textMuted(this));
-    const int spacing = QFontMetrics(m_font).lineSpacing();
-    int y = 0;
-    for (const QString& line : lines(width())) {
-        p.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += spacing;
-    }
-}
-
 IntegrationCard::IntegrationCard(const IntegrationDescriptor& descriptor, bool isInstalled, std::function<void()> onToggleInstall,
                                  std::function<void()> onConfigure, QWidget* parent)
     : QWidget(parent), m_descriptor(descriptor), m_isInstalled(isInstalled), m_onToggleInstall(std::move(onToggleInstall)),
@@ -182,7 +134,9 @@ IntegrationCard::IntegrationCard(const IntegrationDescriptor& descriptor, bool i
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(10);
     column->addWidget(buildHeader());
-    m_description = new ClampedText(descriptor.description, QNFonts::system(12), 3);
+    // The whole description, wrapped at word boundaries; the card grows to hold it.
+    m_description = new QNLabel(descriptor.description, QNFonts::system(12), QNColors::textMuted);
+    m_description->setWordWrap(true);
     column->addWidget(m_description);
     column->addStretch(1);
     column->addWidget(buildBottomRow());

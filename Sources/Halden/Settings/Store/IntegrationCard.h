@@ -31,28 +31,6 @@ private:
     bool m_isInstalled;
 };
 
-// A description cut to at most `maxLines` lines, the last one ending in an ellipsis when it runs over.
-class ClampedText : public QWidget {
-    Q_OBJECT
-public:
-    ClampedText(const QString& text, const QFont& font, int maxLines, QWidget* parent = nullptr);
-    QString text() const { return m_text; }
-    // The lines drawn at `width`.
-    QStringList lines(int width) const;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    int m_maxLines;
-};
-
 // One integration of the store: its icon, name, category and what it needs, the description, the author and
 // version, and the help, configure and install controls. Installed cards are marked in the accent colour.
 class IntegrationCard : public QWidget {
@@ -68,7 +46,7 @@ public:
 
     QNLabel* nameLabel() const { return m_name; }
     QNLabel* requiresLabel() const { return m_requires; } // null without an outside program
-    ClampedText* descriptionText() const { return m_description; }
+    QNLabel* descriptionText() const { return m_description; } // wrapped in full
     QNHelpButton* helpButton() const { return m_help; }   // null without a help document
     QNSymbolButton* configureButton() const { return m_configure; }
     IntegrationInstallButton* installButton() const { return m_install; } // null when it cannot be disabled
@@ -99,7 +77,7 @@ private:
     QWidget* m_iconTile = nullptr;
     QNLabel* m_name = nullptr;
     QNLabel* m_requires = nullptr;
-    ClampedText* m_description = nullptr;
+    QNLabel* m_description = nullptr;
     QNHelpButton* m_help = nullptr;
     QNSymbolButton* m_configure = nullptr;
     IntegrationInstallButton* m_install = nullptr;
