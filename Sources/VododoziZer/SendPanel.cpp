@@ -8,6 +8,7 @@
 #include "VododoziZer/ToolbarButtons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,26 @@ protected:
     }
 };
 
+// The note's editor. A tab character has no use in a note: Tab and Ctrl+Tab move the focus on, with Shift back.
+class NoteEditor : public QPlainTextEdit {
+public:
+    NoteEditor() { setTabChangesFocus(true); }
+
+protected:
+    bool event(QEvent* event) override {
+        // The widget moves the focus on a plain Tab itself; Ctrl+Tab it would pass to the text.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && (key->modifiers() & Qt::ControlModifier)) {
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        return QPlainTextEdit::event(event);
+    }
+};
+
 } // namespace
 
 SendPanel::SendPanel(FeedbackController& controller, QWidget* parent) : QWidget(parent), m_controller(controller) {
@@ -73,7 +94,7 @@ void SendPanel::build() {
     m_noteArea->setFixedHeight(88);
     auto* noteLayout = new QVBoxLayout(m_noteArea);
     noteLayout->setContentsMargins(4, 6, 4, 6);
-    m_note = new QPlainTextEdit;
+    m_note = new NoteEditor;
     m_note->setFrameShape(QFrame::NoFrame);
     m_note->setFont(QNFonts::system(13));
     m_note->setBackgroundVisible(false);
@@ -123,6 +144,8 @@ void SendPanel::build() {
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_controller.session().setPanelOpen(false); });
     m_send = new FeedbackTextButton(QString(), FeedbackTextButton::Style::primary);
     connect(m_send, &QAbstractButton::clicked, this, [this] { send(); });
+    // Reached with Tab from the note, as the model choice is; a click leaves the focus where it is.
+    for (FeedbackTextButton* button : {m_cancel, m_send}) button->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_send);
     column->addLayout(buttons);

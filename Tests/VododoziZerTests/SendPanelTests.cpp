@@ -9,7 +9,10 @@
 #include "VododoziZer/SendPanel.h"
 #include "VododoziZer/ToolbarButtons.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -69,6 +72,62 @@ TEST_F(FeedbackSendPanel, PlaceholderModelFollowUpAndScreens) {
     }
     EXPECT_EQ(panel->screensHeading()->text(), QStringLiteral("MARKED SCREENS"));
     EXPECT_EQ(panel->shownRoutes(), (QStringList{"Web Search pane", longRoute, "Palette"}));
+}
+
+// The panel from the keyboard: Tab from the note goes through every control of the panel and back to the note,
+// Shift+Tab the other way (a tab character has no use in a note); Ctrl+Tab leaves the note too.
+TEST_F(FeedbackSendPanel, TabFromTheNoteReachesEveryControl) {
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QPlainTextEdit* note = panel->noteEditor();
+    // What a person can operate, in the panel's order, by what it reads.
+    QList<QWidget*> controls;
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled()) controls << button;
+    const auto named = [&](const QList<QWidget*>& widgets) {
+        QStringList out;
+        for (QWidget* w : widgets) out << (w == note ? QStringLiteral("note") : QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name));
+        return out;
+    };
+    ASSERT_EQ(named(controls), QStringList({"Model", "Cancel", "Send"}));
+    const QList<QWidget*> backwards(controls.rbegin(), controls.rend());
+
+    struct Case {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QList<QWidget*> order;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, controls},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, backwards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        note->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), note);
+        QList<QWidget*> reached;
+        for (int i = 0; i <= controls.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+            if (QApplication::focusWidget() == note) break;
+            reached << QApplication::focusWidget();
+        }
+        EXPECT_EQ(named(reached), named(c.order));
+        EXPECT_EQ(QApplication::focusWidget(), note) << "and back to the note";
+    }
+
+    const Case leaving[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, {panel->modelPicker()}},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, {panel->sendButton()}},
+    };
+    for (const Case& c : leaving) {
+        SCOPED_TRACE(c.keys);
+        note->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(note, c.key, c.modifiers);
+        EXPECT_EQ(named({QApplication::focusWidget()}), named(c.order));
+    }
+    EXPECT_EQ(note->toPlainText(), QString()) << "no tab character went into the note";
+    EXPECT_EQ(session.note(), QString());
 }
 
 TEST_F(FeedbackSendPanel, NoteIsCutAtTenThousandUnits) {

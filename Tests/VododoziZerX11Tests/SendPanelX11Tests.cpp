@@ -1,5 +1,5 @@
 // The send panel under openbox, driven as a person does: the model chosen with the mouse, then Ctrl+Enter from
-// the keyboard, whichever of the panel's controls has the focus.
+// the keyboard, whichever of the panel's controls has the focus; Tab from the note through the panel.
 #include "OverlayDesk.h"
 #include "X11Person.h"
 #include "X11TestSupport.h"
@@ -105,4 +105,21 @@ TEST_F(SendPanelX11, CtrlEnterSendsWhicheverControlOfThePanelHasTheFocus) {
     ASSERT_TRUE(payload.has_value()) << payload.error().description().toStdString();
     EXPECT_EQ(payload->model, QStringLiteral("opus"));
     EXPECT_EQ(payload->note, QStringLiteral("The model row is cramped"));
+}
+
+// In the toolbar window as it is, with keys from the keyboard: Tab goes from the note through the model choice,
+// Cancel and Send and back to the note; Ctrl+Tab leaves the note as well.
+TEST_F(SendPanelX11, TabFromTheNoteGoesThroughThePanel) {
+    constexpr quint32 tab = 0xff09;
+    QWidget* note = panel->noteEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == note; }, 5000)) << "the note has the focus";
+    for (QWidget* next : {static_cast<QWidget*>(panel->modelPicker()), static_cast<QWidget*>(panel->cancelButton()),
+                          static_cast<QWidget*>(panel->sendButton()), note}) {
+        person.tap(tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == next; }, 5000))
+            << "Tab went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+    person.chord({Keysym::controlL, tab});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == panel->modelPicker(); }, 5000)) << "Ctrl+Tab leaves the note";
+    EXPECT_EQ(session().note(), QString()) << "no tab character went into the note";
 }
