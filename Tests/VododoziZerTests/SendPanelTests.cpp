@@ -58,6 +58,10 @@ TEST_F(FeedbackSendPanel, PlaceholderModelFollowUpAndScreens) {
     EXPECT_EQ(panel->modelPicker()->selectedLabel(), QStringLiteral("sonnet")) << "the default until one is chosen";
     panel->modelPicker()->choose(2);
     EXPECT_EQ(session.model(), QStringLiteral("opus"));
+    QAccessibleInterface* model = QAccessible::queryAccessibleInterface(panel->modelPicker());
+    EXPECT_EQ(model->text(QAccessible::Name), QStringLiteral("Model"));
+    ASSERT_TRUE(model->textInterface()) << "a screen reader reads the choice as the combo box's text";
+    EXPECT_EQ(model->textInterface()->text(0, model->textInterface()->characterCount()), QStringLiteral("opus"));
 
     EXPECT_FALSE(panel->followUpLine()->isVisible());
     session.setFollowUpOf(42);
