@@ -37,7 +37,7 @@ PalettePanel::PalettePanel(PaletteViewModel& model, std::shared_ptr<PanelWindowi
     if (!keyEnvironment.quickLookFile)
         keyEnvironment.quickLookFile = [this](const QString& path) { m_quickLook->showFile(path, frameGeometry()); };
     if (!keyEnvironment.quickLookImage)
-        keyEnvironment.quickLookImage = [this](const QByteArray& data) { m_quickLook->showImageData(data); };
+        keyEnvironment.quickLookImage = [this](const QByteArray& data) { m_quickLook->showImageData(data, frameGeometry()); };
 
     m_content = new PaletteContentView(model, std::move(contentEnvironment), this);
     auto* layout = new QVBoxLayout(this);
@@ -89,6 +89,7 @@ void PalettePanel::applySize(QSize size) {
     const QRect target = placedGeometry(size);
     if (std::abs(target.height() - height()) <= 1 && std::abs(target.width() - width()) <= 1 && target.topLeft() == pos()) return;
     setGeometry(target);
+    if (m_quickLook->isVisible()) m_quickLook->placeBeside(frameGeometry()); // never under the grown palette
     if (m_transition.isRunning()) return drawTransitionFrame(); // the motion keeps its own outline
     applyShape();
 }

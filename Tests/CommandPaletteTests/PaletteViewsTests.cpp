@@ -19,6 +19,7 @@
 #include "Support/CaseLabel.h"
 #include "Support/Contrast.h"
 #include "Support/FakePaletteServices.h"
+#include "Support/QtPrinters.h"
 #include "Support/ShapeEdges.h"
 #include "Support/TestFolders.h"
 
@@ -870,30 +871,45 @@ TEST(ResultRow, NarrowRowsGiveTheTitleTheWidthAndTextsEndInAnEllipsis) {
     }
 }
 
-// The preview opens below the palette, above it when there is no room below, and always inside the work area.
-TEST(QuickLook, OpensNextToThePaletteAndInsideTheWorkArea) {
+// The preview goes beside the palette, never over it: below it, to its right or left, above it; shrunk to the room
+// there when no side holds all of it; only where even half of it fits nowhere does it cover the palette, as little
+// as it can. Always inside the palette's work area.
+TEST(QuickLook, OpensBesideThePaletteNeverOverIt) {
     struct Case {
         const char* name;
         QRect palette;
         QRect area;
         QRect expected;
     };
-    const QSize size(640, 480);
+    const QSize size = QuickLookWindow::preferredSize;
     const QRect hd(0, 0, 1920, 1080);
     const Case cases[] = {
         {"room below: centred under the palette", QRect(660, 100, 600, 300), hd, QRect(640, 408, 640, 480)},
-        // The palette ends at 776: below it the preview would reach 185 px past the screen's bottom.
-        {"no room below: above", QRect(660, 500, 600, 277), hd, QRect(640, 12, 640, 480)},
-        {"no room either way: inside", QRect(660, 200, 600, 600), hd, QRect(640, 600, 640, 480)},
-        {"palette at the right edge", QRect(1700, 100, 600, 300), hd, QRect(1280, 408, 640, 480)},
-        {"second screen with a top panel", QRect(2200, 40, 600, 900), QRect(1920, 32, 1280, 992), QRect(2180, 544, 640, 480)},
+        // The palette at 22 % of the screen with its list and details (as it opens): 436 px below it, 622 beside it.
+        {"full-HD screen, files listed: shrunk to the right of it", QRect(630, 218, 660, 418), hd, QRect(1298, 218, 622, 466)},
+        {"no room below: on the right, top edges level", QRect(660, 500, 600, 277), hd, QRect(1268, 500, 640, 480)},
+        {"no room below or on the right: on the left", QRect(1250, 100, 600, 700), hd, QRect(602, 100, 640, 480)},
+        {"a low palette as wide as the screen: above", QRect(0, 600, 1920, 300), hd, QRect(640, 112, 640, 480)},
+        {"palette reaching past the right edge: below, inside", QRect(1700, 100, 600, 300), hd, QRect(1280, 408, 640, 480)},
+        {"second screen with a top panel: shrunk on the right", QRect(2200, 40, 600, 900), QRect(1920, 32, 1280, 992),
+         QRect(2808, 40, 392, 294)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QRect placed = QuickLookWindow::placement(size, c.palette, c.area);
         EXPECT_EQ(placed, c.expected);
         EXPECT_TRUE(c.area.contains(placed));
+        EXPECT_FALSE(placed.intersects(c.palette));
     }
+
+    // A small screen has no room for half of it anywhere: the whole preview, beside the palette as far as it goes.
+    const QRect small(0, 0, 1280, 720), palette(310, 138, 660, 418);
+    const QRect placed = QuickLookWindow::placement(size, palette, small);
+    EXPECT_EQ(placed, QRect(640, 138, 640, 480));
+    const QRect covered = placed.intersected(palette);
+    EXPECT_EQ(covered.width() * covered.height(), 330 * 418) << "less than below (640 x 316) or above (640 x 342)";
+    // Without a palette: centred.
+    EXPECT_EQ(QuickLookWindow::placement(size, QRect(), hd), QRect(640, 300, 640, 480));
 }
 
 // On a desktop without a compositor the panel's window is cut to the rounded card, and nothing blends the edge of a

@@ -2,13 +2,16 @@
 
 #include "CommandPalette/CommandPaletteModule.h"
 #include "CommandPalette/PaletteAIChatView.h"
+#include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11Windows.h"
 #include "Support/FakeApplicationCatalogue.h"
+#include "Support/FakePaletteServices.h"
 #include "Support/NotificationRecorder.h"
+#include "Support/QtPrinters.h"
 #include "Support/SlowWindowManager.h"
 #include "Support/TestFolders.h"
 
@@ -419,6 +422,59 @@ TEST_F(PaletteOnX11, CtrlCCopiesTheTextSelectedInAnAnswer) {
         << clipboard->text().toStdString();
     EXPECT_TRUE(module->panel()->isVisible());
     EXPECT_TRUE(chat->field()->hasFocus());
+}
+
+// Ctrl+Y on a file shows its preview beside the palette, never over it, on the palette's screen; when the palette
+// grows under a preview below it (more files listed), the preview moves out of its way. Frames as the X server has them.
+TEST_F(PaletteOnX11, FilePreviewOpensBesideThePaletteAndStaysClearOfIt) {
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    auto search = std::make_shared<FakeFileSearch>();
+    module->viewModel().setFileSearch(search);
+    openPalette();
+    PalettePanel* panel = module->panel();
+    QTemporaryDir dir;
+    QList<CommandItem> files;
+    for (int i = 1; i <= 8; ++i) {
+        const QString path = dir.filePath(QStringLiteral("note%1.txt").arg(i));
+        writeFileBytes(path, QByteArray("note ") + QByteArray::number(i));
+        CommandItem item;
+        item.id = QStringLiteral("file.") + path;
+        item.title = QFileInfo(path).fileName();
+        item.category = CommandItem::Category::file;
+        item.moduleId = QStringLiteral("fileSearch");
+        item.filePath = path;
+        files << item;
+    }
+    module->viewModel().handleSearchInput(QStringLiteral("!note"));
+    ASSERT_TRUE(search->onResults);
+    search->onResults(files.mid(0, 1));
+    ASSERT_TRUE(waitUntil([&] { return module->viewModel().selectedItem() && module->viewModel().selectedItem()->id == files[0].id; }));
+
+    QuickLookWindow* preview = panel->quickLook();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    desktop.tap(XK_y, XK_Control_L);
+    // Both windows where the toolkit put them, as the server has them.
+    auto framesSettled = [&] {
+        return preview->isVisible() && desktop.rootGeometry(preview->winId()) == preview->geometry() &&
+               desktop.rootGeometry(panel->winId()) == panel->frameGeometry();
+    };
+    ASSERT_TRUE(waitUntil(framesSettled)) << "no preview on the screen";
+    QRect paletteFrame = desktop.rootGeometry(panel->winId()), previewFrame = desktop.rootGeometry(preview->winId());
+    EXPECT_FALSE(previewFrame.intersects(paletteFrame)) << "palette " << testing::PrintToString(paletteFrame)
+                                                       << ", preview " << testing::PrintToString(previewFrame);
+    EXPECT_TRUE(screen.contains(previewFrame));
+    EXPECT_EQ(preview->shownPath(), *files[0].filePath);
+
+    const int shortHeight = paletteFrame.height();
+    search->onResults(files);
+    ASSERT_TRUE(waitUntil([&] { return desktop.rootGeometry(panel->winId()).height() > shortHeight && framesSettled(); }))
+        << "the palette did not grow";
+    paletteFrame = desktop.rootGeometry(panel->winId());
+    previewFrame = desktop.rootGeometry(preview->winId());
+    EXPECT_FALSE(previewFrame.intersects(paletteFrame)) << "palette " << testing::PrintToString(paletteFrame)
+                                                       << ", preview " << testing::PrintToString(previewFrame);
+    EXPECT_TRUE(screen.contains(previewFrame));
+    EXPECT_TRUE(panel->isActiveWindow()) << "the preview took the keys";
 }
 
 TEST_F(PaletteOnX11, LaunchesADesktopEntryPickedInThePalette) {

@@ -155,6 +155,15 @@ QSize X11Desktop::sizeOf(xcb_window_t window) {
     return size;
 }
 
+QRect X11Desktop::rootGeometry(xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+    auto* at = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+    const QRect rect = geometry && at ? QRect(at->dst_x, at->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(geometry);
+    std::free(at);
+    return rect;
+}
+
 bool X11Desktop::waitWithoutEvents(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();

@@ -3,6 +3,7 @@
 #include "Support/OpenboxSession.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
     // Asks for a new size of `window`; the window manager gives it.
     void resize(xcb_window_t window, QSize size);
     QSize sizeOf(xcb_window_t window);
+    // Where `window` is on the screen as the X server has it (root coordinates); null when it is gone.
+    QRect rootGeometry(xcb_window_t window);
     // Asks the X server until `done` (at most 5 s), without handling any event of this process meanwhile; then
     // one more round trip, after which whatever the server sent any client before is at that client.
     bool waitWithoutEvents(const std::function<bool()>& done);
