@@ -241,8 +241,7 @@ void MenuBarManager::setRecordingIndicator(bool recording) {
 void MenuBarManager::showSettings(std::optional<SettingsSection> section) {
     if (m_settingsWindow && m_settingsWindow->isVisible()) {
         if (section) NotificationCenter::shared().post(Notifications::settingsSectionRequested, {{QStringLiteral("object"), SettingsSections::rawValue(*section)}});
-        m_settingsWindow->raise();
-        m_settingsWindow->activateWindow();
+        m_settingsWindow->bringToFront();
         return;
     }
     if (m_settingsWindow) m_settingsWindow->deleteLater();
@@ -254,9 +253,7 @@ void MenuBarManager::showSettings(std::optional<SettingsSection> section) {
     layout->addWidget(new SettingsView(m_configManager, section, window));
     window->placeOnPointerScreen();
     m_settingsWindow = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window->bringToFront();
 }
 
 void MenuBarManager::showAlarmPanel(const QString& label, std::function<void()> stopAction) {

@@ -3,6 +3,7 @@
 #include "Halden/Menu/MenuModel.h"
 #include "Halden/Settings/AlarmPanel.h"
 #include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/SettingsWindow.h"
 #include "HaldenCore/Palette/ModuleRow.h"
 
 #include <QHash>
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QIcon m_defaultIcon;
     bool m_isRecording = false;
-    QPointer<QWidget> m_settingsWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
     QPointer<AlarmPanel> m_alarmWindow;
     QHash<QString, std::function<void(const QVariant& object)>> m_shellActions;
 };

@@ -41,6 +41,15 @@ void SettingsWindow::placeOnPointerScreen() {
     setGeometry(placement(screen->availableGeometry(), wanted, assumedFrame));
 }
 
+void SettingsWindow::bringToFront() {
+    // Raising or activating a minimized window changes nothing on X11 (the toolkit holds the activation back
+    // until the window is mapped again): it is restored first, and activated once mapped.
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_frameChecked) return;

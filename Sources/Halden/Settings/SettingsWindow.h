@@ -22,6 +22,8 @@ public:
     static QRect placement(const QRect& workArea, QSize wanted, const QMargins& frame);
     // Sizes and places the window on the screen under the pointer; call before show().
     void placeOnPointerScreen();
+    // Shows the window in front with the keyboard focus, minimized or not: what every way in does.
+    void bringToFront();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
