@@ -5,6 +5,7 @@
 #include "Halden/Settings/SettingsSearchIndex.h"
 #include "HaldenCore/Config/HaldenConfig.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeAppleShortcuts.h"
@@ -233,6 +234,49 @@ TEST(SettingsSearch, CombinationSearchCoversTheShortcutsInForce) {
     changed.general.paletteShortcutKeyCode = KeyCode::k;
     changed.general.paletteShortcutModifiers = ModifierSet::leftCommand;
     EXPECT_TRUE(ids(SettingsSearchIndex::shortcutResults(KeyCode::k, ModifierSet::rightCommand, changed)).contains("general.palette"));
+}
+
+// Every shortcut of the catalogue that has a combination (every module's, every section on) is found by pressing
+// it, with the other side's modifiers as a person may, and listed in Shortcuts; a numbered family by any member.
+TEST(SettingsSearch, EveryCatalogueShortcutIsFoundByItsCombination) {
+    const HaldenConfig config = everySectionOn();
+    const FoldedShortcuts folded = FoldedShortcuts::fold(EditableShortcutEntry::allDefaults(config));
+    auto rightSides = [](ModifierSet m) {
+        ModifierSet out;
+        const AbstractModifierTypes kinds = m.sideNormalized().abstractTypes();
+        if (kinds.contains(AbstractModifierTypes::control)) out.insert(ModifierSet::rightControl);
+        if (kinds.contains(AbstractModifierTypes::option)) out.insert(ModifierSet::rightOption);
+        if (kinds.contains(AbstractModifierTypes::shift)) out.insert(ModifierSet::rightShift);
+        if (kinds.contains(AbstractModifierTypes::command)) out.insert(ModifierSet::rightCommand);
+        return out;
+    };
+    auto foundIn = [&](quint16 key, ModifierSet modifiers) {
+        QStringList found;
+        for (const auto& [section, rows] : SettingsSearchIndex::groupedResults({}, key, rightSides(modifiers), config))
+            for (const SettingsSearchResult& r : rows)
+                if (section == S::shortcuts) found << r.id;
+        return found;
+    };
+    int keyed = 0;
+    for (const EditableShortcutEntry& e : folded.singles) {
+        if (!e.keyCode) continue;
+        ++keyed;
+        EXPECT_TRUE(foundIn(*e.keyCode, e.modifiers).contains("shortcut." + e.id)) << e.module.toStdString() << ": " << e.action.toStdString();
+    }
+    EXPECT_GT(keyed, 30);
+    const QList<EditableShortcutEntry> all = EditableShortcutEntry::allDefaults(config);
+    for (const NumberedGroup& group : folded.groups)
+        for (const QString& member : group.memberIds)
+            for (const EditableShortcutEntry& e : all)
+                if (e.id == member && e.keyCode)
+                    EXPECT_TRUE(foundIn(*e.keyCode, e.modifiers).contains("shortcut." + group.id)) << group.actionLabel.toStdString() << ": " << member.toStdString();
+    // The family's row reads as the list's recorder does: its modifiers and the digits.
+    ASSERT_FALSE(folded.groups.isEmpty());
+    const auto rows = SettingsSearchIndex::results(folded.groups.first().actionLabel, config);
+    const auto family = std::find_if(rows.cbegin(), rows.cend(), [&](const auto& r) { return r.id == "shortcut." + folded.groups.first().id; });
+    ASSERT_NE(family, rows.cend());
+    EXPECT_EQ(family->subtitle, (ShortcutText::modifierWords(folded.groups.first().modifiers.sideNormalized().abstractTypes())
+                                 << QStringLiteral("1–9")).join(u'+'));
 }
 
 // The words people type for each section, one per section: each finds a row of that section beyond its title.

@@ -7,6 +7,9 @@
 #include "Halden/Settings/SettingsSearchResultsList.h"
 #include "Halden/Settings/SettingsSearchResultsPane.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Halden/Settings/EditableShortcutCatalogue.h"
+#include "Halden/Settings/ShortcutHintPanel.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
@@ -15,6 +18,7 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "Platform/Linux/UnavailableAppleShortcuts.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/QtPrinters.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +274,51 @@ TEST(SettingsView, BothClearButtonsEndTheirPartOfTheSearch) {
     EXPECT_FALSE(field->clearShortcutButton()->isVisibleTo(field));
     EXPECT_TRUE(view.isSearchActive()); // the words still search
     field->clearButton()->click();
+    EXPECT_FALSE(view.isSearchActive());
+    EXPECT_EQ(view.currentPane()->objectName(), "settingsDetailPane.general");
+}
+
+// A combination pressed in the search field's recorder searches at once (a search's combination is never refused,
+// so there is nothing to confirm): the detail area lists the shortcuts that use it. While it waits for the press its
+// key hint names no Enter and sits under the field, clear of the text box and inside the window; Backspace clears.
+TEST(SettingsView, ARecordedCombinationSearchesAtOnce) {
+    ViewFixture f;
+    std::optional<EditableShortcutEntry> leftHalf;
+    for (const EditableShortcutEntry& e : EditableShortcutEntry::allDefaults(f.config.config()))
+        if (e.action == "Left Half" && e.keyCode) leftHalf = e;
+    ASSERT_TRUE(leftHalf);
+    ASSERT_EQ(leftHalf->keyCode, KeyCode::leftArrow);
+    SettingsView view(f.config);
+    view.setGeometry(20, 20, 700, 500);
+    view.show();
+    ShortcutRecorderView* recorder = view.searchField()->recorder();
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->isRecording());
+
+    const QWidget* hint = ShortcutHintPanel::current();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->accessibleName(), QString::fromUtf8(ShortcutHintPanel::textWithoutConfirm));
+    const QRect at = hint->geometry();
+    const QLineEdit* text = view.searchField()->textField();
+    EXPECT_FALSE(at.intersects(QRect(text->mapToGlobal(QPoint()), text->size()))) << "over the search field";
+    EXPECT_GE(at.top(), recorder->mapToGlobal(QPoint(0, recorder->rect().bottom())).y()) << "not under the recorder";
+    const QRect window = view.frameGeometry();
+    EXPECT_TRUE(at.left() >= window.left() && at.right() <= window.right()) << "beyond the window's edge at " << at.left();
+
+    QTest::keyClick(recorder, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(ShortcutHintPanel::current(), nullptr);
+    EXPECT_EQ(view.shortcutKeyCode(), KeyCode::leftArrow);
+    auto* results = qobject_cast<SettingsSearchResultsPane*>(view.currentPane());
+    ASSERT_NE(results, nullptr) << "no search";
+    QStringList shortcuts;
+    for (const auto& [section, rows] : results->groupedResults())
+        for (const SettingsSearchResult& row : rows)
+            if (section == S::shortcuts) shortcuts << row.title;
+    EXPECT_EQ(shortcuts, QStringList{"Left Half"});
+
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    QTest::keyClick(recorder, Qt::Key_Backspace);
     EXPECT_FALSE(view.isSearchActive());
     EXPECT_EQ(view.currentPane()->objectName(), "settingsDetailPane.general");
 }

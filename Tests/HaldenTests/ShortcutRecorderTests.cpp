@@ -217,21 +217,28 @@ TEST(ShortcutRecorder, LeavingWithAStagedCombinationSaysItWasNotSaved) {
 }
 
 TEST(ShortcutHintPanel, SitsNextToTheFieldInsideTheWorkArea) {
+    using Side = ShortcutHintPanel::Side;
     const QRect area(0, 0, 1920, 1050);
     const QSize panel(300, 34);
+    const QRect window(400, 200, 880, 640);
     const struct {
         const char* label;
         QRect field;
+        Side side;
+        QRect window;
         QPoint expected;
     } cases[] = {
-        {"above the field, right edges aligned", {1000, 500, 120, 28}, {820, 460}},
-        {"below when the top is too close", {1000, 10, 120, 28}, {820, 44}},
-        {"pushed inside at the left", {20, 500, 120, 28}, {0, 460}},
-        {"pushed inside at the right", {1900, 500, 120, 28}, {1620, 460}},
+        {"above the field, right edges aligned", {1000, 500, 120, 28}, Side::above, window, {820, 460}},
+        {"below when the top is too close", {1000, 10, 120, 28}, Side::above, {}, {820, 44}},
+        {"pushed inside at the left", {20, 500, 120, 28}, Side::above, {}, {0, 460}},
+        {"pushed inside at the right", {1900, 500, 120, 28}, Side::above, {}, {1620, 460}},
+        // The settings search's recorder: the text field above it, the window's edge at its left.
+        {"below it, left edges aligned inside the window", {408, 244, 120, 28}, Side::below, window, {408, 278}},
+        {"above when the bottom is too close", {1000, 1010, 120, 28}, Side::below, {}, {820, 970}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const QPoint at = ShortcutHintPanel::position(c.field, panel, area);
+        const QPoint at = ShortcutHintPanel::position(c.field, panel, area, c.side, c.window);
         EXPECT_EQ(at, c.expected);
         EXPECT_TRUE(area.contains(QRect(at, panel)));
     }

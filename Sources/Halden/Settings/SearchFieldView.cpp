@@ -85,6 +85,8 @@ SearchFieldView::SearchFieldView(QWidget* parent) : QWidget(parent) {
                                               Q_EMIT shortcutEdited(m_keyCode, m_modifiers);
                                           });
     m_recorder->setRecordsGlobalCombination(false); // a search takes any key
+    m_recorder->setTakesFirstCombination(true); // and searches at once, with nothing to confirm
+    m_recorder->setHintSide(ShortcutHintPanel::Side::below); // above it is the text field
     // The combination row: the recorder, and a clear button like the text field's while a combination is set.
     auto* chipRow = new QHBoxLayout;
     chipRow->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace SettingsSearchIndex {
 namespace {
 
@@ -160,10 +162,13 @@ QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& co
 QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config,
                                             const QList<ShortcutBinding>& shortcutOverrides) {
     const AbstractModifierTypes pressed = families(modifiers);
+    const auto matches = [&](quint16 key, ModifierSet mods) { return key == keyCode && families(mods) == pressed; };
     QList<SettingsSearchResult> found;
     for (const SettingsSearchResult& row : buildIndex(config, shortcutOverrides)) {
-        if (row.rawKeyCode && row.rawModifiers && *row.rawKeyCode == keyCode && families(*row.rawModifiers) == pressed)
-            found << row;
+        const bool own = row.rawKeyCode && row.rawModifiers && matches(*row.rawKeyCode, *row.rawModifiers);
+        const bool member = std::any_of(row.memberCombinations.cbegin(), row.memberCombinations.cend(),
+                                        [&](const auto& c) { return matches(c.first, c.second); });
+        if (own || member) found << row;
     }
     return found;
 }

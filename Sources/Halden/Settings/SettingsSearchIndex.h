@@ -21,6 +21,8 @@ struct SettingsSearchResult {
     QString keywords; // lower-case words, single spaces
     std::optional<quint16> rawKeyCode;
     std::optional<ModifierSet> rawModifiers; // absent exactly when rawKeyCode is
+    // A numbered family's row (no key of its own): its members' combinations, by each of which it is found.
+    QList<std::pair<quint16, ModifierSet>> memberCombinations;
     bool operator==(const SettingsSearchResult&) const = default;
 };
 
@@ -30,7 +32,7 @@ namespace SettingsSearchIndex {
 // Rows whose title, subtitle or keywords contain the query (trimmed of spaces and tabs, lower-cased).
 QList<SettingsSearchResult> results(const QString& query, const HaldenConfig& config,
                                     const QList<ShortcutBinding>& shortcutOverrides = {});
-// Rows whose own shortcut has this key and the same modifier kinds (sides ignored).
+// Rows whose own shortcut (or a member's of a family) has this key and the same modifier kinds (sides ignored).
 QList<SettingsSearchResult> shortcutResults(quint16 keyCode, ModifierSet modifiers, const HaldenConfig& config,
                                             const QList<ShortcutBinding>& shortcutOverrides = {});
 // Text and key-combination results together (a row found both ways once, at its text position), grouped by

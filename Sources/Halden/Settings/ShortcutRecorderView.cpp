@@ -145,7 +145,7 @@ void ShortcutRecorderView::startRecording() {
     grabKeyboard();
     NotificationCenter::shared().post(Notifications::shortcutRecordingDidBegin);
     changed();
-    ShortcutHintPanel::show(this);
+    ShortcutHintPanel::show(this, m_hintSide, m_takesFirst ? ShortcutHintPanel::textWithoutConfirm : ShortcutHintPanel::text);
     Q_EMIT recordingChanged(true);
 }
 
@@ -182,7 +182,16 @@ void ShortcutRecorderView::stage(quint16 keyCode, ModifierSet modifiers) {
     m_pendingKeyCode = keyCode;
     m_pendingModifiers = modifiers;
     m_pendingRefusal = refusal(keyCode, modifiers);
+    if (m_takesFirst && !m_pendingRefusal) return confirmStaged();
     changed();
+}
+
+void ShortcutRecorderView::confirmStaged() {
+    const quint16 key = *m_pendingKeyCode;
+    const ModifierSet modifiers = m_pendingModifiers;
+    endRecording();
+    write(key, modifiers);
+    releaseFocus();
 }
 
 void ShortcutRecorderView::handleRecordingKey(const QKeyEvent* event) {
@@ -198,11 +207,7 @@ void ShortcutRecorderView::handleRecordingKey(const QKeyEvent* event) {
             Q_EMIT conflictRefused();
             return;
         }
-        const quint16 key = *m_pendingKeyCode;
-        const ModifierSet modifiers = m_pendingModifiers;
-        endRecording();
-        write(key, modifiers);
-        return releaseFocus();
+        return confirmStaged();
     }
     case deleteKeyCode:
         endRecording();

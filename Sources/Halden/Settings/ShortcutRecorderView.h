@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halden/Settings/ShortcutHintPanel.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
 #include <QPushButton>
@@ -9,7 +10,7 @@
 
 // The key-capture control. At rest it shows the bound combination as key caps. A click starts recording: the
 // next press with its modifiers is staged and checked; Enter confirms (not while the staged combination is
-// refused), Esc cancels, Backspace clears the binding. Every other key, Tab, Space, keypad Enter and Delete
+// refused; a recorder that takes the first combination needs no Enter), Esc cancels, Backspace clears the binding. Every other key, Tab, Space, keypad Enter and Delete
 // included, is staged. A refused combination says why under the field ("Add Ctrl, Alt or Super", "Used by
 // <owner>", "Held by the desktop"); when recording ends without confirming a staged combination the reason stays
 // there until the next recording, so nothing looks saved that was not. While recording it holds the keyboard (so
@@ -39,6 +40,12 @@ public:
     // something else (the settings search's combination) takes any key.
     void setRecordsGlobalCombination(bool global) { m_global = global; }
     bool recordsGlobalCombination() const { return m_global; }
+
+    // The first combination pressed counts at once, without Enter (a search's combination, which nothing refuses);
+    // a refused one still waits for another press.
+    void setTakesFirstCombination(bool takes) { m_takesFirst = takes; }
+    // Where the key hint goes: above the field (the line under it says why a combination is refused) or below it.
+    void setHintSide(ShortcutHintPanel::Side side) { m_hintSide = side; }
 
     // Records modifiers only and shows `label` in place of the key (families of keys such as 1…9).
     void setFixedKeyLabel(const std::optional<QString>& label);
@@ -90,6 +97,8 @@ protected:
 private:
     void handleRecordingKey(const QKeyEvent* event);
     void stage(quint16 keyCode, ModifierSet modifiers);
+    // Ends the recording with the staged combination written.
+    void confirmStaged();
     // `keepUnsaved`: a staged combination left unconfirmed is remembered with its reason.
     void endRecording(bool keepUnsaved = false);
     void write(std::optional<quint16> keyCode, ModifierSet modifiers);
@@ -104,6 +113,8 @@ private:
     ConflictCheck m_checkConflict;
     std::optional<QString> m_fixedKeyLabel;
     bool m_global = true;
+    bool m_takesFirst = false;
+    ShortcutHintPanel::Side m_hintSide = ShortcutHintPanel::Side::above;
     bool m_recording = false;
     std::optional<quint16> m_pendingKeyCode;
     ModifierSet m_pendingModifiers;

@@ -3,6 +3,7 @@
 #include "Halden/Settings/EditableShortcutCatalogue.h"
 #include "Halden/Settings/SettingsPaneSearchRows.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "HaldenCore/Shortcuts/ShortcutText.h"
 
 // A row per shortcut of the list (the catalogue with the user's changes; families as one row), found by its
 // combination when it has one, and the palette and settings combinations at its top.
@@ -13,8 +14,8 @@ QList<SettingsSearchResult> ShortcutsPane::searchRows(const HaldenConfig& config
         rows << SettingsPaneSearchRows::shortcutRow(QStringLiteral("shortcut.general.") + QLatin1String(r.id), QString::fromLatin1(r.title),
                                                     S::shortcuts, QString::fromLatin1(r.icon), r.keyCode, r.modifiers,
                                                     QString::fromLatin1(r.words));
-    const FoldedShortcuts folded =
-        FoldedShortcuts::fold(applyShortcutOverrides(EditableShortcutEntry::allDefaults(config), shortcutOverrides));
+    const QList<EditableShortcutEntry> entries = applyShortcutOverrides(EditableShortcutEntry::allDefaults(config), shortcutOverrides);
+    const FoldedShortcuts folded = FoldedShortcuts::fold(entries);
     for (const EditableShortcutEntry& e : folded.singles) {
         const QString words = (e.module + u' ' + ShortcutCategories::title(e.category)).toLower();
         const QString icon = ShortcutCategories::symbolName(e.category);
@@ -31,7 +32,7 @@ QList<SettingsSearchResult> ShortcutsPane::searchRows(const HaldenConfig& config
             rows << r;
         }
     }
-    // A numbered family reads as one row ("Paste Entry #N"), as the list shows it.
+    // A numbered family reads as one row ("Paste Entry #N"), as the list shows it, found by each member's combination.
     for (const NumberedGroup& group : folded.groups) {
         SettingsSearchResult r;
         r.id = QStringLiteral("shortcut.") + group.id;
@@ -39,6 +40,13 @@ QList<SettingsSearchResult> ShortcutsPane::searchRows(const HaldenConfig& config
         r.section = S::shortcuts;
         r.iconSystemName = QStringLiteral("command");
         r.keywords = group.module.toLower();
+        for (const EditableShortcutEntry& e : entries)
+            if (e.keyCode && group.memberIds.contains(e.id)) r.memberCombinations.append({*e.keyCode, e.modifiers});
+        if (!r.memberCombinations.isEmpty()) { // "Ctrl+Super+1–9", as the list's recorder shows it
+            const ModifierSet modifiers = r.memberCombinations.first().second;
+            r.subtitle = (ShortcutText::modifierWords(modifiers.sideNormalized().abstractTypes()) << QStringLiteral("1–9"))
+                             .join(ShortcutText::separator);
+        }
         rows << r;
     }
     return rows;
