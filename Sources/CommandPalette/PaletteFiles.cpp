@@ -1,9 +1,9 @@
 #include "CommandPalette/PaletteFiles.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "Platform/AtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace PaletteFiles {
@@ -21,15 +21,7 @@ QThreadPool& writer() {
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
     AppPaths::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
-    const bool created = !QFileInfo::exists(path);
-    QSaveFile file(path); // keeps the mode of the file it replaces
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (created) file.setPermissions(AppPaths::ownerOnlyFile);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, bytes).has_value();
 }
 
 void runSerially(std::function<void()> work) { writer().start(std::move(work)); }

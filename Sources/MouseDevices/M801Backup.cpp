@@ -1,6 +1,7 @@
 #include "MouseDevices/M801Backup.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,15 +43,6 @@ ConfigBackup::Error writeError(const QString& path, int code) {
     return {path, QStringLiteral("the file couldn't be written (%1)").arg(QString::fromLocal8Bit(strerror(code)))};
 }
 
-// 0, or the error number.
-int syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int code = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return code;
-}
-
 // One write, then the file's data and its directory entry on disk; a failure removes the partial file.
 Result<void, ConfigBackup::Error> writeExclusive(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
@@ -60,7 +52,7 @@ Result<void, ConfigBackup::Error> writeExclusive(const QString& path, const QByt
     int code = written == bytes.size() ? 0 : (written < 0 ? errno : ENOSPC);
     if (!code && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && !code) code = errno;
-    if (!code) code = syncFolder(QFileInfo(path).path());
+    if (!code) code = AtomicFile::syncFolder(QFileInfo(path).path());
     if (code) {
         ::unlink(name.constData());
         return failure(writeError(path, code));

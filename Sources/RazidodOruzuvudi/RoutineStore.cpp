@@ -1,12 +1,12 @@
 #include "RazidodOruzuvudi/RoutineStore.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -20,21 +20,11 @@ std::optional<QByteArray> readAll(const QString& path) {
     return file.readAll();
 }
 
-// Writes `bytes` as the whole file through a temporary file in the same folder; a new file is owner-only.
+// Writes `bytes` as the whole file, kept on disk once it returns; a new file is owner-only.
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString& error) {
-    const bool created = !QFileInfo::exists(path);
-    QSaveFile file(path); // keeps the mode of the file it replaces
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (created) file.setPermissions(AppPaths::ownerOnlyFile);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const auto written = AtomicFile::write(path, bytes);
+    if (!written) error = written.error();
+    return written.has_value();
 }
 
 bool makeFolderOf(const QString& path, QString& error) {

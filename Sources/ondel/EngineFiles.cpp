@@ -1,29 +1,19 @@
 #include "ondel/EngineFiles.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace ondel {
 
 namespace EngineFiles {
 
-namespace {
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-}
-
+// An existing file's wider mode is not kept.
 bool writePrivate(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // The temporary file gets the mode before any byte is in it; an existing file's wider mode is not kept.
-    if (!file.setPermissions(ownerOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) return false;
-    return QFile::setPermissions(path, ownerOnly);
+    return AtomicFile::write(path, bytes, AtomicFile::Mode::ownerOnly).has_value();
 }
 
 bool writePrivateJson(const QString& path, const QJsonObject& object) {

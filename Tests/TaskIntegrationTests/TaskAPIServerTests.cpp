@@ -2,12 +2,15 @@
 #include "TaskAPIFixture.h"
 
 #include "Support/ExpectedLog.h"
+#include "Support/SyncRecorder.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -267,6 +270,33 @@ TEST_F(TaskAPIServerTest, AnsweredWriteIsSeenByTheNextListOnAnyConnection) {
     }
     ASSERT_TRUE(host->store().create(TaskTest::titled("made in the application")));
     expectCurrentLists("change in the application");
+}
+
+// A change is answered once it is on disk, the rename into place included: while the sync of the folder that holds
+// the task list is held back, no answer leaves, and it comes once the sync is done.
+TEST_F(TaskAPIServerTest, AChangeIsAnsweredOnlyAfterTheFolderOfTheListIsSynced) {
+    struct Gate {
+        std::atomic<bool> held{false};
+        QSemaphore open;
+    };
+    const auto gate = std::make_shared<Gate>(); // the writer thread may still hold the hook when the test ends
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    SyncRecorder recorder([gate, folder](const SyncRecorder::Sync& sync) {
+        if (sync.isFolder && sync.path == folder && !gate->held.exchange(true)) gate->open.acquire();
+        return 0;
+    });
+    const auto opened = qScopeGuard([gate] { gate->open.release(); }); // also when an assertion ends the test
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.send(TaskTest::request("POST", "/v1/tasks", token, R"({"title":"kept"})")));
+    ASSERT_TRUE(waitUntil([&] { return gate->held.load(); }, 10000)) << "the folder of tasks.json was never synced";
+    // Enough time for an answer that did not wait to arrive.
+    EXPECT_FALSE(connection.waitFor("HTTP/1.1", 300)) << connection.received().toStdString();
+    gate->open.release();
+    ASSERT_TRUE(connection.waitForClose(10000));
+    const auto reply = TaskTest::parseReply(connection.received());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 201);
+    EXPECT_TRUE(readFileBytes(dir.filePath("tasks.json")).contains("\"kept\""));
 }
 
 TEST_F(TaskAPIServerTest, FailedSaveIsReportedByTheStoreWhileTheChangeIsServed) {

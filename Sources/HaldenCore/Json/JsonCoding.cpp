@@ -6,15 +6,10 @@
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
-#include <sys/stat.h>
 #include <QTimeZone>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace Json {
 
@@ -186,27 +181,12 @@ QByteArray compact(const QJsonValue& value) {
     return one.mid(1, one.size() - 2);
 }
 
-QString temporaryFilePrefix(const QString& fileName) { return QLatin1Char('.') + fileName + QStringLiteral(".tmp-"); }
+QString temporaryFilePrefix(const QString& fileName) { return AtomicFile::temporaryFilePrefix(fileName); }
 
-// The temporary file sits next to the target under a hidden name of its own (a stale one is recognisable as
-// ours) and is renamed over the target once its bytes are on disk.
-Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QFileInfo info(path);
-    if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath()); // write through the link
-    if (!AppPaths::makeOwnerOnlyPath(info.absolutePath()))
+Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes, AtomicFile::Mode mode) {
+    if (!AppPaths::makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
-    struct stat existing {};
-    const mode_t mode = ::stat(QFile::encodeName(info.filePath()).constData(), &existing) == 0 ? existing.st_mode & 07777 : 0600;
-    QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + temporaryFilePrefix(info.fileName()) + QStringLiteral("XXXXXX"));
-    if (!file.open()) return std::unexpected(WriteError{path, file.errorString()});
-    const auto fail = [&](const QString& message) { return std::unexpected(WriteError{path, message}); };
-    // Set on the temporary file before it replaces the old one, so the target is never readable by others between.
-    if (::fchmod(file.handle(), mode) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
-    if (::fsync(file.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(info.filePath()).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    file.setAutoRemove(false);
+    if (auto written = AtomicFile::write(path, bytes, mode); !written) return std::unexpected(WriteError{path, written.error()});
     return {};
 }
 

@@ -13,6 +13,7 @@
 // A record T takes part by providing `static T fromJson(const Json::Value&)` and `QJsonValue toJson() const`;
 // an enumeration E by specialising Json::EnumTraits<E> with its cases and raw texts.
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Result.h"
 
 #include <QByteArray>
@@ -385,8 +386,9 @@ struct WriteError {
 // (".config.json.tmp-"); a file so named that outlives its write is a leftover of an interrupted one.
 QString temporaryFilePrefix(const QString& fileName);
 
-// Atomic write (temporary file renamed over the target); creates the folder when missing (owner-only). A file that
-// exists keeps its mode; a new one is owner-only (0600) whatever the umask.
-Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes);
+// An atomic write that is on disk when it succeeds (AtomicFile::write); creates the folder when missing (owner-only).
+// By default a file that exists keeps its mode and a new one is owner-only (0600) whatever the umask.
+Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                             AtomicFile::Mode mode = AtomicFile::Mode::keepElseOwnerOnly);
 
 } // namespace Json

@@ -2,12 +2,12 @@
 
 #include "HaldenCore/Keyboard/EspansoYaml.h"
 #include "HaldenCore/Keyboard/KeyboardFileIdentity.h"
+#include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -296,9 +296,9 @@ Result<bool, QString> writeEspansoFileIfUnchanged(const QString& path, const QSt
     if (*current != replacing) return false;
     const QString folder = QFileInfo(resolved).absolutePath();
     if (!QDir().mkpath(folder)) return failure(QStringLiteral("Could not create the folder %1.").arg(folder));
-    QSaveFile out(resolved);
-    const QByteArray bytes = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return failure(out.errorString());
+    // Espanso's own file: a new one gets the usual mode.
+    if (auto written = AtomicFile::write(resolved, text.toUtf8(), AtomicFile::Mode::keepElseDefault); !written)
+        return failure(written.error());
     return true;
 }
 

@@ -5,12 +5,12 @@
 #include "HaldenCore/Keyboard/KanataShell.h"
 #include "HaldenCore/Keyboard/KanataStatus.h"
 #include "HaldenCore/Services/ConfigBackup.h"
+#include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
@@ -87,10 +87,9 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
         }
     }
 
-    QSaveFile out(target);
-    const QByteArray bytes = text.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return failure(KanataConfigError::io(out.errorString()));
+    // Kanata's own file: a new one gets the usual mode.
+    if (auto written = AtomicFile::write(target, text.toUtf8(), AtomicFile::Mode::keepElseDefault); !written)
+        return failure(KanataConfigError::io(written.error()));
     return {};
 }
 

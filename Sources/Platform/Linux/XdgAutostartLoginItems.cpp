@@ -1,8 +1,9 @@
 #include "Platform/Linux/XdgAutostartLoginItems.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -47,13 +48,12 @@ LoginItems::Status XdgAutostartLoginItems::status() const {
 Result<void, PlatformError> XdgAutostartLoginItems::registerApplication() {
     if (m_executable.isEmpty()) return failure(PlatformError::failed(feature, QStringLiteral("No executable path.")));
     if (!QDir().mkpath(m_folder)) return failure(PlatformError::failed(feature, QStringLiteral("Cannot create %1.").arg(m_folder)));
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly)) return failure(PlatformError::failed(feature, file.errorString()));
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorlin\nExec=%1\n"
                                          "X-GNOME-Autostart-enabled=true\nHidden=false\nNoDisplay=false\n")
                               .arg(quotedExec(m_executable));
-    file.write(entry.toUtf8());
-    if (!file.commit()) return failure(PlatformError::failed(feature, file.errorString()));
+    // Read by the desktop's session: a new entry gets the usual mode.
+    if (auto written = AtomicFile::write(entryPath(), entry.toUtf8(), AtomicFile::Mode::keepElseDefault); !written)
+        return failure(PlatformError::failed(feature, written.error()));
     return {};
 }
 
