@@ -20,6 +20,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ConfigManagerTest : public ::testing::Test {
@@ -64,6 +66,34 @@ TEST_F(ConfigManagerTest, FilesAreWrittenPrettyWithSortedKeys) {
     EXPECT_EQ(object.keys().size(), 28);
 }
 
+// The files may hold what the user keeps to themselves: written owner-only even over a file they made readable.
+TEST_F(ConfigManagerTest, TheFilesAreWrittenOwnerOnlyWhateverModeTheyHad) {
+    const struct UmaskScope {
+        mode_t before = ::umask(022);
+        ~UmaskScope() { ::umask(before); }
+    } umaskScope;
+    const auto mode = [&](const QString& name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file(name)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    writeFileBytes(file("config.json"), R"({"general": {"debugLogging": true}})");
+    writeFileBytes(file("shortcuts.json"), "[]");
+    ::chmod(QFile::encodeName(file("config.json")).constData(), 0644);
+    ::chmod(QFile::encodeName(file("shortcuts.json")).constData(), 0664);
+    {
+        ConfigManager manager(dir.path());
+        EXPECT_EQ(mode("config.last-good.json"), 0600);
+        manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+        QSignalSpy saved(&manager, &ConfigManager::fileSaved);
+        ASSERT_TRUE(saved.wait(3000)) << "the delayed write";
+        EXPECT_EQ(mode("config.json"), 0600);
+        manager.save();
+    }
+    EXPECT_EQ(mode("config.json"), 0600);
+    EXPECT_EQ(mode("shortcuts.json"), 0600);
+    EXPECT_TRUE(onDisk()->general.enableAnalytics);
+}
+
 TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads) {
     const ExpectedLog backedUpCorrupt(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
                                       QStringLiteral("Backed up corrupt"));
@@ -93,45 +123,56 @@ TEST_F(ConfigManagerTest, UndecodableFilesAreMovedAsideAndTheOtherFileStillLoads
 }
 
 // Each configuration that loads is kept beside it. When a later file does not decode (one field of the wrong
-// type), it is set aside as before, the copy stays as it was, the message says how to get the settings back, and
-// importing the copy brings them back.
-TEST_F(ConfigManagerTest, TheLastConfigurationThatLoadedIsKeptForImport) {
+// type), it is set aside, the message says which copy holds the last settings that loaded, and that copy still
+// holds them starts later, after the defaults that took the file's place have loaded and been kept in turn.
+TEST_F(ConfigManagerTest, TheLastConfigurationThatLoadedIsKeptForImportAfterASetAside) {
     const ExpectedLog backedUpCorrupt(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
                                       QStringLiteral("Backed up corrupt"));
     const ExpectedLog failedToDecode(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
                                      QStringLiteral("failed to decode, resetting to defaults"));
     RecordingHUDPresenter hud;
     const QString lastGood = file("config.last-good.json");
+    const auto start = [&] {
+        ConfigManager manager(dir.path());
+        manager.save(); // quit
+        return manager.config();
+    };
     {
         ConfigManager first(dir.path());
         EXPECT_FALSE(QFile::exists(lastGood)) << "defaults are no configuration that loaded";
-        first.updateConfig([](HaldenConfig& c) { c.general.cheatSheetHoldDelay = 2.5; });
-        first.save();
     }
-    QByteArray saved = readFileBytes(file("config.json"));
-    {
-        ConfigManager second(dir.path());
-        EXPECT_EQ(second.lastGoodConfigFile(), lastGood);
-        EXPECT_EQ(readFileBytes(lastGood), saved);
-    }
+    const QByteArray users = R"({"general":{"debugLogging":true,"cheatSheetHoldDelay":2.75}})";
+    writeFileBytes(file("config.json"), users);
+    start();
+    EXPECT_EQ(readFileBytes(lastGood), users);
 
     QJsonObject root = QJsonDocument::fromJson(readFileBytes(file("config.json"))).object();
     QJsonObject general = root.value("general").toObject();
     general.insert("cheatSheetHoldDelay", "slow");
     root.insert("general", general);
     writeFileBytes(file("config.json"), QJsonDocument(root).toJson());
-    ConfigManager third(dir.path());
-    const QString corrupt = entries().filter("corrupt").value(0);
-    ASSERT_FALSE(corrupt.isEmpty());
-    EXPECT_EQ(third.config().general.cheatSheetHoldDelay, 1.5);
-    EXPECT_EQ(readFileBytes(lastGood), saved) << "a file that did not load replaces no copy";
+    const HaldenConfig inUse = start();
+    EXPECT_EQ(inUse.general.cheatSheetHoldDelay, 1.5);
+    const QString corrupt = entries().filter(QRegularExpression("^config\\.json\\.corrupt-\\d+$")).value(0);
+    ASSERT_FALSE(corrupt.isEmpty()) << entries().join(", ").toStdString();
+    const QString kept = file("config.last-good-" + corrupt.section('-', -1) + ".json");
     ASSERT_EQ(hud.messages.size(), 1);
     EXPECT_EQ(hud.messages[0], QStringLiteral("config.json could not be read and was set aside as %1; default settings are in "
                                               "use. The last settings that loaded can be restored with Settings > Advanced > "
-                                              "Import from %2.").arg(corrupt, lastGood));
+                                              "Import from %2.").arg(corrupt, kept));
 
-    ASSERT_TRUE(third.importConfig(lastGood, false));
-    EXPECT_EQ(third.config().general.cheatSheetHoldDelay, 2.5);
+    for (int later = 1; later <= 3; ++later) {
+        SCOPED_TRACE(later);
+        start();
+        EXPECT_EQ(readFileBytes(kept), users) << "the copy the message named";
+        EXPECT_EQ(Json::decode<HaldenConfig>(readFileBytes(lastGood)).value(), inUse) << "the last that loaded";
+    }
+    EXPECT_EQ(hud.messages.size(), 1);
+
+    ConfigManager restored(dir.path());
+    ASSERT_TRUE(restored.importConfig(kept, false));
+    EXPECT_EQ(restored.config().general.cheatSheetHoldDelay, 2.75);
+    EXPECT_TRUE(restored.config().general.debugLogging);
 }
 
 TEST_F(ConfigManagerTest, RetiredOverridesAreDroppedOnReadButStayInTheFileUntilSaved) {

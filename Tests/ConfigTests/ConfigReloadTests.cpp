@@ -1,10 +1,12 @@
 #include "HaldenCore/Config/ConfigManager.h"
 
 #include "Support/ExpectedLog.h"
+#include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +95,79 @@ TEST_F(ConfigReloadTest, FileUnreadableAtStartUnblocksSavingOnceItIsRead) {
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_TRUE(onDisk->general.enableAnalytics);
     EXPECT_EQ(onDisk->general.cheatSheetHoldDelay, 2.5);
+}
+
+// An edit that does not decode, made while the application runs, is set aside under the name a load gives it and
+// the user is told, as at start; the values in use stay and are written back, and the edit is never written over.
+TEST_F(ConfigReloadTest, AnUndecodableEditIsSetAsideAndTheValuesInUseStay) {
+    const ExpectedLog backedUp(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"), QStringLiteral("Backed up corrupt"));
+    RecordingHUDPresenter hud;
+    ConfigManager manager(dir.path());
+    manager.updateConfig([](HaldenConfig& c) { c.general.cheatSheetHoldDelay = 2.75; });
+    manager.updateShortcutOverrides([](QList<ShortcutBinding>& o) { o = Json::decode<QList<ShortcutBinding>>("[" + leftHalf + "]").value(); });
+    manager.save();
+    const HaldenConfig config = manager.config();
+    const QList<ShortcutBinding> overrides = manager.shortcutOverrides();
+
+    const struct {
+        const char* file;
+        QByteArray edit;
+    } cases[] = {
+        {"config.json", R"({"general": {"debugLogging": true, "cheatSheetHoldDelay": "slow"}})"},
+        {"shortcuts.json", R"([{"id": "window.leftHalf", "keyCode": "A"}])"},
+        {"config.json", R"({"general": {"debugLogging": true,})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString label = QString::fromLatin1(c.file);
+        writeFileBytes(file(label), c.edit);
+        manager.reloadFromDisk();
+        const QStringList aside = QDir(dir.path()).entryList({label + ".corrupt-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFileBytes(file(aside[0])), c.edit);
+        EXPECT_EQ(hud.messages.value(hud.messages.size() - 1),
+                  QStringLiteral("%1 could not be read and was set aside as %2; the settings in use are kept.").arg(label, aside[0]));
+        EXPECT_EQ(manager.config(), config);
+        EXPECT_EQ(manager.shortcutOverrides(), overrides);
+
+        waitForSave(manager);
+        EXPECT_EQ(readFileBytes(file(aside[0])), c.edit) << "the edit is kept as it was";
+        manager.reloadFromDisk(); // woken by our own write
+        if (label == "config.json") EXPECT_EQ(Json::decode<HaldenConfig>(readFileBytes(file(label))).value(), config);
+        else EXPECT_EQ(Json::decode<QList<ShortcutBinding>>(readFileBytes(file(label))).value(), overrides);
+        QFile::remove(file(aside[0])); // a second set-aside within the same second takes the same name
+    }
+    EXPECT_EQ(hud.messages.size(), 3);
+}
+
+// When the edit cannot be set aside it stays where it is and nothing is saved over it until it reads again.
+TEST_F(ConfigReloadTest, AnUndecodableEditThatCannotBeSetAsideIsNotWrittenOver) {
+    const ExpectedLog notBackedUp(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                  QStringLiteral("Failed to back up corrupt"));
+    const ExpectedLog cannotBeRead(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                                   QStringLiteral("cannot be read, keeping it"));
+    const ExpectedLog kept(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
+                           QStringLiteral("Failed to save config.json: the file on disk could not be read and is kept"));
+    RecordingHUDPresenter hud;
+    ConfigManager manager(dir.path());
+    manager.save();
+    // The move aside fails when the name it would take is already a non-empty folder.
+    for (qint64 t = QDateTime::currentSecsSinceEpoch(); t < QDateTime::currentSecsSinceEpoch() + 5; ++t)
+        writeFileBytes(file(QStringLiteral("config.json.corrupt-%1/keep").arg(t)), "x");
+    const QByteArray edit = R"({"general": {"cheatSheetHoldDelay": "slow"}})";
+    writeFileBytes(file("config.json"), edit);
+    manager.reloadFromDisk();
+    EXPECT_EQ(hud.messages.value(hud.messages.size() - 1),
+              "Quorlin could not read config.json. Settings changes are not saved until it can be read.");
+    manager.updateConfig([](HaldenConfig& c) { c.general.enableAnalytics = true; });
+    manager.save();
+    EXPECT_EQ(readFileBytes(file("config.json")), edit);
+
+    writeFileBytes(file("config.json"), R"({"general": {"cheatSheetHoldDelay": 3}})");
+    manager.reloadFromDisk();
+    EXPECT_EQ(manager.config().general.cheatSheetHoldDelay, 3);
+    manager.save();
+    EXPECT_EQ(Json::decode<HaldenConfig>(readFileBytes(file("config.json")))->general.cheatSheetHoldDelay, 3);
 }
 
 // Ids that differ only in letter case name different actions.

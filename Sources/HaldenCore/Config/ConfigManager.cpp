@@ -24,11 +24,18 @@ void logKeptFile(const QString& label) {
 
 // The reason (logged) when the file could not be written.
 Result<void, QString> writeLogged(const QString& path, const QString& label, const QByteArray& bytes) {
-    if (auto written = Json::writeFileAtomically(path, bytes); !written) {
+    if (auto written = Json::writeFileAtomically(path, bytes, AtomicFile::Mode::ownerOnly); !written) {
         qCCritical(lcConfigManager, "Failed to save %s: %s", qUtf8Printable(label), qUtf8Printable(written.error().description()));
         return failure(written.error().message);
     }
     return {};
+}
+
+QByteArray configBytes(const HaldenConfig& config) { return Json::prettyPrinted(config.toJson()); }
+QByteArray overridesBytes(const QList<ShortcutBinding>& overrides) { return Json::prettyPrinted(Json::encode(overrides)); }
+
+QString setAsideMessage(const QString& label, const QString& name) {
+    return QStringLiteral("%1 could not be read and was set aside as %2;").arg(label, name);
 }
 
 } // namespace
@@ -127,27 +134,63 @@ void ConfigManager::blockWrites(StoredFile& file, const QString& reason, bool te
     }
 }
 
+std::optional<QString> ConfigManager::setAside(StoredFile& file, qint64 seconds) {
+    const QString target = file.path + QStringLiteral(".corrupt-%1").arg(seconds);
+    QFile corrupt(file.path);
+    if (!corrupt.rename(target)) {
+        qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
+                   qUtf8Printable(corrupt.errorString()));
+        return std::nullopt;
+    }
+    AtomicFile::syncFolder(m_baseDirectory);
+    const QString name = QFileInfo(target).fileName();
+    qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label), qUtf8Printable(name));
+    return name;
+}
+
 void ConfigManager::backupCorruptFile(StoredFile& file, const QString& decodeError) {
     qCCritical(lcConfigManager, "%s failed to decode, resetting to defaults: %s", qUtf8Printable(file.label),
                qUtf8Printable(decodeError));
-    const QString target = file.path + QStringLiteral(".corrupt-%1").arg(QDateTime::currentSecsSinceEpoch());
-    QFile corrupt(file.path);
-    if (corrupt.rename(target)) {
-        file.writeBlocked = false;
-        const QString name = QFileInfo(target).fileName();
-        qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label), qUtf8Printable(name));
-        QString message =
-            QStringLiteral("%1 could not be read and was set aside as %2; default settings are in use.").arg(file.label, name);
-        if (&file == &m_configStore && QFile::exists(lastGoodConfigFile()))
+    const qint64 seconds = QDateTime::currentSecsSinceEpoch();
+    const auto name = setAside(file, seconds);
+    // Without a move the only copy of the user's settings stays where it is, and is not written over.
+    file.writeBlocked = !name;
+    if (!name) return;
+    QString message = setAsideMessage(file.label, *name) + QStringLiteral(" default settings are in use.");
+    if (&file == &m_configStore)
+        if (const auto kept = keepLastGoodBeside(seconds))
             message += QStringLiteral(" The last settings that loaded can be restored with Settings > Advanced > Import "
-                                      "from %1.").arg(QDir::toNativeSeparators(lastGoodConfigFile()));
-        HaldenHUD::shared().showError(message);
-        return;
+                                      "from %1.").arg(QDir::toNativeSeparators(*kept));
+    HaldenHUD::shared().showError(message);
+}
+
+// The defaults now in use load at the next start and would become the last-good copy: the copy of the user's own
+// settings moves to a name of its own, which nothing writes again, so the message naming it stays true.
+std::optional<QString> ConfigManager::keepLastGoodBeside(qint64 seconds) {
+    if (!QFile::exists(lastGoodConfigFile())) return std::nullopt;
+    const QString kept = m_baseDirectory + QStringLiteral("/config.last-good-%1.json").arg(seconds);
+    QFile copy(lastGoodConfigFile());
+    if (!copy.rename(kept)) {
+        qCWarning(lcConfigManager, "Failed to keep %s: %s", qUtf8Printable(lastGoodConfigName),
+                  qUtf8Printable(copy.errorString()));
+        return std::nullopt;
     }
-    qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
-               qUtf8Printable(corrupt.errorString()));
-    // The only copy of the user's settings stays where it is.
-    file.writeBlocked = true;
+    AtomicFile::syncFolder(m_baseDirectory);
+    return kept;
+}
+
+// An edit made while the application runs that does not decode is set aside as at start, so that the values in
+// use, which stay, are written back without taking the user's edit with them.
+void ConfigManager::setAsideOutsideEdit(StoredFile& file, const QString& decodeError) {
+    qCWarning(lcConfigManager, "%s changed on disk but was not applied: %s", qUtf8Printable(file.label),
+              qUtf8Printable(decodeError));
+    const auto name = setAside(file, QDateTime::currentSecsSinceEpoch());
+    if (!name) return blockWrites(file, QStringLiteral("the edited file could not be set aside"), true);
+    file.writeBlocked = false;
+    file.userTold = false;
+    HaldenHUD::shared().showError(setAsideMessage(file.label, *name) + QStringLiteral(" the settings in use are kept."));
+    if (&file == &m_configStore) scheduleSave(file, [copy = m_config] { return configBytes(copy); });
+    else scheduleSave(file, [copy = m_shortcutOverrides] { return overridesBytes(copy); });
 }
 
 void ConfigManager::keepLastGoodConfig() {
@@ -156,7 +199,7 @@ void ConfigManager::keepLastGoodConfig() {
         QMutexLocker lock(&m_configStore.state->mutex);
         bytes = m_configStore.state->knownBytes;
     }
-    if (auto written = Json::writeFileAtomically(lastGoodConfigFile(), bytes); !written)
+    if (auto written = Json::writeFileAtomically(lastGoodConfigFile(), bytes, AtomicFile::Mode::ownerOnly); !written)
         qCWarning(lcConfigManager, "Failed to keep %s: %s", qUtf8Printable(lastGoodConfigName),
                   qUtf8Printable(written.error().description()));
 }
@@ -213,8 +256,7 @@ template <class T> std::optional<T> ConfigManager::readOutsideEdit(StoredFile& f
     }
     auto decoded = Json::decode<T>(*bytes);
     if (!decoded) {
-        qCWarning(lcConfigManager, "%s changed on disk but was not applied: %s", qUtf8Printable(file.label),
-                  qUtf8Printable(decoded.error().description()));
+        setAsideOutsideEdit(file, decoded.error().description());
         return std::nullopt;
     }
     {
@@ -267,7 +309,7 @@ void ConfigManager::assignConfig(const HaldenConfig& config) {
     m_config = config;
     if (!m_isLoading) {
         const HaldenConfig copy = m_config;
-        scheduleSave(m_configStore, [copy] { return Json::prettyPrinted(copy.toJson()); });
+        scheduleSave(m_configStore, [copy] { return configBytes(copy); });
     }
     Q_EMIT configChanged(m_config);
     NotificationCenter::shared().post(Notifications::configChanged);
@@ -278,7 +320,7 @@ void ConfigManager::assignShortcutOverrides(const QList<ShortcutBinding>& overri
     m_shortcutOverrides = overrides;
     if (!m_isLoading) {
         const QList<ShortcutBinding> copy = m_shortcutOverrides;
-        scheduleSave(m_shortcutsStore, [copy] { return Json::prettyPrinted(Json::encode(copy)); });
+        scheduleSave(m_shortcutsStore, [copy] { return overridesBytes(copy); });
     }
     Q_EMIT shortcutOverridesChanged(m_shortcutOverrides);
     NotificationCenter::shared().post(Notifications::shortcutsChanged);
@@ -368,8 +410,8 @@ void ConfigManager::save() {
         ++*file->generation; // queued writes are now stale
     }
     m_writer.waitForDone(); // a write already under way finishes before ours
-    writeNow(m_configStore, Json::prettyPrinted(m_config.toJson()));
-    writeNow(m_shortcutsStore, Json::prettyPrinted(Json::encode(m_shortcutOverrides)));
+    writeNow(m_configStore, configBytes(m_config));
+    writeNow(m_shortcutsStore, overridesBytes(m_shortcutOverrides));
 }
 
 void ConfigManager::waitForBackgroundWrites() { m_writer.waitForDone(); }

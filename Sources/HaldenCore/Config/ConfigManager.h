@@ -27,7 +27,9 @@
 // A file that exists but cannot be read is left alone: defaults are used, the user is told once, and the file is
 // not written until a load reads it. An undecodable file is moved aside to "<name>.corrupt-<seconds>"; if that
 // fails it is not overwritten either. Each configuration that loads is also kept as "config.last-good.json", so
-// the settings of a file set aside can be imported again.
+// the settings of a file set aside can be imported again; at the set-aside that copy moves to
+// "config.last-good-<seconds>.json", which the next load (of the defaults now in use) does not replace. The files
+// of the store are owner-only (0600).
 class ConfigManager : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +64,10 @@ public:
     void resetToDefaults();
     // Reads both files and runs the migrations (done by the constructor).
     void load();
-    // Applies an edit made to the files outside the application, by the rules of load. Our own writes, a file
-    // whose newer value is still waiting to be written, and a file that does not decode (an edit in progress)
-    // change nothing. A file that could not be read before and reads now is applied and saved again as usual.
+    // Applies an edit made to the files outside the application, by the rules of load. Our own writes and a file
+    // whose newer value is still waiting to be written change nothing. A file that does not decode is set aside as
+    // at load and the user told, but the values in use stay and are written back. A file that could not be read
+    // before and reads now is applied and saved again as usual.
     void reloadFromDisk();
 
     QString baseDirectory() const { return m_baseDirectory; }
@@ -143,9 +146,14 @@ private:
     // What a load found in one file.
     enum class ReadOutcome { missing, unreadable, decoded, corrupt };
     template <class T> ReadOutcome readFile(StoredFile& file, T& value);
+    // Moves the file to "<name>.corrupt-<seconds>": the new name, or none when it stays where it is (both logged).
+    std::optional<QString> setAside(StoredFile& file, qint64 seconds);
     void backupCorruptFile(StoredFile& file, const QString& decodeError);
+    void setAsideOutsideEdit(StoredFile& file, const QString& decodeError);
     // Copies the configuration file's bytes that just loaded to the last-good file.
     void keepLastGoodConfig();
+    // Moves the last-good file to "config.last-good-<seconds>.json"; its path, or none.
+    std::optional<QString> keepLastGoodBeside(qint64 seconds);
     void blockWrites(StoredFile& file, const QString& reason, bool tellUser);
 
     // The overrides without those of retired shortcut ids.
