@@ -115,6 +115,24 @@ TEST(HaldenHUD, TimedMessagesHideThemselvesAndNewCallsCancelPendingHiding) {
     EXPECT_EQ(presenter.messages, (QStringList{"Saved", "Failed", "Working"}));
 }
 
+// A long message stays long enough to be read (about 20 characters a second); short ones keep their times.
+TEST(HaldenHUD, ALongMessageStaysLongEnoughToRead) {
+    HaldenHUD hud;
+    RecordingHUDPresenter presenter(hud);
+    const QString setAside = QStringLiteral(
+        "config.json could not be read and was set aside as config.json.corrupt-1754040000; default settings are in use. "
+        "The last settings that loaded can be restored with Settings > Advanced > Import from "
+        "/home/someone/.local/share/Quorlin/config.last-good-1754040000.json.");
+    EXPECT_GE(HaldenHUD::durationMs(setAside, HaldenHUD::errorDurationMs), 10000);
+    EXPECT_EQ(HaldenHUD::durationMs("Saved", HaldenHUD::successDurationMs), HaldenHUD::successDurationMs);
+    EXPECT_EQ(HaldenHUD::durationMs(QString(80, 'x'), HaldenHUD::errorDurationMs), HaldenHUD::errorDurationMs);
+    hud.showError(setAside);
+    QTest::qWait(HaldenHUD::errorDurationMs + 500);
+    EXPECT_TRUE(presenter.visible) << "not hidden at the time of a short message";
+    EXPECT_TRUE(hud.isDismissPending());
+    hud.dismiss();
+}
+
 TEST(UserDefaultsAndLogging, PersistAndWriteTheLogFile) {
     TemporaryAppFolder folder;
     {

@@ -134,24 +134,56 @@ TEST(HaldenHUDWindow, PresentsCentred100AboveTheMiddleAndHides) {
     hud.setPresenter(nullptr);
 }
 
-TEST(HaldenHUDWindow, NeverGrowsWiderThanTheScreen) {
+// A message too long for one line is wrapped, whole, into lines of a readable width, on a rounded rectangle the
+// window is shaped to; a path without spaces breaks where it must. Short messages stay one line on a capsule.
+TEST(HaldenHUDWindow, ALongMessageIsWrappedAndShownWhole) {
     HaldenHUD hud;
     HaldenHUDWindow window(hud.hudState());
     hud.setPresenter(&window);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString longMessage = QString("Couldn't reach the server. ").repeated(60);
-    hud.showError(longMessage);
-    EXPECT_LE(window.width(), screen.width() - 2 * HaldenHUDWindow::screenMargin);
-    EXPECT_GE(window.x(), screen.left());
-    EXPECT_LE(window.geometry().right(), screen.right());
-    const QString shown = window.view()->shownText();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "elided";
-    EXPECT_TRUE(longMessage.startsWith(shown.chopped(1)));
-    EXPECT_EQ(hud.hudState().message(), longMessage) << "the state keeps the whole text";
+    const QString setAside = QStringLiteral(
+        "config.json could not be read and was set aside as config.json.corrupt-1754040000; default settings are in use. "
+        "The last settings that loaded can be restored with Settings > Advanced > Import from "
+        "/home/someone/.local/share/Quorlin/config.last-good-1754040000.json.");
+    const QString longPath = QStringLiteral("Could not write /") + QString("very-long-folder-name").repeated(60);
+    for (const QString& message : {setAside, QString("Couldn't reach the server. ").repeated(60), longPath}) {
+        SCOPED_TRACE(message.left(40).toStdString());
+        hud.showError(message);
+        const QStringList lines = window.view()->shownLines();
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(QString()), message) << "every character is shown, none elided";
+        const QFontMetricsF metrics(window.view()->font());
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), HaldenHUDView::maximumLineWidth + 1) << line.toStdString();
+        EXPECT_LE(window.width(), HaldenHUDView::maximumLineWidth + 2 * HaldenHUDView::paddingH);
+        EXPECT_GE(window.height(), int(lines.size() * metrics.height()) + 2 * HaldenHUDView::paddingV);
+        EXPECT_TRUE(QRect(screen).contains(window.geometry())) << "on screen";
+        // Corners rounded as a one-line capsule's, not a capsule of the whole height (which would cut the text).
+        const QRegion shape = window.mask();
+        EXPECT_TRUE(shape.contains(QPoint(HaldenHUDView::paddingH, HaldenHUDView::paddingV)));
+        EXPECT_TRUE(shape.contains(QPoint(window.width() - HaldenHUDView::paddingH, window.height() - HaldenHUDView::paddingV)));
+        EXPECT_FALSE(shape.contains(QPoint(1, 1)));
+    }
 
     hud.showSuccess("Short again");
-    EXPECT_EQ(window.view()->shownText(), "Short again");
+    EXPECT_EQ(window.view()->shownLines(), QStringList{"Short again"});
     EXPECT_LT(window.width(), 300);
+    EXPECT_EQ(window.height(), window.view()->fontMetrics().height() + 2 * HaldenHUDView::paddingV);
+    hud.dismiss();
+    hud.setPresenter(nullptr);
+}
+
+// On a narrow screen the lines are narrower still: the display never grows wider than the screen.
+TEST(HaldenHUDWindow, NeverGrowsWiderThanTheScreen) {
+    HaldenHUD hud;
+    HaldenHUDWindow window(hud.hudState());
+    hud.setPresenter(&window);
+    const QString longMessage = QString("Couldn't reach the server. ").repeated(10);
+    hud.showError(longMessage);
+    window.view()->setMaximumContentWidth(300); // present() sets it from the screen; a narrow one here
+    const QSize size = window.view()->sizeHint();
+    EXPECT_LE(size.width(), 300);
+    EXPECT_EQ(window.view()->shownLines().join(QString()), longMessage);
     hud.dismiss();
     hud.setPresenter(nullptr);
 }

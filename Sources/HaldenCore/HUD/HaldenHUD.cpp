@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcHUD, "com.quorlin.HaldenCore.HaldenHUD")
 
 void HaldenHUDState::setMessage(const QString& message) {
@@ -31,11 +33,16 @@ HaldenHUD& HaldenHUD::shared() {
 
 void HaldenHUD::setPresenter(HUDPresenter* presenter) { m_presenter = presenter; }
 
-void HaldenHUD::showSuccess(const QString& message) { showTimed(message, successDurationMs, false); }
+int HaldenHUD::durationMs(const QString& message, int shortDurationMs) {
+    if (message.size() <= shortMessageLength) return shortDurationMs;
+    return std::max(shortDurationMs, int(message.size()) * readingMsPerCharacter);
+}
+
+void HaldenHUD::showSuccess(const QString& message) { showTimed(message, durationMs(message, successDurationMs), false); }
 
 void HaldenHUD::showError(const QString& message) {
     qCInfo(lcHUD) << "error shown:" << message;
-    showTimed(message, errorDurationMs, true);
+    showTimed(message, durationMs(message, errorDurationMs), true);
 }
 
 void HaldenHUD::showTimed(const QString& message, int durationMs, bool error) {

@@ -45,6 +45,11 @@ public:
 
     static constexpr int successDurationMs = 1500;
     static constexpr int errorDurationMs = 2000;
+    // A message longer than this stays as long as it takes to read, at this many milliseconds a character.
+    static constexpr qsizetype shortMessageLength = 80;
+    static constexpr int readingMsPerCharacter = 50;
+    // How long a timed message with this duration for short ones stays.
+    static int durationMs(const QString& message, int shortDurationMs);
 
     void showSuccess(const QString& message);
     void showError(const QString& message);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 namespace {
@@ -45,18 +46,57 @@ int HaldenHUDView::leadWidth() const { return 2 * paddingH + (isSpinnerShown() ?
 
 int HaldenHUDView::naturalTextWidth() const { return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_state.message()))); }
 
-QString HaldenHUDView::shownText() const {
-    const int lead = leadWidth();
-    if (m_maxWidth <= 0 || lead + naturalTextWidth() <= m_maxWidth) return m_state.message();
-    return QFontMetrics(font()).elidedText(m_state.message(), Qt::ElideRight, std::max(0, m_maxWidth - lead));
+int HaldenHUDView::lineWidth() const {
+    int width = maximumLineWidth;
+    if (m_maxWidth > 0) width = std::min(width, m_maxWidth - leadWidth());
+    return std::max(1, width);
+}
+
+bool HaldenHUDView::isWrapped() const { return naturalTextWidth() > lineWidth(); }
+
+void HaldenHUDView::layOut(QTextLayout& layout) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // a long path breaks where it must
+    layout.setFont(font());
+    layout.setText(m_state.message());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+QStringList HaldenHUDView::shownLines() const {
+    if (!isWrapped()) return {m_state.message()};
+    QTextLayout layout;
+    layOut(layout);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines << m_state.message().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+    return lines;
+}
+
+int HaldenHUDView::singleLineHeight() const {
+    return std::max(QFontMetrics(font()).height(), isSpinnerShown() ? spinnerSize : 0) + 2 * paddingV;
+}
+
+QPainterPath HaldenHUDView::outline(const QRectF& rect) const {
+    return isWrapped() ? QNPaint::roundedRect(rect, singleLineHeight() / 2.0) : QNPaint::capsule(rect);
 }
 
 QSize HaldenHUDView::sizeHint() const {
-    const QFontMetrics fm(font());
-    int width = leadWidth() + naturalTextWidth();
-    if (m_maxWidth > 0) width = std::min(width, m_maxWidth);
-    const int content = std::max(fm.height(), isSpinnerShown() ? spinnerSize : 0);
-    return {width, content + 2 * paddingV};
+    if (!isWrapped()) return {leadWidth() + naturalTextWidth(), singleLineHeight()};
+    QTextLayout layout;
+    layOut(layout);
+    qreal width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    const int textHeight = int(std::ceil(last.position().y() + last.height()));
+    return {leadWidth() + int(std::ceil(width)), std::max(textHeight, isSpinnerShown() ? spinnerSize : 0) + 2 * paddingV};
 }
 
 void HaldenHUDView::showEvent(QShowEvent*) { updateSpinner(); }
@@ -74,7 +114,8 @@ void HaldenHUDView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QNPaint::opaqueUnderShape(p, this, QNColors::bg(this));
-    QNPaint::hudBackground(p, QRectF(rect()), this);
+    const bool wrapped = isWrapped();
+    QNPaint::hudBackground(p, QRectF(rect()), this, wrapped ? std::optional<qreal>(singleLineHeight() / 2.0) : std::nullopt);
 
     qreal x = paddingH;
     const qreal midY = height() / 2.0;
@@ -91,8 +132,14 @@ void HaldenHUDView::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     p.setPen(QNColors::text(this));
-    p.drawText(QRectF(x, 0, width() - x - paddingH, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               shownText());
+    if (!wrapped) {
+        p.drawText(QRectF(x, 0, width() - x - paddingH, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   m_state.message());
+        return;
+    }
+    QTextLayout layout;
+    layOut(layout);
+    layout.draw(&p, QPointF(x, paddingV));
 }
 
 HaldenHUDWindow::HaldenHUDWindow(const HaldenHUDState& state) : QWidget(nullptr), m_view(new HaldenHUDView(state, this)) {
@@ -122,8 +169,8 @@ void HaldenHUDWindow::present(const HaldenHUDState&) {
     const QSize size = m_view->sizeHint();
     setFixedSize(size);
     m_view->setGeometry(rect());
-    // Shaped to the capsule too, for desktops without a compositor.
-    setMask(QNPaint::shapeMask(QNPaint::capsule(QRectF(rect())), size));
+    // Shaped to the outline too, for desktops without a compositor.
+    setMask(QNPaint::shapeMask(m_view->outline(QRectF(rect())), size));
     move(placement(frame, size));
     QWidget::show();
     raise();

@@ -2,13 +2,17 @@
 
 #include "HaldenCore/HUD/HaldenHUD.h"
 
+#include <QPainterPath>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+class QTextLayout;
 class QVariantAnimation;
 
 // The capsule the heads-up display shows: an optional spinner, then one line of 13 pt medium text,
-// padded 18 x 14, on the heads-up background. Text that does not fit `maximumContentWidth` is elided.
+// padded 18 x 14, on the heads-up background. A message longer than `maximumLineWidth` (or than
+// `maximumContentWidth` allows) is wrapped into lines of that width, on a rounded rectangle, and shown whole.
 class HaldenHUDView : public QWidget {
     Q_OBJECT
 public:
@@ -16,9 +20,11 @@ public:
 
     // The widest the whole capsule may be; 0 means no limit.
     void setMaximumContentWidth(int width);
-    // The text as drawn (elided when needed).
-    QString shownText() const;
+    // The lines of the message as drawn.
+    QStringList shownLines() const;
     bool isSpinnerShown() const;
+    // The outline of the display at `rect`: a capsule for one line, a rounded rectangle for more.
+    QPainterPath outline(const QRectF& rect) const;
 
     QSize sizeHint() const override;
 
@@ -26,6 +32,8 @@ public:
     static constexpr int spacing = 10;
     static constexpr int paddingH = 18;
     static constexpr int paddingV = 14;
+    // Longer lines are hard to read across the screen.
+    static constexpr int maximumLineWidth = 640;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +45,13 @@ private:
     // The padding on both sides and the spinner with its spacing, when shown.
     int leadWidth() const;
     int naturalTextWidth() const;
+    // The width the text may take before it wraps.
+    int lineWidth() const;
+    bool isWrapped() const;
+    // The message laid out in lines of at most lineWidth().
+    void layOut(QTextLayout& layout) const;
+    // One line's height, as the capsule's corners are rounded at any height.
+    int singleLineHeight() const;
 
     const HaldenHUDState& m_state;
     int m_maxWidth = 0;

@@ -86,13 +86,16 @@ void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, cons
     strokeInside(p, panelRect, radius, QNColors::panelBorder(view), QNLayout::borderWidth);
 }
 
-void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view) {
-    fill(p, capsule(rect), QNColors::bg(view));
+void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view, std::optional<qreal> radius) {
+    const auto shape = [&](const QRectF& r, qreal inset) {
+        return radius ? roundedRect(r, *radius - inset) : capsule(r);
+    };
+    fill(p, shape(rect, 0), QNColors::bg(view));
     const qreal h = 0.5;
     p.save();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QNColors::glassBorder(view), 1));
-    p.drawPath(capsule(rect.adjusted(h, h, -h, -h)));
+    p.drawPath(shape(rect.adjusted(h, h, -h, -h), h));
     p.restore();
 }
 

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QRegion>
 
+#include <optional>
+
 class QPainter;
 class QWidget;
 
@@ -27,8 +29,9 @@ void glassChrome(QPainter& p, const QRectF& rect, qreal radius, qreal borderWidt
 // Floating panel look: material and `QNColors::bg` at 0.92, a `QNColors::panelBorder` border, and an optional
 // soft black shadow drawn outside `panelRect` (the widget must leave room for it).
 void panelBackground(QPainter& p, const QRectF& panelRect, bool showShadow, const QWidget* view);
-// Heads-up look: a capsule of `QNColors::bg` with a 1 pt `QNColors::glassBorder` border.
-void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view);
+// Heads-up look: a capsule (or a rectangle rounded by `radius`) of `QNColors::bg` with a 1 pt
+// `QNColors::glassBorder` border.
+void hudBackground(QPainter& p, const QRectF& rect, const QWidget* view, std::optional<qreal> radius = std::nullopt);
 
 // The window shape for a rounded window without a compositing manager: the pixels `shape` covers at least half of.
 // Nothing blends a shaped window's edge with what lies behind it, so the kept edge pixels must be painted opaque
