@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcDisplayClient, "com.quorlin.app.BetterDisplayClient")
@@ -45,6 +46,7 @@ std::optional<QString> BetterDisplayClient::detectBinary() {
     for (qsizetype i = 0; i < m_utilities.size(); ++i) {
         if (const auto location = m_utilities[i]->detect()) {
             m_detected = Detected{i, *location, std::nullopt};
+            m_missingLogged = false;
             return location->place;
         }
     }
@@ -64,6 +66,7 @@ void BetterDisplayClient::redetect(std::function<void(std::optional<QString>)> d
         [this, done](std::optional<Detected> found) {
             // A find made meanwhile on the main thread stands; it learns the reach when it found the same.
             if (!m_detected) m_detected = found;
+            if (m_detected) m_missingLogged = false;
             else if (found && found->utility == m_detected->utility && found->location == m_detected->location)
                 m_detected->reach = found->reach;
             if (done) done(m_detected ? std::optional<QString>(m_detected->location.place) : std::nullopt);
@@ -91,7 +94,8 @@ std::optional<DisplayUtility::Transport> BetterDisplayClient::detectedTransport(
 
 void BetterDisplayClient::perform(const QStringList& arguments, std::function<void(DisplayUtility::Answer)> done) {
     if (!detectBinary()) {
-        qCCritical(lcDisplayClient, "BetterDisplay binary not found");
+        // Once until a utility is found again: the periodic checks would log it with every command.
+        if (!std::exchange(m_missingLogged, true)) qCCritical(lcDisplayClient, "BetterDisplay binary not found");
         const PlatformError missing = PlatformError::notAvailable(QStringLiteral("Display control"),
                                                                   QStringLiteral("no display tool or display control was found"));
         QTimer::singleShot(0, this, [done, missing] { done(failure(missing)); });

@@ -104,5 +104,6 @@ private:
 
     QList<std::shared_ptr<DisplayUtility>> m_utilities;
     std::optional<Detected> m_detected;
+    bool m_missingLogged = false; // "not found" was logged and no utility has been found since
     QThreadPool m_pool;
 };

@@ -189,15 +189,42 @@ TEST(BetterDisplayClient, ARunThatDoesNotFinishIsStoppedAfterTenSecondsWithNoAns
     EXPECT_LE(clock.elapsed(), 10500);
 }
 
-TEST(BetterDisplayClient, WithoutAToolEveryRunIsLoggedAndAnsweredWithNothing) {
+// Without a tool every run is answered with nothing; the missing tool is logged once, not with each of the
+// commands that the periodic checks run, and again only once a tool was found and is gone again.
+TEST(BetterDisplayClient, WithoutAToolEveryRunIsAnsweredWithNothingAndLoggedOnceUntilOneIsFound) {
     LogCapture log("com.quorlin.app.BetterDisplayClient");
-    BetterDisplayClient client{{std::make_shared<FakeDisplayUtility>(std::nullopt)}};
+    const auto missing = [&] { return log.count("BetterDisplay binary not found"); };
+    auto utility = std::make_shared<FakeDisplayUtility>(std::nullopt);
+    BetterDisplayClient client{{utility}};
     EXPECT_EQ(answerOf([&](auto done) { client.getValue("darkMode", std::nullopt, done); }), std::nullopt);
-    const auto outcome = applied(client, DisplayProfile::defaults()[1], std::nullopt);
-    EXPECT_FALSE(outcome.available);
-    EXPECT_EQ(outcome.runs(), 5);
-    EXPECT_EQ(outcome.unanswered(), 5);
-    EXPECT_EQ(log.count("BetterDisplay binary not found"), 6);
+    for (int check = 0; check < 3; ++check) {
+        const auto outcome = applied(client, DisplayProfile::defaults()[1], std::nullopt);
+        EXPECT_FALSE(outcome.available);
+        EXPECT_EQ(outcome.runs(), 5);
+        EXPECT_EQ(outcome.unanswered(), 5);
+    }
+    EXPECT_EQ(missing(), 1);
+
+    utility->location = DisplayUtility::Location{QStringLiteral("/fake/betterdisplaycli"),
+                                                 DisplayUtility::Transport::outsideTool};
+    EXPECT_TRUE(applied(client, DisplayProfile::defaults()[1], std::nullopt).succeeded());
+    EXPECT_EQ(missing(), 1);
+
+    utility->location.reset();
+    client.resetDetection();
+    for (int check = 0; check < 2; ++check) applied(client, DisplayProfile::defaults()[1], std::nullopt);
+    EXPECT_EQ(missing(), 2) << "gone again after it was found";
+
+    // A detection off the main thread that finds the tool counts as found too.
+    utility->location = DisplayUtility::Location{QStringLiteral("/fake/betterdisplaycli"),
+                                                 DisplayUtility::Transport::outsideTool};
+    bool found = false;
+    client.redetect([&](std::optional<QString> place) { found = place.has_value(); });
+    ASSERT_TRUE(waitUntil([&] { return found; }, 15000));
+    utility->location.reset();
+    client.resetDetection();
+    applied(client, DisplayProfile::defaults()[1], std::nullopt);
+    EXPECT_EQ(missing(), 3);
 }
 
 TEST(BetterDisplayClient, AToolRemovedAfterDetectionFailsEachRunUntilDetectionIsReset) {
