@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST(WebURL, ValidatedAndExactAddresses) {
@@ -131,6 +134,20 @@ TEST(HaldenHUD, ALongMessageStaysLongEnoughToRead) {
     EXPECT_TRUE(presenter.visible) << "not hidden at the time of a short message";
     EXPECT_TRUE(hud.isDismissPending());
     hud.dismiss();
+}
+
+// Shown during start-up, before the event loop runs, the display cannot be drawn yet: its time counts from when
+// the loop runs, so start-up work does not eat it.
+TEST(HaldenHUD, AMessageShownBeforeTheEventLoopRunsStaysItsWholeTime) {
+    HaldenHUD hud;
+    RecordingHUDPresenter presenter(hud);
+    hud.showError("config.json could not be read");
+    EXPECT_TRUE(hud.isDismissPending());
+    std::this_thread::sleep_for(std::chrono::milliseconds(HaldenHUD::errorDurationMs - 500)); // start-up work
+    QElapsedTimer sinceTheLoopRuns;
+    sinceTheLoopRuns.start();
+    ASSERT_TRUE(waitUntil([&] { return !presenter.visible; }, 10000));
+    EXPECT_GE(sinceTheLoopRuns.elapsed(), HaldenHUD::errorDurationMs - 100);
 }
 
 TEST(UserDefaultsAndLogging, PersistAndWriteTheLogFile) {

@@ -1,6 +1,7 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <algorithm>
 
@@ -24,6 +25,9 @@ HaldenHUD::HaldenHUD() {
     connect(&m_dismissTimer, &QTimer::timeout, this, [this] {
         if (m_presenter) m_presenter->hide();
     });
+    m_countdownStart.setSingleShot(true);
+    m_countdownStart.setInterval(0);
+    connect(&m_countdownStart, &QTimer::timeout, this, [this] { m_dismissTimer.start(m_pendingDurationMs); });
 }
 
 HaldenHUD& HaldenHUD::shared() {
@@ -46,16 +50,27 @@ void HaldenHUD::showError(const QString& message) {
 }
 
 void HaldenHUD::showTimed(const QString& message, int durationMs, bool error) {
-    m_dismissTimer.stop();
+    stopDismissal();
     m_state.setMessage(message);
     m_state.setSpinning(false);
     m_state.setError(error);
     present();
-    m_dismissTimer.start(durationMs);
+    // Before the event loop runs (during start-up) nothing is drawn yet: the time counts from when it does.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        m_pendingDurationMs = durationMs;
+        m_countdownStart.start();
+    } else {
+        m_dismissTimer.start(durationMs);
+    }
+}
+
+void HaldenHUD::stopDismissal() {
+    m_countdownStart.stop();
+    m_dismissTimer.stop();
 }
 
 void HaldenHUD::show(const QString& message, bool spinning) {
-    m_dismissTimer.stop();
+    stopDismissal();
     m_state.setMessage(message);
     m_state.setSpinning(spinning);
     m_state.setError(false);
@@ -63,7 +78,7 @@ void HaldenHUD::show(const QString& message, bool spinning) {
 }
 
 void HaldenHUD::dismiss() {
-    m_dismissTimer.stop();
+    stopDismissal();
     if (m_presenter) m_presenter->hide();
 }
 

@@ -58,7 +58,7 @@ public:
     void dismiss();
 
     const HaldenHUDState& hudState() const { return m_state; }
-    bool isDismissPending() const { return m_dismissTimer.isActive(); }
+    bool isDismissPending() const { return m_dismissTimer.isActive() || m_countdownStart.isActive(); }
 
     // The shared display starts without a presenter (nothing visible) until the interface kit installs one.
     void setPresenter(HUDPresenter* presenter);
@@ -68,9 +68,12 @@ public:
 
 private:
     void showTimed(const QString& message, int durationMs, bool error);
+    void stopDismissal();
     void present();
 
     HaldenHUDState m_state;
     QTimer m_dismissTimer;
+    QTimer m_countdownStart; // starts m_dismissTimer once the event loop runs
+    int m_pendingDurationMs = 0;
     HUDPresenter* m_presenter = nullptr;
 };
