@@ -385,7 +385,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
                                         CommandItem::Category::web, QStringLiteral("webSearch"),
                                         QStringLiteral("web.select.") + site.trigger);
             item.iconImagePath = site.iconImagePath;
-            item.shortcutHint = site.shortcutHint();
+            item.shortcutHint = shownHint(site.shortcutHint());
             item.webSearchTrigger = site.trigger;
             entries.append({item, fixedScore(2000)});
             break;
@@ -411,7 +411,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
                                         QStringLiteral("Type to search ") + site->displayName, site->iconName,
                                         CommandItem::Category::web, QStringLiteral("webSearch"), QStringLiteral("web.open.") + site->trigger);
             item.iconImagePath = site->iconImagePath;
-            item.shortcutHint = site->shortcutHint();
+            item.shortcutHint = shownHint(site->shortcutHint());
             item.webSearchTrigger = site->trigger;
             entries.append({item, fixedScore(1000)});
         }

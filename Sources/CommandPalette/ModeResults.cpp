@@ -211,13 +211,13 @@ void PaletteViewModel::buildWebMode(const QString& q) {
         for (const WebSearchSite& s : m_config.webSearch.sites) {
             CommandItem item = siteItem(s, QStringLiteral("web.hint.") + s.trigger, QStringLiteral("Search ") + s.displayName + QStringLiteral("..."),
                                         QStringLiteral("Type to search ") + s.displayName, QStringLiteral("web.select.") + s.trigger);
-            item.shortcutHint = s.shortcutHint();
+            item.shortcutHint = shownHint(s.shortcutHint());
             rows.append(item);
         }
     } else if (site && r.isEmpty()) {
         CommandItem item = siteItem(*site, QStringLiteral("web.search.") + site->trigger, QStringLiteral("Search ") + site->displayName + QStringLiteral("..."),
                                     QStringLiteral("Type to search ") + site->displayName, QStringLiteral("web.open.") + site->trigger);
-        item.shortcutHint = site->shortcutHint();
+        item.shortcutHint = shownHint(site->shortcutHint());
         rows.append(item);
     } else {
         const QString w = r.isEmpty() ? q : r;

@@ -280,14 +280,20 @@ void PaletteViewModel::updateResults() {
 
 void PaletteViewModel::setItems(const QList<CommandItem>& items) {
     m_allItems = items;
+    for (CommandItem& item : m_allItems) item.shortcutHint = shownHint(item.shortcutHint);
     ++m_itemsGeneration;
     // Made off the main thread from a copy of the list; keystrokes match through the strings until it is ready.
     m_itemTexts.reset();
-    m_itemTextsJob = QtConcurrent::run([items] {
+    m_itemTextsJob = QtConcurrent::run([items = m_allItems] {
         return std::make_shared<const PaletteItemTable>(PaletteItemTexts::table(items));
     });
     forgetFrecencies();
     updateResults();
+}
+
+std::optional<QString> PaletteViewModel::shownHint(const std::optional<QString>& hint) const {
+    if (!hint || !isShortcutRegistered || isShortcutRegistered(*hint)) return hint;
+    return std::nullopt;
 }
 
 std::shared_ptr<const PaletteItemTable> PaletteViewModel::readyItemTexts() {

@@ -99,6 +99,8 @@ public:
     std::function<std::optional<CommandItem>(const QString& text)> taskCreationItemProvider;
     std::function<std::optional<QByteArray>(const QString& entryId)> fullImageDataProvider;
     std::function<void()> onRefreshItems;
+    // Whether a global shortcut reading as the hint is registered now; unset, every hint is taken as live.
+    std::function<bool(const QString& hint)> isShortcutRegistered;
     PaletteChatFunction aiChatProvider;
     std::shared_ptr<PaletteCalculator> calculator;
     std::shared_ptr<PaletteConverter> converter;
@@ -118,6 +120,9 @@ public:
     void setActiveFilterMode(std::optional<FilterMode> mode);
     void updateResults();
     void setItems(const QList<CommandItem>& items);
+    // The one rule for every row's key hint: shown only while its key is registered, so that no hint names a key
+    // that would reach the focused program instead.
+    std::optional<QString> shownHint(const std::optional<QString>& hint) const;
     // Re-reads the configuration (the palette module does this on opening, the owner on changes).
     void refreshConfig();
     void setConfigForTesting(const HaldenConfig& config) { m_config = config; }

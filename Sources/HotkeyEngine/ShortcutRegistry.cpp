@@ -69,6 +69,15 @@ void ShortcutRegistry::unregisterAll(const QString& moduleId) {
     refreshThreadSafeBindings();
 }
 
+bool ShortcutRegistry::hasBindingReading(const QString& hint) const {
+    if (!m_boundHints) {
+        m_boundHints.emplace();
+        for (const ShortcutBinding& b : m_bindings)
+            if (b.keyCode) m_boundHints->insert(b.shortcutHintString());
+    }
+    return !hint.isEmpty() && m_boundHints->contains(hint);
+}
+
 std::optional<QString> ShortcutRegistry::findMatch(quint16 keyCode, ModifierSet modifiers) const {
     QList<ShortcutBinding> snapshot;
     {
@@ -112,6 +121,7 @@ void ShortcutRegistry::removeEverywhere(const QString& id) {
 }
 
 void ShortcutRegistry::refreshThreadSafeBindings() {
+    m_boundHints.reset();
     const QList<ShortcutBinding> values = m_bindings.values();
     QMutexLocker lock(&m_lock);
     m_threadSafeBindings = values;

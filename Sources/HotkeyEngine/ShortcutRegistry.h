@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,9 @@ public:
     void replaceOverrides(const QList<ShortcutBinding>& overrides);
     void unregisterAll(const QString& moduleId);
 
+    // Whether a binding with a key reads as `hint` (its shortcutHintString): the key of a palette row's hint does
+    // something only then.
+    bool hasBindingReading(const QString& hint) const;
     // The identifier of the first binding (by identifier) that the combination matches. Any thread.
     std::optional<QString> findMatch(quint16 keyCode, ModifierSet modifiers) const;
 
@@ -64,4 +68,5 @@ private:
     mutable QMutex m_lock;
     QList<ShortcutBinding> m_threadSafeBindings; // guarded by m_lock; replaced whole
     QPointer<CarbonHotkeyManager> m_carbonHotkeyManager;
+    mutable std::optional<QSet<QString>> m_boundHints; // made on the first question after a change
 };

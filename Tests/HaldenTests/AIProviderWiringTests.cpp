@@ -2,6 +2,7 @@
 #include "AITextProcessing/AITextProcessingModule.h"
 #include "AITextProcessing/BuiltInActions.h"
 #include "ClipboardManager/ClipboardManagerModule.h"
+#include "CommandPalette/CommandPaletteModule.h"
 #include "Halden/Coordinator/AIWiring.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
@@ -15,7 +16,9 @@
 #include "Platform/PlatformRegistry.h"
 
 #include "Support/AITestSupport.h"
+#include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakeAIServer.h"
+#include "Support/FakePanelWindowing.h"
 #include "Support/FakePasteboard.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/HeadlessStart.h"
@@ -242,6 +245,8 @@ TEST(AIProviderWiring, PaletteChatUsesTheChosenEntryModelAndPrompt) {
     EXPECT_FALSE(AIWiring::paletteChat(config));
 }
 
+// The palette's AI rows name their keys only while the keys are taken: without a provider a hint would name a key
+// that reaches the focused program.
 TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
@@ -249,13 +254,30 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     const ModuleCoordinator::Environment env = quietEnvironment();
     ModuleCoordinator coordinator(
         config,
-        [](const QString& id) -> std::shared_ptr<HaldenModule> {
-            return id == "aiTextProcessing" ? ModuleCoordinator::standardModules()(id) : nullptr;
+        [&](const QString& id) -> std::shared_ptr<HaldenModule> {
+            if (id == "aiTextProcessing") return ModuleCoordinator::standardModules()(id);
+            if (id != CommandPaletteModule::moduleId) return nullptr;
+            auto model = std::make_unique<PaletteViewModel>([&] { return config.config(); },
+                                                            std::make_unique<FrecencyTracker>(QString(), nullptr), QString());
+            CommandPaletteModule::Services services{std::make_shared<FakeApplicationCatalogue>(),
+                                                    std::make_shared<FakeApplicationWindows>(),
+                                                    std::make_shared<FakePanelWindowing>(), [](const QUrl&) {}};
+            return std::make_shared<CommandPaletteModule>(std::move(model), services);
         },
         env);
     coordinator.builtInAIActions = &AIWiring::builtInTemplates;
     startHeadless([&] { coordinator.start(); });
     ASSERT_TRUE(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing")));
+    ASSERT_TRUE(coordinator.commandPaletteModule);
+    PaletteViewModel& palette = coordinator.commandPaletteModule->viewModel();
+    // The AI rows' hints by action, as the palette gathers the items when it opens.
+    auto aiHints = [&] {
+        palette.onRefreshItems();
+        QMap<QString, std::optional<QString>> hints;
+        for (const CommandItem& item : palette.allItems())
+            if (item.category == CommandItem::Category::ai) hints.insert(item.actionId, item.shortcutHint);
+        return hints;
+    };
     EXPECT_EQ(config.config().aiProcessing.customActions.size(), 11);
     EXPECT_EQ(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"))->customActions.size(), 11);
     QStringList ids;
@@ -272,6 +294,11 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     };
     EXPECT_EQ(aiBindings(), 0);
     EXPECT_TRUE(coordinator.moduleAs<AITextProcessingModule>(QStringLiteral("aiTextProcessing"))->registerShortcuts().isEmpty());
+    ASSERT_EQ(aiHints().size(), 11);
+    for (const auto& hint : aiHints()) EXPECT_EQ(hint, std::nullopt);
+    palette.handleSearchInput(QStringLiteral("/"));
+    ASSERT_EQ(palette.results().size(), 11);
+    for (const CommandItem& row : palette.results()) EXPECT_EQ(row.shortcutHint, std::nullopt) << row.title.toStdString();
     // A provider added: the next reload takes the keys; switched off again, they are given back.
     AIProviderEntry entry;
     entry.id = "p";
@@ -281,8 +308,12 @@ TEST(AIProviderWiring, BuiltInActionsAreSeededRegisteredAndOfferedInThePalette) 
     config.updateConfig([&](HaldenConfig& c) { c.aiProcessing.providers = {entry}; });
     ASSERT_TRUE(waitUntil([&] { return aiBindings() == 11; }));
     EXPECT_TRUE(coordinator.shortcutRegistry().bindings().contains("ai.correct"));
+    const auto taken = aiHints();
+    EXPECT_EQ(taken.value("ai.correct"), coordinator.shortcutRegistry().bindings().value("ai.correct").shortcutHintString());
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) EXPECT_TRUE(it.value() && !it.value()->isEmpty()) << it.key().toStdString();
     config.updateConfig([](HaldenConfig& c) { c.aiProcessing.providers[0].isActive = false; });
     ASSERT_TRUE(waitUntil([&] { return aiBindings() == 0; }));
+    for (const auto& hint : aiHints()) EXPECT_EQ(hint, std::nullopt);
     coordinator.stop();
     PlatformRegistry::shared().reset<Pasteboard>();
 }

@@ -57,6 +57,28 @@ TEST(ShortcutRegistryMatching, FindsBindingsByStrategy) {
     }
 }
 
+// A palette row's hint names a key that does something only while a binding with a key reads as the hint; the
+// answer follows registrations, overrides and removals.
+TEST(ShortcutRegistryMatching, HintsReadAsTheRegisteredKeysOnly) {
+    ShortcutRegistry registry;
+    const ShortcutBinding fix = binding("ai.fix", 15, ModifierSet::leftControl | ModifierSet::leftOption);
+    const QString fixHint = fix.shortcutHintString();
+    ASSERT_FALSE(fixHint.isEmpty());
+    EXPECT_FALSE(registry.hasBindingReading(fixHint)) << "nothing registered";
+    registry.registerBinding(fix, {});
+    registry.registerBinding(binding("unbound", std::nullopt, ModifierSet::leftControl), {});
+    EXPECT_TRUE(registry.hasBindingReading(fixHint));
+    EXPECT_FALSE(registry.hasBindingReading(QString()));
+    EXPECT_FALSE(registry.hasBindingReading(QStringLiteral("Ctrl")));
+
+    const ShortcutBinding moved = override("ai.fix", 16, ModifierSet::leftControl | ModifierSet::leftOption);
+    registry.applyOverride(moved);
+    EXPECT_FALSE(registry.hasBindingReading(fixHint)) << "the default key was given up";
+    EXPECT_TRUE(registry.hasBindingReading(moved.shortcutHintString()));
+    registry.unregisterAll(QStringLiteral("module"));
+    EXPECT_FALSE(registry.hasBindingReading(moved.shortcutHintString()));
+}
+
 TEST(ShortcutRegistryMatching, SameCombinationMatchesTheFirstIdentifier) {
     ShortcutRegistry registry;
     for (const char* id : {"zeta.action", "alpha.action", "mid.action"})

@@ -368,6 +368,8 @@ void ModuleCoordinator::connectPalette() {
             if (self && self->commandPaletteModule) self->commandPaletteModule->refreshItemsIfShowing();
         };
     commandPaletteModule->gatherAllItems = [self] { return self ? self->gatherAllItems() : QList<CommandItem>{}; };
+    // A row shows its key only while that key is registered (the AI keys only with a provider, for one).
+    model.isShortcutRegistered = [self](const QString& hint) { return self && self->m_shortcutRegistry->hasBindingReading(hint); };
     // Modules whose items arrive later (fetches, reloads) ask the palette to gather again.
     connect(this, &ModuleCoordinator::paletteItemsChanged, this, &ModuleCoordinator::refreshPalette, Qt::UniqueConnection);
 }
