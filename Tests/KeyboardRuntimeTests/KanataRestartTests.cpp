@@ -1,5 +1,6 @@
 #include "KanataRuntimeFixture.h"
 
+#include "Halden/Settings/Keyboard/KanataChecks.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Support/FakeProcessTable.h"
 #include "Support/LogCapture.h"
@@ -99,6 +100,38 @@ TEST_F(KanataRestartTest, ReloadKeyboardRestartsOrFallsBackToAReload) {
         }
         EXPECT_EQ(runtime->setupMessage(), outcome.message);
         EXPECT_FALSE(runtime->busyTask().has_value());
+    }
+}
+
+// With nothing on the control port, Reload Keyboard words the state as the Keyboard pane's live row does.
+TEST_F(KanataRestartTest, ReloadWithNothingListeningSaysWhatTheKeyboardPaneSays) {
+    struct Case {
+        const char* label;
+        bool installed;
+        bool kanataProcess; // a kanata process runs, outside any service
+        QString message;
+    };
+    const Case cases[] = {
+        {"not installed", false, false, "Kanata isn't installed. Put a kanata program on PATH, then choose Set Up Keyboard."},
+        {"not running", true, false, "Kanata isn't running. " + installHint},
+        {"running, not answering", true, true, "Kanata is running but not answering on port 7878. " + installHint},
+    };
+    FakeKanataPeer silent;
+    silent.stop();
+    environment.defaultPort = silent.port();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(kanata);
+        if (c.installed) writeExecutable(kanata, "exit 0\n");
+        auto processes = std::make_shared<FakeProcessTable>();
+        if (c.kanataProcess) processes->processes.insert(4242, FakeProcessTable::running(kanata));
+        environment.probe.processes = processes;
+        runtime = std::make_unique<KanataRuntime>(environment);
+        const KanataRuntime::Outcome outcome = reload();
+        EXPECT_EQ(outcome, (KanataRuntime::Outcome{false, c.message}));
+        const KanataStatus status = KanataStatus::probe(home, environment.probe);
+        const QString paneWords = KanataChecks::liveRow(status, KanataChecksContext::standard(false)).detail;
+        EXPECT_TRUE(outcome.message.startsWith(paneWords + " ")) << paneWords.toStdString();
     }
 }
 

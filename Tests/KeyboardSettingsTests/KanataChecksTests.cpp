@@ -101,6 +101,12 @@ TEST(KanataChecks, LiveRow) {
         EXPECT_EQ(row.title, c.title) << c.name;
         EXPECT_EQ(row.detail, c.detail) << c.name;
     }
+    // Without a kanata program the row names that, as the set-up and Reload Keyboard do.
+    KanataStatus missing = working();
+    missing.binary.reset();
+    missing.sourceBinary.reset();
+    missing.layer.reset();
+    EXPECT_EQ(KanataChecks::liveRow(missing, context()).detail, "Kanata isn't installed.");
 }
 
 TEST(KanataChecks, KanataDriverAndConfigRows) {
@@ -217,9 +223,9 @@ TEST(KanataChecks, CompetingServicesAndThePortAreIssuesInOrder) {
     EXPECT_TRUE(issues[0].detail.startsWith("kanata.service also runs Kanata and restarts it"));
     EXPECT_EQ(issues[1].buttons[0].argument, s.competingJobs[1].stopCommand());
     EXPECT_EQ(issues[2].detail, "In use by python3 (pid 12). Kanata needs this port to start. Quit that app, then choose Reload Keyboard.");
-    EXPECT_EQ(KanataChecks::notRunningReason(s), "Kanata is running but not answering on port 7878.");
+    EXPECT_EQ(s.notRunningReason(), "Kanata is running but not answering on port 7878.");
     s.strayProcessIDs.clear();
     s.service = KanataService::Definition{"/x", "/y", 7000};
     s.launchState.reset();
-    EXPECT_EQ(KanataChecks::notRunningReason(s), "Kanata isn't running.");
+    EXPECT_EQ(s.notRunningReason(), "Kanata isn't running.");
 }

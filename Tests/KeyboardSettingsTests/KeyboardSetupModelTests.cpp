@@ -13,6 +13,7 @@ using Kind = M::Choice::Kind;
 namespace {
 KanataStatus remapping() {
     KanataStatus s;
+    s.binary = "/k";
     s.service = KanataService::Definition{"/k", "/c", 7878};
     s.configExists = true;
     s.compatibility = KanataCompatibility::of(KanataCompatibility::Kind::compatible);
@@ -94,6 +95,9 @@ TEST(KeyboardSetupModel, RowsOfTheSetupTab) {
     s.diagnosis.reset();
     s.layer.reset();
     EXPECT_EQ(M::kanataRow(s, &reload).subtitle, "Kanata isn't running. Advanced shows why.");
+    s.binary.reset();
+    EXPECT_EQ(M::kanataRow(s, &reload).subtitle, "Kanata isn't installed. Advanced shows why.");
+    s.binary = "/k";
     s.service.reset();
     EXPECT_EQ(M::kanataRow(s, &reload).title, "Not Set Up");
     EXPECT_FALSE(reload);

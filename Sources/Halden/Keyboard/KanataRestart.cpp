@@ -27,6 +27,7 @@ qint64 restartClockMs() {
 
 const QString installHint =
     QStringLiteral("Install the background service so Reload Keyboard also picks up newly connected keyboards.");
+const QString installKanataHint = QStringLiteral("Put a kanata program on PATH, then choose Set Up Keyboard.");
 const QString updateHint = QStringLiteral(
     "Update the background service so Reload Keyboard can restart Kanata and pick up newly connected keyboards.");
 
@@ -77,7 +78,13 @@ KanataRuntime::Outcome KanataRuntime::restartKanata(bool allowConfigReload) cons
     const QString hint = definition ? updateHint : installHint;
     const auto reloaded = KanataControlClient::reload(port);
     if (reloaded) return {true, QStringLiteral("Config reloaded. ") + hint};
-    return {false, reloaded.error().description() + QLatin1Char(' ') + hint};
+    if (reloaded.error().kind != KanataReloadError::Kind::unavailable)
+        return {false, reloaded.error().description() + QLatin1Char(' ') + hint};
+    // Nothing listens: said as the Keyboard pane says it for the same state.
+    const KanataStatus status = KanataStatus::probe(home(), m_environment.probe);
+    if (!status.binary) return {false, KanataStatus::notInstalledText + QStringLiteral(" ") + installKanataHint};
+    const QString reason = status.diagnosis ? status.diagnosis->explanation(status.binary) : status.notRunningReason();
+    return {false, reason + QLatin1Char(' ') + hint};
 }
 
 void KanataRuntime::keyboardConnected() {

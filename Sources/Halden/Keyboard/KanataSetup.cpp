@@ -149,7 +149,7 @@ void KanataRuntime::runSetUp(std::function<void(QString)> done) {
 
 void KanataRuntime::continueSetUp(const KanataStatus& status, std::function<void(QString)> done) {
     if (!status.sourceBinary) {
-        done(QStringLiteral("Kanata isn't installed. Put a kanata program on PATH, then choose Set Up Keyboard again."));
+        done(KanataStatus::notInstalledText + QStringLiteral(" Put a kanata program on PATH, then choose Set Up Keyboard again."));
         return;
     }
     const bool needsService = !status.service;

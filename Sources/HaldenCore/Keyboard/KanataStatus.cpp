@@ -76,6 +76,13 @@ bool KanataStatus::isRemapping() const {
            diagnosis->kind == KanataDiagnosis::Kind::configUnreadable;
 }
 
+QString KanataStatus::notRunningReason() const {
+    if (!binary) return notInstalledText;
+    if ((launchState && launchState->pid) || !strayProcessIDs.isEmpty())
+        return QStringLiteral("Kanata is running but not answering on port %1.").arg(service ? service->port : KanataService::port);
+    return QStringLiteral("Kanata isn't running.");
+}
+
 bool KanataStatus::installBreaksDriver() const {
     using Kind = KanataCompatibility::Kind;
     if (!service) return false;

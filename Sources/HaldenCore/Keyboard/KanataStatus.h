@@ -52,6 +52,11 @@ struct KanataStatus {
     std::optional<QString> portListener; // "<command> (pid <n>)" of another process on the control port
 
     bool isRemapping() const;
+    // Why kanata isn't remapping when no diagnosis says more, in the words every surface uses for the state:
+    // "Kanata isn't installed." without a kanata program, "Kanata is running but not answering on port <n>."
+    // when a kanata process is there, else "Kanata isn't running.".
+    QString notRunningReason() const;
+    static inline const QString notInstalledText = QStringLiteral("Kanata isn't installed.");
     bool installBreaksDriver() const;
     bool serviceNeedsUpdate() const;
     bool operator==(const KanataStatus&) const = default;

@@ -51,12 +51,6 @@ Button driverFix(const std::optional<QString>& required, const KanataChecksConte
 
 bool isIssue(KeyboardCheck check) { return check == KeyboardCheck::warning || check == KeyboardCheck::failed; }
 
-QString notRunningReason(const KanataStatus& s) {
-    if ((s.launchState && s.launchState->pid) || !s.strayProcessIDs.isEmpty())
-        return QStringLiteral("Kanata is running but not answering on port %1.").arg(portOf(s));
-    return QStringLiteral("Kanata isn't running.");
-}
-
 KanataCheckRow liveRow(const KanataStatus& s, const KanataChecksContext& c) {
     QList<Button> buttons;
     if (exists(c.logFile, c)) buttons.append({QStringLiteral("Open Log"), Action::openLog, c.busy, c.logFile});
@@ -66,7 +60,7 @@ KanataCheckRow liveRow(const KanataStatus& s, const KanataChecksContext& c) {
     if (s.isRemapping())
         return {KeyboardCheck::passed, QStringLiteral("Remapping Active"), QStringLiteral("Layer ") + keyboardLayerTitle(*s.layer), buttons};
     if (s.diagnosis) return {KeyboardCheck::failed, notRemapping, s.diagnosis->explanation(), buttons};
-    return {KeyboardCheck::failed, notRemapping, notRunningReason(s), buttons};
+    return {KeyboardCheck::failed, notRemapping, s.notRunningReason(), buttons};
 }
 
 KanataCheckRow kanataRow(const KanataStatus& s, const KanataChecksContext& c) {

@@ -74,6 +74,5 @@ bool isIssue(KeyboardCheck check);
 
 QString serviceDetail(const std::optional<KanataLaunchState>& state);
 QString installBlockedNote(const KanataStatus& status, const KanataChecksContext& context);
-QString notRunningReason(const KanataStatus& status);
 
 } // namespace KanataChecks

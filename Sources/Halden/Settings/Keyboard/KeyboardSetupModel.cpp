@@ -50,7 +50,7 @@ KeyboardStatusRow kanataRow(const std::optional<KanataStatus>& status, bool* sho
         return {cross, QStringLiteral("red"), QStringLiteral("Not Set Up"), QStringLiteral("Kanata runs as a background service once it's set up")};
     if (showsReload) *showsReload = true;
     return {cross, QStringLiteral("red"), QStringLiteral("Not Remapping"),
-            status->diagnosis ? status->diagnosis->explanation(status->binary) : QStringLiteral("Kanata isn't running. Advanced shows why.")};
+            status->diagnosis ? status->diagnosis->explanation(status->binary) : status->notRunningReason() + QStringLiteral(" Advanced shows why.")};
 }
 
 KeyboardStatusRow espansoRow(const std::optional<EspansoSetup>& setup, bool isRunning,
