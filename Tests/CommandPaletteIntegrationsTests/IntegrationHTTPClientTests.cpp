@@ -54,11 +54,7 @@ TEST(IntegrationHTTPClient, FailuresWithoutAnAnswerAreTyped) {
     }
 
     // Nothing listens on the port of a server that is gone.
-    QUrl closed;
-    {
-        FakeHTTPServer gone;
-        closed = gone.url();
-    }
+    const QUrl closed = FakeHTTPServer::unservedURL();
     ServiceRequest refusedConnection;
     refusedConnection.url = QUrl(closed.toString() + "/x?secret=abc");
     const ServiceResult refused = sendAndWait(refusedConnection);

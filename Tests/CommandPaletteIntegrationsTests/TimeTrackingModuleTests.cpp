@@ -126,11 +126,7 @@ TEST(TimeTrackingModule, ExecutingARowPostsTheEntry) {
 TEST(TimeTrackingModule, FailuresShowTheirTexts) {
     const ExpectedLog loadingProjectsFailed(QStringLiteral("com.quorlin.app.TimeTrackingModule"),
                                             QStringLiteral("Loading projects failed"));
-    QUrl closed;
-    {
-        FakeHTTPServer gone;
-        closed = gone.url();
-    }
+    const QUrl closed = FakeHTTPServer::unservedURL();
     struct Case {
         const char* label;
         std::optional<FakeHTTPServer::Reply> reply;

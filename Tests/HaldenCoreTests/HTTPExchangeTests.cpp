@@ -185,11 +185,7 @@ TEST(HTTPExchange, FailuresWithoutAnAnswerAreTyped) {
     EXPECT_EQ(cutOff.error().kind, Failure::Kind::timedOut);
 
     // Nothing listens on the port of a server that is gone.
-    QUrl closed;
-    {
-        FakeHTTPServer gone;
-        closed = gone.url();
-    }
+    const QUrl closed = FakeHTTPServer::unservedURL();
     const Outcome refused = sendAndAwait(get(closed, "/x?secret=abc"));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, Failure::Kind::transport);

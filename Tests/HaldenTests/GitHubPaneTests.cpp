@@ -14,6 +14,7 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/SecretWait.h"
@@ -52,6 +53,10 @@ struct GitHubPaneFixture {
     QList<QPair<QString, QString>> asked;
     std::unique_ptr<GitHubPane> pane;
 
+    // Where the module fetches from (none: the fake server) and how long it waits for each page.
+    std::optional<QUrl> apiBase;
+    int pageTimeoutMs = 3000;
+
     explicit GitHubPaneFixture(bool withModule = true, std::optional<QString> storedToken = std::nullopt) {
         PlatformRegistry::shared().set<SecretStore>(store);
         if (storedToken) KeychainManager::shared().saveKey(*storedToken, GitHubModule::tokenAccount);
@@ -59,7 +64,7 @@ struct GitHubPaneFixture {
         if (withModule) {
             GitHubModule::Dependencies d = GitHubModule::Dependencies::standard();
             d.repoFetcher = [this](const QString& token, QObject* context, std::function<void(GitHubModule::FetchResult)> done) {
-                GitHubModule::fetchAllRepos(token, server.url(), 3000, context, std::move(done));
+                GitHubModule::fetchAllRepos(token, apiBase.value_or(server.url()), pageTimeoutMs, context, std::move(done));
             };
             d.cacheFile = cache.filePath(QStringLiteral("github-repos.json"));
             module = std::make_shared<GitHubModule>(d);
@@ -190,6 +195,50 @@ TEST(GitHubPane, SaveAndTestStoresTheTrimmedTokenThenShowsTheCount) {
         EXPECT_EQ(f.storedToken(), "ghp_abc123");
         ASSERT_FALSE(f.server.requests("/user/repos").isEmpty());
         EXPECT_EQ(f.server.requests("/user/repos").first().authorization, "Bearer ghp_abc123");
+    }
+}
+
+// A test that finds nothing because the fetch failed keeps the pane's words and adds why it failed.
+TEST(GitHubPane, AFailedTestSaysWhyNothingWasFound) {
+    const QUrl gone = FakeHTTPServer::unservedURL();
+    struct Case {
+        const char* label;
+        std::function<void(GitHubPaneFixture&)> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"token refused", [](GitHubPaneFixture& f) { f.server.script("GET", "/user/repos", {{401, R"({"message":"Bad credentials"})"}}); },
+         "HTTP 401 Unauthorized."},
+        {"server fails", [](GitHubPaneFixture& f) { f.server.script("GET", "/user/repos", {{500, "{}"}}); },
+         "HTTP 500 Internal Server Error."},
+        {"nobody serves the port", [&](GitHubPaneFixture& f) { f.apiBase = gone; },
+         QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused.").arg(gone.port())},
+        {"host not found", [](GitHubPaneFixture& f) { f.apiBase = QUrl("http://quorlin-test.invalid"); },
+         "Host quorlin-test.invalid not found."},
+        {"no answer in time", [](GitHubPaneFixture& f) {
+             FakeHTTPServer::Reply late{200, repos(3)};
+             late.delayMs = 3000;
+             f.server.script("GET", "/user/repos", {late});
+             f.pageTimeoutMs = 300;
+         }, "The request timed out."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExpectedLog logged(QStringLiteral("com.quorlin.app.GitHubModule"), "GitHub repo fetch failed: " + c.reason);
+        GitHubPaneFixture f;
+        c.arrange(f);
+        f.pane->tokenField()->field()->insert(QStringLiteral("ghp_abc123"));
+        QTest::mouseClick(f.button(), Qt::LeftButton);
+        ASSERT_TRUE(f.waitForRefresh());
+        EXPECT_EQ(f.status(), "No repositories found. Check the token. " + c.reason);
+        EXPECT_EQ(f.icon(), "network");
+        // The next test that fetches says nothing of the earlier failure.
+        f.apiBase.reset();
+        f.pageTimeoutMs = 3000;
+        f.serve(0);
+        QTest::mouseClick(f.button(), Qt::LeftButton);
+        ASSERT_TRUE(f.waitForRefresh());
+        EXPECT_EQ(f.status(), "No repositories found. Check the token.");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Platform/PlatformRegistry.h"
+#include "Support/ExpectedLog.h"
 #include "Support/FakeHTTPServer.h"
 #include "Support/FakeSecretStore.h"
 #include "Support/SecretWait.h"
@@ -58,7 +59,7 @@ struct HomeAssistantPaneFixture {
     std::unique_ptr<HomeAssistantPane> pane;
 
     explicit HomeAssistantPaneFixture(bool withModule = true, std::optional<QString> storedToken = std::nullopt,
-                                      std::optional<QStringList> enabledIds = std::nullopt) {
+                                      std::optional<QStringList> enabledIds = std::nullopt, int timeoutMs = 3000) {
         PlatformRegistry::shared().set<SecretStore>(store);
         if (storedToken) KeychainManager::shared().saveKey(*storedToken, HomeAssistantModule::tokenAccount);
         config.updateConfig([&](HaldenConfig& c) {
@@ -68,7 +69,7 @@ struct HomeAssistantPaneFixture {
         server.script("GET", "/api/states", {{200, states}});
         if (withModule) {
             HomeAssistantModule::Dependencies d = HomeAssistantModule::Dependencies::standard();
-            d.timeoutMs = 3000;
+            d.timeoutMs = timeoutMs;
             module = std::make_shared<HomeAssistantModule>(d);
             module->apply(config.config().homeAssistant);
         }
@@ -213,6 +214,49 @@ TEST(HomeAssistantPane, AnEmptyStoredListOffersNothingAndTheCheckSaysSo) {
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->model()->selection().isEmpty());
     EXPECT_EQ(picker->countLabel()->text(), "0 selected");
+}
+
+// A check that finds nothing because the fetch failed keeps the pane's words and adds why it failed.
+TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
+    const QUrl gone = FakeHTTPServer::unservedURL();
+    struct Case {
+        const char* label;
+        std::function<void(HomeAssistantPaneFixture&)> arrange;
+        QString reason;
+        int timeoutMs = 3000;
+    };
+    auto address = [](HomeAssistantPaneFixture& f, const QString& url) {
+        f.config.updateConfig([&](HaldenConfig& c) { c.homeAssistant.baseURL = url; });
+    };
+    const Case cases[] = {
+        {"token refused", [](HomeAssistantPaneFixture& f) { f.server.script("GET", "/api/states", {{401, "{}"}}); },
+         "HTTP 401 Unauthorized."},
+        {"server fails", [](HomeAssistantPaneFixture& f) { f.server.script("GET", "/api/states", {{500, "{}"}}); },
+         "HTTP 500 Internal Server Error."},
+        {"nobody serves the port", [&](HomeAssistantPaneFixture& f) { address(f, gone.toString()); },
+         QStringLiteral("Could not connect to 127.0.0.1:%1: Connection refused.").arg(gone.port())},
+        {"host not found", [&](HomeAssistantPaneFixture& f) { address(f, "http://quorlin-test.invalid:8123"); },
+         "Host quorlin-test.invalid not found."},
+        {"no answer in time", [](HomeAssistantPaneFixture& f) {
+             FakeHTTPServer::Reply late{200, states};
+             late.delayMs = 3000;
+             f.server.script("GET", "/api/states", {late});
+         }, "The request timed out.", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExpectedLog logged(QStringLiteral("com.quorlin.app.HomeAssistantModule"), "Home Assistant fetch failed: " + c.reason);
+        HomeAssistantPaneFixture f(true, QStringLiteral("ha-token"), std::nullopt, c.timeoutMs);
+        c.arrange(f);
+        f.check();
+        EXPECT_EQ(f.status(), "No entities found. Check the URL and token. " + c.reason);
+        EXPECT_EQ(f.icon(), "network");
+    }
+    // A check that fetched but found nothing to offer says only the pane's words.
+    HomeAssistantPaneFixture empty(true, QStringLiteral("ha-token"));
+    empty.server.script("GET", "/api/states", {{200, "[]"}});
+    empty.check();
+    EXPECT_EQ(empty.status(), "No entities found. Check the URL and token.");
 }
 
 TEST(HomeAssistantPane, SavingTheRecommendedSelectionStoresItAsASortedList) {

@@ -62,6 +62,11 @@ void FakeHTTPServer::answerEndlessly(const Reply& reply, httplib::Response& res)
 
 QUrl FakeHTTPServer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
+QUrl FakeHTTPServer::unservedURL() {
+    const FakeHTTPServer gone;
+    return gone.url();
+}
+
 FakeHTTPServer::Reply FakeHTTPServer::answer(const Request& request) {
     Handler handler;
     {

@@ -46,6 +46,8 @@ public:
     ~FakeHTTPServer();
 
     QUrl url() const;
+    // An address on 127.0.0.1 where nobody listens: a server's, once it has stopped.
+    static QUrl unservedURL();
     // Scripted replies for one method and path; replaces earlier ones of the same route.
     void script(const QByteArray& method, const QByteArray& path, QList<Reply> replies);
     // Used when no script matches; without either the answer is 404.

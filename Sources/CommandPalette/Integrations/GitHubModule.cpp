@@ -18,10 +18,10 @@ Q_LOGGING_CATEGORY(lcGitHub, "com.quorlin.app.GitHubModule")
 QString GitHubFetchError::description() const {
     switch (kind) {
     case Kind::transport: return detail;
-    case Kind::badServerResponse: return QStringLiteral("bad server response (HTTP %1)").arg(detail);
-    case Kind::decoding: return QStringLiteral("the reply could not be read: ") + detail;
-    case Kind::tooManyPages: return QStringLiteral("the server kept sending pages after %1").arg(GitHubModule::maximumPages);
-    case Kind::invalidAPIHost: return QStringLiteral("the GitHub API address is not https");
+    case Kind::badServerResponse: return detail + QLatin1Char('.');
+    case Kind::decoding: return QStringLiteral("The reply could not be read: ") + detail;
+    case Kind::tooManyPages: return QStringLiteral("The server kept sending pages after %1.").arg(GitHubModule::maximumPages);
+    case Kind::invalidAPIHost: return QStringLiteral("The GitHub API address is not https.");
     case Kind::keyringLocked: return KeyringRead::unlockMessage(QStringLiteral("GitHub"));
     }
     return detail;
@@ -177,6 +177,7 @@ void GitHubModule::continueWithToken(const SecretRead& read) {
 }
 
 void GitHubModule::finishRefresh(const FetchOutcome& outcome) {
+    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().description());
     if (onFetchComplete) onFetchComplete(outcome);
     m_isFetching = false;
     Q_EMIT refreshFinished();
@@ -238,7 +239,7 @@ void fetchPage(std::shared_ptr<Paging> paging) {
         using Kind = GitHubFetchError::Kind;
         if (!result) return paging->done(std::unexpected(GitHubFetchError{Kind::transport, result.error().description}));
         if (result->status != 200)
-            return paging->done(std::unexpected(GitHubFetchError{Kind::badServerResponse, QString::number(result->status)}));
+            return paging->done(std::unexpected(GitHubFetchError{Kind::badServerResponse, IntegrationHTTPClient::statusText(*result)}));
         // Pages are decoded off the main thread.
         runOnWorker<GitHubModule::FetchResult>(
             paging->context,

@@ -27,7 +27,8 @@ struct GitHubFetchError {
         keyringLocked,     // the token could not be read: the keyring is locked or does not answer
     };
     Kind kind = Kind::transport;
-    QString detail;
+    QString detail; // transport: the client's words; badServerResponse: the status ("HTTP 401 Unauthorized")
+    // A sentence for people and the log: "Host api.github.com not found.", "HTTP 401 Unauthorized."...
     QString description() const;
 };
 
@@ -85,6 +86,8 @@ public:
     bool isFetching() const { return m_isFetching; }
     // The last refresh could not read the token: the keyring is locked or does not answer.
     bool isKeyringLocked() const { return m_keyringLocked; }
+    // Why the last refresh failed, in a person's words; none when it fetched (or had no token to fetch with).
+    std::optional<QString> lastFetchProblem() const { return m_lastFetchProblem; }
 
     // Called once at the end of each refresh that got past the running-refresh check.
     std::function<void(const FetchOutcome&)> onFetchComplete;
@@ -134,6 +137,7 @@ private:
     bool m_isFetching = false;
     bool m_rescanAfterFetch = false; // folders changed while a scan ran
     bool m_keyringLocked = false;
+    std::optional<QString> m_lastFetchProblem;
     std::optional<QDateTime> m_lastAttemptStart;
     std::optional<QMetaObject::Connection> m_paletteShowObserver;
     QFuture<void> m_cacheWrite; // waited for as the module ends, so no write outlives it

@@ -15,12 +15,17 @@ Q_LOGGING_CATEGORY(lcHomeAssistant, "com.quorlin.app.HomeAssistantModule")
 QString HomeAssistantError::description() const {
     switch (kind) {
     case Kind::transport: return detail;
-    case Kind::userAuthenticationRequired: return QStringLiteral("authentication required (HTTP 401)");
-    case Kind::badServerResponse: return QStringLiteral("bad server response (HTTP %1)").arg(detail);
-    case Kind::decoding: return QStringLiteral("the state list could not be read: ") + detail;
+    case Kind::userAuthenticationRequired:
+    case Kind::badServerResponse: return detail + QLatin1Char('.');
+    case Kind::decoding: return QStringLiteral("The state list could not be read: ") + detail;
     case Kind::keyringLocked: return KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
     }
     return detail;
+}
+
+HomeAssistantError HomeAssistantError::ofStatus(const ServiceResponse& response) {
+    return {response.status == 401 ? Kind::userAuthenticationRequired : Kind::badServerResponse,
+            IntegrationHTTPClient::statusText(response)};
 }
 
 HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
@@ -134,7 +139,7 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
     if (m_keyringLocked) {
         // The token may well be there: the entities of the last fetch stay.
         qCWarning(lcHomeAssistant).noquote() << "The Home Assistant token could not be read:" << read.error().description();
-        if (onFetchComplete) onFetchComplete(std::unexpected(HomeAssistantError{HomeAssistantError::Kind::keyringLocked, {}}));
+        finishFetch(std::unexpected(HomeAssistantError{HomeAssistantError::Kind::keyringLocked, {}}));
         then();
         return;
     }
@@ -143,7 +148,7 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
     if (!base || !token || token->isEmpty()) {
         clearCache();
         qCInfo(lcHomeAssistant) << "Home Assistant not configured (missing URL or token); cleared cache.";
-        if (onFetchComplete) onFetchComplete(0);
+        finishFetch(0);
         then();
         return;
     }
@@ -166,10 +171,10 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
             if (outcome) {
                 apply(*outcome);
                 qCInfo(lcHomeAssistant).noquote() << QStringLiteral("Cached %1 Home Assistant entities.").arg(m_cachedItems.size());
-                if (onFetchComplete) onFetchComplete(int(m_cachedItems.size()));
+                finishFetch(int(m_cachedItems.size()));
             } else {
                 qCCritical(lcHomeAssistant).noquote() << "Home Assistant fetch failed:" << outcome.error().description();
-                if (onFetchComplete) onFetchComplete(std::unexpected(outcome.error()));
+                finishFetch(std::unexpected(outcome.error()));
             }
             then();
         });
@@ -177,9 +182,7 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
     IntegrationHTTPClient::shared().send(request, this, [this, land](ServiceResult result) {
         using Kind = HomeAssistantError::Kind;
         if (!result) return land(std::unexpected(HomeAssistantError{Kind::transport, result.error().description}));
-        if (result->status != 200)
-            return land(std::unexpected(result->status == 401 ? HomeAssistantError{Kind::userAuthenticationRequired, {}}
-                                                              : HomeAssistantError{Kind::badServerResponse, QString::number(result->status)}));
+        if (result->status != 200) return land(std::unexpected(HomeAssistantError::ofStatus(*result)));
         // Decoding and the catalogue run off the main thread; the result is applied here.
         const std::optional<QStringList> chosen = m_config.enabledEntityIds;
         runOnWorker<Built>(
@@ -191,6 +194,11 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
             },
             land);
     });
+}
+
+void HomeAssistantModule::finishFetch(const FetchOutcome& outcome) {
+    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().description());
+    if (onFetchComplete) onFetchComplete(outcome);
 }
 
 void HomeAssistantModule::apply(const HomeAssistantCatalog& catalog) {
@@ -249,9 +257,7 @@ void HomeAssistantModule::callServiceWithToken(const HAServiceCall& call, const 
     request.carriesSecret = true;
     IntegrationHTTPClient::shared().send(request, this, [this, label = call.successLabel](ServiceResult result) {
         if (!result || result->status < 200 || result->status > 299) {
-            const QString reason = !result ? result.error().description
-                                           : result->status == 401 ? HomeAssistantError{HomeAssistantError::Kind::userAuthenticationRequired, {}}.description()
-                                                                   : HomeAssistantError{HomeAssistantError::Kind::badServerResponse, QString::number(result->status)}.description();
+            const QString reason = !result ? result.error().description : HomeAssistantError::ofStatus(*result).description();
             qCCritical(lcHomeAssistant).noquote() << "Home Assistant service call failed:" << reason;
             m_hud.showError(QStringLiteral("Home Assistant action failed"));
             return;

@@ -28,8 +28,11 @@ struct HADomainCount {
 struct HomeAssistantError {
     enum class Kind { transport, userAuthenticationRequired, badServerResponse, decoding, keyringLocked };
     Kind kind = Kind::transport;
-    QString detail;
+    QString detail; // transport: the client's words; a refused status: "HTTP 401 Unauthorized"
+    // A sentence for people and the log: "Could not connect to …: Connection refused.", "HTTP 401 Unauthorized."...
     QString description() const;
+    // An answer whose status is not the one asked for: 401 is userAuthenticationRequired, any other badServerResponse.
+    static HomeAssistantError ofStatus(const ServiceResponse& response);
 };
 
 // The user's Home Assistant entities as palette items; an executed item becomes a service call. Main thread only.
@@ -75,6 +78,8 @@ public:
     void saveToken(const QString& token);
     // The last fetch could not read the token: the keyring is locked or does not answer.
     bool isKeyringLocked() const { return m_keyringLocked; }
+    // Why the last fetch failed, in a person's words; none when it fetched (or had no address or token).
+    std::optional<QString> lastFetchProblem() const { return m_lastFetchProblem; }
 
     int entityCount() const { return int(m_cachedItems.size()); }
     const QList<HADomainCount>& discoveredDomainCounts() const { return m_discoveredDomainCounts; }
@@ -99,6 +104,8 @@ public:
 private:
     void fetchAndCacheEntities(std::function<void()> then);
     void fetchWithToken(const SecretRead& read, std::function<void()> then);
+    // Keeps the outcome's problem and tells `onFetchComplete`.
+    void finishFetch(const FetchOutcome& outcome);
     void fetchLoop();
     void callService(const HAServiceCall& call);
     void callServiceWithToken(const HAServiceCall& call, const SecretRead& read);
@@ -114,6 +121,7 @@ private:
     QHash<QString, QString> m_entityStates;
     bool m_isFetching = false;
     bool m_keyringLocked = false;
+    std::optional<QString> m_lastFetchProblem;
     bool m_refreshRequestedWhileFetching = false;
     QList<HADomainCount> m_discoveredDomainCounts;
     QList<HAEntityInfo> m_discoveredEntities;

@@ -34,6 +34,11 @@ QString IntegrationHTTPClient::loggableAddress(const QUrl& url) {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
+QString IntegrationHTTPClient::statusText(const ServiceResponse& response) {
+    const QString reason = response.reason.trimmed();
+    return QStringLiteral("HTTP %1").arg(response.status) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+}
+
 bool IntegrationHTTPClient::isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);

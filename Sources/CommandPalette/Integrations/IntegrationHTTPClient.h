@@ -55,6 +55,8 @@ public:
 
     // "https://host:port/path" without user info, query or fragment.
     static QString loggableAddress(const QUrl& url);
+    // "HTTP 401 Unauthorized": the status, with the server's reason phrase when it sent one.
+    static QString statusText(const ServiceResponse& response);
     static bool isLoopbackHost(const QString& host);
 
 private:

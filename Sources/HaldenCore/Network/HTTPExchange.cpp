@@ -101,6 +101,7 @@ struct Hop {
     int status = 0;
     QByteArray location;
     QByteArray body;
+    QString reason;
 };
 
 Failure transport(const QString& text) { return {Failure::Kind::transport, text}; }
@@ -311,6 +312,7 @@ Result<Hop, Failure> hop(const Request& options, const QUrl& url, const QByteArr
         return failure(described);
     }
     answer.status = response.status;
+    answer.reason = QString::fromStdString(response.reason);
     answer.location = QByteArray::fromStdString(response.get_header_value("Location"));
     // A head without a body (204, HEAD) is handed over here.
     if (receiver && !headGiven && !followed(answer.status, !answer.location.isEmpty())
@@ -332,7 +334,7 @@ Outcome perform(const Request& request, Receiver* receiver = nullptr) {
         auto answer = hop(request, url, method, headers, body, deadline, receiver);
         if (!answer) return failure(answer.error());
         if (!request.followRedirects || !isRedirect(answer->status) || answer->location.isEmpty())
-            return Answer{answer->status, std::move(answer->body)};
+            return Answer{answer->status, std::move(answer->body), answer->reason};
         if (redirects == maxRedirects) return failure(transport(QStringLiteral("Too many redirects.")));
         const QUrl next = url.resolved(QUrl::fromEncoded(answer->location));
         if (!HTTPExchange::isWebURL(next)) return failure(transport(QStringLiteral("%1 redirected to an address that is not http or https.").arg(url.host())));

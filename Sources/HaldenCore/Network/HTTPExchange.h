@@ -44,6 +44,7 @@ struct Request {
 struct Answer {
     int status = 0;
     QByteArray body;
+    QString reason = {}; // the status line's reason phrase ("Unauthorized"), when the peer sent one
 };
 
 // No HTTP answer arrived.

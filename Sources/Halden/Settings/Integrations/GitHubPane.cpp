@@ -228,7 +228,8 @@ void GitHubPane::finishRefresh() {
         m_keyring = TokenConnectionModel::KeyringState::locked;
         m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("GitHub"));
     } else {
-        m_statusMessage = m_repoCount < 1 ? GitHubPaneModel::noneFound : GitHubPaneModel::cachedText(m_repoCount);
+        m_statusMessage = m_repoCount < 1 ? TokenConnectionModel::noneFoundText(GitHubPaneModel::noneFound, m_module->lastFetchProblem())
+                                          : GitHubPaneModel::cachedText(m_repoCount);
     }
     refresh();
 }

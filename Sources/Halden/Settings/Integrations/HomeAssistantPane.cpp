@@ -139,7 +139,8 @@ void HomeAssistantPane::saveAndRefresh() {
             m_keyring = TokenConnectionModel::KeyringState::locked;
             m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
         } else {
-            m_statusMessage = m_entityCount < 1 ? HAM::noneFound : HAM::cachedText(m_entityCount);
+            m_statusMessage = m_entityCount < 1 ? TokenConnectionModel::noneFoundText(HAM::noneFound, m_module->lastFetchProblem())
+                                                : HAM::cachedText(m_entityCount);
         }
         refresh();
     });

@@ -32,4 +32,9 @@ ConnectionLook look(int count, const QString& statusText) {
     return {QStringLiteral("checkmark.circle.fill"), QNSystemColors::green, statusText};
 }
 
+QString noneFoundText(const QString& noneFound, const std::optional<QString>& fetchProblem) {
+    if (!fetchProblem || fetchProblem->isEmpty()) return noneFound;
+    return noneFound + QLatin1Char(' ') + *fetchProblem;
+}
+
 } // namespace TokenConnectionModel
