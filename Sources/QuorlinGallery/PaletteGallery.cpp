@@ -30,6 +30,7 @@ class GalleryTimer : public PaletteTimer {
 public:
     bool isTimerLikeQuery(const QString&) override { return false; }
     QList<CommandItem> searchItems(const QString&) override { return {}; }
+    std::optional<CommandItem> unreadableItem(const QString&) override { return std::nullopt; }
     bool isCountdownRunning() const override { return true; }
     bool isStopwatchRunning() const override { return false; }
     QList<CommandItem> activeItems() const override {

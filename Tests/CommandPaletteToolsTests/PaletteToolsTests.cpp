@@ -102,3 +102,55 @@ TEST(PaletteTools, TimerSuggestionsModeAndTicks) {
     ASSERT_TRUE(waitUntil([&] { return mode->cardsRevision() >= ticksBefore + 2; }));
     EXPECT_GE(redraws.count(), 2);
 }
+
+// The timer takes a time and nothing else ("t 25m tea" gave no row at all): text it cannot read gets a row that
+// says so and how to write one, below what runs; a time or the stopwatch gets none. The general search, where a
+// timer is only one suggestion among others, never shows that row.
+TEST(PaletteTools, TimerModeSaysWhenItCannotReadTheText) {
+    ToolsFixture f;
+    const QString unreadable = TimerModule::unreadableActionId;
+    struct Case {
+        const char* typed;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"t 25m tea", {QStringLiteral("Can't read \u201C25m tea\u201D as a time")}},
+        {"t tea", {QStringLiteral("Can't read \u201Ctea\u201D as a time")}},
+        {"t 5 minutes please", {QStringLiteral("Can't read \u201C5 minutes please\u201D as a time")}},
+        {"t 25m", {QStringLiteral("Timer \u2014 25 minutes")}},
+        {"t 1h30m", {QStringLiteral("Timer \u2014 1 hour 30 minutes")}},
+        {"t sw", {QStringLiteral("Start Stopwatch")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.palette.model->reset();
+        f.palette.model->handleSearchInput(QString::fromUtf8(c.typed));
+        ASSERT_EQ(f.palette.model->activeFilterMode(), FilterMode::timer());
+        QStringList titles;
+        for (const CommandItem& row : f.palette.model->results()) titles << row.title;
+        EXPECT_EQ(titles, c.titles);
+    }
+    f.palette.model->reset();
+    f.palette.model->handleSearchInput(QStringLiteral("t 25m tea"));
+    const CommandItem row = f.palette.model->results().value(0);
+    EXPECT_EQ(row.subtitle, TimerModule::unreadableHint);
+    EXPECT_EQ(row.actionId, unreadable);
+    EXPECT_EQ(row.moduleId, QStringLiteral("timer"));
+    // The empty mode lists the presets only.
+    f.palette.model->reset();
+    f.palette.model->handleSearchInput(QStringLiteral("t "));
+    EXPECT_FALSE(f.row(QStringLiteral("timer.unreadable")));
+
+    // What runs stays first.
+    f.timer->startTimer(60, QStringLiteral("1 minute"));
+    f.palette.model->reset();
+    f.palette.model->handleSearchInput(QStringLiteral("t 25m tea"));
+    ASSERT_EQ(f.palette.model->results().size(), 2);
+    EXPECT_EQ(f.palette.model->results()[0].actionId, QStringLiteral("timer.cancel"));
+    EXPECT_EQ(f.palette.model->results()[1].actionId, unreadable);
+
+    f.palette.model->reset();
+    f.palette.model->handleSearchInput(QStringLiteral("25m tea"));
+    EXPECT_FALSE(f.palette.model->activeFilterMode());
+    EXPECT_FALSE(f.row(QStringLiteral("timer.unreadable")));
+}

@@ -116,6 +116,10 @@ TEST(TimerWiring, LongDurationsReachTheTimerOrAreRefusedInTheHUD) {
     post("timer.start.10800000000000000.Forever"); // "t 3000000000000h"
     EXPECT_EQ(f.hud.messages.last(), TimerModule::tooLongMessage);
     EXPECT_EQ(timer->remainingTime(), 3e9);
+    // Enter on the row of text the timer cannot read says again how to write a time.
+    post(TimerModule::unreadableActionId);
+    EXPECT_EQ(f.hud.messages.last(), TimerModule::unreadableHint);
+    EXPECT_EQ(timer->remainingTime(), 3e9);
     coordinator.stop();
 }
 

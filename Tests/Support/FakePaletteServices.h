@@ -60,6 +60,7 @@ public:
         }
         return items;
     }
+    std::optional<CommandItem> unreadableItem(const QString&) override { return std::nullopt; }
     bool isCountdownRunning() const override { return countdown; }
     bool isStopwatchRunning() const override { return stopwatch; }
     QList<CommandItem> active;

@@ -55,6 +55,7 @@ public:
 
     bool isTimerLikeQuery(const QString& text) override { return TimerModule::isTimerLikeQuery(text); }
     QList<CommandItem> searchItems(const QString& query) override { return m_module->searchItems(query); }
+    std::optional<CommandItem> unreadableItem(const QString& query) override { return TimerModule::unreadableItem(query); }
     bool isCountdownRunning() const override { return m_module->isTimerRunning(); }
     bool isStopwatchRunning() const override { return m_module->isStopwatchRunning(); }
     QList<CommandItem> activeItems() const override { return m_module->activeItems(); }

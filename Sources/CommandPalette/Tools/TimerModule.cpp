@@ -62,6 +62,11 @@ constexpr Preset presets[] = {{"1 minute", 60},    {"2 minutes", 120},   {"3 min
                               {"5 minutes", 300},  {"10 minutes", 600},  {"15 minutes", 900},
                               {"25 minutes", 1500}, {"30 minutes", 1800}, {"1 hour", 3600}};
 
+bool isStopwatchQuery(const QString& text) {
+    const QString lower = text.toLower();
+    return lower.startsWith(QLatin1String("stopwatch")) || lower == QLatin1String("sw");
+}
+
 CommandItem item(const QString& id, const QString& title, std::optional<QString> subtitle, const QString& icon,
                  const QString& actionId) {
     CommandItem result;
@@ -247,6 +252,13 @@ QList<CommandItem> TimerModule::activeItems() const {
     return items;
 }
 
+std::optional<CommandItem> TimerModule::unreadableItem(const QString& query) {
+    const QString text = TextTrim::spacesAndTabs(query).toString();
+    if (text.isEmpty() || parseDuration(text) || isStopwatchQuery(text)) return std::nullopt;
+    return item(QStringLiteral("timer.unreadable"), QStringLiteral("Can't read \u201C%1\u201D as a time").arg(text), unreadableHint,
+                QStringLiteral("exclamationmark.circle"), unreadableActionId);
+}
+
 QList<CommandItem> TimerModule::searchItems(const QString& query) const {
     const QString text = TextTrim::spacesAndTabs(query).toString();
 
@@ -273,8 +285,7 @@ QList<CommandItem> TimerModule::searchItems(const QString& query) const {
                                                    : parsed->label,
                           QStringLiteral("timer"), TimerModule::startActionId(parsed->seconds, parsed->label));
         if (stopwatchRuns) return items;
-        const QString lower = text.toLower();
-        if (lower.startsWith(QLatin1String("stopwatch")) || lower == QLatin1String("sw")) items << startStopwatchItem;
+        if (isStopwatchQuery(text)) items << startStopwatchItem;
         return items;
     }
     for (const Preset& preset : presets) {

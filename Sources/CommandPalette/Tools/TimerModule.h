@@ -48,6 +48,9 @@ public:
 
     static inline const QString savedStateKey = QStringLiteral("timer.savedState");
     static inline const QString tooLongMessage = QStringLiteral("Too long for a timer");
+    // What the row of text the timer cannot read says how to write one; Enter repeats it in the HUD.
+    static inline const QString unreadableHint = QStringLiteral("Type a time only, such as 25m, 1h 30m, 10:00 or 5");
+    static inline const QString unreadableActionId = QStringLiteral("timer.unreadable");
     // Freedesktop sound theme names, tried in this order.
     static const QStringList alarmSoundNames;
 
@@ -86,6 +89,8 @@ public:
 
     QList<CommandItem> activeItems() const;
     QList<CommandItem> searchItems(const QString& query) const;
+    // The timer mode's row for text that is neither a time nor the stopwatch; none for such text or none at all.
+    static std::optional<CommandItem> unreadableItem(const QString& query);
 
     std::function<void()> onRefreshPalette;
     std::function<void()> onTimerTick;

@@ -1,5 +1,11 @@
 #include "CommandPalette/Tools/TimerPaletteMode.h"
 
+void TimerPaletteMode::search(const PaletteModeSearch& search) {
+    QList<CommandItem> rows = m_timer->searchItems(search.query());
+    if (auto unreadable = m_timer->unreadableItem(search.query())) rows.append(*unreadable);
+    search.answer({rows});
+}
+
 QList<PaletteGeneralSuggestion> TimerPaletteMode::generalSuggestions(const QString& text) const {
     if (!m_timer->isTimerLikeQuery(text)) return {};
     const QList<CommandItem> rows = m_timer->searchItems(text);

@@ -14,6 +14,8 @@ public:
     virtual ~PaletteTimer() = default;
     virtual bool isTimerLikeQuery(const QString& text) = 0;
     virtual QList<CommandItem> searchItems(const QString& query) = 0;
+    // The row that says text cannot be read as a time; none when it can (or is empty).
+    virtual std::optional<CommandItem> unreadableItem(const QString& query) = 0;
     virtual bool isCountdownRunning() const = 0;
     virtual bool isStopwatchRunning() const = 0;
     // The running countdown and stopwatch as cards above the results.
@@ -30,7 +32,8 @@ public:
     explicit TimerPaletteMode(std::shared_ptr<PaletteTimer> timer) : m_timer(std::move(timer)) {}
 
     FilterMode mode() const override { return FilterMode::timer(); }
-    void search(const PaletteModeSearch& search) override { search.answer({m_timer->searchItems(search.query())}); }
+    // Text it cannot read gets a row saying so, after what runs.
+    void search(const PaletteModeSearch& search) override;
     std::optional<GeneralSearchSource> generalSource() const override { return GeneralSearchSource::timer(); }
     QList<PaletteGeneralSuggestion> generalSuggestions(const QString& text) const override;
     QList<PaletteModeCard> cards() const override;

@@ -26,6 +26,8 @@ void route(ModuleShell& shell, const std::shared_ptr<HaldenModule>& m, const QSt
         const QString text = TimerModule::formatInterval(*elapsed);
         shell.copyToClipboard(text);
         timer->hud().showSuccess(QStringLiteral("Stopwatch stopped — ") + text + QStringLiteral(" copied"));
+    } else if (actionId == TimerModule::unreadableActionId) {
+        timer->hud().showError(TimerModule::unreadableHint);
     } else if (auto payload = ActionPayload::after(actionId, TimerModule::startActionPrefix)) {
         if (auto request = TimerModule::startRequest(*payload)) timer->startTimer(request->seconds, request->label);
     }
