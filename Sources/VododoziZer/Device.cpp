@@ -42,12 +42,14 @@ QString model() {
     return firstLineOf(QStringLiteral("/sys/firmware/devicetree/base/model"));
 }
 
+std::optional<QString> build() { return nonEmpty(QStringLiteral(QUORLIN_BUILD_NUMBER)); }
+
 Facts systemFacts() {
     Facts f;
     f.appName = QGuiApplication::applicationDisplayName();
     if (f.appName.isEmpty()) f.appName = QCoreApplication::applicationName();
     f.version = nonEmpty(QCoreApplication::applicationVersion());
-    f.build = nonEmpty(QStringLiteral(QUORLIN_BUILD_NUMBER));
+    f.build = build();
     f.os = os();
     f.model = model();
     f.bundleId = nonEmpty(QGuiApplication::desktopFileName());

@@ -23,6 +23,8 @@ struct Facts {
 QString os();
 // The machine's product name from the firmware tables, else the device tree's model; empty when neither reads.
 QString model();
+// The build number this program was built with: the commit of a build from a git checkout, else none.
+std::optional<QString> build();
 // The facts of this process, read anew on every call.
 Facts systemFacts();
 

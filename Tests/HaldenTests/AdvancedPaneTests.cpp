@@ -141,9 +141,8 @@ TEST(AdvancedPane, SwitchesWriteTheGeneralSection) {
     EXPECT_TRUE(f.config.config().general.enableFuzzyExplorer);
     f.config.updateConfig([](HaldenConfig& c) { c.general.debugLogging = false; });
     EXPECT_FALSE(f.pane->debugLoggingToggle()->isOn());
-    EXPECT_EQ(f.pane->versionLabel()->text(), QStringLiteral("0.1.0 (—)"));
-    EXPECT_EQ(APM::versionString(QStringLiteral("1.2"), QStringLiteral("345")), QStringLiteral("1.2 (345)"));
-    EXPECT_EQ(APM::versionString(QString(), std::nullopt), QStringLiteral("— (—)"));
+    // A build without a build number shows the version alone.
+    EXPECT_EQ(f.pane->versionLabel()->text(), QStringLiteral("0.1.0"));
 }
 
 TEST(AdvancedPane, CopyRecentLogsCopiesOurLinesOfTheLastFiveMinutes) {

@@ -62,7 +62,11 @@ TEST(GeneralPaneModel, AppNamesAndVersionText) {
     EXPECT_EQ(appDisplayName(lookup, "kitty"), "kitty");
     EXPECT_EQ(appDisplayName(lookup, "gone"), "Unavailable (gone)");
     EXPECT_EQ(appVersionString("1.2", "45"), "1.2 (45)");
-    EXPECT_EQ(appVersionString("", ""), "\u2014 (\u2014)");
+    EXPECT_EQ(appVersionString("1.0.0", "a1b2c3d-dirty"), "1.0.0 (a1b2c3d-dirty)");
+    // Without a build number the brackets are left out, not filled with a dash.
+    EXPECT_EQ(appVersionString("1.0.0", std::nullopt), "1.0.0");
+    EXPECT_EQ(appVersionString("1.0.0", ""), "1.0.0");
+    EXPECT_EQ(appVersionString("", std::nullopt), "\u2014");
 }
 
 // GLib reads the XDG folders once per process: the entries are made here, and read in a child process started

@@ -7,6 +7,7 @@
 #include "Halden/Settings/GeneralPaneModel.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
+#include "VododoziZer/Device.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -58,7 +59,12 @@ QString appearanceTitle(AppAppearance a) {
     return {};
 }
 
-// The licence notices shipped next to the executable, when they are there.
+// "Quorlin 1.0.0 (<commit>)": the build in brackets only when this build has one.
+QString versionTitle() {
+    return QStringLiteral("Quorlin ") +
+           GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), VododoziZer::Device::build());
+}
+
 } // namespace
 
 QString GeneralPane::noFileManagerText(const QString& noticesPath) {
@@ -161,16 +167,13 @@ QWidget* GeneralPane::buildMainPage() {
         main->addDivider();
         auto* check = new QNSettingsAccentButton(QStringLiteral("Check Now"));
         connect(check, &QAbstractButton::clicked, this, [this] { m_updateManager.checkForUpdates(); });
-        // No separate build number is kept: the build part reads "—".
         main->addRow(new QNSettingsRow(QStringLiteral("arrow.down.circle"), std::nullopt, QStringLiteral("Check for Updates"),
-                                       QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
-                                       check));
+                                       versionTitle(), check));
     } else {
         // Without a self-updater the switches would do nothing: the package manager brings new versions.
         m_updatesRow = main->addRow(new QNSettingsRow(
             QStringLiteral("arrow.down.circle"), std::nullopt,
-            QStringLiteral("Quorlin ") + GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), QString()),
-            packageManagerUpdatesText));
+            versionTitle(), packageManagerUpdatesText));
     }
     pane->addContent(main);
 

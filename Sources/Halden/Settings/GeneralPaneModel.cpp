@@ -86,10 +86,10 @@ QString appDisplayName(const ApplicationLookup& lookup, const QString& identifie
     return QStringLiteral("Unavailable (") + identifier + QLatin1Char(')');
 }
 
-QString appVersionString(const QString& shortVersion, const QString& build) {
-    const QString dash = QStringLiteral("\u2014");
-    return (shortVersion.isEmpty() ? dash : shortVersion) + QStringLiteral(" (") + (build.isEmpty() ? dash : build) +
-           QLatin1Char(')');
+QString appVersionString(const QString& shortVersion, const std::optional<QString>& build) {
+    const QString version = shortVersion.isEmpty() ? QStringLiteral("\u2014") : shortVersion;
+    if (!build || build->isEmpty()) return version;
+    return version + QStringLiteral(" (") + *build + QLatin1Char(')');
 }
 
 } // namespace GeneralPaneModel

@@ -56,7 +56,7 @@ std::optional<QString> storedBrowser(const QString& selection);
 QString appDisplayName(const ApplicationLookup& lookup, const QString& identifier,
                        const QString& fallback = QStringLiteral("Not Configured"));
 
-// "<short version> (<build>)", with "—" for a part that is missing.
-QString appVersionString(const QString& shortVersion, const QString& build);
+// "<short version> (<build>)"; without a build the version alone, "—" when the version is missing.
+QString appVersionString(const QString& shortVersion, const std::optional<QString>& build);
 
 } // namespace GeneralPaneModel

@@ -4,6 +4,7 @@
 #include "Halden/Settings/Advanced/FeedbackCard.h"
 #include "Halden/Settings/Advanced/FeedbackConnection.h"
 #include "Halden/Settings/Advanced/LogSource.h"
+#include "Halden/Settings/GeneralPaneModel.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
@@ -141,9 +142,8 @@ QWidget* AdvancedPane::buildConfigurationCard() {
                                    std::nullopt, m_import));
     card->addDivider();
     const QString version = m_environment.version.value_or(QCoreApplication::applicationVersion());
-    const std::optional<QString> build = m_environment.buildNumber ? m_environment.buildNumber()
-                                                                    : VododoziZer::Device::systemFacts().build;
-    m_version = new QNLabel(APM::versionString(version, build), QNFonts::system(13), QNColors::textMuted);
+    const std::optional<QString> build = m_environment.buildNumber ? m_environment.buildNumber() : VododoziZer::Device::build();
+    m_version = new QNLabel(GeneralPaneModel::appVersionString(version, build), QNFonts::system(13), QNColors::textMuted);
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addRow(new QNSettingsRow(QStringLiteral("info.circle"), std::nullopt, QStringLiteral("Version"), std::nullopt, m_version));
     connect(m_export, &QAbstractButton::clicked, this, &AdvancedPane::exportConfig);

@@ -46,11 +46,6 @@ QString saveFailure(FeedbackService::SaveResult result) {
     return {};
 }
 
-QString versionString(const QString& version, const std::optional<QString>& build) {
-    const QString dash = QStringLiteral("—");
-    return (version.isEmpty() ? dash : version) + QStringLiteral(" (") + (build && !build->isEmpty() ? *build : dash) + u')';
-}
-
 QString logReadFailure(const QString& reason) { return QStringLiteral("Couldn't read the log: ") + reason; }
 
 } // namespace AdvancedPaneModel

@@ -32,8 +32,6 @@ QString testButtonLabel(const QString& tokenField);
 bool canTest(const QString& tokenField, bool hasTokenForHost, bool isTesting);
 // Why a token was not saved, in the user's words.
 QString saveFailure(FeedbackService::SaveResult result);
-// "<version> (<build>)", each "—" when missing.
-QString versionString(const QString& version, const std::optional<QString>& build);
 // "Couldn't read the log: <reason>"
 QString logReadFailure(const QString& reason);
 
