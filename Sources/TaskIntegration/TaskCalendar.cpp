@@ -1,5 +1,7 @@
 #include "TaskIntegration/TaskCalendar.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 TaskCalendar::TaskCalendar(QTimeZone timeZone, QLocale locale)
@@ -62,6 +64,11 @@ QStringList TaskCalendar::monthSymbols() const {
     QStringList names;
     for (int m = 1; m <= 12; ++m) names.append(m_locale.monthName(m, QLocale::LongFormat));
     return names;
+}
+
+QString TaskCalendar::timeFormat() const {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    return m_locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
 }
 
 QStringList TaskCalendar::shortMonthSymbols() const {

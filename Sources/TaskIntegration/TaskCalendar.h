@@ -38,6 +38,11 @@ public:
 
     QStringList monthSymbols() const;
     QStringList shortMonthSymbols() const;
+    // The locale's short time format without its seconds ("HH:mm", "h:mm AP"): a due time is set to the minute,
+    // and some locales' short form (C's among them) carries seconds.
+    QString timeFormat() const;
+    // A due time as the locale writes it, without seconds ("15:00", "3:00 PM").
+    QString timeText(QTime time) const { return m_locale.toString(time, timeFormat()); }
 
 private:
     QTimeZone m_timeZone;

@@ -166,7 +166,7 @@ std::optional<CommandItem> TaskIntegrationModule::creationItem(const QString& te
     if (input->dueAt) {
         const QDateTime local = input->dueAt->toTimeZone(m_calendar.timeZone());
         QString due = m_calendar.locale().toString(local.date(), QLocale::ShortFormat);
-        if (input->dueHasTime.value_or(false)) due += QLatin1Char(' ') + m_calendar.locale().toString(local.time(), QLocale::ShortFormat);
+        if (input->dueHasTime.value_or(false)) due += QLatin1Char(' ') + m_calendar.timeText(local.time());
         parts.append(due);
     }
     if (input->priority) parts.append(priorityName(*input->priority) + QStringLiteral(" priority"));

@@ -44,13 +44,13 @@ protected:
 
     void SetUp() override { makeModule(); }
 
-    void makeModule() {
+    void makeModule(const TaskCalendar& calendar = TaskTest::calendar()) {
         TaskIntegrationModule::Environment environment;
         environment.directory = dir.path();
         environment.keychain = KeychainManager(keyring ? keyring : secrets);
         environment.hud = &hud;
         environment.clock = time.clock();
-        environment.calendar = TaskTest::calendar();
+        environment.calendar = calendar;
         environment.transport = [this](const VarnelHTTPRequest& request, auto done) {
             varnelRequests.append(request);
             done(failure(QStringLiteral("offline")));
@@ -136,6 +136,22 @@ TEST_F(TaskIntegrationModuleTest, PaletteListsOpenTasksThatWaitOnNothing) {
     items = module->commandPaletteItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].id, "task." + Json::uuidText(waiter.id));
+}
+
+// The row's due time reads as the locale writes a date and a time, without seconds (the C locale's short time has
+// them: "13 Mar 2025 17:00:00" before).
+TEST_F(TaskIntegrationModuleTest, CreationItemDueTimeHasNoSeconds) {
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale::c(), "13 Mar 2025 17:00"},
+        {QLocale(QLocale::German, QLocale::Germany), "13.03.25 17:00"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/13/25 5:00 PM"},
+    };
+    for (const auto& [locale, subtitle] : cases) {
+        makeModule(TaskCalendar(QTimeZone(QByteArrayLiteral("Europe/Amsterdam")), locale));
+        const auto item = module->creationItem("call Bob tomorrow at 5pm");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->subtitle, QString::fromUtf8(subtitle)) << locale.name().toStdString();
+    }
 }
 
 TEST_F(TaskIntegrationModuleTest, CreationItemSummarisesWhatWasRecognised) {

@@ -177,6 +177,23 @@ TEST_F(Panel, dueLabelsInUnitedStatesEnglish) {
         EXPECT_EQ(TaskOverlayState::dueLabel(c.date, c.hasTime, now, calendar), c.label) << c.label;
 }
 
+// A due time reads as the locale writes a time, to the minute: the C and German short forms carry seconds or not,
+// none is shown.
+TEST_F(Panel, dueTimesLeaveOutSeconds) {
+    const QTimeZone zone(QByteArrayLiteral("America/New_York"));
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale::c(), "Today, 15:30"},
+        {QLocale(QLocale::German, QLocale::Germany), "Today, 15:30"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "Today, 15:30"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Today, 3:30 PM"},
+    };
+    for (const auto& [locale, label] : cases) {
+        const TaskCalendar calendar(zone, locale);
+        EXPECT_EQ(TaskOverlayState::dueLabel(at(2026, 12, 16, 15, 30), true, now, calendar), label) << locale.name().toStdString();
+        EXPECT_FALSE(calendar.timeFormat().contains(QLatin1Char('s'))) << calendar.timeFormat().toStdString();
+    }
+}
+
 TEST_F(Panel, dropRules) {
     const QuorlinTask target = add("target");
     const QuorlinTask dragged = add("dragged");

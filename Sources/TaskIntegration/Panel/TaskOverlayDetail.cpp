@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -151,7 +150,7 @@ QWidget* makeTaskReader(TaskOverlayState& state, const QuorlinTask& task, std::f
     if (task.dueAt) {
         const QDateTime local = task.dueAt->toTimeZone(state.calendar().timeZone());
         date = locale.toString(local.date(), QStringLiteral("dddd, d MMMM yyyy"));
-        if (task.dueHasTime.value_or(false)) time = locale.toString(local.time(), QLocale::ShortFormat);
+        if (task.dueHasTime.value_or(false)) time = state.calendar().timeText(local.time());
     }
     fact(QStringLiteral("Date"), QStringLiteral("calendar"), date);
     fact(QStringLiteral("Time"), QStringLiteral("clock"), time);
@@ -305,8 +304,7 @@ QWidget* makeTaskEditor(TaskOverlayState& state, const QuorlinTask& task, std::f
     QNSwitch* hasTime = labelledSwitch(QStringLiteral("Set a time"), state.hasDueTimeDraft, dueBox, timeLine);
     timeLine->addStretch(1);
     auto* time = new QTimeEdit(state.dueDateDraft.time(), dueBox);
-    // Hours and minutes in the locale's order (some locales' short form carries seconds).
-    time->setDisplayFormat(state.calendar().locale().timeFormat(QLocale::ShortFormat).remove(QRegularExpression(QStringLiteral("[:.]?s+"))));
+    time->setDisplayFormat(state.calendar().timeFormat()); // hours and minutes in the locale's order
     time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     time->setFont(QNFonts::system(11));
     time->setAccessibleName(QStringLiteral("Time"));

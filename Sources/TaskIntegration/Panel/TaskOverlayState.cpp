@@ -231,7 +231,7 @@ QString TaskOverlayState::dueLabel(const QDateTime& date, bool hasTime, const QD
         label = locale.toString(day, QStringLiteral("ddd, MMM d"));
     else
         label = locale.toString(day, QStringLiteral("MMM d, yyyy"));
-    if (hasTime) label += QStringLiteral(", ") + locale.toString(date.toTimeZone(calendar.timeZone()).time(), QLocale::ShortFormat);
+    if (hasTime) label += QStringLiteral(", ") + calendar.timeText(date.toTimeZone(calendar.timeZone()).time());
     return label;
 }
 
