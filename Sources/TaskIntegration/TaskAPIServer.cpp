@@ -284,6 +284,18 @@ RouteResult listTasks(const HTTPRequest& request, TaskStore& store) {
 
 } // namespace
 
+namespace {
+
+// A body without a title is told so in words; other decoding failures keep the decoder's description.
+HTTPFailure creationFailure(const Json::CodingError& error) {
+    using Kind = Json::CodingError::Kind;
+    if (error.path == QLatin1String("title") && (error.kind == Kind::keyNotFound || error.kind == Kind::valueNotFound))
+        return {400, QStringLiteral("A task needs a title.")};
+    return HTTPFailure::from(error);
+}
+
+} // namespace
+
 std::optional<HTTPFailure> TaskAPIServer::refusal(const HTTPRequest& request) {
     const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.size() < 2 || segments[0] != QLatin1String("v1") || segments[1] != QLatin1String("tasks"))
@@ -311,7 +323,7 @@ RouteResult TaskAPIServer::route(const HTTPRequest& request, TaskStore& store) {
     if (segments.size() == 2) {
         if (method == QLatin1String("GET")) return listTasks(request, store);
         const auto input = Json::decode<TaskInput>(request.body);
-        if (!input) return failure(HTTPFailure::from(input.error()));
+        if (!input) return failure(creationFailure(input.error()));
         return taskResponse(201, store.create(*input));
     }
 

@@ -94,6 +94,12 @@ TEST_F(TaskAPIServerTest, EveryRouteAndStatusThroughCurl) {
 
     EXPECT_EQ(curl("GET", "/v1/tasks/" + id.toLower()).status, 200);
     EXPECT_EQ(errorOf(curl("POST", "/v1/tasks", R"({"title":"   "})")), "Task title cannot be empty.");
+    // A body without a title (or with a null one) is told so in the API's error form.
+    for (const QByteArray& untitled : {QByteArray("{}"), QByteArray(R"({"notes":"n"})"), QByteArray(R"({"title":null})")}) {
+        const auto answer = curl("POST", "/v1/tasks", untitled);
+        EXPECT_EQ(answer.status, 400) << untitled.constData();
+        EXPECT_EQ(json(answer).toObject(), (QJsonObject{{"error", "A task needs a title."}})) << untitled.constData();
+    }
     EXPECT_EQ(curl("POST", "/v1/tasks", R"({"title":"x","priority":"High"})").status, 400);
     EXPECT_EQ(curl("PATCH", "/v1/tasks/" + id, R"({"notes":"n"})").status, 200);
     const auto stale = curl("PATCH", "/v1/tasks/" + id, R"({"expectedRevision":1,"title":"late"})");
