@@ -278,9 +278,11 @@ void PaletteViewModel::updateResults() {
     Q_EMIT changed();
 }
 
-void PaletteViewModel::setItems(const QList<CommandItem>& items) {
-    m_allItems = items;
-    for (CommandItem& item : m_allItems) item.shortcutHint = shownHint(item.shortcutHint);
+void PaletteViewModel::setItems(QList<CommandItem> items) {
+    // Written only where a hint goes, so a list held elsewhere too is copied only then.
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (const auto& hint = std::as_const(items)[i].shortcutHint; hint && !shownHint(hint)) items[i].shortcutHint.reset();
+    m_allItems = std::move(items);
     ++m_itemsGeneration;
     // Made off the main thread from a copy of the list; keystrokes match through the strings until it is ready.
     m_itemTexts.reset();

@@ -119,7 +119,8 @@ public:
     void setSearchText(const QString& text); // runs the query engine on every assignment
     void setActiveFilterMode(std::optional<FilterMode> mode);
     void updateResults();
-    void setItems(const QList<CommandItem>& items);
+    // Taken by value: a list no one else holds (the gathered one) loses its dead hints in place.
+    void setItems(QList<CommandItem> items);
     // The one rule for every row's key hint: shown only while its key is registered, so that no hint names a key
     // that would reach the focused program instead.
     std::optional<QString> shownHint(const std::optional<QString>& hint) const;
