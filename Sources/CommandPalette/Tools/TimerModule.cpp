@@ -255,7 +255,7 @@ QList<CommandItem> TimerModule::activeItems() const {
 std::optional<CommandItem> TimerModule::unreadableItem(const QString& query) {
     const QString text = TextTrim::spacesAndTabs(query).toString();
     if (text.isEmpty() || parseDuration(text) || isStopwatchQuery(text)) return std::nullopt;
-    return item(QStringLiteral("timer.unreadable"), QStringLiteral("Can't read \u201C%1\u201D as a time").arg(text), unreadableHint,
+    return item(unreadableActionId, QStringLiteral("Can't read \u201C%1\u201D as a time").arg(text), unreadableHint,
                 QStringLiteral("exclamationmark.circle"), unreadableActionId);
 }
 

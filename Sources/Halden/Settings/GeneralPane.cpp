@@ -7,7 +7,6 @@
 #include "Halden/Settings/GeneralPaneModel.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Update/UpdateManager.h"
-#include "VododoziZer/Device.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/ShortcutConflictChecker.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -29,6 +28,7 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Platform/LoginItems.h"
 #include "Platform/PlatformRegistry.h"
+#include "VododoziZer/Device.h"
 
 
 #include <QApplication>
@@ -65,6 +65,7 @@ QString versionTitle() {
            GeneralPaneModel::appVersionString(QCoreApplication::applicationVersion(), VododoziZer::Device::build());
 }
 
+// The licence notices shipped next to the executable, when they are there.
 } // namespace
 
 QString GeneralPane::noFileManagerText(const QString& noticesPath) {
