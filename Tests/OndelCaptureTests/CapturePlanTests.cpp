@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QLineF>
 #include <QPolygonF>
 
 namespace {
@@ -205,6 +206,83 @@ TEST(CapturePlan, TheCameraSnapsToAClickStaysThroughTheNextAndEasesBackAfterAPau
     EXPECT_TRUE(near(cameraAt(plan, 3000 + CapturePlan::pauseMs), middle));
     EXPECT_TRUE(near(cameraAt(plan, 3000 + CapturePlan::pauseMs + CapturePlan::easeBackMs), full));
     EXPECT_TRUE(near(cameraAt(plan, 19000), full));
+}
+
+// A 1280 x 720 screen; a stroke drawn through `corners` from `startMs`, a sample every 10 ms at the hand's pace of
+// 1.2 pixels a millisecond.
+struct Drawing {
+    CaptureLog log;
+    QList<QPointF> points; // every point the pen went through
+
+    Drawing() {
+        log.video = QStringLiteral("/v/Capture.recording.mkv");
+        log.out = QStringLiteral("/v/Capture.mp4");
+        log.area = QRect(0, 0, 1280, 720);
+        log.durationMs = 60000;
+    }
+    void stroke(qint64 startMs, const QList<QPointF>& corners) {
+        qint64 t = startMs;
+        points.append(corners.first());
+        for (qsizetype i = 1; i < corners.size(); ++i) {
+            const QLineF leg(corners[i - 1], corners[i]);
+            const int steps = std::max(1, int(leg.length() / 12));
+            for (int k = 1; k <= steps; ++k) {
+                t += 10;
+                const QPointF at = leg.pointAt(double(k) / steps);
+                log.trail.append({t, at});
+                points.append(at);
+            }
+        }
+        log.strokes.append({startMs, t + 10, corners.first(), corners.last()});
+    }
+    QPointF norm(QPointF p) const { return {p.x() / 1280, p.y() / 720}; }
+};
+
+// No two keyframes less than 50 ms apart differ by more than 0.05 in an edge: the camera moves, it does not cut.
+void expectNoCut(const pennet::ExportPlan& plan) {
+    const auto& keys = plan.camera;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(keys[i].size(), 5);
+        if (i > 0) {
+            EXPECT_GE(keys[i][0], keys[i - 1][0]) << "keys in order";
+        }
+        for (qsizetype j = i + 1; j < keys.size() && keys[j][0] - keys[i][0] < 50; ++j)
+            for (int e = 1; e <= 4; ++e)
+                EXPECT_LE(std::abs(keys[j][e] - keys[i][e]), 0.05) << "a cut between " << keys[i][0] << " and " << keys[j][0] << " ms";
+    }
+}
+
+TEST(CapturePlan, ANewZoomStartsFromWhereTheCameraIsAndTakesItsTime) {
+    // The pen lifted at 6,098 ms and a pin at 9,090 ms: the camera is easing back when the pin's zoom begins.
+    Drawing d;
+    d.stroke(5000, {QPointF(300, 300), QPointF(420, 300)});
+    d.log.strokes.first().endMs = 6098;
+    d.log.pins = {{9090, QPointF(1000, 500)}};
+    auto plan = readBack(CapturePlan::build(d.log));
+    expectNoCut(plan);
+    const QRectF pinView = CapturePlan::viewAround(QRectF(d.norm(QPointF(1000, 500)), QSizeF(0, 0)));
+    EXPECT_TRUE(near(cameraAt(plan, 9090), pinView)) << "there when the pin appears";
+    EXPECT_FALSE(near(cameraAt(plan, 9090 - CapturePlan::easeMs / 2), pinView)) << "on its way";
+
+    // Strokes, pins and clicks 0.5 to 4 s apart all over the screen, for ten minutes.
+    Drawing busy;
+    const qint64 gaps[] = {500, 3100, 800, 2600, 1200, 4000, 700, 2900, 1500, 3500, 2450, 2550};
+    quint32 seed = 7;
+    const auto next = [&](int below) { return int((seed = seed * 1103515245u + 12345u) >> 16) % below; };
+    qint64 t = 1000;
+    for (int i = 0; t < 600000; ++i) {
+        const QPointF at(40 + next(1200), 40 + next(640));
+        switch (i % 3) {
+        case 0: busy.stroke(t, {at, at + QPointF(next(400) - 200, next(300) - 150), at + QPointF(next(400) - 200, 0)}); break;
+        case 1: busy.log.pins.append({t, at}); break;
+        default: busy.log.clicks.append({t, at}); break;
+        }
+        t = (i % 3 == 0 ? busy.log.strokes.last().endMs : t) + gaps[i % std::size(gaps)];
+    }
+    busy.log.durationMs = t;
+    plan = readBack(CapturePlan::build(busy.log));
+    ASSERT_GT(plan.camera.size(), 100);
+    expectNoCut(plan);
 }
 
 TEST(CapturePlan, TheViewAroundAStrokeHoldsAllOfIt) {

@@ -149,22 +149,39 @@ QJsonArray trails(const CaptureLog& log, const Frame& frame) {
 
 double smoothstep(double p) { return p * p * (3 - 2 * p); }
 
-QJsonArray key(double t, const QRectF& r) {
-    return QJsonArray{t, rounded(r.left()), rounded(r.top()), rounded(r.right()), rounded(r.bottom())};
-}
-
 QRectF lerp(const QRectF& a, const QRectF& b, double f) {
     return QRectF(QPointF(a.left() + f * (b.left() - a.left()), a.top() + f * (b.top() - a.top())),
                   QPointF(a.right() + f * (b.right() - a.right()), a.bottom() + f * (b.bottom() - a.bottom())));
 }
 
-// Eases from `from` to `to` over [start, end] in keyframes 50 ms apart.
-void ease(QJsonArray& keys, const QRectF& from, const QRectF& to, qint64 start, qint64 end) {
+struct Key {
+    qint64 t;
+    QRectF view;
+};
+
+// Where the camera is at `t`: between two keys on the line between them, as the export reads them.
+QRectF cameraAt(const QList<Key>& keys, qint64 t) {
+    if (t <= keys.first().t) return keys.first().view;
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        if (keys[i].t >= t)
+            return lerp(keys[i - 1].view, keys[i].view, double(t - keys[i - 1].t) / double(std::max<qint64>(keys[i].t - keys[i - 1].t, 1)));
+    return keys.last().view;
+}
+
+// Eases to `to` from wherever the camera is at `start`, arriving `length` later, in keyframes 50 ms apart. A move
+// under way at `start` is cut off there, so the camera turns instead of jumping; the new ease begins at the last
+// key before then (at most a step earlier) when the camera was moving.
+void easeTo(QList<Key>& keys, const QRectF& to, qint64 start, qint64 length) {
     constexpr qint64 stepMs = 50;
-    keys.append(key(double(start), from));
-    for (qint64 t = start + stepMs; t < end; t += stepMs)
-        keys.append(key(double(t), lerp(from, to, smoothstep(double(t - start) / double(end - start)))));
-    keys.append(key(double(end), to));
+    const QRectF here = cameraAt(keys, start);
+    while (keys.size() > 1 && keys.last().t > start) keys.removeLast();
+    const bool moving = keys.last().view != here;
+    if (!moving && keys.last().t < start) keys.append({start, here});
+    const Key from = keys.last();
+    const qint64 end = start + length;
+    for (qint64 t = from.t + stepMs; t < end; t += stepMs)
+        keys.append({t, lerp(from.view, to, smoothstep(double(t - from.t) / double(end - from.t)))});
+    keys.append({end, to});
 }
 
 struct Moment {
@@ -222,44 +239,40 @@ QJsonArray camera(const CaptureLog& log) {
     if (!log.followCamera) return {};
     const Frame frame{QRectF(log.area)};
     QList<Moment> moments;
-    for (const auto& c : log.clicks) moments.append({c.ms, c.ms, QRectF(frame.norm(c.at), QSizeF(0, 0))});
-    for (const auto& p : log.pins) moments.append({p.ms, p.ms, QRectF(frame.norm(p.at), QSizeF(0, 0))});
+    const auto point = [&](QPointF p) { return QRectF(frame.norm(p), QSizeF(0, 0)); };
+    for (const auto& c : log.clicks) moments.append({c.ms, c.ms, point(c.at)});
+    for (const auto& p : log.pins) moments.append({p.ms, p.ms, point(p.at)});
     for (const auto& s : log.strokes) {
-        QRectF box(frame.norm(s.at), QSizeF(0, 0));
-        for (const auto& point : pathDuring(log, s)) box = box.united(QRectF(frame.norm(point.at), QSizeF(0, 0)));
+        QRectF box = point(s.at);
+        for (const auto& sample : pathDuring(log, s)) box = box.united(point(sample.at));
         moments.append({s.startMs, s.endMs, box});
     }
     if (moments.isEmpty()) return {};
     std::sort(moments.begin(), moments.end(), [](const Moment& a, const Moment& b) { return a.startMs < b.startMs; });
 
     const QRectF full(0, 0, 1, 1);
-    QJsonArray keys{key(0, full)};
-    QRectF shown = full;
-    qint64 last = 0;        // time of the newest keyframe
+    QList<Key> keys{{0, full}};
+    QRectF shown = full;    // where the latest move goes
     qint64 busyUntil = -1;  // end of the latest moment
-    for (const Moment& m : moments) {
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& m = moments[i];
         const QRectF target = viewAround(m.interest);
-        const qint64 arrive = std::max(m.startMs, last);
-        if (shown != full && busyUntil >= 0 && arrive - easeMs > busyUntil + pauseMs) {
-            const qint64 back = busyUntil + pauseMs;
-            ease(keys, shown, full, back, back + easeBackMs);
+        const qint64 start = std::max<qint64>(0, m.startMs - easeMs);
+        if (shown != full && busyUntil >= 0 && start > busyUntil + pauseMs) {
+            easeTo(keys, full, busyUntil + pauseMs, easeBackMs);
             shown = full;
-            last = back + easeBackMs;
         }
         if (target != shown) {
-            const qint64 start = std::max(last, m.startMs - easeMs);
-            const qint64 end = std::max(start + 1, m.startMs);
-            ease(keys, shown, target, start, end);
+            easeTo(keys, target, start, easeMs);
             shown = target;
-            last = end;
         }
         busyUntil = std::max(busyUntil, m.endMs);
     }
-    if (shown != full) {
-        const qint64 back = std::max(last, busyUntil + pauseMs);
-        ease(keys, shown, full, back, back + easeBackMs);
-    }
-    return keys;
+    if (shown != full) easeTo(keys, full, std::max(keys.last().t, busyUntil + pauseMs), easeBackMs);
+    QJsonArray out;
+    for (const Key& k : keys)
+        out.append(QJsonArray{double(k.t), rounded(k.view.left()), rounded(k.view.top()), rounded(k.view.right()), rounded(k.view.bottom())});
+    return out;
 }
 
 QJsonObject build(const CaptureLog& log) {
