@@ -238,6 +238,63 @@ struct Drawing {
     QPointF norm(QPointF p) const { return {p.x() / 1280, p.y() / 720}; }
 };
 
+// Whether `view` shows the point with room around it (or the frame's edge beside it).
+bool framed(const QRectF& view, QPointF p) {
+    const double room = 0.04;
+    const auto side = [&](double edge, double frameEdge, double distance) { return std::abs(edge - frameEdge) < 1e-6 || distance >= room; };
+    return side(view.left(), 0, p.x() - view.left()) && side(view.right(), 1, view.right() - p.x()) && side(view.top(), 0, p.y() - view.top())
+           && side(view.bottom(), 1, view.bottom() - p.y()) && view.contains(p);
+}
+
+TEST(CapturePlan, TheCameraShowsAWholeStrokeFromItsPenDownAndZoomsOutWhereItDoesNotFit) {
+    struct Case {
+        const char* label;
+        QList<QPointF> corners;
+        std::optional<QRectF> view; // when it is known
+    } cases[] = {
+        {"a long stroke across", {QPointF(100, 600), QPointF(1180, 600)}, std::nullopt},
+        {"an L", {QPointF(300, 300), QPointF(700, 300), QPointF(700, 450)}, std::nullopt},
+        {"a short tick in the corner", {QPointF(1200, 650), QPointF(1260, 700)}, QRectF(0.4, 0.4, 0.6, 0.6)},
+        {"wider than the screen less its margins", {QPointF(20, 360), QPointF(1260, 360)}, QRectF(0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Drawing d;
+        d.stroke(2000, c.corners);
+        const auto plan = readBack(CapturePlan::build(d.log));
+        ASSERT_FALSE(plan.camera.isEmpty());
+        const qint64 penUp = d.log.strokes.first().endMs;
+        for (const qint64 t : {qint64(2000), (2000 + penUp) / 2, penUp}) {
+            const QRectF view = cameraAt(plan, double(t));
+            for (const QPointF& p : d.points) EXPECT_TRUE(framed(view, d.norm(p))) << "at " << t << " ms: " << p.x() << ", " << p.y();
+            if (c.view) {
+                EXPECT_TRUE(near(view, *c.view)) << view.x() << " " << view.y() << " " << view.width() << " " << view.height();
+            }
+        }
+        EXPECT_LT(cameraAt(plan, 2000).width(), c.view ? c.view->width() + 1e-4 : 1.0) << "zoomed in as far as the stroke allows";
+    }
+}
+
+TEST(CapturePlan, PinsAndClicksNearAStrokeInTimeAreFramedWithItAndLaterOnesOnTheirOwn) {
+    Drawing d;
+    d.stroke(2000, {QPointF(300, 300), QPointF(700, 300), QPointF(700, 450)});
+    const qint64 penUp = d.log.strokes.first().endMs;
+    d.log.pins = {{penUp + 1000, QPointF(900, 200)}, {penUp + 12000, QPointF(200, 600)}};
+    d.log.clicks = {{penUp + 1800, QPointF(820, 420)}};
+    const auto plan = readBack(CapturePlan::build(d.log));
+
+    QList<QPointF> together = d.points;
+    together << QPointF(900, 200) << QPointF(820, 420);
+    // From the pen-down on the camera shows what comes with the stroke, and stays put when it comes.
+    for (const qint64 t : {qint64(2000), penUp, penUp + 1000, penUp + 1800}) {
+        const QRectF view = cameraAt(plan, double(t));
+        for (const QPointF& p : together) EXPECT_TRUE(framed(view, d.norm(p))) << "at " << t << " ms: " << p.x() << ", " << p.y();
+        EXPECT_TRUE(near(view, cameraAt(plan, 2000))) << t;
+    }
+    // A pin long after is shown on its own, zoomed in.
+    EXPECT_TRUE(near(cameraAt(plan, double(penUp + 12000)), CapturePlan::viewAround(QRectF(d.norm(QPointF(200, 600)), QSizeF(0, 0)))));
+}
+
 // No two keyframes less than 50 ms apart differ by more than 0.05 in an edge: the camera moves, it does not cut.
 void expectNoCut(const pennet::ExportPlan& plan) {
     const auto& keys = plan.camera;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
+#include <optional>
 
 namespace ondel::CapturePlan {
 
@@ -154,6 +156,12 @@ QRectF lerp(const QRectF& a, const QRectF& b, double f) {
                   QPointF(a.right() + f * (b.right() - a.right()), a.bottom() + f * (b.bottom() - a.bottom())));
 }
 
+// The smallest rectangle holding both; unlike QRectF::united, a rectangle of no size (a point) counts.
+QRectF unite(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 struct Key {
     qint64 t;
     QRectF view;
@@ -188,7 +196,33 @@ struct Moment {
     qint64 startMs;
     qint64 endMs;
     QRectF interest;
+    bool stroke = false;
 };
+
+// How far apart in time two moments are; 0 when they overlap.
+qint64 apart(const Moment& a, const Moment& b) { return std::max<qint64>(0, std::max(a.startMs, b.startMs) - std::min(a.endMs, b.endMs)); }
+
+// What the camera shows for each moment: a stroke whole, together with the strokes, pins and clicks near it in time
+// (before the camera would ease back between them), and those near them in turn, so that it stays on them all.
+QList<QRectF> interests(const QList<Moment>& moments) {
+    QList<qsizetype> group(moments.size());
+    std::iota(group.begin(), group.end(), 0);
+    const auto root = [&](qsizetype i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (qsizetype i = 0; i < moments.size(); ++i)
+        for (qsizetype j = i + 1; j < moments.size(); ++j)
+            if ((moments[i].stroke || moments[j].stroke) && apart(moments[i], moments[j]) <= pauseMs) group[root(j)] = root(i);
+    QList<std::optional<QRectF>> box(moments.size());
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        std::optional<QRectF>& b = box[root(i)];
+        b = b ? unite(*b, moments[i].interest) : moments[i].interest;
+    }
+    QList<QRectF> out;
+    for (qsizetype i = 0; i < moments.size(); ++i) out.append(*box[root(i)]);
+    return out;
+}
 
 } // namespace
 
@@ -244,11 +278,12 @@ QJsonArray camera(const CaptureLog& log) {
     for (const auto& p : log.pins) moments.append({p.ms, p.ms, point(p.at)});
     for (const auto& s : log.strokes) {
         QRectF box = point(s.at);
-        for (const auto& sample : pathDuring(log, s)) box = box.united(point(sample.at));
-        moments.append({s.startMs, s.endMs, box});
+        for (const auto& sample : pathDuring(log, s)) box = unite(box, point(sample.at));
+        moments.append({s.startMs, s.endMs, box, true});
     }
     if (moments.isEmpty()) return {};
     std::sort(moments.begin(), moments.end(), [](const Moment& a, const Moment& b) { return a.startMs < b.startMs; });
+    const QList<QRectF> shows = interests(moments);
 
     const QRectF full(0, 0, 1, 1);
     QList<Key> keys{{0, full}};
@@ -256,7 +291,7 @@ QJsonArray camera(const CaptureLog& log) {
     qint64 busyUntil = -1;  // end of the latest moment
     for (qsizetype i = 0; i < moments.size(); ++i) {
         const Moment& m = moments[i];
-        const QRectF target = viewAround(m.interest);
+        const QRectF target = viewAround(shows[i]);
         const qint64 start = std::max<qint64>(0, m.startMs - easeMs);
         if (shown != full && busyUntil >= 0 && start > busyUntil + pauseMs) {
             easeTo(keys, full, busyUntil + pauseMs, easeBackMs);
