@@ -52,7 +52,9 @@ Result<> ExportSound::build(qint64 startMs, qint64 lengthMs) {
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (int rc = avcodec_open2(enc, aac, nullptr); rc < 0) return failure(errorText(rc));
 
-    // The piece by its time stamps, moved to 0, mixed down and cut into the encoder's frames.
+    // The piece by its time stamps, moved back by its start: a sample lies where it was in the file, so sound that
+    // starts after the picture (a microphone opens late) starts after it in the movie too. The resampler fills the
+    // time before it, and any gap of over 0.1 s, with silence; then mixed down and cut into the encoder's frames.
     m_graph.reset(avfilter_graph_alloc());
     char layout[128] = {};
     av_channel_layout_describe(&m_decoder->ch_layout, layout, sizeof layout);
@@ -63,10 +65,12 @@ Result<> ExportSound::build(qint64 startMs, qint64 lengthMs) {
                               .arg(QString::fromUtf8(av_get_sample_fmt_name(m_decoder->sample_fmt)))
                               .arg(QString::fromUtf8(layout))
                               .toUtf8();
-    const QByteArray chain = QStringLiteral("atrim=start=%1:duration=%2,asetpts=PTS-STARTPTS,"
+    const QString start = QString::number(double(startMs) / 1000.0, 'f', 3);
+    const QByteArray chain = QStringLiteral("atrim=start=%1:duration=%2,asetpts=PTS-%1/TB,"
+                                            "aresample=48000:async=1:first_pts=0,"
                                             "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=mono,"
                                             "asetnsamples=n=%3:p=0")
-                                 .arg(double(startMs) / 1000.0, 0, 'f', 3)
+                                 .arg(start)
                                  .arg(double(lengthMs) / 1000.0, 0, 'f', 3)
                                  .arg(enc->frame_size > 0 ? enc->frame_size : 1024)
                                  .toUtf8();

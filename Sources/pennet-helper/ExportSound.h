@@ -10,7 +10,8 @@
 
 namespace pennet {
 
-// A piece of a file's sound, from `startMs` for `lengthMs`, as 48 kHz mono AAC at 96 kbit/s starting at 0.
+// A piece of a file's sound, from `startMs` for `lengthMs`, as 48 kHz mono AAC at 96 kbit/s: each sample at its time
+// in the file less `startMs`, silence where the file has none (before its sound starts, in a gap).
 class ExportSound {
 public:
     // Nothing when the file has no sound; an error when it cannot be read.

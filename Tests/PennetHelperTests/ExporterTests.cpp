@@ -13,6 +13,9 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
+#include <cstring>
+
 using namespace pennet;
 
 namespace {
@@ -70,6 +73,23 @@ protected:
             means.append(sum / (64 * 64));
         }
         return means;
+    }
+
+    // The movie's sound as 48 kHz mono samples, from its first.
+    QList<qint16> sound() {
+        QByteArray pcm;
+        const QString failed = runTool(fixtureTool("ffmpeg"), {"-v", "error", "-i", path("out.mp4"), "-map", "0:a", "-f", "s16le", "-ac",
+                                                               "1", "-ar", "48000", "-"},
+                                       &pcm);
+        EXPECT_EQ(failed, QString());
+        QList<qint16> samples(pcm.size() / 2);
+        std::memcpy(samples.data(), pcm.constData(), size_t(samples.size()) * 2);
+        return samples;
+    }
+
+    // One value of the first stream of a type ("v" or "a"), in seconds.
+    double streamSeconds(const char* type, const char* key) {
+        return probe({"-select_streams", type, "-show_entries", QStringLiteral("stream=%1").arg(key)}).section('=', 1).toDouble();
     }
 
     QTemporaryDir m_dir;
@@ -206,6 +226,43 @@ TEST_F(HelperExport, LaysThePieceOfSoundUnderItFromZero) {
     voiced.insert("audioLengthMs", 0);
     ASSERT_EQ(run(voiced).status, 0);
     EXPECT_EQ(probe({"-show_entries", "stream=codec_type"}), "codec_type=video\n");
+}
+
+// The recording's picture turns white at 1 s and its beep sounds at 1 s; its sound track starts only at 0.5 s.
+TEST_F(HelperExport, LaysTheSoundWhereItIsInItsFileSoThatItKeepsWithThePicture) {
+    REQUIRE_MOVIE(movie, "late-sound.mkv");
+    struct Case {
+        qint64 audioStartMs;
+        qint64 audioLengthMs;
+        double beepMs;    // in the movie
+        double seconds;   // of its sound
+    } cases[] = {
+        {0, 3000, 1000, 3.0},   // the whole file: silence until its sound starts
+        {800, 1500, 200, 1.5},  // a piece from within the sound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audioStartMs);
+        QJsonObject voiced = plan(movie, 3000, 30);
+        voiced.insert("audio", movie);
+        voiced.insert("audioStartMs", c.audioStartMs);
+        voiced.insert("audioLengthMs", c.audioLengthMs);
+        ASSERT_EQ(run(voiced).status, 0);
+
+        const QList<qint16> samples = sound();
+        const qsizetype loud = std::find_if(samples.begin(), samples.end(), [](qint16 s) { return std::abs(s) > 6000; }) - samples.begin();
+        ASSERT_LT(loud, samples.size()) << "no beep";
+        const double beepMs = (double(loud) / 48000 + streamSeconds("a", "start_time")) * 1000;
+        EXPECT_NEAR(beepMs, c.beepMs, 20);
+        EXPECT_NEAR(streamSeconds("a", "duration"), c.seconds, 0.05);
+        if (c.audioStartMs == 0) {
+            const QList<double> y = brightness();
+            const qsizetype white = std::find_if(y.begin(), y.end(), [](double v) { return v > 128; }) - y.begin();
+            ASSERT_LT(white, y.size()) << "no white picture";
+            const double whiteMs = double(white) * 1000 / 30 + streamSeconds("v", "start_time") * 1000;
+            EXPECT_NEAR(beepMs, whiteMs, 40) << "the sound and the picture that came together in the recording";
+            EXPECT_GE(streamSeconds("a", "duration"), streamSeconds("v", "duration") - 0.1);
+        }
+    }
 }
 
 TEST_F(HelperExport, HevcOnlyForTheExactWord) {

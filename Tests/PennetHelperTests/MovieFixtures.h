@@ -75,6 +75,13 @@ private:
         if (name == "two-halves.mov")
             return {"-f", "lavfi", "-i", "color=c=0x3366cc:s=64x64:r=30:d=1,drawbox=x=32:y=0:w=32:h=64:color=0xcc9933:t=fill",
                     "-c:v", "libx264", "-qp", "0"};
+        // Black until 1 s, then white; its sound track starts at 0.5 s (as a microphone that opens late) and beeps
+        // at 1 s, with the white picture.
+        if (name == "late-sound.mkv")
+            return {"-f", "lavfi", "-i", "color=black:s=320x240:r=30:d=3,format=gray,geq=lum='if(gte(T\\,1)\\,255\\,0)',format=yuv420p",
+                    "-itsoffset", "0.5", "-f", "lavfi", "-i",
+                    "aevalsrc='if(between(t\\,0.5\\,0.7)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=2.5", "-map", "0:v", "-map", "1:a",
+                    "-c:v", "libx264", "-c:a", "pcm_s16le"};
         if (name == "sine.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100:duration=5", "-c:a", "aac"};
         if (name == "one-frame.mov")
             return {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=2500", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast",
