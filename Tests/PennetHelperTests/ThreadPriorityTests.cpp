@@ -53,9 +53,11 @@ bool mayRaiseDirectly() {
 }
 
 // The live transcriber started and past its model's load (it raised its decoding thread before), with `before`
-// prefixing its command line; its thread levels read then.
+// prefixing its command line; its thread levels read then, and its main thread's, which it leaves as it was started
+// (the test's own level, under `nice` too).
 struct Started {
     QMap<qulonglong, int> levels;
+    int startedAt = 0;
     bool ready = false;
 };
 
@@ -68,7 +70,10 @@ Started startTranscriber(QProcess& helper, const QStringList& before, const QPro
     started.ready = helper.waitForStarted(10000) &&
                     waitUntil([&] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; }, 60000) &&
                     helper.readLine().contains("\"ready\":true");
-    if (started.ready) started.levels = threadNiceLevels(helper.processId());
+    if (started.ready) {
+        started.levels = threadNiceLevels(helper.processId());
+        started.startedAt = started.levels.value(qulonglong(helper.processId()));
+    }
     helper.closeWriteChannel();
     helper.waitForFinished(60000);
     return started;
@@ -126,7 +131,7 @@ TEST(HelperLiveTranscription, AsksRealtimeKitForThoseThreadsWhereItMayNotRaiseTh
         for (const auto& [thread, priority] : kit->calls) {
             EXPECT_EQ(priority, c.granted);
             EXPECT_TRUE(started.levels.contains(thread)) << "not a thread of the helper";
-            EXPECT_EQ(started.levels.value(thread), 0); // the fake grants nothing itself
+            EXPECT_EQ(started.levels.value(thread), started.startedAt); // the fake grants nothing itself
         }
         EXPECT_EQ(helper.exitCode(), 0);
     }
