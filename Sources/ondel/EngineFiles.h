@@ -17,6 +17,8 @@ bool writePrivate(const QString& path, const QByteArray& bytes);
 bool writePrivateJson(const QString& path, const QJsonObject& object);
 // The file's JSON object; none when it is missing, unreadable or not an object.
 std::optional<QJsonObject> readJsonObject(const QString& path);
+// A path as the user reads it: "~/…" inside the home folder.
+QString shownPath(const QString& path);
 // Creates the folder (and its parents) with mode 0700 when it is missing.
 bool makePrivateFolder(const QString& path);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,11 +67,17 @@ TEST(ScreenRecorderX11, RefusalsSayWhyAndLeaveNoFile) {
         EXPECT_FALSE(recorder.error().message.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(o.file)) << c.label;
     }
-    QTemporaryDir folder;
-    ScreenRecorder::Options full = options(folder);
+    // The folder as the capture's pill names it: inside the home folder from "~".
+    QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Videos/Quorlin")));
+    ScreenRecorder::Options full = options(home);
+    full.file = home.filePath(QStringLiteral("Videos/Quorlin/raw.mkv"));
     full.minimumFreeBytes = qint64(1) << 60;
-    EXPECT_EQ(ScreenRecorder::start(full, {}).error().message,
-              QStringLiteral("There is not enough free space in %1 to record the screen.").arg(folder.path()));
+    const QString refusal = ScreenRecorder::start(full, {}).error().message;
+    qputenv("HOME", homeBefore);
+    EXPECT_EQ(refusal, QStringLiteral("There is not enough free space in ~/Videos/Quorlin to record the screen."));
 }
 
 } // namespace

@@ -48,10 +48,7 @@ bool hasX11Display() {
 
 double penRadius(int height) { return std::max(2.0, height / 270.0); }
 
-QString shownPath(const QString& path) {
-    const QString home = QDir::homePath();
-    return path.startsWith(home + u'/') ? u'~' + path.mid(home.size()) : path;
-}
+using EngineFiles::shownPath;
 
 } // namespace
 

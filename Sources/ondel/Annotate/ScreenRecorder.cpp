@@ -1,5 +1,7 @@
 #include "ondel/Annotate/ScreenRecorder.h"
 
+#include "ondel/EngineFiles.h"
+
 #include "Platform/Pulse/PulseMicrophone.h"
 #include "pennet-helper/FFmpeg.h"
 
@@ -224,6 +226,10 @@ bool ScreenRecorder::Private::spaceLeft() const {
     return !storage.isValid() || storage.bytesAvailable() >= options.minimumFreeBytes;
 }
 
+QString ScreenRecorder::notEnoughSpace(const QString& folder, const QString& toDo) {
+    return QStringLiteral("There is not enough free space in %1 %2.").arg(EngineFiles::shownPath(folder), toDo);
+}
+
 std::expected<std::unique_ptr<ScreenRecorder>, Refusal> ScreenRecorder::start(const Options& given, Stopped stopped) {
     const auto refuse = [](const char* code, const QString& message) { return std::unexpected(Refusal{QString::fromLatin1(code), message}); };
     av_log_set_level(AV_LOG_ERROR);
@@ -237,8 +243,7 @@ std::expected<std::unique_ptr<ScreenRecorder>, Refusal> ScreenRecorder::start(co
     d->height = given.area.height() & ~1;
     if (d->width < 2 || d->height < 2) return refuse("no-display", QStringLiteral("There is no screen to capture."));
     if (!d->spaceLeft())
-        return refuse("no-space", QStringLiteral("There is not enough free space in %1 to record the screen.")
-                                      .arg(QFileInfo(given.file).absolutePath()));
+        return refuse("no-space", notEnoughSpace(QFileInfo(given.file).absolutePath(), QStringLiteral("to record the screen")));
 
     std::unique_ptr<PulseRecorder> microphone;
     if (given.sound) {

@@ -46,6 +46,8 @@ public:
 
     // Whether this FFmpeg has the X11 grabber.
     static bool hasGrabber();
+    // "There is not enough free space in <folder> <toDo>.", the folder as the user reads it.
+    static QString notEnoughSpace(const QString& folder, const QString& toDo);
 
     // Refusal codes: "unavailable" (no grabber or encoder), "no-display", "no-space", "failed".
     static std::expected<std::unique_ptr<ScreenRecorder>, Refusal> start(const Options& options, Stopped stopped);
