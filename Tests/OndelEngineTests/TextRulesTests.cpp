@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace ondel;
 
@@ -73,6 +77,58 @@ TEST(OndelFiles, AnExistingFileWithAWiderModeIsRewrittenForTheOwnerAlone) {
     EXPECT_EQ(fileMode(file), 0600);
     EXPECT_EQ(EngineFiles::readJsonObject(file), (QJsonObject{{"history_retention", "day"}}));
     EXPECT_FALSE(EngineFiles::readJsonObject(dir.filePath("missing.json")).has_value());
+}
+
+// The kernel refuses every byte written to a file while it lives, as a full disk does (the file size limit, its
+// signal ignored so that the write fails instead).
+class NoRoomForFiles {
+public:
+    NoRoomForFiles() {
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, m_limit.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~NoRoomForFiles() {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+TEST(OndelFiles, AWriteTheDiskRefusesSaysSoAndLeavesTheOldFileOrNone) {
+    QTemporaryDir dir;
+    const QString old = dir.filePath("settings.json");
+    writeFileBytes(old, "{\"a\":1}");
+    const QString fresh = dir.filePath("plan.json");
+    struct Case {
+        const char* label;
+        QString path;
+        QByteArray bytes;
+    } cases[] = {
+        {"a small file, held back until the commit", fresh, "{\"small\":true}"},
+        {"a large one, written at once", fresh, QByteArray(256 << 10, ' ')},
+        {"over an old file", old, "{\"b\":2}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool written = true;
+        {
+            const NoRoomForFiles full;
+            ASSERT_TRUE(full.set());
+            written = EngineFiles::writePrivate(c.path, c.bytes);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(QFileInfo::exists(fresh)) << "no empty or partial file";
+        EXPECT_EQ(readFileBytes(old), "{\"a\":1}");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"}) << "no temporary file left";
+    }
+    EXPECT_TRUE(EngineFiles::writePrivate(fresh, "{}")) << "with room again";
 }
 
 TEST(OndelModels, AStartFindsTheModelByNameOrLanguage) {

@@ -12,7 +12,8 @@ const char* const roleVariable = "QUORLIN_CHILD_TEST_ROLE";
 
 QString role() { return qEnvironmentVariable(roleVariable); }
 
-void start(QProcess& process, const QString& testName, const QString& role, const QProcessEnvironment& env) {
+void start(QProcess& process, const QString& testName, const QString& role, const QProcessEnvironment& env,
+           const QStringList& wrapper) {
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
     // Offscreen unless the caller names another platform (a child that shows windows on the test's display).
     all.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -20,7 +21,9 @@ void start(QProcess& process, const QString& testName, const QString& role, cons
     all.insert(QString::fromLatin1(roleVariable), role);
     process.setProcessEnvironment(all);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    QStringList command = wrapper;
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + testName;
+    process.start(command.takeFirst(), command);
 }
 
 bool runsInOwnProcess(const QProcessEnvironment& env) {

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // Runs one test of this same executable in a child process, for tests that need a fresh process
 // (another session bus, a process to kill). The child test runs only when started this way.
@@ -12,10 +13,10 @@ namespace ChildTestRun {
 QString role();
 
 // Starts this executable with only `testName` ("Suite.Test") selected and `role` set, offscreen; `env` adds
-// variables (QT_QPA_PLATFORM among them).
+// variables (QT_QPA_PLATFORM among them); `wrapper` is a command that runs it ("unshare", ...), if any.
 // The caller waits for it or kills it.
 void start(QProcess& process, const QString& testName, const QString& role,
-           const QProcessEnvironment& env = QProcessEnvironment());
+           const QProcessEnvironment& env = QProcessEnvironment(), const QStringList& wrapper = {});
 
 // For a test that must set the environment before anything in the process reads it (GLib and Qt's icon themes
 // read the XDG folders once per process): in the test's own process it runs the same test again in a child

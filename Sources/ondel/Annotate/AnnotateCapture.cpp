@@ -84,8 +84,8 @@ AnnotateCapture::AnnotateCapture(Services services, QObject* parent) : QObject(p
 
 AnnotateCapture::~AnnotateCapture() {
     if (m_recording) {
-        const auto plan = finish();
-        qCInfo(lcAnnotate) << "The engine stops during a capture; the recording is kept" << (plan ? plan->plan : QString());
+        const Finished kept = finish();
+        qCInfo(lcAnnotate) << "The engine stops during a capture; the recording is kept" << kept.plan;
     }
     for (Export* job : std::as_const(m_exports)) {
         job->process->disconnect(this);
@@ -164,6 +164,7 @@ void AnnotateCapture::start(Reply reply) {
     options.display = qgetenv("DISPLAY");
     options.fps = fps;
     options.soundServer = m_services.soundServer;
+    options.minimumFreeBytes = m_services.leastFreeBytes;
     const QString microphone = m_services.microphone ? m_services.microphone() : QString();
     if (microphone != EngineSettings::systemDefaultMicrophone) options.microphone = microphone.toUtf8();
 
@@ -260,7 +261,7 @@ void AnnotateCapture::key(quint32 id, bool pressed) {
     }
 }
 
-std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
+AnnotateCapture::Finished AnnotateCapture::finish() {
     std::unique_ptr<Recording> r = std::move(m_recording);
     removeKeys();
     if (m_overlay) m_overlay->end();
@@ -284,9 +285,10 @@ std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
             hold.endMs = r->clock->timeline(hold.endMs);
         }
     for (PointerWatch::Sample& pin : r->log.pins) pin.ms = r->clock->timeline(pin.ms);
+    Finished finished{r->raw(), {}, facts.durationMs, facts.failure, facts.diskFull};
     if (facts.durationMs <= 0) {
         QFile::remove(r->raw());
-        return std::nullopt;
+        return finished;
     }
     r->log.video = r->raw();
     r->log.out = r->movie();
@@ -295,39 +297,51 @@ std::optional<AnnotateCapture::Finished> AnnotateCapture::finish() {
     r->log.sound = facts.sound;
     r->log.fps = fps;
     r->log.followCamera = r->followCamera;
-    const QJsonObject plan = CapturePlan::build(r->log);
-    if (!EngineFiles::writePrivate(r->plan(), QJsonDocument(plan).toJson(QJsonDocument::Compact))) {
+    const QByteArray plan = QJsonDocument(CapturePlan::build(r->log)).toJson(QJsonDocument::Compact);
+    if (EngineFiles::writePrivate(r->plan(), plan)) {
+        finished.plan = r->plan();
+    } else {
         qCWarning(lcAnnotate) << "The export plan could not be written beside" << r->raw();
-        return std::nullopt;
+        // Less room than the plan, or than a capture needs to start: the disk had none for the plan.
+        if (!ScreenRecorder::hasRoom(QFileInfo(r->raw()).path(), std::max(m_services.leastFreeBytes, qint64(plan.size()))))
+            finished.diskFull = true;
     }
-    return Finished{r->plan(), facts.durationMs};
+    return finished;
 }
 
 void AnnotateCapture::stop(Reply reply) {
     if (!m_recording)
         return reply(EngineReplies::error(refusal("not-recording", m_starting ? QStringLiteral("The capture is still starting.")
                                                                                 : QStringLiteral("No capture is running."))));
-    const QString raw = m_recording->raw();
     const QString movie = m_recording->movie();
-    const auto plan = finish();
+    const Finished finished = finish();
     reply(EngineReplies::ok());
-    if (!plan) {
-        if (m_pill) m_pill->showResult(QFileInfo::exists(raw) ? QStringLiteral("The export plan could not be written; the recording is kept in %1.").arg(shownPath(raw))
-                                                              : QStringLiteral("The capture recorded nothing."),
-                                       QFileInfo::exists(raw) ? raw : QString(), true);
-        return;
-    }
-    exportMovie(plan->plan, raw, movie, plan->durationMs);
+    if (finished.durationMs > 0 && !finished.failure && !finished.diskFull && !finished.plan.isEmpty())
+        return exportMovie(finished.plan, finished.raw, movie, finished.durationMs);
+    if (finished.failure) qCWarning(lcAnnotate) << "The capture could not be finished:" << *finished.failure;
+    if (m_pill) m_pill->showResult(unfinishedText(finished), QFileInfo::exists(finished.raw) ? finished.raw : QString(), true);
+}
+
+QString AnnotateCapture::unfinishedText(const Finished& finished) {
+    const QString folder = QFileInfo(finished.raw).path();
+    const bool kept = QFileInfo::exists(finished.raw);
+    if (!kept) return QStringLiteral("The capture recorded nothing.");
+    if (finished.diskFull)
+        return ScreenRecorder::notEnoughSpace(folder, QStringLiteral("to make the movie"))
+               + (finished.plan.isEmpty() ? QStringLiteral(" The recording is kept there.") : QStringLiteral(" The recording and its plan are kept there."));
+    if (finished.failure) return keptText(*finished.failure, finished.raw);
+    return QStringLiteral("The export plan could not be written; the recording is kept in %1.").arg(shownPath(finished.raw));
+}
+
+QString AnnotateCapture::keptText(const QString& why, const QString& raw) {
+    return QStringLiteral("%1 What was recorded is kept in %2.").arg(why, shownPath(QFileInfo(raw).path()));
 }
 
 void AnnotateCapture::stoppedByItself(const QString& why) {
     if (!m_recording) return;
-    const QString raw = m_recording->raw();
-    finish();
+    const QString raw = finish().raw;
     qCWarning(lcAnnotate) << "The capture stopped:" << why;
-    if (m_pill)
-        m_pill->showResult(QStringLiteral("%1 What was recorded is kept in %2.").arg(why, shownPath(QFileInfo(raw).path())),
-                           QFileInfo::exists(raw) ? raw : QString(), true);
+    if (m_pill) m_pill->showResult(keptText(why, raw), QFileInfo::exists(raw) ? raw : QString(), true);
 }
 
 void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs) {

@@ -35,6 +35,7 @@ public:
         QString helper;
         QByteArray soundServer;
         std::function<QString()> microphone; // a source name or "system-default"
+        qint64 leastFreeBytes = 256ll << 20;  // a capture starts, and goes on, with this much free in the folder
     };
 
     explicit AnnotateCapture(Services services, QObject* parent = nullptr);
@@ -61,11 +62,18 @@ private:
     void removeKeys();
     void key(quint32 id, bool pressed);
     struct Finished {
-        QString plan;
-        qint64 durationMs = 0;
+        QString raw;
+        QString plan;                    // empty when none could be written
+        qint64 durationMs = 0;           // 0: nothing was recorded (and no file is left)
+        std::optional<QString> failure;  // why the recording broke off or could not be finished
+        bool diskFull = false;           // the disk had no room for the recording or its plan
     };
-    // Ends the recording and writes its plan; none when nothing was recorded or the plan could not be written.
-    std::optional<Finished> finish();
+    // Ends the recording and writes its plan beside it.
+    Finished finish();
+    // What the pill says when a stopped capture makes no movie.
+    static QString unfinishedText(const Finished& finished);
+    // "<why> What was recorded is kept in <the recording's folder>."
+    static QString keptText(const QString& why, const QString& raw);
     void stoppedByItself(const QString& why);
     void exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs);
     void exported(Export* job, bool succeeded, const QString& message);

@@ -75,12 +75,15 @@ struct ScreenRecorder::Private {
     std::atomic<bool> stopping{false};
     qint64 lastVideoMs = -1;
     std::optional<QString> failure;
+    bool diskFull = false;
     bool broken = false; // the file takes no more packets
 
     std::optional<QString> openInput();
     std::optional<QString> openEncoder();
     std::optional<QString> openOutput();
     bool write(AVPacket* p);
+    void writeFailed(int code);
+    void finishFile();
     bool encode(AVFrame* frame);
     bool writeSound();
     bool spaceLeft() const;
@@ -180,9 +183,26 @@ bool ScreenRecorder::Private::write(AVPacket* p) {
     const int r = av_interleaved_write_frame(output.get(), p);
     if (r >= 0) return true;
     broken = true;
-    failure = r == AVERROR(ENOSPC) ? QStringLiteral("The disk is full: the capture stopped.")
-                                   : QStringLiteral("The recording could not be written: %1.").arg(ffText(r));
+    writeFailed(r);
     return false;
+}
+
+void ScreenRecorder::Private::writeFailed(int code) {
+    if (failure) return;
+    diskFull = code == AVERROR(ENOSPC);
+    failure = diskFull ? QStringLiteral("The disk is full: the capture stopped.")
+                       : QStringLiteral("The recording could not be written: %1.").arg(ffText(code));
+}
+
+// The last packets, the file's index and what is still buffered go to the disk, which may refuse them as well.
+void ScreenRecorder::Private::finishFile() {
+    if (!broken) {
+        encode(nullptr);
+        writeSound();
+    }
+    if (const int r = av_write_trailer(output.get()); r < 0) writeFailed(r);
+    if (const int r = avio_closep(&output->pb); r < 0) writeFailed(r);
+    output.reset();
 }
 
 bool ScreenRecorder::Private::encode(AVFrame* frame) {
@@ -221,9 +241,11 @@ bool ScreenRecorder::Private::writeSound() {
     return true;
 }
 
-bool ScreenRecorder::Private::spaceLeft() const {
-    const QStorageInfo storage(QFileInfo(options.file).absolutePath());
-    return !storage.isValid() || storage.bytesAvailable() >= options.minimumFreeBytes;
+bool ScreenRecorder::Private::spaceLeft() const { return hasRoom(QFileInfo(options.file).absolutePath(), options.minimumFreeBytes); }
+
+bool ScreenRecorder::hasRoom(const QString& folder, qint64 minimumFreeBytes) {
+    const QStorageInfo storage(folder);
+    return !storage.isValid() || storage.bytesAvailable() >= minimumFreeBytes;
 }
 
 QString ScreenRecorder::notEnoughSpace(const QString& folder, const QString& toDo) {
@@ -309,16 +331,12 @@ void ScreenRecorder::run() {
             nextSpaceCheck = ms + spaceCheckMs;
             if (!d->spaceLeft()) {
                 d->failure = QStringLiteral("The disk is almost full: the capture stopped.");
+                d->diskFull = true;
                 break;
             }
         }
     }
-    if (!d->broken) {
-        d->encode(nullptr);
-        d->writeSound();
-    }
-    av_write_trailer(d->output.get());
-    d->output.reset();
+    d->finishFile();
     if (d->failure && !d->stopping.load() && d->stopped) d->stopped(*d->failure);
 }
 
@@ -334,6 +352,7 @@ ScreenRecorder::Facts ScreenRecorder::stop() {
     facts.sound = d->sound != nullptr && d->soundWritten > 0;
     facts.durationMs = d->lastVideoMs < 0 ? 0 : d->lastVideoMs + 1000 / d->options.fps;
     facts.failure = d->failure;
+    facts.diskFull = d->diskFull;
     d->input.reset();
     m_facts = facts;
     return facts;

@@ -39,13 +39,16 @@ public:
         int width = 0;
         int height = 0;
         bool sound = false;                 // the file holds the microphone
-        std::optional<QString> failure;     // why it stopped by itself
+        std::optional<QString> failure;     // why it stopped by itself, or could not finish the file
+        bool diskFull = false;              // ... because the disk is (almost) full
     };
     // Called once from the recording thread when the recording stops by itself (disk full, display gone).
     using Stopped = std::function<void(const QString& why)>;
 
     // Whether this FFmpeg has the X11 grabber.
     static bool hasGrabber();
+    // Whether the folder has `minimumFreeBytes` free (or cannot tell).
+    static bool hasRoom(const QString& folder, qint64 minimumFreeBytes);
     // "There is not enough free space in <folder> <toDo>.", the folder as the user reads it.
     static QString notEnoughSpace(const QString& folder, const QString& toDo);
 
