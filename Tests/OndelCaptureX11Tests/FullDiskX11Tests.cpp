@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString role = QStringLiteral("full-disk");
-
 // A small file system of its own at a folder, for as long as it lives (in a mount namespace of the process's own).
 class SmallDisk {
 public:
@@ -70,25 +68,17 @@ QString pillText() {
 // recorded and leaves no empty plan to fail on. The test runs again in a user and mount namespace of its own, where
 // it may mount a small file system for the Videos folder.
 TEST(OndelCaptureFullDiskX11, AStopOnAFullDiskSaysSoKeepsTheRecordingAndLeavesNoEmptyPlan) {
-    if (ChildTestRun::role() != role) {
-        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) GTEST_SKIP() << "unshare (util-linux) is needed";
+    const QStringList ownNamespaces{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                    QStringLiteral("--mount")};
+    if (ChildTestRun::role().isEmpty()) {
+        if (QStandardPaths::findExecutable(ownNamespaces.first()).isEmpty()) GTEST_SKIP() << "unshare (util-linux) is needed";
         QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-                                                 QStringLiteral("true")});
+        probe.start(ownNamespaces.first(), ownNamespaces.mid(1) << QStringLiteral("true"));
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "this system allows no user namespaces";
-        QProcess child;
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        ChildTestRun::start(child, QStringLiteral("OndelCaptureFullDiskX11.*"), role, env,
-                            {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")});
-        const bool finished = child.waitForFinished(120000);
-        if (!finished) child.kill();
-        const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
-        ASSERT_TRUE(finished) << output;
-        EXPECT_EQ(child.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-        return;
     }
+    QProcessEnvironment display;
+    display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!ChildTestRun::runsInOwnProcess(display, ownNamespaces)) return;
 
     QTemporaryDir videos;
     SmallDisk disk(videos.path());

@@ -26,13 +26,13 @@ void start(QProcess& process, const QString& testName, const QString& role, cons
     process.start(command.takeFirst(), command);
 }
 
-bool runsInOwnProcess(const QProcessEnvironment& env) {
+bool runsInOwnProcess(const QProcessEnvironment& env, const QStringList& wrapper) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
     const QString ownRole = QStringLiteral("own-process ") + name;
     if (role() == ownRole) return true;
     QProcess child;
-    start(child, name, ownRole, env);
+    start(child, name, ownRole, env, wrapper);
     const bool finished = child.waitForFinished(240000);
     if (!finished) child.kill();
     const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();

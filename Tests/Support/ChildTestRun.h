@@ -19,9 +19,9 @@ void start(QProcess& process, const QString& testName, const QString& role,
            const QProcessEnvironment& env = QProcessEnvironment(), const QStringList& wrapper = {});
 
 // For a test that must set the environment before anything in the process reads it (GLib and Qt's icon themes
-// read the XDG folders once per process): in the test's own process it runs the same test again in a child
-// process with `env` added, checks that it passed and returns false; in that child it returns true, and the test
-// goes on there.
-bool runsInOwnProcess(const QProcessEnvironment& env);
+// read the XDG folders once per process), or run under `wrapper`: in the test's own process it runs the same test
+// again in a child process with `env` added, checks that it passed and returns false; in that child it returns
+// true, and the test goes on there.
+bool runsInOwnProcess(const QProcessEnvironment& env, const QStringList& wrapper = {});
 
 } // namespace ChildTestRun
