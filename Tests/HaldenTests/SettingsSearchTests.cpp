@@ -268,8 +268,9 @@ TEST(SettingsSearch, EveryCatalogueShortcutIsFoundByItsCombination) {
     for (const NumberedGroup& group : folded.groups)
         for (const QString& member : group.memberIds)
             for (const EditableShortcutEntry& e : all)
-                if (e.id == member && e.keyCode)
+                if (e.id == member && e.keyCode) {
                     EXPECT_TRUE(foundIn(*e.keyCode, e.modifiers).contains("shortcut." + group.id)) << group.actionLabel.toStdString() << ": " << member.toStdString();
+                }
     // The family's row reads as the list's recorder does: its modifiers and the digits.
     ASSERT_FALSE(folded.groups.isEmpty());
     const auto rows = SettingsSearchIndex::results(folded.groups.first().actionLabel, config);

@@ -56,7 +56,11 @@ void IntegrationHTTPClient::send(const ServiceRequest& request, QObject* context
     QPointer<QObject> guard = context;
     auto finish = [guard, hadContext = context != nullptr, done](ServiceResult result) {
         if (hadContext && !guard) return;
+        // g++ 12 warns that an error result's moved answer "may be used uninitialized" (it holds none).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         done(std::move(result));
+#pragma GCC diagnostic pop
     };
     if (!HTTPExchange::isWebURL(request.url)) {
         QMetaObject::invokeMethod(this, [finish] {
