@@ -26,7 +26,15 @@ TaskAPIConnection::TaskAPIConnection(int descriptor, quint64 id, QString peer, E
 }
 
 TaskAPIConnection::~TaskAPIConnection() {
-    if (m_descriptor >= 0) ::close(m_descriptor);
+    if (m_descriptor >= 0) closeWatched();
+}
+
+void TaskAPIConnection::closeWatched() {
+    // A child process between its fork and its exec holds a copy of the descriptor, and the socket's registration
+    // would outlive this close: the loop would report the socket's later events for a connection that is gone.
+    m_poller.unwatch(m_descriptor);
+    ::close(m_descriptor);
+    m_descriptor = -1;
 }
 
 void TaskAPIConnection::closeDescriptor(qintptr descriptor) { ::close(int(descriptor)); }
@@ -226,8 +234,7 @@ void TaskAPIConnection::checkDelivered() {
 void TaskAPIConnection::abort() {
     if (!isOpen()) return;
     m_deadlineAt = m_stallAt = m_deliveryAt = 0;
-    ::close(m_descriptor);
-    m_descriptor = -1;
+    closeWatched();
     m_queue.clear();
     m_offset = 0;
     m_pending = 0;

@@ -88,6 +88,8 @@ private:
     void madeProgress();
     qsizetype unacknowledgedBytes() const;
     void enqueue(QByteArray bytes, SharedAnswer answer);
+    // Ends the loop's watch, then closes the socket.
+    void closeWatched();
     // Hands the front piece from m_offset to the kernel: the bytes taken, or -1 with errno.
     ssize_t sendFront();
     // Makes sure the loop calls back by the earliest deadline.

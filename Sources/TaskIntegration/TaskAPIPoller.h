@@ -31,7 +31,8 @@ public:
 
     // Reports each change of a connected socket's readiness to `handler` (edge-triggered: new input, the peer's
     // end; room for output once wantWritable() was called), which reads or writes until the socket would block.
-    // Closing the socket ends the watch.
+    // The watch ends with unwatch(), called before the socket is closed: closing alone ends it only when no other
+    // descriptor of the socket is open (a child process holds copies between its fork and its exec).
     bool watch(int descriptor, Handler* handler);
     void wantWritable(int descriptor, Handler* handler);
     // A listening socket, reported while connections wait (level-triggered); with `exclusive` only one of the

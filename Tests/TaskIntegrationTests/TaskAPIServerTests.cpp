@@ -19,6 +19,9 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using TaskTest::exchange;
@@ -491,6 +494,44 @@ TEST(TaskAPITestHost, KilledDuringABurstLeavesAWholeFile) {
     ASSERT_GE(list->size(), settled);
     ASSERT_LE(list->size(), sent + 1); // at most the one in flight beyond the acknowledged ones
     for (int i = 0; i < list->size(); ++i) EXPECT_EQ((*list)[i].title, QStringLiteral("burst %1").arg(i));
+}
+
+} // namespace
+
+namespace {
+
+// The application starts other programs while the task API serves: from its fork to its exec a child holds a copy
+// of every descriptor. A connection closed meanwhile stays registered with its worker's epoll (the registration
+// goes with the socket's last descriptor, the child's), and what the client sends afterwards is reported for it.
+TEST_F(TaskAPIServerTest, AConnectionClosedWhileAChildHoldsItsSocketIsNeverReportedAgain) {
+    for (int round = 0; round < 4; ++round) { // on whichever workers the connections land
+        RawConnection client(port);
+        ASSERT_TRUE(client.isConnected());
+        ASSERT_TRUE(client.send("GET /health HTTP/1.1\r\n"));
+        ASSERT_TRUE(waitUntil([&] { return host->server().connectionCount() == 1; })) << round;
+        int hold[2];
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t child = ::fork(); // a program being started: it holds the descriptors until it goes
+        if (child == 0) {
+            ::close(hold[1]);
+            char none = 0;
+            [[maybe_unused]] const ssize_t n = ::read(hold[0], &none, 1);
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        ::close(hold[0]);
+        ASSERT_TRUE(client.send("\r\n"));
+        EXPECT_TRUE(client.waitForClose()) << round;
+        EXPECT_EQ(client.received(), healthReply) << round;
+        ASSERT_TRUE(waitUntil([&] { return host->server().connectionCount() == 0; })) << round; // closed on its side
+        // Bytes and the end of the client's side reach the socket the child still holds.
+        EXPECT_TRUE(client.send("more"));
+        client.shutdownWrite();
+        EXPECT_EQ(call("GET", "/health").status, 200) << round;
+        ::close(hold[1]);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(call("GET", "/health").status, 200) << round;
+    }
 }
 
 } // namespace
