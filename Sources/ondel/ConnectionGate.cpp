@@ -1,14 +1,14 @@
 #include "ondel/ConnectionGate.h"
 
+#include "ondel/PeerUsers.h"
+
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <map>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,52 +18,11 @@ namespace ondel {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcGate, "com.quorlin.ondel.Gate")
+
 void closeSocket(int socket) {
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
-}
-
-// An IPv4 socket address as /proc/net/tcp writes it: the address as a number in memory order, then the port.
-std::optional<std::string> tableAddress(const sockaddr_storage& address) {
-    if (address.ss_family != AF_INET) return std::nullopt;
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X:%04X", unsigned(v4.sin_addr.s_addr), unsigned(ntohs(v4.sin_port)));
-    return std::string(text);
-}
-
-// The two ends of a connection as the other end's line in /proc/net/tcp names them: its own address first.
-std::optional<std::pair<std::string, std::string>> peerLineKey(int socket) {
-    sockaddr_storage local{};
-    sockaddr_storage remote{};
-    socklen_t localLength = sizeof local;
-    socklen_t remoteLength = sizeof remote;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) return std::nullopt;
-    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0) return std::nullopt;
-    const auto ours = tableAddress(local);
-    const auto theirs = tableAddress(remote);
-    if (!ours || !theirs) return std::nullopt;
-    return std::pair{*theirs, *ours};
-}
-
-// The owners of the peers of the sockets, in one read of the kernel's table.
-std::vector<std::optional<uid_t>> peerUsers(const std::vector<int>& sockets) {
-    std::vector<std::optional<uid_t>> users(sockets.size());
-    std::vector<std::optional<std::pair<std::string, std::string>>> keys;
-    for (const int socket : sockets) keys.push_back(peerLineKey(socket));
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line); // the column titles
-    while (std::getline(table, line)) {
-        // "sl local rem st tx:rx tr:when retrnsmt uid ..."
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits;
-        uid_t uid = 0;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-        for (size_t i = 0; i < sockets.size(); ++i)
-            if (keys[i] && keys[i]->first == local && keys[i]->second == remote) users[i] = uid;
-    }
-    return users;
 }
 
 // Where the request head ends, searching from `from`.
@@ -74,7 +33,10 @@ bool headEnds(const std::string& received, size_t from) {
 } // namespace
 
 ConnectionGate::ConnectionGate(Limits limits, Ready ready)
-    : m_limits(limits), m_ready(std::move(ready)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    : m_limits(limits), m_ready(std::move(ready)), m_peers(std::make_unique<PeerUsers>()),
+      m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (!m_peers->available())
+        qCWarning(lcGate) << "The kernel answers no socket diagnostics: waiting connections count as one peer's";
     m_thread = std::thread([this] { run(); });
 }
 
@@ -83,7 +45,7 @@ ConnectionGate::~ConnectionGate() {
     if (m_wake >= 0) ::close(m_wake);
 }
 
-std::optional<uid_t> ConnectionGate::peerUser(int socket) { return peerUsers({socket}).front(); }
+std::optional<uid_t> ConnectionGate::peerUser(int socket) { return PeerUsers().of(socket); }
 
 void ConnectionGate::admit(int socket) {
     // Helpers the engine starts must not inherit a client's connection.
@@ -111,19 +73,20 @@ void ConnectionGate::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void ConnectionGate::take(std::vector<int> sockets) {
-    if (sockets.empty()) return;
-    const auto users = peerUsers(sockets);
+void ConnectionGate::take(const std::vector<int>& sockets) {
     const auto now = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < sockets.size(); ++i) {
-        const auto samePeer = [&](const Waiting& w) { return w.peer == users[i]; };
-        if (size_t(std::count_if(m_waiting.begin(), m_waiting.end(), samePeer)) >= m_limits.perPeer) {
-            const auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(), samePeer);
-            closeSocket(oldest->socket);
-            m_waiting.erase(oldest);
-        }
-        m_waiting.push_back({sockets[i], users[i], now, {}});
+    for (const int socket : sockets) m_waiting.push_back({socket, m_peers->of(socket), now, {}});
+}
+
+void ConnectionGate::keepWithinLimits() {
+    std::map<std::optional<uid_t>, size_t> counted;
+    std::vector<Waiting> kept;
+    for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) { // newest first
+        if (++counted[it->peer] > m_limits.perPeer) closeSocket(it->socket);
+        else kept.push_back(std::move(*it));
     }
+    std::reverse(kept.begin(), kept.end());
+    m_waiting.swap(kept);
 }
 
 bool ConnectionGate::readFrom(Waiting& waiting) {
@@ -154,12 +117,14 @@ void ConnectionGate::run() {
             if (m_stopping) break;
             fresh.swap(m_inbox);
         }
-        take(std::move(fresh));
+        take(fresh);
 
         polled.assign(1, pollfd{m_wake, POLLIN, 0});
         for (const Waiting& w : m_waiting) polled.push_back({w.socket, POLLIN, 0});
         int timeoutMs = -1;
-        if (!m_waiting.empty()) { // the oldest connection's deadline comes first
+        if (!fresh.empty()) { // what came with the new ones is read before any connection is closed for them
+            timeoutMs = 0;
+        } else if (!m_waiting.empty()) { // the oldest connection's deadline comes first
             const auto left = m_waiting.front().arrived + m_limits.headDeadline - std::chrono::steady_clock::now();
             timeoutMs = int(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
         }
@@ -181,6 +146,7 @@ void ConnectionGate::run() {
             still.push_back(std::move(w));
         }
         m_waiting.swap(still);
+        if (!fresh.empty()) keepWithinLimits();
     }
     for (const Waiting& w : m_waiting) closeSocket(w.socket);
     m_waiting.clear();

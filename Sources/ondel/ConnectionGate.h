@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,11 +15,15 @@
 
 namespace ondel {
 
+class PeerUsers;
+
 // Holds accepted connections on a thread of its own until their request head (request line and headers) has
 // arrived, so a slow or idle client never holds a thread that serves commands. A head must be complete within
 // the deadline of the connection's arrival, else the connection is closed. Each peer (the user of this machine
-// whose program connected) has a few connections waiting at most; a new one beyond them closes that peer's
-// oldest, so one user's stalled connections never shut out another's, nor a prompt request of its own.
+// whose program connected) has a few connections waiting at most: new ones are read before any is closed, and
+// beyond that number the peer's oldest still without a head are closed, so one user's stalled connections never
+// shut out another's, nor a prompt request of its own. Connections whose user the kernel does not tell count as
+// one peer's.
 class ConnectionGate {
 public:
     struct Limits {
@@ -51,12 +56,15 @@ private:
     };
 
     void run();
-    void take(std::vector<int> sockets);
+    void take(const std::vector<int>& sockets);
     // Reads what arrived; true when the connection is done with here (handed on or closed).
     bool readFrom(Waiting& waiting);
+    // Closes each peer's oldest connections beyond its number.
+    void keepWithinLimits();
 
     const Limits m_limits;
     const Ready m_ready;
+    std::unique_ptr<PeerUsers> m_peers; // the gate's thread only
     int m_wake = -1; // eventfd: new sockets or stop
     std::mutex m_mutex;
     std::vector<int> m_inbox;

@@ -1,16 +1,15 @@
 #include "ondel/ConnectionGate.h"
 
+#include "Loopback.h"
+
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,53 +17,63 @@ namespace {
 
 using ondel::ConnectionGate;
 
-// A listening socket on 127.0.0.1 whose accepted connections go to the gate.
+using Loopback::closedByServer;
+using Loopback::connectTo;
+
+// A listening socket on 127.0.0.1 whose accepted connections go to the gate. The gate's hand-over can be held
+// (its thread waits in it), so that the connections admitted meanwhile reach the gate as one batch.
 class GateFixture : public ::testing::Test {
 protected:
     void open(ConnectionGate::Limits limits) {
         gate = std::make_unique<ConnectionGate>(limits, [this](int socket, std::string received) {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             ready.push_back({socket, std::move(received)});
+            changed.notify_all();
+            changed.wait(lock, [&] { return !holding; });
         });
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listener, 64), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        listener = Loopback::listenOn(AF_INET, port);
+        ASSERT_GE(listener, 0);
     }
     void TearDown() override {
+        release();
         gate.reset();
         for (const int c : clients) ::close(c);
         for (const auto& r : ready) ::close(r.first);
         if (listener >= 0) ::close(listener);
     }
-    // A client connection, accepted and given to the gate.
-    int connectOne() {
-        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(port));
-        EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        EXPECT_GE(accepted, 0);
-        gate->admit(accepted);
+    int connectClient() {
+        const int client = connectTo(AF_INET, port);
+        EXPECT_GE(client, 0);
         clients.push_back(client);
         return client;
     }
-    static bool closedByServer(int client) {
-        pollfd one{client, POLLIN, 0};
-        if (::poll(&one, 1, 0) <= 0) return false;
-        char byte = 0;
-        return ::recv(client, &byte, 1, MSG_DONTWAIT) <= 0;
+    // The next waiting connection, accepted and given to the gate.
+    void admitNext() {
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(accepted, 0);
+        gate->admit(accepted);
+    }
+    int connectOne() {
+        const int client = connectClient();
+        admitNext();
+        return client;
+    }
+    static void sendAll(int client, const std::string& bytes) {
+        ASSERT_EQ(::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
     size_t readyCount() {
         std::lock_guard lock(mutex);
         return ready.size();
+    }
+    // The next hand-over keeps the gate's thread until release().
+    void hold() {
+        std::lock_guard lock(mutex);
+        holding = true;
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        holding = false;
+        changed.notify_all();
     }
 
     std::unique_ptr<ConnectionGate> gate;
@@ -72,16 +81,20 @@ protected:
     int port = 0;
     std::vector<int> clients;
     std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
     std::vector<std::pair<int, std::string>> ready;
 };
+
+const std::string healthRequest = "GET /health HTTP/1.1\r\n\r\n";
 
 TEST_F(GateFixture, ACompleteHeadIsHandedOnWithEveryByteReadSoFar) {
     open({});
     const int client = connectOne();
     const std::string first = "POST /control HTTP/1.1\r\nHost: x\r\n";
     const std::string rest = "Content-Length: 2\r\n\r\n{}";
-    ASSERT_EQ(::send(client, first.data(), first.size(), 0), ssize_t(first.size()));
-    ASSERT_EQ(::send(client, rest.data(), rest.size(), 0), ssize_t(rest.size()));
+    sendAll(client, first);
+    sendAll(client, rest);
     ASSERT_TRUE(waitUntil([&] { return readyCount() == 1; }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(ready.front().second, first + rest);
@@ -92,40 +105,135 @@ TEST_F(GateFixture, ASlowHeadIsClosedAtTheDeadlineAndAnEndlessOneAtItsSize) {
     const int slow = connectOne();
     ASSERT_EQ(::send(slow, "G", 1, 0), 1);
     const int endless = connectOne();
-    const std::string line(2048, 'a');
-    ASSERT_EQ(::send(endless, line.data(), line.size(), 0), ssize_t(line.size()));
+    sendAll(endless, std::string(2048, 'a'));
     EXPECT_TRUE(waitUntil([&] { return closedByServer(endless); }));
     EXPECT_TRUE(waitUntil([&] { return closedByServer(slow); }));
     EXPECT_EQ(readyCount(), 0u);
 }
 
-TEST_F(GateFixture, APeerBeyondItsCapLosesItsOldestWaitingConnection) {
+TEST_F(GateFixture, APeerBeyondItsNumberLosesItsOldestIdleConnections) {
     open({.headDeadline = std::chrono::minutes(5), .perPeer = 3, .largestHead = 16 * 1024});
     std::vector<int> idle;
     for (int i = 0; i < 5; ++i) idle.push_back(connectOne());
     EXPECT_TRUE(waitUntil([&] { return closedByServer(idle[0]) && closedByServer(idle[1]); }));
-    // The newest ones still wait; a prompt request beside them gets through.
     for (int i = 2; i < 5; ++i) EXPECT_FALSE(closedByServer(idle[size_t(i)])) << i;
-    const int prompt = connectOne();
-    const std::string request = "GET /health HTTP/1.1\r\n\r\n";
-    ASSERT_EQ(::send(prompt, request.data(), request.size(), 0), ssize_t(request.size()));
+    // A prompt request beside them gets through; the newest idle ones still wait.
+    sendAll(connectOne(), healthRequest);
     EXPECT_TRUE(waitUntil([&] { return readyCount() == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return closedByServer(idle[2]); })) << "the prompt one took the place of the oldest";
+    EXPECT_FALSE(closedByServer(idle[3]));
+    EXPECT_FALSE(closedByServer(idle[4]));
 }
 
-TEST_F(GateFixture, ThePeerIsTheUserWhoseProgramConnected) {
-    open({});
-    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(accepted, 0);
-    EXPECT_EQ(ConnectionGate::peerUser(accepted), std::optional<uid_t>(::getuid()));
-    ::close(accepted);
-    ::close(client);
+// A batch of new connections used to close the peer's oldest waiting ones before anything of the batch was read:
+// a request whose head had already come was closed for idle connections that came after it.
+TEST_F(GateFixture, AHeadThatHasComeIsHandedOnNotClosedForNewerIdleConnections) {
+    open({.headDeadline = std::chrono::minutes(5), .perPeer = 3, .largestHead = 16 * 1024});
+    hold();
+    sendAll(connectOne(), healthRequest);
+    ASSERT_TRUE(waitUntil([&] { return readyCount() == 1; })); // the gate's thread waits in the hand-over
+    const int prompt = connectClient();
+    sendAll(prompt, healthRequest);
+    admitNext();
+    std::vector<int> idle;
+    for (int i = 0; i < 3; ++i) idle.push_back(connectOne());
+    release();
+    EXPECT_TRUE(waitUntil([&] { return readyCount() == 2; }));
+    EXPECT_FALSE(closedByServer(prompt));
+    for (size_t i = 0; i < idle.size(); ++i) EXPECT_FALSE(closedByServer(idle[i], 100)) << i;
+}
+
+TEST_F(GateFixture, ABatchLeavesEachPeerNoMoreThanItsNumberWaiting) {
+    open({.headDeadline = std::chrono::minutes(5), .perPeer = 3, .largestHead = 16 * 1024});
+    hold();
+    sendAll(connectOne(), healthRequest);
+    ASSERT_TRUE(waitUntil([&] { return readyCount() == 1; }));
+    std::vector<int> idle;
+    for (int i = 0; i < 10; ++i) idle.push_back(connectOne());
+    release();
+    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(waitUntil([&] { return closedByServer(idle[i]); })) << i;
+    for (size_t i = 7; i < 10; ++i) EXPECT_FALSE(closedByServer(idle[i], 100)) << i;
+}
+
+// Another user's program (nobody) opens twice as many idle connections as a peer may have waiting: its oldest are
+// closed, this user's idle ones stay.
+TEST_F(GateFixture, AnotherUsersIdleConnectionsNeverCloseThisUsers) {
+    if (!Loopback::otherUserAvailable()) GTEST_SKIP() << "needs root to run a client as another user";
+    open({.headDeadline = std::chrono::minutes(5), .perPeer = 3, .largestHead = 16 * 1024});
+    std::vector<int> ours;
+    for (int i = 0; i < 3; ++i) ours.push_back(connectOne());
+    int connected[2];
+    ASSERT_EQ(::pipe(connected), 0);
+    const int portNow = port;
+    const pid_t child = Loopback::asOtherUser([&] {
+        ::close(connected[0]);
+        int theirs[6];
+        for (int& s : theirs)
+            if ((s = connectTo(AF_INET, portNow)) < 0) ::_exit(3);
+        ::close(connected[1]); // all are connected
+        // Exit 0 only when the three oldest are closed and the three newest are not.
+        for (int i = 0; i < 3; ++i)
+            if (!closedByServer(theirs[i], 20000)) ::_exit(4);
+        for (int i = 3; i < 6; ++i)
+            if (closedByServer(theirs[i], 200)) ::_exit(5);
+        ::_exit(0);
+    });
+    ASSERT_GT(child, 0);
+    ::close(connected[1]);
+    char none = 0;
+    ASSERT_EQ(::read(connected[0], &none, 1), 0);
+    ::close(connected[0]);
+    for (int i = 0; i < 6; ++i) admitNext();
+    EXPECT_TRUE(Loopback::waitFor(child)) << "the other user's oldest were not closed, or its newest were";
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_FALSE(closedByServer(ours[i])) << i;
+}
+
+TEST(ConnectionGatePeer, IsTheUserWhoseProgramConnected) {
+    struct Case {
+        const char* label;
+        int family;
+        bool otherUser;
+    };
+    const Case cases[] = {
+        {"IPv4, this user", AF_INET, false},
+        {"IPv6, this user", AF_INET6, false},
+        {"IPv4, another user", AF_INET, true},
+        {"IPv6, another user", AF_INET6, true},
+    };
+    for (const Case& c : cases) {
+        if (c.otherUser && !Loopback::otherUserAvailable()) continue;
+        int port = 0;
+        const int listener = Loopback::listenOn(c.family, port);
+        ASSERT_GE(listener, 0) << c.label;
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        int client = -1;
+        pid_t child = -1;
+        if (c.otherUser) {
+            child = Loopback::asOtherUser([&] {
+                ::close(done[1]);
+                const int s = connectTo(c.family, port);
+                char none = 0;
+                ::read(done[0], &none, 1); // holds the connection until the parent is done
+                ::_exit(s < 0 ? 3 : 0);
+            });
+            ASSERT_GT(child, 0) << c.label;
+        } else {
+            client = connectTo(c.family, port);
+            ASSERT_GE(client, 0) << c.label;
+        }
+        ::close(done[0]);
+        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(accepted, 0) << c.label;
+        EXPECT_EQ(ConnectionGate::peerUser(accepted), std::optional<uid_t>(c.otherUser ? Loopback::otherUid : ::getuid()))
+            << c.label;
+        ::close(done[1]);
+        if (child > 0) {
+            EXPECT_TRUE(Loopback::waitFor(child)) << c.label;
+        }
+        if (client >= 0) ::close(client);
+        ::close(accepted);
+        ::close(listener);
+    }
 }
 
 } // namespace
