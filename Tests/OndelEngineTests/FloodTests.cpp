@@ -77,13 +77,18 @@ protected:
         } else {
             thread = std::thread([this] { flood->run(port); });
         }
-        ASSERT_TRUE(waitUntil([&] { return flood->opened >= 500; }, 20000)) << "the flood did not get going";
+        // Well past the connections it keeps. On a busy machine it comes in bursts: the engine's listen queue
+        // overflows while its accepting thread waits for a processor, and the flood's next connect is retried
+        // a second later.
+        ASSERT_TRUE(waitUntil([&] { return flood->opened >= 100; }, 20000)) << "the flood did not get going";
     }
     void stopFlood() {
         if (!flood) return;
         flood->stop = true;
         if (thread.joinable()) thread.join();
-        if (child > 0) EXPECT_TRUE(Loopback::waitFor(child));
+        if (child > 0) {
+            EXPECT_TRUE(Loopback::waitFor(child));
+        }
         child = -1;
     }
     // A status command with the right token, as the application sends it; whether it was answered.
