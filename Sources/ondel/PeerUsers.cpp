@@ -78,16 +78,24 @@ std::optional<uid_t> PeerUsers::of(int socket) {
     // The kernel answers while it takes the query; the wait only covers a kernel that is slow to.
     alignas(nlmsghdr) char answer[8192];
     while (true) {
-        pollfd one{m_netlink, POLLIN, 0};
-        if (::poll(&one, 1, 1000) <= 0) return std::nullopt;
-        ssize_t n = ::recv(m_netlink, answer, sizeof answer, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        const ssize_t n = ::recv(m_netlink, answer, sizeof answer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd one{m_netlink, POLLIN, 0};
+            if (::poll(&one, 1, 1000) <= 0) return std::nullopt;
+            continue;
+        }
         if (n <= 0) return std::nullopt;
-        for (auto* message = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(message, n); message = NLMSG_NEXT(message, n)) {
+        ssize_t left = n;
+        for (auto* message = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(message, left); message = NLMSG_NEXT(message, left)) {
             if (message->nlmsg_seq != m_sequence) continue; // the late answer of an earlier query
             if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY) return std::nullopt; // an error: no such socket
             if (message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::nullopt;
-            return uid_t(static_cast<const inet_diag_msg*>(NLMSG_DATA(message))->idiag_uid);
+            const auto& found = *static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+            // No program holds the socket any more (it was closed, or waits out its time as a bare record that
+            // the kernel reports as root's): it belongs to nobody.
+            if (found.idiag_inode == 0) return std::nullopt;
+            return uid_t(found.idiag_uid);
         }
     }
 }

@@ -9,8 +9,8 @@ namespace ondel {
 
 // Finds the user whose program holds the other end of a loopback TCP connection (IPv4 or IPv6): one query to the
 // kernel's socket diagnostics (NETLINK_SOCK_DIAG) for exactly that connection's addresses and ports, asking for the
-// socket whose local end is the connection's remote one. Nothing when the kernel has no such socket any more or
-// answers no socket diagnostics. One thread at a time.
+// socket whose local end is the connection's remote one. Nothing when no program holds that socket any more (its
+// program closed it), or the kernel answers no socket diagnostics. One thread at a time.
 class PeerUsers {
 public:
     PeerUsers();

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -187,17 +188,22 @@ TEST_F(GateFixture, AnotherUsersIdleConnectionsNeverCloseThisUsers) {
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_FALSE(closedByServer(ours[i])) << i;
 }
 
-TEST(ConnectionGatePeer, IsTheUserWhoseProgramConnected) {
+// A connection its program has closed belongs to nobody: the kernel keeps the closed end as a bare record that it
+// reports as root's, which counted another user's closed connections among root's.
+TEST(ConnectionGatePeer, IsTheUserWhoseProgramConnectedAndNobodyOnceItHasClosed) {
     struct Case {
         const char* label;
         int family;
         bool otherUser;
+        bool closedByClient;
     };
     const Case cases[] = {
-        {"IPv4, this user", AF_INET, false},
-        {"IPv6, this user", AF_INET6, false},
-        {"IPv4, another user", AF_INET, true},
-        {"IPv6, another user", AF_INET6, true},
+        {"IPv4, this user", AF_INET, false, false},
+        {"IPv6, this user", AF_INET6, false, false},
+        {"IPv4, another user", AF_INET, true, false},
+        {"IPv6, another user", AF_INET6, true, false},
+        {"IPv4, this user, closed", AF_INET, false, true},
+        {"IPv4, another user, closed", AF_INET, true, true},
     };
     for (const Case& c : cases) {
         if (c.otherUser && !Loopback::otherUserAvailable()) continue;
@@ -213,7 +219,9 @@ TEST(ConnectionGatePeer, IsTheUserWhoseProgramConnected) {
                 ::close(done[1]);
                 const int s = connectTo(c.family, port);
                 char none = 0;
-                ::read(done[0], &none, 1); // holds the connection until the parent is done
+                ::read(done[0], &none, 1); // holds the connection until the parent has accepted it
+                if (c.closedByClient) ::close(s);
+                ::read(done[0], &none, 1); // and then until the parent is done
                 ::_exit(s < 0 ? 3 : 0);
             });
             ASSERT_GT(child, 0) << c.label;
@@ -224,8 +232,17 @@ TEST(ConnectionGatePeer, IsTheUserWhoseProgramConnected) {
         ::close(done[0]);
         const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         ASSERT_GE(accepted, 0) << c.label;
-        EXPECT_EQ(ConnectionGate::peerUser(accepted), std::optional<uid_t>(c.otherUser ? Loopback::otherUid : ::getuid()))
-            << c.label;
+        if (c.closedByClient) {
+            if (child > 0) {
+                ASSERT_EQ(::write(done[1], "c", 1), 1) << c.label;
+            } else {
+                ::close(std::exchange(client, -1));
+            }
+            ASSERT_TRUE(closedByServer(accepted, 10000)) << c.label; // the client's end has been closed
+        }
+        const std::optional<uid_t> expected =
+            c.closedByClient ? std::nullopt : std::optional<uid_t>(c.otherUser ? Loopback::otherUid : ::getuid());
+        EXPECT_EQ(ConnectionGate::peerUser(accepted), expected) << c.label;
         ::close(done[1]);
         if (child > 0) {
             EXPECT_TRUE(Loopback::waitFor(child)) << c.label;
