@@ -28,29 +28,32 @@ constexpr auto longestAnswer = std::chrono::seconds(120);
 // A serving thread waits this long for each further piece of a body, and for room to write its answer.
 constexpr int transferTimeoutMs = 2500;
 
-// httplib hands each accepted connection over; this server passes it to the gate instead of reading it.
+// httplib reads and answers a request here; the gate accepts the connections, so this server never listens.
 class GatedServer : public httplib::Server {
 public:
-    explicit GatedServer(std::function<void(int)> admit) : m_admit(std::move(admit)) {}
     bool serveOnce(httplib::Stream& stream) {
         bool closed = false;
         return process_request(stream, true, closed, nullptr);
     }
+};
 
-private:
-    bool process_and_close_socket(socket_t socket) override {
-        m_admit(socket);
-        return true;
+// A listening socket on 127.0.0.1 with a free port, or -1. Its queue is the kernel's largest: a connection beyond
+// a full queue is dropped and its client tries again only a second later.
+int listenOnLoopback(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, SOMAXCONN) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        return -1;
     }
-    std::function<void(int)> m_admit;
-};
-
-// The accepting thread hands a connection to the gate at once; nothing needs a thread of its own there.
-class InlineQueue : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> task) override { task(); }
-    void shutdown() override {}
-};
+    port = ntohs(address.sin_port);
+    return listener;
+}
 
 std::string addressText(const sockaddr_storage& address, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -127,11 +130,7 @@ QJsonObject failure(const char* code, const char* message) {
 
 ControlServer::ControlServer(QByteArray token, QObject* context, Dispatch dispatch)
     : m_token(std::move(token)), m_context(context), m_dispatch(std::move(dispatch)),
-      m_workers(std::make_unique<httplib::ThreadPool>(serverThreads)),
-      m_gate(std::make_unique<ConnectionGate>(ConnectionGate::Limits{}, [this](int socket, std::string received) {
-          m_workers->enqueue([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
-      })),
-      m_server(std::make_unique<GatedServer>([this](int socket) { m_gate->admit(socket); })) {
+      m_workers(std::make_unique<httplib::ThreadPool>(serverThreads)), m_server(std::make_unique<GatedServer>()) {
     install();
 }
 
@@ -153,7 +152,6 @@ bool ControlServer::authorized(const QByteArray& header, const QByteArray& token
 
 void ControlServer::install() {
     httplib::Server& server = *m_server;
-    server.new_task_queue = [] { return new InlineQueue; };
     server.set_payload_max_length(largestBody);
     // The token is checked before anything else, so an unknown caller learns nothing, not even the paths.
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -212,9 +210,13 @@ void ControlServer::serve(int socket, std::string received) {
 }
 
 std::optional<int> ControlServer::listen() {
-    const int port = m_server->bind_to_any_port("127.0.0.1");
-    if (port <= 0) return std::nullopt;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    if (m_gate || m_stopped) return std::nullopt;
+    int port = 0;
+    const int listener = listenOnLoopback(port);
+    if (listener < 0) return std::nullopt;
+    m_gate = std::make_unique<ConnectionGate>(listener, ConnectionGate::Limits{}, [this](int socket, std::string received) {
+        m_workers->enqueue([this, socket, received = std::move(received)]() mutable { serve(socket, std::move(received)); });
+    });
     return port;
 }
 
@@ -222,13 +224,7 @@ void ControlServer::stop() {
     m_closing = true;
     if (m_stopped) return;
     m_stopped = true;
-    if (m_thread.joinable()) {
-        // A stop before the accepting thread has begun would leave it waiting for connections.
-        for (int i = 0; i < 200 && !m_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        m_server->stop();
-        m_thread.join();
-    }
-    m_gate->stop();
+    if (m_gate) m_gate->stop();
     // Requests already taken answer 503 (they see m_closing) before their threads end.
     m_workers->shutdown();
 }

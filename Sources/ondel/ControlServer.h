@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class Server;
@@ -59,9 +58,8 @@ private:
     QPointer<QObject> m_context;
     Dispatch m_dispatch;
     std::unique_ptr<httplib::ThreadPool> m_workers;
-    std::unique_ptr<ConnectionGate> m_gate;
     std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<ConnectionGate> m_gate; // from listen() on
     std::atomic<bool> m_closing{false};
     bool m_stopped = false;
 };

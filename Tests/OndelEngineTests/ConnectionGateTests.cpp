@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -21,42 +25,30 @@ using ondel::ConnectionGate;
 using Loopback::closedByServer;
 using Loopback::connectTo;
 
-// A listening socket on 127.0.0.1 whose accepted connections go to the gate. The gate's hand-over can be held
-// (its thread waits in it), so that the connections admitted meanwhile reach the gate as one batch.
+// A gate on a listening socket of 127.0.0.1. Its hand-over can be held (its thread waits in it), so that the
+// connections made meanwhile wait in the listen queue and reach the gate as one batch.
 class GateFixture : public ::testing::Test {
 protected:
     void open(ConnectionGate::Limits limits) {
-        gate = std::make_unique<ConnectionGate>(limits, [this](int socket, std::string received) {
+        const int listener = Loopback::listenOn(AF_INET, port);
+        ASSERT_GE(listener, 0);
+        gate = std::make_unique<ConnectionGate>(listener, limits, [this](int socket, std::string received) {
             std::unique_lock lock(mutex);
             ready.push_back({socket, std::move(received)});
             changed.notify_all();
             changed.wait(lock, [&] { return !holding; });
         });
-        listener = Loopback::listenOn(AF_INET, port);
-        ASSERT_GE(listener, 0);
     }
     void TearDown() override {
         release();
         gate.reset();
         for (const int c : clients) ::close(c);
         for (const auto& r : ready) ::close(r.first);
-        if (listener >= 0) ::close(listener);
     }
-    int connectClient() {
+    int connectOne() {
         const int client = connectTo(AF_INET, port);
         EXPECT_GE(client, 0);
         clients.push_back(client);
-        return client;
-    }
-    // The next waiting connection, accepted and given to the gate.
-    void admitNext() {
-        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ASSERT_GE(accepted, 0);
-        gate->admit(accepted);
-    }
-    int connectOne() {
-        const int client = connectClient();
-        admitNext();
         return client;
     }
     static void sendAll(int client, const std::string& bytes) {
@@ -78,7 +70,6 @@ protected:
     }
 
     std::unique_ptr<ConnectionGate> gate;
-    int listener = -1;
     int port = 0;
     std::vector<int> clients;
     std::mutex mutex;
@@ -132,9 +123,8 @@ TEST_F(GateFixture, AHeadThatHasComeIsHandedOnNotClosedForNewerIdleConnections) 
     hold();
     sendAll(connectOne(), healthRequest);
     ASSERT_TRUE(waitUntil([&] { return readyCount() == 1; })); // the gate's thread waits in the hand-over
-    const int prompt = connectClient();
+    const int prompt = connectOne();
     sendAll(prompt, healthRequest);
-    admitNext();
     std::vector<int> idle;
     for (int i = 0; i < 3; ++i) idle.push_back(connectOne());
     release();
@@ -153,6 +143,72 @@ TEST_F(GateFixture, ABatchLeavesEachPeerNoMoreThanItsNumberWaiting) {
     release();
     for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(waitUntil([&] { return closedByServer(idle[i]); })) << i;
     for (size_t i = 7; i < 10; ++i) EXPECT_FALSE(closedByServer(idle[i], 100)) << i;
+}
+
+TEST_F(GateFixture, StopClosesEveryWaitingConnectionAndTheListeningSocketAtOnce) {
+    open({.headDeadline = std::chrono::minutes(5), .perPeer = 16, .largestHead = 16 * 1024});
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) waiting.push_back(connectOne());
+    sendAll(waiting.back(), "GET /health HTTP/1.1\r\n");
+    // The gate takes connections in their order: once this one is handed on, it holds the others.
+    sendAll(connectOne(), healthRequest);
+    ASSERT_TRUE(waitUntil([&] { return readyCount() == 1; }));
+    const auto begun = std::chrono::steady_clock::now();
+    gate->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2)); // far before any deadline
+    for (size_t i = 0; i < waiting.size(); ++i) EXPECT_TRUE(closedByServer(waiting[i])) << i;
+    const int late = connectTo(AF_INET, port);
+    EXPECT_LT(late, 0) << "the listening socket still takes connections";
+    if (late >= 0) ::close(late);
+}
+
+// Out of descriptors, the listen queue stays readable while the accept fails: the gate tries again a moment later
+// instead of at once (its thread spun), and takes the connection once a descriptor is free.
+TEST_F(GateFixture, OutOfDescriptorsTheGateWaitsForOneInsteadOfSpinning) {
+    open({});
+    int go[2], connected[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(connected), 0);
+    const int portNow = port;
+    const pid_t child = Loopback::inChild([&] {
+        ::close(go[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(3);
+        const int s = connectTo(AF_INET, portNow);
+        if (s < 0 || ::send(s, healthRequest.data(), healthRequest.size(), MSG_NOSIGNAL) != ssize_t(healthRequest.size()))
+            ::_exit(4);
+        ::close(connected[1]);
+        ::read(go[0], &byte, 1); // holds the connection until the parent is done
+        ::_exit(0);
+    });
+    ASSERT_GT(child, 0);
+    ::close(connected[1]);
+
+    // The lowest free descriptor becomes the limit: no new one can be had.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = ::dup(go[1]);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    char none = 0;
+    const bool arrived = ::read(connected[0], &none, 1) == 0;
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(arrived);
+    const double busySeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_LT(busySeconds, 0.1) << "the gate's thread was busy while no descriptor was free";
+    EXPECT_TRUE(waitUntil([&] { return readyCount() == 1; }));
+    ::close(go[1]);
+    ::close(go[0]);
+    ::close(connected[0]);
+    EXPECT_TRUE(Loopback::waitFor(child));
 }
 
 // Another user's program (nobody) opens twice as many idle connections as a peer may have waiting: its oldest are
@@ -183,7 +239,6 @@ TEST_F(GateFixture, AnotherUsersIdleConnectionsNeverCloseThisUsers) {
     char none = 0;
     ASSERT_EQ(::read(connected[0], &none, 1), 0);
     ::close(connected[0]);
-    for (int i = 0; i < 6; ++i) admitNext();
     EXPECT_TRUE(Loopback::waitFor(child)) << "the other user's oldest were not closed, or its newest were";
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_FALSE(closedByServer(ours[i])) << i;
 }

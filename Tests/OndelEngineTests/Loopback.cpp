@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,11 +32,11 @@ socklen_t loopbackAddress(int family, int port, sockaddr_storage& address) {
 
 } // namespace
 
-int listenOn(int family, int& port) {
+int listenOn(int family, int& port, int backlog) {
     const int listener = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_storage address;
     socklen_t length = loopbackAddress(family, 0, address);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 64) != 0 ||
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, backlog) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(listener);
         return -1;
@@ -63,18 +64,30 @@ bool closedByServer(int client, int timeoutMs) {
 
 bool otherUserAvailable() { return ::geteuid() == 0; }
 
-pid_t asOtherUser(const std::function<void()>& body) {
+pid_t inChild(const std::function<void()>& body) {
     const pid_t child = ::fork();
     if (child != 0) return child;
-    if (::setgid(otherUid) != 0 || ::setuid(otherUid) != 0) ::_exit(2);
     body();
     ::_exit(0);
 }
 
+pid_t asOtherUser(const std::function<void()>& body) {
+    return inChild([&] {
+        if (::setgid(otherUid) != 0 || ::setuid(otherUid) != 0) ::_exit(2);
+        body();
+    });
+}
+
 bool waitFor(pid_t child) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 10) {
+        if (waited >= 30000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        ::usleep(10000);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

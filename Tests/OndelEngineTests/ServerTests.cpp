@@ -192,6 +192,60 @@ TEST_F(OndelServer, SlowClientsHoldNoThreadAndAreClosedAtTheHeadDeadline) {
     EXPECT_TRUE(waitUntil([&] { return slow.open() == 0; }, 30000)) << slow.open() << " still open";
 }
 
+// A burst of connections while the engine takes none (stopped here, descheduled on a busy machine) waits in its
+// listen queue. With a queue of 5, the later connects were dropped and tried again only a second (then three,
+// seven) later: never while the engine stayed stopped.
+TEST_F(OndelServer, ABurstOfConnectionsWaitsInTheListenQueueWhileTheEngineTakesNone) {
+    constexpr size_t burst = 40;
+    const pid_t pid = pid_t(engine.pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(endpoint.port));
+    std::vector<int> sockets;
+    for (size_t i = 0; i < burst; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(s, 0);
+        sockets.push_back(s);
+        const int result = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ASSERT_TRUE(result == 0 || errno == EINPROGRESS) << i;
+    }
+    const auto connected = [&] {
+        size_t count = 0;
+        for (const int s : sockets) {
+            pollfd one{s, POLLOUT, 0};
+            int error = -1;
+            socklen_t length = sizeof error;
+            if (::poll(&one, 1, 0) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+                ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return connected() == burst; }, 5000)) << connected() << " of " << burst << " connected";
+    const std::string request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + endpoint.token + "\r\n\r\n";
+    for (const int s : sockets) ::send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        std::string reply;
+        char chunk[512];
+        QDeadlineTimer limit(20000);
+        while (reply.find("\r\n") == std::string::npos && !limit.hasExpired()) {
+            pollfd one{sockets[i], POLLIN, 0};
+            if (::poll(&one, 1, int(limit.remainingTime())) <= 0) break;
+            const ssize_t n = ::recv(sockets[i], chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            reply.append(chunk, size_t(n));
+        }
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 ")) << i << ": " << reply.substr(0, 40);
+        ::close(sockets[i]);
+    }
+}
+
 TEST(OndelLaunch, AWrongCallEndsWithStatus64) {
     struct Case {
         const char* label;
