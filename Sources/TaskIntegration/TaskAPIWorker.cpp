@@ -1,5 +1,6 @@
 #include "TaskIntegration/TaskAPIWorker.h"
 
+#include "HaldenCore/Core/HeapTrim.h"
 #include "TaskIntegration/TaskAPIQuickHead.h"
 #include "TaskIntegration/TaskAPIShared.h"
 #include "TaskIntegration/TaskLogging.h"
@@ -10,10 +11,6 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -249,9 +246,7 @@ void TaskAPIWorker::closed(TaskAPIConnection& connection) {
 
 void TaskAPIWorker::releaseMemoryWhenIdle() {
     // The allocator arenas keep the pages of finished bursts; give them back while nothing runs.
-#if defined(__GLIBC__)
-    if (m_connections.empty() && m_admission.connectionCount() == 0) malloc_trim(0);
-#endif
+    if (m_connections.empty() && m_admission.connectionCount() == 0) HeapTrim::releaseFreePages();
 }
 
 void TaskAPIWorker::progressed(TaskAPIConnection& connection) {

@@ -1,5 +1,6 @@
 // Memory of the secret store's read path: reads repeated thousands of times (the task MCP server and other callers
 // read the keyring per call) must not make the process grow.
+#include "HaldenCore/Core/HeapTrim.h"
 #include "HaldenCore/Services/KeychainManager.h"
 #include "Platform/Linux/KeychainSecretStore.h"
 
@@ -10,13 +11,11 @@
 
 #include <QFile>
 
-#include <malloc.h>
-
 namespace {
 
 // Resident size in KiB, from /proc (after giving freed heap pages back, so only what is still held counts).
 qint64 residentKiB() {
-    malloc_trim(0);
+    HeapTrim::releaseFreePages();
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))

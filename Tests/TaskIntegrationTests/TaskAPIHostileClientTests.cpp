@@ -3,6 +3,7 @@
 #include "HostileRequests.h"
 #include "TaskTestSupport.h"
 
+#include "HaldenCore/Core/HeapTrim.h"
 #include "Support/TestFolders.h"
 #include "TaskIntegration/TaskAPIHost.h"
 
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -107,7 +107,7 @@ TEST_F(TaskAPIHostileClientTest, ClientsThatNeverReadALargeListHoldNoCopies) {
     start(1500);
     const QByteArray answer = *TaskAPIServer::route(*HTTPRequest::parse(listRequest()), host->store());
     const qint64 answerMiB = answer.size() / (1024 * 1024);
-    malloc_trim(0);
+    HeapTrim::releaseFreePages();
     const qint64 before = residentMiB();
 
     std::vector<int> silent;

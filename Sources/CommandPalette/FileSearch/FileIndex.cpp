@@ -4,6 +4,7 @@
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 #include "CommandPalette/FileSearch/FileIndexState.h"
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
+#include "HaldenCore/Core/HeapTrim.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/PlatformRegistry.h"
@@ -15,8 +16,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <malloc.h>
 
 Q_LOGGING_CATEGORY(fileIndexLog, "com.quorlin.FileIndex")
 
@@ -256,7 +255,7 @@ void FileIndex::runRebuildLoop() {
         saveToDisk();
         startWatching();
         // The merge, the cache's encoding and the watch set-up left their scratch in this thread's heap.
-        malloc_trim(0);
+        HeapTrim::releaseFreePages();
         return;
     }
 }

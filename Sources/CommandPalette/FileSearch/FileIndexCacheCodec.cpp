@@ -1,5 +1,7 @@
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 
+#include "HaldenCore/Core/HeapTrim.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -395,7 +396,7 @@ bool decodeEntries(const Reader& r, std::uint64_t ref, FileIndexCachePayload& pa
     payload.entries = joined.finish();
     builders.clear();
     // The slices' scratch (path strings, per-thread tables) sat in the workers' heaps: give it back.
-    malloc_trim(0);
+    HeapTrim::releaseFreePages();
     return true;
 }
 

@@ -1,12 +1,13 @@
 #include "CommandPalette/FileSearch/FileIndexWalk.h"
 
+#include "HaldenCore/Core/HeapTrim.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <malloc.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -337,7 +338,7 @@ Result walkDirectory(const QString& folder, const QSet<QString>& excluded, const
     // The workers' runs were copied into the joined store, whose arrays and text sit in pages of their own; what
     // the workers' heaps still hold (folder listings, short runs) is given back.
     result.entries = merged.finish();
-    malloc_trim(0);
+    HeapTrim::releaseFreePages();
     return result;
 }
 
