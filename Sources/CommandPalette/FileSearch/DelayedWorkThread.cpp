@@ -60,8 +60,9 @@ void DelayedWorkThread::runDueWork(const std::shared_ptr<Shared>& shared) {
             continue;
         }
         const auto next = s.due.begin();
-        if (Clock::now() < next->first) {
-            s.changed.wait_until(lock, next->first);
+        // A copy: the wait reads the time again once woken, when stop() may have freed the work's node.
+        if (const Clock::time_point wake = next->first; Clock::now() < wake) {
+            s.changed.wait_until(lock, wake);
             continue;
         }
         std::function<void()> work = std::move(next->second);
