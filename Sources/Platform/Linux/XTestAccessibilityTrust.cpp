@@ -1,4 +1,5 @@
 #include "Platform/Linux/XTestAccessibilityTrust.h"
+#include "Platform/X11/XcbConnect.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -15,7 +16,7 @@ XTestAccessibilityTrust::XTestAccessibilityTrust(QByteArray displayName) : m_dis
 Result<bool, PlatformError> XTestAccessibilityTrust::isTrusted() {
     // A connection of its own per question, so the answer is always fresh.
     const char* name = m_displayName.isEmpty() ? nullptr : m_displayName.constData();
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(name, nullptr), &xcb_disconnect);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcbConnect(name, nullptr), &xcb_disconnect);
     if (!connection || xcb_connection_has_error(connection.get()))
         return failure(PlatformError::notAvailable(feature, QStringLiteral("No X display could be opened.")));
 

@@ -1,4 +1,5 @@
 #include "Platform/Linux/XcbPresence.h"
+#include "Platform/X11/XcbConnect.h"
 
 #include <QSocketNotifier>
 
@@ -18,7 +19,7 @@ template <class T> using Reply = std::unique_ptr<T, Free>;
 
 xcb_connection_t* openDisplay(const QString& display, xcb_window_t* root) {
     const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    xcb_connection_t* connection = xcbConnect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;

@@ -1,4 +1,5 @@
 #include "Platform/Linux/XcbSelectionReader.h"
+#include "Platform/X11/XcbConnect.h"
 
 #include <QDeadlineTimer>
 
@@ -71,7 +72,7 @@ bool XcbSelectionReader::connect() {
     if (m_connection) xcb_disconnect(m_connection);
     m_atoms.clear();
     m_names.clear();
-    m_connection = xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), nullptr);
+    m_connection = xcbConnect(m_display.isEmpty() ? nullptr : m_display.constData(), nullptr);
     if (xcb_connection_has_error(m_connection)) return false;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_window = xcb_generate_id(m_connection);

@@ -14,6 +14,7 @@
 #include "Platform/X11/X11WindowCapture.h"
 #include "Platform/X11/X11WindowControl.h"
 #include "Platform/X11/X11WorkspaceEvents.h"
+#include "Platform/X11/XcbConnect.h"
 
 #include <xcb/xcb.h>
 
@@ -49,7 +50,7 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
 std::optional<QString> x11DisplayProblem() {
     const QString name = qEnvironmentVariable("DISPLAY");
     if (name.isEmpty()) return QStringLiteral("No X display: DISPLAY is not set.");
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection = xcbConnect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return QStringLiteral("Cannot open the X display \"%1\".").arg(name);

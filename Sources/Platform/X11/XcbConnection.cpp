@@ -1,6 +1,7 @@
 #include "Platform/X11/XcbConnection.h"
 
 #include "Platform/KeyTranslation.h"
+#include "Platform/X11/XcbConnect.h"
 
 #include <xcb/xcb_keysyms.h>
 #include "Platform/X11/XcbXkb.h"
@@ -25,7 +26,7 @@ bool XcbConnection::open() {
         return false;
     }
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* connection = xcbConnect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         m_failure = QStringLiteral("cannot connect to the X11 display");
