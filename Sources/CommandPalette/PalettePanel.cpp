@@ -6,8 +6,9 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
-#include "Platform/KeyTranslation.h"
+#include "Platform/KeyboardMap.h"
 #include "Platform/PanelWindowing.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -215,7 +216,7 @@ void PalettePanel::takeKeyboardEarly() {
 
 void PalettePanel::handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers mods) {
     if (!isVisible() || m_isDismissing) return;
-    if (isToggleKey(0, keysym, mods)) return animateDismiss();
+    if (isToggleKey(KeyPress::of(0, 0, keysym, mods, nullptr))) return animateDismiss();
     if (mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
     if (!text.isEmpty() && text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + text);
 }
@@ -373,21 +374,15 @@ bool PalettePanel::event(QEvent* e) {
 
 // --- keys -----------------------------------------------------------------------------------------------------------
 
-bool PalettePanel::isToggleKey(int qtKey, quint32 keysym, Qt::KeyboardModifiers modifiers) const {
-    if (!keysym && qtKey >= 0x20 && qtKey <= 0x7E) keysym = quint32(QChar(qtKey).toLower().unicode());
-    const auto keyCode = keysym ? KeyTranslation::keyCodeForKeysym(keysym) : std::nullopt;
-    if (!keyCode || *keyCode != toggleShortcut.keyCode) return false;
-    quint8 kinds = 0;
-    if (modifiers & Qt::ControlModifier) kinds |= 1;
-    if (modifiers & Qt::ShiftModifier) kinds |= 2;
-    if (modifiers & Qt::AltModifier) kinds |= 4;
-    if (modifiers & Qt::MetaModifier) kinds |= 8;
-    return toggleShortcut.modifiers.abstractTypes() == AbstractModifierTypes(kinds);
+bool PalettePanel::isToggleKey(const std::optional<KeyPress>& press) const {
+    return press && press->keyCode == toggleShortcut.keyCode &&
+           press->modifiers.abstractTypes() == toggleShortcut.modifiers.abstractTypes();
 }
 
 bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
     const Qt::KeyboardModifiers mods = event->modifiers() & relevant;
-    if (isToggleKey(event->key(), event->nativeVirtualKey(), mods)) {
+    if (isToggleKey(KeyPress::of(event->key(), event->nativeScanCode(), event->nativeVirtualKey(), mods,
+                                 PlatformRegistry::shared().get<KeyboardMap>().get()))) {
         animateDismiss();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "CommandPalette/PaletteKeyCommands.h"
 #include "CommandPalette/PaletteTransition.h"
 #include "HaldenCore/Sections/GeneralConfig.h"
+#include "HaldenCore/Shortcuts/KeyPress.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
 #include <QElapsedTimer>
@@ -75,8 +76,8 @@ public:
     std::optional<quint64> previousWindow() const { return m_previousWindow; }
     QPointF anchors() const { return {m_anchorCenterX, m_anchorTopY}; }
 
-    // Whether a key event is the toggle combination (mac key code through the X11 keysym, modifier kinds).
-    bool isToggleKey(int qtKey, quint32 nativeKeysym, Qt::KeyboardModifiers modifiers) const;
+    // Whether a key press is the toggle combination: its key, with the same modifier kinds.
+    bool isToggleKey(const std::optional<KeyPress>& press) const;
     // Routes one key press; true when consumed before the search field.
     bool routeKey(QKeyEvent* event, bool reachedSearchField);
 

@@ -4,13 +4,17 @@
 #include "CommandPalette/PaletteTransition.h"
 #include "HaldenCore/UI/Theme/AppearanceService.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
+#include "Platform/PlatformRegistry.h"
 #include "Support/FakeApplicationCatalogue.h"
+#include "Support/FakeKeyboardMap.h"
 #include "Support/FakePanelWindowing.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,42 @@ TEST(PaletteModule, ToggleOpensAndClosesAndIgnoresOtherIds) {
     f.module->panel()->animateDismiss(); // closing twice posts once
     ASSERT_TRUE(waitUntil([&] { return !f.module->panel()->isVisible(); }));
     EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
+}
+
+// A toggle combination of Shift with a digit or punctuation key closes the open palette: X11 reports the shifted
+// symbol ("#" for Shift+3); the key is the one the keyboard map has under it.
+TEST(PaletteModule, AShiftedToggleCombinationCloses) {
+    ModuleFixture f;
+    auto keyboard = std::make_shared<FakeKeyboardMap>();
+    keyboard->keys = {{12, 0x33}, {13, 0x34}, {61, 0x2f}}; // 3, 4 and / of a US keyboard
+    PlatformRegistry::shared().set<KeyboardMap>(keyboard);
+    const ModifierSet ctrlShift = ModifierSet::leftControl | ModifierSet::leftShift;
+    const struct {
+        const char* label;
+        quint16 toggleKey;
+        ModifierSet toggleModifiers;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        quint32 keysym;
+        bool closes;
+    } cases[] = {
+        {"ctrl+shift+3", KeyCode::three, ctrlShift, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, 12, 0x23, true},
+        {"super+shift+/", 44, ModifierSet::leftCommand | ModifierSet::leftShift, Qt::Key_Question,
+         Qt::MetaModifier | Qt::ShiftModifier, 61, 0x3f, true},
+        {"another key", KeyCode::three, ctrlShift, Qt::Key_Dollar, Qt::ControlModifier | Qt::ShiftModifier, 13, 0x24, false},
+        {"without shift", KeyCode::three, ctrlShift, Qt::Key_3, Qt::ControlModifier, 12, 0x33, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        f.module->updateToggleShortcut(c.toggleKey, c.toggleModifiers);
+        f.module->show();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, c.keysym, 0);
+        f.module->panel()->routeKey(&press, true);
+        EXPECT_EQ(f.module->panel()->isDismissing(), c.closes);
+        f.module->panel()->orderOut();
+    }
+    PlatformRegistry::shared().reset<KeyboardMap>();
 }
 
 // Items gathered for a change only while the palette is open; opening gathers them fresh.

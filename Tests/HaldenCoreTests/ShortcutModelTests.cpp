@@ -1,9 +1,67 @@
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/Shortcuts/KeyPress.h"
 #include "HaldenCore/Shortcuts/ShortcutBinding.h"
+
+#include "Support/FakeKeyboardMap.h"
 
 #include <gtest/gtest.h>
 
+void PrintTo(const KeyPress& press, std::ostream* os) {
+    *os << "key " << press.keyCode << " with modifiers " << press.modifiers.rawValue;
+}
+
 namespace {
+
+// Key events as X11 delivers them (the X key code as the scan code, the keysym of the shift level as the virtual
+// key) and as other sources send them (no native fields), with a US keyboard's map.
+TEST(KeyPress, IsThePhysicalKeyWithTheModifiersHeld) {
+    FakeKeyboardMap us;
+    us.keys = {{10, 0x31}, {12, 0x33}, {16, 0x37}, {21, 0x3d}, {23, 0xff09}, {45, 0x6b}, {48, 0x27},
+               {59, 0x2c}, {61, 0x2f}, {65, 0x20}, {87, 0xff9c /* KP_End */}};
+    const ModifierSet ctrlShift = ModifierSet::leftControl | ModifierSet::leftShift;
+    const struct {
+        const char* label;
+        int qtKey;
+        quint32 scanCode;
+        quint32 keysym;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<KeyPress> press;
+    } cases[] = {
+        {"ctrl+shift+3 is the 3 key, not #", Qt::Key_NumberSign, 12, 0x23, Qt::ControlModifier | Qt::ShiftModifier,
+         KeyPress{KeyCode::three, ctrlShift}},
+        {"ctrl+shift+1", Qt::Key_Exclam, 10, 0x21, Qt::ControlModifier | Qt::ShiftModifier, KeyPress{KeyCode::one, ctrlShift}},
+        {"ctrl+shift+=", Qt::Key_Plus, 21, 0x2b, Qt::ControlModifier | Qt::ShiftModifier, KeyPress{24, ctrlShift}},
+        {"super+shift+/", Qt::Key_Question, 61, 0x3f, Qt::MetaModifier | Qt::ShiftModifier,
+         KeyPress{44, ModifierSet::leftCommand | ModifierSet::leftShift}},
+        {"alt+shift+,", Qt::Key_Less, 59, 0x3c, Qt::AltModifier | Qt::ShiftModifier,
+         KeyPress{KeyCode::comma, ModifierSet::leftOption | ModifierSet::leftShift}},
+        {"ctrl+shift+'", Qt::Key_QuoteDbl, 48, 0x22, Qt::ControlModifier | Qt::ShiftModifier,
+         KeyPress{KeyCode::apostrophe, ctrlShift}},
+        {"ctrl+shift+tab (ISO_Left_Tab)", Qt::Key_Backtab, 23, 0xfe20, Qt::ControlModifier | Qt::ShiftModifier,
+         KeyPress{KeyCode::tab, ctrlShift}},
+        {"a layout whose shift+7 is / gives the 7 key", Qt::Key_Slash, 16, 0x2f, Qt::ControlModifier | Qt::ShiftModifier,
+         KeyPress{KeyCode::seven, ctrlShift}},
+        {"ctrl+shift+k", Qt::Key_K, 45, 0x4b, Qt::ControlModifier | Qt::ShiftModifier, KeyPress{KeyCode::k, ctrlShift}},
+        {"ctrl+3", Qt::Key_3, 12, 0x33, Qt::ControlModifier, KeyPress{KeyCode::three, ModifierSet::leftControl}},
+        {"alt+space", Qt::Key_Space, 65, 0x20, Qt::AltModifier, KeyPress{KeyCode::space, ModifierSet::leftOption}},
+        {"keypad 1 with num lock is the keypad's 1", Qt::Key_1, 87, 0xffb1, Qt::ControlModifier | Qt::KeypadModifier,
+         KeyPress{83, ModifierSet::leftControl}},
+        {"a key the map lacks: its keysym", Qt::Key_K, 200, 0x6b, Qt::ControlModifier, KeyPress{KeyCode::k, ModifierSet::leftControl}},
+        {"a symbol of no key", Qt::Key_NumberSign, 200, 0x23, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {"no native fields: a comma", Qt::Key_Comma, 0, 0, Qt::AltModifier | Qt::MetaModifier,
+         KeyPress{KeyCode::comma, ModifierSet::leftOption | ModifierSet::leftCommand}},
+        {"no native fields: escape", Qt::Key_Escape, 0, 0, Qt::NoModifier, KeyPress{KeyCode::escape, ModifierSet()}},
+        {"no native fields: shift+tab", Qt::Key_Backtab, 0, 0, Qt::ShiftModifier, KeyPress{KeyCode::tab, ModifierSet::leftShift}},
+        {"a lone shift", Qt::Key_Shift, 50, 0xffe1, Qt::ShiftModifier, std::nullopt},
+        {"a lone alt", Qt::Key_Alt, 64, 0xffe9, Qt::AltModifier, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(KeyPress::of(c.qtKey, c.scanCode, c.keysym, c.modifiers, &us), c.press);
+    }
+    // Without a keyboard map a symbol is taken as it comes: upper-case letters are their keys.
+    EXPECT_EQ(KeyPress::of(Qt::Key_K, 45, 0x4b, Qt::ShiftModifier, nullptr), (KeyPress{KeyCode::k, ModifierSet::leftShift}));
+}
 
 TEST(ModifierSet, SideNormalisationAndAbstractTypes) {
     struct Case { quint16 raw; quint16 normalized; quint8 abstract; };

@@ -1,26 +1,9 @@
 #include "Halden/Settings/AlarmPanel.h"
-#include "Halden/Settings/ShortcutRecorderView.h"
-#include "HaldenCore/Core/Notifications.h"
-#include "HaldenCore/Shortcuts/KeyCode.h"
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
-
-TEST(ShortcutRecorderView, KeyPressesBecomeConfigurationCombinations) {
-    using C = ShortcutRecorderView::Combination;
-    EXPECT_EQ(ShortcutRecorderView::combination(Qt::Key_Space, 0, Qt::AltModifier), (C{KeyCode::space, ModifierSet::leftOption}));
-    EXPECT_EQ(ShortcutRecorderView::combination(Qt::Key_Comma, 0, Qt::AltModifier | Qt::MetaModifier),
-              (C{KeyCode::comma, ModifierSet::leftOption | ModifierSet::leftCommand}));
-    // On X11 the native virtual key is the keysym: lower-case letters map like upper-case ones.
-    EXPECT_EQ(ShortcutRecorderView::combination(Qt::Key_K, 0x6b, Qt::ControlModifier | Qt::ShiftModifier),
-              (C{KeyCode::k, ModifierSet::leftControl | ModifierSet::leftShift}));
-    EXPECT_EQ(ShortcutRecorderView::combination(Qt::Key_Escape, 0, Qt::NoModifier), (C{KeyCode::escape, ModifierSet()}));
-    EXPECT_FALSE(ShortcutRecorderView::combination(Qt::Key_Shift, 0, Qt::ShiftModifier).has_value());
-    EXPECT_FALSE(ShortcutRecorderView::combination(Qt::Key_Alt, 0xffe9, Qt::AltModifier).has_value());
-}
 
 TEST(AlarmPanel, StopButtonAndReturnRunTheStopAction) {
     int stops = 0;

@@ -5,6 +5,7 @@
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeGlobalHotKeys.h"
+#include "Support/FakeKeyboardMap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace {
 struct Press {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    quint32 scanCode = 0; // X11's key code
+    quint32 keysym = 0;   // X11's symbol of the shift level pressed
 };
 
 struct Write {
@@ -47,7 +50,7 @@ struct Harness {
                                              [this](const QVariantMap&) { posted << "end"; });
     }
     void press(const Press& p) {
-        QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers);
+        QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers, p.scanCode, p.keysym, 0);
         QCoreApplication::sendEvent(&recorder, &event);
     }
 };
@@ -107,6 +110,56 @@ TEST(ShortcutRecorder, KeyTable) {
         h.recorder.cancelRecording();
         EXPECT_EQ(ShortcutHintPanel::current(), nullptr);
     }
+}
+
+// Shift with a digit or punctuation key as X11 delivers it (the shifted symbol: "#" for Shift+3) records the key
+// itself, through the installed keyboard map, in every kind of recorder.
+TEST(ShortcutRecorder, ShiftWithADigitOrPunctuationRecordsTheKey) {
+    auto keyboard = std::make_shared<FakeKeyboardMap>();
+    keyboard->keys = {{10, 0x31}, {12, 0x33}, {21, 0x3d}, {61, 0x2f}}; // 1, 3, =, / of a US keyboard
+    PlatformRegistry::shared().set<KeyboardMap>(keyboard);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const ModifierSet bothCtrlShift = ModifierSet::control | ModifierSet::shift;
+    const struct {
+        const char* label;
+        Press press;
+        Write written;
+        QString text;
+    } cases[] = {
+        {"ctrl+shift+3", {Qt::Key_NumberSign, ctrlShift, 12, 0x23}, {KeyCode::three, bothCtrlShift}, "Ctrl+Shift+3"},
+        {"ctrl+shift+=", {Qt::Key_Plus, ctrlShift, 21, 0x2b}, {24, bothCtrlShift}, "Ctrl+Shift+="},
+        {"super+shift+/", {Qt::Key_Question, Qt::MetaModifier | Qt::ShiftModifier, 61, 0x3f},
+         {44, ModifierSet::command | ModifierSet::shift}, "Shift+Super+/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.recorder.startRecording();
+        h.press(c.press);
+        EXPECT_EQ(h.recorder.pendingText(), c.text);
+        h.press({Qt::Key_Return});
+        EXPECT_EQ(h.writes, QList<Write>{c.written});
+    }
+    const Press ctrlShiftOne{Qt::Key_Exclam, ctrlShift, 10, 0x21};
+    { // the settings search's: at once
+        Harness search;
+        search.recorder.setRecordsGlobalCombination(false);
+        search.recorder.setTakesFirstCombination(true);
+        search.recorder.startRecording();
+        search.press(ctrlShiftOne);
+        EXPECT_EQ(search.writes, QList<Write>({{KeyCode::one, bothCtrlShift}}));
+        EXPECT_FALSE(search.recorder.isRecording());
+    }
+    { // a numbered family's (Paste Entry's Ctrl+Shift+1–9): its modifiers
+        Harness family;
+        family.recorder.setFixedKeyLabel(QStringLiteral("1–9"));
+        family.recorder.startRecording();
+        family.press(ctrlShiftOne);
+        EXPECT_EQ(family.recorder.pendingText(), "Ctrl+Shift+1–9");
+        family.press({Qt::Key_Return});
+        EXPECT_EQ(family.writes, QList<Write>({{KeyCode::one, bothCtrlShift}}));
+    }
+    PlatformRegistry::shared().reset<KeyboardMap>();
 }
 
 TEST(ShortcutRecorder, StagedTextNamesNamelessKeysAndShowsTheConflict) {

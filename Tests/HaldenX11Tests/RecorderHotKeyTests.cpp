@@ -1,6 +1,9 @@
-// A recording shortcut recorder on this test's X server takes the keys of a combination a global hot key holds.
+// Shortcut recorders on this test's X server: a recording one takes the keys of a combination a global hot key
+// holds, and the keys of Shift with a digit as a person presses them.
+#include "AITextProcessingX11Tests/X11Desktop.h"
 #include "Halden/Coordinator/ModuleCoordinator.h"
 #include "Halden/Coordinator/ModuleTable.h"
+#include "Halden/Settings/SearchFieldView.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
@@ -79,5 +82,32 @@ TEST(RecorderHotKeys, RecordingTakesTheHeldCombinationAndTheHotKeyStaysQuiet) {
     EXPECT_TRUE(waitUntil([&] { return log->contains("handle:windowManagement:window.left"); }, 5000));
 
     coordinator.stop();
+    PlatformRegistry::shared().clear();
+}
+
+// The settings search's recorder, pressed Ctrl+Shift+3 (X11 reports "#" for the key): searches for the 3 key with
+// Ctrl and Shift at once.
+TEST(RecorderHotKeys, CtrlShiftAndADigitRecordTheDigitsKey) {
+    installX11PlatformBackends(PlatformRegistry::shared());
+    constexpr unsigned long shiftL = 0xffe1, digit3 = 0x33;
+    QWidget window;
+    auto* search = new SearchFieldView(&window);
+    window.resize(320, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QList<std::pair<std::optional<quint16>, ModifierSet>> edited;
+    QObject::connect(search, &SearchFieldView::shortcutEdited, search,
+                     [&](std::optional<quint16> key, ModifierSet modifiers) { edited.append({key, modifiers}); });
+    search->recorder()->startRecording();
+    QTest::qWait(100); // the keyboard grab is in place
+
+    X11Desktop::fakeKeys({X11Desktop::controlL, shiftL, digit3}, true);
+    QTest::qWait(80); // held as a person holds them
+    X11Desktop::fakeKeys({digit3, shiftL, X11Desktop::controlL}, false);
+    ASSERT_TRUE(waitUntil([&] { return !edited.isEmpty(); }, 5000)) << search->recorder()->text().toStdString();
+    EXPECT_EQ(edited, (QList<std::pair<std::optional<quint16>, ModifierSet>>{{KeyCode::three, ModifierSet::control | ModifierSet::shift}}));
+    EXPECT_EQ(search->recorder()->text(), "Ctrl+Shift+3");
+    EXPECT_FALSE(search->recorder()->isRecording());
     PlatformRegistry::shared().clear();
 }

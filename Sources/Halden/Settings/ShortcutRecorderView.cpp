@@ -9,7 +9,8 @@
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
-#include "Platform/KeyTranslation.h"
+#include "Platform/KeyboardMap.h"
+#include "Platform/PlatformRegistry.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -195,7 +196,8 @@ void ShortcutRecorderView::confirmStaged() {
 }
 
 void ShortcutRecorderView::handleRecordingKey(const QKeyEvent* event) {
-    const auto pressed = combination(event->key(), event->nativeVirtualKey(), event->modifiers());
+    const auto pressed = KeyPress::of(event->key(), event->nativeScanCode(), event->nativeVirtualKey(), event->modifiers(),
+                                      PlatformRegistry::shared().get<KeyboardMap>().get());
     if (!pressed) return; // a modifier alone shows nothing
     switch (pressed->keyCode) {
     case returnKeyCode: {
@@ -307,33 +309,4 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*) {
         p.drawText(cap, Qt::AlignCenter, labels[i]);
         x += widths[i] + 3;
     }
-}
-
-std::optional<ShortcutRecorderView::Combination> ShortcutRecorderView::combination(int qtKey, quint32 nativeVirtualKey,
-                                                                                  Qt::KeyboardModifiers modifiers) {
-    switch (qtKey) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_Super_L:
-    case Qt::Key_Super_R: case Qt::Key_AltGr: case Qt::Key_CapsLock: return std::nullopt;
-    default: break;
-    }
-    // X11 reports the keysym as the native virtual key; elsewhere Latin-1 keys share their keysym with Qt's code.
-    quint32 keysym = nativeVirtualKey;
-    if (keysym == 0) {
-        static const QHash<int, quint32> named{
-            {Qt::Key_Escape, 0xff1b}, {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d}, {Qt::Key_Tab, 0xff09},
-            {Qt::Key_Backtab, 0xff09}, {Qt::Key_Backspace, 0xff08}, {Qt::Key_Delete, 0xffff}, {Qt::Key_Up, 0xff52},
-            {Qt::Key_Down, 0xff54}, {Qt::Key_Left, 0xff51}, {Qt::Key_Right, 0xff53}, {Qt::Key_Home, 0xff50},
-            {Qt::Key_End, 0xff57}, {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}};
-        if (named.contains(qtKey)) keysym = named.value(qtKey);
-        else if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20) keysym = 0xffbe + quint32(qtKey - Qt::Key_F1);
-        else if (qtKey >= 0x20 && qtKey <= 0xff) keysym = quint32(qtKey);
-    }
-    const auto keyCode = KeyTranslation::keyCodeForKeysym(keysym);
-    if (!keyCode) return std::nullopt;
-    ModifierSet set;
-    if (modifiers & Qt::ControlModifier) set.insert(ModifierSet::leftControl);
-    if (modifiers & Qt::ShiftModifier) set.insert(ModifierSet::leftShift);
-    if (modifiers & Qt::AltModifier) set.insert(ModifierSet::leftOption);
-    if (modifiers & Qt::MetaModifier) set.insert(ModifierSet::leftCommand);
-    return Combination{*keyCode, set};
 }

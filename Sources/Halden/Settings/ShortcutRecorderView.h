@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Halden/Settings/ShortcutHintPanel.h"
+#include "HaldenCore/Shortcuts/KeyPress.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
 
 #include <QPushButton>
@@ -18,12 +19,6 @@
 class ShortcutRecorderView : public QPushButton {
     Q_OBJECT
 public:
-    struct Combination {
-        quint16 keyCode = 0;
-        ModifierSet modifiers;
-        bool operator==(const Combination&) const = default;
-    };
-
     static constexpr int height = 28;
 
     // The name of what already uses a combination; none when it is free.
@@ -78,10 +73,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-    // The configuration's key code and modifier bits (left side: X11 events carry no side) of a key press;
-    // none for a lone modifier or an unknown key.
-    static std::optional<Combination> combination(int qtKey, quint32 nativeVirtualKey, Qt::KeyboardModifiers modifiers);
 
 Q_SIGNALS:
     void recordingChanged(bool recording);

@@ -7,6 +7,7 @@
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyEventTaps.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/X11KeyboardMap.h"
 #include "Platform/X11/X11TextTyper.h"
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11DisplayGamma.h"
@@ -25,6 +26,7 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     registry.set<GlobalHotKeys>(hotKeys);
     registry.set<KeyEventTaps>(std::make_shared<X11KeyEventTaps>());
     registry.set<KeyPoster>(std::make_shared<X11KeyPoster>());
+    registry.set<KeyboardMap>(std::make_shared<X11KeyboardMap>());
     registry.set<TextTyper>(std::make_shared<X11TextTyper>());
     registry.set<ActiveWindowInfo>(std::make_shared<X11ActiveWindowInfo>());
     auto windows = std::make_shared<X11Windows>(hotKeys);
