@@ -1,5 +1,6 @@
 #include "CommandPalette/PaletteDetailPane.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
@@ -9,9 +10,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int maxTextChars = 4000;
@@ -156,12 +155,13 @@ void PaletteDetailPane::showFile(const QString& path) {
     const quint64 request = ++m_request;
     clear();
     addField(QStringLiteral("Name"), QFileInfo(path).fileName());
-    QPointer<PaletteDetailPane> self = this;
-    auto future = QtConcurrent::run([path] { return PaletteFileDetails::read(path, thumbnailSide); });
-    future.then(this, [self, request](const PaletteFileDetails& details) {
-        if (!self || self->m_request != request) return; // another row was selected meanwhile
-        self->fill(details);
-    });
+    // Handed back on a later turn of the event loop, never within this call, however quickly the read finishes:
+    // so a newer call always outdates it.
+    runOnWorker<PaletteFileDetails>(
+        this, [path] { return PaletteFileDetails::read(path, thumbnailSide); },
+        [this, request](const PaletteFileDetails& details) {
+            if (m_request == request) fill(details); // else another row was selected meanwhile
+        });
 }
 
 void PaletteDetailPane::fill(const PaletteFileDetails& d) {

@@ -25,6 +25,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sched.h>
 
 namespace {
 
@@ -731,19 +734,58 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     pane.showFile(path);
     pane.showFile(dir.filePath(QStringLiteral("gone.txt"))); // outdates the first read
     // Generous: the first read loads the type database, slow on a busy machine.
-    ASSERT_TRUE(shown.size() == 1 || shown.wait(30000));
+    ASSERT_TRUE(shown.wait(30000));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0][0].toString(), dir.filePath(QStringLiteral("gone.txt")));
     EXPECT_TRUE(pane.texts().contains("The file no longer exists."));
 
     pane.showFile(path);
-    ASSERT_TRUE(shown.size() == 2 || shown.wait(30000)); // a quick read may report before the wait begins
+    ASSERT_TRUE(shown.wait(30000));
     const QStringList texts = pane.texts();
     EXPECT_TRUE(texts.contains("photo.png"));
     EXPECT_TRUE(texts.contains(QDir::toNativeSeparators(dir.path())));
     EXPECT_TRUE(texts.contains(PaletteFileDetails::formattedSize(QFileInfo(path).size())));
     EXPECT_TRUE(texts.contains("MODIFIED"));
     EXPECT_TRUE(pane.showsImage());
+}
+
+// Every thread of this process on one processor while it lives, all of them again after: a thread woken by another
+// then runs ahead of it, as a loaded machine has it often enough.
+struct OneProcessor {
+    cpu_set_t all;
+    OneProcessor() {
+        sched_getaffinity(0, sizeof all, &all);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        setForEveryThread(one);
+    }
+    ~OneProcessor() { setForEveryThread(all); }
+    static void setForEveryThread(const cpu_set_t& set) {
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setaffinity(pid_t(task.toInt()), sizeof set, &set);
+    }
+};
+
+// A read is handed back on a later turn of the event loop, never within the call that asks for it, however quickly
+// it finishes; so a newer call always outdates it. A read that finished before its hand-back was attached (the
+// reading thread ran ahead of the caller) was shown at once, inside the call.
+TEST(DetailPane, AReadIsNeverShownWithinTheCallThatAsksForIt) {
+    QTemporaryDir dir;
+    PaletteDetailPane pane;
+    QSignalSpy shown(&pane, &PaletteDetailPane::fileDetailsShown);
+    const OneProcessor oneProcessor;
+    for (int round = 0; round < 20; ++round) {
+        const QString path = dir.filePath(QStringLiteral("gone-%1.txt").arg(round)); // missing: read at once
+        pane.showFile(path);
+        ASSERT_EQ(shown.size(), 0) << "shown within the call, round " << round;
+        ASSERT_TRUE(shown.wait(30000)) << "round " << round;
+        EXPECT_EQ(shown.takeFirst()[0].toString(), path);
+    }
 }
 
 // With one or two hits the list is short: the pane must still get the height its wrapped lines need, sized
