@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 }
@@ -104,15 +106,25 @@ void PalettePanel::contentChanged() {
 }
 
 // The colours the content resolved from the appearance follow it, also while the model has nothing new to say.
+// Not at once: palette and style changes come while Qt or the appearance service hand them to every widget of a
+// list in turn, and the sync rebuilds the rows, which may still be on that list.
 void PalettePanel::appearanceChanged() {
     if (!m_content) return; // still being made
-    m_content->syncFromModel();
     contentChanged();
+    if (m_appearanceSyncPending) return;
+    m_appearanceSyncPending = true;
+    QTimer::singleShot(0, this, &PalettePanel::syncAppearance);
+}
+
+void PalettePanel::syncAppearance() {
+    if (!std::exchange(m_appearanceSyncPending, false)) return;
+    m_content->syncFromModel();
 }
 
 // At the size the panel opens at, so that the opening finds it current.
 void PalettePanel::drawTransitionPicture() {
     if (isVisible()) return;
+    syncAppearance();
     const QSize size = m_content->preferredSize();
     resize(size);
     m_content->setGeometry(QRect(QPoint(0, 0), size));
@@ -145,6 +157,7 @@ void PalettePanel::prepare() {
 
 void PalettePanel::showCentered() {
     m_prepared = true; // whatever it needs is loaded now
+    syncAppearance(); // opened right after a change: in its colours
     m_snapshotTimer.stop();
     m_previousWindow.reset();
     if (m_windowing) {

@@ -112,6 +112,7 @@ private:
     void endTransition();
     void contentChanged();
     void appearanceChanged();
+    void syncAppearance();
     void drawTransitionPicture();
     bool hasCompositor() const;
     void lookForCompositor();
@@ -151,6 +152,7 @@ private:
     QTimer m_snapshotTimer;      // draws it while the panel is hidden
     bool m_composited = true;    // a compositing manager runs (looked up when the panel opens)
     bool m_prepared = false;
+    bool m_appearanceSyncPending = false; // the content follows an appearance change on the next turn
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
 };

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,53 @@ TEST(PaletteModule, TheOpeningPictureIsDrawnWhileClosedAndFollowsChanges) {
     f.module->show(); // at once: no picture was drawn since
     EXPECT_EQ(overlay->snapshot().toImage(), otherPicture);
     AppearanceService::forceAppearance(panel, std::nullopt);
+}
+
+// Qt and the appearance service hand a palette change to every widget of a list in turn; the palette answers it
+// by rebuilding its rows, which happened inside the delivery and deleted rows still on that list (the next one
+// handed the change was a deleted row: a crash once an import switched the appearance with a palette opened
+// before). The rows are rebuilt on the next turn of the event loop instead, once for a burst of changes.
+TEST(PaletteModule, AnAppearanceChangeRebuildsTheRowsAfterItsDelivery) {
+    struct Case {
+        const char* name;
+        std::function<void(PalettePanel&)> change;
+    };
+    const auto send = [](QObject* to, QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    const QList<Case> cases{
+        {"the application palette reaches the content",
+         [&](PalettePanel& p) { send(p.contentView(), QEvent::ApplicationPaletteChange); }},
+        {"the content's palette changes", [&](PalettePanel& p) { send(p.contentView(), QEvent::PaletteChange); }},
+        {"an appearance forced on the panel", [](PalettePanel& p) {
+             const QNAppearance shown = AppearanceService::shared().appearanceFor(&p);
+             AppearanceService::forceAppearance(&p, shown == QNAppearance::dark ? QNAppearance::light : QNAppearance::dark);
+         }},
+        {"a burst of them", [&](PalettePanel& p) {
+             for (int i = 0; i < 3; ++i) send(p.contentView(), QEvent::ApplicationPaletteChange);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleFixture f;
+        PalettePanel* panel = f.module->panel();
+        f.module->show();
+        f.module->viewModel().setSearchText(QStringLiteral("c"));
+        QList<QPointer<PaletteResultRow>> rows;
+        for (PaletteResultRow* row : panel->contentView()->rows()) rows << row;
+        ASSERT_FALSE(rows.isEmpty());
+        c.change(*panel);
+        for (const auto& row : rows) EXPECT_TRUE(row) << "a row was deleted inside the change's delivery";
+        ASSERT_TRUE(waitUntil([&] { return std::none_of(rows.begin(), rows.end(), [](const auto& r) { return bool(r); }); }))
+            << "the rows follow the change on the next turn";
+        QList<QPointer<PaletteResultRow>> rebuilt;
+        for (PaletteResultRow* row : panel->contentView()->rows()) rebuilt << row;
+        EXPECT_EQ(rebuilt.size(), rows.size());
+        QTest::qWait(20);
+        for (const auto& row : rebuilt) EXPECT_TRUE(row) << "rebuilt once";
+        AppearanceService::forceAppearance(panel, std::nullopt);
+    }
 }
 
 TEST(PaletteModule, ShowFilteredEntersTheModeOfThePrefix) {
