@@ -7,6 +7,8 @@
 #include <QDBusVariant>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -155,6 +157,53 @@ TEST(AppearanceService, ChangingTheAppearanceRepaintsWithTheOtherValues) {
     EXPECT_EQ(renderedPixel(swatch, {5, 5}), qnColor(0x6C5CE7));
     AppearanceService::shared().setAppearanceSetting("dark");
     EXPECT_EQ(changed.count(), 1) << "no change, no announcement";
+}
+
+// Installing the kit's palette hands the change to every widget in turn. A widget may answer it by deleting others
+// (a view rebuilding its rows): those are skipped, never handed the change once gone. Whichever of the group is
+// reached first deletes the rest, so every other one comes after it in the list.
+TEST(AppearanceService, InstallingThePaletteSkipsWidgetsDeletedOnTheWay) {
+    // Counts deliveries to widgets already deleted.
+    struct DeadReceivers : QObject {
+        QSet<const QObject*> gone;
+        int deliveries = 0;
+        bool eventFilter(QObject* watched, QEvent*) override {
+            if (gone.contains(watched)) ++deliveries;
+            return false;
+        }
+    } dead;
+    struct Rebuilder : QWidget {
+        QList<QPointer<QWidget>>* group = nullptr;
+        DeadReceivers* dead = nullptr;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::ApplicationPaletteChange)
+                for (const QPointer<QWidget>& w : *group) {
+                    if (!w || w == this) continue;
+                    QWidget* other = w.data();
+                    delete other;
+                    dead->gone.insert(other);
+                }
+            return QWidget::event(e);
+        }
+    };
+    const QPalette original = QApplication::palette();
+    QList<QPointer<QWidget>> group;
+    for (int i = 0; i < 16; ++i) {
+        auto* w = new Rebuilder;
+        w->group = &group;
+        w->dead = &dead;
+        group << w;
+    }
+    qApp->installEventFilter(&dead);
+    {
+        AppearanceService service;
+        service.setAppliesKitPalette(true);
+    }
+    qApp->removeEventFilter(&dead);
+    QApplication::setPalette(original);
+    EXPECT_EQ(dead.gone.size(), 15) << "the first one reached deleted the others";
+    EXPECT_EQ(dead.deliveries, 0);
+    for (const QPointer<QWidget>& w : group) delete w.data(); // the survivor
 }
 
 TEST(QNMotion, TokensAndSpring) {

@@ -9,6 +9,7 @@
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -267,8 +268,12 @@ void AppearanceService::applyKitPalette() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     m_installingPalette = true;
     QApplication::setPalette(kitPalette(m_effective));
-    // Qt hands a new application palette to existing widgets only while its event loop runs; tell them now.
-    for (QWidget* w : QApplication::allWidgets()) {
+    // Qt hands a new application palette to existing widgets only while its event loop runs; tell them now. A
+    // widget may delete others while it takes the change: those are skipped.
+    const QWidgetList all = QApplication::allWidgets();
+    const QList<QPointer<QWidget>> widgets(all.begin(), all.end());
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w) continue;
         QEvent changed(QEvent::ApplicationPaletteChange);
         QCoreApplication::sendEvent(w, &changed);
     }
