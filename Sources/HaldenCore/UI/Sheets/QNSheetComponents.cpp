@@ -23,36 +23,29 @@ public:
     QNSheetDismissAction action;
 };
 
-// The plain-style cancel button: label 12 pt medium muted, padded 14 x 6.
-// The footer's text button: muted beside a save button, in the text colour when it is the sheet's only action.
-class PlainTextButton : public QNButton {
-public:
-    PlainTextButton(const QString& label, bool isOnlyAction) : m_isOnlyAction(isOnlyAction) {
-        setText(label);
-        setFont(QNFonts::system(12, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()) + 28, fm.height() + 12};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QColor c = m_isOnlyAction ? QNColors::text(this) : QNColors::textMuted(this);
-        if (isDown()) c.setAlphaF(0.6f);
-        p.setFont(font());
-        p.setPen(c);
-        p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    bool m_isOnlyAction;
-};
-
 } // namespace
+
+QNSheetTextButton::QNSheetTextButton(const QString& label, bool isOnlyAction, QWidget* parent)
+    : QNButton(parent), m_isOnlyAction(isOnlyAction) {
+    setText(label);
+    setFont(QNFonts::system(12, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize QNSheetTextButton::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 28, fm.height() + 12};
+}
+
+void QNSheetTextButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor c = m_isOnlyAction ? QNColors::text(this) : QNColors::textMuted(this);
+    if (isDown()) c.setAlphaF(0.6f);
+    p.setFont(font());
+    p.setPen(c);
+    p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
 
 QNSheetDismissAction qnSheetDismiss(const QWidget* view) {
     for (const QWidget* w = view; w; w = w->parentWidget()) {
@@ -104,7 +97,7 @@ QNSheetView::QNSheetView(const QString& title, const QString& cancelLabel, const
         m_footer = new QWidget;
         auto* footer = new QHBoxLayout(m_footer);
         footer->setContentsMargins(16, 10, 16, 10);
-        m_cancel = new PlainTextButton(cancelLabel, !m_onSave);
+        m_cancel = new QNSheetTextButton(cancelLabel, !m_onSave);
         footer->addWidget(m_cancel);
         footer->addStretch(1);
         connect(m_cancel, &QAbstractButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QWidget>
@@ -27,6 +28,21 @@ struct QNSheetDismissAction {
 QNSheetDismissAction qnSheetDismiss(const QWidget* view);
 // Gives `view` (and everything inside it) a dismiss action.
 void qnSetSheetDismiss(QWidget* view, QNSheetDismissAction action);
+
+// The plain text button of a sheet's footer: label 12 pt medium, padded 14 x 6; muted beside an accent button,
+// in the text colour when it is the only action.
+class QNSheetTextButton : public QNButton {
+    Q_OBJECT
+public:
+    QNSheetTextButton(const QString& label, bool isOnlyAction, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_isOnlyAction;
+};
 
 // The frame of an editing or choice page: title (15 pt semibold, centred), divider, a scrolling content area
 // without scroll indicators (spacing 16, padding 20), and, when there is a save label, a footer with a cancel
