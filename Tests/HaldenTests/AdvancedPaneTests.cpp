@@ -22,6 +22,8 @@
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "HaldenCore/UI/Settings/QNSettingsTextInputs.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
+#include "HaldenCore/UI/Sheets/QNAlert.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "Support/FakeFeedbackServer.h"
@@ -31,7 +33,9 @@
 #include "Support/TestFolders.h"
 #include "VododoziZer/VododoziZer.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -117,6 +121,16 @@ struct AdvancedFixture {
     }
     void setHost(const QString& host) {
         config.updateConfig([&](HaldenConfig& c) { c.feedback.baseURL = host; });
+    }
+    // Clicks the import question's button `label` as a user does, and lets its answer run.
+    void answerImport(const QString& label) {
+        QPointer<QNAlert> question = pane->importQuestion();
+        ASSERT_NE(question, nullptr);
+        QNButton* button = question->button(label);
+        ASSERT_NE(button, nullptr) << "no button " << label.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !question; }));
+        QApplication::processEvents();
     }
     // Clicks the button of the alert shown now that carries `label`.
     void answerAlert(const QString& label) {
@@ -357,29 +371,44 @@ TEST(AdvancedPane, ImportAsksMergeOrOverwrite) {
     f.importSource = file;
 
     QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
-    ASSERT_NE(f.pane->alert(), nullptr);
-    EXPECT_EQ(f.pane->alert()->text(), QStringLiteral("Import Configuration"));
+    QNAlert* question = f.pane->importQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title(), QStringLiteral("Import Configuration"));
+    EXPECT_EQ(question->message(), QStringLiteral("Merge will only update sections present in the imported file. "
+                                                  "Overwrite will replace the entire configuration."));
+    QStringList labels;
+    for (QNButton* b : question->buttons()) labels << b->text();
+    EXPECT_EQ(labels, (QStringList{"Merge", "Overwrite", "Cancel"}));
+    EXPECT_EQ(question->defaultButton(), question->button("Merge"));
+    EXPECT_EQ(question->cancelButton(), question->button("Cancel"));
+    EXPECT_EQ(question->parentWidget(), f.pane->window());
     EXPECT_EQ(f.pane->importFile(), file);
     EXPECT_FALSE(f.config.config().general.enableAnalytics) << "nothing is read before the answer";
-    f.answerAlert(QStringLiteral("Cancel"));
+    f.answerImport(QStringLiteral("Cancel"));
     EXPECT_FALSE(f.pane->importFile());
     EXPECT_FALSE(f.config.config().general.enableAnalytics);
 
+    // Escape is Cancel.
     QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
-    f.answerAlert(QStringLiteral("Merge"));
+    ASSERT_NE(f.pane->importQuestion(), nullptr);
+    QTest::keyClick(f.pane->importQuestion(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !f.pane->importQuestion() && !f.pane->importFile(); }));
+
+    QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
+    f.answerImport(QStringLiteral("Merge"));
     EXPECT_TRUE(f.config.config().general.enableAnalytics);
     EXPECT_EQ(f.config.config().feedback.baseURL, QStringLiteral("https://kept.example.com"));
     EXPECT_FALSE(f.pane->importFile());
 
     QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
-    f.answerAlert(QStringLiteral("Overwrite"));
+    f.answerImport(QStringLiteral("Overwrite"));
     EXPECT_TRUE(f.config.config().general.enableAnalytics);
     EXPECT_TRUE(f.config.config().feedback.baseURL.isEmpty()) << "the whole configuration was replaced";
 
     // A file that does not decode: an error alert, and the file is dropped.
     writeFileBytes(file, "not json");
     QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
-    f.answerAlert(QStringLiteral("Merge"));
+    f.answerImport(QStringLiteral("Merge"));
     EXPECT_FALSE(f.pane->importFile());
     ASSERT_TRUE(waitUntil([&] { return f.pane->alert() && f.pane->alert()->text() == QStringLiteral("Couldn't import the configuration."); }));
 
@@ -388,7 +417,31 @@ TEST(AdvancedPane, ImportAsksMergeOrOverwrite) {
     ASSERT_TRUE(waitUntil([&] { return f.pane->alert() == nullptr; }));
     f.importSource = std::nullopt;
     QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
-    EXPECT_EQ(f.pane->alert(), nullptr);
+    EXPECT_EQ(f.pane->importQuestion(), nullptr);
+}
+
+// The import's change of the configuration may rebuild the settings window (a new appearance, sections switched
+// on): it comes once the question has closed and its press is over, so the pane and its window may go with it.
+TEST(AdvancedPane, TheImportRunsOnceTheQuestionHasClosed) {
+    AdvancedFixture f;
+    const QString file = f.folder.file(QStringLiteral("import.json"));
+    writeFileBytes(file, R"({"general":{"appearance":"dark"},"homeAssistant":{"enabled":true}})");
+    f.importSource = file;
+    std::optional<bool> questionShownDuringImport;
+    QObject::connect(&f.config, &ConfigManager::configChanged, [&] {
+        questionShownDuringImport = f.pane->importQuestion() && f.pane->importQuestion()->isVisible();
+        f.pane.reset(); // the window rebuilt its panes
+    });
+    QTest::mouseClick(f.pane->importButton(), Qt::LeftButton);
+    ASSERT_NE(f.pane->importQuestion(), nullptr);
+    QPointer<QNAlert> question = f.pane->importQuestion();
+    QTest::mouseClick(question->button(QStringLiteral("Overwrite")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return questionShownDuringImport.has_value(); }));
+    EXPECT_FALSE(*questionShownDuringImport) << "the import ran inside the question's click";
+    EXPECT_EQ(f.pane, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !question; }));
+    EXPECT_EQ(f.config.config().general.appearance, AppAppearance::dark);
+    EXPECT_TRUE(f.config.config().homeAssistant.enabled);
 }
 
 TEST(AdvancedPane, ExportWritesTheFileOrSaysWhyNot) {

@@ -8,6 +8,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/WorkerTask.h"
 #include "HaldenCore/Services/UsageAnalytics.h"
+#include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNReveal.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -15,6 +16,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsPane.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsRow.h"
+#include "HaldenCore/UI/Sheets/QNAlert.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "HaldenCore/UI/Windows/QNOpenPanel.h"
 #include "HaldenCore/UI/Windows/QNSavePanel.h"
@@ -74,6 +76,7 @@ AdvancedPane::AdvancedPane(ConfigManager& configManager, Environment environment
 
 AdvancedPane::~AdvancedPane() {
     if (m_alert) m_alert->deleteLater();
+    if (m_importQuestion) m_importQuestion->deleteLater();
 }
 
 UsageAnalytics& AdvancedPane::analytics() const {
@@ -266,30 +269,25 @@ void AdvancedPane::exportConfig() {
 void AdvancedPane::importConfig() {
     const std::optional<QString> file = m_environment.chooseImportFile(window());
     if (!file) return;
-    m_importFile = file; // nothing is read until the question is answered
-    QMessageBox* box = showAlert(QStringLiteral("Import Configuration"),
-                                 QStringLiteral("Merge will only update sections present in the imported file. Overwrite will "
-                                                "replace the entire configuration."));
-    box->setIcon(QMessageBox::Question);
-    QPushButton* merge = box->addButton(QStringLiteral("Merge"), QMessageBox::AcceptRole);
-    QPushButton* overwrite = box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(merge);
-    connect(box, &QMessageBox::buttonClicked, this, [this, merge, overwrite](QAbstractButton* clicked) {
-        if (clicked == merge) performImport(true);
-        else if (clicked == overwrite) performImport(false);
-        else m_importFile.reset();
-    });
-    // Closed without a button (Escape, the window's close): the chosen file is dropped as by Cancel.
-    connect(box, &QDialog::rejected, this, [this] { m_importFile.reset(); });
-    box->open();
+    delete m_importQuestion.data(); // an earlier question goes unanswered
+    m_importFile = file;              // nothing is read until the question is answered
+    // The answer runs once the question has closed: the import may rebuild this pane and its window.
+    auto* question = new QNAlert(QNAlert::Style::question, QStringLiteral("Import Configuration"),
+                                 QStringLiteral("Merge will only update sections present in the imported file. Overwrite "
+                                                "will replace the entire configuration."),
+                                 this);
+    QNButton* merge = question->addButton(QStringLiteral("Merge"), QNAlert::Role::action, [this] { performImport(true); });
+    question->addButton(QStringLiteral("Overwrite"), QNAlert::Role::destructive, [this] { performImport(false); });
+    // Cancel, Escape and the window's close drop the chosen file.
+    question->addButton(QStringLiteral("Cancel"), QNAlert::Role::cancel, [this] { m_importFile.reset(); });
+    question->setDefaultButton(merge);
+    m_importQuestion = question;
+    question->present();
 }
 
 void AdvancedPane::performImport(bool merge) {
     if (!m_importFile) return;
     const QString file = *std::exchange(m_importFile, std::nullopt);
     if (auto imported = m_configManager.importConfig(file, merge); !imported)
-        QMetaObject::invokeMethod(this, [this, message = imported.error().description()] {
-            showError(QStringLiteral("Couldn't import the configuration."), message);
-        }, Qt::QueuedConnection);
+        showError(QStringLiteral("Couldn't import the configuration."), imported.error().description());
 }

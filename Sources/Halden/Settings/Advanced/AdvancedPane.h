@@ -2,6 +2,7 @@
 
 #include "Halden/Settings/Advanced/LogViewerView.h"
 #include "Halden/Settings/Analytics/AnalyticsView.h"
+#include "HaldenCore/UI/Sheets/QNAlert.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -88,8 +89,9 @@ public:
     QNLabel* versionLabel() const { return m_version; }
     QNSettingsAccentButton* clearAnalyticsButton() const { return m_clearAnalytics; }
     QNSettingsAccentButton* resetButton() const { return m_reset; }
-    // The alert shown now, if any (the import question, a confirmation or an error).
+    // The alert shown now, if any (a confirmation or an error), and the import question while it is open.
     QMessageBox* alert() const { return m_alert; }
+    QNAlert* importQuestion() const { return m_importQuestion; }
     std::optional<QString> importFile() const { return m_importFile; }
 
 private:
@@ -124,6 +126,7 @@ private:
     QNSettingsAccentButton* m_clearAnalytics = nullptr;
     QNSettingsAccentButton* m_reset = nullptr;
     QPointer<QMessageBox> m_alert;
+    QPointer<QNAlert> m_importQuestion;
     std::optional<QString> m_importFile;
     QTimer m_copyOutcome;
     bool m_revealNext = false;
