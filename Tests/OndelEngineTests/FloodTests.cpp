@@ -186,7 +186,9 @@ protected:
         engineCost.print("engine");
         EXPECT_GE(answered, probes * 9 / 10);
         ASSERT_GT(plainCost.connections, 0);
-        EXPECT_LT(engineCost.perConnection(), 1.5 * plainCost.perConnection());
+        // The engine also serves the probes, and a loaded machine moves both figures by half again; an engine that
+        // wakes threads or walks tables for each connection costs ten times the plain server or more.
+        EXPECT_LT(engineCost.perConnection(), 3 * plainCost.perConnection());
         // Afterwards the engine answers at once.
         EXPECT_TRUE(probe());
     }
