@@ -210,8 +210,8 @@ void PalettePanel::showCentered() {
     if (m_windowing) {
         // Typed while the shortcut's key is still down, before any window can have them.
         QPointer<PalettePanel> self = this;
-        m_windowing->takeKeysTypedDuringShortcuts([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
-            if (self) self->handleEarlyKey(keysym, text, mods);
+        m_windowing->takeKeysTypedDuringShortcuts([self](const HeldKeyPress& key) {
+            if (self) self->handleEarlyKey(key);
         });
     }
     takeKeyboardEarly();
@@ -222,16 +222,16 @@ void PalettePanel::takeKeyboardEarly() {
     if (m_holdsKeyboard && m_windowing && !m_windowing->holdsKeyboard()) m_holdsKeyboard = false; // refused: ask again
     if (!m_windowing || m_holdsKeyboard || !m_isCapturingEarlyInput || isActiveWindow()) return;
     QPointer<PalettePanel> self = this;
-    m_holdsKeyboard = m_windowing->grabKeyboard([self](quint32 keysym, QString text, Qt::KeyboardModifiers mods) {
-        if (self) self->handleEarlyKey(keysym, text, mods);
+    m_holdsKeyboard = m_windowing->grabKeyboard([self](const HeldKeyPress& key) {
+        if (self) self->handleEarlyKey(key);
     }).has_value();
 }
 
-void PalettePanel::handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers mods) {
+void PalettePanel::handleEarlyKey(const HeldKeyPress& key) {
     if (!isVisible() || m_isDismissing) return;
-    if (isToggleKey(KeyPress::of(0, 0, keysym, mods, nullptr))) return animateDismiss();
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) return;
-    if (!text.isEmpty() && text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + text);
+    if (isToggleKey(KeyPress::of(0, key.nativeScanCode, key.keysym, key.modifiers, keyboardMap()))) return animateDismiss();
+    if (key.modifiers & (Qt::ControlModifier | Qt::MetaModifier)) return;
+    if (!key.text.isEmpty() && key.text.front().unicode() >= 0x20) m_model.handleSearchInput(m_model.searchText() + key.text);
 }
 
 // Hidden right after the focus went to another program and shown again at once, the toolkit still has this window
@@ -387,6 +387,8 @@ bool PalettePanel::event(QEvent* e) {
 
 // --- keys -----------------------------------------------------------------------------------------------------------
 
+KeyboardMap* PalettePanel::keyboardMap() { return PlatformRegistry::shared().get<KeyboardMap>().get(); }
+
 bool PalettePanel::isToggleKey(const std::optional<KeyPress>& press) const {
     return press && press->keyCode == toggleShortcut.keyCode &&
            press->modifiers.abstractTypes() == toggleShortcut.modifiers.abstractTypes();
@@ -394,8 +396,7 @@ bool PalettePanel::isToggleKey(const std::optional<KeyPress>& press) const {
 
 bool PalettePanel::routeKey(QKeyEvent* event, bool reachedSearchField) {
     const Qt::KeyboardModifiers mods = event->modifiers() & relevant;
-    if (isToggleKey(KeyPress::of(event->key(), event->nativeScanCode(), event->nativeVirtualKey(), mods,
-                                 PlatformRegistry::shared().get<KeyboardMap>().get()))) {
+    if (isToggleKey(KeyPress::of(event->key(), event->nativeScanCode(), event->nativeVirtualKey(), mods, keyboardMap()))) {
         animateDismiss();
         return true;
     }

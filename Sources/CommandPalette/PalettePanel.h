@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+struct HeldKeyPress;
+class KeyboardMap;
 class PanelWindowing;
 class PaletteViewModel;
 class QuickLookWindow;
@@ -106,7 +108,9 @@ private:
     void requestFocus();
     void noteFocusTheToolkitMissed();
     void takeKeyboardEarly();
-    void handleEarlyKey(quint32 keysym, const QString& text, Qt::KeyboardModifiers modifiers);
+    // A key taken by a keyboard hold before the panel has the focus.
+    void handleEarlyKey(const HeldKeyPress& key);
+    static KeyboardMap* keyboardMap();
     void startTransition(PaletteTransition::Kind kind);
     void drawTransitionFrame();
     void endTransition();

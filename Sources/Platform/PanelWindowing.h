@@ -13,11 +13,23 @@
 
 class QWidget;
 
+// A key press taken while the keyboard is held: the native scan code of its key (the X key code, the same whatever
+// the shift level), the keysym of its shift level ("#" for Shift+3), its text (empty for keys without one) and the
+// held modifiers.
+struct HeldKeyPress {
+    quint32 nativeScanCode = 0;
+    quint32 keysym = 0;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+};
+
 // What a floating, focus-taking panel (the command palette) needs of the window system beyond the toolkit:
 // staying above others on every desktop without a taskbar entry, taking the keyboard focus and giving it back,
 // and hearing of mouse presses anywhere on the screen. Main thread only.
 class PanelWindowing {
 public:
+    using KeyHandler = std::function<void(const HeldKeyPress&)>;
+
     virtual ~PanelWindowing() = default;
 
     // The window that has the keyboard focus now; none when no window has it.
@@ -45,18 +57,18 @@ public:
     // `stopWatchingPresses()`; an error when presses cannot be heard on this system.
     virtual Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) = 0;
     virtual void stopWatchingPresses() = 0;
-    // Takes the whole keyboard until `releaseKeyboard()`, for keys typed before the panel has the focus:
-    // `onKey` gets each press as a keysym, its text (empty for keys without one) and the held modifiers.
-    // Fails while another client holds the keyboard (a global shortcut still held down); callers retry. A system
-    // may send the request without waiting for its answer: `holdsKeyboard()` turns false once it was refused.
-    virtual Result<void, PlatformError> grabKeyboard(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) = 0;
+    // Takes the whole keyboard until `releaseKeyboard()`, for keys typed before the panel has the focus: `onKey`
+    // gets each press. Fails while another client holds the keyboard (a global shortcut still held down); callers
+    // retry. A system may send the request without waiting for its answer: `holdsKeyboard()` turns false once it
+    // was refused.
+    virtual Result<void, PlatformError> grabKeyboard(KeyHandler onKey) = 0;
     // Whether the keyboard taken by `grabKeyboard()` is held (or its answer has not come yet); false after
     // `releaseKeyboard()` and once the grab was refused.
     virtual bool holdsKeyboard() = 0;
     virtual void releaseKeyboard() = 0;
     // While a global shortcut's key is still down its grab holds the keyboard, and keys typed meanwhile reach no
     // window: `onKey` gets them (as for `grabKeyboard`) until it is set to nothing. Nothing where no such grab is.
-    virtual void takeKeysTypedDuringShortcuts(std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)> onKey) {
+    virtual void takeKeysTypedDuringShortcuts(KeyHandler onKey) {
         (void)onKey;
     }
     // Where the pointer is, relative to the top-left corner of `window` (mapped or not), in device pixels; none

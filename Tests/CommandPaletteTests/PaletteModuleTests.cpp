@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,15 @@ TEST(PaletteModule, ToggleOpensAndClosesAndIgnoresOtherIds) {
     EXPECT_EQ(recorder.count(Notifications::paletteDidHide), 1);
 }
 
-// A toggle combination of Shift with a digit or punctuation key closes the open palette: X11 reports the shifted
+// A toggle combination of Shift with a digit or punctuation key closes the open palette, pressed once it has the
+// focus or before, while its early grab or the shortcut's own grab holds the keyboard: X11 reports the shifted
 // symbol ("#" for Shift+3); the key is the one the keyboard map has under it.
 TEST(PaletteModule, AShiftedToggleCombinationCloses) {
     ModuleFixture f;
     auto keyboard = std::make_shared<FakeKeyboardMap>();
     keyboard->keys = {{12, 0x33}, {13, 0x34}, {61, 0x2f}}; // 3, 4 and / of a US keyboard
     PlatformRegistry::shared().set<KeyboardMap>(keyboard);
+    const auto restore = qScopeGuard([] { PlatformRegistry::shared().reset<KeyboardMap>(); });
     const ModifierSet ctrlShift = ModifierSet::leftControl | ModifierSet::leftShift;
     const struct {
         const char* label;
@@ -163,19 +166,33 @@ TEST(PaletteModule, AShiftedToggleCombinationCloses) {
         {"ctrl+shift+3", KeyCode::three, ctrlShift, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, 12, 0x23, true},
         {"super+shift+/", 44, ModifierSet::leftCommand | ModifierSet::leftShift, Qt::Key_Question,
          Qt::MetaModifier | Qt::ShiftModifier, 61, 0x3f, true},
+        {"alt+shift+4", KeyCode::four, ModifierSet::leftOption | ModifierSet::leftShift, Qt::Key_Dollar,
+         Qt::AltModifier | Qt::ShiftModifier, 13, 0x24, true},
         {"another key", KeyCode::three, ctrlShift, Qt::Key_Dollar, Qt::ControlModifier | Qt::ShiftModifier, 13, 0x24, false},
         {"without shift", KeyCode::three, ctrlShift, Qt::Key_3, Qt::ControlModifier, 12, 0x33, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        f.module->updateToggleShortcut(c.toggleKey, c.toggleModifiers);
-        f.module->show();
-        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, c.keysym, 0);
-        f.module->panel()->routeKey(&press, true);
-        EXPECT_EQ(f.module->panel()->isDismissing(), c.closes);
-        f.module->panel()->orderOut();
-    }
-    PlatformRegistry::shared().reset<KeyboardMap>();
+    enum class Way { keyEvent, earlyGrab, shortcutsGrab };
+    const char* const wayNames[] = {"key event", "early grab", "shortcut's grab"};
+    for (const Way way : {Way::keyEvent, Way::earlyGrab, Way::shortcutsGrab})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.label << " through the " << wayNames[int(way)]);
+            f.module->updateToggleShortcut(c.toggleKey, c.toggleModifiers);
+            f.module->show();
+            PalettePanel* panel = f.module->panel();
+            const HeldKeyPress held{c.scanCode, c.keysym, QString(QChar(char16_t(c.keysym))), c.modifiers};
+            if (way == Way::keyEvent) {
+                QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, c.keysym, 0);
+                panel->routeKey(&press, true);
+            } else {
+                const auto& onKey = way == Way::earlyGrab ? f.windowing->onKey : f.windowing->onKeyDuringShortcuts;
+                ASSERT_TRUE(onKey) << "the keyboard is not held for the palette";
+                onKey(held);
+            }
+            EXPECT_EQ(panel->isDismissing(), c.closes);
+            EXPECT_EQ(f.module->viewModel().searchText(), QString()) << "the shifted symbol was typed";
+            EXPECT_FALSE(f.module->viewModel().activeFilterMode().has_value()) << "the shifted symbol was typed";
+            panel->orderOut();
+        }
 }
 
 // Items gathered for a change only while the palette is open; opening gathers them fresh.

@@ -5,8 +5,11 @@
 #include "CommandPalette/QuickLookWindow.h"
 #include "CommandPalette/Views/AIOutputView.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "HaldenCore/Shortcuts/KeyCode.h"
 #include "Platform/Linux/GioApplicationCatalogue.h"
+#include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11KeyboardMap.h"
 #include "Platform/X11/X11Windows.h"
 #include "Support/FakeApplicationCatalogue.h"
 #include "Support/FakePaletteServices.h"
@@ -260,6 +263,25 @@ TEST_F(PaletteOnX11, ClickOutsideClosesAndTheToggleKeyToo) {
     openPalette();
     desktop.tap(XK_space, XK_Control_L);
     EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); }));
+}
+
+// A toggle of Shift with a digit pressed again as a person presses it, right after the opening, before the palette
+// has the focus: the early grab takes the keys, which X11 reports as "#" for Shift+3, and the palette closes.
+TEST_F(PaletteOnX11, AShiftedDigitToggleClosesBeforeThePaletteHasTheFocus) {
+    PlatformRegistry::shared().set<KeyboardMap>(std::make_shared<X11KeyboardMap>());
+    const auto restore = qScopeGuard([] { PlatformRegistry::shared().reset<KeyboardMap>(); });
+    makeModule(std::make_shared<FakeApplicationCatalogue>());
+    module->updateToggleShortcut(KeyCode::three, ModifierSet::leftControl | ModifierSet::leftShift);
+    desktop.watchKeyboardOf({xcb_window_t(other->winId()), xcb_window_t(module->panel()->winId())});
+    module->handleShortcut(QStringLiteral("palette.toggle"));
+    // Without a turn of this process's event loop the palette can neither have the focus nor let the grab go.
+    ASSERT_TRUE(desktop.waitWithoutEvents([&] { return desktop.keyboardWasTaken(); })) << "the palette took no keyboard";
+    ASSERT_FALSE(module->panel()->isActiveWindow());
+    for (const quint32 key : {XK_Control_L, XK_Shift_L, XK_3}) desktop.key(key, true);
+    waitUntil([] { return false; }, 80); // held as a person holds them
+    for (const quint32 key : {XK_3, XK_Shift_L, XK_Control_L}) desktop.key(key, false);
+    EXPECT_TRUE(waitUntil([&] { return !module->panel()->isVisible(); })) << "the toggle left the palette open";
+    EXPECT_EQ(module->viewModel().searchText(), QString());
 }
 
 // Above the other window as it opens, and still when that window raises itself (the window manager restacks its

@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QList>
 
-// Records focus requests and lets the test say which window is active and press the mouse anywhere.
+// Records focus requests and lets the test say which window is active, press the mouse anywhere and type into the
+// keyboard's holds.
 class FakePanelWindowing : public PanelWindowing {
 public:
     std::optional<quint64> active;
@@ -33,15 +34,17 @@ public:
         return {};
     }
     void stopWatchingPresses() override { onPress = nullptr; }
-    std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey;
+    KeyHandler onKey;
     bool keyboardFree = true;
-    Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> handler) override {
+    Result<void, PlatformError> grabKeyboard(KeyHandler handler) override {
         if (!keyboardFree) return failure(PlatformError::failed(QStringLiteral("Window focus")));
         onKey = std::move(handler);
         return {};
     }
     bool holdsKeyboard() override { return bool(onKey); }
     void releaseKeyboard() override { onKey = nullptr; }
+    KeyHandler onKeyDuringShortcuts;
+    void takeKeysTypedDuringShortcuts(KeyHandler handler) override { onKeyDuringShortcuts = std::move(handler); }
     void press(QPoint at) {
         if (onPress) onPress(at);
     }

@@ -182,9 +182,8 @@ void X11GlobalHotKeys::readEvents() {
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS:
             if (!handleKey(event.get(), true) && m_heldKeys) {
-                const X11HeldKey held = X11HeldKey::of(m_connection, reinterpret_cast<xcb_key_press_event_t*>(event.get()));
                 const KeyHandler onKey = m_heldKeys; // it may set another
-                onKey(held.keysym, held.text, held.modifiers);
+                onKey(X11HeldKey::of(m_connection, reinterpret_cast<xcb_key_press_event_t*>(event.get())));
             }
             break;
         case XCB_KEY_RELEASE: handleKey(event.get(), false); break;

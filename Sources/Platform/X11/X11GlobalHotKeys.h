@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/GlobalHotKeys.h"
+#include "Platform/PanelWindowing.h"
 #include "Platform/X11/XcbConnection.h"
 
 #include <QHash>
@@ -30,9 +31,9 @@ public:
     void unregisterHotKeys(const QList<quint32>& hotKeyIds) override;
     bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
 
-    // While set, the presses that are no hot key go to `onKey` (keysym, text, modifiers): they reach this client
-    // only while a hot key's own grab holds the keyboard, its key still down, and are otherwise lost.
-    using KeyHandler = std::function<void(quint32 keysym, QString text, Qt::KeyboardModifiers)>;
+    // While set, the presses that are no hot key go to `onKey`: they reach this client only while a hot key's own
+    // grab holds the keyboard, its key still down, and are otherwise lost.
+    using KeyHandler = PanelWindowing::KeyHandler;
     void setHeldKeysHandler(KeyHandler onKey) { m_heldKeys = std::move(onKey); }
 
     // The key event the handler is being told of, as the X server saw it: its time and where the pointer was.

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11ClientPid.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
+#include "Platform/X11/X11HeldKey.h"
 #include "Platform/X11/X11InputFocus.h"
 #include "Platform/X11/X11UserTime.h"
 
@@ -30,9 +31,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 } // namespace
 
 X11Windows::X11Windows(std::shared_ptr<X11GlobalHotKeys> hotKeys) : m_hotKeys(std::move(hotKeys)) {}
-X11Windows::~X11Windows() {
-    if (m_symbols) xcb_key_symbols_free(m_symbols);
-}
+X11Windows::~X11Windows() = default;
 
 bool X11Windows::connect() {
     QMutexLocker lock(&m_mutex);
@@ -293,14 +292,13 @@ QImage X11Windows::icon(quint64 window) {
 bool X11Windows::openEvents() {
     if (m_notifier) return true;
     if (!m_presses.open()) return false;
-    m_symbols = xcb_key_symbols_alloc(m_presses.get());
     m_notifier = std::make_unique<QSocketNotifier>(m_presses.fileDescriptor(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readPresses(); });
     return true;
 }
 
 // Sent without waiting: the answer is read when it comes (or at the latest on release), so the panel maps meanwhile.
-Result<void, PlatformError> X11Windows::grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
+Result<void, PlatformError> X11Windows::grabKeyboard(KeyHandler onKey) {
     if (!openEvents()) return failure(PlatformError::notAvailable(panelFeature, m_presses.failure()));
     takeGrabAnswer(true); // an earlier request's
     xcb_connection_t* c = m_presses.get();
@@ -332,7 +330,7 @@ void X11Windows::takeGrabAnswer(bool wait) {
     m_onKey = nullptr;
 }
 
-void X11Windows::takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) {
+void X11Windows::takeKeysTypedDuringShortcuts(KeyHandler onKey) {
     if (m_hotKeys) m_hotKeys->setHeldKeysHandler(std::move(onKey));
 }
 
@@ -382,20 +380,13 @@ void X11Windows::readPresses() {
     takeGrabAnswer(false);
     bool pressed = false;
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
-        if ((event->response_type & 0x7F) == XCB_KEY_PRESS && m_onKey) {
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            const quint32 keysym = xcb_key_symbols_get_keysym(m_symbols, key->detail, (key->state & XCB_MOD_MASK_SHIFT) ? 1 : 0);
-            Qt::KeyboardModifiers mods;
-            if (key->state & XCB_MOD_MASK_SHIFT) mods |= Qt::ShiftModifier;
-            if (key->state & XCB_MOD_MASK_CONTROL) mods |= Qt::ControlModifier;
-            if (key->state & XCB_MOD_MASK_1) mods |= Qt::AltModifier;
-            if (key->state & XCB_MOD_MASK_4) mods |= Qt::MetaModifier;
-            // Latin-1 keysyms are their own characters.
-            const QString text = (keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF) ? QString(QChar(char16_t(keysym))) : QString();
-            m_onKey(keysym, text, mods);
-            continue;
+        const quint8 type = event->response_type & 0x7F;
+        if (type == XCB_MAPPING_NOTIFY) m_presses.refreshKeyboardMapping(event.get());
+        if (type == XCB_KEY_PRESS && m_onKey) {
+            const KeyHandler onKey = m_onKey; // a toggle key releases the keyboard, which drops it
+            onKey(X11HeldKey::of(m_presses, reinterpret_cast<xcb_key_press_event_t*>(event.get())));
         }
-        if ((event->response_type & 0x7F) != XCB_GE_GENERIC) continue;
+        if (type != XCB_GE_GENERIC) continue;
         const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event.get());
         if (ge->extension != m_xinputOpcode || ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS) continue;
         const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event.get());

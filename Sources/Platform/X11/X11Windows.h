@@ -33,10 +33,10 @@ public:
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
     void stopWatchingPresses() override;
-    Result<void, PlatformError> grabKeyboard(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
+    Result<void, PlatformError> grabKeyboard(KeyHandler onKey) override;
     bool holdsKeyboard() override;
     void releaseKeyboard() override;
-    void takeKeysTypedDuringShortcuts(std::function<void(quint32, QString, Qt::KeyboardModifiers)> onKey) override;
+    void takeKeysTypedDuringShortcuts(KeyHandler onKey) override;
     std::optional<QPoint> pointerIn(quint64 window) override;
 
     QList<ClientWindow> clientWindows() override;
@@ -68,8 +68,7 @@ private:
     quint8 m_xinputOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void(QPoint)> m_onPress;
-    std::function<void(quint32, QString, Qt::KeyboardModifiers)> m_onKey;
-    xcb_key_symbols_t* m_symbols = nullptr;
+    KeyHandler m_onKey;
     bool m_keyboardGrabbed = false;
     std::optional<unsigned> m_grabRequest; // the keyboard grab's sequence, until its answer is read
     X11FocusWatch m_focus;
