@@ -1,9 +1,9 @@
 #include "ondel/Capture.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
 #include "Platform/Pulse/PulseMicrophone.h"
 
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace ondel {
 
@@ -54,7 +54,7 @@ void Capture::acquire(User user, const QString& microphone, Opened done) {
             Q_EMIT self->failed();
         }, Qt::QueuedConnection);
     };
-    QtConcurrent::run([options, samples, failed]() -> Opening {
+    runOnWorker<Opening>(this, [options, samples, failed]() -> Opening {
         // A server without a microphone would record the monitor of an output; that is no microphone.
         const MicrophoneSearch found = PulseMicrophone::search(options.server, options.timeoutMs);
         if (found.microphones.isEmpty()) return {nullptr, noMicrophoneText(found)};
@@ -65,7 +65,7 @@ void Capture::acquire(User user, const QString& microphone, Opened done) {
                                            : QStringLiteral("The microphone could not be opened: %1.").arg(why)};
         }
         return {std::shared_ptr<PulseRecorder>(std::move(*recorder)), std::nullopt};
-    }).then(this, [this](Opening result) { opened(std::move(result.first), std::move(result.second)); });
+    }, [this](Opening result) { opened(std::move(result.first), std::move(result.second)); });
 }
 
 void Capture::opened(std::shared_ptr<PulseRecorder> recorder, std::optional<QString> failure) {

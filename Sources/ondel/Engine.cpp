@@ -10,6 +10,7 @@
 #include "ondel/RecordingPill.h"
 #include "ondel/Vocabulary.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
 #include "Paste/PasteKeystroke.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/XTestAccessibilityTrust.h"
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <QLocale>
-#include <QtConcurrent>
 
 namespace ondel {
 
@@ -177,14 +177,14 @@ void Engine::handle(const QJsonObject& command, Reply reply) {
 
 void Engine::withInputs(std::function<void(Inputs)> done) {
     const QByteArray server = m_options.soundServer;
-    QtConcurrent::run([server] {
+    runOnWorker<Inputs>(this, [server] {
         Inputs inputs;
         if (const auto found = PulseMicrophone::inputs(server)) {
             inputs.reachable = true;
             inputs.names = found->names;
         }
         return inputs;
-    }).then(this, std::move(done));
+    }, std::move(done));
 }
 
 QList<EngineModel> Engine::models() const {
@@ -199,14 +199,14 @@ void Engine::status(Reply reply) {
         bool accessibility = false;
     };
     const QByteArray server = m_options.soundServer;
-    QtConcurrent::run([server] {
+    runOnWorker<Checks>(this, [server] {
         Checks checks;
         const auto inputs = PulseMicrophone::inputs(server);
         checks.microphone = inputs && !inputs->names.isEmpty();
         const auto trusted = XTestAccessibilityTrust().isTrusted();
         checks.accessibility = trusted && *trusted;
         return checks;
-    }).then(this, [this, reply](Checks checks) {
+    }, [this, reply](Checks checks) {
         const auto model = modelInUse();
         const auto word = [](bool ready) { return ready ? QStringLiteral("ready") : QStringLiteral("unavailable"); };
         QJsonObject status{

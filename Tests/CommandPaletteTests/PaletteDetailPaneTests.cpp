@@ -3,6 +3,7 @@
 
 #include "CommandPalette/PaletteDetailPane.h"
 #include "Support/FakePaletteServices.h"
+#include "Support/OneProcessor.h"
 #include "Support/TestFolders.h"
 
 #include <QBuffer>
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <sched.h>
 
 namespace {
 
@@ -111,28 +110,6 @@ TEST(DetailPane, FilesAreReadOffTheMainThread) {
     EXPECT_TRUE(texts.contains("MODIFIED"));
     EXPECT_TRUE(pane.showsImage());
 }
-
-// Every thread of this process on one processor while it lives, all of them again after: a thread woken by another
-// then runs ahead of it, as a loaded machine has it often enough.
-struct OneProcessor {
-    cpu_set_t all;
-    OneProcessor() {
-        sched_getaffinity(0, sizeof all, &all);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        setForEveryThread(one);
-    }
-    ~OneProcessor() { setForEveryThread(all); }
-    static void setForEveryThread(const cpu_set_t& set) {
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            sched_setaffinity(pid_t(task.toInt()), sizeof set, &set);
-    }
-};
 
 // A read is handed back on a later turn of the event loop, never within the call that asks for it, however quickly
 // it finishes; so a newer call always outdates it. A read that finished before its hand-back was attached (the

@@ -9,6 +9,7 @@
 #include "ondel/EngineFiles.h"
 #include "ondel/EngineSettings.h"
 
+#include "HaldenCore/Core/WorkerTask.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 
 #include <QCursor>
@@ -27,7 +28,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 Q_LOGGING_CATEGORY(lcAnnotate, "com.quorlin.ondel.Annotate")
 
@@ -174,7 +174,7 @@ void AnnotateCapture::start(Reply reply) {
     auto stopped = [this](const QString& why) {
         QMetaObject::invokeMethod(this, [this, why] { stoppedByItself(why); }, Qt::QueuedConnection);
     };
-    QtConcurrent::run([recording, options, stopped]() -> std::optional<Refusal> {
+    runOnWorker<std::optional<Refusal>>(this, [recording, options, stopped]() -> std::optional<Refusal> {
         auto recorder = ScreenRecorder::start(options, stopped);
         if (!recorder) {
             QFile::remove(options.file);
@@ -186,7 +186,7 @@ void AnnotateCapture::start(Reply reply) {
         if (pointer) recording->pointer = std::move(*pointer);
         else qCWarning(lcAnnotate) << "Capturing without the pointer's trail:" << pointer.error();
         return std::nullopt;
-    }).then(this, [this, recording, reply](std::optional<Refusal> refused) {
+    }, [this, recording, reply](std::optional<Refusal> refused) {
         m_starting = false;
         if (refused) return reply(EngineReplies::error(*refused));
         m_recording = std::make_unique<Recording>(std::move(*recording));
