@@ -14,9 +14,15 @@
 # A fault is a start that ended by itself, ended with a status other than 0, or printed a report of the sanitizers
 # or of glibc's heap checks; each fault's output is kept in the folder printed at the end, with its core dump when
 # QUORLIN_START_LOOP_CORES=1 (for gdb).
-# The environment goes through to the application: QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 for accessibility on,
+# The environment goes through to the application: QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 for accessibility on (the
+# session's accessibility bus is started first; without it Qt's bridge stays off whatever the variable says),
 # GLIBC_TUNABLES=glibc.malloc.tcache_count=0 to have glibc check more frees, ASAN_OPTIONS and the like (without
 # them a sanitizer build runs with the options of scripts/sanitized-tests).
+# QUORLIN_START_LOOP_TOOL is put before the application's command: a start under it may take 300 s and its quit
+# 120 s, and the tool's reports count as faults. "valgrind --error-exitcode=99" (with QT_ENABLE_REGEXP_JIT=0: memcheck
+# cannot follow the code that PCRE2 compiles), or "env LD_PRELOAD=libtcmalloc_debug.so.4": gperftools' debug malloc
+# keeps freed blocks filled for a while and aborts, naming the block and the stack that freed it, when any library
+# (Qt and GLib too, where the sanitizers see nothing) wrote into one, at full speed and with every thread running.
 # Parallel loops make the load; the load average is sampled as each start begins.
 # Prints the counts, the faults with their first report line, the load, the starts slower than 1 s and the slowest.
 set -euo pipefail
@@ -29,6 +35,8 @@ quorlin="$(cd "$build" && pwd)/Sources/Quorlin/Quorlin"
 work=$(mktemp -d /tmp/quorlin-start-loop.XXXXXX)
 mkdir -p "$work/faults"
 limit=20 quit=10
+tool=${QUORLIN_START_LOOP_TOOL:-}
+[ -n "$tool" ] && limit=300 quit=120
 if nm -u "$quorlin" 2>/dev/null | grep -q '__asan_init\|__tsan_init'; then
   limit=120 quit=60
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}"
@@ -59,12 +67,20 @@ if [ "$BUS" = none ]; then
   unset DBUS_SESSION_BUS_ADDRESS
 else
   printf 'quorlin-bench' | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1 || true
+  # Qt's bridge joins the accessibility bus only when the desktop has started it, and then registers with the bus's
+  # registry in a blocking call: both are up before the start, as in a desktop session.
+  if [ "${QT_LINUX_ACCESSIBILITY_ALWAYS_ON:-0}" = 1 ]; then
+    a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      2>/dev/null)
+    [ -n "$a11y" ] && dbus-send --bus="$(echo $a11y)" --print-reply --dest=org.a11y.atspi.Registry \
+      /org/a11y/atspi/registry org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+  fi
 fi
 log="$OUT"
 touch "$home/run/started"
 if [ "${QUORLIN_START_LOOP_CORES:-0}" = 1 ]; then ulimit -c unlimited; cd "$home/run"; fi
 start=$(date +%s%N)
-"$QUORLIN" >"$log" 2>&1 &
+$TOOL "$QUORLIN" >"$log" 2>&1 &
 pid=$!
 result=hang
 for _ in $(seq 1 $((LIMIT * 20))); do
@@ -95,6 +111,9 @@ chmod +x "$work/one.sh"
 reports='ERROR: (Address|Leak)Sanitizer|runtime error:|WARNING: ThreadSanitizer'
 reports+='|(malloc|free|malloc_consolidate|realloc)\(\): |double free or corruption'
 reports+='|corrupted (size|double-linked|top size)'
+# Valgrind's tools (memcheck's errors, DRD's or Helgrind's races) and the debug allocator of gperftools
+# (LD_PRELOAD=libtcmalloc_debug.so.4), which sees a freed block written to by any library at full speed.
+reports+='|ERROR SUMMARY: [1-9]|Memory was written to after being freed|corrupted memory buffer'
 
 # One loop: starts number k, k + loops, ... and appends a line per start to the results.
 run_loop() {
@@ -109,7 +128,7 @@ run_loop() {
     load=$(cut -d' ' -f1 /proc/loadavg)
     out="$work/start-$i.log"
     read -r result ended status < <(HOME_DIR="$home" OUT="$out" QUORLIN="$quorlin" BUS="$bus" LIMIT=$limit QUIT=$quit \
-      dbus-run-session -- "$root/scripts/with-xvfb" "$work/one.sh" 2>/dev/null | tail -n1) || true
+      TOOL="$tool" dbus-run-session -- "$root/scripts/with-xvfb" "$work/one.sh" 2>/dev/null | tail -n1) || true
     [ -n "${result:-}" ] || result=unknown
     if [ "$result" = exited ] || [ "${status:-x}" != 0 ] || grep -Eq "$reports" "$out" 2>/dev/null; then
       fault=$(grep -Em1 "$reports" "$out" 2>/dev/null | tr -s ' ' | cut -c1-160 || true)
