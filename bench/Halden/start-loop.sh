@@ -19,10 +19,11 @@
 # GLIBC_TUNABLES=glibc.malloc.tcache_count=0 to have glibc check more frees, ASAN_OPTIONS and the like (without
 # them a sanitizer build runs with the options of scripts/sanitized-tests).
 # QUORLIN_START_LOOP_TOOL is put before the application's command: a start under it may take 300 s and its quit
-# 120 s, and the tool's reports count as faults. "valgrind --error-exitcode=99" (with QT_ENABLE_REGEXP_JIT=0: memcheck
-# cannot follow the code that PCRE2 compiles), or "env LD_PRELOAD=libtcmalloc_debug.so.4": gperftools' debug malloc
-# keeps freed blocks filled for a while and aborts, naming the block and the stack that freed it, when any library
-# (Qt and GLib too, where the sanitizers see nothing) wrote into one, at full speed and with every thread running.
+# 120 s, and the tool's reports count as faults. "valgrind --error-exitcode=99" (given start-loop.supp beside this
+# script) with QT_ENABLE_REGEXP_JIT=0, as memcheck cannot follow the code that PCRE2 compiles; or
+# "env LD_PRELOAD=libtcmalloc_debug.so.4": gperftools' debug malloc keeps freed blocks filled for a while and aborts,
+# naming the block and the stack that freed it, when any library (Qt and GLib too, where the sanitizers see
+# nothing) wrote into one, at full speed and with every thread running.
 # Parallel loops make the load; the load average is sampled as each start begins.
 # Prints the counts, the faults with their first report line, the load, the starts slower than 1 s and the slowest.
 set -euo pipefail
@@ -37,6 +38,7 @@ mkdir -p "$work/faults"
 limit=20 quit=10
 tool=${QUORLIN_START_LOOP_TOOL:-}
 [ -n "$tool" ] && limit=300 quit=120
+case "$tool" in valgrind*) tool="valgrind --suppressions=$root/bench/Halden/start-loop.supp ${tool#valgrind}" ;; esac
 if nm -u "$quorlin" 2>/dev/null | grep -q '__asan_init\|__tsan_init'; then
   limit=120 quit=60
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}"
