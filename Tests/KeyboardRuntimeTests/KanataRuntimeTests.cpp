@@ -35,14 +35,22 @@ TEST_F(KanataApplyTest, StartReloadsOnceAndEditsBurstIntoOneApply) {
 }
 
 TEST_F(KanataApplyTest, ChangeDuringApplyRunsExactlyOneMore) {
-    // The check takes a while, so the edits land while the apply runs.
-    writeExecutable(kanata, "[ \"$1\" = --check ] || exit 0\nsleep 0.6\n");
+    // The check holds until the test lets it go, so both edits land while the first apply runs however
+    // slowly this process is scheduled.
+    const QString release = dir.filePath("release");
+    writeExecutable(kanata, "[ \"$1\" = --check ] || exit 0\n"
+                            "while [ ! -e '" + release + "' ]; do sleep 0.02; done\n");
     start();
     ASSERT_TRUE(waitUntil([&] { return runtime->isApplying(); }));
     const int started = runtime->appliesStarted();
+    const qint64 revision = runtime->configRevision();
     writeFileBytes(layout, "(defsrc a)\n(deflayer one a)\n");
-    pump(250);
+    ASSERT_TRUE(waitUntil([&] { return runtime->configRevision() > revision; }));
     writeFileBytes(layout, "(defsrc a)\n(deflayer two a)\n");
+    ASSERT_TRUE(waitUntil([&] { return runtime->configRevision() > revision + 1; }));
+    pump(250);
+    ASSERT_EQ(runtime->appliesStarted(), started) << "the first apply is still held";
+    writeFileBytes(release, "");
     ASSERT_TRUE(waitUntil([&] { return runtime->appliesStarted() == started + 1; }));
     const int refreshes = runtime->refreshesStarted();
     EXPECT_EQ(refreshes, 0) << "no status probe between an apply and its queued re-run";
