@@ -175,13 +175,21 @@ void Engine::handle(const QJsonObject& command, Reply reply) {
     reply(EngineReplies::error(refusal("unknown-command", QStringLiteral("The voice engine doesn't know the command \"%1\".").arg(name))));
 }
 
+std::function<std::optional<QStringList>()> Engine::microphoneList() const {
+    if (m_options.microphones) return m_options.microphones;
+    return [server = m_options.soundServer]() -> std::optional<QStringList> {
+        const auto found = PulseMicrophone::inputs(server);
+        if (!found) return std::nullopt;
+        return found->names;
+    };
+}
+
 void Engine::withInputs(std::function<void(Inputs)> done) {
-    const QByteArray server = m_options.soundServer;
-    runOnWorker<Inputs>(this, [server] {
+    runOnWorker<Inputs>(this, [list = microphoneList()] {
         Inputs inputs;
-        if (const auto found = PulseMicrophone::inputs(server)) {
+        if (const auto names = list()) {
             inputs.reachable = true;
-            inputs.names = found->names;
+            inputs.names = *names;
         }
         return inputs;
     }, std::move(done));
@@ -198,11 +206,10 @@ void Engine::status(Reply reply) {
         bool microphone = false;
         bool accessibility = false;
     };
-    const QByteArray server = m_options.soundServer;
-    runOnWorker<Checks>(this, [server] {
+    runOnWorker<Checks>(this, [list = microphoneList()] {
         Checks checks;
-        const auto inputs = PulseMicrophone::inputs(server);
-        checks.microphone = inputs && !inputs->names.isEmpty();
+        const auto microphones = list();
+        checks.microphone = microphones && !microphones->isEmpty();
         const auto trusted = XTestAccessibilityTrust().isTrusted();
         checks.accessibility = trusted && *trusted;
         return checks;
@@ -240,15 +247,31 @@ void Engine::settingsSet(const QJsonObject& command, Reply reply) {
         reply(EngineReplies::error(refusal("invalid-value", QStringLiteral("A setting needs a key and a value."))));
         return;
     }
-    withInputs([this, reply, key = *key, value = *value](Inputs inputs) {
-        if (const auto refused = m_settings->set(key, value, inputs.names)) {
-            reply(EngineReplies::error(*refused));
-            return;
-        }
-        if (key == QLatin1String(EngineSettings::historyRetentionKey))
-            m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
-        reply(EngineReplies::ok());
+    // The workers may end in any order; the changes take effect in the order they came, so the last one stays.
+    auto change = std::make_shared<Change>(Change{*key, *value, std::move(reply), std::nullopt});
+    m_changes.push_back(change);
+    withInputs([this, change](Inputs inputs) {
+        change->inputs = std::move(inputs);
+        applyChanges();
     });
+}
+
+void Engine::applyChanges() {
+    while (!m_changes.empty() && m_changes.front()->inputs) {
+        const std::shared_ptr<Change> change = m_changes.front();
+        m_changes.pop_front();
+        apply(*change);
+    }
+}
+
+void Engine::apply(const Change& change) {
+    if (const auto refused = m_settings->set(change.key, change.value, change.inputs->names)) {
+        change.reply(EngineReplies::error(*refused));
+        return;
+    }
+    if (change.key == QLatin1String(EngineSettings::historyRetentionKey))
+        m_history->prune(m_settings->historyRetention(), QDateTime::currentMSecsSinceEpoch());
+    change.reply(EngineReplies::ok());
 }
 
 QJsonObject Engine::modelObject(const EngineModel& model, const std::optional<EngineModel>& inUse) const {

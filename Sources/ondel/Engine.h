@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ public:
         QString dataFolder;
         QString helper;     // the capture helper executable
         QByteArray soundServer; // empty: the session's sound server
+        // The sound server's microphones, asked on a worker thread; none when it cannot be reached. When empty, the
+        // sound server is asked.
+        std::function<std::optional<QStringList>()> microphones;
     };
 
     explicit Engine(Options options, QObject* parent = nullptr);
@@ -55,10 +59,19 @@ private:
         bool reachable = false;
         QStringList names;
     };
+    // A "settings-set" waiting for its turn.
+    struct Change {
+        QString key;
+        QString value;
+        Reply reply;
+        std::optional<Inputs> inputs; // once its worker has asked the sound server
+    };
 
     void status(Reply reply);
     void settingsGet(Reply reply);
     void settingsSet(const QJsonObject& command, Reply reply);
+    void applyChanges();
+    void apply(const Change& change);
     void modelList(Reply reply);
     void modelChoices(const QJsonObject& command, Reply reply);
     void modelUse(const QJsonObject& command, Reply reply);
@@ -71,6 +84,7 @@ private:
 
     // The server's microphones, asked on a worker thread; `done` runs on the main thread.
     void withInputs(std::function<void(Inputs)> done);
+    std::function<std::optional<QStringList>()> microphoneList() const;
     QList<EngineModel> models() const;
     std::optional<EngineModel> modelInUse() const;
     QJsonObject modelObject(const EngineModel& model, const std::optional<EngineModel>& inUse) const;
@@ -88,6 +102,8 @@ private:
     std::unique_ptr<RecordingFeedback> m_feedback;
     std::unique_ptr<QtPasteboard> m_pasteboard; // with a display only
     PasteKeystroke* m_paste = nullptr;
+    // The settings changes not yet applied, in the order they came.
+    std::deque<std::shared_ptr<Change>> m_changes;
 };
 
 } // namespace ondel

@@ -27,7 +27,10 @@ const QByteArray noSoundServer = "unix:/nonexistent/quorlin-test-sound";
 TEST(OndelHandBacks, AWorkersAnswerComesOnALaterTurnEvenWhenTheWorkerRanAhead) {
     if (!ChildTestRun::runsInOwnProcess({})) return; // the caller's lowered priority stays with the process
     QTemporaryDir data;
-    ondel::Engine engine({data.path(), QStringLiteral("/nonexistent/pennet-helper"), noSoundServer});
+    ondel::Engine engine({.dataFolder = data.path(),
+                          .helper = QStringLiteral("/nonexistent/pennet-helper"),
+                          .soundServer = noSoundServer,
+                          .microphones = {}});
     Capture capture(noSoundServer);
     using Answered = std::function<void(QString)>;
     const auto command = [&engine](QJsonObject command) {
