@@ -1,5 +1,6 @@
+#include "CapturePillText.h"
+
 #include "ondel/Annotate/AnnotateCapture.h"
-#include "ondel/Annotate/CapturePill.h"
 #include "ondel/EngineFiles.h"
 #include "ondel/EngineSettings.h"
 
@@ -8,12 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,16 +52,6 @@ private:
     bool m_mounted = false;
     const char* m_error = "";
 };
-
-QString pillText() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* pill = qobject_cast<ondel::CapturePill*>(window)) {
-            QStringList texts;
-            for (const QLabel* label : pill->findChildren<QLabel*>()) texts << label->text();
-            return texts.join(u'|');
-        }
-    return {};
-}
 
 // The disk fills while a capture runs and the capture is stopped: it says that the disk is full, keeps what was
 // recorded and leaves no empty plan to fail on. The test runs again in a user and mount namespace of its own, where
@@ -115,7 +104,7 @@ TEST(OndelCaptureFullDiskX11, AStopOnAFullDiskSaysSoKeepsTheRecordingAndLeavesNo
     EXPECT_EQ(recording().size(), 1) << "what was recorded is kept";
     for (const QFileInfo& plan : movies.entryInfoList({QStringLiteral("*.plan.json")}, QDir::Files))
         EXPECT_TRUE(QJsonDocument::fromJson(readFileBytes(plan.filePath())).isObject()) << "a plan that is not one: " << plan.size() << " bytes";
-    const QString text = pillText();
+    const QString text = capturePillText();
     EXPECT_TRUE(text.contains(QStringLiteral("There is not enough free space in %1 to make the movie.")
                                   .arg(ondel::EngineFiles::shownPath(movies.path()))))
         << text.toStdString();

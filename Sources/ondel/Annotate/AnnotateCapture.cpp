@@ -57,6 +57,7 @@ struct AnnotateCapture::Recording {
     // The X server's time of the keys and the pointer, onto the recorder's timeline.
     std::shared_ptr<ServerClock> clock;
     std::unique_ptr<PointerWatch> pointer;
+    quint64 number = 0; // which capture it is
     QString base;   // folder and name, without an extension
     QRect area;     // the recorded part of the screen
     QRect workArea; // where the pill goes
@@ -80,7 +81,9 @@ struct AnnotateCapture::Export {
     bool done = false;
 };
 
-AnnotateCapture::AnnotateCapture(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {}
+AnnotateCapture::AnnotateCapture(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
+    if (!m_services.startRecorder) m_services.startRecorder = &ScreenRecorder::start;
+}
 
 AnnotateCapture::~AnnotateCapture() {
     if (m_recording) {
@@ -154,6 +157,7 @@ void AnnotateCapture::start(Reply reply) {
                      QSize(qRound(geometry.width() * ratio) & ~1, qRound(geometry.height() * ratio) & ~1));
 
     auto recording = std::make_shared<Recording>();
+    recording->number = ++m_started;
     recording->base = newBaseName(folder, QDateTime::currentDateTime());
     recording->area = area;
     recording->workArea = screen->availableGeometry();
@@ -169,13 +173,12 @@ void AnnotateCapture::start(Reply reply) {
     if (microphone != EngineSettings::systemDefaultMicrophone) options.microphone = microphone.toUtf8();
 
     m_starting = true;
-    QPointer<AnnotateCapture> self(this);
     // The recorder calls from its thread; the capture joins that thread before it goes, so `this` is still there.
-    auto stopped = [this](const QString& why) {
-        QMetaObject::invokeMethod(this, [this, why] { stoppedByItself(why); }, Qt::QueuedConnection);
+    auto stopped = [this, number = recording->number](const QString& why) {
+        QMetaObject::invokeMethod(this, [this, number, why] { stoppedByItself(number, why); }, Qt::QueuedConnection);
     };
-    runOnWorker<std::optional<Refusal>>(this, [recording, options, stopped]() -> std::optional<Refusal> {
-        auto recorder = ScreenRecorder::start(options, stopped);
+    runOnWorker<std::optional<Refusal>>(this, [recording, options, stopped, startRecorder = m_services.startRecorder]() -> std::optional<Refusal> {
+        auto recorder = startRecorder(options, stopped);
         if (!recorder) {
             QFile::remove(options.file);
             return recorder.error();
@@ -188,7 +191,9 @@ void AnnotateCapture::start(Reply reply) {
         return std::nullopt;
     }, [this, recording, reply](std::optional<Refusal> refused) {
         m_starting = false;
+        const std::optional<QString> stoppedEarly = std::exchange(m_stoppedEarly, std::nullopt);
         if (refused) return reply(EngineReplies::error(*refused));
+        const quint64 number = recording->number;
         m_recording = std::make_unique<Recording>(std::move(*recording));
         installKeys();
         if (!m_pill) {
@@ -201,6 +206,8 @@ void AnnotateCapture::start(Reply reply) {
         m_overlay = new CaptureOverlay(m_recording->area, penRadius(m_recording->area.height()));
         qCInfo(lcAnnotate) << "Capturing" << m_recording->area << "into" << m_recording->raw();
         reply(EngineReplies::ok());
+        // It did start; it ends as any capture whose recorder stops, and the pill says why.
+        if (stoppedEarly) stoppedByItself(number, *stoppedEarly);
     });
 }
 
@@ -337,11 +344,18 @@ QString AnnotateCapture::keptText(const QString& why, const QString& raw) {
     return QStringLiteral("%1 What was recorded is kept in %2.").arg(why, shownPath(QFileInfo(raw).path()));
 }
 
-void AnnotateCapture::stoppedByItself(const QString& why) {
-    if (!m_recording) return;
+void AnnotateCapture::stoppedByItself(quint64 number, const QString& why) {
+    // Before its start is answered (the recorder may stop in its first moment): it ends once the start is.
+    if (m_starting && number == m_started) {
+        m_stoppedEarly = why;
+        return;
+    }
+    if (!m_recording || m_recording->number != number) return; // that capture has ended already
     const QString raw = finish().raw;
     qCWarning(lcAnnotate) << "The capture stopped:" << why;
-    if (m_pill) m_pill->showResult(keptText(why, raw), QFileInfo::exists(raw) ? raw : QString(), true);
+    const bool kept = QFileInfo::exists(raw);
+    const QString text = kept ? keptText(why, raw) : QStringLiteral("%1 Nothing was recorded.").arg(why);
+    if (m_pill) m_pill->showResult(text, kept ? raw : QString(), true);
 }
 
 void AnnotateCapture::exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ondel/Annotate/CapturePlan.h"
+#include "ondel/Annotate/ScreenRecorder.h"
 #include "ondel/EngineReplies.h"
 
 #include <QObject>
@@ -21,7 +22,6 @@ class CaptureOverlay;
 class CapturePill;
 class EngineSettings;
 class PointerWatch;
-class ScreenRecorder;
 
 // The annotated screen capture ("pennet-capture" start, stop, toggle): the screen under the pointer with the
 // microphone into a raw recording in the Videos folder's "Quorlin" folder, the pointer and the held ink keys
@@ -36,6 +36,8 @@ public:
         QByteArray soundServer;
         std::function<QString()> microphone; // a source name or "system-default"
         qint64 leastFreeBytes = 256ll << 20;  // a capture starts, and goes on, with this much free in the folder
+        // Starts the recorder, on a worker thread; ScreenRecorder::start when empty.
+        std::function<decltype(ScreenRecorder::start)> startRecorder{};
     };
 
     explicit AnnotateCapture(Services services, QObject* parent = nullptr);
@@ -74,13 +76,16 @@ private:
     static QString unfinishedText(const Finished& finished);
     // "<why> What was recorded is kept in <the recording's folder>."
     static QString keptText(const QString& why, const QString& raw);
-    void stoppedByItself(const QString& why);
+    // The recorder of the capture `number` stopped by itself.
+    void stoppedByItself(quint64 number, const QString& why);
     void exportMovie(const QString& plan, const QString& raw, const QString& movie, qint64 recordedMs);
     void exported(Export* job, bool succeeded, const QString& message);
     static void revealFile(const QString& file);
 
     Services m_services;
     bool m_starting = false;
+    quint64 m_started = 0;                 // the number of the last capture started
+    std::optional<QString> m_stoppedEarly; // why its recorder stopped by itself before its start was answered
     std::unique_ptr<Recording> m_recording;
     QList<Export*> m_exports;
     std::unique_ptr<X11GlobalHotKeys> m_keys;
