@@ -1,5 +1,7 @@
 #include "EngineProcess.h"
 
+#include "ondel/ConnectionGate.h"
+
 #include "VoiceTranscriptionTests/OndelTestSupport.h"
 
 #include <httplib.h>
@@ -194,9 +196,11 @@ TEST_F(OndelServer, SlowClientsHoldNoThreadAndAreClosedAtTheHeadDeadline) {
 
 // A burst of connections while the engine takes none (stopped here, descheduled on a busy machine) waits in its
 // listen queue. With a queue of 5, the later connects were dropped and tried again only a second (then three,
-// seven) later: never while the engine stayed stopped.
+// seven) later: never while the engine stayed stopped. The burst is as many as one peer may have waiting: of more,
+// those whose request has not arrived yet when they are taken (on a busy machine loopback data can come a moment
+// after its connection) are closed for the newer ones, as in a flood.
 TEST_F(OndelServer, ABurstOfConnectionsWaitsInTheListenQueueWhileTheEngineTakesNone) {
-    constexpr size_t burst = 40;
+    constexpr size_t burst = ondel::ConnectionGate::Limits{}.perPeer;
     const pid_t pid = pid_t(engine.pid());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     struct Resume {
