@@ -1,5 +1,6 @@
 #include "HotkeyEngine/CarbonHotkeyManager.h"
 #include "HotkeyEngine/ShortcutRegistry.h"
+#include "Platform/KeyTranslation.h"
 #include "Platform/X11/X11GlobalHotKeys.h"
 #include "Platform/X11/X11KeyPoster.h"
 #include "Support/ExpectedLog.h"
@@ -193,3 +194,32 @@ TEST_F(GlobalHotKeysX11Test, PassThroughLeavesTheUsersOwnModifiersDown) {
 }
 
 } // namespace
+
+// A backend whose handler was removed and which is then destroyed before the event loop turns (a capture ended,
+// the next one started in the same process): the read it had queued, and its notifier's signal once a newer
+// connection takes over the descriptor number, must not reach it; the newer backend gets its key.
+TEST(X11GlobalHotKeysLifetime, ANewerBackendGetsItsKeyAfterAnEarlierOneWasDroppedAndDestroyed) {
+    X11TestClient user;
+    const quint16 altBits = KeyTranslation::modifiersForX11Mask(mod1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto earlier = std::make_unique<X11GlobalHotKeys>();
+        ASSERT_TRUE(earlier->installHandler([](quint32, GlobalHotKeys::Event) {}));
+        ASSERT_TRUE(earlier->registerHotKey(1, kKey, altBits));
+        earlier->removeHandler();
+        earlier.reset();
+
+        X11GlobalHotKeys newer;
+        QList<GlobalHotKeys::Event> events;
+        ASSERT_TRUE(newer.installHandler([&](quint32 id, GlobalHotKeys::Event event) {
+            if (id == 2) events.append(event);
+        }));
+        ASSERT_TRUE(newer.registerHotKey(2, kKey, altBits));
+        user.press(altL);
+        user.tap(letterK);
+        user.release(altL);
+        user.sync();
+        EXPECT_TRUE(waitUntil([&] { return events.size() == 2; }, 3000)) << events.size() << " events";
+        newer.removeHandler();
+    }
+}

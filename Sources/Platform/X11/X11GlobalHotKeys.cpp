@@ -43,7 +43,7 @@ Result<void, PlatformError> X11GlobalHotKeys::installHandler(Handler handler) {
     m_handler = std::move(handler);
     if (!m_notifier) {
         m_notifier = std::make_unique<QSocketNotifier>(m_connection.fileDescriptor(), QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &m_receiver, [this] { readEvents(); });
     }
     scheduleRead();
     return {};
@@ -55,8 +55,12 @@ void X11GlobalHotKeys::removeHandler() {
 }
 
 void X11GlobalHotKeys::dropNotifier() {
-    // May run inside the notifier's own signal.
-    if (m_notifier) m_notifier.release()->deleteLater();
+    // May run inside the notifier's own signal. Until it is deleted it must not call this object, which may be gone
+    // by then, its descriptor number taken by another connection.
+    if (!m_notifier) return;
+    m_notifier->setEnabled(false);
+    QObject::disconnect(m_notifier.get(), nullptr, &m_receiver, nullptr);
+    m_notifier.release()->deleteLater();
 }
 
 Result<void, HotKeyRefusal> X11GlobalHotKeys::registerHotKey(quint32 hotKeyId, quint16 keyCode,
@@ -173,7 +177,7 @@ bool X11GlobalHotKeys::isSystemShortcut(quint16, quint16) {
 
 void X11GlobalHotKeys::scheduleRead() {
     // Events that arrived while waiting for a reply sit in xcb's queue; the socket does not announce them.
-    if (m_notifier) QMetaObject::invokeMethod(m_notifier.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+    if (m_notifier) QMetaObject::invokeMethod(&m_receiver, [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 void X11GlobalHotKeys::readEvents() {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPoint>
 
 #include <functional>
@@ -63,6 +64,8 @@ private:
     XcbConnection m_connection;
     Handler m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // The context of the notifier's signal and of queued reads: they end with this object.
+    QObject m_receiver;
     QHash<quint32, Grab> m_grabs;             // hot-key number -> its grabs
     QHash<quint32, quint32> m_combos;         // (key code, mask) -> hot-key number
     QHash<xcb_keycode_t, quint32> m_pressed;  // key held now -> hot-key number it fired
