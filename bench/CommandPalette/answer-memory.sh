@@ -15,7 +15,7 @@ export ANSWER_SHOT="${ANSWER_SHOT:+$(realpath -m "$ANSWER_SHOT")}" ANSWER_APPEAR
 export QUORLIN="$build/Sources/Quorlin/Quorlin" WATCH="$build/bench/CommandPalette/AnswerEngineMemoryBench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WORK="$work"
+export WORK="$work" SESSION_HOME="$root/bench/session-home.sh"
 
 cat > "$work/provider.py" <<'PY'
 import http.server, json, sys, time
@@ -49,10 +49,7 @@ PY
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -u
-home=$WORK/home
-mkdir -p "$home/run" "$home/data/Quorlin" && chmod 700 "$home/run"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-  XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/run
+. "$SESSION_HOME"
 python3 "$WORK/provider.py" > "$WORK/port" &
 provider=$!
 for _ in $(seq 1 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done

@@ -16,15 +16,12 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 export QUORLIN="$build/Sources/Quorlin/Quorlin" PING="$build/bench/CommandPalette/libMainThreadPing.so" OPENINGS="$openings"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WORK="$work"
+export WORK="$work" SESSION_HOME="$root/bench/session-home.sh"
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -u
-home=$WORK/home
-mkdir -p "$home/run" && chmod 700 "$home/run"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-  XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/run
+. "$SESSION_HOME"
 printf 'quorlin-bench' | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1 || true
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!

@@ -14,13 +14,12 @@ build="$(cd "$build" && pwd)"
 export QUORLIN="$build/Sources/Quorlin/Quorlin" SECONDS_WINDOW="$seconds" FEATURES="$features"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WORK="$work"
+export WORK="$work" SESSION_HOME="$root/bench/session-home.sh"
 
 cat > "$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 set -u
-home=$WORK/home
-mkdir -p "$home/run" "$home/data/Quorlin" && chmod 700 "$home/run"
+. "$SESSION_HOME"
 if [ -n "$FEATURES" ]; then
   python3 - "$home/data/Quorlin/config.json" "$FEATURES" <<'PY'
 import json, sys
@@ -29,8 +28,6 @@ sections = {"display": "betterDisplay", "routine": "routine"}
 json.dump({sections[f]: {"enabled": True} for f in features if f in sections}, open(path, "w"))
 PY
 fi
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-  XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/run
 pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-null-sink --load=module-native-protocol-unix \
   >/dev/null 2>&1 &
 pulse=$!
