@@ -103,9 +103,11 @@ struct FrameSlot {
     QFuture<Result<>> job;
 };
 
-// The frame pump: source frames in presentation order, each output frame showing the newest source frame
-// that is not more than half a millisecond later than the output time. Output frames are composed on the
-// thread pool while the next source frame is decoded, and handed to the encoder in order.
+// The frame pump: source frames in presentation order, each output frame showing the source frame nearest its
+// output time (the newest one before the middle between it and the next output time; of two as near, the
+// earlier). A picture is thus never more than half a frame off its sound, also when the recording's frames lie
+// a little after the output times, as a screen grabber's do. Output frames are composed on the thread pool
+// while the next source frame is decoded, and handed to the encoder in order.
 class ExportFrames {
 public:
     // Each frame in flight holds its picture, an ink layer (only once there is ink) and a source picture (about
@@ -128,9 +130,12 @@ public:
 
     Result<> run() {
         if (auto first = advance(); !first) return first;
+        // A microsecond short of the middle, so that a frame lying there goes to the earlier output time however
+        // its time stamp rounds.
+        const double reach = 500.0 / double(m_plan.fps) - 0.001;
         for (qint64 tick = 0; tick < m_total; ++tick) {
             const double t = double(tick) * 1000.0 / double(m_plan.fps);
-            while (m_pending && m_pendingMs <= t + 0.5) {
+            while (m_pending && m_pendingMs < t + reach) {
                 m_current = std::move(m_pending);
                 m_picture.reset();
                 if (auto next = advance(); !next) return next;

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace pennet;
 
@@ -87,6 +88,21 @@ protected:
         return samples;
     }
 
+    // On the movie's time line (each stream from its own start), in ms: the first loud sample and the first white
+    // frame at 30 frames a second; nothing when there is none.
+    std::optional<double> beepMs() {
+        const QList<qint16> samples = sound();
+        const auto loud = std::find_if(samples.begin(), samples.end(), [](qint16 s) { return std::abs(s) > 6000; });
+        if (loud == samples.end()) return std::nullopt;
+        return (double(loud - samples.begin()) / 48000 + streamSeconds("a", "start_time")) * 1000;
+    }
+    std::optional<double> whiteMs() {
+        const QList<double> y = brightness();
+        const auto white = std::find_if(y.begin(), y.end(), [](double v) { return v > 128; });
+        if (white == y.end()) return std::nullopt;
+        return double(white - y.begin()) * 1000 / 30 + streamSeconds("v", "start_time") * 1000;
+    }
+
     // One value of the first stream of a type ("v" or "a"), in seconds.
     double streamSeconds(const char* type, const char* key) {
         return probe({"-select_streams", type, "-show_entries", QStringLiteral("stream=%1").arg(key)}).section('=', 1).toDouble();
@@ -113,7 +129,7 @@ TEST_F(HelperExport, WritesTheWholeMovieWithProgressAndTheDoneLine) {
     EXPECT_TRUE(probe({"-show_entries", "format_tags=major_brand"}).contains("major_brand=isom"));
 }
 
-TEST_F(HelperExport, ShowsTheNewestSourceFrameOfEachOutputTime) {
+TEST_F(HelperExport, ShowsTheSourceFrameNearestEachOutputTime) {
     REQUIRE_MOVIE(fast, "count-60fps.mov");
     REQUIRE_MOVIE(late, "count-late.mov");
     REQUIRE_MOVIE(shortMovie, "count-short.mov");
@@ -124,12 +140,13 @@ TEST_F(HelperExport, ShowsTheNewestSourceFrameOfEachOutputTime) {
     ASSERT_EQ(y.size(), 30);
     for (int k = 0; k < 30; ++k) EXPECT_NEAR(y[k], 16 + 3 * 2 * k, 1.5) << k;
 
-    // A recording whose first frame is at 39 ms shows it from 0 until its second frame is due.
+    // A recording whose first frame is at 40 ms shows it from 0; its second frame, at 73 ms, is nearer 67 ms than 100.
     ASSERT_EQ(run(plan(late, 1001, 30)).status, 0);
     y = brightness();
     ASSERT_EQ(y.size(), 31); // 30.03 frames, rounded up
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(y[k], 16, 1.5) << k;
-    EXPECT_NEAR(y[3], 22, 1.5);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(y[k], 16, 1.5) << k;
+    EXPECT_NEAR(y[2], 22, 1.5);
+    EXPECT_NEAR(y[3], 28, 1.5);
 
     // A recording shorter than the export holds its last frame.
     ASSERT_EQ(run(plan(shortMovie, 1000, 30)).status, 0);
@@ -248,20 +265,37 @@ TEST_F(HelperExport, LaysTheSoundWhereItIsInItsFileSoThatItKeepsWithThePicture) 
         voiced.insert("audioLengthMs", c.audioLengthMs);
         ASSERT_EQ(run(voiced).status, 0);
 
-        const QList<qint16> samples = sound();
-        const qsizetype loud = std::find_if(samples.begin(), samples.end(), [](qint16 s) { return std::abs(s) > 6000; }) - samples.begin();
-        ASSERT_LT(loud, samples.size()) << "no beep";
-        const double beepMs = (double(loud) / 48000 + streamSeconds("a", "start_time")) * 1000;
-        EXPECT_NEAR(beepMs, c.beepMs, 20);
+        const std::optional<double> beep = beepMs();
+        ASSERT_TRUE(beep) << "no beep";
+        EXPECT_NEAR(*beep, c.beepMs, 20);
         EXPECT_NEAR(streamSeconds("a", "duration"), c.seconds, 0.05);
         if (c.audioStartMs == 0) {
-            const QList<double> y = brightness();
-            const qsizetype white = std::find_if(y.begin(), y.end(), [](double v) { return v > 128; }) - y.begin();
-            ASSERT_LT(white, y.size()) << "no white picture";
-            const double whiteMs = double(white) * 1000 / 30 + streamSeconds("v", "start_time") * 1000;
-            EXPECT_NEAR(beepMs, whiteMs, 40) << "the sound and the picture that came together in the recording";
+            const std::optional<double> white = whiteMs();
+            ASSERT_TRUE(white) << "no white picture";
+            EXPECT_NEAR(*beep, *white, 40) << "the sound and the picture that came together in the recording";
             EXPECT_GE(streamSeconds("a", "duration"), streamSeconds("v", "duration") - 0.1);
         }
+    }
+}
+
+// A screen grab's frames lie a few milliseconds after the output's frame times (the engine's did 2-11 ms): the
+// picture that turned white with the beep must come within half a frame of it, not a whole frame later.
+TEST_F(HelperExport, KeepsThePictureWithinHalfAFrameOfItsSoundWhenFramesLieBetweenOutputTimes) {
+    for (const int lagMs : {2, 11, 25}) {
+        SCOPED_TRACE(lagMs);
+        const std::string name = "white-after-tick-" + std::to_string(lagMs) + ".mkv";
+        REQUIRE_MOVIE(movie, name.c_str());
+        QJsonObject voiced = plan(movie, 3000, 30);
+        voiced.insert("audio", movie);
+        voiced.insert("audioLengthMs", 3000);
+        ASSERT_EQ(run(voiced).status, 0);
+
+        const std::optional<double> beep = beepMs();
+        ASSERT_TRUE(beep) << "no beep";
+        EXPECT_NEAR(*beep, 1000 + lagMs, 2) << "the sound stays where it was";
+        const std::optional<double> white = whiteMs();
+        ASSERT_TRUE(white) << "no white picture";
+        EXPECT_LE(std::abs(*beep - *white), 1000.0 / 30 / 2 + 1) << "white at " << *white << " ms";
     }
 }
 

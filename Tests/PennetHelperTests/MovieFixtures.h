@@ -18,11 +18,12 @@ public:
     QString movie(const QString& name, QString* error = nullptr) {
         const QString path = m_dir.filePath(name);
         if (QFileInfo::exists(path)) return path;
-        // ffmpeg writes a display matrix only when it copies the stream: the portrait movie takes two steps.
-        if (name == "portrait.mov") {
-            const QString source = movie("landscape-1s.mov", error);
+        // ffmpeg writes a display matrix only when it copies the stream, and keeps a picture's own start beside a
+        // sound that starts at 0 only when it copies the picture: these movies take two steps.
+        if (const QString first = firstStep(name); !first.isEmpty()) {
+            const QString source = movie(first, error);
             if (source.isEmpty()) return {};
-            const QString failed = ffmpeg({"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90", path});
+            const QString failed = ffmpeg(secondStep(name, source) + QStringList{path});
             if (!failed.isEmpty()) {
                 if (error) *error = failed;
                 return {};
@@ -41,6 +42,25 @@ public:
     QString folder() const { return m_dir.path(); }
 
 private:
+    // "white-after-tick-N.mkv": a screen grab's picture, 30 frames a second, each N ms after the output's frame
+    // times, black until the frame at 1 s + N ms, then white; its sound starts at 0 and beeps from that moment on.
+    static QString lagOf(const QString& name) {
+        return QString::number(name.section(QStringLiteral("tick-"), 1).section(u'.', 0, 0).toInt() / 1000.0, 'f', 3);
+    }
+
+    static QString firstStep(const QString& name) {
+        if (name == "portrait.mov") return QStringLiteral("landscape-1s.mov");
+        if (name.startsWith("white-after-tick-")) return "picture-" + name;
+        return {};
+    }
+
+    static QStringList secondStep(const QString& name, const QString& source) {
+        if (name == "portrait.mov") return {"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90"};
+        return {"-copyts", "-i", source, "-f", "lavfi", "-i",
+                QStringLiteral("aevalsrc='if(between(t\\,1+%1\\,1.2+%1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=3").arg(lagOf(name)),
+                "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "pcm_s16le"};
+    }
+
     static QStringList recipe(const QString& name) {
         const QStringList video1080 = {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10"};
         const auto small = [](const char* seconds) {
@@ -82,6 +102,9 @@ private:
                     "-itsoffset", "0.5", "-f", "lavfi", "-i",
                     "aevalsrc='if(between(t\\,0.5\\,0.7)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=2.5", "-map", "0:v", "-map", "1:a",
                     "-c:v", "libx264", "-c:a", "pcm_s16le"};
+        if (name.startsWith("picture-white-after-tick-"))
+            return {"-f", "lavfi", "-i", "color=black:s=320x240:r=30:d=3,format=gray,geq=lum='if(gte(T\\,1)\\,255\\,0)',format=yuv420p",
+                    "-c:v", "libx264", "-output_ts_offset", lagOf(name)};
         if (name == "sine.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100:duration=5", "-c:a", "aac"};
         if (name == "one-frame.mov")
             return {"-f", "lavfi", "-i", "color=c=red:s=64x64:r=2500", "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast",
