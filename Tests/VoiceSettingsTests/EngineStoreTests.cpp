@@ -137,6 +137,9 @@ TEST_F(StoreFixture, ChangesReportTheirLabelAfterTheReload) {
         EXPECT_EQ(store->revision(), revision + 1) << "the reload itself succeeded";
         fake.script(c.command, {});
     }
+    // The install's progress watch makes one more check after the preparation has ended; the last change's
+    // requests are counted once it has.
+    ASSERT_TRUE(waitUntil([&] { return !store->isWatchingProgress(); }));
     fake.clear();
     await([&](OndelEngineStore::Done d) { store->set("history_retention", OndelSettingValue::string("day"), d); });
     EXPECT_FALSE(store->error()) << "a change that worked, and its full reload, clear the error";
