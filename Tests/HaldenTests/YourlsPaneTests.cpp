@@ -5,6 +5,7 @@
 #include "Halden/Settings/PaneShortcutsSection.h"
 #include "Halden/Settings/SettingsPanes.h"
 #include "HaldenCore/Config/ConfigManager.h"
+#include "HaldenCore/Services/KeychainManager.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Progress/QNSpinner.h"
@@ -53,7 +54,13 @@ struct YourlsPaneFixture {
         PlatformRegistry::shared().reset<SecretStore>();
     }
 
-    std::optional<QString> stored() const {
+    // What the keyring holds once the writes asked of it so far are done: they run on the keyring worker in the
+    // order asked, so a marker queued after them answers when they have.
+    std::optional<QString> stored() {
+        QObject context;
+        bool drained = false;
+        KeychainManager::onKeyringWorker<bool>(&context, [] { return true; }, [&drained](bool) { drained = true; });
+        EXPECT_TRUE(waitUntil([&] { return drained; })) << "the keyring worker did not finish";
         const auto key = qMakePair(service, YourlsModule::signatureAccount);
         return store->items.contains(key) ? std::optional(store->items.value(key)) : std::nullopt;
     }
