@@ -183,7 +183,8 @@ TEST(IntegrationWiring, ReloadFollowsTheSections) {
     QTest::qWait(100);
     EXPECT_EQ(w.github.requestCount(), 1);
     w.change([&](HaldenConfig& c) { c.github.projectDirectories = {w.folder.file(QStringLiteral("Other"))}; });
-    ASSERT_TRUE(waitUntil([&] { return w.github.requestCount() == 2; }));
+    // A refresh still running when the module is switched off fills its lists again, so it ends first.
+    ASSERT_TRUE(waitUntil([&] { return w.github.requestCount() == 2 && !gh->isFetching(); }));
 
     // Any change of the Home Assistant section refreshes it.
     w.change([](HaldenConfig& c) { c.homeAssistant.enabledEntityIds = QStringList{}; });
