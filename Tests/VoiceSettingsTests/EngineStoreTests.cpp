@@ -3,6 +3,7 @@
 // addition fails.
 #include "VoiceSettingsSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -206,14 +207,21 @@ TEST_F(StoreFixture, TwoOverlappingInstallsAreWatchedOnce) {
     ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
     EXPECT_FALSE(afterFirst) << "the first to finish clears the id";
 
-    // One watch: a status every interval, not two.
+    // One watch: its rounds (status, models, choices) follow one another, an interval apart, so four statuses
+    // take at least three intervals; two watches would interleave their rounds and send four in one.
     fake.clear();
-    QTest::qWait(520);
-    const qsizetype statuses = fake.commandNames().count("status");
-    EXPECT_GE(statuses, 3);
-    EXPECT_LE(statuses, 11);
+    QElapsedTimer watched;
+    watched.start();
+    ASSERT_TRUE(waitUntil([&] { return fake.commandNames().count("status") >= 4; }));
+    const qint64 elapsed = watched.elapsed();
+    QStringList names = fake.commandNames();
     store->cancelProgressWatch();
     EXPECT_FALSE(store->isWatchingProgress());
+    names.remove(0, names.indexOf("status")); // the end of a round under way at the clear
+    QStringList rounds;
+    while (rounds.size() < names.size()) rounds << "status" << "model-list" << "model-choices";
+    EXPECT_EQ(names, rounds.mid(0, names.size()));
+    EXPECT_GE(elapsed, 2 * store->progressIntervalMs);
 }
 
 TEST_F(StoreFixture, APartialReloadKeepsWhatFailedAndTouchesNothingElse) {
