@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace {
 
 using Kind = TimeTrackingPaneModel::Connection::Kind;
@@ -159,17 +161,21 @@ TEST(TimeTrackingPane, ChecksOnEveryShowingAndOnCheckButNeverTwiceFromTheButton)
 TEST(TimeTrackingPane, OverlappingChecksEachApplyAndTheLastToEndDecides) {
     std::atomic<int> served = 0; // before the fixture, so it outlives the server that counts with it
     TimeTrackingPaneFixture f;
-    // The first check is answered late, the second at once.
-    f.server.setHandler([&](const FakeHTTPServer::Request&) {
-        return ++served == 1 ? FakeHTTPServer::Reply{200, R"({"login":"slow"})", "application/json", 1000}
-                             : FakeHTTPServer::Reply{200, R"({"login":"fast"})"};
+    // After the fixture, so that it goes first: a test that stops early lets the held answer go.
+    std::promise<void> fastShown;
+    // The first check is answered once the second's answer shows, the second at once.
+    f.server.setHandler([&served, held = fastShown.get_future().share()](const FakeHTTPServer::Request&) {
+        if (++served > 1) return FakeHTTPServer::Reply{200, R"({"login":"fast"})"};
+        held.wait();
+        return FakeHTTPServer::Reply{200, R"({"login":"slow"})"};
     });
     f.pane->show();
     ASSERT_TRUE(waitUntil([&] { return f.server.requestCount() == 1; }));
     f.pane->hide();
     f.pane->show();
-    ASSERT_TRUE(waitUntil([&] { return f.status() == "Connected as fast"; }));
-    ASSERT_TRUE(waitUntil([&] { return f.status() == "Connected as slow"; }));
+    ASSERT_TRUE(waitUntil([&] { return f.status() == "Connected as fast"; })) << f.status().toStdString();
+    fastShown.set_value();
+    ASSERT_TRUE(waitUntil([&] { return f.status() == "Connected as slow"; })) << f.status().toStdString();
 }
 
 TEST(TimeTrackingPane, StoresTheFieldsAsTypedAndKeepsTheResultWhileEditing) {
