@@ -77,6 +77,12 @@ protected:
         return value;
     }
     QRect frameOf(QWidget* panel) { return desk.clientRect(xcb_window_t(panel->winId())); }
+    // Placed at `x` and mapped by the window manager: a new window reads as placed a moment before it is
+    // mapped, and a press in that moment (long on a busy machine) goes to the desktop below.
+    bool waitShownAt(QWidget* panel, int x) {
+        return QTest::qWaitFor([&] { return frameOf(panel).x() == x && desk.isViewable(xcb_window_t(panel->winId())); },
+                               3000);
+    }
     bool waitVisible(QWidget* panel, bool visible) {
         return QTest::qWaitFor([&] { return panel->isVisible() == visible; }, 3000);
     }
@@ -106,7 +112,7 @@ TEST_F(TaskPanelDesk, clickOnTabExpandsAndHeaderClickCollapses) {
     controller->show();
     QWidget* tab = controller->collapsedPanel();
     QWidget* panel = controller->expandedPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    ASSERT_TRUE(waitShownAt(tab, -8));
     click(QPoint(10, 108));
     ASSERT_TRUE(waitVisible(panel, true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isVisible() && !controller->isTransitioning(); }, 3000));
@@ -122,7 +128,7 @@ TEST_F(TaskPanelDesk, clickOnTabExpandsAndHeaderClickCollapses) {
 TEST_F(TaskPanelDesk, dragToTheRightEdgeSnapsAndIsStored) {
     controller->show();
     QWidget* tab = controller->collapsedPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    ASSERT_TRUE(waitShownAt(tab, -8));
     drag(QPoint(10, 108), QPoint(1700, 540));
     // The drop stores the placement. The tab docks to the nearer side already while it is dragged, so its place
     // alone does not say that the drop has been handled.
@@ -163,7 +169,7 @@ TEST_F(TaskPanelDesk, removingThePanelsMonitorPlacesItOnTheMainScreen) {
     ASSERT_TRUE(split);
     controller->show();
     QWidget* tab = controller->collapsedPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    ASSERT_TRUE(waitShownAt(tab, -8));
     // Dropped near the right side of the second monitor: docks at its right edge.
     drag(QPoint(10, 108), QPoint(1900, 500));
     ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.value(TaskOverlayController::placementKey).isValid(); }, 10000));
@@ -391,7 +397,7 @@ TEST_F(TaskPanelDesk, withoutACompositorTheTabWithdrawsInsteadOfFading) {
     ASSERT_FALSE(X11Windows().hasCompositor());
     controller->show();
     QWidget* tab = controller->collapsedPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(tab).x() == -8; }, 3000));
+    ASSERT_TRUE(waitShownAt(tab, -8));
     QList<QRect> shown;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {

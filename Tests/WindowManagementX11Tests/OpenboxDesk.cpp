@@ -166,6 +166,13 @@ QRect OpenboxDesk::clientRect(xcb_window_t window) {
     return r;
 }
 
+bool OpenboxDesk::isViewable(xcb_window_t window) {
+    auto* attributes = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 OpenboxDesk::Extents OpenboxDesk::extents(xcb_window_t window) {
     const QList<quint32> v = cardinals(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
     if (v.size() < 4) return {};

@@ -44,7 +44,10 @@ public:
     bool activate(xcb_window_t window);
     xcb_window_t activeWindow();
 
+    // Where the window is, also while the window manager has not mapped it yet.
     QRect clientRect(xcb_window_t window);
+    // Mapped, with every ancestor: the pointer and the keys can reach it.
+    bool isViewable(xcb_window_t window);
     Extents extents(xcb_window_t window);
     QRect outerFrame(xcb_window_t window);
     // Waits until the outer frame is within `tolerance` of `expected` on every side.
