@@ -28,8 +28,9 @@ struct DashboardFixture : HUDPresenter {
     int changes = 0;
     std::unique_ptr<TimeTrackingModule> module;
 
-    // An endless answer needs a longer idle time-out than a busy machine may leave between two reads.
-    explicit DashboardFixture(int timeoutMs = 500) {
+    // A time-out well beyond what a busy machine may leave between a request and its answer; a test of a stall
+    // gives a shorter one, an endless answer a longer one.
+    explicit DashboardFixture(int timeoutMs = 5000) {
         base = dashboard.url().toString();
         TimeTrackingModule::Dependencies d;
         d.now = [this] { return clock; };
@@ -154,7 +155,7 @@ TEST(TimeTrackingModule, FailuresShowTheirTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        DashboardFixture f(c.reply && c.reply->endless ? 15000 : 500);
+        DashboardFixture f(!c.reply ? 5000 : c.reply->endless ? 15000 : c.reply->delayMs > 0 ? 500 : 5000);
         if (c.reply) f.dashboard.script("GET", "/api/projects", {*c.reply});
         if (!c.base.isEmpty()) f.setBase(c.base);
         ASSERT_TRUE(f.load());
