@@ -24,6 +24,10 @@ TEST(CoordinatorHotKeys, AKeyStrokeReachesTheModuleUntilThePaletteSuspendsIt) {
     QStringList events;
     ModuleCoordinator::Environment env = ModuleCoordinator::Environment::standard();
     env.recordEvent = [&](const QString& name) { events << name; };
+    // The shared feedback service reads the shared configuration, a second manager of this folder whose first
+    // load sweeps the temporary file of a write of `config` still under way (at load 66 that write then failed).
+    env.startFeedback = nullptr;
+    env.applyFeedback = nullptr;
     const ModifierSet controlOption = ModifierSet::leftControl | ModifierSet::leftOption;
     ModuleCoordinator coordinator(
         config,
