@@ -230,6 +230,9 @@ TEST(TypingSimulatorModule, WaitsForTheShortcutKeysToBeReleased) {
 
 TEST(TypingSimulatorModule, EscapeStopsTheRunIsSwallowedAndOurOwnEscapeIsNot) {
     TypingFixture f;
+    // A countdown of 2 s (50 of the fixture's 40 ms seconds), so that the keys below come during it also on a
+    // busy machine: at load 69 the fixture's 120 ms had run out before the Escape and typing had begun.
+    f.settings.startCountdownSeconds = 50;
     f.pasteboard->setPlainText("never typed");
     f.module->start();
     ASSERT_TRUE(waitUntil([&] { return f.taps->hasTap() && !f.presenter.messages.isEmpty(); }, 2000));
@@ -244,7 +247,7 @@ TEST(TypingSimulatorModule, EscapeStopsTheRunIsSwallowedAndOurOwnEscapeIsNot) {
     ASSERT_TRUE(f.finished(1000));
     EXPECT_EQ(f.lastMessage(), "Typing stopped");
     EXPECT_FALSE(f.taps->hasTap());
-    QTest::qWait(250); // past the countdown
+    QTest::qWait(2200); // past the countdown
     EXPECT_TRUE(f.typer->calls.isEmpty());
 }
 
