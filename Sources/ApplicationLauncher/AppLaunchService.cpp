@@ -5,6 +5,7 @@
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "Platform/OpenFailure.h"
 #include "Platform/PlatformRegistry.h"
+#include "Platform/ScreenLayout.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -18,7 +19,10 @@ AppLaunchService& AppLaunchService::shared() {
         d.workspace = [] { return PlatformRegistry::shared().get<Workspace>(); };
         d.focusedWindowFrame = []() -> std::optional<QRect> {
             auto control = PlatformRegistry::shared().get<WindowControl>();
-            return control ? focusedWindowFrame(*control) : std::nullopt;
+            const std::optional<QRect> frame = control ? focusedWindowFrame(*control) : std::nullopt;
+            const auto layout = PlatformRegistry::shared().get<ScreenLayout>();
+            if (frame && layout) return layout->toolkitRect(*frame); // the highlight is one of our windows
+            return frame;
         };
         d.mainScreenFrame = []() -> std::optional<QRect> {
             if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();

@@ -19,7 +19,7 @@ class AppLaunchService {
 public:
     struct Dependencies {
         std::function<std::shared_ptr<Workspace>()> workspace;
-        std::function<std::optional<QRect>()> focusedWindowFrame; // outer frame of the focused window
+        std::function<std::optional<QRect>()> focusedWindowFrame; // outer frame of the focused window, on the desk
         std::function<std::optional<QRect>()> mainScreenFrame;    // the main screen's work area
         std::function<void(QRect, double)> pulse;                  // the highlight, rectangle and seconds
         std::function<std::optional<QString>()> defaultBrowser;    // the configured browser's desktop id

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QRectF>
 
 #include <optional>
 
-// One screen in the window system's space: points, origin at the bottom-left corner of the primary screen,
+// One screen in the window system's space: its pixels, origin at the bottom-left corner of the primary screen,
 // y growing upwards. `visibleFrame` leaves out what panels and docks reserve.
 struct ScreenFrame {
     QRectF frame;
@@ -24,4 +25,7 @@ public:
     virtual std::optional<int> mainScreenIndex() = 0;
     // Whether a compositing manager runs, so that translucent windows show as translucent.
     virtual bool compositingActive() = 0;
+    // A rectangle of the window space (origin top-left of the primary screen, y down) in the toolkit's desk
+    // coordinates, where one of our own windows over it goes; on a scaled desktop the two differ.
+    virtual QRect toolkitRect(const QRectF& windowRect) = 0;
 };

@@ -33,8 +33,8 @@ struct RunningApplication {
 };
 
 // The windows of other applications: find the focused one, read and write its outer frame.
-// Frames are outer frames (title bar and borders included) in points, with the origin at the top-left corner of
-// the primary screen and y growing downwards. Main thread only.
+// Frames are outer frames (title bar and borders included) in the window system's pixels, with the origin at the
+// top-left corner of the primary screen and y growing downwards. Main thread only.
 class WindowControl {
 public:
     using Window = quint64; // opaque handle of one window; 0 is none
@@ -55,6 +55,12 @@ public:
     virtual Result<QSizeF, WindowStatus> size(Window window) = 0;
     virtual WindowStatus setPosition(Window window, QPointF position) = 0;
     virtual WindowStatus setSize(Window window, QSizeF size) = 0;
+    // The outer size the window manager gives for a request of `size`: the window's own steps (a terminal's
+    // character cells) and its least and largest size applied. `size` itself where the window sets none.
+    virtual QSizeF reachableSize(Window window, QSizeF size) {
+        (void)window;
+        return size;
+    }
 
     // The application-wide flag that slows frame changes down where a platform has one.
     virtual Result<bool, WindowStatus> enhancedUserInterface(qint32 pid) = 0;

@@ -129,6 +129,10 @@ std::optional<QRectF> AccessibilityWindow::frame() const {
     return QRectF(*position, *size);
 }
 
+QRectF AccessibilityWindow::reachableFrame(const QRectF& rect) const {
+    return {rect.topLeft(), m_control->reachableSize(m_element, rect.size())};
+}
+
 AccessibilityWindow::WriteStatus AccessibilityWindow::writeFrame(const std::optional<QRectF>& current, const QRectF& rect,
                                                                qint32 pid) const {
     const Differences differ = differences(current, rect);

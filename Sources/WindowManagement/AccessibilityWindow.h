@@ -20,6 +20,8 @@ public:
     static std::unique_ptr<AccessibilityWindow> frontmostWindow(qint32 pid);
 
     std::optional<QRectF> frame() const;
+    // The frame the window manager gives for a request of `rect`: its top-left corner, the window's own size steps.
+    QRectF reachableFrame(const QRectF& rect) const;
     WindowIdentifier identifier() const;
     WindowControl::Window element() const { return m_element; }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 // The screen arithmetic of window management, over the screens of the installed ScreenLayout, read afresh on
-// every call. Two spaces, both in points: the window space (origin top-left of the primary screen, y down), in
+// every call. Two spaces, both in the window system's pixels: the window space (origin top-left of the primary screen, y down), in
 // which windows are read and moved, and the window system's space (origin bottom-left, y up), in which screens
 // report their frames. Main thread.
 namespace ScreenGeometry {

@@ -3,12 +3,10 @@
 #include "Platform/PlatformRegistry.h"
 #include "Platform/ScreenLayout.h"
 
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,11 +62,9 @@ bool compositing() {
     return layout && layout->compositingActive();
 }
 
-// Window space is anchored at the primary screen's top-left corner; Qt places windows on the whole desk.
 QRect deskRect(const QRectF& windowFrame) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QPointF origin = primary ? QPointF(primary->geometry().topLeft()) : QPointF();
-    return windowFrame.translated(origin).toAlignedRect();
+    const auto layout = PlatformRegistry::shared().get<ScreenLayout>();
+    return layout ? layout->toolkitRect(windowFrame) : windowFrame.toAlignedRect();
 }
 
 } // namespace

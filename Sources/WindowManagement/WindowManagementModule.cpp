@@ -149,7 +149,9 @@ void WindowManagementModule::executeAction(WindowAction action) {
     const QRectF target = targetFrame(action, usable, *current);
     qCInfo(lcWindowManagementModule, "Target frame: %s on screen: %s", qUtf8Printable(rectText(target)),
            qUtf8Printable(rectText(usable)));
-    const bool alreadyThere = ScreenGeometry::framesMatch(*current, target, matchTolerance);
+    // A window with size steps (a terminal) never lands exactly on the target; it is there when it has what the
+    // window manager can give it.
+    const bool alreadyThere = ScreenGeometry::framesMatch(*current, window->reachableFrame(target), matchTolerance);
     if (const auto next = continuation(action); next && alreadyThere) {
         qCInfo(lcWindowManagementModule, "Frame already matches target — attempting cross-screen continuation");
         performContinuation(*window, *current, *next);
@@ -172,7 +174,7 @@ void WindowManagementModule::performContinuation(AccessibilityWindow& window, co
     const QRectF hereUsable = ScreenGeometry::cocoaVisibleFrameToAX(screens[*here].visibleFrame);
     WindowAction action = next.targetAction;
     if (const auto before = m_historyManager.frameBeforeLast(window.identifier());
-        before && ScreenGeometry::framesMatch(*before, hereUsable, matchTolerance))
+        before && ScreenGeometry::framesMatch(*before, window.reachableFrame(hereUsable), matchTolerance))
         action = WindowAction::fullscreen;
     window.setFrame(targetFrame(action, nextUsable, current));
 }

@@ -71,12 +71,17 @@ WindowStatus FakeWindowControl::setSize(Window w, QSizeF s) {
     if (!m_windows.contains(w)) return WindowStatus::invalidUIElement;
     FakeWindow& fw = m_windows[w];
     if (fw.sizeWriteStatus != WindowStatus::success) return fw.sizeWriteStatus;
-    QSizeF landed = s + QSizeF(fw.landingOffset, fw.landingOffset);
-    if (fw.sizeStep > 0)
-        landed = QSizeF(std::floor(landed.width() / fw.sizeStep) * fw.sizeStep,
-                        std::floor(landed.height() / fw.sizeStep) * fw.sizeStep);
-    fw.frame.setSize(landed);
+    fw.frame.setSize(stepped(fw, s + QSizeF(fw.landingOffset, fw.landingOffset)));
     return WindowStatus::success;
+}
+
+QSizeF FakeWindowControl::stepped(const FakeWindow& fw, QSizeF s) {
+    if (fw.sizeStep <= 0) return s;
+    return QSizeF(std::floor(s.width() / fw.sizeStep) * fw.sizeStep, std::floor(s.height() / fw.sizeStep) * fw.sizeStep);
+}
+
+QSizeF FakeWindowControl::reachableSize(Window w, QSizeF s) {
+    return m_windows.contains(w) ? stepped(m_windows[w], s) : s;
 }
 
 Result<bool, WindowStatus> FakeWindowControl::enhancedUserInterface(qint32 pid) {

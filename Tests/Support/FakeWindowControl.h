@@ -50,6 +50,7 @@ public:
     Result<QSizeF, WindowStatus> size(Window window) override;
     WindowStatus setPosition(Window window, QPointF position) override;
     WindowStatus setSize(Window window, QSizeF size) override;
+    QSizeF reachableSize(Window window, QSizeF size) override; // the size steps, not the landing offset
     Result<bool, WindowStatus> enhancedUserInterface(qint32 pid) override;
     WindowStatus setEnhancedUserInterface(qint32 pid, bool on) override;
 
@@ -57,6 +58,8 @@ public:
     QStringList writeKinds() const;
 
 private:
+    static QSizeF stepped(const FakeWindow& window, QSizeF size);
+
     QHash<Window, FakeWindow> m_windows;
     QList<Window> m_order; // creation order: the first window of a process is its topmost
     Window m_next = 1;

@@ -97,8 +97,10 @@ bool OpenboxDesk::setMonitors(const QStringList& geometries) {
         [&] {
             QStringList have;
             for (const QScreen* s : QGuiApplication::screens()) {
+                // In X pixels: a scaled toolkit keeps a screen's corner and divides its size.
                 const QRect g = s->geometry();
-                have << QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+                const QSize size = (QSizeF(g.size()) * s->devicePixelRatio()).toSize();
+                have << QStringLiteral("%1x%2+%3+%4").arg(size.width()).arg(size.height()).arg(g.x()).arg(g.y());
             }
             QStringList want = geometries;
             have.sort();

@@ -4,11 +4,15 @@
 #include "Platform/X11/X11ScreenLayout.h"
 #include "Platform/X11/X11WindowControl.h"
 #include "Platform/X11/X11WorkspaceEvents.h"
+#include "Support/ChildTestRun.h"
 #include "Support/LogCapture.h"
 #include "WindowManagement/SnapOverlayWindow.h"
 #include "WindowManagement/WindowManagementModule.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +31,9 @@ const QStringList editorArgs{QStringLiteral("--title"), QStringLiteral("Editor")
 class WindowMovesX11 : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (ChildTestRun::role() == QStringLiteral("scaled")) {
+            ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0) << "a desktop at 200 %";
+        }
         ASSERT_TRUE(desk.startWindowManager());
         auto& registry = PlatformRegistry::shared();
         registry.set<WindowControl>(std::make_shared<X11WindowControl>());
@@ -56,6 +63,13 @@ protected:
         return w;
     }
     void run(const char* id) { module->handleShortcut(QString::fromLatin1(id)); }
+    // The flash covers the frame in X pixels; at twice the scale its sides fall on even pixels.
+    void expectFlashOver(QWidget* flash, const QRect& frame) {
+        const QRect shown = desk.clientRect(xcb_window_t(flash->winId()));
+        const int slack = int(flash->devicePixelRatioF()) - 1;
+        EXPECT_TRUE(shown.contains(frame) && frame.adjusted(-slack, -slack, slack, slack).contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
 
     OpenboxDesk desk;
     WindowManagementConfig config;
@@ -164,7 +178,7 @@ TEST_F(WindowMovesX11, LeftmostScreenFlashesAndTheWindowStays) {
     run("window.leftHalf");
     QPointer<QWidget> flash = SnapOverlayWindow::boundaryWindow();
     ASSERT_TRUE(flash);
-    EXPECT_EQ(flash->geometry(), QRect(0, 25, 720, 875));
+    expectFlashOver(flash, QRect(0, 25, 720, 875));
     EXPECT_TRUE(QTest::qWaitFor([&] { return flash.isNull(); }, 2000));
     EXPECT_EQ(desk.outerFrame(w), QRect(0, 25, 720, 875));
     EXPECT_EQ(desk.activeWindow(), w); // the flash took no focus
@@ -208,6 +222,79 @@ TEST_F(WindowMovesX11, SideBySideScreensCrossWithHalvesAndFills) {
     }
 }
 
+// A terminal's character cells leave its frame short of every half (here by more than the frame match's own
+// slack); a second press still takes it across to the next screen, both ways.
+TEST_F(WindowMovesX11, AWindowWithSizeStepsCrossesScreensBothWays) {
+    ASSERT_TRUE(desk.setMonitors({QStringLiteral("960x1080+0+0"), QStringLiteral("960x1080+960+0")}));
+    const xcb_window_t w = desk.openWindow(
+        {"--title", "Terminal", "--geometry", "400x300+1200+100", "--size-increment", "37"});
+    ASSERT_TRUE(desk.activate(w));
+    const std::vector<std::pair<const char*, QRectF>> steps{
+        {"window.leftHalf", {960, 0, 480, 1080}},
+        {"window.leftHalf", {480, 0, 480, 1080}}, // the right half of the screen on the left
+        {"window.rightHalf", {960, 0, 480, 1080}}, // and back
+        {"window.rightHalf", {1440, 0, 480, 1080}},
+    };
+    for (const auto& [id, target] : steps) {
+        run(id);
+        // Top-left corner exact; the size as many cells as fit (each under 37 pixels short).
+        const bool landed = QTest::qWaitFor(
+            [&] {
+                const QRect f = desk.outerFrame(w);
+                return f.topLeft() == target.topLeft().toPoint() && f.width() <= target.width() &&
+                       f.width() > target.width() - 37 && f.height() <= target.height() &&
+                       f.height() > target.height() - 37;
+            },
+            10000);
+        const QRect f = desk.outerFrame(w);
+        ASSERT_TRUE(landed) << id << " to " << target.x() << "," << target.y() << ": " << f.x() << "," << f.y() << " "
+                            << f.width() << "x" << f.height();
+        QTest::qWait(300); // the move's checks have ended
+    }
+    const QRect f = desk.outerFrame(w);
+    EXPECT_LT(f.width(), 470) << "the frame really is short of the half by more than 10 pixels";
+}
+
+// The same moves with the toolkit drawing at twice the scale: screens, panels and frames stay in X pixels.
+class WindowMovesScaledX11 : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(WindowMovesScaledX11, SnapsLandInXPixels) {
+    if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
+    const auto [variable, value] = GetParam();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const bool xft = QString::fromLatin1(variable) == QStringLiteral("Xft.dpi");
+    if (xft) {
+        QProcess xrdb;
+        xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-merge")});
+        xrdb.write(QStringLiteral("Xft.dpi: %1\n").arg(QString::fromLatin1(value)).toUtf8());
+        xrdb.closeWriteChannel();
+        ASSERT_TRUE(xrdb.waitForFinished(5000) && xrdb.exitCode() == 0);
+    } else {
+        env.insert(QString::fromLatin1(variable), QString::fromLatin1(value));
+    }
+    const QStringList tests{QStringLiteral("ScreenHasThePanelTakenOff"),
+                            QStringLiteral("ActionsReachTheirTargetsAndRestoreWalksBack"),
+                            QStringLiteral("LeftmostScreenFlashesAndTheWindowStays"),
+                            QStringLiteral("SideBySideScreensCrossWithHalvesAndFills"),
+                            QStringLiteral("AWindowWithSizeStepsCrossesScreensBothWays"),
+                            QStringLiteral("StackedScreensUpAndDown")};
+    QProcess child;
+    ChildTestRun::start(child, QStringLiteral("WindowMovesX11.") + tests.join(QStringLiteral(":WindowMovesX11.")),
+                        QStringLiteral("scaled"), env);
+    const bool finished = child.waitForFinished(240'000);
+    if (!finished) child.kill();
+    if (xft) QProcess::execute(QStringLiteral("xrdb"), {QStringLiteral("-remove")});
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 tests.").arg(tests.size()))) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(TwiceTheScale, WindowMovesScaledX11,
+                         ::testing::Values(std::pair{"QT_SCALE_FACTOR", "2"}, std::pair{"Xft.dpi", "192"}),
+                         [](const auto& info) { return std::string(info.param.first == std::string("Xft.dpi") ? "XftDpi192" : "QtScaleFactor2"); });
+
 TEST_F(WindowMovesX11, StackedScreensUpAndDown) {
     ASSERT_TRUE(desk.setMonitors({QStringLiteral("1920x540+0+0"), QStringLiteral("1920x540+0+540")}));
     const xcb_window_t w = desk.openWindow({"--title", "Editor", "--geometry", "400x200+100+100"});
@@ -227,7 +314,7 @@ TEST_F(WindowMovesX11, StackedScreensUpAndDown) {
     run("window.topHalf"); // nothing above
     QPointer<QWidget> flash = SnapOverlayWindow::boundaryWindow();
     ASSERT_TRUE(flash);
-    EXPECT_EQ(flash->geometry(), QRect(0, 0, 1920, 270));
+    expectFlashOver(flash, QRect(0, 0, 1920, 270));
 }
 
 // The user leaves the editor (on the left half) for this application's own window, then a new application starts.

@@ -1,16 +1,16 @@
 #include "Platform/X11/X11ScreenLayout.h"
 
+#include "Platform/X11/X11Monitors.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 
-QList<QRect> X11ScreenLayout::screenAreas() const {
+QList<QRect> X11ScreenLayout::screenAreas() {
     QList<QRect> areas;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) areas.append(primary->geometry());
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) areas.append(screen->geometry());
+    if (!m_ewmh.open()) return areas;
+    for (const X11Monitor& monitor : x11Monitors(m_ewmh.connection(), m_ewmh.root())) areas.append(monitor.geometry);
     return areas;
 }
 
@@ -65,3 +65,17 @@ std::optional<int> X11ScreenLayout::mainScreenIndex() {
 }
 
 bool X11ScreenLayout::compositingActive() { return m_ewmh.open() && m_ewmh.compositingActive(); }
+
+QRect X11ScreenLayout::toolkitRect(const QRectF& windowRect) {
+    const QList<QRect> areas = screenAreas();
+    if (areas.isEmpty()) return windowRect.toAlignedRect();
+    const QRectF native = windowRect.translated(areas.first().topLeft());
+    QRect monitor = areas.first();
+    for (const QRect& area : areas)
+        if (area.contains(native.center().toPoint())) monitor = area;
+    qreal ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().topLeft() == monitor.topLeft()) ratio = screen->devicePixelRatio();
+    const QPointF corner = monitor.topLeft();
+    return QRectF(corner + (native.topLeft() - corner) / ratio, native.size() / ratio).toAlignedRect();
+}

@@ -1,21 +1,17 @@
 #include "Platform/X11/X11WindowControl.h"
 
+#include "Platform/X11/X11Monitors.h"
+
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Window space is anchored at the primary screen's top-left corner.
-QPoint primaryOrigin() {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().topLeft() : QPoint();
+// Window space is anchored at the primary monitor's top-left corner.
+QPoint X11WindowControl::primaryOrigin() {
+    const QList<X11Monitor> monitors = x11Monitors(m_ewmh.connection(), m_ewmh.root());
+    return monitors.isEmpty() ? QPoint() : monitors.first().geometry.topLeft();
 }
-
-} // namespace
 
 QString X11WindowControl::processName(qint32 pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -102,6 +98,50 @@ WindowStatus X11WindowControl::setSize(Window window, QSizeF size) {
                        std::max(1, int(std::lround(size.height())) - e.top - e.bottom));
     m_ewmh.moveResize(xcb_window_t(window), std::nullopt, client);
     return WindowStatus::success;
+}
+
+namespace {
+
+// One dimension of WM_NORMAL_HINTS: the base size the steps count from, the step, the least and largest size.
+struct SizeSteps {
+    int base = 0, step = 0, least = 0, largest = 0; // 0: none
+
+    int reachable(int wanted) const {
+        int size = std::max(wanted, least);
+        if (largest > 0) size = std::min(size, largest);
+        if (step > 1) {
+            size = base + (size - base) / step * step;
+            if (size < least) size += step;
+        }
+        return std::max(1, size);
+    }
+};
+
+} // namespace
+
+// ICCCM: the base size stands in for a missing least size and the other way round.
+QSizeF X11WindowControl::reachableSize(Window window, QSizeF size) {
+    if (!m_ewmh.open()) return size;
+    enum : quint32 { minSize = 16, maxSize = 32, resizeIncrements = 64, baseSize = 256 };
+    const auto hints = m_ewmh.cardinals(xcb_window_t(window), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    if (!hints || hints->size() < 18) return size;
+    const QList<quint32>& h = *hints;
+    const quint32 flags = h[0];
+    const auto dimension = [&](int axis) {
+        SizeSteps d;
+        if (flags & minSize) d.least = int(h[5 + axis]);
+        if (flags & maxSize) d.largest = int(h[7 + axis]);
+        if (flags & resizeIncrements) d.step = int(h[9 + axis]);
+        if (flags & baseSize) d.base = int(h[15 + axis]);
+        else d.base = d.least;
+        if (!(flags & minSize)) d.least = d.base;
+        return d;
+    };
+    const X11Ewmh::Extents e = m_ewmh.frameExtents(xcb_window_t(window));
+    const int clientWidth = int(std::lround(size.width())) - e.left - e.right;
+    const int clientHeight = int(std::lround(size.height())) - e.top - e.bottom;
+    return QSizeF(dimension(0).reachable(clientWidth) + e.left + e.right,
+                  dimension(1).reachable(clientHeight) + e.top + e.bottom);
 }
 
 Result<bool, WindowStatus> X11WindowControl::enhancedUserInterface(qint32) {
