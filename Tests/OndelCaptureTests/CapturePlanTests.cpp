@@ -1,5 +1,6 @@
 #include "ondel/Annotate/CapturePlan.h"
 
+#include "pennet-helper/ExportInk.h"
 #include "pennet-helper/ExportPlan.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <QJsonDocument>
 #include <QLineF>
 #include <QPolygonF>
+
+#include <cstdio>
+#include <functional>
+#include <numbers>
 
 namespace {
 
@@ -309,6 +314,80 @@ void expectNoCut(const pennet::ExportPlan& plan) {
     }
 }
 
+// How much of each mark the movie shows: at every output frame, through the export's own camera and ink shapes,
+// the share of a mark's drawn edge (an outline's corners, a disc's or ring's rim) that lies inside the camera's
+// rectangle, of the part that lies on the recording at all.
+struct MarkFrames {
+    QString mark;
+    int drawn = 0; // output frames in which it is drawn
+    int whole = 0; // ... and wholly in view
+    double least = 1;
+};
+
+QList<QPointF> rimOf(const QList<pennet::InkShape>& shapes) {
+    QList<QPointF> rim;
+    for (const pennet::InkShape& s : shapes) {
+        using Kind = pennet::InkShape::Kind;
+        if (s.kind == Kind::polygon) rim << s.points.toList();
+        if (s.kind != Kind::disc && s.kind != Kind::ring) continue;
+        const double r = s.radius + (s.kind == Kind::ring ? s.lineWidth / 2 : 0);
+        for (int k = 0; k < 32; ++k)
+            rim.append(s.center + r * QPointF(std::cos(k * std::numbers::pi / 16), std::sin(k * std::numbers::pi / 16)));
+    }
+    return rim;
+}
+
+QList<MarkFrames> markFrames(const pennet::ExportPlan& plan) {
+    // Shapes in source pixels: the identity view.
+    const double w = double(plan.width), h = double(plan.height);
+    const auto source = pennet::ExportView::make(w, h, {0, 0, 1, 1}, w, h);
+    const auto& ink = plan.ink;
+    QList<MarkFrames> out;
+    for (qsizetype i = 0; i < ink.strokes.size(); ++i) out.append({QStringLiteral("stroke %1").arg(i + 1)});
+    for (qsizetype i = 0; i < ink.pins.size(); ++i) out.append({QStringLiteral("pin %1").arg(i + 1)});
+    for (qsizetype i = 0; i < ink.ripples.size(); ++i) out.append({QStringLiteral("click %1").arg(i + 1)});
+    for (qint64 frame = 0; frame * 1000 < plan.durationMs * plan.fps; ++frame) {
+        const double t = double(frame) * 1000 / double(plan.fps);
+        const pennet::CameraRect view = pennet::cameraRect(plan, t);
+        QList<QList<pennet::InkShape>> shapes;
+        for (const auto& s : ink.strokes) shapes.append(pennet::ExportInk::strokeShapes(s, t, source));
+        for (const auto& p : ink.pins) shapes.append(pennet::ExportInk::pinShapes(p, t, source, ink.pinScale));
+        for (const auto& r : ink.ripples) shapes.append(pennet::ExportInk::rippleShapes(r, t, source, ink.k));
+        for (qsizetype m = 0; m < shapes.size(); ++m) {
+            int onRecording = 0, inView = 0;
+            for (const QPointF& p : rimOf(shapes[m])) {
+                const double x = p.x() / w, y = p.y() / h;
+                if (x < 0 || x > 1 || y < 0 || y > 1) continue;
+                ++onRecording;
+                if (x >= view[0] - 1e-6 && x <= view[2] + 1e-6 && y >= view[1] - 1e-6 && y <= view[3] + 1e-6) ++inView;
+            }
+            if (onRecording == 0) continue;
+            MarkFrames& f = out[m];
+            ++f.drawn;
+            const double share = double(inView) / onRecording;
+            if (share == 1) ++f.whole;
+            f.least = std::min(f.least, share);
+        }
+    }
+    return out;
+}
+
+// The largest step of a camera edge from one output frame to the next, as a share of the frame.
+double largestMovePerFrame(const pennet::ExportPlan& plan) {
+    double largest = 0;
+    pennet::CameraRect before = pennet::cameraRect(plan, 0);
+    for (qint64 frame = 1; frame * 1000 < plan.durationMs * plan.fps; ++frame) {
+        const pennet::CameraRect now = pennet::cameraRect(plan, double(frame) * 1000 / double(plan.fps));
+        for (int e = 0; e < 4; ++e) largest = std::max(largest, std::abs(now[e] - before[e]));
+        before = now;
+    }
+    return largest;
+}
+
+// The furthest a camera edge goes in one move (a zoomed view is at least 0.6 of the frame, inside it), eased with a
+// smoothstep over the shortest ease: its fastest frame.
+const double fastestMove = (1 - CapturePlan::zoomedSize) * 1.5 * (1000.0 / 30) / double(CapturePlan::easeMs);
+
 TEST(CapturePlan, ANewZoomStartsFromWhereTheCameraIsAndTakesItsTime) {
     // The pen lifted at 6,098 ms and a pin at 9,090 ms: the camera is easing back when the pin's zoom begins.
     Drawing d;
@@ -317,7 +396,8 @@ TEST(CapturePlan, ANewZoomStartsFromWhereTheCameraIsAndTakesItsTime) {
     d.log.pins = {{9090, QPointF(1000, 500)}};
     auto plan = readBack(CapturePlan::build(d.log));
     expectNoCut(plan);
-    const QRectF pinView = CapturePlan::viewAround(QRectF(d.norm(QPointF(1000, 500)), QSizeF(0, 0)));
+    // The stroke is still on screen: the pin's view holds it too.
+    const QRectF pinView = CapturePlan::viewAround(QRectF(d.norm(QPointF(300, 300)), d.norm(QPointF(1000, 500))));
     EXPECT_TRUE(near(cameraAt(plan, 9090), pinView)) << "there when the pin appears";
     EXPECT_FALSE(near(cameraAt(plan, 9090 - CapturePlan::easeMs / 2), pinView)) << "on its way";
 
@@ -340,6 +420,62 @@ TEST(CapturePlan, ANewZoomStartsFromWhereTheCameraIsAndTakesItsTime) {
     plan = readBack(CapturePlan::build(busy.log));
     ASSERT_GT(plan.camera.size(), 100);
     expectNoCut(plan);
+    const double move = largestMovePerFrame(plan);
+    std::printf("ten minutes of marks: largest move %.4f a frame\n", move);
+    EXPECT_LE(move, fastestMove + 1e-4);
+    for (const MarkFrames& f : markFrames(plan)) EXPECT_EQ(f.whole, f.drawn) << f.mark.toStdString() << ": at least " << f.least << " of it in view";
+}
+
+TEST(CapturePlan, EveryMarkOnScreenStaysWhollyInViewWhileTheCameraMovesOnToTheNext) {
+    struct Case {
+        const char* label;
+        std::function<void(Drawing&)> marks;
+    } cases[] = {
+        {"an L, and a pin across the screen 3.1 s after its pen-up",
+         [](Drawing& d) {
+             d.stroke(2000, {QPointF(300, 300), QPointF(700, 300), QPointF(700, 450)});
+             d.log.pins = {{d.log.strokes.last().endMs + 3100, QPointF(1150, 100)}};
+         }},
+        {"a diagonal, and the next stroke 3 s after its pen-up",
+         [](Drawing& d) {
+             d.stroke(2000, {QPointF(150, 500), QPointF(550, 150)});
+             d.stroke(d.log.strokes.last().endMs + 3000, {QPointF(800, 450), QPointF(1150, 650)});
+         }},
+        {"a click, a pin, a click and a pin 0.5 s apart in the four corners",
+         [](Drawing& d) {
+             d.log.clicks = {{2000, QPointF(200, 150)}, {3000, QPointF(1100, 150)}};
+             d.log.pins = {{2500, QPointF(1100, 600)}, {3500, QPointF(250, 620)}};
+         }},
+        {"two clicks 200 ms apart as the camera eases back from a third",
+         [](Drawing& d) { d.log.clicks = {{2000, QPointF(100, 100)}, {5000, QPointF(1180, 650)}, {5200, QPointF(600, 100)}}; }},
+        {"a pin in a corner, and a click in the opposite one as the camera eases back to the whole screen",
+         [](Drawing& d) {
+             d.log.pins = {{2000, QPointF(40, 40)}};
+             d.log.clicks = {{2000 + CapturePlan::pauseMs + 400, QPointF(1240, 680)}};
+         }},
+        {"a pin at the screen's edge, and a click 1 s later",
+         [](Drawing& d) {
+             d.log.pins = {{2000, QPointF(1280, 360)}};
+             d.log.clicks = {{3000, QPointF(300, 400)}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Drawing d;
+        d.log.durationMs = 20000;
+        c.marks(d);
+        const auto plan = readBack(CapturePlan::build(d.log));
+        ASSERT_FALSE(plan.camera.isEmpty());
+        std::printf("%s:", c.label);
+        for (const MarkFrames& f : markFrames(plan)) {
+            std::printf(" %s whole in %d of %d frames;", qPrintable(f.mark), f.whole, f.drawn);
+            EXPECT_GT(f.drawn, 0) << f.mark.toStdString();
+            EXPECT_EQ(f.whole, f.drawn) << f.mark.toStdString() << ": at least " << f.least << " of it in view";
+        }
+        const double move = largestMovePerFrame(plan);
+        std::printf(" largest move %.4f a frame\n", move);
+        EXPECT_LE(move, fastestMove + 1e-4);
+    }
 }
 
 TEST(CapturePlan, TheViewAroundAStrokeHoldsAllOfIt) {

@@ -70,7 +70,7 @@ QJsonArray strokes(const CaptureLog& log, const Frame& frame, double radius) {
         }
         out.append(QJsonObject{{QStringLiteral("snaps"), snaps},
                                {QStringLiteral("fadeAt"), double(hold.endMs + strokeStaysMs)},
-                               {QStringLiteral("fadeMs"), 700.0}});
+                               {QStringLiteral("fadeMs"), double(strokeFadeMs)}});
     }
     return out;
 }
@@ -82,7 +82,7 @@ QJsonArray pins(const CaptureLog& log, const Frame& frame) {
         const QPointF p = frame.norm(pin.at);
         out.append(QJsonObject{{QStringLiteral("x"), rounded(p.x())}, {QStringLiteral("y"), rounded(p.y())}, {QStringLiteral("n"), ++n},
                                {QStringLiteral("t"), double(pin.ms)}, {QStringLiteral("fadeAt"), double(pin.ms + pinStaysMs)},
-                               {QStringLiteral("fadeMs"), 500.0}});
+                               {QStringLiteral("fadeMs"), double(pinFadeMs)}});
     }
     return out;
 }
@@ -195,6 +195,7 @@ void easeTo(QList<Key>& keys, const QRectF& to, qint64 start, qint64 length) {
 struct Moment {
     qint64 startMs;
     qint64 endMs;
+    qint64 shownUntilMs; // when its ink is gone from the movie
     QRectF interest;
     bool stroke = false;
 };
@@ -221,6 +222,48 @@ QList<QRectF> interests(const QList<Moment>& moments) {
     }
     QList<QRectF> out;
     for (qsizetype i = 0; i < moments.size(); ++i) out.append(*box[root(i)]);
+    return out;
+}
+
+// One zoom of the camera: it sets off `easeMs` before its first moment, arrives with it and holds until the next
+// zoom or the ease back sets off. What it shows holds its moments and every mark on screen while it moves or holds.
+struct Zoom {
+    qint64 moveMs;
+    qint64 arriveMs;
+    QRectF need;
+    qint64 holdsUntilMs = 0;
+    bool easesBackAfter = false;
+};
+
+QList<Zoom> zooms(const QList<Moment>& moments, const QList<QRectF>& shows) {
+    QList<Zoom> out;
+    qint64 busyUntil = -1; // end of the latest moment
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& m = moments[i];
+        const qint64 move = std::max<qint64>(0, m.startMs - easeMs);
+        // A moment that would set the camera off before it has arrived for the last one joins that zoom: a move
+        // cut short would leave what appears meanwhile between two views.
+        if (!out.isEmpty() && move < out.last().arriveMs) {
+            out.last().need = unite(out.last().need, shows[i]);
+        } else {
+            if (!out.isEmpty()) {
+                out.last().easesBackAfter = move > busyUntil + pauseMs;
+                out.last().holdsUntilMs = out.last().easesBackAfter ? busyUntil + pauseMs : move;
+            }
+            out.append({move, m.startMs, shows[i]});
+        }
+        busyUntil = std::max(busyUntil, m.endMs);
+    }
+    if (!out.isEmpty()) {
+        out.last().holdsUntilMs = busyUntil + pauseMs;
+        out.last().easesBackAfter = true;
+    }
+    // The whole view eased back to shows everything; a zoom shows what is on screen from its setting off (and the
+    // key before, where a move under way turns) until the camera sets off again.
+    constexpr qint64 turnMs = 50;
+    for (Zoom& z : out)
+        for (const Moment& m : moments)
+            if (m.startMs <= z.holdsUntilMs && m.shownUntilMs >= z.moveMs - turnMs) z.need = unite(z.need, m.interest);
     return out;
 }
 
@@ -274,36 +317,31 @@ QJsonArray camera(const CaptureLog& log) {
     const Frame frame{QRectF(log.area)};
     QList<Moment> moments;
     const auto point = [&](QPointF p) { return QRectF(frame.norm(p), QSizeF(0, 0)); };
-    for (const auto& c : log.clicks) moments.append({c.ms, c.ms, point(c.at)});
-    for (const auto& p : log.pins) moments.append({p.ms, p.ms, point(p.at)});
+    for (const auto& c : log.clicks) moments.append({c.ms, c.ms, c.ms + rippleMs, point(c.at)});
+    for (const auto& p : log.pins) moments.append({p.ms, p.ms, p.ms + pinStaysMs + pinFadeMs, point(p.at)});
     for (const auto& s : log.strokes) {
         QRectF box = point(s.at);
         for (const auto& sample : pathDuring(log, s)) box = unite(box, point(sample.at));
-        moments.append({s.startMs, s.endMs, box, true});
+        moments.append({s.startMs, s.endMs, s.endMs + strokeStaysMs + strokeFadeMs, box, true});
     }
     if (moments.isEmpty()) return {};
     std::sort(moments.begin(), moments.end(), [](const Moment& a, const Moment& b) { return a.startMs < b.startMs; });
-    const QList<QRectF> shows = interests(moments);
 
     const QRectF full(0, 0, 1, 1);
     QList<Key> keys{{0, full}};
-    QRectF shown = full;    // where the latest move goes
-    qint64 busyUntil = -1;  // end of the latest moment
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        const Moment& m = moments[i];
-        const QRectF target = viewAround(shows[i]);
-        const qint64 start = std::max<qint64>(0, m.startMs - easeMs);
-        if (shown != full && busyUntil >= 0 && start > busyUntil + pauseMs) {
-            easeTo(keys, full, busyUntil + pauseMs, easeBackMs);
-            shown = full;
-        }
-        if (target != shown) {
-            easeTo(keys, target, start, easeMs);
+    QRectF shown = full; // where the latest move goes
+    for (const Zoom& z : zooms(moments, interests(moments))) {
+        const QRectF target = viewAround(z.need);
+        // Still easing back to the same view when the zoom's moment comes: it gets there in time.
+        if (target != shown || keys.last().t > z.arriveMs) {
+            easeTo(keys, target, z.moveMs, easeMs);
             shown = target;
         }
-        busyUntil = std::max(busyUntil, m.endMs);
+        if (z.easesBackAfter && shown != full) {
+            easeTo(keys, full, std::max(keys.last().t, z.holdsUntilMs), easeBackMs);
+            shown = full;
+        }
     }
-    if (shown != full) easeTo(keys, full, std::max(keys.last().t, busyUntil + pauseMs), easeBackMs);
     QJsonArray out;
     for (const Key& k : keys)
         out.append(QJsonArray{double(k.t), rounded(k.view.left()), rounded(k.view.top()), rounded(k.view.right()), rounded(k.view.bottom())});

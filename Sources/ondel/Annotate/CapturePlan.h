@@ -47,7 +47,9 @@ QJsonObject build(const CaptureLog& log);
 // circle for one point.
 QList<QPointF> outline(const QList<QPointF>& points, double radius);
 
-// The camera keyframes [t, x0, y0, x1, y1]; empty when nothing happened or the camera stays still.
+// The camera keyframes [t, x0, y0, x1, y1]; empty when nothing happened or the camera stays still. Every mark on
+// screen (a stroke until its fade ends, a pin while shown, a ripple while it plays) stays in view, the camera
+// zooming out as far as they need.
 QJsonArray camera(const CaptureLog& log);
 
 // The view that shows `interest` (normalised) zoomed in, inside the frame and with the frame's shape.
@@ -58,7 +60,10 @@ inline constexpr qint64 easeMs = 350;          // moving to a new view
 inline constexpr qint64 pauseMs = 2500;        // stillness after which the camera eases back
 inline constexpr qint64 easeBackMs = 700;
 inline constexpr qint64 strokeStaysMs = 5000;  // after the pen is lifted
+inline constexpr qint64 strokeFadeMs = 700;
 inline constexpr qint64 pinStaysMs = 8000;
+inline constexpr qint64 pinFadeMs = 500;
+inline constexpr qint64 rippleMs = 350;        // as long as the movie draws a click's ripple
 inline constexpr qint64 laserTailMs = 500;
 
 } // namespace CapturePlan
