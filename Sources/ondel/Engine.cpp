@@ -104,8 +104,9 @@ void Engine::dictationPhase(int value) {
     const bool recording = phase == Dictation::Phase::recording;
     if (recording) m_feedback->recordingStarted();
     else if (m_pill->state() == RecordingPill::State::recording) m_feedback->recordingEnded();
-    m_pill->setRecording(recording);
+    // Finishing first: at the stop the pill turns from the recording into the spinner, without hiding in between.
     m_pill->setFinishing(phase == Dictation::Phase::finishing);
+    m_pill->setRecording(recording);
 }
 
 void Engine::pill(const QJsonObject& command, Reply reply) {

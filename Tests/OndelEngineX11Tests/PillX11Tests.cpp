@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -18,7 +19,12 @@
 namespace {
 
 // The engine's pill as the X server has it: a top-level window named "Dictation" that is mapped.
-std::optional<QRect> pillOnScreen(xcb_connection_t* c) {
+struct PillWindow {
+    xcb_window_t window;
+    QRect frame;
+};
+
+std::optional<PillWindow> pillWindow(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
     if (!tree) return std::nullopt;
@@ -35,9 +41,14 @@ std::optional<QRect> pillOnScreen(xcb_connection_t* c) {
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
-        if (geometry) return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        if (geometry) return PillWindow{w, QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
     }
     return std::nullopt;
+}
+
+std::optional<QRect> pillOnScreen(xcb_connection_t* c) {
+    const auto pill = pillWindow(c);
+    return pill ? std::optional(pill->frame) : std::nullopt;
 }
 
 struct Look {
@@ -94,6 +105,48 @@ TEST_F(OndelPillX11, ThePillShowsTheRecordingThenTheSpinnerAndClosesOnDone) {
     ASSERT_TRUE(waitForPill(true, 0));
     ASSERT_TRUE(awaitResult<void>([&](auto done) { client.releaseHUD(HUDOutcome::done, done); }));
     EXPECT_TRUE(waitForPill(false));
+}
+
+// What the X server tells of one window's mapping, as xev shows it: on a connection of its own.
+class MapWatch {
+public:
+    explicit MapWatch(xcb_window_t window) : m_window(window), m_c(xcb_connect(nullptr, nullptr)) {
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &events);
+        // The selection is in place once a round trip has come back.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    ~MapWatch() { xcb_disconnect(m_c); }
+    // "map" and "unmap", in order, as they came.
+    QStringList changes() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            const auto type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(event)->window == m_window) m_seen << "map";
+            if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == m_window) m_seen << "unmap";
+            std::free(event);
+        }
+        return m_seen;
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_connection_t* m_c;
+    QStringList m_seen;
+};
+
+TEST_F(OndelPillX11, AStopTurnsTheRecordingPillIntoTheSpinnerWithoutHidingItInBetween) {
+    auto& client = engine.client();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(awaitResult<void>([&](auto done) { client.startDictation(false, std::nullopt, std::nullopt, done); }));
+        ASSERT_TRUE(waitForPill(true));
+        MapWatch watch(pillWindow(desk.connection())->window);
+        // No hold: the spinner lasts while the engine works on the text, then the pill goes.
+        (void)awaitResult<QString>([&](auto done) { client.stopDictation(done); }, 75000); // nothing was said
+        ASSERT_TRUE(waitForPill(false));
+        EXPECT_TRUE(waitUntil([&] { return !watch.changes().isEmpty(); }, 2000));
+        EXPECT_EQ(watch.changes(), QStringList{"unmap"}) << "hidden once, at the end";
+    }
 }
 
 TEST_F(OndelPillX11, AHoldThatRunsOutClosesThePill) {
