@@ -48,6 +48,11 @@ bool hasX11Display() {
 
 double penRadius(int height) { return std::max(2.0, height / 270.0); }
 
+// A message another sentence follows: the helper's and FFmpeg's end without a full stop.
+QString sentence(const QString& message) {
+    return message.endsWith(u'.') || message.endsWith(u'?') || message.endsWith(u'!') ? message : message + u'.';
+}
+
 using EngineFiles::shownPath;
 
 } // namespace
@@ -341,7 +346,7 @@ QString AnnotateCapture::unfinishedText(const Finished& finished) {
 }
 
 QString AnnotateCapture::keptText(const QString& why, const QString& raw) {
-    return QStringLiteral("%1 What was recorded is kept in %2.").arg(why, shownPath(QFileInfo(raw).path()));
+    return QStringLiteral("%1 What was recorded is kept in %2.").arg(sentence(why), shownPath(QFileInfo(raw).path()));
 }
 
 void AnnotateCapture::stoppedByItself(quint64 number, const QString& why) {
@@ -411,7 +416,7 @@ void AnnotateCapture::exported(Export* job, bool succeeded, const QString& messa
         qCWarning(lcAnnotate) << "The export failed:" << message;
         if (m_pill && !m_recording)
             m_pill->showResult(QStringLiteral("The movie could not be made: %1 The recording and its plan are kept in %2.")
-                                   .arg(message, shownPath(QFileInfo(job->raw).path())),
+                                   .arg(sentence(message), shownPath(QFileInfo(job->raw).path())),
                                job->raw, true);
     }
     delete job;
