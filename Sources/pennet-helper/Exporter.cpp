@@ -3,6 +3,7 @@
 #include "pennet-helper/ExportPicture.h"
 #include "pennet-helper/ExportSound.h"
 #include "pennet-helper/FFmpeg.h"
+#include "pennet-helper/FrameChoice.h"
 #include "pennet-helper/MediaShrink.h"
 #include "pennet-helper/MovieReader.h"
 #include "pennet-helper/Output.h"
@@ -104,10 +105,9 @@ struct FrameSlot {
 };
 
 // The frame pump: source frames in presentation order, each output frame showing the source frame nearest its
-// output time (the newest one before the middle between it and the next output time; of two as near, the
-// earlier). A picture is thus never more than half a frame off its sound, also when the recording's frames lie
-// a little after the output times, as a screen grabber's do. Output frames are composed on the thread pool
-// while the next source frame is decoded, and handed to the encoder in order.
+// output time (FrameChoice). A picture is thus never more than half a frame off its sound, also when the
+// recording's frames lie a little after the output times, as a screen grabber's do. Output frames are composed on
+// the thread pool while the next source frame is decoded, and handed to the encoder in order.
 class ExportFrames {
 public:
     // Each frame in flight holds its picture, an ink layer (only once there is ink) and a source picture (about
@@ -130,18 +130,14 @@ public:
 
     Result<> run() {
         if (auto first = advance(); !first) return first;
-        // A microsecond short of the middle, so that a frame lying there goes to the earlier output time however
-        // its time stamp rounds.
-        const double reach = 500.0 / double(m_plan.fps) - 0.001;
+        const FrameChoice choice(double(m_plan.fps), av_q2d(m_reader.stream()->time_base) * 1000.0);
         for (qint64 tick = 0; tick < m_total; ++tick) {
             const double t = double(tick) * 1000.0 / double(m_plan.fps);
-            while (m_pending && m_pendingMs < t + reach) {
+            // The first frame also stands for the time before it.
+            while (m_pending && (!m_current || choice.takesNext(m_currentMs, m_pendingMs, t))) {
                 m_current = std::move(m_pending);
+                m_currentMs = m_pendingMs;
                 m_picture.reset();
-                if (auto next = advance(); !next) return next;
-            }
-            if (!m_current && m_pending) {
-                m_current = std::move(m_pending); // the recording starts after the output does
                 if (auto next = advance(); !next) return next;
             }
             if (!m_current) break; // no picture at all
@@ -273,6 +269,7 @@ private:
     const qint64 m_total;
     qint64 m_written = 0;
     std::optional<Frame> m_current;
+    double m_currentMs = 0;
     std::optional<Frame> m_pending;
     double m_pendingMs = 0;
     Picture m_picture;

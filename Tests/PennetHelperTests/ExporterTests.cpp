@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace pennet;
@@ -130,30 +131,38 @@ TEST_F(HelperExport, WritesTheWholeMovieWithProgressAndTheDoneLine) {
 }
 
 TEST_F(HelperExport, ShowsTheSourceFrameNearestEachOutputTime) {
-    REQUIRE_MOVIE(fast, "count-60fps.mov");
-    REQUIRE_MOVIE(late, "count-late.mov");
-    REQUIRE_MOVIE(shortMovie, "count-short.mov");
-
-    // 60 frames a second exported at 30: every second source frame.
-    ASSERT_EQ(run(plan(fast, 1000, 30)).status, 0);
-    QList<double> y = brightness();
-    ASSERT_EQ(y.size(), 30);
-    for (int k = 0; k < 30; ++k) EXPECT_NEAR(y[k], 16 + 3 * 2 * k, 1.5) << k;
-
-    // A recording whose first frame is at 40 ms shows it from 0; its second frame, at 73 ms, is nearer 67 ms than 100.
-    ASSERT_EQ(run(plan(late, 1001, 30)).status, 0);
-    y = brightness();
-    ASSERT_EQ(y.size(), 31); // 30.03 frames, rounded up
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(y[k], 16, 1.5) << k;
-    EXPECT_NEAR(y[2], 22, 1.5);
-    EXPECT_NEAR(y[3], 28, 1.5);
-
-    // A recording shorter than the export holds its last frame.
-    ASSERT_EQ(run(plan(shortMovie, 1000, 30)).status, 0);
-    y = brightness();
-    ASSERT_EQ(y.size(), 30);
-    EXPECT_NEAR(y[14], 16 + 10 * 14, 1.5);
-    for (int k = 15; k < 30; ++k) EXPECT_NEAR(y[k], 16 + 10 * 14, 1.5) << k;
+    struct Case {
+        const char* movie;
+        qint64 durationMs;
+        int step; // of brightness per source frame
+        std::function<int(int)> frame; // shown at output frame k
+    } cases[] = {
+        // 60 frames a second exported at 30: every second source frame, however the container keeps the stamps.
+        {"count-60fps.mov", 1000, 3, [](int k) { return 2 * k; }},
+        {"count-60fps.mkv", 1000, 3, [](int k) { return 2 * k; }},
+        {"count-60fps-tb60.mp4", 1000, 3, [](int k) { return 2 * k; }},
+        // 30 a second halfway between the output times, or nearly: each frame once.
+        {"count-30fps-halfway.mkv", 1000, 6, [](int k) { return k; }},
+        {"count-30fps-late-17.mkv", 1000, 6, [](int k) { return k; }},
+        // The first frame at 40 ms stands for the time before it; the second, at 73 ms, is nearer 67 ms than 100.
+        // 30.03 frames, rounded up.
+        {"count-late.mov", 1001, 6, [](int k) { return std::max(0, k - 1); }},
+        // A recording shorter than the export holds its last frame.
+        {"count-short.mov", 1000, 10, [](int k) { return std::min(k, 14); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        REQUIRE_MOVIE(movie, c.movie);
+        ASSERT_EQ(run(plan(movie, c.durationMs, 30)).status, 0);
+        const QList<double> y = brightness();
+        ASSERT_EQ(y.size(), Exporter::frameCount(c.durationMs, 30));
+        QList<int> shown, expected;
+        for (int k = 0; k < y.size(); ++k) {
+            shown.append(int(std::lround((y[k] - 16) / c.step)));
+            expected.append(c.frame(k));
+        }
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 // The colours survive the trip through RGB into the BT.709 picture the tags announce.

@@ -80,10 +80,17 @@ private:
         if (name == "video-only.mov") return small("3") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
         if (name == "sound-only.m4a") return {"-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=2", "-c:a", "aac"};
         // Grey frames whose brightness counts the frames: 16 + step × frame number.
-        if (name == "count-60fps.mov")
-            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=60:d=1,geq=lum='16+3*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
+        // The same in Matroska (stamps in milliseconds) and in MP4 with a 1/60 s time base.
+        if (name == "count-60fps.mov" || name == "count-60fps.mkv" || name == "count-60fps-tb60.mp4")
+            return QStringList{"-f", "lavfi", "-i", "nullsrc=s=64x64:r=60:d=1,geq=lum='16+3*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"}
+                   + (name.endsWith(u".mp4") ? QStringList{"-video_track_timescale", "60"} : QStringList());
         if (name == "count-1s.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
+        // Halfway between the output times (16.7 ms after them) and 17 ms after them, in Matroska, which rounds both
+        // to 17, 50, 83 (84) …
+        if (name == "count-30fps-halfway.mkv" || name == "count-30fps-late-17.mkv")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset",
+                    name.contains(u"halfway") ? "0.0166667" : "0.017", "-c:v", "libx264", "-qp", "0"};
         if (name == "count-late.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset", "0.04",
                     "-c:v", "libx264", "-qp", "0"};
