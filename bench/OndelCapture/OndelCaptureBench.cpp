@@ -2,6 +2,7 @@
 // 1920 x 1080 screen with the microphone, against ffmpeg's own X11 grabber with the same encoder settings into the
 // same kind of file, one after the other on the same screen; then the export of a recording.
 #include "EngineProcess.h"
+#include "SoundSync.h"
 
 #include "VoiceTranscriptionTests/OndelTestSupport.h"
 
@@ -16,7 +17,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -178,10 +181,45 @@ QByteArray load() {
     return average.open(QIODevice::ReadOnly) ? average.readAll().trimmed() : QByteArray("?");
 }
 
+QByteArray listed(const QList<double>& offsets) {
+    QStringList parts;
+    for (const double ms : offsets) parts << QString::number(ms, 'f', 1);
+    return parts.join(u' ').toUtf8();
+}
+
+// Each run's tones against their pictures, and the extremes over all runs.
+int sync(int seconds, int runs) {
+    const int tones = (seconds - 5 + 2) / 3; // 5, 8, 11 … s, each before the end
+    std::printf("load before: %s, %ld cores; %d runs of %d s, %d tones each\n", load().constData(), ::sysconf(_SC_NPROCESSORS_ONLN),
+                runs, seconds, tones);
+    QList<double> all[2];
+    for (int run = 1; run <= runs; ++run) {
+        const soundsync::Measured m = soundsync::measure({.tones = tones, .firstS = 5, .everyS = 3, .loseMs = 0});
+        if (!m.error.isEmpty()) {
+            std::fprintf(stderr, "run %d: %s\n%s\n", run, qPrintable(m.error), qPrintable(m.log));
+            return 1;
+        }
+        std::printf("run %d: time 0 at clock %.1f ms (10-90 %% %.1f to %.1f, %d pictures); tones in the recording (ms): %s; in "
+                    "the movie: %s\n",
+                    run, m.raw->ms, m.raw->low, m.raw->high, m.raw->pictures, listed(m.rawOffsets).constData(),
+                    listed(m.movieOffsets).constData());
+        all[0] += m.rawOffsets;
+        all[1] += m.movieOffsets;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!all[i].isEmpty())
+            std::printf("%s: %lld tones, %.1f to %.1f ms\n", i == 0 ? "recording" : "movie", qlonglong(all[i].size()),
+                        *std::min_element(all[i].begin(), all[i].end()), *std::max_element(all[i].begin(), all[i].end()));
+    std::printf("load after: %s\n", load().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "sync") == 0)
+        return sync(argc > 2 ? std::max(6, std::atoi(argv[2])) : 20, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     BusyScreen screen;
     waitMs(500);

@@ -70,9 +70,23 @@ MicrophoneSearch search(const QByteArray& server, int timeoutMs) {
 } // namespace PulseMicrophone
 
 Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::open(const Options& options, Samples samples, Failed failed) {
+    const auto untimed = [samples = std::move(samples)](QByteArray pcm, std::optional<qint64>) {
+        if (samples) samples(std::move(pcm));
+    };
+    return connect(options, untimed, std::move(failed), false);
+}
+
+Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::openTimed(const Options& options, TimedSamples samples,
+                                                                                Failed failed) {
+    return connect(options, std::move(samples), std::move(failed), true);
+}
+
+Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::connect(const Options& options, TimedSamples samples,
+                                                                              Failed failed, bool timed) {
     std::unique_ptr<PulseRecorder> recorder(new PulseRecorder);
     recorder->m_samples = std::move(samples);
     recorder->m_failed = std::move(failed);
+    recorder->m_timed = timed;
     recorder->m_session = std::make_unique<PulseSession>(options.server, options.timeoutMs, "Quorlin microphone");
     PulseSession& session = *recorder->m_session;
     if (!session.ready()) return failure(PlatformError::notAvailable(feature, QStringLiteral("no sound server answered")));
@@ -97,6 +111,7 @@ Result<std::unique_ptr<PulseRecorder>, PlatformError> PulseRecorder::open(const 
         if (!session.waitLocked()) return failure(PlatformError::failed(feature, QStringLiteral("the recording did not start in time")));
     }
     recorder->m_running = true;
+    if (timed) recorder->askTiming();
     return recorder;
 }
 
@@ -128,6 +143,10 @@ PulseRecorder::~PulseRecorder() {
     {
         PulseLock lock(m_session->loop());
         finishAll();
+        if (m_timing) {
+            pa_operation_cancel(m_timing);
+            pa_operation_unref(std::exchange(m_timing, nullptr));
+        }
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
@@ -198,8 +217,35 @@ void PulseRecorder::finishAll() {
     while (!m_catchUps.empty()) finish(m_catchUps.front().get());
 }
 
+// The server's answer holds, at the moment it was made, how far the stream has been written for us (the write
+// index) and how long the source holds what it recorded before that reaches the stream; for the monitor of an
+// output, how long before it is played. The bytes before the write index were recorded before, one frame after the
+// other.
+std::optional<qint64> PulseRecorder::recordedAt(qint64 index) const {
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    if (!timing || timing->write_index_corrupt) return std::nullopt;
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(m_stream);
+    const qint64 framesAfter = (timing->write_index - index) / qint64(pa_frame_size(spec));
+    return qint64(pa_timeval_load(&timing->timestamp)) - qint64(timing->source_usec) + qint64(timing->sink_usec)
+           - framesAfter * qint64(PA_USEC_PER_SEC) / qint64(spec->rate);
+}
+
+// Asked again a quarter of a second after the last answer: the source's clock and ours drift apart, and a source
+// that lost samples is then placed right again.
+void PulseRecorder::askTiming() {
+    if (m_timing || pa_rtclock_now() < m_nextTimingUs || !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) return;
+    m_timing = pa_stream_update_timing_info(m_stream, &PulseRecorder::onTimed, this);
+}
+
+void PulseRecorder::onTimed(pa_stream*, int, void* self) {
+    auto* recorder = static_cast<PulseRecorder*>(self);
+    if (recorder->m_timing) pa_operation_unref(std::exchange(recorder->m_timing, nullptr));
+    recorder->m_nextTimingUs = pa_rtclock_now() + 250 * PA_USEC_PER_MSEC;
+}
+
 // With the loop's lock held (the server thread holds it while it calls back).
 void PulseRecorder::readAvailable() {
+    const qint64 first = m_readBytes;
     QByteArray pcm;
     while (pa_stream_readable_size(m_stream) > 0) {
         const void* data = nullptr;
@@ -211,7 +257,8 @@ void PulseRecorder::readAvailable() {
     }
     if (pcm.isEmpty()) return;
     m_readBytes += pcm.size();
-    if (m_samples) m_samples(std::move(pcm));
+    if (m_samples) m_samples(std::move(pcm), m_timed ? recordedAt(first) : std::nullopt);
+    if (m_timed) askTiming();
     caughtUpTo();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 class PulseSession;
 struct pa_operation;
@@ -49,6 +50,9 @@ public:
 class PulseRecorder {
 public:
     using Samples = std::function<void(QByteArray)>;
+    // The samples with the moment their first one was recorded, as the server times its stream: microseconds of
+    // the real-time clock (gettimeofday's); nothing until the server has told.
+    using TimedSamples = std::function<void(QByteArray, std::optional<qint64> recordedUs)>;
     using Failed = std::function<void()>;
 
     struct Options {
@@ -61,6 +65,9 @@ public:
 
     // Returns once the stream runs: everything recorded from then on reaches `samples`.
     static Result<std::unique_ptr<PulseRecorder>, PlatformError> open(const Options& options, Samples samples, Failed failed);
+    // The same, each read with its time: the server is asked for its stream's timing four times a second.
+    static Result<std::unique_ptr<PulseRecorder>, PlatformError> openTimed(const Options& options, TimedSamples samples,
+                                                                           Failed failed);
     ~PulseRecorder();
     PulseRecorder(const PulseRecorder&) = delete;
     PulseRecorder& operator=(const PulseRecorder&) = delete;
@@ -77,10 +84,16 @@ private:
     struct CatchUp;
 
     PulseRecorder() = default;
+    static Result<std::unique_ptr<PulseRecorder>, PlatformError> connect(const Options& options, TimedSamples samples,
+                                                                          Failed failed, bool timed);
     static void onRead(pa_stream* stream, size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
     static void onTiming(pa_stream* stream, int success, void* waiter);
+    static void onTimed(pa_stream* stream, int success, void* self);
     void readAvailable();
+    // When the byte `index` of the stream was recorded, by the server's last timing.
+    std::optional<qint64> recordedAt(qint64 index) const;
+    void askTiming();
     bool owns(const CatchUp* waiter) const;
     void caughtUpTo();
     void finish(CatchUp* waiter);
@@ -88,8 +101,11 @@ private:
 
     std::unique_ptr<PulseSession> m_session;
     pa_stream* m_stream = nullptr;
-    Samples m_samples;
+    TimedSamples m_samples;
     Failed m_failed;
+    bool m_timed = false;
+    pa_operation* m_timing = nullptr; // the timing asked for, until it is answered
+    quint64 m_nextTimingUs = 0;       // of the loop's clock
     bool m_running = false;
     bool m_failureReported = false;
     qint64 m_readBytes = 0; // everything handed to `samples`, silent holes included

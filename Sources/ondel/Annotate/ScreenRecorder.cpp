@@ -28,6 +28,9 @@ namespace {
 constexpr int soundRate = 48000;
 constexpr AVRational msBase{1, 1000};
 constexpr qint64 spaceCheckMs = 2000;
+// How far the microphone's sound may lie from where the server says it was recorded before it is put right: well
+// above the server's own unevenness, well below what is seen as out of step with the picture.
+constexpr qint64 soundSlack = soundRate / 100;
 
 struct OutputCloser {
     void operator()(AVFormatContext* c) const {
@@ -67,8 +70,14 @@ struct ScreenRecorder::Private {
     int width = 0;
     int height = 0;
 
+    // A read of the microphone: when its first sample was recorded (µs of av_gettime's clock, the clock of the
+    // frames), by the sound server's timing or else by its arrival, and the samples.
+    struct Sound {
+        qint64 recordedUs;
+        QByteArray pcm;
+    };
     std::mutex soundLock;
-    std::deque<std::pair<qint64, QByteArray>> pending; // arrival time (µs) and samples
+    std::deque<Sound> pending;
     qint64 soundStart = -1; // the first sample's place on the timeline, in samples
     qint64 soundWritten = 0;
 
@@ -86,6 +95,7 @@ struct ScreenRecorder::Private {
     void finishFile();
     bool encode(AVFrame* frame);
     bool writeSound();
+    bool writeSamples(const char* pcm, qint64 samples);
     bool spaceLeft() const;
 };
 
@@ -216,29 +226,51 @@ bool ScreenRecorder::Private::encode(AVFrame* frame) {
     return true;
 }
 
+// The sound stays one run of samples, so that it plays the same however it is read; each read goes where the
+// server says it was recorded: a microphone that lost samples (or whose clock runs apart from ours) is put right
+// with silence, or by leaving samples out, once it is a little off.
 bool ScreenRecorder::Private::writeSound() {
     if (!sound) return true;
-    std::deque<std::pair<qint64, QByteArray>> chunks;
+    std::deque<Sound> chunks;
     {
         std::lock_guard lock(soundLock);
         chunks.swap(pending);
     }
-    for (auto& [arrivalUs, pcm] : chunks) {
-        const qint64 samples = pcm.size() / 2;
-        if (samples == 0) continue;
-        // The first chunk ends when it arrives; the rest follow it sample by sample.
-        if (soundStart < 0) soundStart = std::max<qint64>(0, (arrivalUs - originUs) * soundRate / 1000000 - samples);
-        ff::Packet p = ff::newPacket();
-        if (av_new_packet(p.get(), int(pcm.size())) < 0) continue;
-        std::memcpy(p->data, pcm.constData(), size_t(pcm.size()));
-        p->pts = p->dts = soundStart + soundWritten;
-        p->duration = samples;
-        av_packet_rescale_ts(p.get(), AVRational{1, soundRate}, sound->time_base);
-        p->stream_index = sound->index;
-        soundWritten += samples;
-        if (!write(p.get())) return false;
+    for (const auto& [recordedUs, pcm] : chunks) {
+        const char* data = pcm.constData();
+        qint64 samples = pcm.size() / 2;
+        qint64 at = (recordedUs - originUs) * soundRate / 1000000;
+        if (soundStart < 0) {
+            // Sound from before the recording's start is left out.
+            const qint64 early = std::clamp<qint64>(-at, 0, samples);
+            data += 2 * early, samples -= early, at += early;
+            if (samples == 0) continue;
+            soundStart = at;
+        }
+        const qint64 off = at - (soundStart + soundWritten);
+        if (off > soundSlack) {
+            static const QByteArray silence(int(soundRate / 10) * 2, '\0');
+            for (qint64 gap = off; gap > 0; gap -= silence.size() / 2)
+                if (!writeSamples(silence.constData(), std::min<qint64>(gap, silence.size() / 2))) return false;
+        } else if (-off > soundSlack) {
+            const qint64 over = std::min(-off, samples);
+            data += 2 * over, samples -= over;
+        }
+        if (samples > 0 && !writeSamples(data, samples)) return false;
     }
     return true;
+}
+
+bool ScreenRecorder::Private::writeSamples(const char* pcm, qint64 samples) {
+    ff::Packet p = ff::newPacket();
+    if (av_new_packet(p.get(), int(samples * 2)) < 0) return true;
+    std::memcpy(p->data, pcm, size_t(samples * 2));
+    p->pts = p->dts = soundStart + soundWritten;
+    p->duration = samples;
+    av_packet_rescale_ts(p.get(), AVRational{1, soundRate}, sound->time_base);
+    p->stream_index = sound->index;
+    soundWritten += samples;
+    return write(p.get());
 }
 
 bool ScreenRecorder::Private::spaceLeft() const { return hasRoom(QFileInfo(options.file).absolutePath(), options.minimumFreeBytes); }
@@ -275,10 +307,11 @@ std::expected<std::unique_ptr<ScreenRecorder>, Refusal> ScreenRecorder::start(co
         sound.rate = soundRate;
         sound.fragmentBytes = soundRate * 2 / 50;
         Private* raw = d.get();
-        auto opened = PulseRecorder::open(sound, [raw](QByteArray pcm) {
-            const qint64 now = av_gettime();
+        auto opened = PulseRecorder::openTimed(sound, [raw](QByteArray pcm, std::optional<qint64> recordedUs) {
+            // Without the server's timing: the read ends as it arrives.
+            const qint64 at = recordedUs.value_or(av_gettime() - qint64(pcm.size() / 2) * 1000000 / soundRate);
             std::lock_guard lock(raw->soundLock);
-            raw->pending.emplace_back(now, std::move(pcm));
+            raw->pending.push_back({at, std::move(pcm)});
         }, [] {});
         if (opened) microphone = std::move(*opened);
         else qCWarning(lcScreenRecorder) << "Recording the screen without sound:" << opened.error().description();
@@ -316,7 +349,11 @@ void ScreenRecorder::run() {
             d->failure = QStringLiteral("The screen could not be grabbed any longer: %1.").arg(ffText(r));
             break;
         }
-        const qint64 ms = av_rescale_q(d->packet->pts, inputBase, msBase) - d->originUs / 1000;
+        // The grabber stamps a frame before it asks the X server for the pointer, the picture and the pointer's
+        // image, one round trip each, and the read returns after them: the picture is taken in between, a few
+        // milliseconds after the stamp on a busy machine.
+        const qint64 grabbedUs = (av_rescale_q(d->packet->pts, inputBase, AVRational{1, 1000000}) + av_gettime()) / 2;
+        const qint64 ms = (grabbedUs - d->originUs) / 1000;
         const bool decoded = avcodec_send_packet(d->decoder.get(), d->packet.get()) >= 0
                              && avcodec_receive_frame(d->decoder.get(), d->raw.get()) >= 0;
         av_packet_unref(d->packet.get());
