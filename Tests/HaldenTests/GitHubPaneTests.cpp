@@ -198,17 +198,21 @@ TEST(GitHubPane, SaveAndTestStoresTheTrimmedTokenThenShowsTheCount) {
     }
 }
 
-// A test that finds nothing because the fetch failed keeps the pane's words and adds why it failed.
+// A test that finds nothing because the fetch failed says why it failed, and only that; the token is blamed only
+// when the server refused it.
 TEST(GitHubPane, AFailedTestSaysWhyNothingWasFound) {
     const QUrl gone = FakeHTTPServer::unservedURL();
     struct Case {
         const char* label;
         std::function<void(GitHubPaneFixture&)> arrange;
         QString reason;
+        QString status = {}; // empty: the reason alone
     };
     const Case cases[] = {
         {"token refused", [](GitHubPaneFixture& f) { f.server.script("GET", "/user/repos", {{401, R"({"message":"Bad credentials"})"}}); },
-         "HTTP 401 Unauthorized."},
+         "HTTP 401 Unauthorized.", "HTTP 401 Unauthorized. Check the token."},
+        {"token without access", [](GitHubPaneFixture& f) { f.server.script("GET", "/user/repos", {{403, R"({"message":"Forbidden"})"}}); },
+         "HTTP 403 Forbidden.", "HTTP 403 Forbidden. Check the token."},
         {"server fails", [](GitHubPaneFixture& f) { f.server.script("GET", "/user/repos", {{500, "{}"}}); },
          "HTTP 500 Internal Server Error."},
         {"nobody serves the port", [&](GitHubPaneFixture& f) { f.apiBase = gone; },
@@ -230,7 +234,7 @@ TEST(GitHubPane, AFailedTestSaysWhyNothingWasFound) {
         f.pane->tokenField()->field()->insert(QStringLiteral("ghp_abc123"));
         QTest::mouseClick(f.button(), Qt::LeftButton);
         ASSERT_TRUE(f.waitForRefresh());
-        EXPECT_EQ(f.status(), "No repositories found. Check the token. " + c.reason);
+        EXPECT_EQ(f.status(), c.status.isEmpty() ? c.reason : c.status);
         EXPECT_EQ(f.icon(), "network");
         // The next test that fetches says nothing of the earlier failure.
         f.apiBase.reset();

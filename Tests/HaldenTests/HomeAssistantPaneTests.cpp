@@ -216,7 +216,8 @@ TEST(HomeAssistantPane, AnEmptyStoredListOffersNothingAndTheCheckSaysSo) {
     EXPECT_EQ(picker->countLabel()->text(), "0 selected");
 }
 
-// A check that finds nothing because the fetch failed keeps the pane's words and adds why it failed.
+// A check that finds nothing because the fetch failed says why it failed, and only that; the token is blamed only
+// when the server refused it.
 TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
     const QUrl gone = FakeHTTPServer::unservedURL();
     struct Case {
@@ -224,13 +225,16 @@ TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
         std::function<void(HomeAssistantPaneFixture&)> arrange;
         QString reason;
         int timeoutMs = 3000;
+        QString status = {}; // empty: the reason alone
     };
     auto address = [](HomeAssistantPaneFixture& f, const QString& url) {
         f.config.updateConfig([&](HaldenConfig& c) { c.homeAssistant.baseURL = url; });
     };
     const Case cases[] = {
         {"token refused", [](HomeAssistantPaneFixture& f) { f.server.script("GET", "/api/states", {{401, "{}"}}); },
-         "HTTP 401 Unauthorized."},
+         "HTTP 401 Unauthorized.", 3000, "HTTP 401 Unauthorized. Check the token."},
+        {"token without access", [](HomeAssistantPaneFixture& f) { f.server.script("GET", "/api/states", {{403, "{}"}}); },
+         "HTTP 403 Forbidden.", 3000, "HTTP 403 Forbidden. Check the token."},
         {"server fails", [](HomeAssistantPaneFixture& f) { f.server.script("GET", "/api/states", {{500, "{}"}}); },
          "HTTP 500 Internal Server Error."},
         {"nobody serves the port", [&](HomeAssistantPaneFixture& f) { address(f, gone.toString()); },
@@ -249,7 +253,7 @@ TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
         HomeAssistantPaneFixture f(true, QStringLiteral("ha-token"), std::nullopt, c.timeoutMs);
         c.arrange(f);
         f.check();
-        EXPECT_EQ(f.status(), "No entities found. Check the URL and token. " + c.reason);
+        EXPECT_EQ(f.status(), c.status.isEmpty() ? c.reason : c.status);
         EXPECT_EQ(f.icon(), "network");
     }
     // A check that fetched but found nothing to offer says only the pane's words.

@@ -177,7 +177,7 @@ void GitHubModule::continueWithToken(const SecretRead& read) {
 }
 
 void GitHubModule::finishRefresh(const FetchOutcome& outcome) {
-    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().description());
+    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().problem());
     if (onFetchComplete) onFetchComplete(outcome);
     m_isFetching = false;
     Q_EMIT refreshFinished();
@@ -239,7 +239,8 @@ void fetchPage(std::shared_ptr<Paging> paging) {
         using Kind = GitHubFetchError::Kind;
         if (!result) return paging->done(std::unexpected(GitHubFetchError{Kind::transport, result.error().description}));
         if (result->status != 200)
-            return paging->done(std::unexpected(GitHubFetchError{Kind::badServerResponse, IntegrationHTTPClient::statusText(*result)}));
+            return paging->done(std::unexpected(
+                GitHubFetchError{Kind::badServerResponse, IntegrationHTTPClient::statusText(*result), result->status}));
         // Pages are decoded off the main thread.
         runOnWorker<GitHubModule::FetchResult>(
             paging->context,

@@ -28,8 +28,10 @@ struct GitHubFetchError {
     };
     Kind kind = Kind::transport;
     QString detail; // transport: the client's words; badServerResponse: the status ("HTTP 401 Unauthorized")
+    int status = 0; // badServerResponse: the status code
     // A sentence for people and the log: "Host api.github.com not found.", "HTTP 401 Unauthorized."...
     QString description() const;
+    FetchProblem problem() const { return {description(), FetchProblem::refusesCredentials(status)}; }
 };
 
 // The user's GitHub repositories as palette entries, merged with the local clones below the project folders,
@@ -86,8 +88,8 @@ public:
     bool isFetching() const { return m_isFetching; }
     // The last refresh could not read the token: the keyring is locked or does not answer.
     bool isKeyringLocked() const { return m_keyringLocked; }
-    // Why the last refresh failed, in a person's words; none when it fetched (or had no token to fetch with).
-    std::optional<QString> lastFetchProblem() const { return m_lastFetchProblem; }
+    // Why the last refresh failed; none when it fetched (or had no token to fetch with).
+    std::optional<FetchProblem> lastFetchProblem() const { return m_lastFetchProblem; }
 
     // Called once at the end of each refresh that got past the running-refresh check.
     std::function<void(const FetchOutcome&)> onFetchComplete;
@@ -137,7 +139,7 @@ private:
     bool m_isFetching = false;
     bool m_rescanAfterFetch = false; // folders changed while a scan ran
     bool m_keyringLocked = false;
-    std::optional<QString> m_lastFetchProblem;
+    std::optional<FetchProblem> m_lastFetchProblem;
     std::optional<QDateTime> m_lastAttemptStart;
     std::optional<QMetaObject::Connection> m_paletteShowObserver;
     QFuture<void> m_cacheWrite; // waited for as the module ends, so no write outlives it

@@ -25,7 +25,7 @@ QString HomeAssistantError::description() const {
 
 HomeAssistantError HomeAssistantError::ofStatus(const ServiceResponse& response) {
     return {response.status == 401 ? Kind::userAuthenticationRequired : Kind::badServerResponse,
-            IntegrationHTTPClient::statusText(response)};
+            IntegrationHTTPClient::statusText(response), response.status};
 }
 
 HomeAssistantModule::Dependencies HomeAssistantModule::Dependencies::standard() {
@@ -197,7 +197,7 @@ void HomeAssistantModule::fetchWithToken(const SecretRead& read, std::function<v
 }
 
 void HomeAssistantModule::finishFetch(const FetchOutcome& outcome) {
-    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().description());
+    m_lastFetchProblem = outcome ? std::nullopt : std::optional(outcome.error().problem());
     if (onFetchComplete) onFetchComplete(outcome);
 }
 

@@ -29,8 +29,10 @@ struct HomeAssistantError {
     enum class Kind { transport, userAuthenticationRequired, badServerResponse, decoding, keyringLocked };
     Kind kind = Kind::transport;
     QString detail; // transport: the client's words; a refused status: "HTTP 401 Unauthorized"
+    int status = 0; // an answer's status code
     // A sentence for people and the log: "Could not connect to …: Connection refused.", "HTTP 401 Unauthorized."...
     QString description() const;
+    FetchProblem problem() const { return {description(), FetchProblem::refusesCredentials(status)}; }
     // An answer whose status is not the one asked for: 401 is userAuthenticationRequired, any other badServerResponse.
     static HomeAssistantError ofStatus(const ServiceResponse& response);
 };
@@ -78,8 +80,8 @@ public:
     void saveToken(const QString& token);
     // The last fetch could not read the token: the keyring is locked or does not answer.
     bool isKeyringLocked() const { return m_keyringLocked; }
-    // Why the last fetch failed, in a person's words; none when it fetched (or had no address or token).
-    std::optional<QString> lastFetchProblem() const { return m_lastFetchProblem; }
+    // Why the last fetch failed; none when it fetched (or had no address or token).
+    std::optional<FetchProblem> lastFetchProblem() const { return m_lastFetchProblem; }
 
     int entityCount() const { return int(m_cachedItems.size()); }
     const QList<HADomainCount>& discoveredDomainCounts() const { return m_discoveredDomainCounts; }
@@ -121,7 +123,7 @@ private:
     QHash<QString, QString> m_entityStates;
     bool m_isFetching = false;
     bool m_keyringLocked = false;
-    std::optional<QString> m_lastFetchProblem;
+    std::optional<FetchProblem> m_lastFetchProblem;
     bool m_refreshRequestedWhileFetching = false;
     QList<HADomainCount> m_discoveredDomainCounts;
     QList<HAEntityInfo> m_discoveredEntities;

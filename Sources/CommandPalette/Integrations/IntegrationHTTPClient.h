@@ -39,6 +39,19 @@ struct ServiceError {
 
 using ServiceResult = Result<ServiceResponse, ServiceError>;
 
+// Why an integration's last fetch failed, as its pane and the palette tell it: the failure itself first, and the
+// token blamed only when the server refused it.
+struct FetchProblem {
+    QString description; // "Could not connect to 127.0.0.1:9: Connection refused.", "HTTP 401 Unauthorized."
+    bool refusesToken = false;
+    // The description, followed by `tokenAdvice` ("Check the token.") when the server refused the token.
+    QString text(const QString& tokenAdvice) const {
+        return refusesToken ? description + QLatin1Char(' ') + tokenAdvice : description;
+    }
+    // 401 and 403: the server took the request and refused its credentials.
+    static bool refusesCredentials(int status) { return status == 401 || status == 403; }
+};
+
 // The HTTP client the integrations share (through HTTPExchange, off the main thread). Only http and https;
 // redirects only within the same origin. Log lines name the method, host and path, never the query.
 class IntegrationHTTPClient : public QObject {

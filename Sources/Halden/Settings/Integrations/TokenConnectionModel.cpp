@@ -32,9 +32,9 @@ ConnectionLook look(int count, const QString& statusText) {
     return {QStringLiteral("checkmark.circle.fill"), QNSystemColors::green, statusText};
 }
 
-QString noneFoundText(const QString& noneFound, const std::optional<QString>& fetchProblem) {
-    if (!fetchProblem || fetchProblem->isEmpty()) return noneFound;
-    return noneFound + QLatin1Char(' ') + *fetchProblem;
+QString noneFoundText(const QString& noneFound, const std::optional<FetchProblem>& fetchProblem) {
+    if (!fetchProblem || fetchProblem->description.isEmpty()) return noneFound;
+    return fetchProblem->text(checkTheToken);
 }
 
 } // namespace TokenConnectionModel

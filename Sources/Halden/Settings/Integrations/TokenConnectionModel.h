@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "Halden/Settings/Integrations/ConnectionRow.h"
 
 #include <optional>
@@ -19,8 +20,10 @@ QString buttonTitle(const QString& tokenInput);
 bool isButtonEnabled(bool hasModule, bool isFetching, const QString& tokenInput, bool hasToken);
 // The token to store: the field without surrounding white space and line breaks; none when nothing is left.
 std::optional<QString> tokenToSave(const QString& tokenInput);
-// What a refresh that found nothing says: the pane's own text, then why the last fetch failed when it did.
-QString noneFoundText(const QString& noneFound, const std::optional<QString>& fetchProblem);
+// What a refresh that found nothing says: why the last fetch failed when it did ("Check the token." only after a
+// refused token), else the pane's own text.
+QString noneFoundText(const QString& noneFound, const std::optional<FetchProblem>& fetchProblem);
+inline const QString checkTheToken = QStringLiteral("Check the token.");
 // The icon follows the count only (orange "network" below one, a green check from one); the text is given.
 ConnectionLook look(int count, const QString& statusText);
 } // namespace TokenConnectionModel
