@@ -9,12 +9,15 @@ void ModuleRowsPaletteMode::search(const PaletteModeSearch& search) {
         if (item.moduleId == m_moduleId) all.append(item);
     if (all.isEmpty()) return search.answer({{m_whenNone}});
     const QString& q = search.query();
-    QList<CommandItem> rows;
+    if (q.isEmpty()) return search.answer({all});
+    // A row the text names by its title is the one meant; rows that only mention it below follow ("bd night":
+    // the Night profile, then every profile whose settings say Night Light).
+    QList<CommandItem> byTitle, bySubtitle;
     for (const CommandItem& item : all) {
-        const QString& text = item.subtitle ? *item.subtitle : item.title;
-        if (q.isEmpty() || item.title.contains(q, Qt::CaseInsensitive) || text.contains(q, Qt::CaseInsensitive)) rows.append(item);
+        if (item.title.contains(q, Qt::CaseInsensitive)) byTitle.append(item);
+        else if (item.subtitle && item.subtitle->contains(q, Qt::CaseInsensitive)) bySubtitle.append(item);
     }
-    search.answer({rows});
+    search.answer({byTitle + bySubtitle});
 }
 
 void ModuleRowsPaletteMode::install(PaletteViewModel& palette, const ModuleRow& row) {

@@ -4,8 +4,9 @@
 
 struct ModuleRow;
 
-// A filter mode that lists one module's own palette rows whose title or subtitle holds the text typed, in the
-// module's order; while the module offers none, the row its module row gives for that.
+// A filter mode that lists one module's own palette rows whose title or subtitle holds the text typed: those that
+// hold it in their title first, each part in the module's order; while the module offers none, the row its module
+// row gives for that.
 class ModuleRowsPaletteMode : public PaletteModeProvider {
 public:
     ModuleRowsPaletteMode(FilterMode mode, QString moduleId, CommandItem whenNone)

@@ -196,3 +196,50 @@ TEST(ModeResults, EachModeListsItsRowsInItsOrder) {
         }
     }
 }
+
+namespace {
+
+// The display module's rows as it offers them for the three stock profiles: every profile's summary names Night
+// Light, switched on or off.
+void withStockProfiles(PaletteFixture& f) {
+    f.model->setItems(everyItem() + QList<CommandItem>{
+        row("bd.day", "Day Profile", Category::system, "betterDisplay", "Brightness 100% · 6500K · No Night Light · Light"),
+        row("bd.evening", "Evening Profile", Category::system, "betterDisplay", "Brightness 70% · 4500K · Night Light"),
+        row("bd.night", "Night Profile", Category::system, "betterDisplay", "Brightness 40% · 3400K · Night Light · Dark"),
+        row("bd.pause", "Pause Automations — 1 hour", Category::system, "betterDisplay", "Temporarily stop scheduled profile switching")});
+}
+
+} // namespace
+
+// A row whose title holds the text typed comes before rows that hold it only in their subtitle; each part keeps
+// the module's order. Return runs the first row.
+TEST(ModeResults, RowsNamedByTheirTitleComeFirst) {
+    const struct {
+        const char* typed;
+        QStringList rows;
+    } cases[] = {
+        {"bd night", {"bd.night", "bd.day", "bd.evening"}},
+        {"bd NIGHT", {"bd.night", "bd.day", "bd.evening"}},
+        {"bd evening", {"bd.evening"}},
+        {"bd day", {"bd.day"}},
+        {"bd profile", {"bd.day", "bd.evening", "bd.night", "bd.pause"}}, // the pause rows say "profile switching"
+        {"bd light", {"bd.day", "bd.evening", "bd.night"}}, // in no title: the module's order
+        {"bd dark", {"bd.night"}},
+        {"bd pause", {"bd.pause"}},
+        {"bd scheduled", {"bd.pause"}},
+        {"ha hall", {"ha.hall"}},
+        {"ha switch", {"ha.porch"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PaletteFixture f;
+        standardSetUp(f);
+        f.reconfigure();
+        withStockProfiles(f);
+        f.model->handleSearchInput(QString::fromUtf8(c.typed));
+        EXPECT_EQ(resultIds(*f.model), c.rows) << resultIds(*f.model).join(" | ").toStdString();
+        const auto run = f.model->executeSelected();
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->id, c.rows.first());
+    }
+}
