@@ -166,8 +166,14 @@ void PaletteKeyCommands::refreshFileResults() {
 
 bool PaletteKeyCommands::handleFileActionKey(int key, Qt::KeyboardModifiers mods) {
     const auto item = m_model.selectedItem();
-    if (m_model.activeFilterMode() != FilterMode::file() || !item || !item->filePath) return false;
+    if (!item || !item->filePath) return false;
     const QString path = *item->filePath;
+    // The general search lists files too: their preview works there as well.
+    if (!m_model.activeFilterMode() && key == Qt::Key_Y && mods == Qt::ControlModifier) {
+        if (m_env.quickLookFile) m_env.quickLookFile(path);
+        return true;
+    }
+    if (m_model.activeFilterMode() != FilterMode::file()) return false;
     auto actions = m_model.fileActions;
     const auto C = Qt::ControlModifier, S = Qt::ShiftModifier, A = Qt::AltModifier;
     auto is = [&](int k, Qt::KeyboardModifiers m) { return key == k && mods == m; };

@@ -4,6 +4,7 @@
 #include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "CommandPalette/Tools/TimerPaletteMode.h"
 #include "Support/FakePaletteServices.h"
+#include "Support/TestFolders.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -16,6 +17,8 @@ struct KeyFixture : PaletteFixture {
     QList<QVariantMap> posted;
     QList<QUrl> opened;
     QStringList successes;
+    QStringList folders;   // opened in the file manager
+    QStringList previewed; // files shown in the preview
     int dismissals = 0;
     std::unique_ptr<PaletteKeyCommands> keys;
 
@@ -24,6 +27,8 @@ struct KeyFixture : PaletteFixture {
         env.dismiss = [this] { ++dismissals; };
         env.postExecuted = [this](const QVariantMap& info) { posted.append(info); };
         env.openURL = [this](const QUrl& url) { opened.append(url); };
+        env.openFolder = [this](const QString& folder) { folders.append(folder); };
+        env.quickLookFile = [this](const QString& path) { previewed.append(path); };
         env.copyText = [](const QString&) {};
         env.showSuccess = [this](const QString& message) { successes.append(message); };
         keys = std::make_unique<PaletteKeyCommands>(*model, env);
@@ -183,13 +188,6 @@ TEST(KeyCommands, TabAndHelp) {
 // Ctrl+Shift+F shows the file itself, selected, in the file manager; its folder is Ctrl+Alt+Shift+F.
 TEST(KeyCommands, ShowInFileManagerSelectsTheFileNotItsFolder) {
     KeyFixture f;
-    QStringList folders;
-    f.keys.reset();
-    PaletteKeyCommands::Environment env;
-    env.dismiss = [&] { ++f.dismissals; };
-    env.openURL = [&](const QUrl& url) { f.opened.append(url); };
-    env.openFolder = [&](const QString& folder) { folders.append(folder); };
-    f.keys = std::make_unique<PaletteKeyCommands>(*f.model, env);
     auto search = std::make_shared<FakeFileSearch>();
     auto actions = std::make_shared<FakeFileActions>();
     f.model->setFileSearch(search);
@@ -205,9 +203,41 @@ TEST(KeyCommands, ShowInFileManagerSelectsTheFileNotItsFolder) {
     ASSERT_TRUE(f.press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_EQ(actions->revealed, QStringList{*file.filePath});
     EXPECT_TRUE(f.opened.isEmpty());
-    EXPECT_TRUE(folders.isEmpty());
+    EXPECT_TRUE(f.folders.isEmpty());
     EXPECT_EQ(f.dismissals, 1);
     ASSERT_TRUE(f.press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
-    EXPECT_EQ(folders, QStringList{QStringLiteral("/home/ann/Documents")});
+    EXPECT_EQ(f.folders, QStringList{QStringLiteral("/home/ann/Documents")});
     EXPECT_EQ(actions->revealed.size(), 1);
+}
+
+// Ctrl+Y previews the file of the selected row in the general search as it does in file mode: a file the index
+// found, and a note listed among the items; on a row without a file the key does nothing here.
+TEST(KeyCommands, CtrlYPreviewsAFileRowOfTheGeneralSearch) {
+    KeyFixture f;
+    QStringList& previewed = f.previewed;
+    auto search = std::make_shared<FakeFileSearch>();
+    search->indexHits = {{QStringLiteral("/tmp/quarterly/report.txt"), 90, false}};
+    f.model->setFileSearch(search);
+    CommandItem note = paletteItem(QStringLiteral("obsidian.file.Plan.md"), QStringLiteral("Plan"), CommandItem::Category::file,
+                                   QStringLiteral("obsidian"));
+    note.filePath = QStringLiteral("/tmp/vault/Plan.md");
+    f.model->setItems({note, paletteItem(QStringLiteral("cmd.report"), QStringLiteral("Report Bug"))});
+
+    f.model->handleSearchInput(QStringLiteral("report"));
+    ASSERT_TRUE(waitUntil([&] { return resultIds(*f.model).contains(QStringLiteral("file./tmp/quarterly/report.txt")); }));
+    ASSERT_FALSE(f.model->activeFilterMode());
+    f.model->setSelectedIndex(int(resultIds(*f.model).indexOf(QStringLiteral("file./tmp/quarterly/report.txt"))));
+    EXPECT_TRUE(f.press(Qt::Key_Y, Qt::ControlModifier));
+    EXPECT_EQ(previewed, QStringList{QStringLiteral("/tmp/quarterly/report.txt")});
+
+    f.model->handleSearchInput(QStringLiteral("plan"));
+    ASSERT_EQ(f.model->selectedItem()->id, note.id);
+    EXPECT_TRUE(f.press(Qt::Key_Y, Qt::ControlModifier));
+    EXPECT_EQ(previewed, (QStringList{QStringLiteral("/tmp/quarterly/report.txt"), *note.filePath}));
+
+    f.model->handleSearchInput(QStringLiteral("report bug"));
+    ASSERT_EQ(f.model->selectedItem()->id, QStringLiteral("cmd.report"));
+    EXPECT_FALSE(f.press(Qt::Key_Y, Qt::ControlModifier));
+    EXPECT_EQ(previewed.size(), 2);
+    EXPECT_EQ(f.dismissals, 0); // the palette stays open beside its preview
 }
