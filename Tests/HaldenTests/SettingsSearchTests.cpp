@@ -314,6 +314,35 @@ TEST(SettingsSearch, EverySectionIsFoundByAWordOfItsRows) {
     EXPECT_TRUE(SettingsSearchIndex::groupedResults(QStringLiteral("automation"), std::nullopt, {}, config).isEmpty());
 }
 
+// What the panes show is found by the words on them: a provider kind of AI Processing's cards or one set up, the
+// hyper key of the shortcut profiles written apart, and the words found before.
+TEST(SettingsSearch, WordsShownInThePanesFindTheirRow) {
+    HaldenConfig config = everySectionOn();
+    AIProviderEntry own;
+    own.id = QStringLiteral("lab");
+    own.name = QStringLiteral("Lab Server");
+    config.aiProcessing.providers = {own};
+    const struct {
+        const char* query;
+        const char* row;
+    } cases[] = {
+        {"groq", "aiProcessing.providers"},      {"Gemini", "aiProcessing.providers"},  {"cerebras", "aiProcessing.providers"},
+        {"lab server", "aiProcessing.providers"}, {"hyper key", "shortcuts.profiles"},  {"Hyper Key", "shortcuts.profiles"},
+        {"caps lock", "shortcuts.profiles"},      {"hyperkey", "shortcuts.profiles"},   {"openrouter", "aiProcessing.providers"},
+        {"kanata", "keyboard.layout"},            {"browser", "general.defaultBrowser"}, {"licenses", "general.licenses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        QStringList found;
+        for (const auto& [section, rows] : SettingsSearchIndex::groupedResults(QString::fromUtf8(c.query), std::nullopt, {}, config))
+            found << ids(rows);
+        EXPECT_TRUE(found.contains(QString::fromUtf8(c.row))) << found.join(" | ").toStdString();
+    }
+    // Not while the section is not listed.
+    config.aiProcessing.enabled = false;
+    EXPECT_TRUE(SettingsSearchIndex::groupedResults(QStringLiteral("groq"), std::nullopt, {}, config).isEmpty());
+}
+
 // The results list draws each row's symbol: every row of every pane names one the kit can draw.
 TEST(SettingsSearch, EveryRowsSymbolIsDrawn) {
     const QStringList known = SymbolIcons::knownSymbols();

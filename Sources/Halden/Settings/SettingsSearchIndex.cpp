@@ -27,7 +27,7 @@ const FixedRow appleShortcutsRows[] = {
 const FixedRow closingRows[] = {
     {"general.licenses", "Open Source Licenses", nullptr, S::general, "doc.text", "open source licenses license credits third party notices attribution acknowledgements legal"},
     {"advanced.feedback", "Feedback Host", "Send Feedback", S::advanced, "exclamationmark.bubble", "feedback send report bug token host url"},
-    {"shortcuts.profiles", "Shortcut Profiles", "Power Shortcuts", S::shortcuts, "bolt", "profile preset power shortcuts hyperkey import export download current shortcuts backup share"},
+    {"shortcuts.profiles", "Shortcut Profiles", "Power Shortcuts", S::shortcuts, "bolt", "profile preset power shortcuts hyperkey hyper key caps lock import export download current shortcuts backup share"},
 };
 // clang-format on
 

@@ -5,6 +5,8 @@
 #include "HaldenCore/AI/ChatGPTAccount.h"
 #include "Halden/Settings/AI/OpenRouterSignIn.h"
 #include "Halden/Settings/SettingsPanes.h"
+#include "HaldenCore/AI/AIProviderKind.h"
+#include "HaldenCore/Config/HaldenConfig.h"
 
 namespace {
 
@@ -27,8 +29,18 @@ const SettingsPaneSearchRows::Text aiRows[] = {
 
 } // namespace
 
-QList<SettingsSearchResult> AIProcessingPane::searchRows(const HaldenConfig&, const QList<ShortcutBinding>&) {
-    return SettingsPaneSearchRows::rows(aiRows);
+// The providers row is found by the name of every kind of provider the pane offers a card for, and of every
+// provider set up.
+QList<SettingsSearchResult> AIProcessingPane::searchRows(const HaldenConfig& config, const QList<ShortcutBinding>&) {
+    QList<SettingsSearchResult> rows = SettingsPaneSearchRows::rows(aiRows);
+    QStringList names;
+    for (const AIProviderKind& kind : AIProviderKind::allCases()) names << kind.name().toLower();
+    for (const AIProviderEntry& entry : config.aiProcessing.providers) names << entry.name.simplified().toLower();
+    names.removeAll(QString());
+    names.removeDuplicates();
+    for (SettingsSearchResult& row : rows)
+        if (row.id == QLatin1String("aiProcessing.providers")) row.keywords += u' ' + names.join(u' ');
+    return rows;
 }
 
 SettingsPaneEntry AIProcessingPane::entry() {
