@@ -54,7 +54,8 @@ ModuleRow row() {
         BetterDisplayConfig::paletteEntry().modeKey,
         settingsHintRow(QStringLiteral("betterDisplay.nothingToApply"), QStringLiteral("No display profiles to apply here"),
                         QStringLiteral("Open Settings → Display to see what can be controlled and to add profiles"),
-                        QStringLiteral("display"))};
+                        QStringLiteral("display")),
+        QStringLiteral("display profile")};
     r.route = [](ModuleShell&, const std::shared_ptr<HaldenModule>& m, const QString& actionId) {
         m->handleShortcut(BetterDisplayModule::moduleId + QLatin1Char('.') + actionId);
     };

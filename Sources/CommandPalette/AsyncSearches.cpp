@@ -60,6 +60,7 @@ void PaletteViewModel::onFileSearchResults(const QList<CommandItem>& items) {
     if (m_activeFilterMode != FilterMode::file() || m_folderScopePath) return;
     const bool same = resultsMatchById(items);
     m_results = items;
+    m_emptyLine = PaletteModes::noMatchLine(parseFileFilter(parseDeepFileSearchQuery(queryText()).second).second, QStringLiteral("file"));
     if (!same && m_selectedIndex != 0) m_selectedIndex = 0;
     if (isFuzzyExplorerMode()) {
         m_explorerScoresById = fileExplorerScores(items);

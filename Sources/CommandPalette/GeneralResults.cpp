@@ -449,6 +449,7 @@ void PaletteViewModel::buildGeneralResults(const QString& q) {
     }
 
     applyGeneralResults(entries, generalResultCap);
+    m_emptyLine = PaletteModes::noMatchLine(t);
 
     if (search.isGeneralSourceEnabled(GeneralSearchSource::files()) &&
         t.size() >= SearchConfig::clampedFileSearchMinLength(search.generalFileSearchMinLength))

@@ -42,14 +42,16 @@ void PaletteViewModel::buildProviderMode(PaletteModeProvider& provider, const QS
     auto current = [self, id, mode, q] {
         return self && self->m_modeSearchId == id && self->m_activeFilterMode == mode && self->queryText() == q;
     };
-    auto deliver = [self, first = std::make_shared<bool>(true), selectedBefore](const PaletteModeAnswer& answer) {
-        self->applyModeAnswer(answer, std::exchange(*first, false), selectedBefore);
+    auto deliver = [self, first = std::make_shared<bool>(true), selectedBefore, q](const PaletteModeAnswer& answer) {
+        self->applyModeAnswer(answer, std::exchange(*first, false), selectedBefore, q);
     };
     provider.search(PaletteModeSearch(*this, q, current, deliver));
 }
 
-void PaletteViewModel::applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore) {
+void PaletteViewModel::applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore,
+                                        const QString& query) {
     m_results = answer.rows;
+    m_emptyLine = answer.emptyLine.isEmpty() ? PaletteModes::noMatchLine(query) : answer.emptyLine;
     for (auto it = answer.explorerScores.cbegin(); it != answer.explorerScores.cend(); ++it) m_explorerScoresById.insert(it.key(), it.value());
     if (!first) return Q_EMIT changed();
     m_selectedIndex = 0;
@@ -76,6 +78,7 @@ void PaletteViewModel::buildCommandMode(const QString& q) {
         }
         rows = ordered(scored);
         for (const Scored& s : scored) m_explorerScoresById.insert(s.item.id, s.score);
+        m_emptyLine = PaletteModes::noMatchLine(q, QStringLiteral("command"));
     } else {
         static const QList<Category> order{Category::window, Category::command, Category::web, Category::ai, Category::system};
         QList<CommandItem> items;
@@ -105,6 +108,7 @@ void PaletteViewModel::buildAppMode(const QString& q) {
         const int frecency = m_frecency->score(item.id);
         scored.append({item, {s, frecency, 0, s + frecency}});
     }
+    m_emptyLine = q.isEmpty() ? QStringLiteral("No applications found.") : PaletteModes::noMatchLine(q, QStringLiteral("app"));
     setResults(ordered(scored));
 }
 
@@ -120,6 +124,9 @@ void PaletteViewModel::buildAIMode(const QString& q) {
         const int s = PaletteModes::titleScore(q, item, &matched);
         if (matched) scored.append({item, {s, 0, 0, s}});
     }
+    // Return with no row selected asks the AI the text typed.
+    m_emptyLine = q.isEmpty() ? QStringLiteral("No AI actions. Type a question and press Enter to ask the AI.")
+                              : PaletteModes::noMatchLine(q, QStringLiteral("AI action")) + QStringLiteral(" Press Enter to ask the AI.");
     setResults(ordered(scored));
 }
 
@@ -150,11 +157,14 @@ void PaletteViewModel::buildClipboardMode(const QString& q) {
         }
         QList<CommandItem> rows = ordered(scored).mid(0, 100);
         for (const Scored& s : scored) m_explorerScoresById.insert(s.item.id, s.score);
+        m_emptyLine = PaletteModes::noMatchLine(rest, QStringLiteral("clipboard entry"));
         m_results = rows;
         m_selectedIndex = std::clamp(m_selectedIndex, 0, std::max(int(rows.size()) - 1, 0));
         return;
     }
     m_isClipboardSearchIdle = !isFuzzyExplorerMode();
+    m_emptyLine = filter ? QStringLiteral("No %1 in the clipboard history.").arg(ClipboardTypeFilters::displayName(*filter).toLower())
+                         : QStringLiteral("The clipboard history is empty.");
     const QList<CommandItem> rows = admitted.mid(0, 100);
     if (!resultsMatchById(rows)) setResults(rows);
 }
@@ -167,6 +177,7 @@ void PaletteViewModel::buildFileMode(const QString& q) {
         cancelFileSearchWork();
         m_folderScopeQuery = q;
         m_isFileSearchIdle = q.isEmpty();
+        m_emptyLine = q.trimmed().isEmpty() ? QStringLiteral("This folder is empty.") : PaletteModes::noMatchLine(q);
         loadFolderContents();
         return;
     }
@@ -184,6 +195,7 @@ void PaletteViewModel::buildFileMode(const QString& q) {
     } else {
         if (m_fileSearch) m_fileSearch->cancelAll();
         m_isFileSearchIdle = !isFuzzyExplorerMode();
+        m_emptyLine = QStringLiteral("No recent files.");
         loadRecentFiles(extensions);
     }
 }

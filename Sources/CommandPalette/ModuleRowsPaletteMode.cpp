@@ -17,11 +17,14 @@ void ModuleRowsPaletteMode::search(const PaletteModeSearch& search) {
         if (item.title.contains(q, Qt::CaseInsensitive)) byTitle.append(item);
         else if (item.subtitle && item.subtitle->contains(q, Qt::CaseInsensitive)) bySubtitle.append(item);
     }
-    search.answer({byTitle + bySubtitle});
+    PaletteModeAnswer answer(byTitle + bySubtitle);
+    answer.emptyLine = PaletteModes::noMatchLine(q, m_rowNoun);
+    search.answer(answer);
 }
 
 void ModuleRowsPaletteMode::install(PaletteViewModel& palette, const ModuleRow& row) {
     if (!row.paletteRows) return;
     if (const auto mode = FilterModes::fromKey(row.paletteRows->mode))
-        palette.installModeProvider(std::make_shared<ModuleRowsPaletteMode>(*mode, row.id, row.paletteRows->whenNone));
+        palette.installModeProvider(
+            std::make_shared<ModuleRowsPaletteMode>(*mode, row.id, row.paletteRows->whenNone, row.paletteRows->rowNoun));
 }

@@ -9,8 +9,8 @@ struct ModuleRow;
 // row gives for that.
 class ModuleRowsPaletteMode : public PaletteModeProvider {
 public:
-    ModuleRowsPaletteMode(FilterMode mode, QString moduleId, CommandItem whenNone)
-        : m_mode(mode), m_moduleId(std::move(moduleId)), m_whenNone(std::move(whenNone)) {}
+    ModuleRowsPaletteMode(FilterMode mode, QString moduleId, CommandItem whenNone, QString rowNoun = {})
+        : m_mode(mode), m_moduleId(std::move(moduleId)), m_whenNone(std::move(whenNone)), m_rowNoun(std::move(rowNoun)) {}
 
     FilterMode mode() const override { return m_mode; }
     void search(const PaletteModeSearch& search) override;
@@ -22,4 +22,5 @@ private:
     FilterMode m_mode;
     QString m_moduleId;
     CommandItem m_whenNone;
+    QString m_rowNoun;
 };

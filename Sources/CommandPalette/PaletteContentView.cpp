@@ -84,6 +84,10 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_clipboardHints = new PaletteHintView(pick, m_searchView);
     m_clipboardHints->setObjectName(QStringLiteral("ClipboardTypeHints"));
     search->addWidget(m_clipboardHints);
+    m_emptyLine = new PaletteHintView(pick, m_searchView);
+    m_emptyLine->setObjectName(QStringLiteral("PaletteEmptyResultsLine"));
+    m_emptyLine->hide();
+    search->addWidget(m_emptyLine);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -199,6 +203,7 @@ QSize PaletteContentView::preferredSize() const {
     if (m_modeCards->isVisibleTo(this)) h += m_modeCards->sizeHint().height();
     if (m_webHints->isVisibleTo(this)) h += m_webHints->sizeHint().height();
     if (m_clipboardHints->isVisibleTo(this)) h += m_clipboardHints->sizeHint().height();
+    if (m_emptyLine->isVisibleTo(this)) h += m_emptyLine->sizeHint().height();
     int list = m_rows.isEmpty() ? 0 : 6 + std::min<int>(m_rows.size(), maxVisibleRows) * (PaletteResultRow::rowHeight + 2);
     if (m_detail->isVisibleTo(this)) list = std::max(list, m_detail->sizeHint().height());
     return QSize(width, std::max(h + list, 68 + 40));
@@ -260,6 +265,7 @@ void PaletteContentView::syncSearchView() {
     if (m_view != View::search) {
         m_webHints->hide();
         m_clipboardHints->hide();
+        m_emptyLine->hide();
         return;
     }
     const HaldenConfig& config = m_model.config();
@@ -271,6 +277,7 @@ void PaletteContentView::syncSearchView() {
         m_clipboardHints->setContent(PaletteHintContent::clipboardTypes(m_model.activeClipboardFilter(), config.search.showFilterHints));
     else
         m_clipboardHints->hide();
+    m_emptyLine->setContent(PaletteHintContent::lineOnly(m_model.emptyResultsLine()));
     m_modeCards->sync();
     rebuildRows();
     syncDetailPane();
@@ -347,7 +354,8 @@ void PaletteContentView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_view != View::search) return;
-    if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_modeCards->isVisible()) {
+    if (!m_rows.isEmpty() || m_webHints->isVisible() || m_clipboardHints->isVisible() || m_emptyLine->isVisible() ||
+        m_modeCards->isVisible()) {
         p.setPen(QPen(QNColors::panelBorder.resolve(this), 1));
         const qreal y = card.top() + searchHeight;
         p.drawLine(QPointF(card.left() + 16, y), QPointF(card.right() - 16, y));

@@ -83,6 +83,8 @@ public:
     PaletteShortcutHelpView* shortcutHelpView() const { return m_help; }
     PaletteHintView* webSearchHints() const { return m_webHints; }
     PaletteHintView* clipboardTypeHints() const { return m_clipboardHints; }
+    // The line in place of an empty list that says why it is empty.
+    PaletteHintView* emptyResultsLine() const { return m_emptyLine; }
     PaletteDetailPane* detailPane() const { return m_detail; }
     QScrollArea* resultList() const { return m_scroll; }
     PaletteModeCards* modeCards() const { return m_modeCards; }
@@ -129,6 +131,7 @@ private:
     PaletteModeCards* m_modeCards;
     PaletteHintView* m_webHints;
     PaletteHintView* m_clipboardHints;
+    PaletteHintView* m_emptyLine;
     PaletteDetailPane* m_detail;
     PaletteAIChatView* m_chat;
     PaletteOpenWithView* m_openWith;

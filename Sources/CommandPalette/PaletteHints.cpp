@@ -51,6 +51,13 @@ PaletteHintContent PaletteHintContent::clipboardTypes(const std::optional<Clipbo
     return c;
 }
 
+PaletteHintContent PaletteHintContent::lineOnly(const std::optional<QString>& line) {
+    PaletteHintContent c;
+    c.visible = line.has_value();
+    c.line = line.value_or(QString());
+    return c;
+}
+
 // --- FilterHintRow --------------------------------------------------------------------------------------------------
 
 FilterHintRow::FilterHintRow(const QString& icon, const QString& label, const QString& trigger, std::function<void()> action,

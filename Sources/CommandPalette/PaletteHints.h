@@ -30,6 +30,8 @@ struct PaletteHintContent {
     static PaletteHintContent webSearch(const std::optional<WebSearchSite>& active, bool showFilterHints,
                                         const QList<WebSearchSite>& sites);
     static PaletteHintContent clipboardTypes(const std::optional<ClipboardTypeFilter>& active, bool showFilterHints);
+    // One line alone; nothing for none.
+    static PaletteHintContent lineOnly(const std::optional<QString>& line);
     // The search text a click on the cell sets.
     static QString clickText(const Cell& cell) { return cell.trigger + QLatin1Char(' '); }
 };

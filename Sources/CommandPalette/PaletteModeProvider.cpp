@@ -20,4 +20,12 @@ int titleScore(const QString& query, const CommandItem& item, bool* matched) {
     return s.value_or(0);
 }
 
+QString noMatchLine(const QString& query, const QString& noun) {
+    const QString typed = query.trimmed();
+    if (typed.isEmpty()) return {};
+    const QString quoted = QLatin1Char('"') + typed + QLatin1Char('"');
+    if (noun.isEmpty()) return QStringLiteral("Nothing matches ") + quoted + QLatin1Char('.');
+    return QStringLiteral("No ") + noun + QStringLiteral(" matches ") + quoted + QLatin1Char('.');
+}
+
 } // namespace PaletteModes

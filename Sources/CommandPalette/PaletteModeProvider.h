@@ -26,6 +26,8 @@ struct PaletteModeAnswer {
     // The first answer of a search selects the first row, or with this the row selected before (by id).
     // Later answers leave the selection where it is.
     bool keepSelection = false;
+    // Without rows: the line that says why (none: the palette's own, that nothing matches the text typed).
+    QString emptyLine;
 };
 
 // One search of a filter mode: the text typed after the trigger, the palette it runs in, and where its rows go.
@@ -137,5 +139,8 @@ struct Scored {
 QList<CommandItem> ordered(QList<Scored>& list);
 // The fuzzy score of `query` against the item's title; 0 when it does not match (`matched` says which).
 int titleScore(const QString& query, const CommandItem& item, bool* matched = nullptr);
+// The line of a list that the text typed left empty: `No display profile matches "night".`, or with no noun
+// `Nothing matches "night".`; empty for an empty text, which matches everything.
+QString noMatchLine(const QString& query, const QString& noun = {});
 
 } // namespace PaletteModes

@@ -233,6 +233,7 @@ void PaletteViewModel::updateResults() {
     const QString q = queryText();
     const bool explorer = isFuzzyExplorerMode();
     m_explorerScoresById.clear();
+    m_emptyLine.clear();
 
     if (!m_activeFilterMode && q.toLower().startsWith(QLatin1String("task ")) && taskCreationItemProvider) {
         if (auto item = taskCreationItemProvider(q)) {
@@ -301,6 +302,11 @@ std::optional<QString> PaletteViewModel::shownHint(const std::optional<QString>&
 std::shared_ptr<const PaletteItemTable> PaletteViewModel::readyItemTexts() {
     if (!m_itemTexts && m_itemTextsJob.isValid() && m_itemTextsJob.isFinished()) m_itemTexts = m_itemTextsJob.result();
     return m_itemTexts;
+}
+
+std::optional<QString> PaletteViewModel::emptyResultsLine() const {
+    if (!m_results.isEmpty() || m_emptyLine.isEmpty() || m_isAIChatMode || !m_subViews.empty()) return std::nullopt;
+    return m_emptyLine;
 }
 
 void PaletteViewModel::setResults(const QList<CommandItem>& items, bool selectFirst) {

@@ -48,6 +48,9 @@ public:
     // --- state read by the views --------------------------------------------------------------------------------
     QString searchText() const { return m_searchText; }
     const QList<CommandItem>& results() const { return m_results; }
+    // While the list is empty after a search: the line that says why (nothing matches, nothing set up, a failed
+    // fetch). None while there are rows, while an answer is still to come, and for the empty palette.
+    std::optional<QString> emptyResultsLine() const;
     int selectedIndex() const { return m_selectedIndex; }
     std::optional<FilterMode> activeFilterMode() const { return m_activeFilterMode; }
     std::optional<CustomFileTypeFilter> activeCustomFileFilter() const { return m_activeCustomFileFilter; }
@@ -229,7 +232,8 @@ private:
     void buildFileMode(const QString& q);
     void buildWebMode(const QString& q);
     void buildProviderMode(PaletteModeProvider& provider, const QString& q);
-    void applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore);
+    void applyModeAnswer(const PaletteModeAnswer& answer, bool first, const std::optional<QString>& selectedBefore,
+                         const QString& query);
     void setResults(const QList<CommandItem>& items, bool selectFirst = true);
     void annotateExplorerScores();
 
@@ -266,6 +270,7 @@ private:
 
     QString m_searchText;
     QList<CommandItem> m_results;
+    QString m_emptyLine; // what emptyResultsLine() says once the rows are empty; set by each build
     int m_selectedIndex = 0;
     std::optional<FilterMode> m_activeFilterMode;
     std::optional<CustomFileTypeFilter> m_activeCustomFileFilter;

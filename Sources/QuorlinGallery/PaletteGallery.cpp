@@ -1,12 +1,13 @@
 // The palette's content in its states: web and clipboard hints, the AI chat (answer, thinking, error), the
-// shortcut help, the Open With chooser, a repository's actions, the commit message, the clipboard details and
-// a running timer. Each view has a view model of its own over a sample configuration.
+// shortcut help, the Open With chooser, a repository's actions, the commit message, the clipboard details,
+// a running timer and the lines of empty lists. Each view has a view model of its own over a sample configuration.
 #include "PaletteGallery.h"
 
 #include "CommandPalette/Integrations/GitHubPaletteViews.h"
 #include "CommandPalette/PaletteContentView.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "CommandPalette/Tools/TimerPaletteMode.h"
+#include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -180,6 +181,20 @@ QList<GallerySection> paletteGallerySections() {
                  auto commit = std::make_shared<GitHubCommitMessage>(QStringLiteral("/home/user/src/quorlin"));
                  commit->message = QStringLiteral("Fix the palette's shortcut help");
                  m.openSubView(commit);
+             });
+         }},
+        {QStringLiteral("palette-empty-commands"), size, [] {
+             return palette([](PaletteViewModel& m, HaldenConfig&) {
+                 m.setItems({item(QStringLiteral("s"), QStringLiteral("Lock Screen"), CommandItem::Category::command, QStringLiteral("app"),
+                                  QStringLiteral("terminal"))});
+                 QTimer::singleShot(0, &m, [&m] { m.handleSearchInput(QStringLiteral(">break")); });
+             });
+         }},
+        {QStringLiteral("palette-empty-contacts"), size, [] {
+             return palette([](PaletteViewModel& m, HaldenConfig& c) {
+                 c.whatsapp.enabled = true;
+                 WhatsAppPaletteMode::install(m);
+                 QTimer::singleShot(0, &m, [&m] { m.handleSearchInput(QStringLiteral("wa anna")); });
              });
          }},
         {QStringLiteral("palette-timer"), size, [] {

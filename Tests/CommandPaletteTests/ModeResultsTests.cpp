@@ -56,9 +56,12 @@ QList<CommandItem> everyItem() {
 class FakeVault : public PaletteObsidian {
 public:
     bool enabled = true;
+    bool hasNotes = true;
+    std::optional<QString> name = QStringLiteral("Notes");
     bool isEnabled() const override { return enabled; }
     bool cliAvailable() const override { return false; }
-    bool hasVaultFiles() const override { return true; }
+    bool hasVaultFiles() const override { return hasNotes; }
+    std::optional<QString> vaultName() const override { return name; }
     QList<CommandItem> filenameSearch(const QString& query) override {
         QList<CommandItem> out;
         for (const CommandItem& note : notes())
@@ -177,18 +180,23 @@ const ModeCase modeCases[] = {
      [](PaletteFixture&) { vault->enabled = false; }},
 };
 
+// The standard modes over every item, `setUp` on top, then the text typed as a person types it.
+void typeIntoModes(PaletteFixture& f, const char* typed, const std::function<void(PaletteFixture&)>& setUp = nullptr) {
+    standardSetUp(f);
+    f.reconfigure();
+    f.model->setItems(everyItem());
+    if (setUp) setUp(f);
+    f.reconfigure();
+    f.model->handleSearchInput(QString::fromUtf8(typed));
+}
+
 } // namespace
 
 TEST(ModeResults, EachModeListsItsRowsInItsOrder) {
     for (const ModeCase& c : modeCases) {
         SCOPED_TRACE(c.label);
         PaletteFixture f;
-        standardSetUp(f);
-        f.reconfigure();
-        f.model->setItems(everyItem());
-        if (c.setUp) c.setUp(f);
-        f.reconfigure();
-        f.model->handleSearchInput(QString::fromUtf8(c.typed));
+        typeIntoModes(f, c.typed, c.setUp);
         ASSERT_TRUE(f.model->activeFilterMode()) << c.typed;
         EXPECT_EQ(resultIds(*f.model), c.rows) << resultIds(*f.model).join(" | ").toStdString();
         if (c.firstAction && !f.model->results().isEmpty()) {
@@ -233,13 +241,83 @@ TEST(ModeResults, RowsNamedByTheirTitleComeFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         PaletteFixture f;
-        standardSetUp(f);
-        f.reconfigure();
-        withStockProfiles(f);
-        f.model->handleSearchInput(QString::fromUtf8(c.typed));
+        typeIntoModes(f, c.typed, withStockProfiles);
         EXPECT_EQ(resultIds(*f.model), c.rows) << resultIds(*f.model).join(" | ").toStdString();
         const auto run = f.model->executeSelected();
         ASSERT_TRUE(run);
         EXPECT_EQ(run->id, c.rows.first());
+    }
+}
+
+// An empty list always says why: nothing matches what was typed, nothing is set up, or the fetch failed.
+TEST(ModeResults, AnEmptyListSaysWhy) {
+    // Without the row of another source under the trigger, which GitHub mode always lists.
+    auto withoutAlias = [](PaletteFixture& f, bool withRepos = true) {
+        QList<CommandItem> items = everyItem();
+        items.removeIf([&](const CommandItem& i) { return i.id == QLatin1String("web.gh") || (!withRepos && i.moduleId == QLatin1String("github")); });
+        f.model->setItems(items);
+    };
+    auto fetch = [&](PaletteFixture& f, GitHubPaletteMode::Fetching state, bool withRepos) {
+        f.model->installModeProvider(std::make_shared<GitHubPaletteMode>(
+            [](const QString&) { return std::optional<QString>(); }, GitHubPaletteMode::SubCommands{}, [state] { return state; }));
+        withoutAlias(f, withRepos);
+    };
+    const FetchProblem offline{QStringLiteral("Host api.github.com not found."), false};
+    const FetchProblem refused{QStringLiteral("HTTP 401 Unauthorized."), true};
+    const struct {
+        const char* label;
+        const char* typed;
+        const char* line; // none: the list has rows
+        std::function<void(PaletteFixture&)> setUp = nullptr;
+    } cases[] = {
+        {"github, the fetch failed", "gh app", "Host api.github.com not found.",
+         [&](PaletteFixture& f) { fetch(f, {false, offline}, false); }},
+        {"github, the fetch failed, nothing typed", "gh ", "Host api.github.com not found.",
+         [&](PaletteFixture& f) { fetch(f, {false, offline}, false); }},
+        {"github, the fetch failed, older repositories", "gh zzz", "Host api.github.com not found.",
+         [&](PaletteFixture& f) { fetch(f, {false, offline}, true); }},
+        {"github, the token refused", "gh app", "HTTP 401 Unauthorized. Check the token in Settings > GitHub.",
+         [&](PaletteFixture& f) { fetch(f, {false, refused}, false); }},
+        {"github, still fetching", "gh app", "Loading repositories…", [&](PaletteFixture& f) { fetch(f, {true, {}}, false); }},
+        {"github, nothing set up", "gh ", "No repositories yet. Add a token or a project folder in Settings > GitHub.",
+         [&](PaletteFixture& f) { fetch(f, {false, {}}, false); }},
+        {"github, no match", "gh zzz", "No repository matches \"zzz\".", [&](PaletteFixture& f) { withoutAlias(f); }},
+        {"github, an action without a clone", "gh tools push", "No cloned repository matches \"tools\"."},
+        {"github, a match", "gh docs", nullptr},
+        {"whatsapp, no contacts", "wa anna", "No WhatsApp contacts yet. Add them in Settings > WhatsApp.",
+         [](PaletteFixture& f) { f.model->setItems({}); }},
+        {"whatsapp, no contacts, nothing typed", "wa ", "No WhatsApp contacts yet. Add them in Settings > WhatsApp.",
+         [](PaletteFixture& f) { f.model->setItems({}); }},
+        {"whatsapp, no match", "wa zed", "No contact matches \"zed\"."},
+        {"obsidian, no vault", "ob plan", "Set the Obsidian vault in Settings > Obsidian.", [](PaletteFixture&) {
+             vault->hasNotes = false;
+             vault->name.reset();
+         }},
+        {"obsidian, an empty vault", "ob ", "The vault \"Notes\" holds no notes yet.", [](PaletteFixture&) { vault->hasNotes = false; }},
+        {"obsidian switched off", "ob plan", "Obsidian is off. Install it in Settings > Integration Store.",
+         [](PaletteFixture&) { vault->enabled = false; }},
+        {"obsidian, no match", "ob zzz", "No note matches \"zzz\"."},
+        {"commands, no match", ">break", "No command matches \"break\"."},
+        {"apps, no match", "@zzz", "No app matches \"zzz\"."},
+        {"ai actions, no match", "/zzz", "No AI action matches \"zzz\". Press Enter to ask the AI."},
+        {"clipboard, no match", "#zzz", "No clipboard entry matches \"zzz\"."},
+        {"clipboard, empty", "#", "The clipboard history is empty.", [](PaletteFixture& f) { f.model->setItems({}); }},
+        {"clipboard, no entry of the type", "#image", "No images in the clipboard history.",
+         [](PaletteFixture& f) { f.model->setItems({row("clip.text", "hello", Category::clipboard, "clipboard", nullptr, "plainText")}); }},
+        {"display, no match", "bd zzz", "No display profile matches \"zzz\".", withStockProfiles},
+        {"home assistant, no match", "ha zzz", "No entity matches \"zzz\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PaletteFixture f;
+        typeIntoModes(f, c.typed, c.setUp);
+        ASSERT_TRUE(f.model->activeFilterMode());
+        if (!c.line) {
+            EXPECT_FALSE(f.model->results().isEmpty());
+            EXPECT_EQ(f.model->emptyResultsLine(), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(resultIds(*f.model), QStringList()) << resultIds(*f.model).join(" | ").toStdString();
+        EXPECT_EQ(f.model->emptyResultsLine(), QString::fromUtf8(c.line));
     }
 }

@@ -378,6 +378,32 @@ TEST(Hints, ClicksTypeTheTriggerAndTheLineFollows) {
     EXPECT_EQ(clip->lineText(), "Type to search images…");
 }
 
+// An empty list shows the line that says why, in place of the rows; rows take its place again, and the line gives way
+// to the views that cover the search.
+TEST(ContentView, AnEmptyListShowsWhyInItsPlace) {
+    ViewFixture f;
+    f.model->setItems({paletteItem(QStringLiteral("cmd.lock"), QStringLiteral("Lock Screen"))});
+    PaletteHintView* line = f.view->emptyResultsLine();
+    f.model->handleSearchInput(QStringLiteral(">break"));
+    EXPECT_TRUE(f.view->rows().isEmpty());
+    ASSERT_FALSE(line->isHidden());
+    EXPECT_EQ(line->lineText(), "No command matches \"break\".");
+    const int withLine = f.view->preferredSize().height();
+    f.model->setSearchText(QStringLiteral("lock"));
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_EQ(f.view->rows().size(), 1);
+    f.model->setSearchText(QStringLiteral("brea"));
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->lineText(), "No command matches \"brea\".");
+    f.model->showShortcutHelp = true;
+    Q_EMIT f.model->changed();
+    EXPECT_TRUE(line->isHidden());
+    f.model->showShortcutHelp = false;
+    f.model->reset(); // the empty palette is no answer to anything typed
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_GT(withLine, f.view->preferredSize().height()) << "the palette grows to show the line";
+}
+
 // --- sub-views ------------------------------------------------------------------------------------------------------
 
 TEST(SubViews, OpenWithFiltersAndOpensTheChosenApplication) {

@@ -58,6 +58,7 @@ std::optional<PaletteModeAnswer> GitHubPaletteMode::inlineActions(const QList<Co
             candidates.append({std::get<1>(fuzzy[i]), std::get<2>(fuzzy[i])});
     }
     PaletteModeAnswer answer;
+    answer.emptyLine = PaletteModes::noMatchLine(repoText, QStringLiteral("cloned repository")); // actions need a clone
     const QString word = QString::fromLatin1(chosen->word);
     for (const auto& [repo, path] : candidates) {
         CommandItem item;
@@ -116,7 +117,16 @@ void GitHubPaletteMode::search(const PaletteModeSearch& search) {
     }
     answer.rows += PaletteModes::ordered(scored);
     for (const PaletteModes::Scored& s : scored) answer.explorerScores.insert(s.item.id, s.score);
+    answer.emptyLine = emptyLine(!repos.isEmpty(), q);
     search.answer(answer);
+}
+
+QString GitHubPaletteMode::emptyLine(bool anyRepository, const QString& query) const {
+    const Fetching fetching = m_fetchState ? m_fetchState() : Fetching{};
+    if (fetching.problem) return fetching.problem->text(QStringLiteral("Check the token in Settings > GitHub."));
+    if (anyRepository) return PaletteModes::noMatchLine(query, QStringLiteral("repository"));
+    if (fetching.running) return QStringLiteral("Loading repositories…");
+    return QStringLiteral("No repositories yet. Add a token or a project folder in Settings > GitHub.");
 }
 
 std::optional<QString> GitHubPaletteMode::commandRowsModule() const { return GitHubModule::moduleId; }
@@ -155,5 +165,9 @@ void GitHubPaletteMode::install(PaletteViewModel& palette, std::weak_ptr<GitHubM
         const auto m = module.lock();
         return m ? m->subCommands(repo) : QList<CommandItem>{};
     };
-    palette.installModeProvider(std::make_shared<GitHubPaletteMode>(localPath, subCommands));
+    auto fetchState = [module] {
+        const auto m = module.lock();
+        return m ? Fetching{m->isFetching(), m->lastFetchProblem()} : Fetching{};
+    };
+    palette.installModeProvider(std::make_shared<GitHubPaletteMode>(localPath, subCommands, fetchState));
 }

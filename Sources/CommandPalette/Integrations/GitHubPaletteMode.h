@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandPalette/Integrations/IntegrationHTTPClient.h"
 #include "CommandPalette/PaletteModeProvider.h"
 #include "HaldenCore/Sections/GitHubConfig.h"
 
@@ -17,9 +18,15 @@ public:
     using LocalPath = std::function<std::optional<QString>(const QString& repository)>;
     // A repository's action rows.
     using SubCommands = std::function<QList<CommandItem>(const QString& repository)>;
+    // Where the repositories come from: whether a fetch runs, and why the last one failed.
+    struct Fetching {
+        bool running = false;
+        std::optional<FetchProblem> problem;
+    };
+    using FetchState = std::function<Fetching()>;
 
-    explicit GitHubPaletteMode(LocalPath localPath, SubCommands subCommands = {})
-        : m_localPath(std::move(localPath)), m_subCommands(std::move(subCommands)) {}
+    explicit GitHubPaletteMode(LocalPath localPath, SubCommands subCommands = {}, FetchState fetchState = {})
+        : m_localPath(std::move(localPath)), m_subCommands(std::move(subCommands)), m_fetchState(std::move(fetchState)) {}
 
     FilterMode mode() const override { return FilterMode::of(GitHubConfig::paletteEntry()); }
     std::optional<ShortcutHelp> shortcutHelp() const override { return ShortcutHelp{QStringLiteral("GitHub Shortcuts"), shortcuts()}; }
@@ -37,7 +44,10 @@ public:
 
 private:
     std::optional<PaletteModeAnswer> inlineActions(const QList<CommandItem>& repos, const QString& query) const;
+    // The line of an empty list: a failed fetch first, whatever was typed.
+    QString emptyLine(bool anyRepository, const QString& query) const;
 
     LocalPath m_localPath;
     SubCommands m_subCommands;
+    FetchState m_fetchState;
 };

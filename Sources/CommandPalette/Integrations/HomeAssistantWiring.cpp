@@ -57,7 +57,8 @@ ModuleRow row() {
         HomeAssistantConfig::paletteEntry().modeKey,
         settingsHintRow(QStringLiteral("homeAssistant.notConfigured"), QStringLiteral("Home Assistant not configured"),
                         QStringLiteral("Open Settings to enable the integration and add your URL and access token"),
-                        QStringLiteral("house"))};
+                        QStringLiteral("house")),
+        QStringLiteral("entity")};
     return r;
 }
 

@@ -78,7 +78,7 @@ public:
 
     const QList<VaultFile>& vaultFiles() const { return m_vaultFiles; }
     std::optional<QString> vaultRoot() const { return m_vault.root; }
-    std::optional<QString> vaultName() const { return m_vault.name; }
+    std::optional<QString> vaultName() const override { return m_vault.name; }
     // Runs after each index build has been applied (tests and the settings pane wait for it).
     std::function<void()> onIndexBuilt;
 

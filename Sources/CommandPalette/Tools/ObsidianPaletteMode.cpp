@@ -9,7 +9,11 @@
 void ObsidianPaletteMode::search(const PaletteModeSearch& search) {
     const PaletteViewModel& palette = search.palette();
     const QString& q = search.query();
-    if (!m_vault->isEnabled() || !m_vault->hasVaultFiles()) return search.answer({});
+    if (const QString why = whyNoNotes(); !why.isEmpty()) {
+        PaletteModeAnswer answer;
+        answer.emptyLine = why;
+        return search.answer(answer);
+    }
     QList<PaletteModes::Scored> scored;
     if (q.isEmpty()) {
         for (const CommandItem& note : m_vault->recentFiles(20)) scored.append({note, {0, 0, 0, palette.frecency(note.id)}});
@@ -19,10 +23,21 @@ void ObsidianPaletteMode::search(const PaletteModeSearch& search) {
         const int s = PaletteModes::titleScore(q, note);
         scored.append({note, {s, 0, 0, s + palette.frecency(note.id)}});
     }
-    const QList<CommandItem> rows = PaletteModes::ordered(scored);
-    search.answer({rows});
-    if (m_vault->cliAvailable()) searchContents(search, rows);
+    PaletteModeAnswer answer(PaletteModes::ordered(scored));
+    const bool contents = m_vault->cliAvailable();
+    answer.emptyLine = contents ? QStringLiteral("Searching the notes for \"%1\"…").arg(q.trimmed()) : noNoteLine(q);
+    search.answer(answer);
+    if (contents) searchContents(search, answer.rows);
 }
+
+QString ObsidianPaletteMode::whyNoNotes() const {
+    if (!m_vault->isEnabled()) return QStringLiteral("Obsidian is off. Install it in Settings > Integration Store.");
+    if (m_vault->hasVaultFiles()) return {};
+    if (const auto name = m_vault->vaultName()) return QStringLiteral("The vault \"%1\" holds no notes yet.").arg(*name);
+    return QStringLiteral("Set the Obsidian vault in Settings > Obsidian.");
+}
+
+QString ObsidianPaletteMode::noNoteLine(const QString& query) { return PaletteModes::noMatchLine(query, QStringLiteral("note")); }
 
 // Asked only once the text has rested; the contents' notes join below the name matches, each note once.
 void ObsidianPaletteMode::searchContents(const PaletteModeSearch& search, const QList<CommandItem>& nameRows) {
@@ -40,7 +55,9 @@ void ObsidianPaletteMode::searchContents(const PaletteModeSearch& search, const 
                 if (!path.isEmpty()) shown.insert(path);
                 rows.append(hit);
             }
-            search.answer({rows});
+            PaletteModeAnswer answer(rows);
+            answer.emptyLine = noNoteLine(search.query());
+            search.answer(answer);
         });
     });
 }

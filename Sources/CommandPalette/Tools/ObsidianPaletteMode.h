@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The vault as the Obsidian mode asks for it.
 class PaletteObsidian {
@@ -17,6 +18,8 @@ public:
     virtual bool isEnabled() const = 0;
     virtual bool cliAvailable() const = 0;
     virtual bool hasVaultFiles() const = 0;
+    // The vault's name once one is found; none while no vault is set or registered.
+    virtual std::optional<QString> vaultName() const { return std::nullopt; }
     virtual QList<CommandItem> filenameSearch(const QString& query) = 0;
     virtual QList<CommandItem> recentFiles(int limit) = 0;
     // Calls `done` on the main thread with the notes whose contents match.
@@ -44,6 +47,9 @@ public:
 
 private:
     void searchContents(const PaletteModeSearch& search, const QList<CommandItem>& nameRows);
+    // Why the mode has no notes to search at all; empty when it has.
+    QString whyNoNotes() const;
+    static QString noNoteLine(const QString& query);
 
     std::shared_ptr<PaletteObsidian> m_vault;
 };

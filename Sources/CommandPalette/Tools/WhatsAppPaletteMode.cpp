@@ -26,7 +26,10 @@ void WhatsAppPaletteMode::search(const PaletteModeSearch& search) {
             if (matched) scored.append({c, {s, 0, 0, s + palette.frecency(c.id)}});
         }
     }
-    search.answer({PaletteModes::ordered(scored)});
+    PaletteModeAnswer answer(PaletteModes::ordered(scored));
+    answer.emptyLine = contacts.isEmpty() ? QStringLiteral("No WhatsApp contacts yet. Add them in Settings > WhatsApp.")
+                                          : PaletteModes::noMatchLine(q, QStringLiteral("contact"));
+    search.answer(answer);
 }
 
 bool WhatsAppPaletteMode::tabOnRow(PaletteViewModel& palette, const CommandItem& row) {

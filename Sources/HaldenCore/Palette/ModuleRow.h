@@ -115,6 +115,7 @@ struct ModuleRow {
     struct PaletteRows {
         QString mode;         // the filter mode's key
         CommandItem whenNone; // shown while the module offers no rows
+        QString rowNoun;      // what a row is, for the line of a text that matches none ("display profile")
     };
     std::optional<PaletteRows> paletteRows;
 };
