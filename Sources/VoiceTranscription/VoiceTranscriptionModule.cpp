@@ -155,6 +155,7 @@ void VoiceTranscriptionModule::deactivate() {
     for (RecordingShortcutModeHandler* handler : std::as_const(m_handlers)) handler->reset();
     disconnect(m_engineObservation);
     m_engineObservation = {};
+    m_captureWatch.reset();
     delete m_setupRun; // its steps end without an answer, and without a log line
     m_engine.stop();
     if (m_hudPanel) m_hudPanel->hide();
@@ -169,6 +170,10 @@ void VoiceTranscriptionModule::deactivate() {
 
 void VoiceTranscriptionModule::engineStateChanged(const OndelEngine::State& state) {
     if (!isEnabled()) return;
+    if (const auto told = m_captureWatch.engineChanged(state)) {
+        qCWarning(lcVoiceModule).noquote() << *told;
+        m_hud.showError(*told);
+    }
     if (!m_engine.state().isRunning() && (m_phase == Phase::starting || m_phase == Phase::recording))
         return engineLost(state);
     if (state.kind == OndelEngine::State::Kind::failed) m_hud.showError(state.message);
@@ -318,8 +323,7 @@ void VoiceTranscriptionModule::handleShortcut(const QString& id) {
                 else client.meetingRecord(std::nullopt, done);
             });
         });
-    if (id == annotateShortcutId)
-        return runExtra([](OndelClient& client, OndelClient::Done<void> done) { client.annotateToggle(done); });
+    if (id == annotateShortcutId) return toggleCapture();
     const DictationProfile* pressed = profileForShortcut(id);
     if (!pressed) return;
     QPointer<RecordingShortcutModeHandler> handler = m_handlers.value(pressed->id);
@@ -347,6 +351,18 @@ void VoiceTranscriptionModule::handleShortcutKeyUp(const QString& id) {
     QMetaObject::invokeMethod(this, [self, handler, mode] {
         if (self && handler) handler->handleKeyUp(self->m_services.uptime(), mode);
     }, Qt::QueuedConnection);
+}
+
+void VoiceTranscriptionModule::toggleCapture() {
+    QPointer<VoiceTranscriptionModule> self(this);
+    runExtra([self](OndelClient& client, OndelClient::Done<void> done) {
+        client.annotateToggle([self, &client, done](OndelResult<void> toggled) {
+            client.status([self, done, toggled](OndelResult<OndelStatus> status) {
+                if (self && status) self->m_captureWatch.noteStatus(*status);
+                done(toggled);
+            });
+        });
+    });
 }
 
 // --- the Escape binding ---------------------------------------------------------------------------------------------

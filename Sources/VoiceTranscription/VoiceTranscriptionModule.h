@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceTranscription/CaptureWatch.h"
 #include "VoiceTranscription/RecordingContextSnapshot.h"
 #include "VoiceTranscription/RecordingController.h"
 #include "VoiceTranscription/TranscriptPostProcessor.h"
@@ -167,6 +168,8 @@ private:
     void startFailed(qint64 generation, const QString& description, Done done);
     // The engine quit while a dictation started or recorded: the recording went with it.
     void engineLost(const OndelEngine::State& state);
+    // Start/Stop Annotate Capture, then what the engine's status says of the capture.
+    void toggleCapture();
     void finish(qint64 generation, Done done);
     std::optional<QString> requireRunningEngine() const;
     void report(const QString& description);
@@ -199,6 +202,7 @@ private:
     OndelCommandQueue* m_queue;
     bool m_escapeRegistered = false;
     QMetaObject::Connection m_engineObservation;
+    CaptureWatch m_captureWatch;
     QPointer<QObject> m_setupRun; // the running set-up; deleting it ends the run silently
     std::optional<PendingModelImport> m_failingModelImport; // the pending import that failed before, and how often
     int m_modelImportFailures = 0;

@@ -85,6 +85,7 @@ Engine::Engine(Options options, QObject* parent)
     annotate.helper = m_options.helper;
     annotate.soundServer = m_options.soundServer;
     annotate.microphone = [this] { return m_settings->microphone(); };
+    annotate.leftoverNote = QDir(m_options.dataFolder).filePath(QStringLiteral("capture-under-way.json"));
     m_annotate = new AnnotateCapture(std::move(annotate), this);
 
     // Pasting needs a display: the clipboard is the engine's own while it runs.
@@ -219,7 +220,7 @@ void Engine::status(Reply reply) {
         const auto word = [](bool ready) { return ready ? QStringLiteral("ready") : QStringLiteral("unavailable"); };
         QJsonObject status{
             {QStringLiteral("app_version"), QStringLiteral(QUORLIN_VERSION)},
-            {QStringLiteral("capture"), QJsonObject{{QStringLiteral("state"), m_annotate->state()}}},
+            {QStringLiteral("capture"), m_annotate->status()},
             {QStringLiteral("meeting"), QJsonObject{{QStringLiteral("state"), m_meetings->state()}}},
             {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("ready"), checks.microphone && model.has_value()},
                                                         {QStringLiteral("microphone"), word(checks.microphone)},

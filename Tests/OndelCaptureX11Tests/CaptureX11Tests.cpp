@@ -341,6 +341,43 @@ TEST_F(OndelCaptureX11, TheEngineQuittingMidCaptureKeepsTheRecordingAndItsPlan) 
     EXPECT_EQ(planned.value("fps").toInt(), 30);
 }
 
+// The engine is killed during a capture, whose recording its status names. The next engine on the same folder
+// removes the recording when nothing is in it and keeps it when frames are, or when it is no movie it can read.
+TEST_F(OndelCaptureX11, AfterAnEngineKilledMidCaptureTheNextRemovesARecordingWithNothingInIt) {
+    const QString note = engine.file(QStringLiteral("capture-under-way.json"));
+    struct Case {
+        const char* label;
+        bool frames; // written before the kill
+        bool kept;
+    } cases[] = {
+        {"killed before its first frames were written", false, false},
+        {"killed once frames were written", true, true},
+        {"a recording that is no movie", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(capture("start")) << engine.log().toStdString();
+        const QString raw = rawRecording();
+        ASSERT_FALSE(raw.isEmpty());
+        EXPECT_EQ(awaitResult<OndelStatus>([&](auto done) { engine.client().status(done); })->captureRecording, raw);
+        EXPECT_TRUE(QFileInfo::exists(note));
+        if (c.frames) {
+            ASSERT_TRUE(recordingGrows());
+        }
+        engine.kill();
+        ASSERT_TRUE(QFileInfo::exists(raw));
+        if (!c.frames) {
+            EXPECT_LT(QFileInfo(raw).size(), 4096) << "the recording's header, no frame yet";
+        }
+        if (c.kept && !c.frames) writeFileBytes(raw, QByteArray(5000, 'x'));
+
+        ASSERT_TRUE(engine.start()) << engine.log().toStdString();
+        EXPECT_EQ(QFileInfo::exists(raw), c.kept) << engine.log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(note));
+        QFile::remove(raw);
+    }
+}
+
 TEST_F(OndelCaptureX11, AFailedExportKeepsTheRecordingWithItsPlanAndSaysWhy) {
     ASSERT_TRUE(capture("start")) << engine.log().toStdString();
     ASSERT_TRUE(recordingGrows());

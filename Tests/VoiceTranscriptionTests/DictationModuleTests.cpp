@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <csignal>
 
@@ -382,6 +383,65 @@ TEST_F(DictationModuleFixture, AnEngineThatQuitsDuringARecordingEndsTheSession) 
     tap(p);
     ASSERT_TRUE(waitForPhase(Phase::recording));
     EXPECT_EQ(dictationCommands(), QStringList{"dictation start"});
+    module->deactivate();
+}
+
+// Start Annotate Capture, then the engine is killed: once the next engine runs (which removes a recording with
+// nothing in it), the HUD says what is left; a capture stopped before is not spoken of.
+TEST_F(DictationModuleFixture, AnEngineThatQuitsDuringACaptureSaysWhetherWhatWasRecordedIsKept) {
+    // The recording in the home folder's Videos: the message names the folder from the home on.
+    const QByteArray home = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    qputenv("HOME", QFile::encodeName(temporary.filePath("home")));
+    const QString folder = temporary.filePath("home/Videos/Quorlin");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto status = [](const char* state, const QString& recording = {}) {
+        QJsonObject capture{{"state", state}};
+        if (!recording.isEmpty()) capture.insert("recording", recording);
+        return QJsonObject{{"status", "status"}, {"capture", capture}};
+    };
+    struct Case {
+        const char* label;
+        bool leftBehind;      // the file is there once the next engine runs
+        bool stoppedBefore;   // the capture was stopped before the engine went
+        std::optional<QString> told;
+    } cases[] = {
+        {"frames were recorded", true, false, "The voice engine quit during the capture. What was recorded is kept in ~/Videos/Quorlin."},
+        {"nothing was recorded", false, false, "The voice engine quit during the capture. Nothing was recorded."},
+        {"stopped before", true, true, std::nullopt},
+    };
+    ready({dictate()});
+    module->activate();
+    QStringList shown;
+    QObject::connect(&module->hud(), &RecordingController::stateChanged, [&](const RecordingState& state) {
+        if (state.kind == RecordingState::Kind::error) shown.append(state.message);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString raw = QDir(folder).filePath(QStringLiteral("Capture %1.recording.mkv").arg(c.label));
+        if (c.leftBehind) writeFileBytes(raw, "frames");
+        fake.answer("status", status("recording", raw));
+        module->handleShortcut(VoiceTranscriptionModule::annotateShortcutId);
+        const auto captureCommands = [&] { return fake.commandNames().filter(QRegularExpression("^(pennet-capture|status)")); };
+        ASSERT_TRUE(waitUntil([&] { return captureCommands() == QStringList({"pennet-capture toggle", "status"}); }))
+            << fake.commandNames().join(", ").toStdString();
+        if (c.stoppedBefore) {
+            fake.answer("status", status("exporting"));
+            module->handleShortcut(VoiceTranscriptionModule::annotateShortcutId);
+            ASSERT_TRUE(waitUntil([&] { return captureCommands().size() == 4; }));
+        }
+        fake.answer("status", status("idle"));
+        shown.clear();
+        const qint64 first = engine->processId();
+        ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return engine->state().isRunning() && engine->processId() != first; }, 30000));
+        settle();
+        EXPECT_EQ(shown, c.told ? QStringList{*c.told} : QStringList());
+        if (c.told) {
+            EXPECT_TRUE(log.contains(*c.told));
+        }
+        fake.clear();
+    }
     module->deactivate();
 }
 

@@ -100,9 +100,15 @@ TEST(OndelReplies, StatusDefaultsAndNestedRecords) {
     ASSERT_TRUE(emptyModel.model);
     EXPECT_EQ(*emptyModel.model, OndelStatus::Model{});
     EXPECT_EQ(emptyModel.captureState, "unknown");
+    EXPECT_FALSE(emptyModel.captureRecording);
     EXPECT_EQ(emptyModel.meetingState, "idle") << "a meeting that is not an object is missing";
 
     EXPECT_FALSE(OndelReplies::status(parse(R"({"model":"large"})")).model);
+
+    const OndelStatus recording = OndelReplies::status(parse(R"({"capture":{"state":"recording","recording":"/v/Capture.recording.mkv"}})"));
+    EXPECT_EQ(recording.captureState, "recording");
+    EXPECT_EQ(recording.captureRecording, QString("/v/Capture.recording.mkv"));
+    EXPECT_FALSE(OndelReplies::status(parse(R"({"capture":{"state":"recording","recording":7}})")).captureRecording);
 
     const OndelStatus full = OndelReplies::status(parse(R"({"app_version":"2.1","capture":{"state":"unavailable"},
         "meeting":{"state":"starting"},

@@ -146,7 +146,10 @@ OndelStatus status(const QJsonObject& reply) {
     OndelStatus s;
     s.appVersion = textOr(reply, QStringLiteral("app_version"));
     const QJsonValue capture = reply.value(QStringLiteral("capture"));
-    if (capture.isObject()) s.captureState = textOr(capture.toObject(), QStringLiteral("state"), s.captureState);
+    if (capture.isObject()) {
+        s.captureState = textOr(capture.toObject(), QStringLiteral("state"), s.captureState);
+        s.captureRecording = text(capture.toObject().value(QStringLiteral("recording")));
+    }
     const QJsonValue meeting = reply.value(QStringLiteral("meeting"));
     if (meeting.isObject()) s.meetingState = textOr(meeting.toObject(), QStringLiteral("state"), s.meetingState);
     const QJsonValue model = reply.value(QStringLiteral("model"));

@@ -90,6 +90,7 @@ struct OndelStatus {
 
     QString appVersion;
     QString captureState = QStringLiteral("unknown");
+    std::optional<QString> captureRecording; // the raw recording of the capture under way
     QString meetingState = QStringLiteral("idle");
     std::optional<Model> model;
     std::optional<Permissions> permissions;

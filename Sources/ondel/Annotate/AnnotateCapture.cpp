@@ -1,6 +1,7 @@
 #include "ondel/Annotate/AnnotateCapture.h"
 
 #include "ondel/Annotate/CaptureKeys.h"
+#include "ondel/Annotate/CaptureLeftover.h"
 #include "ondel/Annotate/CaptureOverlay.h"
 #include "ondel/Annotate/CapturePill.h"
 #include "ondel/Annotate/PointerWatch.h"
@@ -88,6 +89,7 @@ struct AnnotateCapture::Export {
 
 AnnotateCapture::AnnotateCapture(Services services, QObject* parent) : QObject(parent), m_services(std::move(services)) {
     if (!m_services.startRecorder) m_services.startRecorder = &ScreenRecorder::start;
+    CaptureLeftover::tidy(m_services.leftoverNote);
 }
 
 AnnotateCapture::~AnnotateCapture() {
@@ -113,6 +115,12 @@ QString AnnotateCapture::state() const {
     if (m_starting) return QStringLiteral("starting");
     if (!m_exports.isEmpty()) return QStringLiteral("exporting");
     return QStringLiteral("idle");
+}
+
+QJsonObject AnnotateCapture::status() const {
+    QJsonObject status{{QStringLiteral("state"), state()}};
+    if (m_recording) status.insert(QStringLiteral("recording"), m_recording->raw());
+    return status;
 }
 
 QString AnnotateCapture::moviesFolder() {
@@ -200,6 +208,7 @@ void AnnotateCapture::start(Reply reply) {
         if (refused) return reply(EngineReplies::error(*refused));
         const quint64 number = recording->number;
         m_recording = std::make_unique<Recording>(std::move(*recording));
+        CaptureLeftover::note(m_services.leftoverNote, m_recording->raw());
         installKeys();
         if (!m_pill) {
             m_pill = new CapturePill;
@@ -275,6 +284,7 @@ void AnnotateCapture::key(quint32 id, bool pressed) {
 
 AnnotateCapture::Finished AnnotateCapture::finish() {
     std::unique_ptr<Recording> r = std::move(m_recording);
+    CaptureLeftover::clear(m_services.leftoverNote);
     removeKeys();
     if (m_overlay) m_overlay->end();
     const qint64 now = r->clock->stampNow();

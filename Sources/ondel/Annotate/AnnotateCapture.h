@@ -4,6 +4,7 @@
 #include "ondel/Annotate/ScreenRecorder.h"
 #include "ondel/EngineReplies.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -38,6 +39,8 @@ public:
         qint64 leastFreeBytes = 256ll << 20;  // a capture starts, and goes on, with this much free in the folder
         // Starts the recorder, on a worker thread; ScreenRecorder::start when empty.
         std::function<decltype(ScreenRecorder::start)> startRecorder{};
+        // Names the capture under way, for the next engine should this one die during it; none when empty.
+        QString leftoverNote{};
     };
 
     explicit AnnotateCapture(Services services, QObject* parent = nullptr);
@@ -47,6 +50,8 @@ public:
     void command(const QString& action, Reply reply);
     // "unavailable" (no display), "idle", "starting", "recording" or "exporting".
     QString state() const;
+    // The status's "capture": its "state" and, while recording, the raw recording's path as "recording".
+    QJsonObject status() const;
 
     // The folder movies go to: the user's Videos folder (XDG_VIDEOS_DIR) and "Quorlin" in it.
     static QString moviesFolder();
