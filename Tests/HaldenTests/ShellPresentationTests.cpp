@@ -9,6 +9,9 @@
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeSystemTray.h"
+#include "Support/LogCapture.h"
 #include "Support/RecordingHUDPresenter.h"
 #include "Support/TestFolders.h"
 
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -85,6 +89,34 @@ TEST(MenuBarManager, TrayShowsTheApplicationIconAndALeftClickOpensTheMenu) {
     Q_EMIT menu.trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(menu.menu()->isVisible());
     menu.menu()->close();
+}
+
+// At a login the panel may come after the application: the icon is made once a tray appears, with what the menu
+// bar shows by then (a dictation under way, a running timer's time), and only once.
+TEST(MenuBarManager, TheIconWaitsForATrayThatComesLater) {
+    const auto tray = std::make_shared<FakeSystemTray>();
+    PlatformRegistry::shared().set<SystemTrayHost>(tray);
+    const auto unset = qScopeGuard([] { PlatformRegistry::shared().reset<SystemTrayHost>(); });
+    TemporaryAppFolder folder;
+    ConfigManager config(folder.path());
+    UpdateManager updates(nullptr);
+    MenuBarManager menu(config, updates);
+    LogCapture log(QStringLiteral("com.quorlin.app.MenuBarManager"));
+    menu.setup();
+    EXPECT_EQ(menu.trayIcon(), nullptr);
+    EXPECT_TRUE(log.contains("No system tray on this desktop; running without a tray icon"));
+    EXPECT_FALSE(menu.menuEntries().isEmpty()) << "the menu is ready for the icon";
+    menu.setRecordingIndicator(true);
+
+    tray->appear();
+    ASSERT_NE(menu.trayIcon(), nullptr);
+    EXPECT_TRUE(log.contains("A system tray has appeared; showing the tray icon"));
+    EXPECT_EQ(menu.trayIcon()->contextMenu(), menu.menu());
+    EXPECT_NE(menu.trayIcon()->icon().pixmap(32, 32).toImage(), MenuBarManager::applicationIcon().pixmap(32, 32).toImage())
+        << "the recording icon, not the plain one";
+    QCoreApplication::processEvents(QEventLoop::AllEvents); // the finished watch goes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tray->isWatched()) << "watched no longer once the icon is there";
 }
 
 TEST(MenuBarManager, AboutTextNamesVersionPurposeAndLicence) {

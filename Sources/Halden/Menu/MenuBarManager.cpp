@@ -18,6 +18,8 @@
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "Platform/PlatformRegistry.h"
+#include "Platform/SystemTray.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -74,8 +76,6 @@ QIcon MenuBarManager::proModeIcon(const QIcon& base) {
 void MenuBarManager::setup() {
     m_defaultIcon = applicationIcon();
     QApplication::setWindowIcon(m_defaultIcon);
-    m_statusItem = std::make_unique<QSystemTrayIcon>(m_defaultIcon);
-    m_statusItem->setToolTip(QStringLiteral("Quorlin"));
     // kanata's Pro layout puts a dot on the icon; the recording icon wins while dictation runs.
     const QIcon base = m_defaultIcon;
     auto followProMode = [this, base] {
@@ -88,6 +88,23 @@ void MenuBarManager::setup() {
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarManager::rebuildMenu);
     connect(&FeedbackService::shared(), &FeedbackService::availabilityChanged, this, &MenuBarManager::rebuildMenu);
     rebuildMenu();
+
+    // The toolkit picks the kind of tray (StatusNotifierItem or XEmbed) once, when it is first asked: only then,
+    // with a tray there, is the icon made. Once shown it follows a tray that restarts by itself.
+    const auto tray = PlatformRegistry::shared().get<SystemTrayHost>();
+    if (!tray || tray->isAvailable()) return showTrayIcon(); // without a watch the toolkit's answer now is all there is
+    qCInfo(lcMenuBar) << "No system tray on this desktop; running without a tray icon";
+    m_trayWatch = tray->watch([this] {
+        if (m_statusItem) return;
+        qCInfo(lcMenuBar) << "A system tray has appeared; showing the tray icon";
+        showTrayIcon();
+        m_trayWatch.release()->deleteLater(); // inside its own call
+    });
+}
+
+void MenuBarManager::showTrayIcon() {
+    m_statusItem = std::make_unique<QSystemTrayIcon>(currentIcon());
+    m_statusItem->setToolTip(QStringLiteral("Quorlin") + trayTitle());
     m_statusItem->setContextMenu(m_menu.get());
     // A left click opens the same menu as a right click, as the tray icon's only use.
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -229,13 +246,13 @@ void MenuBarManager::refreshTitle() {
 
 void MenuBarManager::setRecordingIndicator(bool recording) {
     m_isRecording = recording;
-    if (!m_statusItem) return;
-    if (recording) {
-        const QColor red = QNSystemColors::red.resolve(QNAppearance::light);
-        m_statusItem->setIcon(QIcon(SymbolIcons::pixmap(QStringLiteral("mic.fill"), 18, red, 2.0)));
-    } else {
-        m_statusItem->setIcon(m_defaultIcon);
-    }
+    if (m_statusItem) m_statusItem->setIcon(currentIcon());
+}
+
+QIcon MenuBarManager::currentIcon() const {
+    if (!m_isRecording) return m_defaultIcon;
+    const QColor red = QNSystemColors::red.resolve(QNAppearance::light);
+    return QIcon(SymbolIcons::pixmap(QStringLiteral("mic.fill"), 18, red, 2.0));
 }
 
 void MenuBarManager::showSettings(std::optional<SettingsSection> section) {

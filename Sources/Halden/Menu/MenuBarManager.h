@@ -23,7 +23,8 @@ class UpdateManager;
 
 // The application's item in the desktop's tray: its icon (plain or recording), the menu rebuilt from the live
 // state every time it opens, the settings window and the alarm panel. The modules reach it through their rows'
-// tray hooks. Where the desktop has no tray the item stays hidden and everything else works. Main thread only.
+// tray hooks. Where the desktop has no tray yet the item waits for one to appear (a panel that starts after the
+// application) and everything else works meanwhile. Main thread only.
 class MenuBarManager : public QObject, public ModuleTray {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     void setup();
     bool isTrayVisible() const;
     QMenu* menu() const { return m_menu.get(); }
+    // None until the desktop has a tray: the toolkit settles once, at the first icon, which kind of tray it serves.
     QSystemTrayIcon* trayIcon() const { return m_statusItem.get(); }
     // The application's own icon (tray, windows, About box).
     static QIcon applicationIcon();
@@ -74,6 +76,8 @@ public:
     std::function<void()> quitApplication;
 
 private:
+    void showTrayIcon();
+    QIcon currentIcon() const;
     void rebuildMenu();
     void installShellActions();
     void attachShellActions(QList<MenuEntry>& entries) const;
@@ -82,6 +86,7 @@ private:
     ConfigManager& m_configManager;
     UpdateManager& m_updateManager;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<QObject> m_trayWatch;
     std::unique_ptr<QMenu> m_menu;
     QIcon m_defaultIcon;
     bool m_isRecording = false;

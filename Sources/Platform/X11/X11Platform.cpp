@@ -12,6 +12,7 @@
 #include "Platform/X11/X11Windows.h"
 #include "Platform/X11/X11DisplayGamma.h"
 #include "Platform/X11/X11ScreenLayout.h"
+#include "Platform/X11/X11SystemTray.h"
 #include "Platform/X11/X11WindowCapture.h"
 #include "Platform/X11/X11WindowControl.h"
 #include "Platform/X11/X11WorkspaceEvents.h"
@@ -47,6 +48,7 @@ void installX11PlatformBackends(PlatformRegistry& registry) {
     };
     registry.set<WorkspaceEvents>(std::make_shared<X11WorkspaceEvents>(std::move(lookups)));
     registry.set<WindowCapture>(std::make_shared<X11WindowCapture>());
+    registry.set<SystemTrayHost>(std::make_shared<X11SystemTray>());
 }
 
 std::optional<QString> x11DisplayProblem() {

@@ -36,6 +36,7 @@ bool XcbConnection::open() {
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     m_connection = connection;
     m_root = it.data->root;
+    m_screenNumber = screenNumber;
     m_keySymbols = xcb_key_symbols_alloc(connection);
     loadModifierMapping();
     return true;

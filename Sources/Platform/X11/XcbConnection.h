@@ -32,6 +32,8 @@ public:
 
     xcb_connection_t* get() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
+    // The number of the display's default screen (the one DISPLAY names).
+    int screenNumber() const { return m_screenNumber; }
     int fileDescriptor() const { return xcb_get_file_descriptor(m_connection); }
     bool hasError() const { return m_connection && xcb_connection_has_error(m_connection); }
 
@@ -69,6 +71,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
+    int m_screenNumber = 0;
     xcb_key_symbols_t* m_keySymbols = nullptr;
     std::array<QList<xcb_keycode_t>, 8> m_modifierKeys; // per core modifier: Shift, Lock, Control, Mod1..Mod5
     quint16 m_numLockMask = 1 << 4;
