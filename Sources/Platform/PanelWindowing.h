@@ -45,6 +45,19 @@ public:
     virtual void preparePanel(QWidget* panel) = 0;
     // Gives `window` the keyboard focus through the window manager.
     virtual Result<void, PlatformError> activate(quint64 window) = 0;
+    // The window system's time of the user's request being answered now: the key press of the global shortcut
+    // being handled, else this moment (a click in the tray menu, another start of the program). None where this
+    // system keeps no such time.
+    virtual std::optional<quint32> requestTime() { return std::nullopt; }
+    // Brings `window`, a top-level window of this program's own, to the front with the keyboard focus, as the
+    // answer to the user's request made at `time` (`requestTime()`): window managers that guard against focus
+    // stealing weigh that time against the user's last action in the active window. An error where the window
+    // manager takes no such request; the toolkit's own activation is all there is then.
+    virtual Result<void, PlatformError> activateOwnWindow(QWidget* window, quint32 time) {
+        (void)window;
+        (void)time;
+        return failure(PlatformError::notAvailable(QStringLiteral("Window focus")));
+    }
     // Whether the keys go to `window` (this program's or another's) now; none where this system cannot tell (the
     // toolkit's active window is then all there is to go by).
     virtual std::optional<bool> hasKeyboardFocus(quint64 window) {

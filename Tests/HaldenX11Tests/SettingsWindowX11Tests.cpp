@@ -7,6 +7,7 @@
 #include "Halden/Update/UpdateManager.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "OpenboxDesk.h"
+#include "SettingsShortcut.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/X11/X11InputFocus.h"
 #include "Platform/X11/X11Platform.h"
@@ -28,22 +29,7 @@
 
 namespace {
 
-constexpr unsigned long superL = 0xffeb, comma = 0x2c;
 constexpr quint32 normalState = 1, iconicState = 3;
-
-// Alt+Super+, (the settings window's default) as a person presses it: modifiers, the key held a moment, all up.
-void pressSettingsShortcut() {
-    auto person = std::async(std::launch::async, [] {
-        X11Desktop::fakeKeys({X11Desktop::altL, superL}, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        X11Desktop::fakeKeys({comma}, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        X11Desktop::fakeKeys({comma}, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        X11Desktop::fakeKeys({superL, X11Desktop::altL}, false);
-    });
-    while (person.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) QTest::qWait(10);
-}
 
 // What the X server says of one client window.
 struct ServerView {

@@ -145,17 +145,18 @@ xcb_window_t OpenboxDesk::activeWindow() {
     return v.isEmpty() ? 0 : v.first();
 }
 
-bool OpenboxDesk::activate(xcb_window_t window) {
+bool OpenboxDesk::activate(xcb_window_t window, quint32 time, int timeoutMs) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
     event.type = atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2; // a pager asks
+    event.data.data32[1] = time;
     xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(m_c);
-    return QTest::qWaitFor([&] { return activeWindow() == window; }, 3000);
+    return QTest::qWaitFor([&] { return activeWindow() == window; }, timeoutMs);
 }
 
 QRect OpenboxDesk::clientRect(xcb_window_t window) {

@@ -40,8 +40,9 @@ public:
     // A 25-pixel panel that reserves the top of the screen from x = 0 to `width`.
     xcb_window_t openTopPanel(int width);
 
-    // Asks the window manager to activate a window and waits until it is the active one.
-    bool activate(xcb_window_t window);
+    // Asks the window manager to activate a window, as a pager or a panel's window button does (with the time of
+    // its click, where given), and waits until it is the active one.
+    bool activate(xcb_window_t window, quint32 time = XCB_CURRENT_TIME, int timeoutMs = 3000);
     xcb_window_t activeWindow();
 
     // Where the window is, also while the window manager has not mapped it yet.
@@ -57,9 +58,12 @@ public:
 
     xcb_connection_t* connection() const { return m_c; }
 
+    // A property as 32-bit values (windows, atoms, cardinals); empty when missing.
+    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 count);
+    xcb_window_t root() const { return m_root; }
+
 private:
     void settle();
-    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint32 count);
 
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;

@@ -18,6 +18,7 @@
 #include "HaldenCore/Shortcuts/ShortcutText.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
+#include "HaldenCore/UI/Windows/WindowFront.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/SystemTray.h"
 
@@ -189,9 +190,7 @@ void MenuBarManager::installShellActions() {
         auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorlin"), aboutText());
         about->setIconPixmap(applicationIcon().pixmap(64, 64));
         about->setAttribute(Qt::WA_DeleteOnClose);
-        about->show();
-        about->raise();
-        about->activateWindow();
+        WindowFront::bringForward(about);
     };
     m_shellActions = {
         {QStringLiteral("openCommandPalette"), [this](const QVariant&) {

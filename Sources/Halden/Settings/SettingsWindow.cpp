@@ -1,6 +1,7 @@
 #include "Halden/Settings/SettingsWindow.h"
 
 #include "HaldenCore/Core/UserDefaults.h"
+#include "HaldenCore/UI/Windows/WindowFront.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -41,14 +42,7 @@ void SettingsWindow::placeOnPointerScreen() {
     setGeometry(placement(screen->availableGeometry(), wanted, assumedFrame));
 }
 
-void SettingsWindow::bringToFront() {
-    // Raising or activating a minimized window changes nothing on X11 (the toolkit holds the activation back
-    // until the window is mapped again): it is restored first, and activated once mapped.
-    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
-}
+void SettingsWindow::bringToFront() { WindowFront::bringForward(this); }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

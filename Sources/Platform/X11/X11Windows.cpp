@@ -5,6 +5,7 @@
 #include "Platform/X11/X11InputFocus.h"
 #include "Platform/X11/X11UserTime.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -56,6 +57,9 @@ bool X11Windows::connect() {
     m_atoms.windowType = internAtom(c, "_NET_WM_WINDOW_TYPE");
     m_atoms.typeNormal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
     m_atoms.typeDialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    m_atoms.supported = internAtom(c, "_NET_SUPPORTED");
+    m_atoms.userTime = internAtom(c, "_NET_WM_USER_TIME");
+    m_atoms.userTimeWindow = internAtom(c, "_NET_WM_USER_TIME_WINDOW");
     return true;
 }
 
@@ -161,6 +165,42 @@ Result<void, PlatformError> X11Windows::activate(quint64 window) {
     xcb_set_input_focus(m_queries.get(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(m_queries.get());
     return {};
+}
+
+std::optional<quint32> X11Windows::requestTime() {
+    if (m_hotKeys && m_hotKeys->currentKey()) return m_hotKeys->currentKey()->serverTime;
+    return m_clock.now();
+}
+
+// As the program itself (source indication 1) with the request's time, which a window manager that prevents focus
+// stealing (KWin) compares with the active window's last user time; the toolkit's own request carries the time of
+// the last event it read, older than a shortcut read on another connection or another start's request. The
+// window's user time (kept on the toolkit's user-time window where it has one) says the same to a manager that
+// reads it, as when the window is first mapped.
+Result<void, PlatformError> X11Windows::activateOwnWindow(QWidget* window, quint32 time) {
+    if (!window || !connect()) return failure(PlatformError::notAvailable(panelFeature, m_queries.failure()));
+    if (!managerSupports(m_atoms.activeWindow))
+        return failure(PlatformError::notAvailable(panelFeature, QStringLiteral("the window manager takes no activation requests")));
+    const auto target = xcb_window_t(window->winId());
+    xcb_window_t timeWindow = target;
+    if (auto reply = property(target, m_atoms.userTimeWindow, XCB_ATOM_WINDOW, 1);
+        reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+        timeWindow = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    xcb_change_property(m_queries.get(), XCB_PROP_MODE_REPLACE, timeWindow, m_atoms.userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+    const QWidget* current = QApplication::activeWindow();
+    const quint32 requester = current && current != window ? quint32(current->winId()) : 0;
+    constexpr quint32 applicationSource = 1;
+    sendRootMessage(target, m_atoms.activeWindow, {applicationSource, time, requester, 0, 0});
+    xcb_flush(m_queries.get());
+    return {};
+}
+
+bool X11Windows::managerSupports(xcb_atom_t atom) {
+    auto reply = property(m_queries.root(), m_atoms.supported, XCB_ATOM_ATOM, 4096);
+    if (!reply || reply->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const std::span<const xcb_atom_t> list(atoms, size_t(xcb_get_property_value_length(reply.get()) / 4));
+    return std::find(list.begin(), list.end(), atom) != list.end();
 }
 
 // The server's answer, not the toolkit's active window: the toolkit counts a window active as soon as its own

@@ -3,6 +3,7 @@
 #include "Platform/ApplicationCatalogue.h"
 #include "Platform/PanelWindowing.h"
 #include "Platform/X11/X11FocusWatch.h"
+#include "Platform/X11/X11ServerClock.h"
 #include "Platform/X11/XcbConnection.h"
 
 #include <QMutex>
@@ -29,6 +30,8 @@ public:
     void preparePanel(QWidget* panel) override;
     void prepareForOpening() override;
     Result<void, PlatformError> activate(quint64 window) override;
+    std::optional<quint32> requestTime() override;
+    Result<void, PlatformError> activateOwnWindow(QWidget* window, quint32 time) override;
     std::optional<bool> hasKeyboardFocus(quint64 window) override;
     bool hasCompositor() override;
     Result<void, PlatformError> watchPresses(std::function<void(QPoint)> onPress) override;
@@ -49,12 +52,14 @@ private:
     struct Atoms {
         xcb_atom_t activeWindow = 0, clientList = 0, wmState = 0, above = 0, skipTaskbar = 0, skipPager = 0, sticky = 0,
                    wmDesktop = 0, gtkApplicationId = 0, utf8String = 0, compositor = 0, changeState = 0,
-                   closeWindow = 0, wmPid = 0, wmIcon = 0, windowType = 0, typeNormal = 0, typeDialog = 0;
+                   closeWindow = 0, wmPid = 0, wmIcon = 0, windowType = 0, typeNormal = 0, typeDialog = 0,
+                   supported = 0, userTime = 0, userTimeWindow = 0;
     };
     bool connect();
     XcbPtr<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 longs);
     QString textProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data);
+    bool managerSupports(xcb_atom_t atom);
     bool openEvents();
     void readPresses();
     X11FocusWatch* focusWatch();
@@ -72,5 +77,6 @@ private:
     bool m_keyboardGrabbed = false;
     std::optional<unsigned> m_grabRequest; // the keyboard grab's sequence, until its answer is read
     X11FocusWatch m_focus;
+    X11ServerClock m_clock;
     std::shared_ptr<X11GlobalHotKeys> m_hotKeys;
 };
