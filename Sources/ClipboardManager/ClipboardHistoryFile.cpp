@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Json/JsonCoding.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,10 @@ std::optional<QString> optionalText(const QJsonObject& record, const QString& ke
 struct BlobFile {
     qint64 size = 0;
 };
+
+// At most 2,000 entries and the pinned ones, each at most 64 KiB inline (87 KiB in Base64) with its preview:
+// about 180 MB at the very worst. A larger file is not one of ours.
+constexpr qint64 maxHistoryFileBytes = 256 * 1024 * 1024;
 } // namespace
 
 bool needsBlob(const ClipboardEntry& entry) {
@@ -100,10 +105,17 @@ bool save(const QList<ClipboardEntry>& entries, const QString& historyPath, cons
 }
 
 std::optional<Loaded> load(const QString& historyPath, const QString& blobFolder) {
-    QFile file(historyPath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const auto read = RegularFile::read(historyPath, maxHistoryFileBytes);
+    if (!read && read.error().isUnusable()) {
+        // Never read, nor copied: it is moved away so that the history can be written again.
+        Loaded unusable;
+        unusable.unreadableDocument = true;
+        if (const auto aside = RegularFile::setAside(historyPath, QDateTime::currentSecsSinceEpoch()))
+            unusable.corruptCopy = *aside;
+        return unusable;
+    }
+    if (!read) return std::nullopt;
+    const QByteArray& bytes = *read;
 
     Loaded loaded;
     QJsonParseError error;

@@ -39,8 +39,10 @@ struct Loaded {
     bool needsRepair = false;
 };
 // None when the history file cannot be read (missing). A file with undecodable records is copied to
-// "clipboard_history.json.corrupt-<seconds since 1970>" first. Blob bytes are not read: entries refer to their
-// files, except blobs stored under another name, which are read now so the repair can move them.
+// "clipboard_history.json.corrupt-<seconds since 1970>" first; anything but a regular file of a size the history
+// can have (a FIFO, a link to a device, a huge file) is moved to that name unread, as an unreadable document.
+// Blob bytes are not read: entries refer to their files, except blobs stored under another name, which are read
+// now so the repair can move them.
 std::optional<Loaded> load(const QString& historyPath, const QString& blobFolder);
 
 } // namespace ClipboardHistoryFile

@@ -89,6 +89,8 @@ Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode m
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
+    // A FIFO, a device or a folder in the file's place (or where a link points) is not ours to replace.
+    if (exists && !S_ISREG(existing.st_mode)) return failure(QStringLiteral("not a regular file"));
     const std::optional<mode_t> fileMode = modeFor(mode, exists ? &existing : nullptr);
 
     QByteArray temporary;

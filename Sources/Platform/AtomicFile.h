@@ -10,7 +10,7 @@
 // Whole-file writes that are kept once they succeed: the bytes go to a hidden temporary file beside the target
 // (".<name>.tmp-XXXXXX"), which is synced, renamed over the target, and then the folder is synced so that the
 // rename itself survives a power cut. A reader sees the old file or the new one, never a part. A link to a file
-// is written through. The folder must exist.
+// is written through; anything but a regular file there is never replaced. The folder must exist.
 namespace AtomicFile {
 
 // The mode the written file gets.

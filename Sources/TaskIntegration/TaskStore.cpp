@@ -1,6 +1,7 @@
 #include "TaskIntegration/TaskStore.h"
 
 #include "HaldenCore/Core/AppPaths.h"
+#include "Platform/RegularFile.h"
 #include "TaskIntegration/TaskLogging.h"
 
 #include <QCoreApplication>
@@ -52,16 +53,20 @@ void TaskStore::whenSaved(std::function<void()> done) {
     m_saveWaiters.append({m_changeCount, std::move(done)});
 }
 
+namespace {
+// A task is a few hundred bytes, and a request that makes one at most 1 MB: a list of 100,000 tasks with notes
+// stays well inside this, and a larger file is not one the store wrote.
+constexpr qint64 maxTaskFileBytes = 128 * 1024 * 1024;
+} // namespace
+
 void TaskStore::load() {
-    QFile file(m_filePath);
-    if (!file.exists()) return;
+    const auto bytes = RegularFile::read(m_filePath, maxTaskFileBytes);
+    if (!bytes && bytes.error().kind == RegularFile::Failure::missing) return;
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
+    if (!bytes) {
+        problem = bytes.error().about(fileName);
     } else {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        auto decoded = decodeTaskList(bytes);
+        auto decoded = decodeTaskList(*bytes);
         if (decoded) {
             m_tasks = std::move(*decoded);
             for (const QuorlinTask& t : std::as_const(m_tasks)) m_currentRevision = std::max(m_currentRevision, t.revision);
@@ -75,10 +80,9 @@ void TaskStore::load() {
     qCCritical(lcTaskStore, "Could not load tasks: %s", qUtf8Printable(problem));
 
     // Keep the unreadable list: it is moved aside, never written over.
-    const QString aside = QStringLiteral("%1.corrupt-%2").arg(m_filePath).arg(m_clock().toSecsSinceEpoch());
-    if (QFile::rename(m_filePath, aside)) {
+    if (const auto aside = RegularFile::setAside(m_filePath, m_clock().toSecsSinceEpoch())) {
         m_loadFailure = QStringLiteral("The task list could not be read (%1); it was kept as %2.")
-                            .arg(problem, QFileInfo(aside).fileName());
+                            .arg(problem, QFileInfo(*aside).fileName());
     } else {
         m_writeBlocked = true;
         m_loadFailure = QStringLiteral("The task list could not be read (%1) and could not be moved aside; "

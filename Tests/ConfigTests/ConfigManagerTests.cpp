@@ -3,6 +3,7 @@
 #include "Support/ExpectedLog.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -315,7 +316,7 @@ TEST_F(ConfigManagerTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
     const ExpectedLog cannotBeRead(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
                                    QStringLiteral("cannot be read, keeping it"));
     RecordingHUDPresenter hud;
-    QDir().mkpath(file("config.json")); // exists, cannot be read as a file
+    ASSERT_TRUE(makeUnreadableFile(file("config.json"))); // exists, cannot be read
     ConfigManager manager(dir.path());
     EXPECT_EQ(hud.messages.size(), 1);
     EXPECT_TRUE(hud.messages.value(0).contains("config.json"));
@@ -324,12 +325,12 @@ TEST_F(ConfigManagerTest, UnreadableFileIsLeftAloneAndNotOverwritten) {
     QTest::qWait(ConfigManager::saveDelayMs + 200);
     manager.save();
     manager.waitForBackgroundWrites();
-    EXPECT_TRUE(QFileInfo(file("config.json")).isDir()) << "nothing was written over it";
+    EXPECT_EQ(QFileInfo(file("config.json")).symLinkTarget(), "/proc/self/mem") << "nothing was written over it";
     EXPECT_TRUE(QFile::exists(file("shortcuts.json"))) << "the other file is saved as usual";
     EXPECT_EQ(hud.messages.size(), 1) << "told once";
 
     // Once the file reads again, saving resumes.
-    QDir(file("config.json")).removeRecursively();
+    QFile::remove(file("config.json"));
     writeFileBytes(file("config.json"), R"({"general": {"enableAnalytics": false}})");
     manager.load();
     manager.updateConfig([](HaldenConfig& c) { c.general.debugLogging = true; });

@@ -2,6 +2,7 @@
 
 #include "Support/ExpectedLog.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,9 @@ TEST_F(ConfigReloadTest, OutsideEditsFollowTheLoadRules) {
 TEST_F(ConfigReloadTest, FileUnreadableAtStartUnblocksSavingOnceItIsRead) {
     const ExpectedLog cannotBeRead(QStringLiteral("com.quorlin.HaldenCore.ConfigManager"),
                                    QStringLiteral("cannot be read, keeping it"));
-    QDir().mkpath(file("config.json/inside")); // exists, cannot be read as a file
+    ASSERT_TRUE(makeUnreadableFile(file("config.json"))); // exists, cannot be read
     ConfigManager manager(dir.path());
-    QDir(file("config.json")).removeRecursively();
+    QFile::remove(file("config.json"));
     writeFileBytes(file("config.json"), R"({"general": {"cheatSheetHoldDelay": 2.5}})");
     manager.reloadFromDisk();
     EXPECT_EQ(manager.config().general.cheatSheetHoldDelay, 2.5);

@@ -1,6 +1,7 @@
 #include "CommandPalette/FileSearch/FileIndexCacheCodec.h"
 
 #include "HaldenCore/Core/HeapTrim.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,10 @@
 
 namespace FileIndexCacheCodec {
 namespace {
+
+// About a hundred bytes an indexed path: five million of them, far more than a home folder holds, stay under half of
+// this. The file is mapped, not read, so the bound costs nothing below it.
+constexpr qint64 maxCacheFileBytes = qint64(1) << 30;
 
 // --- writing ----------------------------------------------------------------------------------------------------------
 
@@ -566,6 +571,8 @@ std::optional<FileIndexCachePayload> decode(QByteArrayView data) {
 }
 
 bool writeFile(const QString& path, const FileIndexCachePayload& payload) {
+    // A FIFO there would take the bytes (or hold the write for ever); a device or a folder is not the cache.
+    if (!RegularFile::replaceable(path)) return false;
     const bool created = !QFileInfo::exists(path);
     QSaveFile file(path); // keeps the mode of the file it replaces
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -579,8 +586,10 @@ bool writeFile(const QString& path, const FileIndexCachePayload& payload) {
 }
 
 std::optional<FileIndexCachePayload> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Anything else (a FIFO, a device, a file past the bound) is a cache that does not decode: rebuilt.
+    const auto opened = RegularFile::open(path, maxCacheFileBytes);
+    if (!opened) return std::nullopt;
+    QFile& file = **opened;
     const qint64 size = file.size();
     if (size <= 0) return std::nullopt;
     if (const uchar* mapped = file.map(0, size)) {
@@ -588,7 +597,7 @@ std::optional<FileIndexCachePayload> readFile(const QString& path) {
         file.unmap(const_cast<uchar*>(mapped));
         return result;
     }
-    const QByteArray all = file.readAll();
+    const QByteArray all = file.read(size);
     return decode(all);
 }
 

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -169,9 +168,8 @@ void KanataRuntime::configDidChange() {
     apply();
     const QString file = configFile();
     offMain<bool>([file] {
-        QFile handle(file);
-        if (!handle.open(QIODevice::ReadOnly)) return false;
-        return QString::fromUtf8(handle.readAll()).contains(QStringLiteral("(deflayer typing-mode"));
+        const auto text = KanataConfigFile::read(file);
+        return text && QString::fromUtf8(*text).contains(QStringLiteral("(deflayer typing-mode"));
     }, [this](bool hasFallback) {
         m_hasFallbackLayer = hasFallback;
         updateProMode();
@@ -251,10 +249,8 @@ void KanataRuntime::finishApply(const QDateTime& started, const ApplyOutcome& ou
 
 QStringList KanataRuntime::layerNames(const QString& file, const QStringList& includes) {
     QStringList texts;
-    for (const QString& path : QStringList{file} + includes) {
-        QFile handle(path);
-        if (handle.open(QIODevice::ReadOnly)) texts.append(QString::fromUtf8(handle.readAll()));
-    }
+    for (const QString& path : QStringList{file} + includes)
+        if (const auto text = KanataConfigFile::read(path)) texts.append(QString::fromUtf8(*text));
     const auto layout = KanataLayout::parse(texts.join(QLatin1Char('\n')));
     return layout ? layout->layerNames() : QStringList{};
 }

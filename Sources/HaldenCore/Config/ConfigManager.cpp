@@ -4,6 +4,7 @@
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/HUD/HaldenHUD.h"
 #include "HaldenCore/Json/JsonCoding.h"
+#include "Platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,6 +106,10 @@ template <class T> ConfigManager::ReadOutcome ConfigManager::readFile(StoredFile
         return ReadOutcome::missing;
     }
     const auto bytes = readConfigStoreFile(file.path);
+    if (!bytes && bytes.error().kind == ConfigStoreError::Kind::decode) { // a FIFO, a device, a huge file
+        backupCorruptFile(file, bytes.error().message);
+        return ReadOutcome::corrupt;
+    }
     if (!bytes) {
         blockWrites(file, bytes.error().message, true);
         return ReadOutcome::unreadable;
@@ -135,15 +140,13 @@ void ConfigManager::blockWrites(StoredFile& file, const QString& reason, bool te
 }
 
 std::optional<QString> ConfigManager::setAside(StoredFile& file, qint64 seconds) {
-    const QString target = file.path + QStringLiteral(".corrupt-%1").arg(seconds);
-    QFile corrupt(file.path);
-    if (!corrupt.rename(target)) {
+    const auto target = RegularFile::setAside(file.path, seconds);
+    if (!target) {
         qCCritical(lcConfigManager, "Failed to back up corrupt %s: %s", qUtf8Printable(file.label),
-                   qUtf8Printable(corrupt.errorString()));
+                   qUtf8Printable(target.error()));
         return std::nullopt;
     }
-    AtomicFile::syncFolder(m_baseDirectory);
-    const QString name = QFileInfo(target).fileName();
+    const QString name = QFileInfo(*target).fileName();
     qCCritical(lcConfigManager, "Backed up corrupt %s to %s", qUtf8Printable(file.label), qUtf8Printable(name));
     return name;
 }
@@ -249,6 +252,10 @@ template <class T> std::optional<T> ConfigManager::readOutsideEdit(StoredFile& f
     }
     if (!QFile::exists(file.path)) return std::nullopt; // written again with the running values at the next save
     const auto bytes = readConfigStoreFile(file.path);
+    if (!bytes && bytes.error().kind == ConfigStoreError::Kind::decode) {
+        setAsideOutsideEdit(file, bytes.error().message);
+        return std::nullopt;
+    }
     if (!bytes) return std::nullopt;
     {
         QMutexLocker lock(&file.state->mutex);

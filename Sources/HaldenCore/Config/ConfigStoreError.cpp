@@ -2,15 +2,23 @@
 
 #include "HaldenCore/Json/JsonCoding.h"
 
-#include <QFile>
+#include "Platform/RegularFile.h"
+
+#include <QFileInfo>
+
+namespace {
+// Settings, shortcut overrides, profiles, AI actions and export files are tens of kilobytes; a file past this is
+// not one of them.
+constexpr qint64 maxStoreFileBytes = 16 * 1024 * 1024;
+} // namespace
 
 Result<QByteArray, ConfigStoreError> readConfigStoreFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure(ConfigStoreError{ConfigStoreError::Kind::read, file.errorString()});
-    return bytes;
+    auto bytes = RegularFile::read(path, maxStoreFileBytes);
+    if (bytes) return std::move(*bytes);
+    // Never read, so no content to decode: the store sets it aside as it does a file that does not decode.
+    const RegularFile::Error& error = bytes.error();
+    const auto kind = error.isUnusable() ? ConfigStoreError::Kind::decode : ConfigStoreError::Kind::read;
+    return failure(ConfigStoreError{kind, error.about(QFileInfo(path).fileName())});
 }
 
 Result<void, ConfigStoreError> writeConfigStoreFile(const QString& path, const QJsonValue& value) {

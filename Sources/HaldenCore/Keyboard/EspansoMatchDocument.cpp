@@ -3,6 +3,7 @@
 #include "HaldenCore/Keyboard/EspansoYaml.h"
 #include "HaldenCore/Keyboard/KeyboardFileIdentity.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,11 +280,13 @@ Result<EspansoMatchDocument, EspansoMatchError> EspansoMatchDocument::removingEn
 
 Result<QString, QString> readEspansoFile(const QString& path, const QString& missingText) {
     const QString resolved = keyboardResolvedPath(path);
-    if (!QFileInfo::exists(resolved)) return missingText;
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
+    // Espanso's files hold snippets typed by hand or a package's few thousand: a few megabytes at most.
+    constexpr qint64 maxBytes = 16 * 1024 * 1024;
+    const auto bytes = RegularFile::read(resolved, maxBytes);
+    if (!bytes && bytes.error().kind == RegularFile::Failure::missing) return missingText;
+    if (!bytes) return failure(bytes.error().about(resolved));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(file.readAll());
+    const QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return failure(QStringLiteral("%1 is not UTF-8 text.").arg(resolved));
     return text;
 }

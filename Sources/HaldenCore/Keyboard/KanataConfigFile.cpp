@@ -6,6 +6,7 @@
 #include "HaldenCore/Keyboard/KanataStatus.h"
 #include "HaldenCore/Services/ConfigBackup.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,10 +75,10 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
     if (const std::optional<QString> summary = check(checkFile, *binary)) return failure(KanataConfigError::invalid(*summary));
 
     if (QFileInfo::exists(target)) {
-        QFile current(target);
-        if (!current.open(QIODevice::ReadOnly)) return failure(KanataConfigError::io(current.errorString()));
+        const auto current = read(target);
+        if (!current) return failure(current.error());
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString currentText = decoder.decode(current.readAll());
+        const QString currentText = decoder.decode(*current);
         if (decoder.hasError())
             return failure(KanataConfigError::io(QStringLiteral("The file %1 is not UTF-8 text.").arg(target)));
         if (currentText != replacing) return failure(KanataConfigError::of(KanataConfigError::Kind::conflict));
@@ -151,12 +152,18 @@ QString withAbsoluteIncludes(const QString& text, const QString& folder) {
     return out;
 }
 
+Result<QByteArray, KanataConfigError> read(const QString& path) {
+    auto bytes = RegularFile::read(path, maxFileBytes);
+    if (bytes) return std::move(*bytes);
+    return failure(KanataConfigError::io(bytes.error().about(path)));
+}
+
 QStringList includes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const auto text = read(path);
+    if (!text) return {};
     const QString folder = QFileInfo(path).path();
     QStringList files;
-    for (const QString& include : includePaths(QString::fromUtf8(file.readAll())))
+    for (const QString& include : includePaths(QString::fromUtf8(*text)))
         files.append(include.startsWith(QLatin1Char('/')) ? include : folder + QLatin1Char('/') + include);
     return files;
 }

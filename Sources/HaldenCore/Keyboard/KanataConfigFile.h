@@ -37,6 +37,11 @@ Result<void, KanataConfigError> save(const QString& text, const QString& path, c
 // time fails.
 std::optional<QString> check(const QString& path, const QString& binary,
                              std::chrono::milliseconds timeout = KanataShell::checkTimeout);
+// The bytes of a layout file (or an included one): only a regular file of at most `maxFileBytes` is read, never a
+// FIFO or a device in its place; else an io error with the reason.
+Result<QByteArray, KanataConfigError> read(const QString& path);
+// Layouts are typed by hand or made by the layout editor: tens of kilobytes.
+inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
 // The included files of the configuration, absolute as written or relative to its folder (links not resolved).
 QStringList includes(const QString& path);
 QStringList includePaths(const QString& text);

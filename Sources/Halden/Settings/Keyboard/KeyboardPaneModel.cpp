@@ -3,7 +3,6 @@
 #include "HaldenCore/Core/WorkerTask.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 KeyboardPaneEnvironment KeyboardPaneEnvironment::forRuntime(KanataRuntime& runtime) {
@@ -46,9 +45,9 @@ QDateTime KeyboardPaneModel::now() const {
 }
 
 std::optional<QString> KeyboardPaneModel::readConfig() const {
-    QFile file(m_environment.configFile());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    const auto text = KanataConfigFile::read(m_environment.configFile());
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(*text);
 }
 
 // MARK: derived values
@@ -245,11 +244,11 @@ void KeyboardPaneModel::performKeyAction(KeyAction action) {
 
 void KeyboardPaneModel::loadConfig() {
     const QString file = m_environment.configFile();
-    QFile handle(file);
+    const auto bytes = KanataConfigFile::read(file);
     QString failure;
     bool loaded = false;
-    if (handle.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromUtf8(handle.readAll());
+    if (bytes) {
+        const QString text = QString::fromUtf8(*bytes);
         m_autosave = KanataAutosave(text);
         m_isPreview = false;
         auto parsed = KanataLayout::parse(text);
@@ -261,7 +260,7 @@ void KeyboardPaneModel::loadConfig() {
             failure = parsed.error().description();
         }
     } else {
-        failure = handle.errorString();
+        failure = bytes.error().description();
     }
     if (!loaded) {
         const std::optional<QString> beginner =

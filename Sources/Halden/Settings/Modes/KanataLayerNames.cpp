@@ -2,9 +2,9 @@
 
 #include "Halden/Keyboard/KanataRuntime.h"
 #include "HaldenCore/Core/WorkerTask.h"
+#include "HaldenCore/Keyboard/KanataConfigFile.h"
 #include "HaldenCore/Keyboard/KanataLayout.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -36,10 +36,10 @@ void KanataLayerNames::refresh(bool keyboardEnabled) {
 
 KanataLayerNames::State KanataLayerNames::readLayers(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return State::of(State::Kind::notSetUp);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return State::of(State::Kind::unreadable);
+    const auto bytes = KanataConfigFile::read(path);
+    if (!bytes) return State::of(State::Kind::unreadable);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(file.readAll());
+    const QString text = utf8(*bytes);
     if (utf8.hasError()) return State::of(State::Kind::unreadable);
     const auto layout = KanataLayout::parse(text);
     if (!layout) return State::of(State::Kind::unreadable);
