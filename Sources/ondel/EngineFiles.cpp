@@ -1,15 +1,22 @@
 #include "ondel/EngineFiles.h"
 
 #include "Platform/AtomicFile.h"
+#include "Platform/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace ondel {
 
 namespace EngineFiles {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFiles, "com.quorlin.ondel.Files")
+} // namespace
 
 // An existing file's wider mode is not kept.
 bool writePrivate(const QString& path, const QByteArray& bytes) {
@@ -20,12 +27,30 @@ bool writePrivateJson(const QString& path, const QJsonObject& object) {
     return writePrivate(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-std::optional<QJsonObject> readJsonObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) return std::nullopt;
-    return document.object();
+Result<std::optional<QJsonObject>, QString> loadJsonObject(const QString& path, qint64 maxBytes, const Accepts& accepts) {
+    const auto bytes = RegularFile::read(path, maxBytes);
+    if (!bytes && bytes.error().kind == RegularFile::Failure::missing) return std::nullopt;
+    QString problem;
+    if (bytes) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+        if (error.error != QJsonParseError::NoError) problem = error.errorString();
+        else if (!document.isObject() || (accepts && !accepts(document.object())))
+            problem = QStringLiteral("not what the engine writes");
+        else return document.object();
+    } else {
+        problem = bytes.error().reason;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const auto aside = RegularFile::setAside(path, QDateTime::currentSecsSinceEpoch());
+    if (!aside) {
+        qCCritical(lcFiles, "%s could not be read (%s) nor set aside (%s); it is kept and not written over",
+                   qUtf8Printable(name), qUtf8Printable(problem), qUtf8Printable(aside.error()));
+        return failure(QStringLiteral("%1 could not be read and is kept as it is").arg(name));
+    }
+    qCWarning(lcFiles, "%s could not be read (%s); it was set aside as %s and starts anew", qUtf8Printable(name),
+              qUtf8Printable(problem), qUtf8Printable(QFileInfo(*aside).fileName()));
+    return std::nullopt;
 }
 
 bool makePrivateFolder(const QString& path) {

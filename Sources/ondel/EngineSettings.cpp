@@ -26,7 +26,11 @@ std::optional<bool> readFlag(const QString& text) {
 } // namespace
 
 EngineSettings::EngineSettings(QString file) : m_file(std::move(file)) {
-    if (const auto stored = EngineFiles::readJsonObject(m_file)) m_values = *stored;
+    // A few dozen settings: a file past this is not one the engine wrote.
+    constexpr qint64 maxBytes = 1024 * 1024;
+    const auto stored = EngineFiles::loadJsonObject(m_file, maxBytes);
+    m_writeBlocked = !stored;
+    if (stored && *stored) m_values = **stored;
 }
 
 const QList<EngineSettings::Definition>& EngineSettings::definitions() {
@@ -190,6 +194,6 @@ QString EngineSettings::captureKeys(int tool) const {
 
 bool EngineSettings::followsWithCamera() const { return value(QString::fromLatin1(captureFollowKey)).toBool(); }
 
-bool EngineSettings::save() { return EngineFiles::writePrivateJson(m_file, m_values); }
+bool EngineSettings::save() { return !m_writeBlocked && EngineFiles::writePrivateJson(m_file, m_values); }
 
 } // namespace ondel

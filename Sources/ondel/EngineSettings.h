@@ -73,6 +73,7 @@ private:
 
     QString m_file;
     QJsonObject m_values;
+    bool m_writeBlocked = false; // the file could be neither read nor set aside: it is not written over
 };
 
 } // namespace ondel

@@ -19,7 +19,8 @@ struct HistoryEntry {
 };
 
 // The dictation history, {"entries": [...]} in the data folder, oldest first. Entries older than the retention
-// window are dropped whenever the file is written or the retention changes.
+// window are dropped whenever the file is written or the retention changes. A file that does not read as a history
+// is set aside beside itself before a new one is begun.
 class History {
 public:
     explicit History(QString file);
@@ -30,7 +31,8 @@ public:
     bool prune(HistoryRetention retention, qint64 nowMs);
 
 private:
-    QJsonArray read() const;
+    // The stored entries; none when the file can be neither read nor set aside (it is then not written).
+    std::optional<QJsonArray> read() const;
     static QJsonArray kept(const QJsonArray& entries, HistoryRetention retention, qint64 nowMs);
     bool write(const QJsonArray& entries);
 

@@ -45,12 +45,26 @@ QString replaceWholeWord(const QString& word, const QString& replacement, const 
     return result;
 }
 
+// Some ten thousand terms of a hundred bytes each are a megabyte.
+constexpr qint64 maxVocabularyFileBytes = 16 * 1024 * 1024;
+
+bool isTermList(const QJsonObject& stored) {
+    const QJsonValue entries = stored.value(QStringLiteral("entries"));
+    if (!entries.isArray()) return false;
+    const QJsonArray list = entries.toArray();
+    return std::all_of(list.begin(), list.end(), [](const QJsonValue& entry) {
+        const QJsonValue forms = entry.toObject().value(QStringLiteral("sounds_like"));
+        return entry.toObject().value(QStringLiteral("term")).isString() && (forms.isArray() || forms.isUndefined());
+    });
+}
+
 } // namespace
 
 Vocabulary::Vocabulary(QString file) : m_file(std::move(file)) {
-    const auto stored = EngineFiles::readJsonObject(m_file);
-    if (!stored) return;
-    for (const QJsonValue& entry : stored->value(QStringLiteral("entries")).toArray()) {
+    const auto stored = EngineFiles::loadJsonObject(m_file, maxVocabularyFileBytes, isTermList);
+    m_writeBlocked = !stored;
+    if (!stored || !*stored) return;
+    for (const QJsonValue& entry : (*stored)->value(QStringLiteral("entries")).toArray()) {
         const QJsonObject object = entry.toObject();
         const QString term = object.value(QStringLiteral("term")).toString();
         if (term.trimmed().isEmpty()) continue;
@@ -89,6 +103,7 @@ bool Vocabulary::remove(const QString& term) {
 }
 
 bool Vocabulary::save() {
+    if (m_writeBlocked) return false; // the file that could not be read stays as it is
     return EngineFiles::writePrivateJson(m_file, QJsonObject{{QStringLiteral("entries"), entries()}});
 }
 

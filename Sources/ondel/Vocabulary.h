@@ -14,7 +14,8 @@ struct VocabularyTerm {
     bool operator==(const VocabularyTerm&) const = default;
 };
 
-// The engine's vocabulary, kept in "vocabulary.json" as {"entries": [{"term", "sounds_like"}]}.
+// The engine's vocabulary, kept in "vocabulary.json" as {"entries": [{"term", "sounds_like"}]}. A file that does
+// not read as one is set aside beside itself and the vocabulary begins empty.
 class Vocabulary {
 public:
     explicit Vocabulary(QString file);
@@ -34,6 +35,7 @@ private:
 
     QString m_file;
     QList<VocabularyTerm> m_terms;
+    bool m_writeBlocked = false;
 };
 
 } // namespace ondel

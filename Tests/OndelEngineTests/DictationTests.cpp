@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 
@@ -72,6 +74,39 @@ TEST(OndelDictation, TheStopAnswersTheWordsSpokenAndTheHistoryKeepsThem) {
     ASSERT_EQ(choices->choices.size(), 1);
     ASSERT_TRUE(choices->choices.first().waitMs.has_value());
     EXPECT_GT(*choices->choices.first().waitMs, 0);
+}
+
+// A history cut short (as a crash of another writer or a full disk leaves one) is set aside and logged before the
+// dictation starts a new one; so is a vocabulary cut mid-term before the added term does.
+TEST(OndelDictation, AHistoryOrVocabularyThatDoesNotReadIsSetAsideBeforeItStartsAnew) {
+    EngineProcess engine;
+    QJsonArray three;
+    for (int i = 0; i < 3; ++i)
+        three.append(QJsonObject{{"timestamp_ms", QDateTime::currentMSecsSinceEpoch()}, {"raw_text", "an older dictation"},
+                                 {"final_text", "An older dictation."}, {"application", "Mail"}, {"audio_ms", 2400}});
+    const QByteArray history = QJsonDocument(QJsonObject{{"entries", three}}).toJson().left(300);
+    writeFileBytes(engine.file("history.json"), history);
+    const QByteArray vocabulary = R"({"entries": [{"term": "GitHub", "sounds_like": ["get hub"]}, {"term": "Kub)";
+    writeFileBytes(engine.file("vocabulary.json"), vocabulary);
+    REQUIRE_ENGINE(engine);
+    const auto text = dictateGoForward(engine);
+    ASSERT_TRUE(text.has_value()) << text.error().description().toStdString() << engine.log().toStdString();
+    const QJsonArray entries = historyEntries(engine);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].toObject().value("raw_text"), "go forward ten meters");
+    ASSERT_TRUE(awaitResult<void>([&](auto done) { engine.client().addVocabulary("Ten", {}, done); }));
+    const QJsonArray terms = QJsonDocument::fromJson(readFileBytes(engine.file("vocabulary.json"))).object().value("entries").toArray();
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms[0].toObject().value("term"), "Ten");
+
+    const QString log = engine.log();
+    for (const auto& [name, bytes] : {std::pair{"history.json", history}, std::pair{"vocabulary.json", vocabulary}}) {
+        SCOPED_TRACE(name);
+        const QStringList aside = QDir(engine.dataFolder()).entryList({QStringLiteral("%1.corrupt-*").arg(name)});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFileBytes(engine.file(aside[0])), bytes);
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 could not be read").arg(name))) << log.toStdString();
+    }
 }
 
 TEST(OndelDictation, TheVocabularyRewritesTheTranscriptUnlessTheStartAskedForRawText) {

@@ -75,8 +75,8 @@ TEST(OndelFiles, AnExistingFileWithAWiderModeIsRewrittenForTheOwnerAlone) {
                                                 QFileDevice::ReadOther));
     ASSERT_TRUE(EngineFiles::writePrivateJson(file, {{"history_retention", "day"}}));
     EXPECT_EQ(fileMode(file), 0600);
-    EXPECT_EQ(EngineFiles::readJsonObject(file), (QJsonObject{{"history_retention", "day"}}));
-    EXPECT_FALSE(EngineFiles::readJsonObject(dir.filePath("missing.json")).has_value());
+    EXPECT_EQ(EngineFiles::loadJsonObject(file, 1024), (QJsonObject{{"history_retention", "day"}}));
+    EXPECT_EQ(EngineFiles::loadJsonObject(dir.filePath("missing.json"), 1024), std::nullopt);
 }
 
 // The kernel refuses every byte written to a file while it lives, as a full disk does (the file size limit, its
