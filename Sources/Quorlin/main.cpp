@@ -19,6 +19,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -27,16 +28,42 @@ void nameApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORLIN_VERSION));
 }
 
-// --help and --version answer and end the process, with or without a display. Qt's own options (-platform ...)
-// are left to the application.
+// The toolkit's own options (QGuiApplication's, QApplication's and the X11 platform's), which it takes from the
+// command line itself: accepted here without being listed.
+void acceptToolkitOptions(QCommandLineParser& parser) {
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+                             "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "visual",
+                             "style", "stylesheet", "qmljsdebugger"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "sync", "nograb", "dograb", "widgetcount", "testability"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// --help and --version answer and end the process, with or without a display; an option or argument that is none
+// of ours or the toolkit's is said so, with the list of options, and ends it with status 1.
 void answerCommandLine(int& argc, char** argv) {
     QCoreApplication probe(argc, argv);
     nameApplication();
     QCommandLineParser parser;
     parser.setApplicationDescription(HaldenApp::description());
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // -platform xcb, as Qt reads it
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.parse(probe.arguments());
+    acceptToolkitOptions(parser);
+    QString refusal;
+    if (!parser.parse(probe.arguments())) refusal = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        refusal = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "Quorlin: %s\n\n%s", qUtf8Printable(refusal), qUtf8Printable(parser.helpText()));
+        std::exit(1);
+    }
     if (parser.isSet(help)) parser.showHelp(0);
     if (parser.isSet(version)) parser.showVersion();
 }

@@ -153,7 +153,8 @@ TEST(QuorlinProcess, SecondStartWithASilentFirstSaysSoAndExits) {
     EXPECT_LT(clock.elapsed(), 6000);
 }
 
-// --help and --version answer without a display; a display that cannot be opened is one line and status 1.
+// --help and --version answer without a display, and so does an option that is none of ours; a display that cannot
+// be opened is one line and status 1.
 TEST(QuorlinProcess, CommandLineAnswersAndUnopenableDisplay) {
     QTemporaryDir home;
     QProcessEnvironment env = isolatedEnvironment(home);
@@ -172,6 +173,27 @@ TEST(QuorlinProcess, CommandLineAnswersAndUnopenableDisplay) {
     const auto [helpCode, help] = run({"--help"}, env);
     EXPECT_EQ(helpCode, 0);
     EXPECT_TRUE(help.contains("--version") && help.contains("productivity suite")) << help.toStdString();
+    EXPECT_FALSE(help.contains("platform")) << "the toolkit's own options are not listed";
+
+    // What is none of ours is said so, with the options, before anything starts; the toolkit's options pass.
+    const struct {
+        QStringList arguments;
+        int code;
+        QString says;
+    } lines[] = {
+        {{"--bogus"}, 1, "Quorlin: Unknown option 'bogus'.\n\n" + help},
+        {{"-x"}, 1, "Quorlin: Unknown option 'x'.\n\n" + help},
+        {{"stray"}, 1, "Quorlin: Unexpected argument 'stray'.\n\n" + help},
+        {{"--version", "--bogus"}, 1, "Quorlin: Unknown option 'bogus'.\n\n" + help},
+        {{"-platform", "xcb", "--version"}, 0, version},
+        {{"--reverse", "-style", "Fusion", "-v"}, 0, version},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.arguments.join(' ').toStdString());
+        const auto [lineCode, said] = run(line.arguments, env);
+        EXPECT_EQ(lineCode, line.code);
+        EXPECT_EQ(said, line.says);
+    }
 
     env.insert("DISPLAY", ":987");
     const auto [code, said] = run({}, env);
