@@ -8,6 +8,7 @@
 #include "Platform/ScreenLayout.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QScreen>
 
@@ -57,6 +58,20 @@ std::optional<InstalledApplication> AppLaunchService::installedApplication(const
     const auto workspace = m_deps.workspace ? m_deps.workspace() : nullptr;
     if (!workspace) return std::nullopt;
     return workspace->application(bundleId);
+}
+
+std::optional<QString> AppLaunchService::inactiveKeyNote(const QString& bundleId, const QString& displayName) const {
+    if (installedApplication(bundleId)) return std::nullopt;
+    static const QHash<QString, QString> roles{
+        {DesktopRoles::webBrowser, QStringLiteral("web browser")},   {DesktopRoles::fileManager, QStringLiteral("file manager")},
+        {DesktopRoles::textEditor, QStringLiteral("text editor")},   {DesktopRoles::terminal, QStringLiteral("terminal")},
+        {DesktopRoles::mail, QStringLiteral("mail program")},        {DesktopRoles::calendar, QStringLiteral("calendar program")},
+        {DesktopRoles::settings, QStringLiteral("settings program")},
+    };
+    const QString why = roles.contains(bundleId)
+                            ? QStringLiteral("No %1 is installed.").arg(roles.value(bundleId))
+                            : QStringLiteral("%1 is not installed.").arg(displayName.isEmpty() ? bundleId : displayName);
+    return QStringLiteral("Key not active. ") + why;
 }
 
 void AppLaunchService::launchOrFocus(const QString& bundleId) {

@@ -41,6 +41,10 @@ public:
 
     // The installed application the identifier stands for here; none when no application answers to it.
     std::optional<InstalledApplication> installedApplication(const QString& bundleId) const;
+    // What a launcher key of the application says while no application answers to it (the key is not grabbed and
+    // reaches the window in front): "Key not active. No web browser is installed." for the desktop's own choices,
+    // "Key not active. <name> is not installed." otherwise; none while one answers.
+    std::optional<QString> inactiveKeyNote(const QString& bundleId, const QString& displayName) const;
     void launchOrFocus(const QString& bundleId);
     // Whether an application took the folder or address.
     bool openFolder(const QString& path);

@@ -27,6 +27,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -346,6 +347,48 @@ TEST(ApplicationsPane, IconsFromTheWorkspaceAndTheDashedSymbolOtherwise) {
     }
     EXPECT_TRUE(SymbolIcons::hasOwnDrawing("app.dashed"));
     PlatformRegistry::shared().reset<Workspace>();
+}
+
+// A binding no application answers to registers no key, which then reaches the window in front: its row says
+// so and why, and keeps the key for when one is installed.
+TEST(ApplicationsPane, ABindingWithoutItsApplicationSaysItsKeyIsNotActiveAndWhy) {
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->installed = {{DesktopRoles::terminal, "/usr/share/applications/xterm.desktop"}, {"pad.desktop", "/x/pad.desktop"}};
+    PlatformRegistry::shared().set<Workspace>(workspace);
+    const auto unset = qScopeGuard([] { PlatformRegistry::shared().reset<Workspace>(); });
+    PaneFixture f({app("browser", KeyCode::b, DesktopRoles::webBrowser, "Web Browser"),
+                   app("mail", KeyCode::m, DesktopRoles::mail, "Mail"),
+                   app("settings", KeyCode::p, DesktopRoles::settings, "Settings"),
+                   app("terminal", KeyCode::t, DesktopRoles::terminal, "Terminal"),
+                   app("pad", KeyCode::d, "pad.desktop", "Pad"), app("gone", KeyCode::g, "gone.desktop", "Gone Editor")});
+    const struct {
+        const char* id;
+        const char* note; // none: the key works
+    } cases[] = {
+        {"browser", "Key not active. No web browser is installed."},
+        {"mail", "Key not active. No mail program is installed."},
+        {"settings", "Key not active. No settings program is installed."},
+        {"terminal", nullptr},
+        {"pad", nullptr},
+        {"gone", "Key not active. Gone Editor is not installed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        AppBindingRow* row = f.pane->row(QString::fromLatin1(c.id));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->inactiveNote()->isVisibleTo(row), c.note != nullptr);
+        if (c.note) {
+            EXPECT_EQ(row->inactiveNote()->text(), QString::fromLatin1(c.note));
+        }
+    }
+    // The stored key stays, shown and editable.
+    EXPECT_EQ(f.stored().first().keyCode, KeyCode::b);
+    EXPECT_TRUE(f.pane->row("browser")->recorder()->isEnabled());
+
+    // Once a browser is there, the row's next showing says nothing more.
+    workspace->installed.insert(DesktopRoles::webBrowser, "/usr/share/applications/firefox-esr.desktop");
+    f.config.updateConfig([](HaldenConfig& c) { c.applicationLauncher.bindings[0].alias = QStringLiteral("web"); });
+    EXPECT_FALSE(f.pane->row("browser")->inactiveNote()->isVisibleTo(f.pane->row("browser")));
 }
 
 TEST(ApplicationsPane, SearchHighlightMarksAndCentresTheBindingRow) {

@@ -3,12 +3,15 @@
 #include "Halden/Settings/EditableShortcutCatalogue.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Config/HaldenConfig.h"
+#include "Platform/PlatformRegistry.h"
+#include "Support/FakeWorkspace.h"
 #include "Support/NotificationRecorder.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -95,6 +98,35 @@ TEST(ShortcutCatalogue, FixedRowsDigitTableAndVariableBlocks) {
     EXPECT_EQ(emailRow->action, "Start/Stop Dictation: Email");
     EXPECT_EQ(emailRow->keyCode, quint16(14));
     EXPECT_TRUE(emailRow->modifiers.isEmpty());
+}
+
+// A launcher row names the application that answers, or says the key does nothing and why; only the first can be
+// changed, as only it registers a key.
+TEST(ShortcutCatalogue, LauncherRowsNameTheirApplicationOrWhyTheKeyIsNotActive) {
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->installed = {{DesktopRoles::terminal, "/usr/share/applications/xterm.desktop"}};
+    workspace->names = {{DesktopRoles::terminal, "XTerm"}};
+    PlatformRegistry::shared().set<Workspace>(workspace);
+    const auto unset = qScopeGuard([] { PlatformRegistry::shared().reset<Workspace>(); });
+    const QList<EditableShortcutEntry> all = EditableShortcutEntry::allDefaults(HaldenConfig::defaultConfig());
+    const struct {
+        const QString& role;
+        const char* note;
+        bool available;
+    } cases[] = {
+        {DesktopRoles::terminal, "XTerm", true},
+        {DesktopRoles::webBrowser, "Key not active. No web browser is installed.", false},
+        {DesktopRoles::fileManager, "Key not active. No file manager is installed.", false},
+        {DesktopRoles::mail, "Key not active. No mail program is installed.", false},
+        {DesktopRoles::settings, "Key not active. No settings program is installed.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        const auto* e = find(all, "appLauncher." + c.role);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->note, QString::fromLatin1(c.note));
+        EXPECT_EQ(e->available, c.available);
+    }
 }
 
 TEST(ShortcutCatalogue, ModuleIdentifiersByPrefix) {

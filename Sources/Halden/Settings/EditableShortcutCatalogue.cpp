@@ -103,13 +103,15 @@ void clipboardFamilies(QList<EditableShortcutEntry>& out) {
 
 void applications(QList<EditableShortcutEntry>& out) {
     // Whatever modifiers a default binding stores, its row carries Ctrl+Alt+Super. Its note names the
-    // application that answers here ("Firefox ESR"), or says that none does: such a binding registers nothing.
+    // application that answers here ("Firefox ESR"), or says that none does and so the key does nothing: such a
+    // binding registers nothing.
+    const AppLaunchService& launch = AppLaunchService::shared();
     for (const AppLauncherBinding& b : AppLauncherConfig::defaultBindings()) {
-        const auto app = AppLaunchService::shared().installedApplication(b.bundleId);
+        const auto app = launch.installedApplication(b.bundleId);
         EditableShortcutEntry e = entry(QStringLiteral("appLauncher.") + b.bundleId, C::applications,
                                         QStringLiteral("Application Launcher"), b.displayName, b.keyCode,
                                         control | option | command);
-        e.note = app ? app->name : QStringLiteral("Not installed");
+        e.note = app ? app->name : launch.inactiveKeyNote(b.bundleId, b.displayName).value_or(QString());
         e.available = app.has_value();
         out << e;
     }

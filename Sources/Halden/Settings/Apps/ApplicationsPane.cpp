@@ -1,5 +1,6 @@
 #include "Halden/Settings/Apps/ApplicationsPane.h"
 
+#include "ApplicationLauncher/AppLaunchService.h"
 #include "Halden/Settings/Apps/AppIconView.h"
 #include "Halden/Settings/Apps/EditAppSheet.h"
 #include "Halden/Settings/SettingsHighlightState.h"
@@ -64,7 +65,14 @@ AppBindingRow::AppBindingRow(ConfigManager& configManager, APM::BindingRef ref, 
     names->addWidget(m_name);
     names->addWidget(m_alias, 0, Qt::AlignVCenter);
     names->addStretch(1);
-    line->addLayout(names, 1);
+    // Under the name while no application answers to the binding: its key is not grabbed and does nothing here.
+    m_inactive = new QNLabel(QString(), QNFonts::system(11), QNColors::textMuted);
+    m_inactive->setWordWrap(true);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    text->addLayout(names);
+    text->addWidget(m_inactive);
+    line->addLayout(text, 1);
 
     m_recorder = new ShortcutRecorderView(
         [this] { const auto b = current(); return b ? b->keyCode : std::nullopt; },
@@ -111,6 +119,9 @@ void AppBindingRow::display(const AppLauncherBinding& binding) {
     m_name->setText(binding.displayName);
     m_alias->setText(binding.alias.value_or(QString()));
     m_alias->setVisible(binding.alias.has_value());
+    const std::optional<QString> inactive = AppLaunchService::shared().inactiveKeyNote(binding.bundleId, binding.displayName);
+    m_inactive->setText(inactive.value_or(QString()));
+    m_inactive->setVisible(inactive.has_value());
     m_recorder->refresh();
 }
 

@@ -25,8 +25,8 @@ class QNSettingsToggle;
 class SettingsHighlightState;
 class ShortcutRecorderView;
 
-// One application binding: icon, name and alias badge, the recorder of its combination, "Edit" for the alias and
-// the application, delete. It reaches its binding by position and id; the pane drops it when that goes stale.
+// One application binding: icon, name and alias badge (and, while no application answers to it, why its key does
+// nothing), the recorder of its combination, "Edit" for the alias and the application, delete. It reaches its binding by position and id; the pane drops it when that goes stale.
 class AppBindingRow : public HighlightableListRow {
     Q_OBJECT
 public:
@@ -43,6 +43,8 @@ public:
     AppIconView* icon() const { return m_icon; }
     QNLabel* nameLabel() const { return m_name; }
     QNLabel* aliasBadge() const { return m_alias; }
+    // Why the key does nothing here; hidden while an application answers to the binding.
+    QNLabel* inactiveNote() const { return m_inactive; }
     ShortcutRecorderView* recorder() const { return m_recorder; }
     QNSettingsEditButton* editButton() const { return m_edit; }
     QNSettingsListItem* item() const { return m_item; }
@@ -56,6 +58,7 @@ private:
     AppIconView* m_icon;
     QNLabel* m_name;
     QNLabel* m_alias;
+    QNLabel* m_inactive;
     ShortcutRecorderView* m_recorder;
     QNSettingsEditButton* m_edit;
     QNSettingsListItem* m_item;
