@@ -2,12 +2,14 @@
 
 #include "HaldenCore/Core/UserDefaults.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
 #include "HaldenCore/UI/Settings/QNSettingsPatterns.h"
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 #include "HaldenCore/UI/Sheets/QNSheetComponents.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Support/TestFolders.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -257,6 +261,36 @@ TEST(QNSheetView, FooterFollowsTheLabelsAndActions) {
     EXPECT_EQ(n.saves, 1);
     noReturn.saveButton()->click();
     EXPECT_EQ(n.saves, 2);
+}
+
+// A footer's only button ("Done" of a choice page) is drawn as a button, on light and dark; the cancel text beside
+// an accent save button stays a plain text.
+TEST(QNSheetView, TheOnlyFooterButtonLooksLikeAButton) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        AppearanceScope scope(QString::fromLatin1(appearance));
+        QNSheetView done("Appearance", "Done", QString("Done"), false, false, [] {});
+        QNSheetView both("Edit", "Cancel", QString("Save"), false, true, [] {}, [] {});
+        for (QNSheetView* sheet : {&done, &both}) {
+            sheet->setAutoFillBackground(true);
+            qnSyncPalette(sheet, QPalette::Window, QNColors::bg(sheet));
+            showAt(*sheet, {400, 300});
+        }
+        // The button's edge against the footer beside it: a border there, or nothing.
+        const auto edgeAndBeside = [](QNSheetView& sheet) {
+            QAbstractButton* button = sheet.cancelButton();
+            const QImage image = sheet.grab().toImage();
+            const QPoint edge = button->mapTo(&sheet, QPoint(0, button->height() / 2));
+            const QPoint inside = button->mapTo(&sheet, QPoint(3, button->height() / 2));
+            return std::tuple{image.pixelColor(edge), image.pixelColor(inside), image.pixelColor(edge - QPoint(4, 0))};
+        };
+        const auto [doneEdge, doneInside, doneBeside] = edgeAndBeside(done);
+        EXPECT_NE(doneEdge, doneBeside) << "a border round Done";
+        EXPECT_NE(doneInside, doneBeside) << "a fill inside it";
+        const auto [cancelEdge, cancelInside, cancelBeside] = edgeAndBeside(both);
+        EXPECT_EQ(cancelEdge, cancelBeside) << "Cancel beside Save stays a plain text";
+        EXPECT_EQ(cancelInside, cancelBeside);
+    }
 }
 
 TEST(QNSheetView, ContentScrollsWithoutIndicators) {

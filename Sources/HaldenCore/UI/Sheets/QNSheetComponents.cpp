@@ -4,6 +4,7 @@
 #include "HaldenCore/UI/Modifiers/QNButton.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
+#include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 #include "HaldenCore/UI/Settings/QNSwitch.h"
 
@@ -31,6 +32,7 @@ QNSheetTextButton::QNSheetTextButton(const QString& label, bool isOnlyAction, QW
     setFont(QNFonts::system(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover, isOnlyAction); // its hover fill
 }
 
 QSize QNSheetTextButton::sizeHint() const {
@@ -40,6 +42,13 @@ QSize QNSheetTextButton::sizeHint() const {
 
 void QNSheetTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The page's only way out ("Done") looks like a button, as the kit's plain controls do; beside the accent
+    // save button the text alone says what it is.
+    if (m_isOnlyAction) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QNPaint::glassChrome(p, QRectF(rect()), QNLayout::inputCorner, QNLayout::borderWidth, this);
+        if (underMouse() && isEnabled()) QNPaint::fill(p, QNPaint::roundedRect(QRectF(rect()), QNLayout::inputCorner), QNColors::surfaceHover(this));
+    }
     QColor c = m_isOnlyAction ? QNColors::text(this) : QNColors::textMuted(this);
     if (isDown()) c.setAlphaF(0.6f);
     p.setFont(font());

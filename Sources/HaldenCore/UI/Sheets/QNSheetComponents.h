@@ -29,8 +29,8 @@ QNSheetDismissAction qnSheetDismiss(const QWidget* view);
 // Gives `view` (and everything inside it) a dismiss action.
 void qnSetSheetDismiss(QWidget* view, QNSheetDismissAction action);
 
-// The plain text button of a sheet's footer: label 12 pt medium, padded 14 x 6; muted beside an accent button,
-// in the text colour when it is the only action.
+// The text button of a sheet's footer: label 12 pt medium, padded 14 x 6; plain and muted beside an accent
+// button, in the text colour on the glass chrome of the kit's controls when it is the only action.
 class QNSheetTextButton : public QNButton {
     Q_OBJECT
 public:
