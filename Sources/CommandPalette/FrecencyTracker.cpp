@@ -2,6 +2,7 @@
 
 #include "CommandPalette/PaletteFiles.h"
 #include "HaldenCore/Core/AppPaths.h"
+#include "Platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -74,26 +75,27 @@ void FrecencyTracker::merge(const QHash<QString, QList<double>>& stored) {
 
 QHash<QString, QList<double>> FrecencyTracker::readFile(const QString& path, double now) {
     QHash<QString, QList<double>> result;
-    QFile file(path);
-    if (!file.exists()) return result;
-    auto moveAside = [&](const char* why) {
-        const QString aside = path + QStringLiteral(".corrupt-") + QString::number(qint64(now));
-        file.close();
-        if (QFile::rename(path, aside))
-            qCWarning(lcFrecency).noquote() << QStringLiteral("frecency.json %1; kept as %2").arg(QLatin1String(why), aside);
+    // Twenty dates for each item used: some thousands of items stay within a few megabytes.
+    constexpr qint64 maxBytes = 16 * 1024 * 1024;
+    const auto bytes = RegularFile::read(path, maxBytes);
+    if (!bytes && bytes.error().kind == RegularFile::Failure::missing) return result;
+    auto moveAside = [&](const QString& why) {
+        if (const auto aside = RegularFile::setAside(path, qint64(now)))
+            qCWarning(lcFrecency).noquote() << QStringLiteral("frecency.json %1; kept as %2").arg(why, *aside);
         else
-            qCWarning(lcFrecency).noquote() << QStringLiteral("frecency.json %1 and could not be moved aside").arg(QLatin1String(why));
+            qCWarning(lcFrecency).noquote() << QStringLiteral("frecency.json %1 and could not be moved aside").arg(why);
         return QHash<QString, QList<double>>{};
     };
-    if (!file.open(QIODevice::ReadOnly)) return moveAside("is unreadable");
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (!doc.isObject()) return moveAside("is malformed");
+    if (!bytes)
+        return moveAside(bytes.error().isUnusable() ? QStringLiteral("is ") + bytes.error().reason : QStringLiteral("is unreadable"));
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    if (!doc.isObject()) return moveAside(QStringLiteral("is malformed"));
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isArray()) return moveAside("is malformed");
+        if (!it.value().isArray()) return moveAside(QStringLiteral("is malformed"));
         QList<double> dates;
         for (const QJsonValue& v : it.value().toArray()) {
-            if (!v.isDouble()) return moveAside("is malformed");
+            if (!v.isDouble()) return moveAside(QStringLiteral("is malformed"));
             dates.append(v.toDouble());
         }
         result.insert(it.key(), dates);

@@ -6,6 +6,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/AppPaths.h"
 #include "HaldenCore/Core/Notifications.h"
+#include "Platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -462,9 +463,10 @@ void PaletteViewModel::loadHistory() {
     const QString path = m_historyPath;
     PaletteFiles::runSerially([self, path] {
         QStringList history;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        // At most a hundred queries.
+        constexpr qint64 maxBytes = 1024 * 1024;
+        if (const auto bytes = RegularFile::read(path, maxBytes)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
             for (const QJsonValue& v : doc.array())
                 if (v.isString()) history.append(v.toString());
         }

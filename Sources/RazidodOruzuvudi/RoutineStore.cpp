@@ -2,6 +2,7 @@
 
 #include "HaldenCore/Core/AppPaths.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,14 @@ Q_LOGGING_CATEGORY(lcRoutineStore, "com.quorlin.RazidodOruzuvudi.Store")
 
 namespace {
 
-std::optional<QByteArray> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+// The state is a handful of values; the history a line of some 60 bytes a break, a few megabytes in decades.
+constexpr qint64 maxStateBytes = 1024 * 1024;
+constexpr qint64 maxHistoryBytes = 64 * 1024 * 1024;
+
+std::optional<QByteArray> readAll(const QString& path, qint64 maxBytes) {
+    auto bytes = RegularFile::read(path, maxBytes);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 // Writes `bytes` as the whole file, kept on disk once it returns; a new file is owner-only.
@@ -48,6 +53,11 @@ void appendLine(const QString& path, QByteArray line) {
     QString error;
     if (!makeFolderOf(path, error)) {
         qCCritical(lcRoutineStore, "Couldn't append routine history: %s", qUtf8Printable(error));
+        return;
+    }
+    // A FIFO in its place would hold the append (and the quit that waits for it) until something read it.
+    if (!RegularFile::replaceable(path)) {
+        qCCritical(lcRoutineStore, "Couldn't append routine history: %s is not a regular file", qUtf8Printable(path));
         return;
     }
     QFile file(path);
@@ -107,8 +117,8 @@ RoutineStore::~RoutineStore() { flush(); }
 RoutineState RoutineStore::load() {
     std::optional<QByteArray> stateBytes, historyBytes;
     runAndWait([&] {
-        stateBytes = readAll(m_stateURL);
-        historyBytes = readAll(m_historyURL);
+        stateBytes = readAll(m_stateURL, maxStateBytes);
+        historyBytes = readAll(m_historyURL, maxHistoryBytes);
     });
 
     m_history.clear();

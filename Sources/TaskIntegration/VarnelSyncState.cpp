@@ -1,6 +1,7 @@
 #include "TaskIntegration/VarnelSyncState.h"
 
 #include "TaskIntegration/TaskLogging.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 
@@ -30,9 +31,11 @@ QJsonValue VarnelSyncState::toJson() const {
 }
 
 VarnelSyncState VarnelSyncState::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return Json::decode<VarnelSyncState>(file.readAll()).value_or(VarnelSyncState());
+    // A few dozen bytes for each task the server knows: as bounded as the task list.
+    constexpr qint64 maxBytes = 128 * 1024 * 1024;
+    const auto bytes = RegularFile::read(path, maxBytes);
+    if (!bytes) return {};
+    return Json::decode<VarnelSyncState>(*bytes).value_or(VarnelSyncState());
 }
 
 bool VarnelSyncState::save(const QString& path) const {

@@ -1,6 +1,7 @@
 // The engine's own files when they do not read as what the engine writes (cut short, other bytes, the wrong shape,
 // nested past the parser, a FIFO, a link to an endless device, a huge file): set aside beside themselves, with a
 // log line, before the history or vocabulary starts anew; never written over.
+#include "ondel/Annotate/CaptureLeftover.h"
 #include "ondel/EngineFiles.h"
 #include "ondel/EngineSettings.h"
 #include "ondel/History.h"
@@ -194,6 +195,17 @@ TEST(OndelBrokenFiles, TheEngineStartsAndEndsWithASpecialFileAsItsHistory) {
             EXPECT_FALSE(held->released()) << "the engine waited on the FIFO";
         }
     }
+}
+
+// The note of a capture under way is read at the engine's start: a FIFO in its place is removed, never waited on.
+TEST(OndelBrokenFiles, ACaptureNoteThatIsAFifoIsRemovedUnread) {
+    QTemporaryDir dir;
+    const QString note = dir.filePath("capture.json");
+    HeldFifo fifo(note);
+    ASSERT_TRUE(fifo.made());
+    CaptureLeftover::tidy(note);
+    EXPECT_FALSE(QFileInfo::exists(note));
+    EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
 }
 
 } // namespace

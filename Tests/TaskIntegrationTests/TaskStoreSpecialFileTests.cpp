@@ -1,6 +1,8 @@
 // A FIFO, a link to an endless device or a file larger than any task list in place of tasks.json: the load answers
-// at once without reading it, sets it aside as a list that does not decode, and the store starts empty.
+// at once without reading it, sets it aside as a list that does not decode, and the store starts empty. The task
+// server's sync state in such a place starts anew.
 #include "TaskIntegration/TaskStore.h"
+#include "TaskIntegration/VarnelSyncState.h"
 
 #include "Support/ExpectedLog.h"
 #include "Support/SpecialFiles.h"
@@ -64,6 +66,20 @@ TEST(TaskStoreSpecialFile, AFifoIsNeverWaitedOn) {
     ASSERT_TRUE(store.loadFailure());
     EXPECT_TRUE(store.loadFailure()->startsWith("The task list could not be read (tasks.json is not a regular file); it was "
                                                 "kept as tasks.json.corrupt-"));
+}
+
+TEST(TaskStoreSpecialFile, TheSyncStateStartsAnewUnread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("varnel-sync.json");
+    {
+        HeldFifo fifo(path);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_EQ(VarnelSyncState::load(path), VarnelSyncState());
+        EXPECT_FALSE(fifo.released()) << "the load waited on the FIFO";
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(makeEndlessFile(path));
+    EXPECT_EQ(VarnelSyncState::load(path), VarnelSyncState());
 }
 
 } // namespace

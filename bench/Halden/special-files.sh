@@ -15,7 +15,8 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 shift || true
 files=("$@")
-[ ${#files[@]} -gt 0 ] || files=(tasks config shortcuts clipboard fileindex kanata espanso history vocabulary settings)
+[ ${#files[@]} -gt 0 ] || files=(tasks config shortcuts clipboard fileindex kanata espanso frecency palettehistory varnel routine
+  history vocabulary settings)
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d /tmp/quorlin-special-files.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,7 @@
 #include "ondel/Annotate/CaptureLeftover.h"
 
 #include "ondel/EngineFiles.h"
+#include "Platform/RegularFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -36,11 +37,11 @@ void clear(const QString& noteFile) {
 
 void tidy(const QString& noteFile) {
     if (noteFile.isEmpty() || !QFile::exists(noteFile)) return;
-    QFile file(noteFile);
-    const QString recording = file.open(QIODevice::ReadOnly)
-                                  ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("recording")).toString()
-                                  : QString();
-    file.close();
+    // A path in a JSON object; a FIFO or a device in the note's place is never read, only removed.
+    constexpr qint64 maxNoteBytes = 64 * 1024;
+    const auto bytes = RegularFile::read(noteFile, maxNoteBytes);
+    const QString recording =
+        bytes ? QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("recording")).toString() : QString();
     clear(noteFile);
     if (recording.isEmpty() || !QFile::exists(recording)) return;
     if (!holdsNoFrame(recording)) {
