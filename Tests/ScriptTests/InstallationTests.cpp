@@ -71,4 +71,12 @@ TEST(Installation, PutsTheProgramsAndADesktopEntryWithItsIconWhereMenusFindThem)
     for (const char* file : {"share/quorlin/Quorlin_HaldenCore.bundle", "share/quorlin/Licenses/THIRD_PARTY_NOTICES.md"})
         EXPECT_TRUE(QFileInfo::exists(root.filePath(file))) << file;
     EXPECT_FALSE(QDir(root.filePath("share/quorlin/Quorlin_HaldenCore.bundle")).isEmpty());
+
+    // The dictation engine's folder as the program looks for it, the capture helper and the cue sounds inside, and
+    // the modules loaded on first use.
+    for (const char* file : {"lib/quorlin/ondel/ondel", "lib/quorlin/ondel/pennet-helper"})
+        EXPECT_TRUE(QFileInfo(root.filePath(file)).isExecutable()) << file;
+    EXPECT_TRUE(QFileInfo(root.filePath("lib/quorlin/ondel/Quorlin_HaldenCore.bundle/Sounds")).isDir());
+    for (const char* file : {"libQuorlinPdf.so", "libQuorlinDdcutil.so", "libQuorlinEds.so", "libQuorlinTesseract.so"})
+        EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("lib/quorlin/") + file))) << file;
 }

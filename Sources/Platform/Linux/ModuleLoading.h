@@ -13,7 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcModuleLoading)
 // Backends whose libraries are heavy or act when they load live in modules of their own, loaded on first use.
 namespace ModuleLoading {
 
-// Where a module of this build is looked for: beside the executable, then where the build put it.
+// Where a module of this build is looked for: beside the executable, in ../lib/quorlin of an installed one, then
+// where the build put it.
 QStringList paths(const QString& fileName, const QString& builtAt);
 
 // The object that the first loadable module of `paths` makes with its entry point `create`; none when no module

@@ -48,8 +48,10 @@ std::optional<QString> OndelEngine::helperURL() {
         return std::nullopt;
     }
     const QDir applicationDir(QCoreApplication::applicationDirPath());
+    // Beside the program, in the build tree's neighbour folder, or where it is installed.
     for (const QString& candidate : {applicationDir.filePath(QStringLiteral("ondel")),
-                                     QDir::cleanPath(applicationDir.filePath(QStringLiteral("../ondel")))})
+                                     QDir::cleanPath(applicationDir.filePath(QStringLiteral("../ondel"))),
+                                     QDir::cleanPath(applicationDir.filePath(QStringLiteral("../lib/quorlin/ondel")))})
         if (QFileInfo(candidate).isDir()) return candidate;
     return std::nullopt;
 }

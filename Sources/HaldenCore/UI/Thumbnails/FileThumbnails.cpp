@@ -41,7 +41,10 @@ using PdfFirstPage = bool (*)(const QString& path, int sidePixels, QImage& image
 PdfFirstPage pdfFirstPage() {
     static const PdfFirstPage function = []() -> PdfFirstPage {
         QStringList paths;
-        if (QCoreApplication::instance()) paths << QCoreApplication::applicationDirPath() + QStringLiteral("/libQuorlinPdf.so");
+        if (QCoreApplication::instance()) {
+            const QString folder = QCoreApplication::applicationDirPath();
+            paths << folder + QStringLiteral("/libQuorlinPdf.so") << folder + QStringLiteral("/../lib/quorlin/libQuorlinPdf.so");
+        }
         paths << QStringLiteral(QUORLIN_PDF_MODULE);
         for (const QString& path : std::as_const(paths)) {
             if (!QFileInfo::exists(path)) continue;
