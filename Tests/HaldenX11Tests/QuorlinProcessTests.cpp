@@ -1,5 +1,6 @@
 // The built Quorlin executable, started as a user would, on this test's own virtual display.
 #include "RunningQuorlin.h"
+#include "Platform/Linux/ProcProcessTable.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +111,59 @@ TEST(QuorlinProcess, SigtermAtAnyMomentOfTheStartUpEndsItCleanly) {
         EXPECT_TRUE(output.contains("Terminating gracefully")) << output.toStdString();
     }
     std::printf("[ figure   ] longest time from SIGTERM to the end: %lld ms\n", static_cast<long long>(longestMs));
+}
+
+// The quit ends the dictation engine the application started, also one that is stopped or ignores the terminate
+// request: after a short grace the application kills it itself, well within the quit's deadline (whose alarm would
+// end it with status 142), and removes the discovery file the engine could not remove.
+TEST(QuorlinProcess, TheQuitEndsItsDictationEngineAlsoAStoppedOrStubbornOne) {
+    const struct {
+        const char* label;
+        bool ignoresTerminate;
+        bool stopped;
+    } cases[] = {{"an engine that ends on the request", false, false},
+                 {"an engine ignoring SIGTERM", true, false},
+                 {"a stopped engine", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir home;
+        // A copy of its own, so that no other test's leftover-engine search meets it.
+        const QString engineFolder = home.filePath("engine");
+        ASSERT_TRUE(QDir().mkpath(engineFolder));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORLIN_FAKE_ONDEL), engineFolder + "/ondel"));
+        QFile::setPermissions(engineFolder + "/ondel", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString data = home.filePath("data/Quorlin");
+        ASSERT_TRUE(QDir().mkpath(data));
+        writeFileBytes(data + "/config.json", R"({"transcription": {"enabled": true}})");
+        QProcessEnvironment env = isolatedEnvironment(home);
+        env.insert("QUORLIN_ONDEL_ENGINE", engineFolder);
+        if (c.ignoresTerminate) env.insert("FAKE_ONDEL_IGNORE_SIGTERM", "1");
+        const QString discovery = data + "/Ondel/local-api.json";
+
+        RunningQuorlin app(home, env);
+        static const QRegularExpression launched(QStringLiteral("Ondel engine launched, pid (\\d+)"));
+        ASSERT_TRUE(waitUntil([&] { return launched.match(app.output).hasMatch() && QFileInfo::exists(discovery); }, 20000))
+            << app.output.toStdString();
+        const pid_t engine = launched.match(app.output).captured(1).toInt();
+        if (c.stopped) {
+            ASSERT_EQ(::kill(engine, SIGSTOP), 0);
+        }
+        QElapsedTimer quit;
+        quit.start();
+        ::kill(pid_t(app.process.processId()), SIGTERM);
+        ASSERT_TRUE(app.process.waitForFinished(15000));
+        const qint64 quitMs = quit.elapsed();
+        app.output += QString::fromUtf8(app.process.readAll());
+        const bool engineAlive = ProcProcessTable().isAlive(engine);
+        if (engineAlive) ::kill(engine, SIGKILL);
+        std::printf("[ figure   ] %s: SIGTERM to the end %lld ms\n", c.label, static_cast<long long>(quitMs));
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.process.exitCode(), 0) << app.output.toStdString();
+        EXPECT_FALSE(engineAlive) << "the engine ended before the application";
+        EXPECT_FALSE(QFileInfo::exists(discovery));
+        EXPECT_LT(quitMs, 4000);
+        EXPECT_EQ(app.output.contains("did not end within"), c.ignoresTerminate || c.stopped) << app.output.toStdString();
+    }
 }
 
 // A second start asks the running Quorlin to open its settings window and ends; no second tray icon.

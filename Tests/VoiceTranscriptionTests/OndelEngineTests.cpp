@@ -62,6 +62,7 @@ struct EngineFixture : ::testing::Test {
         t.healthyReset = 0.6;
         t.restartDelays = {0.02, 0.04, 0.1, 0.2, 0.6};
         t.killGrace = 0.3;
+        t.quitGrace = 0.5;
         t.leftoverGrace = 0.3;
         t.healthCheckInterval = 0.1;
         return t;
@@ -240,6 +241,54 @@ TEST_F(EngineFixture, AnEngineIgnoringTheTerminateRequestIsKilledAfterTheGraceAn
     EXPECT_TRUE(log.messages().filter("Stopping a leftover").isEmpty()) << "the old engine was gone, not a leftover";
 }
 
+// At quit no timer runs any more: the engine is ended before the call returns, by the kill once the grace is over
+// when it does not act on the terminate request, and its discovery file goes with it.
+TEST_F(EngineFixture, TheQuitEndsTheEngineWithinTheGraceAndRemovesItsDiscoveryFile) {
+    const struct {
+        const char* label;
+        bool ignoresTerminate;
+        bool stopped;
+        bool killed;
+    } cases[] = {
+        {"answers the terminate request", false, false, false},
+        {"ignores the terminate request", true, false, true},
+        {"stopped (SIGSTOP)", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(launches);
+        EngineEnvironment variant;
+        if (c.ignoresTerminate) variant.set("FAKE_ONDEL_IGNORE_SIGTERM", "1");
+        make();
+        engine->start();
+        ASSERT_TRUE(waitForState(OndelEngine::State::Kind::running));
+        const qint64 pid = launchLines().first().pid;
+        const QString discovery = QDir(data).filePath("local-api.json");
+        ASSERT_TRUE(QFileInfo::exists(discovery));
+        if (c.stopped) {
+            ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        }
+        const qsizetype killLines = log.messages().filter("did not end within").size();
+
+        QElapsedTimer quit;
+        quit.start();
+        engine->stopBeforeQuit();
+        const qint64 elapsed = quit.elapsed();
+        EXPECT_FALSE(alive(pid)) << "gone when the call returns";
+        if (alive(pid)) ::kill(pid_t(pid), SIGKILL);
+        EXPECT_FALSE(QFileInfo::exists(discovery));
+        EXPECT_EQ(engine->state(), OndelEngine::State::stopped());
+        EXPECT_LT(elapsed, 2000) << "the grace and a moment for the kill";
+        if (c.killed) {
+            EXPECT_GE(elapsed, 450) << "the engine had the grace first";
+            EXPECT_EQ(log.count(QStringLiteral("The Ondel engine did not end within 0.5 s of the quit; killing it, pid %1").arg(pid)), 1);
+        } else {
+            EXPECT_EQ(log.messages().filter("did not end within").size(), killLines) << "it ended on its own";
+        }
+        engine.reset();
+    }
+}
+
 TEST_F(EngineFixture, ALeftoverEngineOfThisFolderIsStoppedBeforeTheLaunchWithOneLogLine) {
     ASSERT_TRUE(QDir().mkpath(data));
     QProcess leftover;
@@ -332,26 +381,33 @@ TEST(OndelEngineChild, SupervisesUntilKilled) {
     waitUntil([] { return false; }, 60000);
 }
 
-TEST_F(EngineFixture, TheEngineEndsWithTheApplicationThatStartedIt) {
+// A stopped or hung engine acts on no signal but the kill.
+TEST_F(EngineFixture, TheEngineEndsWithTheApplicationThatStartedItAlsoWhenStopped) {
     if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
-    QProcess application;
-    QProcessEnvironment env;
-    env.insert("ENGINE_TEST_DATA", data);
-    env.insert("ENGINE_TEST_EXECUTABLE", executable());
-    ChildTestRun::start(application, QStringLiteral("OndelEngineChild.*"), QStringLiteral("supervisor"), env);
-    qint64 enginePid = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        while (application.canReadLine()) {
-            const QByteArray line = application.readLine().trimmed();
-            if (line.startsWith("engine ")) enginePid = line.mid(7).toLongLong();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped engine" : "running engine");
+        QProcess application;
+        QProcessEnvironment env;
+        env.insert("ENGINE_TEST_DATA", data + (stopped ? "-stopped" : ""));
+        env.insert("ENGINE_TEST_EXECUTABLE", executable());
+        ChildTestRun::start(application, QStringLiteral("OndelEngineChild.*"), QStringLiteral("supervisor"), env);
+        qint64 enginePid = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            while (application.canReadLine()) {
+                const QByteArray line = application.readLine().trimmed();
+                if (line.startsWith("engine ")) enginePid = line.mid(7).toLongLong();
+            }
+            return enginePid > 0 || application.state() == QProcess::NotRunning;
+        }, 20000));
+        ASSERT_GT(enginePid, 0) << application.readAll().toStdString();
+        if (stopped) {
+            ASSERT_EQ(::kill(pid_t(enginePid), SIGSTOP), 0);
         }
-        return enginePid > 0 || application.state() == QProcess::NotRunning;
-    }, 20000));
-    ASSERT_GT(enginePid, 0) << application.readAll().toStdString();
-    application.kill(); // no quit sequence: nothing of the application stops the engine
-    application.waitForFinished(5000);
-    EXPECT_TRUE(waitUntil([&] { return !alive(enginePid); }));
-    if (alive(enginePid)) ::kill(pid_t(enginePid), SIGKILL);
+        application.kill(); // no quit sequence: nothing of the application stops the engine
+        application.waitForFinished(5000);
+        EXPECT_TRUE(waitUntil([&] { return !alive(enginePid); }));
+        if (alive(enginePid)) ::kill(pid_t(enginePid), SIGKILL);
+    }
 }
 
 TEST_F(EngineFixture, TheLogHoldsTheLatestLaunchOnlyAndTheMarkerKeepsItsDate) {

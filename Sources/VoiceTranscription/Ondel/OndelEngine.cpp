@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -29,12 +30,17 @@ OndelEngine::~OndelEngine() {
 }
 
 OndelEngine& OndelEngine::shared() {
-    // Never destroyed: at quit the engine gets its terminate request and ends on its own.
+    // Never destroyed: the application's quit ends its engine, also when the quit comes before the event loop ran
+    // (then with the application object).
     static OndelEngine* engine = [] {
         Options options;
         options.dataDirectory = dataDirectory();
         options.client = &OndelClient::shared();
-        return new OndelEngine(std::move(options));
+        auto* made = new OndelEngine(std::move(options));
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made, &OndelEngine::stopBeforeQuit);
+        qAddPostRoutine([] { OndelEngine::shared().stopBeforeQuit(); });
+        return made;
     }();
     return *engine;
 }
@@ -95,6 +101,23 @@ void OndelEngine::stop() {
     QTimer::singleShot(int(m_options.timing.killGrace * 1000), process, [process] {
         if (process && process->state() != QProcess::NotRunning) process->kill();
     });
+}
+
+void OndelEngine::stopBeforeQuit() {
+    stop();
+    const QPointer<QProcess> process = m_process;
+    if (!process) return;
+    const qint64 pid = process->processId();
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(int(m_options.timing.quitGrace * 1000))) {
+        qCInfo(lcOndelEngine).noquote()
+            << QStringLiteral("The Ondel engine did not end within %1 s of the quit; killing it, pid %2")
+                   .arg(m_options.timing.quitGrace).arg(pid);
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    // Gone now, or it would have ended the wait: nobody serves the port the file names. An engine that ended on
+    // its own has removed it already.
+    QFile::remove(QDir(m_options.dataDirectory).filePath(QStringLiteral("local-api.json")));
 }
 
 void OndelEngine::restart() {

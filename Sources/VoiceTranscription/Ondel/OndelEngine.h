@@ -42,6 +42,7 @@ public:
         double healthyReset = 30;      // a run healthy this long resets the restart count
         QList<double> restartDelays{1, 2, 5, 10, 30};
         double killGrace = 5;          // terminate request of stop() to the forced kill
+        double quitGrace = 2;          // at the application's quit: terminate request to the kill
         double healthCheckInterval = 5; // while running: pause between two health checks
         int unansweredChecks = 3;       // this many failed checks in a row: the engine hangs and is ended
         double leftoverGrace = 3;      // leftover engines: terminate signal to kill signal
@@ -80,6 +81,10 @@ public:
     void start();
     // Ends supervision and terminates the engine; killed after the grace when it lingers.
     void stop();
+    // For the application's quit, after which no timer runs: ends supervision and terminates the engine, kills it
+    // when it has not ended within the quit grace (a stopped or hung engine) and removes its discovery file.
+    // Returns once the engine is gone.
+    void stopBeforeQuit();
     void restart();
 
 Q_SIGNALS:
