@@ -20,6 +20,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Sets environment variables for the engines this test launches, and removes them again.
@@ -434,16 +436,23 @@ TEST_F(EngineFixture, TheLogHoldsTheLatestLaunchOnlyAndTheMarkerKeepsItsDate) {
     EXPECT_EQ(QFileInfo(marker).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
 }
 
-TEST_F(EngineFixture, AFreshFolderGetsAnEmptyMarkerAndAStaleDiscoveryFileIsGoneBeforeTheLaunch) {
+TEST_F(EngineFixture, AFreshFolderGetsAnEmptyOwnerOnlyMarkerAndLogAndAStaleDiscoveryFileIsGoneBeforeTheLaunch) {
     ASSERT_TRUE(QDir().mkpath(data));
     writeFileBytes(QDir(data).filePath("local-api.json"), R"({"port":1,"token":"old"})");
     environment.set("FAKE_ONDEL_EXIT_AFTER_HEALTHY_MS", "100");
+    const mode_t umaskBefore = ::umask(022); // what a desktop session has
     make();
     engine->start();
     ASSERT_TRUE(waitUntil([&] { return launchLines().size() >= 3; }, 20000));
+    ::umask(umaskBefore);
     for (const Launch& launch : launchLines()) EXPECT_FALSE(launch.discoveryPresent) << "launch " << launch.pid;
     EXPECT_TRUE(QFileInfo::exists(QDir(data).filePath("onboarding-complete")));
     EXPECT_EQ(QFileInfo(QDir(data).filePath("onboarding-complete")).size(), 0);
+    for (const char* name : {"onboarding-complete", "engine.log"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QDir(data).filePath(name).toLocal8Bit().constData(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+    }
 }
 
 TEST_F(EngineFixture, AHealthyEngineWhoseStatusFailsRunsWithoutAVersion) {

@@ -85,7 +85,7 @@ std::optional<QString> OndelSupervisor::prepareDataDirectory() {
     const QString marker = QDir(folder).filePath(QStringLiteral("onboarding-complete"));
     if (!QFile::exists(marker)) {
         QFile file(marker);
-        if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+        if (!file.open(QIODevice::WriteOnly, AppPaths::ownerOnlyFile)) return file.errorString();
     }
     return std::nullopt;
 }
@@ -131,7 +131,7 @@ void OndelSupervisor::loop() {
     });
     // The log holds the latest launch only; when it cannot be made the output goes nowhere.
     QFile logFile(log);
-    const bool logReady = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool logReady = logFile.open(QIODevice::WriteOnly | QIODevice::Truncate, AppPaths::ownerOnlyFile);
     logFile.close();
     process->setStandardOutputFile(logReady ? log : QProcess::nullDevice(), QIODevice::Append);
 
