@@ -11,7 +11,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,3 +98,106 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SigtermToTheScriptAlone", "Startup complete", SIGTERM, false, 1},
                       Case{"SigtermToTheGroup", "Startup complete", SIGTERM, true, 1}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
+
+namespace {
+
+// scripts/run in a pseudo-terminal of its own, as a shell in a terminal window starts it: the script leads the
+// terminal's foreground process group, and a Ctrl+C typed there is the terminal's SIGINT to that whole group.
+class TerminalRun {
+public:
+    TerminalRun(const QProcessEnvironment& environment, const QString& program) {
+        QList<QByteArray> variables;
+        for (const QString& entry : environment.toStringList()) variables.append(entry.toLocal8Bit());
+        const QByteArray path = program.toLocal8Bit();
+        std::vector<char*> envp;
+        for (QByteArray& entry : variables) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+        m_pid = ::forkpty(&m_master, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        if (m_master >= 0) ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    }
+    ~TerminalRun() {
+        if (!ended()) {
+            // The script's own SIGTERM stops what it started (its display among them); then everything of it goes.
+            ::kill(m_pid, SIGTERM);
+            waitForEnd(15000);
+            if (!ended()) ::kill(-m_pid, SIGKILL), waitForEnd(5000);
+        }
+        if (m_master >= 0) ::close(m_master);
+    }
+    bool started() const { return m_pid > 0; }
+
+    // Reads what the script wrote until `done` holds, the script has ended or the time is up.
+    bool readUntil(const std::function<bool()>& done, int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (ended() || std::chrono::steady_clock::now() >= deadline) return done();
+            pollfd fd{m_master, POLLIN, 0};
+            if (::poll(&fd, 1, 5) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+                if (n > 0) output.append(buffer, n);
+            }
+            reap();
+        }
+        return true;
+    }
+    bool waitForEnd(int timeoutMs) { return readUntil([this] { return ended(); }, timeoutMs); }
+    void typeCtrlC() { (void)!::write(m_master, "\x03", 1); }
+    bool ended() const { return m_status.has_value(); }
+    int status() const { return m_status.value_or(-1); }
+
+    QByteArray output;
+
+private:
+    void reap() {
+        int status = 0;
+        if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+    }
+
+    pid_t m_pid = -1;
+    int m_master = -1;
+    std::optional<int> m_status;
+};
+
+class CtrlCAtTheStart : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// One Ctrl+C, typed at any moment once the script says it starts Quorlin (the moments right after it most
+// densely: the application is forked then, and a command started in the background ignores SIGINT until it runs),
+// ends Quorlin through its quit sequence, and the script with it. One that comes while the fork is still this
+// shell ends it with the signal's status before anything was made.
+TEST_P(CtrlCAtTheStart, OnePressQuitsQuorlin) {
+    const int delayMs = GetParam();
+    QTemporaryDir home;
+    TerminalRun run(privateSession(home), QStringLiteral(QUORLIN_TEST_SOURCE_DIR "/scripts/run"));
+    ASSERT_TRUE(run.started());
+    const QByteArray starting = "scripts/run: starting Quorlin (Ctrl+C quits)";
+    ASSERT_TRUE(run.readUntil([&] { return run.output.contains(starting); }, 120000)) << run.output.toStdString();
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    run.typeCtrlC();
+    const bool ended = run.waitForEnd(30000);
+    ASSERT_TRUE(ended) << "one Ctrl+C " << delayMs << " ms after the start left Quorlin running\n" << run.output.toStdString();
+    ASSERT_TRUE(WIFEXITED(run.status())) << run.output.toStdString();
+    if (WEXITSTATUS(run.status()) == 128 + SIGINT) {
+        EXPECT_TRUE(run.output.contains("scripts/run: Quorlin ended (130)")) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath("data/Quorlin"))) << "ended by the signal after it began";
+        return;
+    }
+    EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Terminating gracefully")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("scripts/run: Quorlin ended (0)")) << run.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CtrlCAtTheStart, ::testing::Values(0, 1, 2, 3, 5, 8, 12, 20, 35, 60, 100, 200, 400),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
