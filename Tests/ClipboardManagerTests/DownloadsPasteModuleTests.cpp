@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,47 @@ TEST_F(DownloadsPasteTest, ReversePasteWritesEachFileBeforeItsKeyStrokeThenResum
     EXPECT_NEAR(log[3].at - start, 450, 80);
     EXPECT_NEAR(log[4].at - start, 950, 120);
     EXPECT_EQ(pastedFile(), "c") << "the newest stays on the clipboard";
+}
+
+// A busy window in front reads each paste late: the next file is written only once it has read this one, so that
+// it pastes each file; one that never reads holds each step up for a second at most.
+TEST_F(DownloadsPasteTest, ReversePasteWritesTheNextFileOnlyOnceTheWindowHasReadThisOne) {
+    addFile("a", 3);
+    addFile("b", 2);
+    addFile("c", 1);
+    const struct {
+        const char* label;
+        int readAfterMs; // after each key stroke; -1: never
+        qint64 lastPasteAtLeastMs, lastPasteAtMostMs;
+    } cases[] = {{"reads 300 ms late", 300, 2 * 350 + 100, 2 * 350 + 800}, {"never reads", -1, 2 * 1050 + 100, 2 * 1050 + 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        clock.restart();
+        QStringList readBeforeNextWrite;
+        DownloadsPasteModule::Services s;
+        s.pasteboard = pasteboard;
+        s.downloadsFolder = dir.path();
+        s.postPasteKeystroke = [&, readAfterMs = c.readAfterMs] {
+            log.append({clock.elapsed(), "paste " + pastedFile()});
+            pasteboard->readAfterWrite = false;
+            if (readAfterMs >= 0) QTimer::singleShot(readAfterMs, [&] {
+                readBeforeNextWrite.append(pastedFile());
+                pasteboard->readAfterWrite = true;
+            });
+        };
+        s.post = [&](const QString& name) { log.append({clock.elapsed(), name.section('.', -1)}); };
+        DownloadsPasteModule late(s);
+        late.handleShortcut("downloads.pasteReverse.3");
+        ASSERT_TRUE(waitUntil([&] { return what().contains("resume"); }, 8000));
+        EXPECT_EQ(what(), QStringList({"suppress", "paste a", "paste b", "paste c", "resume"}));
+        if (c.readAfterMs >= 0) {
+            EXPECT_EQ(readBeforeNextWrite.mid(0, 2), QStringList({"a", "b"})) << "each read its own file";
+        }
+        EXPECT_GE(log[3].at - log[0].at, c.lastPasteAtLeastMs);
+        EXPECT_LE(log[3].at - log[0].at, c.lastPasteAtMostMs);
+        pasteboard->readAfterWrite = true;
+    }
 }
 
 TEST_F(DownloadsPasteTest, NumbersOutsideTheFilesOrRangeDoNothing) {

@@ -284,13 +284,18 @@ TEST_F(ClipboardX11, DownloadsPasteTheNewestFilesOfTheFolder) {
     s.downloadsFolder = downloads.path();
     DownloadsPasteModule downloadsModule(s);
     startModule();
+    // Each paste silences the history until half a second after its start, and one resume ends any silence: the
+    // next paste comes after that, as a person's next press does (one within the first paste's half second could
+    // have its later writes recorded, once the first paste's resume has come between them).
+    const auto silenceEnds = [&] { return waitUntil([&] { return !module->monitor()->isSuppressed; }, 5000); };
     downloadsModule.handleShortcut("downloads.paste.1");
     ASSERT_TRUE(waitUntil([&] { return peerText() == downloads.filePath("third.zip"); }, 5000)) << peerText().toStdString();
+    ASSERT_TRUE(silenceEnds());
     clearPeer();
     downloadsModule.handleShortcut("downloads.pasteReverse.2");
     ASSERT_TRUE(waitUntil([&] { return peerText() == downloads.filePath("second.png") + downloads.filePath("third.zip"); }, 5000))
         << peerText().toStdString();
-    QTest::qWait(700);
+    ASSERT_TRUE(silenceEnds());
     module->monitor()->poll();
     ASSERT_TRUE(waitUntil([&] { return !module->monitor()->hasPendingLooks(); }, 5000));
     EXPECT_TRUE(module->store().entries().isEmpty()) << "the pastes are not recorded";

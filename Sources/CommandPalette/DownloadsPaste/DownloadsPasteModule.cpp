@@ -11,6 +11,7 @@
 #include "Platform/PlatformRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
@@ -26,6 +27,8 @@ constexpr auto digitKeyCodes = KeyCode::digits1to9;
 constexpr int keystrokeDelayMs = 50;
 constexpr int resumeDelayMs = 500;
 constexpr int reverseStepMs = 150;
+constexpr int readWaitMs = 1000; // longest wait of a reverse paste for the window in front to read a file
+constexpr int readPollMs = 10;
 
 // A decimal number with an optional sign, within 1 to 9.
 std::optional<int> position(const QString& text) {
@@ -33,6 +36,41 @@ std::optional<int> position(const QString& text) {
     const int n = text.toInt(&ok, 10);
     if (!ok || n < 1 || n > 9) return std::nullopt;
     return n;
+}
+
+// A reverse paste, one file after the other: each is written and its key stroke sent 50 ms later; the next is
+// written 100 ms after that key stroke, and not before the window in front has read this one (or a second has
+// passed): a busy window that reads its paste only after the next write would paste that file twice.
+struct ReversePaste {
+    QList<QUrl> urls;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::function<void()> keystroke;
+    std::function<void(const QString&)> post;
+};
+
+void writeReverseStep(const std::shared_ptr<ReversePaste>& run, qsizetype i);
+
+void afterReverseKeystroke(const std::shared_ptr<ReversePaste>& run, qsizetype i, QElapsedTimer sinceKeystroke) {
+    if (i + 1 == run->urls.size()) {
+        QTimer::singleShot(resumeDelayMs, [run] { if (run->post) run->post(Notifications::clipboardMonitorResume); });
+        return;
+    }
+    const qint64 waited = sinceKeystroke.elapsed();
+    const int gap = reverseStepMs - keystrokeDelayMs;
+    const bool read = !run->pasteboard || run->pasteboard->lastWriteWasRead();
+    if ((read && waited >= gap) || waited >= readWaitMs) return writeReverseStep(run, i + 1);
+    QTimer::singleShot(waited < gap ? int(gap - waited) : readPollMs,
+                       [run, i, sinceKeystroke] { afterReverseKeystroke(run, i, sinceKeystroke); });
+}
+
+void writeReverseStep(const std::shared_ptr<ReversePaste>& run, qsizetype i) {
+    if (run->pasteboard) run->pasteboard->setContents(PasteSimulator::fileURLItem({run->urls[i].toEncoded()}));
+    QTimer::singleShot(keystrokeDelayMs, [run, i] {
+        if (run->keystroke) run->keystroke();
+        QElapsedTimer sinceKeystroke;
+        sinceKeystroke.start();
+        afterReverseKeystroke(run, i, sinceKeystroke);
+    });
 }
 } // namespace
 
@@ -220,20 +258,13 @@ void DownloadsPasteModule::pasteReverse(int count) {
     QList<RecentFile> chosen = m_recentFiles.mid(0, count);
     std::reverse(chosen.begin(), chosen.end());
     if (chosen.isEmpty()) return;
-    const auto post = m_services.post;
-    const auto keystroke = m_services.postPasteKeystroke;
-    const auto pasteboard = m_services.pasteboard;
-    if (post) post(Notifications::clipboardMonitorSuppress);
-    for (qsizetype i = 0; i < chosen.size(); ++i) {
-        const int at = int(i + 1) * reverseStepMs;
-        const QUrl url = chosen[i].url;
-        QTimer::singleShot(at - keystrokeDelayMs, [pasteboard, url] {
-            if (pasteboard) pasteboard->setContents(PasteSimulator::fileURLItem({url.toEncoded()}));
-        });
-        QTimer::singleShot(at, [keystroke] { if (keystroke) keystroke(); });
-    }
-    QTimer::singleShot(int(chosen.size()) * reverseStepMs + resumeDelayMs,
-                       [post] { if (post) post(Notifications::clipboardMonitorResume); });
+    auto run = std::make_shared<ReversePaste>();
+    for (const RecentFile& file : std::as_const(chosen)) run->urls.append(file.url);
+    run->pasteboard = m_services.pasteboard;
+    run->keystroke = m_services.postPasteKeystroke;
+    run->post = m_services.post;
+    if (run->post) run->post(Notifications::clipboardMonitorSuppress);
+    QTimer::singleShot(reverseStepMs - keystrokeDelayMs, [run] { writeReverseStep(run, 0); });
 }
 
 void DownloadsPasteModule::copyDownloadToClipboard(const QString& path, bool asPath) {
