@@ -37,9 +37,9 @@ int runEngine(int argc, char** argv) {
     const QString dataFolder = qEnvironmentVariable("ONDEL_APPLICATION_SUPPORT_DIR");
     if (dataFolder.isEmpty()) return usage("ONDEL_APPLICATION_SUPPORT_DIR names no data folder");
 
-    // Embedded in Quorlin, the engine ends with it, even when Quorlin could not stop it, also while it is stopped
-    // or hung (the kill signal is the only one those act on). Quorlin's own quit asks it to end first.
-    if (qEnvironmentVariable("ONDEL_EMBEDDED") == u"1") ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Embedded in Quorlin, the engine ends with it, even when Quorlin could not stop it (a crash), keeping what a
+    // capture recorded. Quorlin's own quit ends also a stopped or hung engine.
+    if (qEnvironmentVariable("ONDEL_EMBEDDED") == u"1") ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // Everything the engine writes (settings, history, recordings) is the user's alone.
     ::umask(077);
     // A helper that quits early closes its input; the write fails instead of ending the engine.

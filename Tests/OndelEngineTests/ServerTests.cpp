@@ -305,32 +305,27 @@ TEST(OndelLaunch, ASigtermRightAfterTheDiscoveryFileRemovesIt) {
     }
 }
 
-// Also a stopped engine, which acts on no signal but the kill. The kill leaves the discovery file; Quorlin's next
-// start removes it before it launches an engine.
-TEST(OndelLaunch, AnEmbeddedEngineEndsWithTheProgramThatStartedItAlsoWhenStopped) {
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "stopped engine" : "running engine");
-        QTemporaryDir data;
-        QProcess parent;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ONDEL_APPLICATION_SUPPORT_DIR", data.path());
-        env.insert("ONDEL_EMBEDDED", "1");
-        env.insert("PULSE_SERVER", "unix:" + data.filePath("none"));
-        parent.setProcessEnvironment(env);
-        // A shell stands in for Quorlin: it starts the engine and then dies without a word.
-        parent.start("/bin/sh", {"-c", QStringLiteral("\"%1\" app & echo $!; wait").arg(ONDEL_PATH)});
-        ASSERT_TRUE(parent.waitForReadyRead(10000));
-        const qint64 engine = parent.readLine().trimmed().toLongLong();
-        ASSERT_GT(engine, 0);
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(data.filePath("local-api.json")); }, 15000));
-        if (stopped) {
-            ASSERT_EQ(::kill(pid_t(engine), SIGSTOP), 0);
-        }
-        parent.kill();
-        parent.waitForFinished(5000);
-        EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(engine), 0) != 0; }, 10000));
-        if (::kill(pid_t(engine), 0) == 0) ::kill(pid_t(engine), SIGKILL);
-    }
+// It is asked to end, as by a quit: it removes its discovery file itself.
+TEST(OndelLaunch, AnEmbeddedEngineEndsWithTheProgramThatStartedIt) {
+    QTemporaryDir data;
+    QProcess parent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ONDEL_APPLICATION_SUPPORT_DIR", data.path());
+    env.insert("ONDEL_EMBEDDED", "1");
+    env.insert("PULSE_SERVER", "unix:" + data.filePath("none"));
+    parent.setProcessEnvironment(env);
+    // A shell stands in for Quorlin: it starts the engine and then dies without a word.
+    parent.start("/bin/sh", {"-c", QStringLiteral("\"%1\" app & echo $!; wait").arg(ONDEL_PATH)});
+    ASSERT_TRUE(parent.waitForReadyRead(10000));
+    const qint64 engine = parent.readLine().trimmed().toLongLong();
+    ASSERT_GT(engine, 0);
+    const QString discovery = data.filePath("local-api.json");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(discovery); }, 15000));
+    parent.kill();
+    parent.waitForFinished(5000);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(discovery); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(engine), 0) != 0; }, 10000));
+    if (::kill(pid_t(engine), 0) == 0) ::kill(pid_t(engine), SIGKILL);
 }
 
 } // namespace

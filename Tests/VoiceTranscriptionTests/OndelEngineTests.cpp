@@ -383,33 +383,27 @@ TEST(OndelEngineChild, SupervisesUntilKilled) {
     waitUntil([] { return false; }, 60000);
 }
 
-// A stopped or hung engine acts on no signal but the kill.
-TEST_F(EngineFixture, TheEngineEndsWithTheApplicationThatStartedItAlsoWhenStopped) {
+// A crashed application's engine is asked to end, so that it keeps what a capture recorded.
+TEST_F(EngineFixture, TheEngineEndsWithTheApplicationThatStartedIt) {
     if (!ChildTestRun::role().isEmpty()) GTEST_SKIP() << "runs in the parent process only";
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "stopped engine" : "running engine");
-        QProcess application;
-        QProcessEnvironment env;
-        env.insert("ENGINE_TEST_DATA", data + (stopped ? "-stopped" : ""));
-        env.insert("ENGINE_TEST_EXECUTABLE", executable());
-        ChildTestRun::start(application, QStringLiteral("OndelEngineChild.*"), QStringLiteral("supervisor"), env);
-        qint64 enginePid = 0;
-        ASSERT_TRUE(waitUntil([&] {
-            while (application.canReadLine()) {
-                const QByteArray line = application.readLine().trimmed();
-                if (line.startsWith("engine ")) enginePid = line.mid(7).toLongLong();
-            }
-            return enginePid > 0 || application.state() == QProcess::NotRunning;
-        }, 20000));
-        ASSERT_GT(enginePid, 0) << application.readAll().toStdString();
-        if (stopped) {
-            ASSERT_EQ(::kill(pid_t(enginePid), SIGSTOP), 0);
+    QProcess application;
+    QProcessEnvironment env;
+    env.insert("ENGINE_TEST_DATA", data);
+    env.insert("ENGINE_TEST_EXECUTABLE", executable());
+    ChildTestRun::start(application, QStringLiteral("OndelEngineChild.*"), QStringLiteral("supervisor"), env);
+    qint64 enginePid = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        while (application.canReadLine()) {
+            const QByteArray line = application.readLine().trimmed();
+            if (line.startsWith("engine ")) enginePid = line.mid(7).toLongLong();
         }
-        application.kill(); // no quit sequence: nothing of the application stops the engine
-        application.waitForFinished(5000);
-        EXPECT_TRUE(waitUntil([&] { return !alive(enginePid); }));
-        if (alive(enginePid)) ::kill(pid_t(enginePid), SIGKILL);
-    }
+        return enginePid > 0 || application.state() == QProcess::NotRunning;
+    }, 20000));
+    ASSERT_GT(enginePid, 0) << application.readAll().toStdString();
+    application.kill(); // no quit sequence: nothing of the application stops the engine
+    application.waitForFinished(5000);
+    EXPECT_TRUE(waitUntil([&] { return !alive(enginePid); }));
+    if (alive(enginePid)) ::kill(pid_t(enginePid), SIGKILL);
 }
 
 TEST_F(EngineFixture, TheLogHoldsTheLatestLaunchOnlyAndTheMarkerKeepsItsDate) {

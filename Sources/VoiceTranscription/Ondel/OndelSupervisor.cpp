@@ -121,12 +121,12 @@ void OndelSupervisor::loop() {
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::MergedChannels);
-    // The engine ends with this process, however it ends: no engine is left over for a later start to find. The
-    // kill signal, as a stopped or hung engine acts on no other; a quit that runs its course has given the engine
-    // its terminate request and time to end before (OndelEngine::stopBeforeQuit).
+    // The engine ends with this process, however it ends: no engine is left over for a later start to find. A
+    // terminate request, so that a capture under way is kept when this process crashes; a quit that runs its course
+    // ends also a stopped or hung engine itself (OndelEngine::stopBeforeQuit).
     const pid_t parent = ::getpid();
     process->setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127); // the parent was gone before the signal was set up
     });
     // The log holds the latest launch only; when it cannot be made the output goes nowhere.
