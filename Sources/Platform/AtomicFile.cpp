@@ -82,7 +82,12 @@ int syncFolder(const QString& folder) {
     return code;
 }
 
-Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode mode) {
+Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode mode, int* errorNumber) {
+    const auto failed = [errorNumber](int code, const QString& reason) -> Result<void, QString> {
+        if (errorNumber) *errorNumber = code;
+        return failure(reason);
+    };
+    if (errorNumber) *errorNumber = 0;
     QFileInfo info(path);
     if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath()); // write through the link
     const QString folder = info.absolutePath();
@@ -95,7 +100,10 @@ Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode m
 
     QByteArray temporary;
     const int fd = createTemporary(folder, temporaryFilePrefix(info.fileName()), fileMode ? 0600 : 0666, temporary);
-    if (fd < 0) return failure(systemError(errno));
+    if (fd < 0) {
+        const int code = errno;
+        return failed(code, systemError(code));
+    }
     // The mode is set before any byte is in the file, so the target is never readable by others between.
     int code = fileMode && ::fchmod(fd, *fileMode) != 0 ? errno : 0;
     if (!code) code = writeAll(fd, bytes);
@@ -104,10 +112,10 @@ Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode m
     if (!code && ::rename(temporary.constData(), target.constData()) != 0) code = errno;
     if (code) {
         ::unlink(temporary.constData());
-        return failure(systemError(code));
+        return failed(code, systemError(code));
     }
     if (const int folderCode = syncFolder(folder))
-        return failure(QStringLiteral("the folder could not be synced (%1)").arg(systemError(folderCode)));
+        return failed(folderCode, QStringLiteral("the folder could not be synced (%1)").arg(systemError(folderCode)));
     return {};
 }
 

@@ -24,9 +24,11 @@ enum class Mode {
 // that outlives its write is a leftover of an interrupted one.
 QString temporaryFilePrefix(const QString& fileName);
 
-// On failure the reason; the target then holds its old bytes, unless only the folder's sync failed (the new
-// bytes are in place but may not survive a crash).
-Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode mode = Mode::keepElseOwnerOnly);
+// On failure the reason, and in `errorNumber` (when given) the system's error number (ENOSPC for a full disk; 0
+// when none); the target then holds its old bytes, unless only the folder's sync failed (the new bytes are in place
+// but may not survive a crash).
+Result<void, QString> write(const QString& path, const QByteArray& bytes, Mode mode = Mode::keepElseOwnerOnly,
+                            int* errorNumber = nullptr);
 
 // Syncs a folder's entries (after a rename or a new file in it). 0, or the error number.
 int syncFolder(const QString& folder);

@@ -9,6 +9,7 @@
 
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace Json {
@@ -186,8 +187,12 @@ QString temporaryFilePrefix(const QString& fileName) { return AtomicFile::tempor
 Result<void, WriteError> writeFileAtomically(const QString& path, const QByteArray& bytes, AtomicFile::Mode mode) {
     if (!AppPaths::makeOwnerOnlyPath(QFileInfo(path).absolutePath()))
         return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
-    if (auto written = AtomicFile::write(path, bytes, mode); !written) return std::unexpected(WriteError{path, written.error()});
+    int errorNumber = 0;
+    if (auto written = AtomicFile::write(path, bytes, mode, &errorNumber); !written)
+        return std::unexpected(WriteError{path, written.error(), errorNumber});
     return {};
 }
+
+bool WriteError::isNoSpace() const { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
 
 } // namespace Json

@@ -379,7 +379,10 @@ QByteArray compact(const QJsonValue& value);
 struct WriteError {
     QString path;
     QString message;
+    int errorNumber = 0; // the system's (ENOSPC, EROFS ...); 0 when the failure has none
     QString description() const { return QStringLiteral("Could not write %1: %2").arg(path, message); }
+    // The disk (or the user's quota on it) is full.
+    bool isNoSpace() const;
 };
 
 // The hidden name prefix of the temporary files of writeFileAtomically for a file of this name
