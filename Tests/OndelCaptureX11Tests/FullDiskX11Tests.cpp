@@ -5,6 +5,7 @@
 #include "ondel/EngineSettings.h"
 
 #include "Support/ChildTestRun.h"
+#include "Support/SmallDisk.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -13,61 +14,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
-
 namespace {
-
-// A small file system of its own at a folder, for as long as it lives (in a mount namespace of the process's own).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& at) : m_at(QFile::encodeName(at)) {
-        m_mounted = ::mount("quorlin-test", m_at.constData(), "tmpfs", 0, "size=16m") == 0;
-        if (!m_mounted) m_error = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (m_mounted) ::umount2(m_at.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    const char* error() const { return m_error; }
-
-    // Writes into it until it takes no more.
-    void fill() {
-        QFile filler(QString::fromLocal8Bit(m_at) + QStringLiteral("/filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-        const QByteArray block(64 << 10, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
-
-private:
-    QByteArray m_at;
-    bool m_mounted = false;
-    const char* m_error = "";
-};
 
 // The disk fills while a capture runs and the capture is stopped: it says that the disk is full, keeps what was
 // recorded and leaves no empty plan to fail on. The test runs again in a user and mount namespace of its own, where
 // it may mount a small file system for the Videos folder.
 TEST(OndelCaptureFullDiskX11, AStopOnAFullDiskSaysSoKeepsTheRecordingAndLeavesNoEmptyPlan) {
-    const QStringList ownNamespaces{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                    QStringLiteral("--mount")};
-    if (ChildTestRun::role().isEmpty()) {
-        if (QStandardPaths::findExecutable(ownNamespaces.first()).isEmpty()) GTEST_SKIP() << "unshare (util-linux) is needed";
-        QProcess probe;
-        probe.start(ownNamespaces.first(), ownNamespaces.mid(1) << QStringLiteral("true"));
-        if (!probe.waitForFinished(10000) || probe.exitCode() != 0) GTEST_SKIP() << "this system allows no user namespaces";
-    }
+    if (ChildTestRun::role().isEmpty())
+        if (const auto unavailable = SmallDisk::namespacesUnavailable()) GTEST_SKIP() << unavailable->toStdString();
     QProcessEnvironment display;
     display.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (!ChildTestRun::runsInOwnProcess(display, ownNamespaces)) return;
+    if (!ChildTestRun::runsInOwnProcess(display, SmallDisk::namespaceWrapper())) return;
 
     QTemporaryDir videos;
     SmallDisk disk(videos.path());

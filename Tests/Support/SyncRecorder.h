@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -62,4 +64,28 @@ private:
         QList<Sync> syncs;
     };
     std::shared_ptr<State> m_state;
+};
+
+// A disk that refuses the atomic writes while told to: every sync fails with the chosen error number (ENOSPC: full,
+// EROFS: read-only ...), so the write fails as it would on such a disk; 0 lets them through.
+class FailingSyncs {
+public:
+    FailingSyncs() : m_error(std::make_shared<std::atomic<int>>(0)), m_attempts(std::make_shared<std::atomic<int>>(0)),
+                     m_recorder([error = m_error, attempts = m_attempts](const SyncRecorder::Sync& sync) {
+                         if (!sync.isFolder) ++*attempts;
+                         if (const int code = error->load()) {
+                             errno = code;
+                             return -1;
+                         }
+                         return 0;
+                     }) {}
+
+    void failWith(int errorNumber) { m_error->store(errorNumber); }
+    // Files the writes tried to sync so far: one a write.
+    int attempts() const { return m_attempts->load(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_error;
+    std::shared_ptr<std::atomic<int>> m_attempts;
+    SyncRecorder m_recorder;
 };
