@@ -37,6 +37,8 @@ struct HTTPFailure {
 
     static HTTPFailure from(const APIError& error) { return {error.status(), error.message()}; }
     static HTTPFailure from(TaskStoreError error);
+    // 507 when the disk is full, else 500.
+    static HTTPFailure from(const TaskSaveFailure& failure) { return {failure.noSpace ? 507 : 500, failure.description()}; }
     static HTTPFailure from(const Json::CodingError& error) { return {400, error.description()}; }
     bool operator==(const HTTPFailure&) const = default;
 };

@@ -75,14 +75,17 @@ TaskAPIServer::TaskAPIServer(TaskStore* store, double keepaliveInterval, TokenPr
     for (auto& thread : m_workerThreads) thread->start();
 
     if (m_store) {
-        // An event tells of a change only once it is in the file, like the answer of the write that made it.
+        // An event tells of a change once its write has ended, like the answer of the write that made it; a change
+        // undone because its write failed is never told.
         store->onChange = [server = QPointer<TaskAPIServer>(this), store](const TaskChange& change) {
-            store->whenSaved([server, change] {
-                if (server) server->publish(change);
+            store->whenSaved([server, store, change] {
+                if (server && store->holds(change)) server->publish(change);
             });
         };
-        // Emitted inside the change, so the kept answers are gone before the answer of the write.
-        connect(store, &TaskStore::tasksChanged, this, &TaskAPIServer::publishRevision);
+        // Emitted inside the change (and after an undo), so the kept answers are gone before the answer of the write.
+        connect(store, &TaskStore::tasksChanged, this, [this] {
+            if (m_store) m_shared->listChanged(m_store->currentRevision());
+        });
         publishRevision();
     }
 }
@@ -185,8 +188,10 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
         // the replay and the live events.
         const QList<TaskChange> replay = *revision ? m_store->changes(**revision) : QList<TaskChange>();
         m_store->whenSaved([server = QPointer<TaskAPIServer>(this), connection, replay] {
-            if (!server) return;
-            server->onWorkerOf(connection, [connection, replay](TaskAPIWorker* worker) { worker->subscribe(connection, replay); });
+            if (!server || !server->m_store) return;
+            QList<TaskChange> standing = replay;
+            standing.removeIf([&](const TaskChange& change) { return !server->m_store->holds(change); }); // undone
+            server->onWorkerOf(connection, [connection, standing](TaskAPIWorker* worker) { worker->subscribe(connection, standing); });
         });
         return;
     }
@@ -203,17 +208,17 @@ void TaskAPIServer::handleRequest(quint64 connection, const HTTPRequest& request
         onWorkerOf(connection, [connection, answer](TaskAPIWorker* worker) { worker->respond(connection, answer); });
         return;
     }
-    const quint64 before = m_store->currentRevision();
-    const auto response = route(request, *m_store);
-    const QByteArray answer = response ? *response : HTTPResponse::error(response.error());
-    if (m_store->currentRevision() == before) {
-        respond(connection, answer);
-        return;
-    }
-    // A change is answered once it is in the file: a client told 201 finds its task after a crash.
-    m_store->whenSaved([server = QPointer<TaskAPIServer>(this), connection, answer] {
-        if (server) server->respond(connection, answer);
-    });
+    // A change is answered once it is in the file: a client told 201 finds its task after a crash. One whose write
+    // fails is undone and answered with the reason.
+    auto answer = std::make_shared<QByteArray>();
+    m_store->storeOrUndo(
+        [&] {
+            const auto response = route(request, *m_store);
+            *answer = response ? *response : HTTPResponse::error(response.error());
+        },
+        [server = QPointer<TaskAPIServer>(this), connection, answer](const std::optional<TaskSaveFailure>& failure) {
+            if (server) server->respond(connection, failure ? HTTPResponse::error(HTTPFailure::from(*failure)) : *answer);
+        });
 }
 
 bool TaskAPIServer::isListQuery(const HTTPRequest& request) {

@@ -61,7 +61,8 @@ struct TaskAPILimits {
 // writes without a copy; the workers answer repeats themselves until the store changes. The kept answers are
 // dropped inside the change, before the answer of the write that made it, so a client that got its 2xx for a write
 // sees the new list on any connection. A write is answered, and its events sent, only once the change is in
-// "tasks.json".
+// "tasks.json"; one whose write fails is undone, its events never sent, and answered 507 (the disk is full) or 500
+// with the reason.
 // Created, started and stopped on the main thread.
 class TaskAPIServer : public QObject {
     Q_OBJECT

@@ -27,6 +27,13 @@ void TaskAPIShared::setRevision(quint64 revision) {
     dropped.swap(m_kept);
 }
 
+void TaskAPIShared::listChanged(quint64 revision) {
+    QHash<QString, SharedAnswer> dropped; // let go of outside the lock
+    QMutexLocker lock(&m_mutex);
+    m_revision = revision;
+    dropped.swap(m_kept);
+}
+
 quint64 TaskAPIShared::revision() const {
     QMutexLocker lock(&m_mutex);
     return m_revision;

@@ -30,6 +30,8 @@ public:
 
     // The store's revision; kept answers of older ones are dropped.
     void setRevision(quint64 revision);
+    // The list changed (an undo keeps the revision): every kept answer is dropped.
+    void listChanged(quint64 revision);
     quint64 revision() const;
     // A list answer kept for the current revision, or none.
     SharedAnswer keptAnswer(const QString& key) const;

@@ -4,7 +4,6 @@
 #include "Platform/RegularFile.h"
 #include "TaskIntegration/TaskLogging.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,25 +32,15 @@ TaskStore::TaskStore(const QString& directory, TaskClock clock, TaskCalendar cal
       m_calendar(std::move(calendar)) {
     m_writer.setMaxThreadCount(1);
     m_writer.setExpiryTimeout(-1);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(retryIntervalMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        if (!m_writing && hasPendingSaves()) startWrite();
+    });
     load();
 }
 
 TaskStore::~TaskStore() { waitForSaves(); }
-
-void TaskStore::waitForSaves() {
-    while (m_writing) {
-        m_writer.waitForDone();
-        QCoreApplication::sendPostedEvents(this); // the outcome the writer posted; it may start the next write
-    }
-}
-
-void TaskStore::whenSaved(std::function<void()> done) {
-    if (!hasPendingSaves()) {
-        done();
-        return;
-    }
-    m_saveWaiters.append({m_changeCount, std::move(done)});
-}
 
 namespace {
 // A task is a few hundred bytes, and a request that makes one at most 1 MB: a list of 100,000 tasks with notes
@@ -70,9 +59,7 @@ void TaskStore::load() {
         if (decoded) {
             m_tasks = std::move(*decoded);
             for (const QuorlinTask& t : std::as_const(m_tasks)) m_currentRevision = std::max(m_currentRevision, t.revision);
-            for (qsizetype i = m_tasks.size() - 1; i >= 0; --i) m_indexById.insert(m_tasks[i].id, int(i)); // first wins
-            m_order.reserve(m_tasks.size());
-            for (const QuorlinTask& t : std::as_const(m_tasks)) m_order.append({t.id, t.revision});
+            indexTasks();
             return;
         }
         problem = decoded.error().description();
@@ -91,66 +78,19 @@ void TaskStore::load() {
     qCCritical(lcTaskStore, "%s", qUtf8Printable(*m_loadFailure));
 }
 
-void TaskStore::persist() {
-    ++m_changeCount;
-    if (!m_writing) startWrite();
-}
-
-void TaskStore::startWrite() {
-    const quint64 changes = m_changeCount;
-    if (m_writeBlocked) {
-        writeEnded(changes, QStringLiteral("%1 could not be read and is kept as it is").arg(m_filePath));
-        return;
-    }
-    m_writing = true;
-    m_writer.start([this, snapshot = takeSnapshot(), path = m_filePath, changes, encoder = m_encoder] {
-        const auto written = Json::writeFileAtomically(path, encoder->encode(snapshot));
-        std::optional<QString> error;
-        if (!written) error = written.error().description();
-        // The store waits for this thread before it goes, so it is alive here.
-        QMetaObject::invokeMethod(this, [this, changes, error] { writeEnded(changes, error); }, Qt::QueuedConnection);
-    });
-}
-
-TaskFileEncoder::Snapshot TaskStore::takeSnapshot() {
-    // The order is small and kept up to date by each change; only the tasks the encoder has not seen at their
-    // revision are copied, so the list itself is never shared with the writer and a change never copies it.
-    TaskFileEncoder::Snapshot snapshot;
-    snapshot.order = m_order;
-    if (!m_encoderPrimed) {
-        for (const QuorlinTask& task : std::as_const(m_tasks)) snapshot.changed.insert(task.id, task);
-        m_encoderPrimed = true;
-    } else {
-        for (const int index : std::as_const(m_unwritten)) snapshot.changed.insert(m_tasks[index].id, m_tasks[index]);
-    }
-    m_unwritten.clear();
-    return snapshot;
-}
-
-void TaskStore::writeEnded(quint64 changes, const std::optional<QString>& error) {
-    m_writing = false;
-    m_savedChanges = changes;
-    saveEnded(error);
-    qsizetype ready = 0;
-    while (ready < m_saveWaiters.size() && m_saveWaiters[ready].first <= changes) ++ready;
-    const auto waiters = m_saveWaiters.mid(0, ready);
-    m_saveWaiters.remove(0, ready);
-    if (m_changeCount > m_savedChanges) startWrite(); // changes made during the write
-    for (const auto& waiter : waiters) waiter.second();
-}
-
-void TaskStore::saveEnded(const std::optional<QString>& error) {
-    m_lastSaveError = error;
-    if (!error) return;
-    qCCritical(lcTaskStore, "Could not save tasks: %s", qUtf8Printable(*error));
-    Q_EMIT saveFailed(*error);
-}
-
 void TaskStore::listChanged() {
     m_open.reset();
 }
 
-void TaskStore::commit(const QList<TaskChange>& changes) {
+void TaskStore::indexTasks() {
+    m_indexById.clear();
+    for (qsizetype i = m_tasks.size() - 1; i >= 0; --i) m_indexById.insert(m_tasks[i].id, int(i)); // first wins
+    m_order.clear();
+    m_order.reserve(m_tasks.size());
+    for (const QuorlinTask& t : std::as_const(m_tasks)) m_order.append({t.id, t.revision});
+}
+
+void TaskStore::commit(const QList<TaskChange>& changes, const QList<std::optional<QuorlinTask>>& before) {
     if (!moveInOpenList(changes)) listChanged();
     for (const TaskChange& change : changes) {
         const int index = indexOf(change.taskId);
@@ -167,7 +107,7 @@ void TaskStore::commit(const QList<TaskChange>& changes) {
         if (index < m_order.size()) m_order[index] = entry;
         else m_order.append(entry); // a new task is the last one
     }
-    persist();
+    persist(changes, before);
     Q_EMIT tasksChanged();
     const auto callback = onChange; // a callback may replace the slot
     if (callback)
@@ -251,7 +191,7 @@ Result<QuorlinTask, TaskStoreError> TaskStore::create(const TaskInput& input) {
     m_indexById.insert(task.id, int(m_tasks.size() - 1));
     if (task.source && task.externalId) m_sourceIndexValid = false;
 
-    commit({{task.id, task.revision, TaskChangeAction::created}});
+    commit({{task.id, task.revision, TaskChangeAction::created}}, {std::nullopt});
     return task;
 }
 
@@ -312,11 +252,12 @@ Result<QuorlinTask, TaskStoreError> TaskStore::update(const QUuid& id, const Tas
     m_tasks[index] = t;
 
     QList<TaskChange> changes{{t.id, t.revision, changeAction(before, t)}};
+    QList<std::optional<QuorlinTask>> images{before};
     if (patch.deleted.value_or(false))
-        for (const QuorlinTask& detached : detachDependents(t.id, t.updatedAt))
+        for (const QuorlinTask& detached : detachDependents(t.id, t.updatedAt, images))
             changes.append({detached.id, detached.revision, TaskChangeAction::updated});
 
-    commit(changes);
+    commit(changes, images);
     return m_tasks[index];
 }
 
@@ -324,21 +265,24 @@ Result<void, TaskStoreError> TaskStore::deleteTask(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0) return failure(TaskStoreError::notFound);
     const QDateTime now = m_clock();
+    QList<std::optional<QuorlinTask>> images{m_tasks[index]};
     QuorlinTask& t = m_tasks[index];
     t.deletedAt = now;
     t.updatedAt = now;
     t.revision = ++m_currentRevision;
     QList<TaskChange> changes{{t.id, t.revision, TaskChangeAction::deleted}};
-    for (const QuorlinTask& detached : detachDependents(id, now))
+    for (const QuorlinTask& detached : detachDependents(id, now, images))
         changes.append({detached.id, detached.revision, TaskChangeAction::updated});
-    commit(changes);
+    commit(changes, images);
     return {};
 }
 
-QList<QuorlinTask> TaskStore::detachDependents(const QUuid& id, const QDateTime& date) {
+QList<QuorlinTask> TaskStore::detachDependents(const QUuid& id, const QDateTime& date,
+                                               QList<std::optional<QuorlinTask>>& before) {
     QList<QuorlinTask> detached;
     for (QuorlinTask& t : m_tasks) {
         if (t.blockedByTaskId != id) continue;
+        before.append(t);
         t.blockedByTaskId.reset();
         t.updatedAt = date;
         t.revision = ++m_currentRevision;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,14 @@
 enum class TaskStoreError { emptyTitle, notFound, invalidBlocker, dependencyCycle, taskBlocked, revisionConflict };
 
 QString description(TaskStoreError error);
+
+// Why the list could not be written.
+struct TaskSaveFailure {
+    QString reason;       // the system's words ("No space left on device")
+    bool noSpace = false; // the disk, or the user's quota on it, is full
+    // "Tasks could not be saved: <reason>"
+    QString description() const;
+};
 
 // The one task list of the application and its file "tasks.json". Deleted tasks stay as tombstones;
 // every change takes the next store-wide revision and is reported through `onChange`. Main thread only.
@@ -40,6 +49,8 @@ public:
     ~TaskStore() override;
 
     static inline const QString saveFailureMessage = QStringLiteral("Tasks could not be saved.");
+    // How long after a failed write the changes it left in memory are written again.
+    static constexpr int retryIntervalMs = 2000;
 
     const QList<QuorlinTask>& tasks() const { return m_tasks; }
     quint64 currentRevision() const { return m_currentRevision; }
@@ -48,14 +59,29 @@ public:
     const std::optional<QString>& loadFailure() const { return m_loadFailure; }
     // The reason of the last failed write; none once a write succeeded.
     const std::optional<QString>& lastSaveError() const { return m_lastSaveError; }
-    // Blocks until every change so far is written (or its write failed), taking in the outcomes and calling the
-    // waiting whenSaved callbacks.
+    // Blocks until the write under way has ended, taking in the outcomes and calling the waiting callbacks; when
+    // changes that a failed write left in memory are still not in the file, writes once more and waits for that
+    // too (the quit's last chance to keep them).
     void waitForSaves();
-    // Calls `done` on the main thread once the list as it is now is in the file, or its write failed (the outcome is
-    // in lastSaveError()); at once when nothing waits to be written. Callbacks run in the order they were given.
+    // Calls `done` on the main thread once the write that takes the list as it is now has ended, whether it stored
+    // the list or failed (the outcome is in lastSaveError()); at once when nothing waits to be written. Callbacks
+    // run in the order they were given.
     void whenSaved(std::function<void()> done);
-    // Whether changes wait to be written or a write runs.
-    bool hasPendingSaves() const { return m_savedChanges < m_changeCount; }
+    // Whether changes are not yet known to be in the file.
+    bool hasPendingSaves() const { return !m_unstored.isEmpty(); }
+    void setRetryInterval(int ms) { m_retryTimer.setInterval(ms); }
+
+    // Runs `change` (calls of the mutating operations) for a caller that is answered only once its changes are
+    // stored: `done` is called on the main thread with no failure once they are in the file (at once when `change`
+    // changed nothing), or with the failure of their write, after which they have been undone, so that the list is
+    // again as it is in the file. Changes made otherwise (in the app) stay in use when their write fails, and are
+    // written again every retry interval, with the next change and at waitForSaves(). A change of either kind that
+    // builds on an answered one, a change to one of its tasks made before its write ended, keeps it too: it is then
+    // answered once a later write stores it.
+    void storeOrUndo(const std::function<void()>& change,
+                     std::function<void(const std::optional<TaskSaveFailure>&)> done);
+    // Whether the list still holds `change` (false once it was undone).
+    bool holds(const TaskChange& change) const;
 
     // One slot: the last assignment wins. Called once per change, in revision order, after the new list was handed
     // to the writer.
@@ -90,26 +116,33 @@ public:
 Q_SIGNALS:
     // The list changed (the new list has been handed to the writer).
     void tasksChanged();
-    // A write of the list failed; the changes stay in memory and the next write stores them.
+    // A write of the list failed and changes made in the app are in memory only; they are written again. Emitted
+    // once, and again only after a write has succeeded in between.
     void saveFailed(const QString& reason);
 
 private:
     void load();
-    // Marks the list changed and starts a write unless one runs: changes made during a write share the next one.
-    void persist();
+    // Builds the indexes of a list read or rebuilt whole.
+    void indexTasks();
+    // Notes the change (the tasks it changed, each as it was before; none: created) and starts a write unless one
+    // runs: changes made during a write share the next one.
+    void persist(const QList<TaskChange>& changes, const QList<std::optional<QuorlinTask>>& before);
     // Hands the list as it is now to the writer thread; one write at a time, so an older list never replaces a
     // newer one.
     void startWrite();
     TaskFileEncoder::Snapshot takeSnapshot();
-    void writeEnded(quint64 changes, const std::optional<QString>& error);
-    void saveEnded(const std::optional<QString>& error);
+    void writeEnded(quint64 changes, const std::optional<Json::WriteError>& error);
+    void noteFailure(const Json::WriteError& error, bool keptInMemory);
+    // Undoes the answered changes that the failed write took and nothing kept builds on; their callbacks.
+    QList<std::function<void(const std::optional<TaskSaveFailure>&)>> undoFailed(quint64 changes);
     int indexOf(const QUuid& id) const;
     Result<void, TaskStoreError> validateBlocker(const QUuid& blockerId) const;
     Result<void, TaskStoreError> validateDependency(const QUuid& taskId, const QUuid& blockerId) const;
-    QList<QuorlinTask> detachDependents(const QUuid& id, const QDateTime& date);
+    // The detached tasks; `before` receives each as it was.
+    QList<QuorlinTask> detachDependents(const QUuid& id, const QDateTime& date, QList<std::optional<QuorlinTask>>& before);
     static TaskChangeAction changeAction(const QuorlinTask& before, const QuorlinTask& after);
-    // Saves the list, then publishes and reports the changes.
-    void commit(const QList<TaskChange>& changes);
+    // Saves the list, then publishes and reports the changes (`before`: each changed task as it was, in order).
+    void commit(const QList<TaskChange>& changes, const QList<std::optional<QuorlinTask>>& before);
 
     // An open task's place in the base order: due date (undated last), then priority, then creation, then list order.
     struct OpenKey {
@@ -179,8 +212,21 @@ private:
     bool m_encoderPrimed = false; // it has been handed every task once
     QSet<int> m_unwritten;        // indexes of tasks changed since the last snapshot
     QList<TaskFileEncoder::Entry> m_order; // every task's id and revision, in list order
+    // A change (or, made in the app, changes) not yet known to be in the file.
+    struct Unstored {
+        quint64 sequence = 0; // the count of changes handed to persist() when it was made
+        QSet<QUuid> tasks;    // the tasks it changed
+        bool answered = false; // made in storeOrUndo(): undone when its write fails
+        QHash<QUuid, std::optional<QuorlinTask>> before; // answered: each task as it was (none: created by it)
+        std::function<void(const std::optional<TaskSaveFailure>&)> done;
+    };
     quint64 m_changeCount = 0;   // changes handed to persist()
-    quint64 m_savedChanges = 0;  // of those, written (or failed)
+    quint64 m_handedChanges = 0; // of those, handed to a write
+    QList<Unstored> m_unstored;  // in order
+    std::optional<quint64> m_answeringFrom; // in storeOrUndo(): the count of changes when it began
     bool m_writing = false;
     QList<std::pair<quint64, std::function<void()>>> m_saveWaiters; // (changes to be written, callback)
+    QTimer m_retryTimer;
+    bool m_failureTold = false;            // saveFailed since the last write that succeeded
+    std::optional<QString> m_loggedFailure; // the failure logged since then
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include <sys/wait.h>
@@ -308,15 +310,79 @@ TEST_F(TaskAPIServerTest, AChangeIsAnsweredOnlyAfterTheFolderOfTheListIsSynced) 
     EXPECT_TRUE(readFileBytes(dir.filePath("tasks.json")).contains("\"kept\""));
 }
 
-TEST_F(TaskAPIServerTest, FailedSaveIsReportedByTheStoreWhileTheChangeIsServed) {
+// A change that cannot be saved is answered with the reason, 507 when the disk is full and 500 otherwise, and
+// undone: the list served is the one in the file, also to a list query answered while the write ran.
+TEST_F(TaskAPIServerTest, AChangeThatCannotBeSavedIsUndoneAndAnsweredWithTheReason) {
     const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
                                     QStringLiteral("Could not save tasks"));
-    QDir().mkpath(dir.filePath("tasks.json")); // a folder where the file should be: no write can succeed
-    QSignalSpy failed(&host->store(), &TaskStore::saveFailed);
-    EXPECT_EQ(call("POST", "/v1/tasks", R"({"title":"x"})").status, 201);
-    EXPECT_EQ(json(call("GET", "/v1/tasks?status=all")).toArray().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 5000));
-    EXPECT_TRUE(host->store().lastSaveError());
+    const QByteArray id = createTask(R"({"title":"kept"})").value("id").toString().toLatin1();
+    const QByteArray everything = "/v1/tasks?status=all&includeDeleted=true";
+    const QJsonArray before = json(call("GET", everything)).toArray();
+    ASSERT_EQ(before.size(), 1);
+    QSignalSpy told(&host->store(), &TaskStore::saveFailed);
+
+    struct Disk {
+        const char* label;
+        std::function<void(FailingSyncs&)> refuse;
+        int status;
+        QString reason;
+    };
+    const QString folderInTheWay = dir.filePath("tasks.json");
+    const QList<Disk> disks{
+        {"full", [](FailingSyncs& d) { d.failWith(ENOSPC); }, 507, QString::fromLocal8Bit(std::strerror(ENOSPC))},
+        {"over quota", [](FailingSyncs& d) { d.failWith(EDQUOT); }, 507, QString::fromLocal8Bit(std::strerror(EDQUOT))},
+        {"read-only", [](FailingSyncs& d) { d.failWith(EROFS); }, 500, QString::fromLocal8Bit(std::strerror(EROFS))},
+        {"a folder in the file's place", [&](FailingSyncs&) {
+             QFile::rename(folderInTheWay, folderInTheWay + ".moved");
+             QDir().mkpath(folderInTheWay);
+         }, 500, QStringLiteral("not a regular file")},
+    };
+    struct Request {
+        QByteArray method, target, body;
+    };
+    const QList<Request> requests{{"POST", "/v1/tasks", R"({"title":"lost"})"},
+                                  {"PATCH", "/v1/tasks/" + id, R"({"title":"renamed"})"},
+                                  {"POST", "/v1/tasks/" + id + "/complete", {}},
+                                  {"DELETE", "/v1/tasks/" + id, {}}};
+    for (const Disk& disk : disks) {
+        FailingSyncs syncs;
+        disk.refuse(syncs);
+        for (const Request& r : requests) {
+            SCOPED_TRACE(std::string(disk.label) + ": " + r.method.toStdString() + " " + r.target.toStdString());
+            const auto reply = call(r.method, r.target, r.body);
+            EXPECT_EQ(reply.status, disk.status);
+            EXPECT_EQ(reply.statusLine, QStringLiteral("HTTP/1.1 %1 Error").arg(disk.status));
+            EXPECT_EQ(json(reply).toObject(), QJsonObject({{"error", "Tasks could not be saved: " + disk.reason}}));
+            EXPECT_EQ(json(call("GET", everything)).toArray(), before);
+        }
+    }
+    EXPECT_EQ(told.count(), 0) << "told to the client, not in the app";
+
+    // The list query answered during a write that then fails is not served again after it.
+    QDir(folderInTheWay).removeRecursively();
+    QFile::rename(folderInTheWay + ".moved", folderInTheWay);
+    const auto gate = std::make_shared<QSemaphore>();
+    const auto held = std::make_shared<std::atomic<bool>>(false);
+    {
+        SyncRecorder holdThenFail([gate, held](const SyncRecorder::Sync& sync) {
+            if (sync.isFolder) return 0;
+            held->store(true);
+            gate->acquire();
+            errno = ENOSPC;
+            return -1;
+        });
+        const auto opened = qScopeGuard([gate] { gate->release(100); });
+        RawConnection post(port);
+        ASSERT_TRUE(post.send(TaskTest::request("POST", "/v1/tasks", token, R"({"title":"during"})")));
+        ASSERT_TRUE(waitUntil([&] { return held->load(); }, 10000));
+        EXPECT_EQ(json(call("GET", everything)).toArray().size(), 2) << "in use while its write runs";
+        gate->release();
+        ASSERT_TRUE(post.waitForClose(10000));
+        EXPECT_EQ(TaskTest::parseReply(post.received()).value_or(TaskTest::HTTPReply()).status, 507);
+        EXPECT_EQ(json(call("GET", everything)).toArray(), before);
+    }
+    EXPECT_EQ(createTask(R"({"title":"after"})").value("title").toString(), "after");
+    EXPECT_EQ(json(call("GET", everything)).toArray().size(), 2);
 }
 
 // What a web page could send (a foreign Host after rebinding its name, or any Origin) is refused on loopback and on

@@ -1,6 +1,8 @@
 // The event stream "/v1/tasks/events": exact bytes over raw sockets, and a real event-stream client (Node.js).
 #include "TaskAPIFixture.h"
 
+#include "Support/ExpectedLog.h"
+#include "Support/SyncRecorder.h"
 #include "Support/TestFolders.h"
 
 #include <QFileInfo>
@@ -69,6 +71,25 @@ TEST_F(TaskEventStreamTest, ReplaysWhatWasMissedThenGoesLive) {
     EXPECT_EQ(events(*all), event(a, 3, "changed") + event(b, 4, "changed") + event(c, 5, "created"));
 }
 
+// A change undone because its write failed is told neither live nor in a replay; the next change is.
+TEST_F(TaskEventStreamTest, AChangeThatCouldNotBeSavedIsNeverTold) {
+    const ExpectedLog tasksNotSaved(QStringLiteral("com.quorlin.TaskIntegration.Store"),
+                                    QStringLiteral("Could not save tasks"));
+    auto live = openStream();
+    {
+        FailingSyncs full;
+        full.failWith(ENOSPC);
+        ASSERT_EQ(call("POST", "/v1/tasks", R"({"title":"lost"})").status, 507);
+    }
+    auto replayed = openStream({"Last-Event-ID: 0"});
+    const QJsonObject saved = createTask(R"({"title":"saved"})");
+    const QByteArray told = event(saved.value("id").toString(), quint64(saved.value("revision").toInteger()), "created");
+    ASSERT_TRUE(live->waitFor(told));
+    ASSERT_TRUE(replayed->waitFor(told));
+    EXPECT_EQ(events(*live), told);
+    EXPECT_EQ(events(*replayed), told);
+}
+
 TEST_F(TaskEventStreamTest, RefusedStreams) {
     struct Case { QByteArray method, target; QList<QByteArray> headers; int status; const char* error; };
     const QList<Case> cases{
@@ -134,6 +155,7 @@ protected:
 };
 
 TEST_F(SlowReaderTest, AStreamWhoseReaderStallsIsDropped) {
+    const QJsonObject task = createTask(R"({"title":"changing"})");
     // A reader with a tiny receive window that never reads.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const int small = 1024;
@@ -149,11 +171,11 @@ TEST_F(SlowReaderTest, AStreamWhoseReaderStallsIsDropped) {
     auto healthy = openStream();
     ASSERT_EQ(host->server().subscriberCount(), 2);
 
-    // Changes as the store reports them, without writing the file each time.
-    const QUuid id = QUuid::createUuid();
-    quint64 revision = 0;
+    // The task's change as the store reports it, over and over, without writing the file each time.
+    const TaskChange change{*Json::parseUuid(task.value("id").toString()), quint64(task.value("revision").toInteger()),
+                            TaskChangeAction::updated};
     for (int round = 0; round < 2000 && host->server().subscriberCount() == 2; ++round) {
-        for (int j = 0; j < 100; ++j) host->store().onChange({id, ++revision, TaskChangeAction::updated});
+        for (int j = 0; j < 100; ++j) host->store().onChange(change);
         healthy->poll();
         waitUntil([] { return false; }, 1);
     }
