@@ -22,6 +22,9 @@ ClipboardStore::ClipboardStore(std::optional<QString> baseFolder, QObject* paren
         applyRetention();
         saveToDisk();
     });
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(retryIntervalMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &ClipboardStore::saveToDisk);
     // The save started at quit ends before the process does.
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardStore::waitForFileWork);
@@ -161,7 +164,10 @@ void ClipboardStore::saveToDisk() {
 }
 
 void ClipboardStore::finishSave(bool failed, const QSet<QUuid>& stored) {
-    if (failed && m_pendingSaves == 1) m_isDirty = true; // the next autosave tick tries again
+    if (failed && m_pendingSaves == 1) { // no later save takes the list: this one is tried again
+        m_isDirty = true;
+        m_retryTimer.start();
+    }
     --m_pendingSaves;
     noteSaveOutcome(failed);
     // Bytes now in their blob files leave memory; they are read from there when used.
@@ -172,16 +178,16 @@ void ClipboardStore::finishSave(bool failed, const QSet<QUuid>& stored) {
     }
 }
 
-// Every failure is logged; the user is told once, and again only after a save has worked in between.
+// A failure is logged and told once, and again only after a save has worked in between (the retries fail alike).
 void ClipboardStore::noteSaveOutcome(bool failed) {
     if (!failed) {
         m_saveFailureTold = false;
         return;
     }
-    qCWarning(lcClipboardStore, "Could not save the clipboard history to %s", qUtf8Printable(historyFilePath()));
     if (m_saveFailureTold) return;
     m_saveFailureTold = true;
-    (hud ? *hud : HaldenHUD::shared()).showError(QStringLiteral("The clipboard history could not be saved. The next change tries again."));
+    qCWarning(lcClipboardStore, "Could not save the clipboard history to %s", qUtf8Printable(historyFilePath()));
+    (hud ? *hud : HaldenHUD::shared()).showError(saveFailureMessage);
 }
 
 void ClipboardStore::loadFromDisk(std::function<void()> onApplied) {

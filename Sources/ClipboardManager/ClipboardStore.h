@@ -21,6 +21,10 @@ class ClipboardStore : public QObject {
 public:
     static constexpr int defaultHistorySize = 500;
     static constexpr int defaultRetentionDays = 30;
+    // How long after a failed save the history is saved again, until a save works.
+    static constexpr int retryIntervalMs = 5000;
+    static inline const QString saveFailureMessage =
+        QStringLiteral("The clipboard history could not be saved. It is tried again every few seconds.");
 
     // The application folder, or `baseFolder` in its place.
     explicit ClipboardStore(std::optional<QString> baseFolder = std::nullopt, QObject* parent = nullptr);
@@ -52,6 +56,7 @@ public:
     void startAutoSave(int intervalMs);
     void stopAutoSave();
     bool isAutoSaving() const { return m_saveTimer.isActive(); }
+    void setRetryInterval(int ms) { m_retryTimer.setInterval(ms); }
     // Starts a background save when changed; held back while a load is not yet applied.
     void saveToDisk();
     // Starts a background load; `onApplied` runs on the main thread once its result replaced the list (or the
@@ -86,5 +91,6 @@ private:
     int m_retentionDays = defaultRetentionDays;
     int m_lastSkippedRecords = 0;
     QTimer m_saveTimer;
+    QTimer m_retryTimer; // while saves fail
     QThreadPool m_fileWork; // one thread: saves and loads run in start order
 };

@@ -6,6 +6,7 @@
 #include "Support/ChildTestRun.h"
 #include "Support/LogCapture.h"
 #include "Support/RecordingHUDPresenter.h"
+#include "Support/SyncRecorder.h"
 #include "Support/TestFolders.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace ClipboardFixtures;
 
@@ -245,11 +248,35 @@ TEST_F(ClipboardHistoryFileTest, AFailedSaveIsRetriedByTheNextTick) {
     EXPECT_EQ(blobFiles().size(), 1);
 }
 
+// A save that fails is tried again on a timer until one works, with no change needed; its message says so.
+TEST_F(ClipboardHistoryFileTest, AFailedSaveIsTriedAgainOnATimerUntilOneWorks) {
+    HaldenHUD display;
+    RecordingHUDPresenter hud{display};
+    LogCapture log("com.quorlin.ClipboardManager");
+    ClipboardStore store{dir.path()};
+    store.hud = &display;
+    store.setRetryInterval(50);
+    FailingSyncs disk;
+    disk.failWith(ENOSPC);
+    store.add(text("copied on a full disk"));
+    store.saveToDisk(); // the autosave tick
+    store.waitForFileWork();
+    const int attempts = disk.attempts();
+    ASSERT_TRUE(waitUntil([&] { return disk.attempts() >= attempts + 3; }, 10000)) << "tried again";
+    EXPECT_FALSE(QFile::exists(history()));
+    EXPECT_EQ(hud.messages, QStringList{"The clipboard history could not be saved. It is tried again every few seconds."});
+    EXPECT_EQ(log.count("Could not save the clipboard history to " + history()), 1) << "the retries fail alike";
+
+    disk.failWith(0);
+    ASSERT_TRUE(waitUntil([&] { return records().size() == 1; }, 10000));
+    EXPECT_FALSE(store.isDirty());
+}
+
 TEST_F(ClipboardHistoryFileTest, FailedSavesAreLoggedAndToldOnceUntilOneWorks) {
     HaldenHUD display;
     RecordingHUDPresenter hud{display};
     LogCapture log("com.quorlin.ClipboardManager");
-    const QString told = "The clipboard history could not be saved. The next change tries again.";
+    const QString told = ClipboardStore::saveFailureMessage;
     ClipboardStore store{dir.path()};
     store.hud = &display;
     auto save = [&](const QByteArray& image) {
@@ -261,7 +288,7 @@ TEST_F(ClipboardHistoryFileTest, FailedSavesAreLoggedAndToldOnceUntilOneWorks) {
     save("one");
     save("two");
     EXPECT_EQ(hud.messages, QStringList{told});
-    EXPECT_EQ(log.count("Could not save the clipboard history to " + history()), 2);
+    EXPECT_EQ(log.count("Could not save the clipboard history to " + history()), 1) << "the second fails alike";
 
     QFile::remove(blobs());
     save("three");
