@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Answered against stored tasks when the data folder is full or read-only. Quorlin runs in a home of its own with
 # its data folder on a 2 MB file system (a mount and network namespace of the bench's own), tasks on; three tasks
-# are posted over HTTP, the disk is filled (or made read-only), five tasks are posted over HTTP and two created
-# through the task MCP server; then Quorlin quits (SIGTERM), is killed (SIGKILL), or the disk gets room back and
-# Quorlin quits 5 s later; it starts again with room, and the list it serves is what was kept.
-# Prints each answer, the list served before the quit, the log lines and the list after the new start.
-#   bench/TaskIntegration/full-disk.sh [build folder, or a folder holding Quorlin and QuorlinTasksMCP] [full|readonly] [term|kill|room]
+# are posted over HTTP, the disk is filled (or made read-only), five tasks are posted over HTTP, two created
+# through the task MCP server and one in the palette (typed as a person does); then Quorlin quits (SIGTERM), is
+# killed (SIGKILL), or the disk gets room back and Quorlin quits 5 s later or at once; it starts again with room,
+# and the list it serves is what was kept. Prints each answer, the list served before the quit, the log lines and
+# the list after the new start; SHOT=<file.png> keeps a screenshot taken just after the palette's task.
+#   bench/TaskIntegration/full-disk.sh [build folder, or a folder holding Quorlin and QuorlinTasksMCP] [full|readonly] [term|kill|room|room-now]
 set -euo pipefail
 bins=${1:-build}
 disk=${2:-full}
@@ -20,6 +21,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WORK="$work" ROOT="$root" APP="$app" MCP="$mcp" DISK="$disk" QUIT="$quit" SESSION_HOME="$root/bench/session-home.sh"
+export SHOT="${SHOT:-}"
 
 cat > "$work/namespace.sh" <<'NAMESPACE'
 set -euo pipefail
@@ -38,6 +40,7 @@ set -u
 data=$home/data/Quorlin
 api=http://127.0.0.1:17384
 printf 'bench' | XDG_DATA_HOME="$home/keyring" gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null 2>&1
+openbox >/dev/null 2>&1 &
 start() {
   "$APP" >>"$home/app.log" 2>&1 &
   pid=$!
@@ -82,22 +85,30 @@ for i in 1 2; do
     *) echo "  MCP task_create \"via mcp $i\": $answer" ;;
   esac
 done
+# In the palette: its shortcut held and let go, the text typed, Enter.
+xdotool keydown ctrl+alt+space; sleep 0.15; xdotool keyup ctrl+alt+space; sleep 1.5
+xdotool type --delay 60 "task buy milk"; sleep 0.8; xdotool key Return; sleep 1.5
+[ -n "$SHOT" ] && import -window root "$SHOT"
 echo "served before the quit: $(titles | paste -sd, -)"
 case $QUIT in
   kill) kill -KILL $pid ;;
   room) room; sleep 5; kill -TERM $pid ;;
+  room-now) room; kill -TERM $pid ;;
   *) kill -TERM $pid ;;
 esac
 wait $pid
 echo "quit ($QUIT): exit $?"
 echo "log: $(grep -c 'Could not save tasks' "$data/Logs/quorlin.log") 'Could not save tasks' lines"
+echo "told: $(grep -c 'Tasks could not be saved\.' "$data/Logs/quorlin.log") 'Tasks could not be saved.' messages"
 room 2>/dev/null
 start
 titles >"$home/kept"
 echo "served after a start with room: $(paste -sd, - <"$home/kept")"
 kept=0
 for title in "${told[@]}"; do grep -qxF "$title" "$home/kept" && kept=$((kept + 1)); done
-echo "RESULT disk=$DISK quit=$QUIT: of 7 changes on the refusing disk ${#told[@]} answered as done, $kept of them kept"
+palette=no; grep -qxF "buy milk" "$home/kept" && palette=yes
+echo "RESULT disk=$DISK quit=$QUIT: of 7 changes through the API on the refusing disk ${#told[@]} answered as done," \
+  "$kept of them kept; the palette's task kept: $palette"
 kill -TERM $pid
 wait $pid
 SESSION
