@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -222,6 +223,101 @@ TEST(QNAccessibility, SegmentedControlReadsAsTabsAndATabCanBePressed) {
     QNSettingsRow row(QString(), std::nullopt, QStringLiteral("Night Light"), std::nullopt, unnamed);
     EXPECT_EQ(accessibleText(unnamed, QAccessible::Name), "Night Light");
     EXPECT_EQ(accessibleText(unnamed, QAccessible::Value), "On");
+}
+
+} // namespace
+
+namespace {
+
+// A slider reads as one, with its value, range and step; the keys move it by its row's step (a nudge smaller than
+// the step would snap back), ten steps or to an end; a screen reader may set it.
+TEST(QNAccessibility, ASliderHasAValueAndTheArrowAndPageKeysMoveIt) {
+    QNSettingsSlider row(QStringLiteral("clock"), std::nullopt, QStringLiteral("Hold Delay"), QStringLiteral("How long to hold."), 1.5, 0.5, 5.0,
+                         0.1, [](double v) { return QString::asprintf("%.1f s", v); });
+    showAt(row, {480, 44});
+    QNSlider* slider = row.slider();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Hold Delay");
+    EXPECT_EQ(a->text(QAccessible::Value), "1.5 s");
+    EXPECT_TRUE(a->state().focusable);
+    QAccessibleValueInterface* value = a->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.1);
+
+    QSignalSpy edits(&row, &QNSettingsSlider::valueEdited);
+    const struct {
+        Qt::Key key;
+        double value;
+    } presses[] = {{Qt::Key_Right, 1.6}, {Qt::Key_Up, 1.7}, {Qt::Key_Left, 1.6}, {Qt::Key_Down, 1.5}, {Qt::Key_PageUp, 2.5},
+                   {Qt::Key_PageDown, 1.5}, {Qt::Key_End, 5.0}, {Qt::Key_Right, 5.0}, {Qt::Key_PageUp, 5.0}, {Qt::Key_Home, 0.5},
+                   {Qt::Key_Down, 0.5}, {Qt::Key_PageDown, 0.5}};
+    int changes = 0;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(QString::number(press.value).toStdString() + " after key " + std::to_string(press.key));
+        const double before = row.value();
+        QTest::keyClick(slider, press.key);
+        EXPECT_NEAR(row.value(), press.value, 1e-9);
+        EXPECT_NEAR(value->currentValue().toDouble(), press.value, 1e-9);
+        EXPECT_EQ(a->text(QAccessible::Value), QString::asprintf("%.1f s", press.value));
+        changes += std::abs(before - press.value) > 1e-9;
+    }
+    EXPECT_EQ(edits.count(), changes);
+    QTest::keyClick(slider, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_NEAR(row.value(), 0.5, 1e-9) << "a key with Ctrl is not the slider's";
+
+    // Set from outside: snapped to the step and stored as a drag would be; a value past the range stops at its end.
+    value->setCurrentValue(2.04);
+    EXPECT_NEAR(row.value(), 2.0, 1e-9);
+    EXPECT_EQ(edits.count(), changes + 1);
+    value->setCurrentValue(9.0);
+    EXPECT_NEAR(row.value(), 5.0, 1e-9);
+    value->setCurrentValue(QStringLiteral("not a number"));
+    EXPECT_NEAR(row.value(), 5.0, 1e-9);
+}
+
+// A slider row without a step of its own moves by a hundredth of its range.
+TEST(QNAccessibility, ASliderWithoutAStepMovesByAHundredth) {
+    QNSlider slider(0, 200);
+    slider.setValue(50);
+    QList<double> moved;
+    QObject::connect(&slider, &QNSlider::moved, [&](double v) { moved << v; });
+    QTest::keyClick(&slider, Qt::Key_Right);
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    EXPECT_EQ(moved, QList<double>({52, 30}));
+}
+
+} // namespace
+
+namespace {
+
+// A pencil or a trash can reads for the row or entry it sits in, so that two rows' pencils are told apart; a name
+// given by the caller stays.
+TEST(QNAccessibility, EditAndDeleteButtonsSayWhatTheyEdit) {
+    auto* edit = new QNSettingsEditButton;
+    auto* remove = new QNSettingsDeleteButton;
+    auto* named = new QNSettingsEditButton;
+    named->setAccessibleName(QStringLiteral("Choose Terminal"));
+    auto* trailing = new QWidget;
+    auto* stack = new QHBoxLayout(trailing);
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(remove), static_cast<QWidget*>(named)}) stack->addWidget(w);
+    QNSettingsRow row(QStringLiteral("terminal"), std::nullopt, QStringLiteral("Terminal"), std::nullopt, trailing);
+    EXPECT_EQ(accessibleText(edit, QAccessible::Name), "Edit Terminal");
+    EXPECT_EQ(accessibleText(remove, QAccessible::Name), "Delete Terminal");
+    EXPECT_EQ(accessibleText(named, QAccessible::Name), "Choose Terminal");
+
+    auto* entryEdit = new QNSettingsEditButton;
+    QNSettingsListItem item(new QNLabel(QStringLiteral("Firefox"), QNFonts::system(13), QNColors::text), entryEdit);
+    EXPECT_EQ(accessibleText(item.deleteButton(), QAccessible::Name), "Delete") << "no name given yet";
+    item.setName(QStringLiteral("Firefox"));
+    EXPECT_EQ(accessibleText(entryEdit, QAccessible::Name), "Edit Firefox");
+    EXPECT_EQ(accessibleText(item.deleteButton(), QAccessible::Name), "Delete Firefox");
+    item.setName(QStringLiteral("Chromium"));
+    EXPECT_EQ(accessibleText(item.deleteButton(), QAccessible::Name), "Delete Chromium") << "renamed with its entry";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 #include "HaldenCore/UI/Settings/QNSegmentedControl.h"
+#include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -237,10 +239,38 @@ private:
     Parts m_segments;
 };
 
+// The slider reads as one: its value as a number (what the bus carries) and as text ("1.5 s"), its range and step;
+// a value set from outside moves it as a drag would (the row snaps and stores it).
+class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderAccessible(QNSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? slider()->valueText() : QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (ok && std::isfinite(v) && slider()->isEnabled()) Q_EMIT slider()->moved(std::clamp(v, slider()->lower(), slider()->upper()));
+    }
+    QVariant maximumValue() const override { return slider()->upper(); }
+    QVariant minimumValue() const override { return slider()->lower(); }
+    QVariant minimumStepSize() const override { return slider()->step(); }
+
+private:
+    QNSlider* slider() const { return static_cast<QNSlider*>(widget()); }
+};
+
 // Asked first with the object's own class name, so subclasses (the dropdown) are found too.
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
     if (auto* menu = qobject_cast<QNMenuButton*>(object)) return new MenuButtonAccessible(menu);
     if (auto* tabs = qobject_cast<QNSegmentedControl*>(object)) return new SegmentedAccessible(tabs);
+    if (auto* slider = qobject_cast<QNSlider*>(object)) return new SliderAccessible(slider);
     return nullptr;
 }
 
@@ -260,12 +290,15 @@ void install() {
     (void)installed;
 }
 
+QString rowName(const QWidget* control) { return control->property(rowNameProperty).toString(); }
+
 void nameControls(QWidget* area, const QString& name, const QString& description) {
     if (!area || name.isEmpty()) return;
     QList<QWidget*> controls{area};
     controls += area->findChildren<QWidget*>();
     for (QWidget* w : std::as_const(controls)) {
         if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (rowName(w) != name) w->setProperty(rowNameProperty, name); // the control hears it (DynamicPropertyChange)
         if (!hasOwnName(w)) {
             w->setAccessibleName(name);
             w->setProperty(standInName, QVariant());

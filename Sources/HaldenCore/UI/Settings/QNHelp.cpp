@@ -129,6 +129,7 @@ void QNHelpDocumentView::paintEvent(QPaintEvent*) {
 
 QNHelpButton::QNHelpButton(const HelpDocument& document, QWidget* parent) : QNButton(parent), m_document(document) {
     setText(tr("Help"));
+    setAccessibleName(tr("%1 Help").arg(document.title)); // beside other cards' help, which one
     setFont(QNFonts::system(12, QFont::Medium));
     setToolTip(tr("Open %1 documentation").arg(document.title));
     setCursor(Qt::PointingHandCursor);

@@ -1,9 +1,11 @@
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -94,7 +96,24 @@ QNSettingsIconButton::QNSettingsIconButton(Kind kind, QWidget* parent) : QAbstra
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(kind == Kind::edit ? tr("Edit") : tr("Delete"));
+    m_givenName = composedName();
+    setAccessibleName(m_givenName);
+}
+
+QString QNSettingsIconButton::composedName() const {
+    const QString action = m_kind == Kind::edit ? tr("Edit") : tr("Delete");
+    const QString row = QNAccessibility::rowName(this);
+    return row.isEmpty() ? action : tr("%1 %2").arg(action, row);
+}
+
+bool QNSettingsIconButton::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == QNAccessibility::rowNameProperty &&
+        accessibleName() == m_givenName) {
+        m_givenName = composedName();
+        setAccessibleName(m_givenName);
+    }
+    return QAbstractButton::event(event);
 }
 
 QString QNSettingsIconButton::symbol() const {
@@ -148,6 +167,8 @@ QNSettingsListItem::QNSettingsListItem(QWidget* content, QWidget* trailing, QWid
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
     connect(m_delete, &QAbstractButton::clicked, this, &QNSettingsListItem::deleteRequested);
 }
+
+void QNSettingsListItem::setName(const QString& name) { QNAccessibility::nameControls(this, name); }
 
 QNSettingsFooterText::QNSettingsFooterText(const QString& text, QWidget* parent)
     : QWidget(parent), m_label(new QNLabel(text, QNFonts::system(11), QNColors::textDim)) {

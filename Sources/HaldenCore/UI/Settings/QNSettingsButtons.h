@@ -43,6 +43,8 @@ private:
 };
 
 // A 28 x 28 square icon button with a hover fill: the pencil ("Edit") or the trash ("Delete").
+// A pencil or a trash can. It reads "Edit" or "Delete" and, in a row, the row's name after it ("Edit Terminal"),
+// unless it was given a name of its own.
 class QNSettingsIconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -56,13 +58,17 @@ public:
     QSize sizeHint() const override { return {int(QNLayout::iconSize), int(QNLayout::iconSize)}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    QString composedName() const;
+
     Kind m_kind;
     bool m_isHovering = false;
+    QString m_givenName; // the name it gave itself last: any other was given from outside and stays
 };
 
 class QNSettingsEditButton : public QNSettingsIconButton {
@@ -87,6 +93,9 @@ public:
     QWidget* content() const { return m_content; }
     QWidget* trailing() const { return m_trailing; }
     QNSettingsDeleteButton* deleteButton() const { return m_delete; }
+    // What the entry is called ("Firefox"): its controls read for it ("Edit Firefox", "Delete Firefox", a recorder
+    // "Firefox shortcut: Ctrl+Alt+F"). Given again when the entry is renamed.
+    void setName(const QString& name);
 
 Q_SIGNALS:
     void deleteRequested();

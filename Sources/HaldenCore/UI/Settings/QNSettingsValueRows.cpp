@@ -1,6 +1,7 @@
 #include "HaldenCore/UI/Settings/QNSettingsValueRows.h"
 
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 
 #include <QHBoxLayout>
@@ -156,6 +157,7 @@ void QNSettingsStepper::refresh() {
 }
 
 QNSlider::QNSlider(double lower, double upper, QWidget* parent) : QWidget(parent), m_lower(lower), m_upper(upper) {
+    QNAccessibility::install(); // before anything asks for the slider's accessible interface
     setFixedWidth(160);
     setFixedHeight(20);
     setFocusPolicy(Qt::TabFocus);
@@ -163,9 +165,13 @@ QNSlider::QNSlider(double lower, double upper, QWidget* parent) : QWidget(parent
 }
 
 void QNSlider::setValue(double value) {
+    if (value == m_value) return;
     m_value = value;
     update();
+    QNAccessibility::announceValue(this, QString::number(value));
 }
+
+double QNSlider::step() const { return m_step > 0 ? m_step : (m_upper - m_lower) / 100; }
 
 namespace {
 constexpr qreal knobDiameter = 16;
@@ -209,10 +215,23 @@ void QNSlider::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QNSlider::keyPressEvent(QKeyEvent* event) {
-    const double nudge = (m_upper - m_lower) / 100;
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up) Q_EMIT moved(m_value + nudge);
-    else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Down) Q_EMIT moved(m_value - nudge);
-    else QWidget::keyPressEvent(event);
+    // Whole steps: a nudge smaller than the row's step would snap back to where it was.
+    const double target = [&]() -> double {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up: return m_value + step();
+        case Qt::Key_Left:
+        case Qt::Key_Down: return m_value - step();
+        case Qt::Key_PageUp: return m_value + 10 * step();
+        case Qt::Key_PageDown: return m_value - 10 * step();
+        case Qt::Key_Home: return m_lower;
+        case Qt::Key_End: return m_upper;
+        default: return std::nan("");
+        }
+    }();
+    if (std::isnan(target) || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QWidget::keyPressEvent(event);
+    Q_EMIT moved(m_lower <= m_upper ? std::clamp(target, m_lower, m_upper) : target);
 }
 
 QNSettingsSlider::QNSettingsSlider(const QString& icon, std::optional<QNColorToken> iconColor, const QString& title,
@@ -230,6 +249,7 @@ QNSettingsSlider::QNSettingsSlider(const QString& icon, std::optional<QNColorTok
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stack->addWidget(m_readout);
     m_slider->setAccessibleName(title);
+    m_slider->setStep(step);
     setTrailing(trailing);
     connect(m_slider, &QNSlider::moved, this, &QNSettingsSlider::write);
     refresh();
@@ -250,10 +270,11 @@ void QNSettingsSlider::write(double raw) {
 }
 
 void QNSettingsSlider::refresh() {
-    m_slider->setValue(m_value);
     const QString text = readoutText();
     m_readout->setText(text);
+    m_slider->setValueText(text);
     m_slider->setAccessibleDescription(text);
+    m_slider->setValue(m_value);
 }
 
 namespace {

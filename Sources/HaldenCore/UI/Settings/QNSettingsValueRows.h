@@ -100,7 +100,9 @@ private:
     QNStepperControl* m_stepper;
 };
 
-// A continuous horizontal slider tinted `QNColors::accent`; it reports raw positions as `moved`.
+// A continuous horizontal slider tinted `QNColors::accent`; it reports raw positions as `moved`. The keys move it
+// by a step (Left, Down, Right, Up), by ten steps (Page Down, Page Up) or to an end (Home, End); a screen reader
+// reads it as a slider with its value and may set one.
 class QNSlider : public QWidget {
     Q_OBJECT
 public:
@@ -110,6 +112,12 @@ public:
     void setValue(double value);
     double lower() const { return m_lower; }
     double upper() const { return m_upper; }
+    // What a key press moves it by; without a step of its own, a hundredth of the range.
+    double step() const;
+    void setStep(double step) { m_step = step; }
+    // The value as a person reads it ("1.5 s"); the number when not set.
+    QString valueText() const { return m_valueText.isEmpty() ? QString::number(m_value) : m_valueText; }
+    void setValueText(const QString& text) { m_valueText = text; }
     // The value at horizontal position `x` in the widget.
     double valueAt(qreal x) const;
 
@@ -130,6 +138,8 @@ private:
     double m_lower;
     double m_upper;
     double m_value = 0;
+    double m_step = 0;
+    QString m_valueText;
 };
 
 // A row with a 160 pt slider and a 64 pt read-out of `format(value)`. Written values snap to `step` and stay
