@@ -1,9 +1,10 @@
 // The settings window as a screen reader walks it, through the accessible interfaces alone: every combo box that
 // shows tells its choice in the forms the desktop's accessibility bus carries (its text, the selected entry of its
-// list), and every control of the window's own that takes the focus has a name.
+// list), and every control that takes the focus has a name that says what it sets.
 #include "EveryPane.h"
 #include "Halden/Settings/SearchFieldView.h"
 #include "Halden/Settings/SettingsView.h"
+#include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/UI/Settings/QNOptionMenu.h"
 #include "Support/QtPrinters.h"
 
@@ -104,21 +105,52 @@ TEST(AccessibilityWalk, EveryComboBoxOfEverySettingsPaneTellsItsChoice) {
         EXPECT_TRUE(found["search"].contains(name)) << name << " in " << found["search"].join(", ").toStdString();
 }
 
-TEST(AccessibilityWalk, EveryFocusableControlOfTheSettingsWindowIsNamed) {
-    ActiveAccessibility accessibility;
+// What is wrong with the names of the controls below `root` that take the focus: a control without a name, two of a
+// role that share one (the Terminal and Editor rows' pencils were both "Edit", every site's recorder "Click to
+// record"), an icon button that reads a bare "Edit" or "Delete", a recorder that does not say what it records before
+// its combination. `recorders` counts the recorders seen.
+QStringList namingFaults(QWidget* root, int* recorders) {
+    QMap<std::pair<QString, int>, int> uses;
+    QStringList faults;
+    walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* a) {
+        if (!a->state().focusable) return;
+        const QString name = a->text(QAccessible::Name);
+        const QString at = QStringLiteral("\"%1\" (%2)").arg(name, a->object() ? QString::fromLatin1(a->object()->metaObject()->className())
+                                                                                  : QStringLiteral("a part"));
+        if (name.trimmed().isEmpty()) faults << at + QStringLiteral(" has no name");
+        if (++uses[{name, int(a->role())}] == 2) faults << at + QStringLiteral(" names more than one control");
+        if (name == QLatin1String("Edit") || name == QLatin1String("Delete")) faults << at + QStringLiteral(" does not say what it edits");
+        if (auto* recorder = qobject_cast<ShortcutRecorderView*>(a->object())) {
+            ++*recorders;
+            if (!name.endsWith(QStringLiteral(": ") + recorder->text())) faults << at + QStringLiteral(" does not say what it records");
+        }
+    });
+    return faults;
+}
+
+// Every control of every settings view that takes the focus is named for what it sets.
+TEST(AccessibilityWalk, EveryFocusableControlOfEveryPaneIsNamedForWhatItSets) {
+    EveryPane panes;
+    int recorders = 0;
+    panes.forEachView([&](SettingsSection, const std::string& where, QWidget* view) {
+        const QStringList faults = namingFaults(view, &recorders);
+        EXPECT_TRUE(faults.isEmpty()) << where << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    });
+    EXPECT_GT(recorders, 50) << "the walk reached the recorders";
+}
+
+// The window's own controls beside the pane: the search field, its recorder, the sidebar.
+TEST(AccessibilityWalk, EveryFocusableControlOfTheSettingsWindowIsNamedForWhatItSets) {
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
     SettingsView view(config);
     view.resize(1000, 800);
     view.show();
     QCoreApplication::processEvents();
-    QStringList unnamed;
-    walk(QAccessible::queryAccessibleInterface(&view), [&](QAccessibleInterface* a) {
-        if (a->state().focusable && a->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << (a->object() ? QString::fromLatin1(a->object()->metaObject()->className()) + u'#' + a->object()->objectName()
-                                    : QStringLiteral("a part"));
-    });
-    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+    int recorders = 0;
+    const QStringList faults = namingFaults(&view, &recorders);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    EXPECT_GT(recorders, 1) << "the search's recorder and the General pane's";
     QAccessibleInterface* search = QAccessible::queryAccessibleInterface(view.searchField()->textField());
     EXPECT_EQ(search->text(QAccessible::Name), QStringLiteral("Search"));
     EXPECT_EQ(search->role(), QAccessible::EditableText);

@@ -231,7 +231,7 @@ TEST(MousePane, TheSettingsTableMakesItAndItsFirstUseCreatesTheRegistry) {
 }
 
 TEST(DPIFieldWidget, TypedValuesSnapAndArrowsStep) {
-    DPIField field(QStringLiteral("X"), 800, {400, 800, 1600, 3200});
+    DPIField field(QStringLiteral("Stage 1"), QStringLiteral("X"), 800, {400, 800, 1600, 3200});
     QList<int> edits;
     QObject::connect(&field, &DPIField::valueEdited, [&](int v) { edits << v; });
     field.field()->setText(QStringLiteral("1234"));
@@ -246,5 +246,5 @@ TEST(DPIFieldWidget, TypedValuesSnapAndArrowsStep) {
     QTest::keyClick(field.field(), Qt::Key_Up);
     EXPECT_EQ(field.value(), 3200);
     EXPECT_EQ(edits, (QList<int>{1600, 3200}));
-    EXPECT_EQ(field.field()->accessibleName(), "X DPI");
+    EXPECT_EQ(field.field()->accessibleName(), "Stage 1 X DPI");
 }

@@ -3,6 +3,7 @@
 #include "Halden/Settings/ShortcutRecorderView.h"
 #include "HaldenCore/Core/Notifications.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
+#include "HaldenCore/UI/Settings/QNSettingsRow.h"
 #include "Platform/PlatformRegistry.h"
 #include "Support/FakeGlobalHotKeys.h"
 #include "Support/FakeKeyboardMap.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -326,6 +329,32 @@ TEST(ShortcutRecorder, LosingFocusOrHidingCancelsOnce) {
     EXPECT_TRUE(h.writes.isEmpty());
     EXPECT_EQ(h.posted, QStringList({"begin", "end"}));
     h.recorder.setParent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader hears what a recorder records before the combination: the row it sits in says what for, or the
+// purpose given to it; the name follows the combination shown.
+TEST(ShortcutRecorder, IsNamedForWhatItRecords) {
+    std::optional<quint16> key = KeyCode::space;
+    const ModifierSet mods = ModifierSet::control | ModifierSet::option;
+    const auto make = [&] {
+        return new ShortcutRecorderView([&] { return key; }, [&] { return mods; }, [](std::optional<quint16>, ModifierSet) {});
+    };
+    ShortcutRecorderView* inRow = make();
+    QNSettingsRow row(QStringLiteral("command"), std::nullopt, QStringLiteral("Toggle Command Palette"), std::nullopt, inRow);
+    EXPECT_EQ(inRow->accessibleName(), "Toggle Command Palette shortcut: Ctrl+Alt+Space");
+    key.reset();
+    inRow->refresh();
+    EXPECT_EQ(inRow->accessibleName(), "Toggle Command Palette shortcut: Click to record");
+
+    key = KeyCode::space;
+    std::unique_ptr<ShortcutRecorderView> given(make());
+    EXPECT_EQ(given->accessibleName(), QString()) << "nothing to say what for: Qt reads the caption";
+    given->setPurpose(QStringLiteral("Global Shortcut"));
+    EXPECT_EQ(given->accessibleName(), "Global Shortcut: Ctrl+Alt+Space") << "a purpose that says shortcut is not said twice";
 }
 
 } // namespace

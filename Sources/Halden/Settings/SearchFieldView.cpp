@@ -87,6 +87,7 @@ SearchFieldView::SearchFieldView(QWidget* parent) : QWidget(parent) {
     m_recorder->setRecordsGlobalCombination(false); // a search takes any key
     m_recorder->setTakesFirstCombination(true); // and searches at once, with nothing to confirm
     m_recorder->setHintSide(ShortcutHintPanel::Side::below); // above it is the text field
+    m_recorder->setPurpose(QStringLiteral("Search by shortcut"));
     // The combination row: the recorder, and a clear button like the text field's while a combination is set.
     auto* chipRow = new QHBoxLayout;
     chipRow->setContentsMargins(0, 0, 0, 0);

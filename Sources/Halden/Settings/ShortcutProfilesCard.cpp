@@ -118,6 +118,8 @@ void ShortcutProfilesCard::rebuild() {
         auto* useSaved = new QNSettingsAccentButton(QStringLiteral("Use"));
         connect(useSaved, &QAbstractButton::clicked, this, [this, p = stored.profile] { confirmAndApply(p); });
         auto* item = new QNSettingsListItem(new ProfileName(stored.profile.name), useSaved);
+        useSaved->setAccessibleName(QStringLiteral("Use ") + stored.profile.name);
+        item->setName(stored.profile.name);
         item->setObjectName(QStringLiteral("profile.") + stored.id);
         connect(item, &QNSettingsListItem::deleteRequested, this, [this, stored] { removeProfile(stored); });
         m_card->addWidget(item);

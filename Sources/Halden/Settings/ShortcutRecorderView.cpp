@@ -8,10 +8,12 @@
 #include "HaldenCore/Shortcuts/GlobalCombination.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ShortcutText.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Platform/KeyboardMap.h"
 #include "Platform/PlatformRegistry.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,11 +103,22 @@ std::optional<QString> ShortcutRecorderView::refusal(quint16 keyCode, ModifierSe
     return std::nullopt;
 }
 
+void ShortcutRecorderView::setPurpose(const QString& purpose) {
+    m_purpose = purpose;
+    changed();
+}
+
+QString ShortcutRecorderView::purpose() const { return m_purpose.isEmpty() ? QNAccessibility::rowName(this) : m_purpose; }
+
 void ShortcutRecorderView::changed() {
-    // The button's text is what the control says, for accessibility and for readers of the control.
+    // The button's text is what the control shows; a screen reader hears what it sets before it.
     if (m_recording) setText(pendingText());
     else if (const auto key = m_keyCode()) setText(keyCapLabels(*key, m_modifiers()).join(ShortcutText::separator));
     else setText(QStringLiteral("Click to record"));
+    const QString what = purpose();
+    if (what.isEmpty()) setAccessibleName(QString());
+    else if (what.contains(QStringLiteral("shortcut"), Qt::CaseInsensitive)) setAccessibleName(what + QStringLiteral(": ") + text());
+    else setAccessibleName(what + QStringLiteral(" shortcut: ") + text());
     setAccessibleDescription(reason().value_or(QString()));
     updateGeometry();
     update();
@@ -223,6 +236,9 @@ void ShortcutRecorderView::handleRecordingKey(const QKeyEvent* event) {
 }
 
 bool ShortcutRecorderView::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == QNAccessibility::rowNameProperty)
+        changed();
     if (m_recording) {
         switch (event->type()) {
         case QEvent::ShortcutOverride: // menus and shortcuts of the window never see the keys

@@ -42,6 +42,11 @@ public:
     // Where the key hint goes: above the field (the line under it says why a combination is refused) or below it.
     void setHintSide(ShortcutHintPanel::Side side) { m_hintSide = side; }
 
+    // What the combination is for ("Toggle Command Palette"): a screen reader hears it before the combination
+    // ("Toggle Command Palette shortcut: Ctrl+Alt+Space"). Without one, the row the recorder sits in gives it.
+    void setPurpose(const QString& purpose);
+    QString purpose() const;
+
     // Records modifiers only and shows `label` in place of the key (families of keys such as 1…9).
     void setFixedKeyLabel(const std::optional<QString>& label);
     std::optional<QString> fixedKeyLabel() const { return m_fixedKeyLabel; }
@@ -103,6 +108,7 @@ private:
     std::function<void(std::optional<quint16>, ModifierSet)> m_write;
     ConflictCheck m_checkConflict;
     std::optional<QString> m_fixedKeyLabel;
+    QString m_purpose;
     bool m_global = true;
     bool m_takesFirst = false;
     ShortcutHintPanel::Side m_hintSide = ShortcutHintPanel::Side::above;

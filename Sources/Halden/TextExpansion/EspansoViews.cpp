@@ -4,6 +4,7 @@
 #include "Halden/TextExpansion/EspansoOptionsModel.h"
 #include "Halden/TextExpansion/EspansoRuntime.h"
 #include "Halden/TextExpansion/EspansoSectionModel.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -212,6 +213,7 @@ void EspansoSectionView::rebuildList() {
             remove->setToolTip(QStringLiteral("Remove ") + match.trigger);
             connect(remove, &QAbstractButton::clicked, this, [this, match] { m_model.remove(match); });
             layout->addWidget(remove);
+            QNAccessibility::nameControls(row, match.trigger); // "Edit <trigger>", "Delete <trigger>"
         } else {
             layout->addWidget(wordPill(item.wholeWord, {},
                                        item.wholeWord ? QStringLiteral("Expands only after a word boundary")

@@ -315,6 +315,7 @@ void AIProcessingPane::refreshConstants() {
         row->addWidget(key);
         row->addWidget(value, 1);
         auto* item = new QNSettingsListItem(fields);
+        item->setName(u.key);
         connect(item, &QNSettingsListItem::deleteRequested, this, [&config, id = u.id] { AIProcessingPaneModel::removeConstant(config, id); });
         m_constants->addWidget(item);
         m_constants->addWidget(new QNSettingsRowDivider(48));
@@ -370,6 +371,7 @@ void AIProcessingPane::refreshActions() {
         controls->addWidget(recorder);
         controls->addWidget(edit);
         auto* item = new QNSettingsListItem(text, trailing);
+        item->setName(action.displayName);
         connect(item, &QNSettingsListItem::deleteRequested, this, [&config, id] { AIProcessingPaneModel::deleteCustomAction(config, id); });
         auto* row = new HighlightableRow(QStringLiteral("ai.") + id, item);
         row->setHighlighted(m_highlight && m_highlight->targetId() == row->objectName());

@@ -117,6 +117,7 @@ void AppBindingRow::edit(const std::function<void(AppLauncherBinding&)>& change)
 void AppBindingRow::display(const AppLauncherBinding& binding) {
     m_icon->setBundleId(binding.bundleId);
     m_name->setText(binding.displayName);
+    m_item->setName(binding.displayName);
     m_alias->setText(binding.alias.value_or(QString()));
     m_alias->setVisible(binding.alias.has_value());
     const std::optional<QString> inactive = AppLaunchService::shared().inactiveKeyNote(binding.bundleId, binding.displayName);

@@ -253,6 +253,7 @@ void BetterDisplayPane::setScheduleEnabled(const QString& id, bool enabled) {
 QWidget* BetterDisplayPane::makeProfileRow(const DisplayProfile& profile) {
     auto* apply = new QNSettingsAccentButton(QStringLiteral("Apply"), QStringLiteral("play.fill"));
     apply->setToolTip(QStringLiteral("Apply this profile now"));
+    apply->setAccessibleName(QStringLiteral("Apply ") + profile.name);
     auto* edit = new QNSettingsEditButton;
     auto* remove = new QNSettingsDeleteButton;
     const QString id = profile.id;
@@ -266,7 +267,7 @@ QWidget* BetterDisplayPane::makeProfileRow(const DisplayProfile& profile) {
 QWidget* BetterDisplayPane::makeScheduleRow(const DisplayScheduleEntry& entry, const QList<DisplayProfile>& profiles) {
     auto* toggle = new QNSwitch;
     toggle->setChecked(entry.isEnabled);
-    toggle->setAccessibleName(QStringLiteral("Enabled"));
+    toggle->setAccessibleName(BetterDisplayPaneModel::scheduleTitle(entry, profiles) + QStringLiteral(" enabled"));
     auto* edit = new QNSettingsEditButton;
     auto* remove = new QNSettingsDeleteButton;
     const QString id = entry.id;

@@ -68,6 +68,7 @@ ExcludedAppRow::ExcludedAppRow(const QString& bundleId, std::function<void()> on
     line->addWidget(m_icon);
     line->addWidget(m_name, 1);
     m_item = new QNSettingsListItem(content);
+    m_item->setName(m_name->text());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_item);

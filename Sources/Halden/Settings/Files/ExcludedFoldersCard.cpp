@@ -70,6 +70,7 @@ QNSettingsListItem* ExcludedFoldersCard::makeRow(const QString& entry, qsizetype
     line->addLayout(column, 1);
     auto* edit = new QNSettingsEditButton;
     auto* row = new QNSettingsListItem(content, edit);
+    row->setName(FinderPaths::folderName(entry, QDir::homePath()));
     connect(edit, &QAbstractButton::clicked, this, [this, index] { editExcludedFolder(index); });
     connect(row, &QNSettingsListItem::deleteRequested, this, [this, index] { removeExcludedFolder(index); });
     return row;

@@ -128,6 +128,7 @@ FilterRow::FilterRow(ConfigManager& configManager, const CustomFileTypeFilter& f
     controls->addWidget(m_pill);
     controls->addWidget(m_edit);
     m_item = new QNSettingsListItem(content, trailing);
+    m_item->setName(QStringLiteral("!") + filter.alias);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_item);

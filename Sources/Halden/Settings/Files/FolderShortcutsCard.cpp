@@ -63,6 +63,7 @@ FolderShortcutRow::FolderShortcutRow(ConfigManager& configManager, const AppLaun
 
 void FolderShortcutRow::display(const AppLauncherBinding& shortcut) {
     m_name->setText(shortcut.displayName);
+    m_item->setName(shortcut.displayName);
     const std::optional<QString> path = FolderShortcuts::pathLine(shortcut, QDir::homePath());
     // One line, shortened in the middle.
     m_path->setText(path ? m_path->fontMetrics().elidedText(*path, Qt::ElideMiddle, 320) : QString());

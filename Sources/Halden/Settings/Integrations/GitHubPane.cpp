@@ -7,6 +7,7 @@
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Sections/HelpDocument.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
+#include "HaldenCore/UI/Modifiers/QNAccessibility.h"
 #include "HaldenCore/UI/Modifiers/QNInputs.h"
 #include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Settings/QNSettingsButtons.h"
@@ -80,6 +81,7 @@ GitHubFolderRow::GitHubFolderRow(const QString& path, const QString& home, QWidg
     line->addWidget(m_delete, 0, Qt::AlignVCenter);
     connect(m_edit, &QAbstractButton::clicked, this, &GitHubFolderRow::editRequested);
     connect(m_delete, &QAbstractButton::clicked, this, &GitHubFolderRow::deleteRequested);
+    QNAccessibility::nameControls(this, m_name->text()); // "Edit <folder>", "Delete <folder>"
 }
 
 // --- quick action page -------------------------------------------------------------------------------------------------

@@ -234,6 +234,7 @@ void WhatsAppPane::addContactRow(QVBoxLayout* layout, qsizetype index) {
     const WhatsAppContact& contact = m_shownContacts[index];
     if (index > 0) layout->addWidget(new QNSettingsRowDivider(48));
     auto* item = new QNSettingsListItem(contactContent(contact));
+    item->setName(contact.name);
     item->setObjectName(QStringLiteral("contact.") + contact.id);
     connect(item, &QNSettingsListItem::deleteRequested, this, [this, id = contact.id] { deleteContact(id); });
     layout->addWidget(item);

@@ -80,6 +80,7 @@ ModeAppRow::ModeAppRow(const ModeApp& app, std::function<void(const QString&)> o
     }
     line->addWidget(texts, 1);
     m_item = new QNSettingsListItem(content);
+    m_item->setName(app.name);
     column(this)->addWidget(m_item);
     connect(m_item, &QNSettingsListItem::deleteRequested, this, [onDelete = std::move(onDelete)] { onDelete(); });
 }

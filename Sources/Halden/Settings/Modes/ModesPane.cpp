@@ -215,6 +215,7 @@ void ModesPane::rebuildRows(const HaldenConfig& config) {
         row.edit = new QNSettingsEditButton;
         row.edit->setToolTip(QStringLiteral("Edit Mode"));
         row.item = new QNSettingsListItem(content, row.edit);
+        row.item->setName(mode.name);
         const QUuid id = mode.id;
         connect(row.edit, &QAbstractButton::clicked, this, [this, id] { editMode(id); });
         connect(row.item, &QNSettingsListItem::deleteRequested, this, [this, id] { deleteMode(id); });

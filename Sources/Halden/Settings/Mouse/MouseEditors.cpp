@@ -12,7 +12,7 @@
 
 // --- DPIField -------------------------------------------------------------------------------------------------------
 
-DPIField::DPIField(const QString& axis, int value, const QList<int>& values, QWidget* parent)
+DPIField::DPIField(const QString& stage, const QString& axis, int value, const QList<int>& values, QWidget* parent)
     : QWidget(parent), m_values(values), m_value(value) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -22,7 +22,7 @@ DPIField::DPIField(const QString& axis, int value, const QList<int>& values, QWi
     m_field->setMonospaced(true);
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_field->setFixedWidth(72);
-    m_field->setAccessibleName(axis + QStringLiteral(" DPI"));
+    m_field->setAccessibleName(stage + u' ' + axis + QStringLiteral(" DPI"));
     m_field->setText(display(value));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::editingFinished, this, &DPIField::commit);

@@ -17,7 +17,8 @@ class QNLineEdit;
 class DPIField : public QWidget {
     Q_OBJECT
 public:
-    DPIField(const QString& axis, int value, const QList<int>& values, QWidget* parent = nullptr);
+    // `stage` ("Stage 1") tells a screen reader which stage's field it is: "Stage 1 X DPI".
+    DPIField(const QString& stage, const QString& axis, int value, const QList<int>& values, QWidget* parent = nullptr);
 
     int value() const { return m_value; }
     void setValue(int value);

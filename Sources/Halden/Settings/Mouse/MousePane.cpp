@@ -473,8 +473,9 @@ QWidget* MousePane::buildStagesCard() {
         auto* row = new QHBoxLayout(fields);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        auto* x = new DPIField(QStringLiteral("X"), stage.x, caps.dpiValues);
-        auto* y = new DPIField(QStringLiteral("Y"), stage.y, caps.dpiValues);
+        const QString stageName = QStringLiteral("Stage %1").arg(i + 1);
+        auto* x = new DPIField(stageName, QStringLiteral("X"), stage.x, caps.dpiValues);
+        auto* y = new DPIField(stageName, QStringLiteral("Y"), stage.y, caps.dpiValues);
         row->addWidget(x, 0, Qt::AlignVCenter);
         row->addWidget(y, 0, Qt::AlignVCenter);
         connect(x, &DPIField::valueEdited, this, [this, i](int v) {
@@ -490,7 +491,7 @@ QWidget* MousePane::buildStagesCard() {
         const QString stageSymbol = QStringLiteral("%1.circle%2").arg(i + 1).arg(isActive ? QStringLiteral(".fill") : QString());
         const std::optional<QString> subtitle =
             isActive ? std::optional(QStringLiteral("Active")) : (!stage.enabled ? std::optional(QStringLiteral("Off")) : std::nullopt);
-        card->addRow(new QNSettingsRow(stageSymbol, stage.enabled ? QNColors::accent : QNColors::textDim, QStringLiteral("Stage %1").arg(i + 1),
+        card->addRow(new QNSettingsRow(stageSymbol, stage.enabled ? QNColors::accent : QNColors::textDim, stageName,
                                        subtitle, fields));
         m_editor->stages.append(std::pair{x, y});
     }

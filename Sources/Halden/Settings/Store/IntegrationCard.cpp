@@ -68,8 +68,8 @@ private:
 
 } // namespace
 
-IntegrationInstallButton::IntegrationInstallButton(bool isInstalled, QWidget* parent)
-    : QNButton(parent), m_isInstalled(isInstalled) {
+IntegrationInstallButton::IntegrationInstallButton(bool isInstalled, const QString& integrationName, QWidget* parent)
+    : QNButton(parent), m_isInstalled(isInstalled), m_integrationName(integrationName) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(QNFonts::system(12, QFont::Medium));
@@ -87,7 +87,7 @@ void IntegrationInstallButton::showState() {
     const bool installed = m_isInstalled;
     setText(installed ? QStringLiteral("Installed") : QStringLiteral("Install"));
     setToolTip(installed ? QStringLiteral("Disable this integration") : QStringLiteral("Install this integration"));
-    setAccessibleName(text());
+    setAccessibleName(installed ? m_integrationName + QStringLiteral(" installed") : QStringLiteral("Install ") + m_integrationName);
     updateGeometry();
     update();
 }
@@ -183,14 +183,14 @@ QWidget* IntegrationCard::buildBottomRow() {
     }
     m_configure = new QNSymbolButton(QStringLiteral("gearshape"), 14, QNColors::textMuted);
     m_configure->setToolTip(QStringLiteral("Configure"));
-    m_configure->setAccessibleName(QStringLiteral("Configure"));
+    m_configure->setAccessibleName(QStringLiteral("Configure ") + m_descriptor.name);
     m_configure->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_configure);
     connect(m_configure, &QAbstractButton::clicked, this, [this] {
         if (m_onConfigure) m_onConfigure();
     });
     if (m_descriptor.canDisable) {
-        m_install = new IntegrationInstallButton(m_isInstalled);
+        m_install = new IntegrationInstallButton(m_isInstalled, m_descriptor.name);
         row->addWidget(m_install);
         connect(m_install, &QAbstractButton::clicked, this, [this] {
             if (m_onToggleInstall) m_onToggleInstall();

@@ -13,11 +13,12 @@ class QNLabel;
 class QNSymbolButton;
 
 // The install control of a card: "Install" in white on the accent, or a checkmark and "Installed" in the accent
-// on a faint accent fill, each with its tooltip.
+// on a faint accent fill, each with its tooltip. A screen reader hears which integration: "Install GitHub",
+// "GitHub installed".
 class IntegrationInstallButton : public QNButton {
     Q_OBJECT
 public:
-    explicit IntegrationInstallButton(bool isInstalled, QWidget* parent = nullptr);
+    IntegrationInstallButton(bool isInstalled, const QString& integrationName, QWidget* parent = nullptr);
     bool isInstalled() const { return m_isInstalled; }
     void setInstalled(bool installed);
     QSize sizeHint() const override;
@@ -29,6 +30,7 @@ private:
     void showState();
 
     bool m_isInstalled;
+    QString m_integrationName;
 };
 
 // One integration of the store: its icon, name, category and what it needs, the description, the author and

@@ -55,6 +55,7 @@ DictationProfileRow::DictationProfileRow(ConfigManager& configManager, const Dic
 void DictationProfileRow::display(const DictationProfile& profile, const QString& summary) {
     m_profile = profile;
     m_name->setText(profile.name);
+    m_item->setName(profile.name);
     m_summary->setText(summary);
     m_recorder->refresh();
 }

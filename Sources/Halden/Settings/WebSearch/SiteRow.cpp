@@ -132,6 +132,7 @@ std::optional<WebSearchSite> SiteRow::current() const {
 void SiteRow::display(const WebSearchSite& site, const QString& webTrigger) {
     m_icon->setSite(site);
     m_name->setText(site.displayName);
+    m_item->setName(site.displayName);
     const bool hasAlias = site.alias && !site.alias->isEmpty();
     m_alias->setText(hasAlias ? *site.alias : QString());
     m_alias->setVisible(hasAlias);
