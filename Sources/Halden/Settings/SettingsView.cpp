@@ -6,24 +6,19 @@
 #include "Halden/Settings/SettingsSearchResultsPane.h"
 #include "HaldenCore/Config/ConfigManager.h"
 #include "HaldenCore/Core/Notifications.h"
-#include "HaldenCore/UI/Icons/SymbolIcons.h"
 #include "HaldenCore/UI/Scroll/HaldenScroller.h"
 #include "HaldenCore/UI/Sheets/QNPageStackHost.h"
 #include "HaldenCore/UI/Sheets/QNSheetPresenter.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int sidebarWidth = 200;
 
 // The sidebar column on the window background.
 class SidebarPanel : public QWidget {
@@ -34,83 +29,7 @@ protected:
     }
 };
 
-// A group's header text in small medium-weight dim type; an empty gap for a group without one.
-class GroupHeader : public QWidget {
-public:
-    explicit GroupHeader(QString text) : m_text(std::move(text)) {
-        setFont(QNFonts::system(11, QFont::Medium));
-        setFixedHeight(12 + QFontMetrics(font()).height() + 4);
-    }
-    QString text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (m_text.isEmpty()) return;
-        QPainter p(this);
-        p.setFont(font());
-        p.setPen(QNColors::textDim(this));
-        p.drawText(rect().adjusted(10, 12, -4, -4), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
-
 } // namespace
-
-SidebarRow::SidebarRow(SettingsSection section, QWidget* parent) : QNButton(parent), m_section(section) {
-    setText(SettingsSections::title(section));
-    setFont(QNFonts::system(13));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(text());
-}
-
-void SidebarRow::setSelected(bool selected) {
-    if (m_selected == selected) return;
-    m_selected = selected;
-    update();
-}
-
-QSize SidebarRow::sizeHint() const { return {sidebarWidth - 16, QFontMetrics(font()).height() + 12}; }
-
-void SidebarRow::enterEvent(QEnterEvent* event) {
-    m_isHovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarRow::leaveEvent(QEvent* event) {
-    m_isHovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void SidebarRow::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(r, 6, 6);
-    if (m_selected) p.fillPath(shape, QNColors::accent(this));
-    else if (m_isHovering) p.fillPath(shape, QNColors::surfaceHover(this));
-    const QColor iconColor = m_selected ? QColor(Qt::white) : QNColors::textMuted(this);
-    const QColor textColor = m_selected ? QColor(Qt::white) : QNColors::text(this);
-    SymbolIcons::paint(p, QRectF(8, 0, 20, height()), SettingsSections::iconName(m_section), 14, iconColor);
-    QFont f = font();
-    f.setWeight(m_selected ? QFont::Medium : QFont::Normal);
-    p.setFont(f);
-    p.setPen(textColor);
-    p.drawText(QRectF(34, 0, width() - 38, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 38));
-    if (hasFocus()) {
-        QPen ring(QNColors::accent(this), 2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
-    }
-}
 
 SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsSection> selectedSection, QWidget* parent)
     : QWidget(parent), m_configManager(configManager), m_highlightState(new SettingsHighlightState(this)),
@@ -125,7 +44,7 @@ SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsS
     split->setSpacing(0);
 
     auto* sidebar = new SidebarPanel;
-    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setFixedWidth(SidebarList::panelWidth);
     auto* sidebarLayout = new QVBoxLayout(sidebar);
     sidebarLayout->setContentsMargins(8, 10, 8, 8);
     sidebarLayout->setSpacing(8);
@@ -136,9 +55,9 @@ SettingsView::SettingsView(ConfigManager& configManager, std::optional<SettingsS
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAccessibleName(QStringLiteral("Sections")); // it takes the focus for scrolling
+    scroll->setFocusPolicy(Qt::NoFocus); // the rows take the focus and the keys, and scroll it to the row
     HaldenScrollInjector::configure(scroll);
-    m_sidebarColumn = new QWidget;
+    m_sidebarColumn = new SidebarList;
     m_sidebarColumn->setAutoFillBackground(false);
     m_sidebarLayout = new QVBoxLayout(m_sidebarColumn);
     // The slim scroller lies over the column: the rows end before it.
@@ -252,7 +171,7 @@ void SettingsView::revealSelectedRow() {
     });
 }
 
-QList<SidebarRow*> SettingsView::sidebarRows() const { return m_sidebarColumn->findChildren<SidebarRow*>(); }
+QList<SidebarRow*> SettingsView::sidebarRows() const { return m_sidebarColumn->rows(); }
 
 void SettingsView::rebuildSidebar() {
     while (QLayoutItem* item = m_sidebarLayout->takeAt(0)) {
@@ -269,7 +188,7 @@ void SettingsView::rebuildSidebar() {
         for (SettingsSection s : SettingsSidebarGroups::sections(group))
             if (visible.contains(s)) listed << s;
         if (listed.isEmpty()) continue;
-        m_sidebarLayout->addWidget(new GroupHeader(SettingsSidebarGroups::header(group)));
+        m_sidebarLayout->addWidget(new SidebarGroupHeader(SettingsSidebarGroups::header(group)));
         for (SettingsSection s : listed) {
             auto* row = new SidebarRow(s, m_sidebarColumn);
             row->setSelected(s == m_selectedSection);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Halden/Settings/SettingsSection.h"
+#include "Halden/Settings/SettingsSidebar.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
-#include "HaldenCore/UI/Modifiers/QNButton.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -13,32 +13,10 @@
 class ConfigManager;
 class QNPageStackHost;
 class QNSettingsPageNavigation;
+class QScrollArea;
 class QVBoxLayout;
 class SearchFieldView;
 class SettingsHighlightState;
-
-// One sidebar row: the section's icon and title; accent background while selected, hover tint otherwise.
-class QScrollArea;
-
-class SidebarRow : public QNButton {
-    Q_OBJECT
-public:
-    SidebarRow(SettingsSection section, QWidget* parent = nullptr);
-    SettingsSection section() const { return m_section; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    SettingsSection m_section;
-    bool m_selected = false;
-    bool m_isHovering = false;
-};
 
 // The settings window's content: the sidebar (search field and grouped sections) and the detail area (the
 // selected section's pane or the search results, under the page stack panes push onto). It follows
@@ -103,7 +81,7 @@ private:
 
     SearchFieldView* m_searchField = nullptr;
     QScrollArea* m_sidebarScroll = nullptr;
-    QWidget* m_sidebarColumn = nullptr;
+    SidebarList* m_sidebarColumn = nullptr;
     QVBoxLayout* m_sidebarLayout = nullptr;
     QNPageStackHost* m_host = nullptr;
 };
