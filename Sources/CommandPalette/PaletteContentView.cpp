@@ -4,6 +4,7 @@
 #include "CommandPalette/PaletteCard.h"
 #include "CommandPalette/PaletteDetailPane.h"
 #include "CommandPalette/PaletteHints.h"
+#include "CommandPalette/PaletteRowList.h"
 #include "CommandPalette/PaletteSubViews.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -99,7 +100,7 @@ PaletteContentView::PaletteContentView(PaletteViewModel& model, Environment envi
     m_scroll->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowHost = new QWidget;
+    m_rowHost = new PaletteRowList(QStringLiteral("Results"));
     m_rowHost->setObjectName(QStringLiteral("PaletteRows"));
     m_rowHost->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(m_rowHost);
@@ -345,6 +346,7 @@ void PaletteContentView::rebuildRows() {
     m_scroll->setVisible(!m_rows.isEmpty());
     if (m_model.selectedIndex() >= 0 && m_model.selectedIndex() < m_rows.size())
         m_scroll->ensureWidgetVisible(m_rows[m_model.selectedIndex()], 0, 0);
+    m_rowHost->rowsChanged();
 }
 
 void PaletteContentView::paintEvent(QPaintEvent*) {

@@ -15,6 +15,7 @@ class PaletteHintView;
 class PaletteOpenWithView;
 class PaletteShortcutHelpView;
 class PaletteModeCards;
+class PaletteRowList;
 class PaletteViewModel;
 class QLabel;
 class QScrollArea;
@@ -140,7 +141,7 @@ private:
     PaletteSubViewWidget* m_hosted = nullptr;
     PaletteShortcutHelpView* m_help;
     QScrollArea* m_scroll;
-    QWidget* m_rowHost;
+    PaletteRowList* m_rowHost;
     QVBoxLayout* m_rowLayout;
     QList<PaletteResultRow*> m_rows;
     int m_focusTrigger = -1;

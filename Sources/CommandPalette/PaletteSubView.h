@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class PaletteRowList;
 class PaletteSubViewHeader;
 class PaletteViewModel;
 class QVBoxLayout;
@@ -72,6 +73,7 @@ private:
     QString m_title;
     QString m_detail;
     PaletteSubViewHeader* m_header;
+    PaletteRowList* m_list;
     QVBoxLayout* m_listLayout;
     QList<PaletteResultRow*> m_rows;
 };

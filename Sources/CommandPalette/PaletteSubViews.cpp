@@ -1,5 +1,6 @@
 #include "CommandPalette/PaletteSubViews.h"
 
+#include "CommandPalette/PaletteRowList.h"
 #include "CommandPalette/PaletteSubView.h"
 #include "CommandPalette/PaletteViewModel.h"
 #include "HaldenCore/UI/Icons/SymbolIcons.h"
@@ -97,7 +98,7 @@ PaletteOpenWithView::PaletteOpenWithView(PaletteViewModel& model, PaletteResultR
     m_field->setTextMargins(18, 0, 18, 0);
     v->addWidget(m_field);
     v->addWidget(new QNDivider(this));
-    m_list = new QWidget(this);
+    m_list = new PaletteRowList(QStringLiteral("Applications"), this);
     m_listLayout = column(m_list, 8, 6, 8, 0, 2);
     v->addWidget(m_list);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -129,6 +130,7 @@ void PaletteOpenWithView::sync() {
                                  QNFonts::system(13), QNColors::textMuted, m_list);
         none->setContentsMargins(12, 8, 12, 8);
         m_listLayout->addWidget(none);
+        m_list->rowsChanged();
         return;
     }
     for (int i = 0; i < apps.size() && i < 9; ++i) {
@@ -149,6 +151,7 @@ void PaletteOpenWithView::sync() {
         });
         m_listLayout->addWidget(row);
     }
+    m_list->rowsChanged();
 }
 
 // --- a view's rows -------------------------------------------------------------------------------------------------
@@ -161,9 +164,9 @@ PaletteSubViewRowList::PaletteSubViewRowList(const PaletteSubViewHost& host, con
     m_header = new PaletteSubViewHeader(symbol, this);
     v->addWidget(m_header);
     v->addWidget(new QNDivider(this));
-    auto* list = new QWidget(this);
-    m_listLayout = column(list, 8, 6, 8, 0, 2);
-    v->addWidget(list);
+    m_list = new PaletteRowList(title, this);
+    m_listLayout = column(m_list, 8, 6, 8, 0, 2);
+    v->addWidget(m_list);
 }
 
 void PaletteSubViewRowList::sync() {
@@ -180,6 +183,7 @@ void PaletteSubViewRowList::sync() {
         m_listLayout->addWidget(row);
         m_rows.append(row);
     }
+    m_list->rowsChanged();
 }
 
 // --- shortcut help --------------------------------------------------------------------------------------------------

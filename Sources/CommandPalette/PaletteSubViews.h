@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class PaletteRowList;
 class PaletteViewModel;
 class QLabel;
 class QVBoxLayout;
@@ -53,7 +54,7 @@ private:
     std::function<void()> m_open;
     PaletteSubViewHeader* m_header;
     QLineEdit* m_field;
-    QWidget* m_list;
+    PaletteRowList* m_list;
     QVBoxLayout* m_listLayout;
     QStringList m_shown;
     QString m_signature;
