@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -190,12 +189,10 @@ std::optional<std::pair<double, std::vector<float>>> soundOf(const QString& path
         return std::nullopt;
     }
     ff::Input input(raw);
+    error = QStringLiteral("the sound of %1 cannot be read").arg(path);
     if (avformat_find_stream_info(raw, nullptr) < 0) return std::nullopt;
     const int index = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        error = QStringLiteral("no sound");
-        return std::nullopt;
-    }
+    if (index < 0) return std::nullopt;
     AVStream* stream = raw->streams[index];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     ff::Codec decoder(avcodec_alloc_context3(codec));
@@ -226,12 +223,9 @@ std::optional<std::pair<double, std::vector<float>>> soundOf(const QString& path
     }
     avcodec_send_packet(decoder.get(), nullptr);
     take();
-    if (!startMs) return std::nullopt;
-    // In 48 kHz milliseconds from here on: a sample's place is start + i × 1000 / rate.
-    if (rate != PipeMicrophone::rate) {
-        error = QStringLiteral("sound at %1 Hz").arg(rate);
-        return std::nullopt;
-    }
+    // A sample's place is then start + i × 1000 / rate.
+    if (!startMs || rate != PipeMicrophone::rate) return std::nullopt;
+    error.clear();
     return std::pair{*startMs, std::move(samples)};
 }
 

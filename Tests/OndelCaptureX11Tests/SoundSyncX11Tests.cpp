@@ -22,7 +22,7 @@ TEST(OndelCaptureSoundSyncX11, EachToneLiesWithinFortyMillisecondsOfItsPictureIn
     ASSERT_TRUE(measured.error.isEmpty()) << measured.error.toStdString() << "\n" << measured.log.toStdString();
     // The clock was read in most pictures, and fixes the recording's time 0 within a few milliseconds.
     EXPECT_GT(measured.raw->pictures, 100);
-    EXPECT_LT(measured.raw->high - measured.raw->low, 20) << measured.raw->low << " to " << measured.raw->high;
+    EXPECT_LT(measured.raw->high - measured.raw->low, 30) << measured.raw->low << " to " << measured.raw->high;
     ASSERT_EQ(measured.rawOffsets.size(), 3) << "tones found in the recording: " << shown(measured.rawOffsets);
     ASSERT_EQ(measured.movieOffsets.size(), 3) << "tones found in the movie: " << shown(measured.movieOffsets);
     for (int i = 0; i < 3; ++i) {

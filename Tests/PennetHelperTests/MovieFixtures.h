@@ -86,11 +86,14 @@ private:
                    + (name.endsWith(u".mp4") ? QStringList{"-video_track_timescale", "60"} : QStringList());
         if (name == "count-1s.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-c:v", "libx264", "-qp", "0"};
-        // Halfway between the output times (16.7 ms after them) and 17 ms after them, in Matroska, which rounds both
-        // to 17, 50, 83 (84) …
-        if (name == "count-30fps-halfway.mkv" || name == "count-30fps-late-17.mkv")
-            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset",
-                    name.contains(u"halfway") ? "0.0166667" : "0.017", "-c:v", "libx264", "-qp", "0"};
+        // In Matroska, 17 ms after the output times (17, 50, 84, 117 …) and halfway between them, the stamps cut to
+        // the millisecond (16, 50, 83, 116 …).
+        if (name == "count-30fps-late-17.mkv")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset", "0.017",
+                    "-c:v", "libx264", "-qp", "0"};
+        if (name == "count-30fps-halfway.mkv")
+            return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128,settb=1/1000,setpts=(N+0.5)/30/TB",
+                    "-fps_mode", "passthrough", "-copyts", "-enc_time_base", "1:1000", "-c:v", "libx264", "-qp", "0"};
         if (name == "count-late.mov")
             return {"-f", "lavfi", "-i", "nullsrc=s=64x64:r=30:d=1,geq=lum='16+6*N':cb=128:cr=128", "-output_ts_offset", "0.04",
                     "-c:v", "libx264", "-qp", "0"};

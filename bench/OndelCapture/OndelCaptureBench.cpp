@@ -188,13 +188,13 @@ QByteArray listed(const QList<double>& offsets) {
 }
 
 // Each run's tones against their pictures, and the extremes over all runs.
-int sync(int seconds, int runs) {
+int sync(int seconds, int runs, int loseMs) {
     const int tones = (seconds - 5 + 2) / 3; // 5, 8, 11 … s, each before the end
-    std::printf("load before: %s, %ld cores; %d runs of %d s, %d tones each\n", load().constData(), ::sysconf(_SC_NPROCESSORS_ONLN),
-                runs, seconds, tones);
+    std::printf("load before: %s, %ld cores; %d runs of %d s, %d tones each, %d ms of the microphone lost at 4.5 s\n", load().constData(),
+                ::sysconf(_SC_NPROCESSORS_ONLN), runs, seconds, tones, loseMs);
     QList<double> all[2];
     for (int run = 1; run <= runs; ++run) {
-        const soundsync::Measured m = soundsync::measure({.tones = tones, .firstS = 5, .everyS = 3, .loseMs = 0});
+        const soundsync::Measured m = soundsync::measure({.tones = tones, .firstS = 5, .everyS = 3, .loseMs = loseMs});
         if (!m.error.isEmpty()) {
             std::fprintf(stderr, "run %d: %s\n%s\n", run, qPrintable(m.error), qPrintable(m.log));
             return 1;
@@ -219,7 +219,8 @@ int sync(int seconds, int runs) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "sync") == 0)
-        return sync(argc > 2 ? std::max(6, std::atoi(argv[2])) : 20, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+        return sync(argc > 2 ? std::max(6, std::atoi(argv[2])) : 20, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5,
+                    argc > 4 ? std::max(0, std::atoi(argv[4])) : 0);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     BusyScreen screen;
     waitMs(500);
