@@ -58,6 +58,9 @@ public:
     static bool isMacOSShortcut(quint16 keyCode, ModifierSet modifiers);
     static quint32 carbonModifiers(ModifierSet modifiers);
 
+    // The window manager running now, the likely holder of a refused combination; none when unknown.
+    std::optional<QString> windowManagerName() const { return m_hotKeys ? m_hotKeys->windowManagerName() : std::nullopt; }
+
     ProblemCallback onProblem() const { return m_onProblem; }
     void setOnProblem(ProblemCallback callback) { m_onProblem = std::move(callback); }
 

@@ -4,9 +4,11 @@
 #include "Platform/Result.h"
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // Why a hot key was refused. `status` is the system's own code: on X11 the X error code (10, BadAccess, when
 // another client already holds the combination), or one of the negative codes below.
@@ -55,4 +57,7 @@ public:
 
     // Whether the system itself uses the combination for one of its own shortcuts.
     virtual bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) = 0;
+    // The window manager running now, by the name it announces ("IceWM 3.3.1 (Linux/x86_64)"). It keeps
+    // combinations of its own, so it is the likely holder of a refused one. None when none announces itself.
+    virtual std::optional<QString> windowManagerName() { return std::nullopt; }
 };

@@ -99,6 +99,12 @@ TEST(DesktopShortcuts, TheTableReadsAndNamesWhoKeepsACombination) {
         {"Ctrl+S", "openbox", "applications use it for editing"},
         {"Super+Space", "", "the desktop uses it"}, // GNOME's input sources and the input methods' own switch
         {"Ctrl+Alt+Space", "GNOME", std::nullopt},
+        // IceWM's keys, which the defaults do not avoid, name it only while it runs.
+        {"Ctrl+Alt+Space", "ICEWM", "IceWM uses it for the taskbar's address bar"},
+        {"Ctrl+Alt+Space", "", std::nullopt},
+        {"Ctrl+Alt+Shift+3", "IceWM", "IceWM uses it for moving windows to another workspace"},
+        {"Alt+Space", "IceWM", "IceWM uses it for the window menu"},
+        {"Alt+Space", "XFCE:IceWM", "Xfce uses it for the window menu"},
     };
     for (const auto& c : cases) {
         const auto combination = DesktopShortcuts::parse(c.combination);
@@ -106,6 +112,21 @@ TEST(DesktopShortcuts, TheTableReadsAndNamesWhoKeepsACombination) {
         EXPECT_EQ(DesktopShortcuts::holderText(combination->first, combination->second, c.desktop), c.holder)
             << c.combination << " on " << c.desktop;
     }
+
+    // What runs: the desktop's names, and the window manager's first word beside them.
+    const struct {
+        const char* xdgCurrentDesktop;
+        std::optional<QString> windowManager;
+        const char* running;
+    } sessions[] = {
+        {"", "IceWM 3.3.1 (Linux/x86_64)", "IceWM"},
+        {"ICEWM", "IceWM 3.3.1 (Linux/x86_64)", "ICEWM:IceWM"},
+        {"ubuntu:GNOME", std::nullopt, "ubuntu:GNOME"},
+        {"XFCE", "", "XFCE"},
+        {"", std::nullopt, ""},
+    };
+    for (const auto& c : sessions)
+        EXPECT_EQ(DesktopShortcuts::runningDesktops(c.xdgCurrentDesktop, c.windowManager), c.running) << c.running;
 }
 
 TEST(DesktopDefaults, FreshConfigurationAndBuiltInProfilesStayClearOfTheDesktops) {
@@ -159,8 +180,10 @@ namespace {
 // The application's modules on a fresh configuration, over fake hot keys and a workspace that has an application
 // for every desktop role.
 struct FreshApplication {
-    explicit FreshApplication(const QList<DesktopShortcuts::Entry>& held, bool everySection = false) {
+    explicit FreshApplication(const QList<DesktopShortcuts::Entry>& held, bool everySection = false,
+                              std::optional<QString> windowManager = std::nullopt) {
         if (everySection) config.setConfig(everySectionOn());
+        hotKeys->windowManager = std::move(windowManager);
         for (const DesktopShortcuts::Entry& e : held)
             hotKeys->heldElsewhere.insert({e.keyCode, FakeGlobalHotKeys::kinds(e.modifiers.rawValue)});
         for (const QString& role : {DesktopRoles::webBrowser, DesktopRoles::fileManager, DesktopRoles::terminal,
@@ -231,4 +254,35 @@ TEST(DesktopDefaults, ATakenDefaultIsRefusedAndReported) {
                            "holds it; choose another in Settings > Shortcuts.",
                            "Toggle Command Palette shortcut Ctrl+Alt+Space won't work: another application or the window "
                            "manager holds it; choose another in Settings > General."}));
+}
+
+// A window manager that keeps combinations the defaults use, and announces itself: the refusal names it.
+TEST(DesktopDefaults, ADefaultTheRunningWindowManagerKeepsIsReportedWithItsName) {
+    const ExpectedLog hotKeyRefused(QStringLiteral("com.quorlin.HotkeyEngine.CarbonHotkeyManager"),
+                                    QStringLiteral("RegisterEventHotKey failed for"));
+    const auto palette = DesktopShortcuts::parse("Ctrl+Alt+Space");
+    const auto pasteThird = DesktopShortcuts::parse("Ctrl+Alt+Shift+3");
+    const QList<DesktopShortcuts::Entry> held{{"IceWM", palette->first, palette->second, "its address bar"},
+                                              {"IceWM", pasteThird->first, pasteThird->second, "workspaces"}};
+    const QString unnamed = QStringLiteral("another application or the window manager holds it");
+    const struct {
+        std::optional<QString> windowManager;
+        QString palette, paste;
+    } cases[] = {
+        {"IceWM 3.3.1 (Linux/x86_64)", "IceWM uses it for the taskbar's address bar",
+         "IceWM uses it for moving windows to another workspace"},
+        {"Openbox", unnamed, unnamed}, // it holds neither: no guess
+        {std::nullopt, unnamed, unnamed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowManager.value_or("no window manager").toStdString());
+        FreshApplication app(held, false, c.windowManager);
+        const QStringList problems = app.problems();
+        EXPECT_TRUE(problems.contains("Toggle Command Palette shortcut Ctrl+Alt+Space won't work: " + c.palette +
+                                      "; choose another in Settings > General."))
+            << problems.join("\n").toStdString();
+        EXPECT_TRUE(problems.contains("Paste Last 3 Entries (Oldest First) shortcut Ctrl+Alt+Shift+3 won't work: " +
+                                      c.paste + "; choose another in Settings > Shortcuts."))
+            << problems.join("\n").toStdString();
+    }
 }

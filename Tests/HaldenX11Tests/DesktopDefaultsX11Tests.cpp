@@ -1,5 +1,5 @@
 // A first start under openbox with its own key bindings: every default shortcut is free, and the palette opens
-// from the keyboard.
+// from the keyboard. Under IceWM, which keeps the palette's shortcut, the start says so.
 #include "AITextProcessingX11Tests/X11Desktop.h"
 #include "HaldenCore/Shortcuts/KeyCode.h"
 #include "HaldenCore/Shortcuts/ModifierSet.h"
@@ -8,12 +8,14 @@
 #include "Platform/X11/X11Platform.h"
 #include "RunningQuorlin.h"
 #include "Support/OpenboxSession.h"
+#include "WindowManagerProcess.h"
 #include "X11ClientWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <chrono>
@@ -91,4 +93,39 @@ TEST(DesktopDefaultsX11, FirstStartUnderOpenboxRegistersEveryDefaultAndThePalett
     EXPECT_TRUE(waitUntil([&] { return largestWindowWidth(pid) == 0; }, 5000)) << "the palette stayed open";
 
     wm.stop();
+}
+
+// IceWM keeps Ctrl+Alt+Space for its taskbar's address bar and Ctrl+Alt+Shift+1…9 for sending windows to a
+// workspace: started after it, in a session that names no desktop, Quorlin says which ones IceWM holds and where to
+// choose others.
+TEST(DesktopDefaultsX11, FirstStartUnderIceWMSaysWhichShortcutsItKeeps) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("icewm")).isEmpty()) << "scripts/deps installs it";
+    QTemporaryDir home;
+    QProcessEnvironment env = isolatedEnvironment(home);
+    env.remove("XDG_CURRENT_DESKTOP");
+    WindowManagerProcess wm;
+    ASSERT_TRUE(wm.start({"IceWM", "icewm", {}}, env));
+
+    // It holds the palette's combination before Quorlin asks for it.
+    installX11PlatformBackends(PlatformRegistry::shared());
+    const auto hotKeys = PlatformRegistry::shared().get<GlobalHotKeys>();
+    ASSERT_NE(hotKeys, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto taken = hotKeys->registerHotKey(1, KeyCode::space, ModifierSet::control.rawValue | ModifierSet::option.rawValue);
+        if (taken) hotKeys->unregisterHotKey(1);
+        return !taken && taken.error().status == HotKeyRefusal::badAccessStatus;
+    }, 10000));
+    PlatformRegistry::shared().clear();
+
+    RunningQuorlin app(home, env);
+    ASSERT_TRUE(app.waitForOutput("Startup complete", 30000)) << app.output.toStdString();
+    EXPECT_TRUE(app.output.contains("Toggle Command Palette shortcut Ctrl+Alt+Space won't work: IceWM uses it for the "
+                                    "taskbar's address bar; choose another in Settings > General."))
+        << app.output.toStdString();
+    EXPECT_TRUE(app.output.contains("Paste Last 3 Entries (Oldest First) shortcut Ctrl+Alt+Shift+3 won't work: IceWM uses "
+                                    "it for moving windows to another workspace; choose another in Settings > Shortcuts."))
+        << app.output.toStdString();
+    EXPECT_FALSE(app.output.contains("another application or the window manager holds it")) << app.output.toStdString();
 }

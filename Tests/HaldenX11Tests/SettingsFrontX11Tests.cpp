@@ -8,6 +8,7 @@
 #include "Support/OpenboxSession.h"
 #include "Support/TestFolders.h"
 #include "Support/XcbTestCalls.h"
+#include "WindowManagerProcess.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,40 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/prctl.h>
-
 using namespace XcbTestCalls;
 
 namespace {
-
-struct WindowManager {
-    const char* name;
-    const char* program;
-    QStringList arguments;
-};
-void PrintTo(const WindowManager& manager, std::ostream* out) { *out << manager.name; }
-
-// Its session's configuration goes to the test's home; KWin without compositing (no GPU here).
-class WindowManagerProcess {
-public:
-    bool start(const WindowManager& manager, QProcessEnvironment environment) {
-        environment.insert("KWIN_COMPOSE", "N");
-        m_process.setProcessEnvironment(environment);
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QString::fromLatin1(manager.program), manager.arguments);
-        return m_process.waitForStarted(5000) && windowManagerManagesWindows(60000);
-    }
-    ~WindowManagerProcess() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) m_process.kill(), m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
 
 // The _NET_ACTIVE_WINDOW requests every client sends, as the root's listeners get them beside the window manager
 // (the toolkit sends its own to structure listeners, others to substructure ones).

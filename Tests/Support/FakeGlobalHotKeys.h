@@ -21,6 +21,7 @@ public:
     Result<void, HotKeyRefusal> registerHotKey(quint32 hotKeyId, quint16 keyCode, quint16 modifierBits) override;
     void unregisterHotKey(quint32 hotKeyId) override;
     bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
+    std::optional<QString> windowManagerName() override { return windowManager; }
 
     // Fires the installed hot key of the combination; false when none is installed.
     bool press(quint16 keyCode, quint16 modifierBits);
@@ -32,6 +33,7 @@ public:
     bool unavailable = false;
     QSet<QPair<quint16, quint16>> heldElsewhere;   // (key code, kinds) another application holds
     QSet<QPair<quint16, quint16>> systemShortcuts; // (key code, kinds) the system uses
+    std::optional<QString> windowManager;          // the name the window manager announces
     QMap<quint32, HotKey> installed;
     QStringList calls; // "register <key>/<bits>", "unregister <key>/<bits>"
     bool handlerInstalled = false;

@@ -5,6 +5,7 @@
 #include "CommandPalette/FileActions/FileActions.h"
 #include "ApplicationLauncher/ApplicationLauncherModule.h"
 #include "Halden/Coordinator/LauncherWiring.h"
+#include "HaldenCore/Shortcuts/DesktopShortcuts.h"
 #include "Halden/Feedback/FeedbackService.h"
 #include "Platform/OpenFailure.h"
 #include "Platform/PlatformRegistry.h"
@@ -538,8 +539,11 @@ void ModuleCoordinator::reportShortcutProblem(const QString& bindingId, Shortcut
     const auto bindings = m_shortcutRegistry->bindings();
     const auto binding = bindings.find(bindingId);
     if (binding == bindings.end()) return;
-    HaldenHUD::shared().showError(
-        ShortcutProblemText::sentence(*binding, cause, qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+    // Without a desktop session (a bare window manager) the window manager alone says what runs.
+    const QString running = DesktopShortcuts::runningDesktops(
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+        m_carbonHotkeyManager ? m_carbonHotkeyManager->windowManagerName() : std::nullopt);
+    HaldenHUD::shared().showError(ShortcutProblemText::sentence(*binding, cause, running));
 }
 
 // --- shutdown -------------------------------------------------------------------------------------------------------

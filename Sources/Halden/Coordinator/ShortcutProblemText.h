@@ -11,7 +11,7 @@ namespace ShortcutProblemText {
 enum class Cause { heldElsewhere, usedByDesktop };
 
 // "Toggle Command Palette shortcut Alt+Space won't work: openbox uses it for the window menu; choose another in
-// Settings > General." `currentDesktop` as XDG_CURRENT_DESKTOP gives it.
+// Settings > General." `currentDesktop` as DesktopShortcuts::runningDesktops gives it.
 QString sentence(const ShortcutBinding& binding, Cause cause, const QString& currentDesktop);
 
 // Where the binding is changed: "Settings > General" for the palette and settings shortcuts, else the Shortcuts pane.

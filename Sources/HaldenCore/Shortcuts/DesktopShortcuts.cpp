@@ -100,6 +100,34 @@ constexpr Row openbox[] = {
     {"Super+E", "the file manager"},
 };
 
+// IceWM 3.3: its preferences' and keys file's defaults (keypad keys left out). The defaults do not avoid these
+// (Ctrl+Alt+Space is its address bar, Ctrl+Alt+Shift+1…9 send windows to workspaces): they name IceWM only while it runs.
+constexpr Row icewm[] = {
+    {"Ctrl+Alt+Space", "the taskbar's address bar"},
+    {"Ctrl+Esc", "the start menu"},
+    {"Alt+Space Shift+Esc", "the window menu"},
+    {"Ctrl+Alt+Esc", "the window list"},
+    {"Ctrl+Alt+Delete", "logging out"},
+    {"Ctrl+Alt+D", "showing the desktop"},
+    {"Ctrl+Alt+H", "hiding the taskbar"},
+    {"Alt+F4", "closing windows"},
+    {"Alt+Tab Alt+Shift+Tab Alt+` Alt+Esc Alt+Shift+Esc Alt+F6 Alt+Shift+F6", "switching windows"},
+    {"Alt+F1 Alt+F2 Alt+F3 Alt+F5 Alt+F7 Alt+F8 Alt+F9 Alt+F10 Alt+F11 Alt+F12 Alt+Shift+F10 Alt+Shift+F12",
+     "moving and sizing windows"},
+    {"Alt+Shift+F2 Alt+Shift+F3 Alt+Shift+F4 Alt+Shift+F5 Alt+Shift+F7 Alt+Shift+F8 Alt+Shift+F9 Alt+Shift+F11",
+     "arranging windows"},
+    {"Ctrl+Alt+1 Ctrl+Alt+2 Ctrl+Alt+3 Ctrl+Alt+4 Ctrl+Alt+5 Ctrl+Alt+6 Ctrl+Alt+7 Ctrl+Alt+8 Ctrl+Alt+9 Ctrl+Alt+0 "
+     "Ctrl+Alt+- Ctrl+Alt+= Ctrl+Alt+Left Ctrl+Alt+Right Ctrl+Alt+Down",
+     "switching workspaces"},
+    {"Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+2 Ctrl+Alt+Shift+3 Ctrl+Alt+Shift+4 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+6 "
+     "Ctrl+Alt+Shift+7 Ctrl+Alt+Shift+8 Ctrl+Alt+Shift+9 Ctrl+Alt+Shift+0 Ctrl+Alt+Shift+- Ctrl+Alt+Shift+= "
+     "Ctrl+Alt+Shift+Left Ctrl+Alt+Shift+Right Ctrl+Alt+Shift+Down",
+     "moving windows to another workspace"},
+    {"Ctrl+Alt+T", "opening a terminal"},
+    {"Ctrl+Alt+B Ctrl+Alt+S", "opening the browser"},
+    {"Super+P", "switching monitors"},
+};
+
 constexpr Row inputMethods[] = {
     {"Ctrl+Space Super+Space", "switching the input method"},
 };
@@ -142,6 +170,16 @@ bool isRunning(const QString& holder, const QString& currentDesktop) {
     const QStringList names = currentDesktop.toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
     const QString first = holder.section(QLatin1Char(' '), 0, 0).toLower();
     return names.contains(first);
+}
+
+// The entries named only while their holder runs.
+const QList<Entry>& whileRunning() {
+    static const QList<Entry> entries = [] {
+        QList<Entry> out;
+        add(out, "IceWM", icewm);
+        return out;
+    }();
+    return entries;
 }
 
 } // namespace
@@ -187,14 +225,15 @@ QList<Entry> holders(quint16 keyCode, ModifierSet modifiers) {
 
 std::optional<QString> holderText(quint16 keyCode, ModifierSet modifiers, const QString& currentDesktop) {
     const QList<Entry> found = holders(keyCode, modifiers);
-    if (found.isEmpty()) return std::nullopt;
     const auto sentence = [](const Entry& e) {
         if (e.holder == QLatin1String("every application")) return QStringLiteral("applications use it for ") + e.use;
         if (e.holder == QLatin1String("input methods")) return QStringLiteral("input methods use it for ") + e.use;
         return e.holder + QStringLiteral(" uses it for ") + e.use;
     };
-    for (const Entry& e : found)
-        if (isRunning(e.holder, currentDesktop)) return sentence(e);
+    for (const QList<Entry>& entries : {found, whileRunning()})
+        for (const Entry& e : entries)
+            if (sameCombination(e, keyCode, modifiers) && isRunning(e.holder, currentDesktop)) return sentence(e);
+    if (found.isEmpty()) return std::nullopt;
     QSet<QString> holderNames, uses;
     for (const Entry& e : found) {
         holderNames.insert(e.holder);
@@ -203,6 +242,12 @@ std::optional<QString> holderText(quint16 keyCode, ModifierSet modifiers, const 
     if (holderNames.size() == 1) return sentence(found.first());
     if (uses.size() == 1) return QStringLiteral("the desktop uses it for ") + found.first().use;
     return QStringLiteral("the desktop uses it");
+}
+
+QString runningDesktops(const QString& xdgCurrentDesktop, const std::optional<QString>& windowManagerName) {
+    const QString windowManager = windowManagerName.value_or(QString()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (windowManager.isEmpty()) return xdgCurrentDesktop;
+    return xdgCurrentDesktop.isEmpty() ? windowManager : xdgCurrentDesktop + QLatin1Char(':') + windowManager;
 }
 
 } // namespace DesktopShortcuts

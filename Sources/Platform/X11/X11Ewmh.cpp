@@ -39,6 +39,7 @@ bool X11Ewmh::open() {
     a.workArea = intern("_NET_WORKAREA");
     a.currentDesktop = intern("_NET_CURRENT_DESKTOP");
     a.supported = intern("_NET_SUPPORTED");
+    a.supportingWmCheck = intern("_NET_SUPPORTING_WM_CHECK");
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection()));
     for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
         if (it.data->root == root()) m_screenNumber = i;
@@ -103,6 +104,14 @@ Result<QString, WindowStatus> X11Ewmh::title(xcb_window_t window) {
         return QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(latin.get())),
                                    xcb_get_property_value_length(latin.get()));
     return failure(WindowStatus::noValue);
+}
+
+std::optional<QString> X11Ewmh::windowManagerName() {
+    const auto check = cardinals(root(), m_atoms.supportingWmCheck, XCB_ATOM_WINDOW, 1);
+    if (!check || check->isEmpty()) return std::nullopt;
+    const auto name = title(check->first());
+    if (!name || name->isEmpty()) return std::nullopt;
+    return *name;
 }
 
 bool X11Ewmh::isRegular(xcb_window_t window) {

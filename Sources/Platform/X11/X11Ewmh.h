@@ -20,7 +20,7 @@ public:
                    windowType = 0, typeNormal = 0, typeDialog = 0, typeDock = 0, typeDesktop = 0, frameExtents = 0,
                    moveResizeWindow = 0, wmState = 0, stateMaximizedVert = 0, stateMaximizedHorz = 0,
                    stateFullscreen = 0, strut = 0, strutPartial = 0, workArea = 0, currentDesktop = 0, supported = 0,
-                   compositingOwner = 0;
+                   compositingOwner = 0, supportingWmCheck = 0;
     };
     struct Extents {
         int left = 0, right = 0, top = 0, bottom = 0;
@@ -54,6 +54,8 @@ public:
     QSize rootSize();
     bool compositingActive();
     bool supports(xcb_atom_t atom);
+    // The name the window manager announces on its check window ("IceWM 3.3.1 (Linux/x86_64)"); none without one.
+    std::optional<QString> windowManagerName();
 
     // Asks the window manager to put the frame's top-left corner at `frameOrigin` (north-west gravity) and/or to
     // give the client `clientSize`; a maximised or fullscreen window leaves that state first.

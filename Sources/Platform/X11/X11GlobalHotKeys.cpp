@@ -175,6 +175,11 @@ bool X11GlobalHotKeys::isSystemShortcut(quint16, quint16) {
     return false; // X11 keeps no list of the desktop's own shortcuts
 }
 
+std::optional<QString> X11GlobalHotKeys::windowManagerName() {
+    if (!m_ewmh.open()) return std::nullopt;
+    return m_ewmh.windowManagerName();
+}
+
 void X11GlobalHotKeys::scheduleRead() {
     // Events that arrived while waiting for a reply sit in xcb's queue; the socket does not announce them.
     if (m_notifier) QMetaObject::invokeMethod(&m_receiver, [this] { readEvents(); }, Qt::QueuedConnection);

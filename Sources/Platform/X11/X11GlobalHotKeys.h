@@ -2,6 +2,7 @@
 
 #include "Platform/GlobalHotKeys.h"
 #include "Platform/PanelWindowing.h"
+#include "Platform/X11/X11Ewmh.h"
 #include "Platform/X11/XcbConnection.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ public:
     QList<Result<void, HotKeyRefusal>> registerHotKeys(const QList<Request>& requests) override;
     void unregisterHotKeys(const QList<quint32>& hotKeyIds) override;
     bool isSystemShortcut(quint16 keyCode, quint16 modifierBits) override;
+    std::optional<QString> windowManagerName() override;
 
     // While set, the presses that are no hot key go to `onKey`: they reach this client only while a hot key's own
     // grab holds the keyboard, its key still down, and are otherwise lost.
@@ -62,6 +64,7 @@ private:
     static quint32 comboKey(xcb_keycode_t keycode, quint16 mask) { return quint32(keycode) << 16 | mask; }
 
     XcbConnection m_connection;
+    X11Ewmh m_ewmh; // opened when the window manager's name is first asked for
     Handler m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
     // The context of the notifier's signal and of queued reads: they end with this object.
