@@ -3,11 +3,14 @@
 
 #include "BetterDisplayIntegration/BetterDisplayWiring.h"
 #include "CommandPalette/Integrations/GitHubPaletteMode.h"
+#include "CommandPalette/Integrations/HomeAssistantModule.h"
 #include "CommandPalette/Integrations/HomeAssistantWiring.h"
 #include "CommandPalette/ModuleRowsPaletteMode.h"
 #include "CommandPalette/Tools/ObsidianPaletteMode.h"
 #include "CommandPalette/Tools/WhatsAppPaletteMode.h"
 
+#include "Support/ExpectedLog.h"
+#include "Support/FakeHTTPServer.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +252,35 @@ TEST(ModeResults, RowsNamedByTheirTitleComeFirst) {
     }
 }
 
+namespace {
+
+// A Home Assistant module set up with a token and the address, after its first fetch; the palette lists none of
+// its entities (none cached).
+struct FetchedHomeAssistant {
+    explicit FetchedHomeAssistant(const QUrl& address) {
+        HomeAssistantModule::Dependencies d;
+        d.tokenProvider = [] { return QStringLiteral("ha-token"); };
+        d.timeoutMs = 3000;
+        module = std::make_shared<HomeAssistantModule>(d);
+        HomeAssistantConfig section;
+        section.enabled = true;
+        section.baseURL = address.toString();
+        module->setEnabled(true);
+        module->apply(section);
+        module->refreshEntities();
+        EXPECT_TRUE(waitUntil([&] { return !module->isFetching(); }, 8000));
+    }
+    void install(PaletteFixture& f) const {
+        ModuleRowsPaletteMode::install(*f.model, HomeAssistantWiring::row(), module);
+        QList<CommandItem> items = everyItem();
+        items.removeIf([](const CommandItem& i) { return i.moduleId == HomeAssistantModule::moduleId; });
+        f.model->setItems(items);
+    }
+    std::shared_ptr<HomeAssistantModule> module;
+};
+
+} // namespace
+
 // An empty list always says why: nothing matches what was typed, nothing is set up, or the fetch failed.
 TEST(ModeResults, AnEmptyListSaysWhy) {
     // Without the row of another source under the trigger, which GitHub mode always lists.
@@ -264,10 +296,19 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
     };
     const FetchProblem offline{QStringLiteral("Host api.github.com not found."), false};
     const FetchProblem refused{QStringLiteral("HTTP 401 Unauthorized."), true};
+    // Home Assistant set up, its fetch failed: at a closed port, and refused by the server.
+    const ExpectedLog fetchFailed(QStringLiteral("com.quorlin.app.HomeAssistantModule"), QStringLiteral("Home Assistant fetch failed"));
+    const QUrl closed = FakeHTTPServer::unservedURL();
+    const FetchedHomeAssistant unreachable(closed);
+    FakeHTTPServer refusing;
+    refusing.script("GET", "/api/states", {{401, "{}"}});
+    const FetchedHomeAssistant tokenRefused(refusing.url());
+    const QString connectionRefused =
+        QStringLiteral("Could not connect to %1:%2: Connection refused.").arg(closed.host()).arg(closed.port());
     const struct {
         const char* label;
         const char* typed;
-        const char* line; // none: the list has rows
+        std::optional<QString> line; // none: the list has rows
         std::function<void(PaletteFixture&)> setUp = nullptr;
     } cases[] = {
         {"github, the fetch failed", "gh app", "Host api.github.com not found.",
@@ -283,7 +324,7 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
          [&](PaletteFixture& f) { fetch(f, {false, {}}, false); }},
         {"github, no match", "gh zzz", "No repository matches \"zzz\".", [&](PaletteFixture& f) { withoutAlias(f); }},
         {"github, an action without a clone", "gh tools push", "No cloned repository matches \"tools\"."},
-        {"github, a match", "gh docs", nullptr},
+        {"github, a match", "gh docs", std::nullopt},
         {"whatsapp, no contacts", "wa anna", "No WhatsApp contacts yet. Add them in Settings > WhatsApp.",
          [](PaletteFixture& f) { f.model->setItems({}); }},
         {"whatsapp, no contacts, nothing typed", "wa ", "No WhatsApp contacts yet. Add them in Settings > WhatsApp.",
@@ -306,6 +347,11 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
          [](PaletteFixture& f) { f.model->setItems({row("clip.text", "hello", Category::clipboard, "clipboard", nullptr, "plainText")}); }},
         {"display, no match", "bd zzz", "No display profile matches \"zzz\".", withStockProfiles},
         {"home assistant, no match", "ha zzz", "No entity matches \"zzz\"."},
+        {"home assistant, the fetch failed", "ha hall", connectionRefused, [&](PaletteFixture& f) { unreachable.install(f); }},
+        {"home assistant, the fetch failed, nothing typed", "ha ", connectionRefused,
+         [&](PaletteFixture& f) { unreachable.install(f); }},
+        {"home assistant, the token refused", "ha hall", "HTTP 401 Unauthorized. Check the token in Settings > Home Assistant.",
+         [&](PaletteFixture& f) { tokenRefused.install(f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -318,6 +364,6 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
             continue;
         }
         EXPECT_EQ(resultIds(*f.model), QStringList()) << resultIds(*f.model).join(" | ").toStdString();
-        EXPECT_EQ(f.model->emptyResultsLine(), QString::fromUtf8(c.line));
+        EXPECT_EQ(f.model->emptyResultsLine(), *c.line);
     }
 }

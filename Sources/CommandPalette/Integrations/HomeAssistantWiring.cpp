@@ -59,6 +59,13 @@ ModuleRow row() {
                         QStringLiteral("Open Settings to enable the integration and add your URL and access token"),
                         QStringLiteral("house")),
         QStringLiteral("entity")};
+    // Set up, yet nothing to offer because the fetch failed: that failure, not the settings, is why.
+    r.paletteRows->whyNone = [](HaldenModule& m) -> std::optional<QString> {
+        const auto* module = dynamic_cast<HomeAssistantModule*>(&m);
+        const auto problem = module && module->isEnabled() ? module->lastFetchProblem() : std::nullopt;
+        if (!problem) return std::nullopt;
+        return problem->text(QStringLiteral("Check the token in Settings > Home Assistant."));
+    };
     return r;
 }
 

@@ -192,7 +192,7 @@ void ModuleCoordinator::createModules() {
         model.fileActions = m_fileActions;
         // The modes of the modules whose rows list their own palette rows.
         for (const ModuleTable::Row& row : ModuleTable::rows())
-            if (created.contains(row.id)) ModuleRowsPaletteMode::install(model, row);
+            if (created.contains(row.id)) ModuleRowsPaletteMode::install(model, row, created.value(row.id));
     }
     connectLauncher();
     connectClipboard();

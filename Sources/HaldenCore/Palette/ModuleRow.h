@@ -116,6 +116,9 @@ struct ModuleRow {
         QString mode;         // the filter mode's key
         CommandItem whenNone; // shown while the module offers no rows
         QString rowNoun;      // what a row is, for the line of a text that matches none ("display profile")
+        // Why the module offers none, when it knows (a failed fetch): the line its empty list shows instead of
+        // `whenNone`; none otherwise.
+        std::function<std::optional<QString>(HaldenModule&)> whyNone = {};
     };
     std::optional<PaletteRows> paletteRows;
 };
