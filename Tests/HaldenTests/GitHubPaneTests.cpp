@@ -20,6 +20,8 @@
 #include "Support/SecretWait.h"
 #include "Support/TestFolders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,7 +201,7 @@ TEST(GitHubPane, SaveAndTestStoresTheTrimmedTokenThenShowsTheCount) {
 }
 
 // A test that finds nothing because the fetch failed says why it failed, and only that; the token is blamed only
-// when the server refused it.
+// when the server refused it. With local clones listed the failure is said too, then what is still listed.
 TEST(GitHubPane, AFailedTestSaysWhyNothingWasFound) {
     const QUrl gone = FakeHTTPServer::unservedURL();
     struct Case {
@@ -226,24 +228,46 @@ TEST(GitHubPane, AFailedTestSaysWhyNothingWasFound) {
              f.pageTimeoutMs = 300;
          }, "The request timed out."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const ExpectedLog logged(QStringLiteral("com.quorlin.app.GitHubModule"), "GitHub repo fetch failed: " + c.reason);
-        GitHubPaneFixture f;
-        c.arrange(f);
-        f.pane->tokenField()->field()->insert(QStringLiteral("ghp_abc123"));
-        QTest::mouseClick(f.button(), Qt::LeftButton);
-        ASSERT_TRUE(f.waitForRefresh());
-        EXPECT_EQ(f.status(), c.status.isEmpty() ? c.reason : c.status);
-        EXPECT_EQ(f.icon(), "network");
-        // The next test that fetches says nothing of the earlier failure.
-        f.apiBase.reset();
-        f.pageTimeoutMs = 3000;
-        f.serve(0);
-        QTest::mouseClick(f.button(), Qt::LeftButton);
-        ASSERT_TRUE(f.waitForRefresh());
-        EXPECT_EQ(f.status(), "No repositories found. Check the token.");
+    // Two clones of GitHub repositories below a project folder.
+    QTemporaryDir projects;
+    for (const QString name : {"app", "tools"}) {
+        ASSERT_TRUE(QDir(projects.path()).mkpath(name + "/.git"));
+        QFile config(projects.filePath(name + "/.git/config"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[remote \"origin\"]\n\turl = https://github.com/me/" + name.toUtf8() + ".git\n");
     }
+    for (const Case& c : cases)
+        for (const bool withClones : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (withClones ? ", two clones" : ""));
+            const ExpectedLog logged(QStringLiteral("com.quorlin.app.GitHubModule"), "GitHub repo fetch failed: " + c.reason);
+            GitHubPaneFixture f;
+            if (withClones) {
+                f.config.updateConfig([&](HaldenConfig& config) { config.github.projectDirectories = {projects.path()}; });
+                f.module->apply(f.config.config().github);
+            }
+            c.arrange(f);
+            f.pane->tokenField()->field()->insert(QStringLiteral("ghp_abc123"));
+            QTest::mouseClick(f.button(), Qt::LeftButton);
+            ASSERT_TRUE(f.waitForRefresh());
+            const QString failure = c.status.isEmpty() ? c.reason : c.status;
+            EXPECT_EQ(f.status(), withClones ? failure + " 2 repositories cached." : failure);
+            EXPECT_EQ(f.icon(), "network");
+            EXPECT_EQ(f.iconColour(), f.colour(QNSystemColors::orange));
+            // Shown again, the pane still says it.
+            f.pane->hide();
+            f.pane->show();
+            f.waitForKeyring();
+            EXPECT_EQ(f.status(), withClones ? failure + " 2 repositories cached." : failure);
+            EXPECT_EQ(f.icon(), "network");
+            // The next test that fetches says nothing of the earlier failure.
+            f.apiBase.reset();
+            f.pageTimeoutMs = 3000;
+            f.serve(0);
+            QTest::mouseClick(f.button(), Qt::LeftButton);
+            ASSERT_TRUE(f.waitForRefresh());
+            EXPECT_EQ(f.status(), withClones ? "✓ 2 repositories cached" : "No repositories found. Check the token.");
+            EXPECT_EQ(f.icon(), withClones ? "checkmark.circle.fill" : "network");
+        }
 }
 
 TEST(GitHubPane, BlankFieldTestsWithTheStoredToken) {

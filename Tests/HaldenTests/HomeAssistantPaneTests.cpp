@@ -217,7 +217,8 @@ TEST(HomeAssistantPane, AnEmptyStoredListOffersNothingAndTheCheckSaysSo) {
 }
 
 // A check that finds nothing because the fetch failed says why it failed, and only that; the token is blamed only
-// when the server refused it.
+// when the server refused it. With entities of an earlier check still listed the failure is said too, then what is
+// still listed.
 TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
     const QUrl gone = FakeHTTPServer::unservedURL();
     struct Case {
@@ -247,15 +248,27 @@ TEST(HomeAssistantPane, AFailedCheckSaysWhyNothingWasFound) {
              f.server.script("GET", "/api/states", {late});
          }, "The request timed out.", 300},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const ExpectedLog logged(QStringLiteral("com.quorlin.app.HomeAssistantModule"), "Home Assistant fetch failed: " + c.reason);
-        HomeAssistantPaneFixture f(true, QStringLiteral("ha-token"), std::nullopt, c.timeoutMs);
-        c.arrange(f);
-        f.check();
-        EXPECT_EQ(f.status(), c.status.isEmpty() ? c.reason : c.status);
-        EXPECT_EQ(f.icon(), "network");
-    }
+    for (const Case& c : cases)
+        for (const bool checkedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (checkedBefore ? ", after a check that found seven" : ""));
+            const ExpectedLog logged(QStringLiteral("com.quorlin.app.HomeAssistantModule"), "Home Assistant fetch failed: " + c.reason);
+            HomeAssistantPaneFixture f(true, QStringLiteral("ha-token"), std::nullopt, c.timeoutMs);
+            if (checkedBefore) {
+                f.check();
+                ASSERT_EQ(f.status(), "✓ 7 entities cached");
+            }
+            c.arrange(f);
+            f.check();
+            const QString failure = c.status.isEmpty() ? c.reason : c.status;
+            EXPECT_EQ(f.status(), checkedBefore ? failure + " 7 entities cached." : failure);
+            EXPECT_EQ(f.icon(), "network");
+            EXPECT_EQ(f.iconColour(), f.colour(QNSystemColors::orange));
+            // Shown again, the pane still says it.
+            f.pane->hide();
+            f.pane->show();
+            f.waitForKeyring();
+            EXPECT_EQ(f.status(), checkedBefore ? failure + " 7 entities cached." : failure);
+        }
     // A check that fetched but found nothing to offer says only the pane's words.
     HomeAssistantPaneFixture empty(true, QStringLiteral("ha-token"));
     empty.server.script("GET", "/api/states", {{200, "[]"}});

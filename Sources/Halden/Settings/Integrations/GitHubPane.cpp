@@ -194,7 +194,7 @@ void GitHubPane::showEvent(QShowEvent* event) {
 void GitHubPane::appear() {
     m_repoCount = m_module ? m_module->repoCount() : 0;
     m_hasToken = false;
-    if (m_repoCount > 0) m_statusMessage = GitHubPaneModel::cachedText(m_repoCount);
+    showOutcome(m_module ? m_module->lastFetchProblem() : std::nullopt, false);
     if (!m_module) return refresh();
     // The keyring may be locked: the pane asks it off the main thread and says so meanwhile.
     using KeyringState = TokenConnectionModel::KeyringState;
@@ -230,10 +230,18 @@ void GitHubPane::finishRefresh() {
         m_keyring = TokenConnectionModel::KeyringState::locked;
         m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("GitHub"));
     } else {
-        m_statusMessage = m_repoCount < 1 ? TokenConnectionModel::noneFoundText(GitHubPaneModel::noneFound, m_module->lastFetchProblem())
-                                          : GitHubPaneModel::cachedText(m_repoCount);
+        showOutcome(m_module->lastFetchProblem(), true);
     }
     refresh();
+}
+
+// The last fetch's failure whatever is still listed; else the count, or after a test that found none the pane's
+// own words.
+void GitHubPane::showOutcome(const std::optional<FetchProblem>& problem, bool tested) {
+    m_fetchFailed = problem.has_value();
+    if (tested || m_fetchFailed || m_repoCount > 0)
+        m_statusMessage = TokenConnectionModel::refreshedText(m_repoCount, GitHubPaneModel::countText(m_repoCount),
+                                                              GitHubPaneModel::noneFound, problem);
 }
 
 void GitHubPane::addDirectory() {
@@ -302,5 +310,5 @@ void GitHubPane::showStoredValues() {
 void GitHubPane::refresh() {
     showTokenConnection(m_tokenField, m_connection,
                         {m_module != nullptr, m_hasToken, m_keyring, m_isFetching, m_tokenInput, GitHubPaneModel::emptyPlaceholder,
-                         m_repoCount, GitHubPaneModel::statusText(m_statusMessage, m_repoCount)});
+                         m_repoCount, GitHubPaneModel::statusText(m_statusMessage, m_repoCount), m_fetchFailed});
 }

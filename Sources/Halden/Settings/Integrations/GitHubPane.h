@@ -124,6 +124,7 @@ private:
     QWidget* buildFoldersCard();
     QWidget* buildAdvanced();
     void finishRefresh();
+    void showOutcome(const std::optional<FetchProblem>& problem, bool tested);
     void writeFolders(const QStringList& folders);
     void showFolders();
     void showStoredValues();
@@ -140,6 +141,7 @@ private:
     std::optional<QString> m_statusMessage;
     bool m_isFetching = false;
     int m_repoCount = 0;
+    bool m_fetchFailed = false; // the module's last fetch
     QStringList m_shownFolders;
     bool m_foldersShown = false;
     QNSettingsSecureField* m_tokenField = nullptr;

@@ -4,7 +4,8 @@
 
 namespace GitHubPaneModel {
 
-QString cachedText(int repoCount) { return QStringLiteral("✓ %1 repositories cached").arg(repoCount); }
+QString countText(int repoCount) { return QStringLiteral("%1 repositories cached").arg(repoCount); }
+QString cachedText(int repoCount) { return QStringLiteral("✓ ") + countText(repoCount); }
 
 QString statusText(const std::optional<QString>& statusMessage, int repoCount) {
     if (statusMessage) return *statusMessage;

@@ -14,7 +14,8 @@ inline const QString refreshing = QStringLiteral("Refreshing repositories…");
 inline const QString noneFound = QStringLiteral("No repositories found. Check the token.");
 inline const QString emptyPlaceholder = QStringLiteral("ghp_…");
 
-// "✓ 12 repositories cached".
+// "12 repositories cached", and after a fetch that did not fail "✓ 12 repositories cached".
+QString countText(int repoCount);
 QString cachedText(int repoCount);
 // The message once one is set; else untested below one repository, cached from one on.
 QString statusText(const std::optional<QString>& statusMessage, int repoCount);

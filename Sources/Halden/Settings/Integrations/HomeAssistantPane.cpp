@@ -98,7 +98,7 @@ void HomeAssistantPane::showEvent(QShowEvent* event) {
 void HomeAssistantPane::appear() {
     copyFromModule();
     m_hasToken = false;
-    if (m_entityCount > 0) m_statusMessage = HAM::cachedText(m_entityCount);
+    showOutcome(m_module ? m_module->lastFetchProblem() : std::nullopt, false);
     if (!m_module) return refresh();
     // The keyring may be locked: the pane asks it off the main thread and says so meanwhile.
     using KeyringState = TokenConnectionModel::KeyringState;
@@ -139,11 +139,18 @@ void HomeAssistantPane::saveAndRefresh() {
             m_keyring = TokenConnectionModel::KeyringState::locked;
             m_statusMessage = KeyringRead::unlockMessage(QStringLiteral("Home Assistant"));
         } else {
-            m_statusMessage = m_entityCount < 1 ? TokenConnectionModel::noneFoundText(HAM::noneFound, m_module->lastFetchProblem())
-                                                : HAM::cachedText(m_entityCount);
+            showOutcome(m_module->lastFetchProblem(), true);
         }
         refresh();
     });
+}
+
+// The last fetch's failure whatever is still listed; else the count, or after a check that found none the pane's
+// own words.
+void HomeAssistantPane::showOutcome(const std::optional<FetchProblem>& problem, bool checked) {
+    m_fetchFailed = problem.has_value();
+    if (checked || m_fetchFailed || m_entityCount > 0)
+        m_statusMessage = TokenConnectionModel::refreshedText(m_entityCount, HAM::countText(m_entityCount), HAM::noneFound, problem);
 }
 
 // After a picker save the counts follow the module; the status line keeps its message.
@@ -170,7 +177,7 @@ void HomeAssistantPane::showStoredValues() {
 void HomeAssistantPane::refresh() {
     showTokenConnection(m_tokenField, m_connection,
                         {m_module != nullptr, m_hasToken, m_keyring, m_isFetching, m_tokenInput, HAM::emptyPlaceholder, m_entityCount,
-                         HAM::statusText(m_statusMessage, m_entityCount)});
+                         HAM::statusText(m_statusMessage, m_entityCount), m_fetchFailed});
 
     const bool hasEntities = !m_discoveredEntities.isEmpty();
     m_entitiesRow->setVisible(hasEntities);

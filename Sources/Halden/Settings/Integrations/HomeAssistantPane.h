@@ -70,6 +70,7 @@ private:
     QWidget* buildAdvanced();
     QWidget* buildPicker();
     void copyFromModule();
+    void showOutcome(const std::optional<FetchProblem>& problem, bool checked);
     void refreshAfterPickerSave();
     void showStoredValues();
     void refresh();
@@ -83,6 +84,7 @@ private:
     std::optional<QString> m_statusMessage;
     bool m_isFetching = false;
     int m_entityCount = 0;
+    bool m_fetchFailed = false; // the module's last fetch
     QList<HADomainCount> m_domainCounts;
     QList<HAEntityInfo> m_discoveredEntities;
     QNSettingsTextField* m_baseURL = nullptr;

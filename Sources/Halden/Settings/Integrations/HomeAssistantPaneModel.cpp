@@ -4,7 +4,8 @@
 
 namespace HomeAssistantPaneModel {
 
-QString cachedText(int entityCount) { return QStringLiteral("✓ %1 entities cached").arg(entityCount); }
+QString countText(int entityCount) { return QStringLiteral("%1 entities cached").arg(entityCount); }
+QString cachedText(int entityCount) { return QStringLiteral("✓ ") + countText(entityCount); }
 
 QString statusText(const std::optional<QString>& statusMessage, int entityCount) {
     if (statusMessage) return *statusMessage;

@@ -15,7 +15,8 @@ inline const QString refreshing = QStringLiteral("Refreshing entities…");
 inline const QString noneFound = QStringLiteral("No entities found. Check the URL and token.");
 inline const QString emptyPlaceholder = QStringLiteral("eyJhbGciOi…");
 
-// "✓ 7 entities cached".
+// "7 entities cached", and after a fetch that did not fail "✓ 7 entities cached".
+QString countText(int entityCount);
 QString cachedText(int entityCount);
 QString statusText(const std::optional<QString>& statusMessage, int entityCount);
 // "5 of 12" for a stored list (ids no longer found still count), "Recommended, 5 of 12" without one.

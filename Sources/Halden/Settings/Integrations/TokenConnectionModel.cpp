@@ -27,14 +27,18 @@ std::optional<QString> tokenToSave(const QString& tokenInput) {
     return trimmed;
 }
 
-ConnectionLook look(int count, const QString& statusText) {
-    if (count < 1) return {QStringLiteral("network"), QNSystemColors::orange, statusText};
+ConnectionLook look(int count, const QString& statusText, bool fetchFailed) {
+    if (count < 1 || fetchFailed) return {QStringLiteral("network"), QNSystemColors::orange, statusText};
     return {QStringLiteral("checkmark.circle.fill"), QNSystemColors::green, statusText};
 }
 
-QString noneFoundText(const QString& noneFound, const std::optional<FetchProblem>& fetchProblem) {
-    if (!fetchProblem || fetchProblem->description.isEmpty()) return noneFound;
-    return fetchProblem->text(checkTheToken);
+QString refreshedText(int count, const QString& countText, const QString& noneFound,
+                      const std::optional<FetchProblem>& fetchProblem) {
+    if (fetchProblem && !fetchProblem->description.isEmpty()) {
+        const QString failure = fetchProblem->text(checkTheToken);
+        return count < 1 ? failure : failure + QLatin1Char(' ') + countText + QLatin1Char('.');
+    }
+    return count < 1 ? noneFound : QStringLiteral("✓ ") + countText;
 }
 
 } // namespace TokenConnectionModel

@@ -20,10 +20,12 @@ QString buttonTitle(const QString& tokenInput);
 bool isButtonEnabled(bool hasModule, bool isFetching, const QString& tokenInput, bool hasToken);
 // The token to store: the field without surrounding white space and line breaks; none when nothing is left.
 std::optional<QString> tokenToSave(const QString& tokenInput);
-// What a refresh that found nothing says: why the last fetch failed when it did ("Check the token." only after a
-// refused token), else the pane's own text.
-QString noneFoundText(const QString& noneFound, const std::optional<FetchProblem>& fetchProblem);
+// What a refresh says: why the last fetch failed when it did ("Check the token." only after a refused token), then
+// what is still listed ("Host api.github.com not found. 3 repositories cached."); else "✓ " and `countText` ("3
+// repositories cached") from one found on, or the pane's own text below one.
+QString refreshedText(int count, const QString& countText, const QString& noneFound,
+                      const std::optional<FetchProblem>& fetchProblem);
 inline const QString checkTheToken = QStringLiteral("Check the token.");
-// The icon follows the count only (orange "network" below one, a green check from one); the text is given.
-ConnectionLook look(int count, const QString& statusText);
+// The icon: orange "network" below one found and after a failed fetch, else a green check; the text is given.
+ConnectionLook look(int count, const QString& statusText, bool fetchFailed = false);
 } // namespace TokenConnectionModel

@@ -16,7 +16,7 @@ void connectTokenRows(QObject* context, QNSettingsSecureField* field, Connection
 
 void showTokenConnection(QNSettingsSecureField* field, ConnectionRow* row, const TokenConnectionState& state) {
     field->field()->setPlaceholder(TokenConnectionModel::placeholder(state.keyring, state.hasToken, state.emptyPlaceholder));
-    row->setLook(TokenConnectionModel::look(state.count, state.statusText));
+    row->setLook(TokenConnectionModel::look(state.count, state.statusText, state.fetchFailed));
     row->setTesting(state.isFetching);
     row->button()->setText(TokenConnectionModel::buttonTitle(state.tokenInput));
     row->button()->setEnabled(TokenConnectionModel::isButtonEnabled(state.hasModule, state.isFetching, state.tokenInput, state.hasToken));

@@ -21,6 +21,7 @@ struct TokenConnectionState {
     QString emptyPlaceholder; // the field's placeholder while no token is stored
     int count = 0; // what the last refresh found
     QString statusText;
+    bool fetchFailed = false; // the last fetch failed, whatever is still listed
 };
 
 // Typing hands the field's text to `edited`; Return in the field and the row's button call `test`.
