@@ -170,7 +170,7 @@ QList<GallerySection> paletteGallerySections() {
                  for (const auto& [title, icon] : names) {
                      CommandItem r = item(QString::number(n), QString::fromUtf8(title), CommandItem::Category::command,
                                           QStringLiteral("github"), QString::fromLatin1(icon));
-                     r.shortcutHint = QStringLiteral("⌘%1").arg(++n);
+                     r.shortcutHint = QStringLiteral("Ctrl+%1").arg(++n);
                      rows.append(r);
                  }
                  m.openSubView(std::make_shared<GitHubRepositoryActions>(QStringLiteral("quorlin/quorlin"), rows));
