@@ -254,10 +254,10 @@ TEST(ModeResults, RowsNamedByTheirTitleComeFirst) {
 
 namespace {
 
-// A Home Assistant module set up with a token and the address, after its first fetch; the palette lists none of
-// its entities (none cached).
+// A Home Assistant module set up with a token and the address, after its first fetch (or while it runs); the palette
+// lists none of its entities (none cached).
 struct FetchedHomeAssistant {
-    explicit FetchedHomeAssistant(const QUrl& address) {
+    explicit FetchedHomeAssistant(const QUrl& address, std::optional<QStringList> chosen = std::nullopt, bool wait = true) {
         HomeAssistantModule::Dependencies d;
         d.tokenProvider = [] { return QStringLiteral("ha-token"); };
         d.timeoutMs = 3000;
@@ -265,10 +265,13 @@ struct FetchedHomeAssistant {
         HomeAssistantConfig section;
         section.enabled = true;
         section.baseURL = address.toString();
+        section.enabledEntityIds = chosen;
         module->setEnabled(true);
         module->apply(section);
         module->refreshEntities();
-        EXPECT_TRUE(waitUntil([&] { return !module->isFetching(); }, 8000));
+        if (wait) {
+            EXPECT_TRUE(waitUntil([&] { return !module->isFetching(); }, 8000));
+        }
     }
     void install(PaletteFixture& f) const {
         ModuleRowsPaletteMode::install(*f.model, HomeAssistantWiring::row(), module);
@@ -303,6 +306,12 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
     FakeHTTPServer refusing;
     refusing.script("GET", "/api/states", {{401, "{}"}});
     const FetchedHomeAssistant tokenRefused(refusing.url());
+    FakeHTTPServer answering;
+    answering.script("GET", "/api/states", {{200, R"([{"entity_id":"light.hall","state":"on","attributes":{}}])"}});
+    const FetchedHomeAssistant noneChosen(answering.url(), QStringList());
+    FakeHTTPServer stalling;
+    stalling.script("GET", "/api/states", {{200, "[]", "application/json", 20000}});
+    const FetchedHomeAssistant stillFetching(stalling.url(), std::nullopt, false);
     const QString connectionRefused =
         QStringLiteral("Could not connect to %1:%2: Connection refused.").arg(closed.host()).arg(closed.port());
     const struct {
@@ -352,6 +361,9 @@ TEST(ModeResults, AnEmptyListSaysWhy) {
          [&](PaletteFixture& f) { unreachable.install(f); }},
         {"home assistant, the token refused", "ha hall", "HTTP 401 Unauthorized. Check the token in Settings > Home Assistant.",
          [&](PaletteFixture& f) { tokenRefused.install(f); }},
+        {"home assistant, no entity chosen", "ha ", "No entities to show. Choose them in Settings > Home Assistant.",
+         [&](PaletteFixture& f) { noneChosen.install(f); }},
+        {"home assistant, still fetching", "ha hall", "Loading entities…", [&](PaletteFixture& f) { stillFetching.install(f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -52,6 +52,7 @@ void HomeAssistantModule::clearCache() {
     m_entityStates.clear();
     m_discoveredDomainCounts.clear();
     m_discoveredEntities.clear();
+    m_hasFetchedStates = false;
 }
 
 void HomeAssistantModule::readToken(QObject* context, std::function<void(SecretRead)> done) const {
@@ -202,6 +203,7 @@ void HomeAssistantModule::finishFetch(const FetchOutcome& outcome) {
 }
 
 void HomeAssistantModule::apply(const HomeAssistantCatalog& catalog) {
+    m_hasFetchedStates = true;
     m_cachedItems = catalog.items;
     m_friendlyNames = catalog.friendlyNames;
     m_entityStates = catalog.entityStates;

@@ -84,6 +84,8 @@ public:
     std::optional<FetchProblem> lastFetchProblem() const { return m_lastFetchProblem; }
 
     int entityCount() const { return int(m_cachedItems.size()); }
+    // The server listed its states at the last fetch (the entity list may still be empty).
+    bool hasFetchedStates() const { return m_hasFetchedStates; }
     const QList<HADomainCount>& discoveredDomainCounts() const { return m_discoveredDomainCounts; }
     const QList<HAEntityInfo>& discoveredEntities() const { return m_discoveredEntities; }
     bool isFetching() const { return m_isFetching; }
@@ -123,6 +125,7 @@ private:
     QHash<QString, QString> m_entityStates;
     bool m_isFetching = false;
     bool m_keyringLocked = false;
+    bool m_hasFetchedStates = false;
     std::optional<FetchProblem> m_lastFetchProblem;
     bool m_refreshRequestedWhileFetching = false;
     QList<HADomainCount> m_discoveredDomainCounts;

@@ -59,12 +59,17 @@ ModuleRow row() {
                         QStringLiteral("Open Settings to enable the integration and add your URL and access token"),
                         QStringLiteral("house")),
         QStringLiteral("entity")};
-    // Set up, yet nothing to offer because the fetch failed: that failure, not the settings, is why.
+    // Set up, yet nothing to offer: the failed fetch, the fetch under way or the choice of entities is why.
     r.paletteRows->whyNone = [](HaldenModule& m) -> std::optional<QString> {
         const auto* module = dynamic_cast<HomeAssistantModule*>(&m);
-        const auto problem = module && module->isEnabled() ? module->lastFetchProblem() : std::nullopt;
-        if (!problem) return std::nullopt;
-        return problem->text(QStringLiteral("Check the token in Settings > Home Assistant."));
+        if (!module || !module->isEnabled()) return std::nullopt;
+        if (const auto problem = module->lastFetchProblem())
+            return problem->text(QStringLiteral("Check the token in Settings > Home Assistant."));
+        if (module->hasFetchedStates())
+            return QStringLiteral("No entities to show. Choose them in Settings > Home Assistant.");
+        if (module->isFetching() && HomeAssistantModule::baseURL(module->config().baseURL))
+            return QStringLiteral("Loading entities…");
+        return std::nullopt;
     };
     return r;
 }
