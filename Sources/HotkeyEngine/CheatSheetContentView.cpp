@@ -1,28 +1,14 @@
 #include "HotkeyEngine/CheatSheetContentView.h"
 
+#include "HaldenCore/UI/Modifiers/QNLabel.h"
 #include "HaldenCore/UI/Modifiers/QNPaint.h"
 #include "HaldenCore/UI/Theme/QNTokens.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
-} // namespace
 
 CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<CheatSheetGroup>& groups, QWidget* parent)
     : CheatSheetContentView(title, groups, columnCount(groups), parent) {}
@@ -35,7 +21,7 @@ CheatSheetContentView::CheatSheetContentView(const QString& title, const QList<C
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(stackSpacing);
     stack->setSizeConstraint(QLayout::SetFixedSize);
-    stack->addWidget(label(m_title, QNFonts::system(15, QFont::DemiBold), QNColors::textMuted(this), this));
+    stack->addWidget(new QNLabel(m_title, QNFonts::system(15, QFont::DemiBold), QNColors::textMuted, this));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(columnSpacing);
@@ -54,17 +40,17 @@ QWidget* CheatSheetContentView::groupView(const CheatSheetGroup& group) {
     auto* rows = new QVBoxLayout(view);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(rowSpacing);
-    QLabel* header = label(group.moduleName, QNFonts::system(13, QFont::Bold), QNColors::text(this), view);
+    auto* header = new QNLabel(group.moduleName, QNFonts::system(13, QFont::Bold), QNColors::text, view);
     header->setContentsMargins(0, 0, 0, 2);
     rows->addWidget(header);
     for (const CheatSheetEntry& entry : group.entries) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        QLabel* shortcut = label(entry.shortcutText, QNFonts::monospaced(13, QFont::Medium), QNColors::text(this), view);
+        auto* shortcut = new QNLabel(entry.shortcutText, QNFonts::monospaced(13, QFont::Medium), QNColors::text, view);
         shortcut->setMinimumWidth(shortcutMinWidth);
         shortcut->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         row->addWidget(shortcut);
-        row->addWidget(label(entry.actionName, QNFonts::system(13), QNColors::textMuted(this), view));
+        row->addWidget(new QNLabel(entry.actionName, QNFonts::system(13), QNColors::textMuted, view));
         row->addStretch();
         rows->addLayout(row);
     }

@@ -2,10 +2,14 @@
 #include "HotkeyEngine/CheatSheetDisplayHelper.h"
 #include "HotkeyEngine/CheatSheetManager.h"
 #include "HotkeyEngine/CheatSheetOverlay.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
+#include "HaldenCore/UI/Theme/QNTokens.h"
 #include "Support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
@@ -151,6 +155,37 @@ TEST(CheatSheetManager, PanelIsUnfocusedFloatingAndSizedWithinBounds) {
     EXPECT_TRUE(small->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_GE(small->width(), 200);
     EXPECT_GE(small->height(), 100);
+}
+
+// A sheet shown while the appearance changes: every text takes the new appearance's colour, as the panel behind
+// it does (the texts kept the colours of the appearance they were made in: dark texts on a dark panel).
+TEST(CheatSheetLayout, TextsFollowTheAppearance) {
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    AppearanceService::forceAppearance(&host, QNAppearance::light);
+    const QList<CheatSheetGroup> groups{{QStringLiteral("Window Management"), {entry("a", "Ctrl+Alt+Left", "Left Half")}}};
+    auto* content = new CheatSheetContentView(QStringLiteral("Ctrl + Alt Shortcuts"), groups, &host);
+    content->adjustSize();
+    host.resize(content->size());
+    host.show();
+    for (QNAppearance appearance : {QNAppearance::dark, QNAppearance::light}) {
+        AppearanceService::forceAppearance(&host, appearance);
+        const QImage picture = content->grab().toImage();
+        const QList<QLabel*> labels = content->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 4);
+        for (const QLabel* label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            const bool muted = label->text() == QLatin1String("Left Half") || label->text().startsWith(QLatin1String("Ctrl +"));
+            const int expected = (muted ? QNColors::textMuted : QNColors::text).resolve(appearance).lightness();
+            // The glyph pixel nearest the expected colour: antialiasing only moves the others towards the panel.
+            int nearest = 255;
+            const QRect area(label->mapTo(content, QPoint(0, 0)), label->size());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    nearest = std::min(nearest, std::abs(picture.pixelColor(x, y).lightness() - expected));
+            EXPECT_LE(nearest, 12) << (appearance == QNAppearance::dark ? "dark" : "light");
+        }
+    }
 }
 
 // `modules` groups of `perModule` lines with long action names (letter keys: nothing folds).
