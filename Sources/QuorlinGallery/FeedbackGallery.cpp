@@ -1,4 +1,5 @@
 #include "FeedbackGallery.h"
+#include "HaldenCore/UI/Theme/AppearanceService.h"
 
 #include "VododoziZer/Controller.h"
 #include "VododoziZer/ReviewList.h"
@@ -82,6 +83,7 @@ QWidget* toolbarPage() {
     session.setPanelOpen(true);
     auto* view = new ToolbarView(*controller);
     view->setSendPanel(new SendPanel(*controller));
+    AppearanceService::forceAppearance(view, QNAppearance::dark); // the overlay is dark on either appearance
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
