@@ -4,6 +4,7 @@
 #include "Support/TestFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -201,3 +202,50 @@ TEST_P(CtrlCAtTheStart, OnePressQuitsQuorlin) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, CtrlCAtTheStart, ::testing::Values(0, 1, 2, 3, 5, 8, 12, 20, 35, 60, 100, 200, 400),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+
+namespace {
+
+// A build folder whose Quorlin ends at once, with status 0, on its first SIGINT: a tiny project with the two targets
+// the script builds, and in place of the application a script (named Quorlin, as the script looks for).
+bool makeQuickQuittingBuild(const QTemporaryDir& folder) {
+    QDir(folder.path()).mkpath(QStringLiteral("project"));
+    QFile project(folder.filePath(QStringLiteral("project/CMakeLists.txt")));
+    if (!project.open(QIODevice::WriteOnly)) return false;
+    project.write("cmake_minimum_required(VERSION 3.20)\nproject(quick NONE)\n"
+                  "add_custom_target(Quorlin)\nadd_custom_target(QuorlinTasksMCP)\n");
+    project.close();
+    QProcess cmake;
+    cmake.start(QStringLiteral("cmake"), {QStringLiteral("-S"), folder.filePath(QStringLiteral("project")), QStringLiteral("-B"),
+                                          folder.filePath(QStringLiteral("build")), QStringLiteral("-G"), QStringLiteral("Ninja")});
+    if (!cmake.waitForFinished(60000) || cmake.exitCode() != 0) return false;
+    QDir(folder.path()).mkpath(QStringLiteral("build/Sources/Quorlin"));
+    QFile app(folder.filePath(QStringLiteral("build/Sources/Quorlin/Quorlin")));
+    if (!app.open(QIODevice::WriteOnly)) return false;
+    app.write("#!/usr/bin/python3\nimport signal, sys, time\n"
+              "signal.signal(signal.SIGINT, lambda *_: sys.exit(0))\n"
+              "print('Startup complete', flush=True)\nwhile True:\n    time.sleep(1)\n");
+    app.close();
+    return app.setPermissions(app.permissions() | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+// An application that ends while the script passes the Ctrl+C on (a quick quit): the script says and ends with the
+// application's own status, not with the status of its cut-short wait (130).
+TEST(RunScriptStatus, IsTheApplicationsOwnWhenItEndsWhileACtrlCIsPassedOn) {
+    QTemporaryDir home, build;
+    ASSERT_TRUE(makeQuickQuittingBuild(build));
+    QProcessEnvironment env = privateSession(home);
+    env.insert(QStringLiteral("QUORLIN_BUILD_DIR"), build.filePath(QStringLiteral("build")));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        TerminalRun run(env, QStringLiteral(QUORLIN_TEST_SOURCE_DIR "/scripts/run"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.readUntil([&] { return run.output.contains("Startup complete"); }, 120000)) << run.output.toStdString();
+        run.typeCtrlC();
+        ASSERT_TRUE(run.waitForEnd(30000)) << run.output.toStdString();
+        ASSERT_TRUE(WIFEXITED(run.status())) << run.output.toStdString();
+        EXPECT_EQ(WEXITSTATUS(run.status()), 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("scripts/run: Quorlin ended (0)")) << run.output.toStdString();
+    }
+}
