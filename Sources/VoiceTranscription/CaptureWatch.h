@@ -17,6 +17,8 @@ public:
     // The text to show once it is known, when the engine went away during a capture.
     std::optional<QString> engineChanged(const OndelEngine::State& state);
     void reset();
+    // The recording of the capture under way, as the last status told.
+    const std::optional<QString>& recording() const { return m_recording; }
 
 private:
     std::optional<QString> m_recording; // of the capture under way

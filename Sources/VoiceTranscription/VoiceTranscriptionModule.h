@@ -109,6 +109,7 @@ public:
     Phase phase() const { return m_phase; }
     qint64 generation() const { return m_generation; }
     RecordingController& hud() { return m_hud; }
+    const CaptureWatch& captureWatch() const { return m_captureWatch; }
     RecorderHUDPanel* hudPanel() const { return m_hudPanel.get(); }
     OndelEngine& engine() const { return m_engine; }
     RecordingShortcutModeHandler* handler(const QUuid& profileId) const { return m_handlers.value(profileId); }

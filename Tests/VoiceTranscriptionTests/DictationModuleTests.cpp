@@ -425,10 +425,13 @@ TEST_F(DictationModuleFixture, AnEngineThatQuitsDuringACaptureSaysWhetherWhatWas
         const auto captureCommands = [&] { return fake.commandNames().filter(QRegularExpression("^(pennet-capture|status)")); };
         ASSERT_TRUE(waitUntil([&] { return captureCommands() == QStringList({"pennet-capture toggle", "status"}); }))
             << fake.commandNames().join(", ").toStdString();
+        // The engine goes only once the module has read its answer (under load that comes later than the command).
+        ASSERT_TRUE(waitUntil([&] { return module->captureWatch().recording() == raw; }));
         if (c.stoppedBefore) {
             fake.answer("status", status("exporting"));
             module->handleShortcut(VoiceTranscriptionModule::annotateShortcutId);
             ASSERT_TRUE(waitUntil([&] { return captureCommands().size() == 4; }));
+            ASSERT_TRUE(waitUntil([&] { return !module->captureWatch().recording(); }));
         }
         fake.answer("status", status("idle"));
         shown.clear();
