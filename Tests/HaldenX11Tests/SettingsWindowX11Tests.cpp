@@ -86,6 +86,9 @@ TEST(SettingsWindowX11, EveryWayInBringsTheMinimizedWindowBackInFrontWithTheKeys
     const auto platform = qScopeGuard([] { PlatformRegistry::shared().clear(); });
     TemporaryAppFolder folder;
     ConfigManager config(folder.path());
+    // The settings panes use the application's own manager, made on this folder when they first show: its writes
+    // end before the folder goes (one still under way failed, "the folder could not be synced").
+    const auto sharedWrites = qScopeGuard([] { ConfigManager::shared().waitForBackgroundWrites(); });
     UpdateManager updates(nullptr);
     MenuBarManager menu(config, updates);
     // The shell's three ways in, wired as the application wires them.
